@@ -52,6 +52,7 @@ void RenderView::clearReferences() {
     soloOffStates.setCount(0);
     editedOutline = nullptr;
     editedBevel = nullptr;
+    editedHoleBevel = nullptr;
     auxName.release();
     backgroundMedia.release();
 }

@@ -104,7 +104,8 @@ struct RenderView {
     uint8_t editingBevel = 0;
     uint8_t bevelAuxFlag = 0;  // carried with the view
     uint8_t bevelIsActive = 0;
-    Profile* editedBevel = nullptr;  // not owned
+    Profile* editedBevel = nullptr;      // not owned
+    Profile* editedHoleBevel = nullptr;  // not owned; drawn beside editedBevel, as it is
 
     // 1 software renderer, 2 OpenGL, 3 ray tracer (RenderMethod).
     int32_t renderType = 1;

@@ -6,8 +6,10 @@
 
 #include "app/vector/vector_tool_rules.h"
 #include "app/views/tool_numbers.h"
+#include "core/system_utils.h"
 #include "geometry/curve_point2.h"
 #include "objects/profile.h"
+#include "render/gl/selection_marks.h"
 #include "scene/current_scene_source.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
@@ -115,9 +117,14 @@ void ArrowTool::press(LumiSceneViewVector& view, const VectorToolCall& call) {
     startPositions_.setCount(0);
     draggedPoints_.setCount(0);
     const VectorHit& hit = view.hit();
-    if (hit.kind >= kHitCornerMinXMaxY && hit.kind <= kHitRotate) {
+    if (hit.kind >= kHitCornerMinXMaxY && hit.kind <= kHitPresetArea) {
         view.setDragKind(hit.kind);
         frameDrag_ = true;
+        if (hit.kind == kHitPresetConvert) view.frame().buttonArmed = true;
+        if (hit.kind >= kHitPresetParam1 && hit.kind < kHitPresetParam1 + 4) {
+            for (size_t i = 0; i < 4; ++i)
+                startParameters_[i] = view.frame().parameters[i];
+        }
         return;
     }
     const int sub = call.subTool;
@@ -219,6 +226,10 @@ void ArrowTool::drag(LumiSceneViewVector& view, const VectorToolCall& call) {
 void ArrowTool::dragFrame(LumiSceneViewVector& view, const VectorToolCall& call) {
     SelectionFrame& frame = view.frame();
     const int kind = view.dragKind();
+    if (kind >= kHitPresetGroup) {
+        dragPresetHandle(view, call);
+        return;
+    }
     if (!frameStarted_) {
         view.checkpointBeforeEdit();
         // An Alt-drag of the frame moves or turns copies, made once per gesture.
@@ -267,6 +278,44 @@ void ArrowTool::dragFrame(LumiSceneViewVector& view, const VectorToolCall& call)
     view.notifySelectedProfilesChanged();
 }
 
+void ArrowTool::dragPresetHandle(LumiSceneViewVector& view, const VectorToolCall& call) {
+    SelectionFrame& frame = view.frame();
+    const int kind = view.dragKind();
+    const double upp = view.unitsPerPixel();
+    Vector3 to = view.currentWorld();
+    if (call.shift) to = LumiSceneViewVector::constrainToAxes(view.pressWorld(), to, 0.0);
+    const double dx = to.x - view.pressWorld().x;
+    const double dy = to.y - view.pressWorld().y;
+    if (kind == kHitPresetGroup) {
+        frame.handleOffsetX =
+            static_cast<int>(std::clamp(frame.handleOffsetStartX + dx / upp, 0.0, 100.0));
+        frame.handleOffsetY =
+            static_cast<int>(std::clamp(frame.handleOffsetStartY + dy / upp, -50.0, 50.0));
+        return;
+    }
+    if (kind == kHitPresetConvert) {
+        frame.buttonArmed = view.onConvertButton(view.currentWorld());
+        return;
+    }
+    if (kind < kHitPresetParam1 || kind >= kHitPresetParam1 + 4) return;
+    const size_t n = static_cast<size_t>(kind - kHitPresetParam1);
+    if (startParameters_[n] == -1.0) return;
+    view.checkpointBeforeEdit();
+    // 150 pixels of drag cover the parameter's whole range.
+    const double value = std::clamp(startParameters_[n] + dx / (upp * kSliderLength), 0.0, 1.0);
+    double positions[kPresetParamCount] = {-1.0, -1.0, -1.0, -1.0, -1.0};
+    positions[n] = value;
+    for (CompositeCurve2* shape : view.selectedShapes()) {
+        if (shape->shapeType == ShapePreset::CUSTOM) continue;
+        shape->setPresetSliders(positions);
+        shape->rebuildShape();
+    }
+    frame.parameters[n] = value;
+    // The rebuilt shapes hold new points: the point list is taken again from the flags.
+    view.rebuildSelectionLists();
+    view.notifySelectedProfilesChanged();
+}
+
 void ArrowTool::dragPoints(LumiSceneViewVector& view, const VectorToolCall& call) {
     if (tightnessDrag_ && !call.alt) {
         dragTightness(view);
@@ -299,20 +348,16 @@ void ArrowTool::dragPoints(LumiSceneViewVector& view, const VectorToolCall& call
     }
     for (int i = 0; i < points.count(); ++i)
         points[i]->setPosition(startPositions_[i] + delta);
-    // Dragged anchors snap onto the bevel's end points; the whole group follows the correction.
-    const double tolerance = kSnapPixels * view.unitsPerPixel();
-    Vector2 correction{0.0, 0.0};
+    // Dragged anchors snap onto the bevels' ends and the lines through them; the whole group
+    // follows the correction, so the selection keeps its shape.
+    // The targets and the anchors reuse their room from move to move.
+    view.anchorSnapTargets(snapTargets_);
+    snapAnchors_.setCount(0);
     for (const CurvePoint2* p : points) {
-        if (p->pType != CurvePoint2::ANCHOR) continue;
-        for (const Vector2 target : {Vector2{0.0, 0.0}, Vector2{0.0, 100.0}}) {
-            if (std::fabs(p->x - target.x) <= tolerance &&
-                std::fabs(p->y - target.y) <= tolerance) {
-                correction = p->position() - target;
-                break;
-            }
-        }
+        if (p->pType == CurvePoint2::ANCHOR) snapAnchors_.append(p->position());
     }
-    if (correction.x != 0.0 || correction.y != 0.0) {
+    Vector2 correction{0.0, 0.0};
+    if (snapTargets_.correction(snapAnchors_, kSnapPixels * view.unitsPerPixel(), &correction)) {
         for (CurvePoint2* p : points)
             p->setPosition(p->position() - correction);
     }
@@ -416,9 +461,16 @@ bool ArrowTool::askToJoin(LumiSceneViewVector& view, const VectorToolCall& call)
 }
 
 void ArrowTool::release(LumiSceneViewVector& view, const VectorToolCall& call) {
+    if (view.frame().buttonArmed) {
+        // The convert button: the preset shapes become outlines whose points can be edited.
+        view.checkpointBeforeEdit();
+        view.convertSelectedPresets();
+        view.drawEditing(false);
+        beep();
+    }
     if (pointDrag_ && moved_ && anchorPressed_ && !tightnessDrag_) askToJoin(view, call);
     if (band_ && moved_) selectInBand(view, call.shift, call.subTool);
-    if (frameDrag_ && frameStarted_ && moved_) {
+    if (frameDrag_ && frameStarted_ && moved_ && view.dragKind() < kHitPresetGroup) {
         const int kind = view.dragKind();
         view.finishTransform(view.pressWorld(), view.currentWorld(), view.frame().pivot,
                              kind == kHitMove, kind == kHitRotate);

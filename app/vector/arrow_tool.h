@@ -4,6 +4,8 @@
 // by click and rubber band, drags points, moves, scales and rotates the selection with the
 // frame, and asks before closing or joining when an end anchor is dropped on another end.
 
+#include <array>
+
 #include "app/vector/lumi_scene_view_vector.h"
 #include "core/dyn_array.h"
 #include "core/matrix4.h"
@@ -24,6 +26,8 @@ class ArrowTool : public VectorTool {
     void pressPoint(LumiSceneViewVector& view, const VectorToolCall& call);
     void dragFrame(LumiSceneViewVector& view, const VectorToolCall& call);
     void dragPoints(LumiSceneViewVector& view, const VectorToolCall& call);
+    // The handle group's drags: moving the group, a preset parameter, or over the convert button.
+    void dragPresetHandle(LumiSceneViewVector& view, const VectorToolCall& call);
     // Sets the pressed anchors' tightness from the drag; no point moves.
     void dragTightness(LumiSceneViewVector& view);
     // The rubber band's selection at the level of sub-tool sub.
@@ -40,6 +44,9 @@ class ArrowTool : public VectorTool {
     bool tightnessDrag_ = false;
     double startTightness_ = 0.0;
     Matrix4 startBox_ = Matrix4::identity();
+    std::array<double, 4> startParameters_{-1.0, -1.0, -1.0, -1.0};
     DynArray<CurvePoint2*> draggedPoints_{0, 8};
     DynArray<Vector2> startPositions_{0, 8};
+    AnchorSnapTargets snapTargets_;
+    DynArray<Vector2> snapAnchors_{0, 8};
 };

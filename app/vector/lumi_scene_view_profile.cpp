@@ -1,5 +1,6 @@
 #include "app/vector/lumi_scene_view_profile.h"
 
+#include <cmath>
 #include <vector>
 
 #include "app/vector/bevel_editor_host.h"
@@ -117,6 +118,10 @@ LumiSceneViewProfile::LumiSceneViewProfile(const vlRect& bounds, vlWindow* paren
     view.editingBevel = 1;
     view.bevelIsActive = 1;
     view.profileBandVertical = 1;
+    // The inset stands out from the drawing by a grey border as wide as its grip band.
+    view.showViewBorder = 1;
+    view.wideBorder = 1;
+    view.borderWidth = kFrameWidth;
     setMainCamera(false);
     const bool wasUpright = LumiSceneView::profileFlag();
     LumiSceneView::setProfileFlag(true);
@@ -180,6 +185,7 @@ void LumiSceneViewProfile::showCopies() {
         objects.append(nullptr);
     setShownProfiles(shown, objects);
     renderView().editedBevel = editor_.perimCopy();
+    renderView().editedHoleBevel = editor_.showsBevelCopies() ? editor_.holeCopy() : nullptr;
     renderView().profileBandVertical = editor_.profileFlag() ? 1 : 0;
 }
 
@@ -246,6 +252,40 @@ void LumiSceneViewProfile::drawEditing(bool now) {
 void LumiSceneViewProfile::checkpointBeforeEdit() {
     editor_.setTool(vectorTool(), vectorSubTool());
     editor_.snapshotSelectionOnce();
+}
+
+void LumiSceneViewProfile::anchorSnapTargets(AnchorSnapTargets& out) const {
+    if (!editor_.showsBevelCopies()) {
+        // A lathe's own profile, or nothing laid out: the plain drawing's end points.
+        LumiSceneViewVector::anchorSnapTargets(out);
+        return;
+    }
+    out.ends.clear();
+    out.across.clear();
+    out.through.clear();
+    const auto placed = [](const Matrix4& m, double y) {
+        const Vector3 p = Matrix4::transformPoint(m, Vector3{0.0, y, 0.0});
+        return Vector2{p.x, p.y};
+    };
+    const auto addBevel = [&](const Matrix4& layout) {
+        const Vector2 bottom = placed(layout, 0.0);
+        const Vector2 top = placed(layout, InputProfile2::kBevelTop);
+        out.ends.push_back(bottom);
+        out.ends.push_back(top);
+        // The bevel's own axis runs through its two ends.
+        const bool upright = std::fabs(top.x - bottom.x) < std::fabs(top.y - bottom.y);
+        out.through.push_back({upright, upright ? bottom.x : bottom.y});
+        return upright;
+    };
+    const bool upright = addBevel(editor_.perimMatrix());
+    if (editor_.holeCopy() != nullptr) {
+        addBevel(editor_.holeMatrix());
+        // Both bevels' ends line up across the layout.
+        const Vector2 bottom = placed(editor_.holeMatrix(), 0.0);
+        const Vector2 top = placed(editor_.holeMatrix(), InputProfile2::kBevelTop);
+        out.across.push_back({!upright, upright ? bottom.y : bottom.x});
+        out.across.push_back({!upright, upright ? top.y : top.x});
+    }
 }
 
 bool LumiSceneViewProfile::deleteSelectedPoints(const Vector2* at, bool keepJoined) {

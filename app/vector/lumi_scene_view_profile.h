@@ -61,6 +61,9 @@ class LumiSceneViewProfile : public LumiSceneViewVector {
     // The press's first change: the bevels are written back and snapshotted once.
     void checkpointBeforeEdit() override;
     bool deleteSelectedPoints(const Vector2* at, bool keepJoined) override;
+    // The end points (0, 0) and (0, 100) of each shown bevel where its layout puts them, the
+    // lines through them and, with the hole bevel shown, the lines across both at 0 and 100.
+    void anchorSnapTargets(AnchorSnapTargets& out) const override;
     // Before the scene is replaced: the copies go and nothing of the scene is held.
     void dropCopies();
     // Makes the copies again from the current selection and shows them.

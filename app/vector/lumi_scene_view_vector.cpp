@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/vector/frame_double_click.h"
@@ -14,7 +17,11 @@
 #include "exchange/lumi_object_manager.h"
 #include "geometry/curve_point2.h"
 #include "geometry/profile_geometry.h"
+#include "materials/images/image_file.h"
 #include "materials/images/image_map.h"
+#include "materials/material_mapping.h"
+#include "materials/material_stack.h"
+#include "materials/material_x.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile.h"
@@ -22,12 +29,14 @@
 #include "platform/window/native_window.h"
 #include "project/object_scrap.h"
 #include "project/panel_registry.h"
+#include "render/gl/selection_marks.h"
 #include "render/images/image_cache.h"
 #include "render/images/image_services_install.h"
 #include "scene/camera.h"
 #include "scene/current_scene_source.h"
 #include "scene/dag_node.h"
 #include "scene/object.h"
+#include "scene/object_services.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "text/character_objects.h"
@@ -250,6 +259,54 @@ void LumiSceneViewVector::rebuildSelectionLists() {
     }
 }
 
+bool LumiSceneViewVector::gatherProfilesFromSelection() {
+    SceneX* s = scene();
+    if (bevelEditor_ || s == nullptr) return false;
+    const auto linkedCharacter = [](SceneMember* member) {
+        TextBlock* block = nullptr;
+        return isTextCharacterObject(member, &block) && block != nullptr && block->isLinked() != 2;
+    };
+    bool any = false;
+    for (int i = 0; i < s->selectionCount() && !any; ++i)
+        any = linkedCharacter(s->selected(i));
+    if (!any) return false;
+    selectedProfiles_.setCount(0);
+    std::unordered_set<const Profile*> taken;
+    const auto take = [this, &taken](SceneMember* member) {
+        auto* extruded = dynamic_cast<ObjectX*>(member);
+        Profile* profile = extruded != nullptr ? extruded->outlineProfile() : nullptr;
+        if (profile != nullptr && taken.insert(profile).second) selectedProfiles_.append(profile);
+    };
+    std::unordered_set<const DAGNode*> texts;
+    for (int i = 0; i < s->selectionCount(); ++i) {
+        SceneMember* member = s->selected(i);
+        if (!linkedCharacter(member)) {
+            take(member);
+            continue;
+        }
+        // The whole text: every character under the same parent, each text once.
+        auto* node = dynamic_cast<DAGNode*>(member);
+        const DAGNode* parent = node != nullptr ? node->parent() : nullptr;
+        if (parent == nullptr) {
+            take(member);
+            continue;
+        }
+        if (!texts.insert(parent).second) continue;
+        for (int c = 0; c < parent->childCount(false); ++c) {
+            DAGNode* child = parent->child(c);
+            if (child != nullptr && isTextCharacterObject(child)) take(child);
+        }
+    }
+    // The outlines of the gathered characters are the selection's shapes.
+    frameAnchors_.setCount(0);
+    selectedShapes_.setCount(0);
+    selectedPoints_.setCount(0);
+    for (int i = 0; i < selectedProfiles_.count(); ++i) {
+        selectedProfiles_[i]->collectSelection(frameAnchors_, selectedPoints_, selectedShapes_);
+    }
+    return true;
+}
+
 void LumiSceneViewVector::clearSelection(bool alsoTracingImage) {
     for (int i = 0; i < shownProfiles_.count(); ++i) {
         if (shownProfiles_[i] != nullptr) shownProfiles_[i]->deselectAll();
@@ -296,11 +353,11 @@ void LumiSceneViewVector::updateSelectionFrame(bool recentre) {
     }
     if (selectedProfiles_.count() > 0) transformsTracingImage_ = false;
 
-    DynArray<CurvePoint2*> anchors;
+    frameAnchors_.setCount(0);
     selectedShapes_.setCount(0);
     selectedPoints_.setCount(0);
     for (int i = 0; i < selectedProfiles_.count(); ++i) {
-        selectedProfiles_[i]->collectSelection(anchors, selectedPoints_, selectedShapes_);
+        selectedProfiles_[i]->collectSelection(frameAnchors_, selectedPoints_, selectedShapes_);
     }
     if (selectedProfiles_.count() == 0) clearSelection(false);
 
@@ -337,6 +394,7 @@ void LumiSceneViewVector::updateSelectionFrame(bool recentre) {
     if (pointLevel) {
         buildPointFrame(recentre || moved);
     } else {
+        gatherProfilesFromSelection();
         buildObjectFrame();
     }
     if (!(recentre || moved)) frame_.pivot = oldPivot;
@@ -567,6 +625,10 @@ void LumiSceneViewVector::frameTest(const vlPoint& point) {
     const double t = kHandlePixels * upp;
     const Vector3 p{hit_.cursorWorld.x, hit_.cursorWorld.y, 0.0};
     frame_.pressPivot = frame_.pivot;
+    if (frame_.parametersShown) {
+        hit_.kind = presetHandleTest(p);
+        if (hit_.kind != kHitNone) return;
+    }
     const double minX = frame_.boxMin.x;
     const double maxX = frame_.boxMax.x;
     const double minY = frame_.boxMin.y;
@@ -605,6 +667,79 @@ void LumiSceneViewVector::frameTest(const vlPoint& point) {
     const double dx = local.x - midX;
     const double dy = local.y - (maxY + 7.5 * upp);
     if (dx * dx + dy * dy < 17.0 * t * t) hit_.kind = kHitRotate;
+}
+
+int LumiSceneViewVector::presetHandleTest(const Vector3& world) {
+    syncEditingView();
+    const RenderView& view = renderView();
+    if (!panelShown(view)) return kHitNone;
+    const double upp = view.worldPerPixel;
+    const std::vector<PanelBox> boxes = panelBoxes(view);
+    const auto inside = [&](const PanelBox& box, bool strictly) {
+        const double x0 = std::min(box.from.x, box.to.x), x1 = std::max(box.from.x, box.to.x);
+        const double y0 = std::min(box.from.y, box.to.y), y1 = std::max(box.from.y, box.to.y);
+        if (strictly) return world.x > x0 && world.x < x1 && world.y > y0 && world.y < y1;
+        return world.x >= x0 && world.x <= x1 && world.y >= y0 && world.y <= y1;
+    };
+    // The title strip and its highlight line carry the group.
+    if (inside(boxes[0], false) || inside(boxes[1], false)) {
+        frame_.handleOffsetStartX = frame_.handleOffsetX;
+        frame_.handleOffsetStartY = frame_.handleOffsetY;
+        return kHitPresetGroup;
+    }
+    const double ox = frame_.handleOffsetX * upp;
+    const double oy = frame_.handleOffsetY * upp;
+    const double reach = kSliderKnobRadius * upp;
+    for (int k = 1; k <= 4; ++k) {
+        const double value = view.sliderValues[k];
+        if (value == -1.0) continue;
+        const Vector3 knob = sliderPoint(k, view, value, false);
+        const double dx = world.x - (knob.x + ox);
+        const double dy = world.y - (knob.y + oy);
+        if (dx * dx + dy * dy <= reach * reach) return kHitPresetParam1 + k - 1;
+    }
+    if (onConvertButton(world)) return kHitPresetConvert;
+    if (inside(boxes[2], true)) return kHitPresetArea;
+    return kHitNone;
+}
+
+bool LumiSceneViewVector::onConvertButton(const Vector3& world) {
+    syncEditingView();
+    const RenderView& view = renderView();
+    if (view.showConvertToPaths == 0) return false;
+    // The button sits in the row after the last shown slider, at its caption's corner.
+    int last = 0;
+    for (int k = 1; k <= 4; ++k) {
+        if (view.sliderValues[k] != -1.0) last = k;
+    }
+    const double upp = view.worldPerPixel;
+    const Vector3 corner = sliderPoint(last + 1, view, 0.0, true);
+    const double x = world.x - (corner.x + frame_.handleOffsetX * upp);
+    const double y = world.y - (corner.y + frame_.handleOffsetY * upp);
+    const double side = 4.0 * kSliderKnobRadius * upp;
+    return x >= 0.0 && x <= side && y >= kSliderKnobRadius * upp && y <= side;
+}
+
+bool LumiSceneViewVector::convertSelectedPresets() {
+    bool converted = false;
+    for (int i = 0; i < selectedShapes_.count(); ++i) {
+        CompositeCurve2* shape = selectedShapes_[i];
+        if (shape->shapeType == ShapePreset::CUSTOM) continue;
+        shape->makeCustom();
+        converted = true;
+    }
+    frame_.buttonArmed = false;
+    if (!converted) return false;
+    if (selectedProfiles_.count() > 0 && selectedProfiles_[0]->outline() != nullptr) {
+        InputProfile2* outline = selectedProfiles_[0]->outline();
+        for (int k = 0; k < outline->shapes.count(); ++k) {
+            if (outline->shapes[k].selected != 0) outline->shapes[k].selectAllPoints(nullptr, true);
+        }
+    }
+    notifySelectedProfilesChanged();
+    rebuildSelectionLists();
+    updateSelectionFrame(false);
+    return true;
 }
 
 void LumiSceneViewVector::hitTest(const vlPoint& point) {
@@ -731,6 +866,135 @@ void LumiSceneViewVector::setTracingImage(const char* path, bool shown, bool loc
         frame_.shown = false;
     }
     drawEditing(true);
+}
+
+bool AnchorSnapTargets::correction(const DynArray<Vector2>& anchors, double tolerance,
+                                   Vector2* out) const {
+    bool found = false;
+    const auto near = [tolerance](double a, double b) { return std::fabs(a - b) <= tolerance; };
+    const auto onLine = [&](const Vector2& p, const Line& line, Vector2* c) {
+        if (!near(line.vertical ? p.x : p.y, line.at)) return false;
+        *c = line.vertical ? Vector2{p.x - line.at, 0.0} : Vector2{0.0, p.y - line.at};
+        return true;
+    };
+    for (int i = 0; i < anchors.count(); ++i) {
+        const Vector2& p = anchors[i];
+        Vector2 c{0.0, 0.0};
+        for (const Line& line : across) {
+            if (onLine(p, line, &c)) {
+                *out = c;
+                found = true;
+                break;
+            }
+        }
+        bool atEnd = false;
+        for (const Vector2& end : ends) {
+            if (near(p.x, end.x) && near(p.y, end.y)) {
+                *out = Vector2{p.x - end.x, p.y - end.y};
+                found = atEnd = true;
+                break;
+            }
+        }
+        if (atEnd) continue;
+        for (const Line& line : through) {
+            if (onLine(p, line, &c)) {
+                *out = c;
+                return true;
+            }
+        }
+    }
+    return found;
+}
+
+void LumiSceneViewVector::anchorSnapTargets(AnchorSnapTargets& out) const {
+    out.ends = {Vector2{0.0, 0.0}, Vector2{0.0, 100.0}};
+    out.across.clear();
+    out.through.clear();
+}
+
+NodeTransform LumiSceneViewVector::traceProjection(const Matrix4& placement, int width,
+                                                   int height) {
+    NodeTransform t;
+    t.setMatrix(placement);
+    const Vector3 moved = t.translate();
+    if (width > 0 && height > 0) {
+        t.setTranslate(moved.x * 100.0 / width, moved.y * 100.0 / height, 0.0);
+    }
+    return t;
+}
+
+bool LumiSceneViewVector::applyTracingImageMaterial() {
+    SceneX* s = scene();
+    if (s == nullptr || s->selectionCount() == 0 || !tracingShown_) return false;
+    auto* source = dynamic_cast<ImageMap*>(s->findImageMap(backgroundMapName().c_str()));
+    int w = 0;
+    int h = 0;
+    tracingImageSize(&w, &h);
+    if (source == nullptr || w <= 0 || h <= 0) return false;
+    DynArray<SceneMember*> members;
+    for (int i = 0; i < s->selectionCount(); ++i)
+        members.append(s->selected(i));
+    checkpointMemberList(members, true);
+    rebuildProfileList();
+    const NodeTransform projection = traceProjection(tracingPlacement_, w, h);
+    const auto uniqueName = [&](const char* wanted) {
+        char buffer[Scene::kNameBufferSize];
+        std::snprintf(buffer, sizeof buffer, "%s", wanted);
+        s->makeUniqueNameInPlace(buffer);
+        return std::string(buffer);
+    };
+    // The view's objects that show an outline, looked up once for the whole selection.
+    std::unordered_set<const Object*> outlined;
+    for (int i = 0; i < shownObjects_.count(); ++i) {
+        if (shownObjects_[i] != nullptr && shownProfiles_[i] != nullptr)
+            outlined.insert(shownObjects_[i]);
+    }
+    for (int m = 0; m < members.count(); ++m) {
+        auto* object = dynamic_cast<ObjectX*>(members[m]);
+        if (object == nullptr || outlined.count(object) == 0) continue;
+        auto* stack = dynamic_cast<MaterialStack*>(object->materialStack(0, true));
+        MaterialStackItem* base = stack != nullptr ? stack->item(0) : nullptr;
+        if (base == nullptr) continue;
+        // The object's own material with the picture on its colour channel.
+        const std::string materialName = uniqueName("Trace Material.1");
+        auto* first = dynamic_cast<MaterialX*>(base->material());
+        MaterialX* material = first != nullptr
+                                  ? MaterialX::cloneNamed(s, materialName.c_str(), *first)
+                                  : new MaterialX(s, materialName.c_str());
+        // Copies of the picture's file and map of their own, so that a later picture in the
+        // view leaves this material as it is.
+        std::string fileName;
+        if (ImageFile* file = source->imageFile()) {
+            fileName = uniqueName("Trace ImageFile.1");
+            new ImageFile(s, fileName.c_str(), *file);
+        }
+        const std::string mapName = uniqueName("Trace ImageMap.1");
+        auto* map = new ImageMap(s, mapName.c_str(), *source);
+        if (!fileName.empty()) map->setImageFileByName(fileName.c_str());
+        material->attachImageMap(0, mapName.c_str(), 0.0, false, false);
+        // The picture projected flat along z, once over its own size, where it lay.
+        base->mappingStyle = kMappingPlanarZ;
+        base->applySpread = true;
+        base->tilingStyle = kTilingRepeat;
+        base->applyWidth = w;
+        base->applyHeight = h;
+        base->applyCenter = Vector3{0.0, 0.0, 0.0};
+        base->setObjectMatrix(object->worldMatrix());
+        base->setTransform(projection);
+        object->setMaterialByName(0, material->name(), true);
+        if (auto* drawn = dynamic_cast<MaterialStack*>(object->drawMaterialStack(0, true))) {
+            if (drawn != stack) drawn->assign(*stack);
+        }
+    }
+    refreshPanels({kMaterialDocksPanel, kPreviewPanel, kObjectListPanel, kObjectDrawingPanel}, 0);
+    return true;
+}
+
+void LumiSceneViewVector::traceOrExplain() {
+    if (applyTracingImageMaterial()) return;
+    alertMessage(
+        "Make sure you have a background image loaded in the Object Drawing Panel.\r\r"
+        "Then select outlines in the drawing window and try again.");
 }
 
 bool LumiSceneViewVector::findEndpointUnder(const vlPoint& point, CompositeCurve2** shape,
@@ -929,6 +1193,14 @@ void LumiSceneViewVector::finishRelease() {
         // Every perimeter shape gets its profile properties.
         if (auto* extruded = dynamic_cast<ObjectX*>(object)) {
             if (ObjectXStyle* style = extruded->style()) style->fitPerimProperties();
+            // A lathe sweeps its outline in place: its meshes are made again on the next pull.
+            if (extruded->isLathe()) {
+                for (int quality : {kQualityPreview2D, kQualityPreview, kQualityRender}) {
+                    extruded->facePort(quality).markDirty();
+                    extruded->frontBackPort(quality).markDirty();
+                    extruded->geometryPort(quality).markDirty();
+                }
+            }
         }
     }
     // The tracks animate the edited outlines.
@@ -1102,7 +1374,11 @@ bool LumiSceneViewVector::onKeyDown(vlEvent& event) {
         return true;
     }
     if (key == '.') {
-        if (VectorViewHost* host = vectorViewHost()) host->traceBackground();
+        if (VectorViewHost* host = vectorViewHost()) {
+            host->traceBackground();
+        } else {
+            traceOrExplain();
+        }
         return true;
     }
     if (!navigation && handleToolLetter(key)) return true;
@@ -1611,9 +1887,21 @@ bool LumiSceneViewVector::createVectorObjectForDrawing(bool defaultShape, bool i
 }
 
 void LumiSceneViewVector::drawEditing(bool now) {
+    syncEditingView();
+    // At once only where it shows; otherwise at the next redraw.
+    if (now && !isWindowless() && handle() != nullptr && plat::isViewable(handle())) {
+        vlEvent paint;
+        draw(paint);
+    } else {
+        invalidate();
+    }
+}
+
+void LumiSceneViewVector::syncEditingView() {
     // The renderer draws the outlines, their points and the frame from the view's render
     // settings: the frame in its own coordinates with its matrix, the pivot, the preset handles.
     RenderView& view = renderView();
+    view.worldPerPixel = unitsPerPixel();
     view.is2DView = 1;
     view.ghostOpacitySelected = 0.5;
     view.ghostOpacity = 0.25;
@@ -1638,20 +1926,22 @@ void LumiSceneViewVector::drawEditing(bool now) {
     view.editedShapePivot[0] = frame_.pivot.x;
     view.editedShapePivot[1] = frame_.pivot.y;
     view.editedShapePivot[2] = frame_.pivot.z;
-    for (size_t i = 0; i < frame_.parameters.size(); ++i) {
+    // The drawing numbers its sliders 1 to 4: the preset's first four parameters; the fifth
+    // has no handle.
+    view.sliderValues[0] = -1.0;
+    view.sliderLabels[0] = "";
+    for (size_t k = 1; k < 5; ++k) {
+        const size_t i = k - 1;
         const bool shown = frame_.parametersShown && frame_.parameterLabels[i] != nullptr;
-        view.sliderValues[i] = shown ? frame_.parameters[i] : -1.0;
-        view.sliderLabels[i] = shown ? frame_.parameterLabels[i] : "";
+        view.sliderValues[k] = shown ? frame_.parameters[i] : -1.0;
+        view.sliderLabels[k] = shown ? frame_.parameterLabels[i] : "";
     }
+    view.showConvertToPaths = frame_.shown && frame_.parametersShown ? 1 : 0;
+    view.convertToPaths = frame_.buttonArmed ? 1 : 0;
+    view.panelOffsetX = frame_.handleOffsetX;
+    view.panelOffsetY = frame_.handleOffsetY;
     view.backgroundPlacement.setMatrix(tracingPlacement_);
     view.backgroundLocked = tracingLocked_ ? 1 : 0;
-    // At once only where it shows; otherwise at the next redraw.
-    if (now && !isWindowless() && handle() != nullptr && plat::isViewable(handle())) {
-        vlEvent paint;
-        draw(paint);
-    } else {
-        invalidate();
-    }
 }
 
 // --- operations for the tools ---

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/vector/numeric_transform.h"
 #include "app/views/lumi_scene_view.h"
@@ -12,6 +13,7 @@
 #include "core/vector3.h"
 #include "geometry/composite_curve2.h"
 #include "geometry/input_profile2.h"
+#include "scene/node_transform.h"
 
 class LumiSceneViewVector;
 class Object;
@@ -121,7 +123,8 @@ class VectorViewHost {
     virtual bool copyObjects() { return false; }
     virtual bool pasteObjects(int32_t, int32_t) { return false; }
     virtual bool duplicateObjects() { return false; }
-    // The Object Drawing panel's Trace command ("." in the view).
+    // The Object Drawing panel's Trace command ("." in the view). Without a host the view runs
+    // LumiSceneViewVector::traceOrExplain itself.
     virtual void traceBackground() {}
 
   protected:
@@ -144,6 +147,23 @@ inline bool isObjectSelectTool(int tool, int subTool) {
 }
 }  // namespace vector_tools
 
+// Where dragged anchors snap: the bevels' end points, the lines across the bevels at their
+// ends (tested first) and the lines through the end points (tested last).
+struct AnchorSnapTargets {
+    struct Line {
+        bool vertical = false;  // x = at; else y = at
+        double at = 0.0;
+    };
+    std::vector<Vector2> ends;
+    std::vector<Line> across;
+    std::vector<Line> through;
+    // The correction that puts the anchors on the targets (subtracted from every dragged point):
+    // per anchor in order, a line across records its correction, an end point records its own
+    // and moves on to the next anchor, otherwise a line through the end points records its
+    // correction and ends the tests. The last recorded one wins; false when none was.
+    bool correction(const DynArray<Vector2>& anchors, double tolerance, Vector2* out) const;
+};
+
 // The selection frame: a box in its own frame, turned by `matrix` (a rotation about the box's
 // centre), with handles that move, scale and rotate the selection about the pivot.
 struct SelectionFrame {
@@ -160,6 +180,14 @@ struct SelectionFrame {
     std::array<double, 5> parameters{-1.0, -1.0, -1.0, -1.0, -1.0};
     std::array<const char*, 5> parameterLabels{};
     std::array<double, 4> parameterStart{-1.0, -1.0, -1.0, -1.0};
+    // Where the handle group is moved to from its place by the frame's top right corner, in
+    // whole pixels (x 0 to 100 right, y -50 to 50 up), and that offset at the press.
+    int handleOffsetX = 0;
+    int handleOffsetY = 0;
+    int handleOffsetStartX = 0;
+    int handleOffsetStartY = 0;
+    // A press on the convert button that is still over it.
+    bool buttonArmed = false;
 };
 
 // The 2D drawing view in which outlines of extruded objects are drawn and edited: it keeps what
@@ -241,6 +269,12 @@ class LumiSceneViewVector : public LumiSceneView {
     DynArray<CurvePoint2*>& selectedPoints() { return selectedPoints_; }
     // Empties the lists and fills them again from the selected flags of the shown profiles.
     void rebuildSelectionLists();
+    // The characters of a text move together: when the scene's selection holds a character of
+    // a text whose characters are linked, the selected profiles are taken again from the scene's
+    // selection, each extruded object giving its outline and such a character the outlines of
+    // all the characters beside it. False (nothing changed) without such a character or in the
+    // bevel editor.
+    bool gatherProfilesFromSelection();
     // Deselects every shown profile and empties the lists; with alsoTracingImage also releases
     // the tracing image.
     void clearSelection(bool alsoTracingImage);
@@ -317,6 +351,17 @@ class LumiSceneViewVector : public LumiSceneView {
     // Outlines, points, handles and the selection frame over the scene, in the current OpenGL
     // context (nothing without one).
     virtual void drawEditing(bool now);
+    // The render settings the drawing of the frame and its handle group reads, brought up to
+    // date without drawing; hit tests pick with the same numbers.
+    void syncEditingView();
+
+    // --- preset handles ---
+    // Whether the world point lies on the convert button of the handle group (false when the
+    // group is not shown).
+    bool onConvertButton(const Vector3& world);
+    // Every selected preset shape becomes a plain outline; the first selected profile's
+    // selected shapes get all their points selected. True when a shape was converted.
+    bool convertSelectedPresets();
 
     // The shelf's tool taken again (with fromShelf), temporary switches ended; the Pen, Pencil and
     // Corner keep only the first selected shape of the first selected profile.
@@ -359,6 +404,8 @@ class LumiSceneViewVector : public LumiSceneView {
     virtual bool deleteSelectedPoints(const Vector2* at, bool keepJoined);
     // Fits the selection to the class of the tool in force (points, curves or whole outlines).
     void matchSelectionToTool();
+    // The snap targets of dragged anchors: the drawing's bevel end points (0, 0) and (0, 100).
+    virtual void anchorSnapTargets(AnchorSnapTargets& out) const;
 
     // --- selection frame drags ---
     // Sets the selection from its state at the drag's start through `delta` (in frame
@@ -392,6 +439,15 @@ class LumiSceneViewVector : public LumiSceneView {
     // tracing image and every outline (mirrored too for a lathe); with selectedOnly to the
     // selected points instead. Nothing for an empty box.
     void frameOutlines(bool selectedOnly, const DynArray<Vector3>* points);
+    // Trace: each selected extruded object of the view gets a copy of its first material showing
+    // the tracing image, projected flat so that the picture lies on the object as it lay under
+    // its outline. False (and nothing changed) without a selection or a shown, loaded picture.
+    bool applyTracingImageMaterial();
+    // Trace with the explanation when it cannot run ("." in the view without a host).
+    void traceOrExplain();
+    // The projection Trace gives a picture of w x h pixels under the placement: the placement
+    // with its translation in percent of the picture's size.
+    static NodeTransform traceProjection(const Matrix4& placement, int width, int height);
     // The tracing image's placement (the frame's matrix while the image is the selection).
     const Matrix4& tracingPlacement() const { return tracingPlacement_; }
     void setTracingPlacement(const Matrix4& placement) { tracingPlacement_ = placement; }
@@ -416,6 +472,8 @@ class LumiSceneViewVector : public LumiSceneView {
     void pointTest(const Vector2& boxMin, const Vector2& boxMax);
     void curveTest();
     void frameTest(const vlPoint& point);
+    // Hit kinds 12 to 18 of the handle group; kHitNone off it.
+    int presetHandleTest(const Vector3& world);
     void buildPointFrame(bool recentre);
     void buildObjectFrame();
     void showPresetSliders();
@@ -440,6 +498,7 @@ class LumiSceneViewVector : public LumiSceneView {
     DynArray<CompositeCurve2*> selectedShapes_{0, 10};
     DynArray<CurvePoint2*> selectedPoints_{0, 10};
     DynArray<Vector2> pointSnapshot_{0, 10};
+    DynArray<CurvePoint2*> frameAnchors_{0, 10};  // scratch of the frame rebuild
     DynArray<Vector3> framePointPositions_{0, 10};
     DynArray<InputProfile2> outlineCopies_{0, 2};
     DynArray<CompositeCurve2> shapeCopies_{0, 2};

@@ -160,6 +160,8 @@ void CornerTool::press(LumiSceneViewVector& view, const VectorToolCall& call) {
             for (CompositeCurve2* shape : view.selectedShapes())
                 shape->makeCustom();
             hit.shape->makeCustom();
+            // The frame's convert button has nothing left to convert.
+            view.frame().buttonArmed = false;
             view.clearSelection(false);
         }
         return;

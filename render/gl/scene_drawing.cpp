@@ -1116,6 +1116,8 @@ void drawProfileViewOutlines(const std::vector<Object*>& collected, const std::v
                 glLineStipple(1, 0x0F0F);
             }
             drawEditedProfile(view, *view.editedBevel, view.bevelIsActive != 0);
+            if (view.editedHoleBevel != nullptr)
+                drawEditedProfile(view, *view.editedHoleBevel, view.bevelIsActive != 0);
         }
         glPopAttrib();
         return;

@@ -69,6 +69,7 @@
 #include "tools/ffdev/sim_commands.h"
 #include "tools/ffdev/timeline_commands.h"
 #include "tools/ffdev/toolkit_commands.h"
+#include "tools/ffdev/vector_picture.h"
 
 namespace {
 
@@ -1335,6 +1336,7 @@ const Subcommand kSubcommands[] = {
      [](int c, char** v) { return fragmentCommand(c, v, loadForSimCommand); }},
     {"controls-gallery", "controls-gallery OUT.png", controlsGalleryCommand},
     {"controls-goldens", "controls-goldens DIR", controlsGoldensCommand},
+    {"vector-picture", "vector-picture OUT.png", vectorPictureCommand},
 };
 
 int usage() {

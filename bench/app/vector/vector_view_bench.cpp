@@ -1,7 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "app/vector/lumi_scene_view_vector.h"
@@ -10,12 +14,43 @@
 #include "geometry/curve2.h"
 #include "objects/object_x.h"
 #include "objects/profile_i.h"
+#include "objects/profile_t.h"
 #include "project/lumi_scene_manager.h"
 #include "scene/camera_x.h"
 #include "scene/default_scene.h"
+#include "scene/group.h"
 #include "scene/scene_x.h"
 #include "startup/program_startup.h"
+#include "text/text_block.h"
 #include "toolkit/vl_event.h"
+
+// Every allocation of the program counts here, so that a benchmark can tell how many its timed
+// loop made.
+namespace vector_view_bench {
+std::atomic<long> allocations{0};
+}  // namespace vector_view_bench
+
+// Out of line, so that the compiler never pairs an inlined free with a new it sees.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    vector_view_bench::allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace vector_view_bench {
 
@@ -138,7 +173,7 @@ void BM_FrameDragMove(benchmark::State& state) {
 BENCHMARK(BM_FrameDragMove)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // An anchor dragged with the Arrow on one of 20 letter-sized outlines with automatic handles:
-// each move recomputes the handles of that outline.
+// each move recomputes the handles of that outline, and allocates nothing.
 void BM_AnchorDragAutoHandles(benchmark::State& state) {
     DrawingScene drawing;
     ObjectX* dragged = nullptr;
@@ -161,15 +196,80 @@ void BM_AnchorDragAutoHandles(benchmark::State& state) {
     vlEvent down = at(208, 200);
     view.onMouseDown(down);
     if (view.hit().point == nullptr) state.SkipWithError("the press found no anchor");
+    vlEvent first = at(214, 199);
+    view.onMouseMove(first);
+    const long before = allocations.load();
     int step = 0;
     for (auto _ : state) {
         ++step;
         vlEvent move = at(208 + 6 + step % 20, 200 - step % 7);
         view.onMouseMove(move);
     }
+    const long made = allocations.load() - before;
     vlEvent up = at(208, 200);
     view.onMouseUp(up);
+    state.counters["allocations/move"] =
+        static_cast<double>(made) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    // After the first move (which takes the undo snapshot) a move allocates nothing.
+    if (made != 0) state.SkipWithError("an anchor drag move allocated");
 }
 BENCHMARK(BM_AnchorDragAutoHandles)->Unit(benchmark::kMicrosecond);
+
+// A text of n characters in rows of 20, each a letter-sized outline with automatic handles on
+// its own character object under the text's group; an anchor of letter 10 is dragged with the
+// Arrow and the selection frame is rebuilt after every move. The cost of a move should not grow
+// with the length of the text.
+void BM_TextAnchorDrag(benchmark::State& state) {
+    DrawingScene drawing;
+    const int n = static_cast<int>(state.range(0));
+    auto* block = new TextBlock(drawing.scene, "words");
+    auto* group = new Group(drawing.scene, "words-text");
+    ObjectX* dragged = nullptr;
+    for (int i = 0; i < n; ++i) {
+        InputProfile2 outline;
+        outline.autoHandle = 1;
+        const double x = -190.0 + 19.0 * (i % 20);
+        const double y = -20.0 * (i / 20);
+        outline.shapes.append(ring(x, y, 8.0, 24));
+        outline.shapes.append(ring(x, y, 4.0, 12));
+        const std::string face = "words-" + std::to_string(i);
+        auto* profile = new ProfileT(drawing.scene, face.c_str(), block, i);
+        profile->setOutline(outline);
+        const std::string name = "words-char" + std::to_string(i);
+        auto* character = new ObjectX(drawing.scene, name.c_str());
+        character->setFace(face.c_str());
+        character->setStyle("defaultObjXStyle");
+        character->setParentByName(group->name());
+        if (i == 10) dragged = character;
+    }
+    drawing.scene->addToSelection(dragged, false, false, false);
+    LumiSceneViewVector& view = *drawing.view;
+    view.rebuildProfileList();
+    view.setVectorTool(kArrow, 44);
+    CompositeCurve2& shape = dragged->outlineProfile()->outline()->shapes[0];
+    shape.selected = 1;
+    view.rebuildSelectionLists();
+    // The first anchor of the outer ring of letter 10 lies at world (8, 0): pixel (208, 200).
+    vlEvent down = at(208, 200);
+    view.onMouseDown(down);
+    if (view.hit().point == nullptr) state.SkipWithError("the press found no anchor");
+    vlEvent first = at(214, 199);
+    view.onMouseMove(first);
+    view.updateSelectionFrame(false);
+    const long before = allocations.load();
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        vlEvent move = at(208 + 6 + step % 20, 200 - step % 7);
+        view.onMouseMove(move);
+        view.updateSelectionFrame(false);
+    }
+    const long made = allocations.load() - before;
+    vlEvent up = at(208, 200);
+    view.onMouseUp(up);
+    state.counters["allocations/move"] =
+        static_cast<double>(made) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_TextAnchorDrag)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace vector_view_bench

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/vector/bevel_editor_host.h"
 #include "app/vector/lumi_profile_viewer.h"
@@ -162,6 +164,14 @@ TEST_F(ProfileViewTest, ShowsTheCopiesOfTheSelectedObjectsBevels) {
     EXPECT_STREQ(view_->shownProfiles()[0]->name(), "__VelTempPerimProfile");
     EXPECT_STREQ(view_->shownProfiles()[1]->name(), "__VelTempHoleProfile");
 
+    // Both copies are drawn, in a border as wide as the grip band.
+    const RenderView& rv = view_->renderView();
+    EXPECT_EQ(rv.editedBevel, view_->shownProfiles()[0]);
+    EXPECT_EQ(rv.editedHoleBevel, view_->shownProfiles()[1]);
+    EXPECT_EQ(rv.showViewBorder, 1);
+    EXPECT_EQ(rv.wideBorder, 1);
+    EXPECT_EQ(rv.borderWidth, LumiSceneViewProfile::kFrameWidth);
+
     // Lying, the copies are made again one above the other.
     view_->setProfileFlag(false);
     EXPECT_FALSE(view_->profileFlag());
@@ -183,6 +193,7 @@ TEST_F(ProfileViewTest, ShowsTheCopiesOfTheSelectedObjectsBevels) {
     view_->setViewMembers(DynArray<NameHandle>());
     EXPECT_TRUE(view_->showsNoBevelCopies());
     EXPECT_EQ(view_->shownProfiles().count(), 0);
+    EXPECT_EQ(rv.editedHoleBevel, nullptr);
     EXPECT_EQ(scene_->findProfile("__VelTempPerimProfile"), nullptr);
 
     // Before the scene is replaced the view lets go of everything in it.
@@ -229,6 +240,44 @@ TEST_F(ProfileViewTest, DraggingABevelPointReshapesTheStyleBevel) {
     vlEvent del = key(kKeyDelete, false);
     EXPECT_TRUE(view_->onKeyDown(del));
     EXPECT_EQ(bevel_->outline()->shapes[0].baseCurves[0].points.count(), 1);
+}
+
+// Anchors snap to where the layout puts the bevels' ends: side by side the ends sit at x -20
+// and 20 and the lines across at y 0 and 100; stacked the lines across are x 0 and 100. A drag
+// of the perimeter's middle anchor near an end lands on it.
+TEST_F(ProfileViewTest, AnchorsSnapToTheLaidOutBevels) {
+    AnchorSnapTargets upright;
+    view_->anchorSnapTargets(upright);
+    const std::vector<Vector2> ends = {{-20, 0}, {-20, 100}, {20, 0}, {20, 100}};
+    ASSERT_EQ(upright.ends.size(), ends.size());
+    for (size_t i = 0; i < ends.size(); ++i) {
+        EXPECT_NEAR(upright.ends[i].x, ends[i].x, 1e-9) << i;
+        EXPECT_NEAR(upright.ends[i].y, ends[i].y, 1e-9) << i;
+    }
+    ASSERT_EQ(upright.across.size(), 2u);
+    EXPECT_FALSE(upright.across[0].vertical);
+    EXPECT_NEAR(upright.across[0].at, 0.0, 1e-9);
+    EXPECT_NEAR(upright.across[1].at, 100.0, 1e-9);
+    ASSERT_EQ(upright.through.size(), 2u);
+    EXPECT_TRUE(upright.through[0].vertical);
+    EXPECT_NEAR(upright.through[0].at, -20.0, 1e-9);
+    EXPECT_NEAR(upright.through[1].at, 20.0, 1e-9);
+
+    // The middle anchor (-30, 50) dropped at (-22, 97) lands on the top end (-20, 100), which
+    // is the bevel's own (0, 100).
+    drag(vlPoint(70, 100), vlPoint(78, 53));
+    EXPECT_NEAR(bevelPoint(bevel_).x, 0.0, 1e-9);
+    EXPECT_NEAR(bevelPoint(bevel_).y, 100.0, 1e-9);
+
+    view_->setProfileFlag(false);
+    AnchorSnapTargets lying;
+    view_->anchorSnapTargets(lying);
+    ASSERT_EQ(lying.across.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(lying.across[i].vertical) << i;
+        EXPECT_NEAR(std::fabs(lying.across[i].at), 100.0 * static_cast<double>(i), 1e-9) << i;
+        EXPECT_FALSE(lying.through[i].vertical) << i;
+    }
 }
 
 // A freehand stroke over the perimeter side adds a shape to the style's bevel at the release and

@@ -9,22 +9,33 @@
 #include <memory>
 #include <vector>
 
+#include "app/vector/vector_drawing_tools.h"
 #include "app/views/tool_numbers.h"
 #include "core/alert_message.h"
+#include "core/box2.h"
+#include "materials/material_mapping.h"
+#include "materials/material_stack.h"
+#include "materials/material_x.h"
 #include "objects/object_x.h"
+#include "objects/object_x_style.h"
+#include "objects/profile.h"
 #include "objects/profile_i.h"
 #include "objects/profile_t.h"
 #include "platform/window/message.h"
 #include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
 #include "project/object_scrap.h"
+#include "project/project_undo.h"
 #include "scene/camera_x.h"
 #include "scene/default_scene.h"
+#include "scene/group.h"
+#include "scene/object_services.h"
 #include "scene/scene_x.h"
 #include "scene/undo_history.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
+#include "tests/support/text_command_stream.h"
 #include "text/text_block.h"
 #include "toolkit/vl_event.h"
 
@@ -430,6 +441,42 @@ TEST(VectorViewConstraints, ShiftConstraintCases) {
         LumiSceneViewVector::constrainToAxes(vlPoint(10, 10), vlPoint(30, 12), 0.0);
     EXPECT_EQ(pixel.x(), 30);
     EXPECT_EQ(pixel.y(), 10);
+}
+
+// Dragged anchors snap in order: a line across records, an end point records and moves on to
+// the next anchor, a line through the ends records and ends the tests; the last record wins.
+TEST(VectorViewConstraints, AnchorSnapOrder) {
+    AnchorSnapTargets targets;
+    targets.ends = {{-20, 0}, {-20, 100}, {20, 0}, {20, 100}};
+    targets.across = {{false, 0.0}, {false, 100.0}};
+    targets.through = {{true, -20.0}, {true, 20.0}};
+    const struct {
+        const char* what;
+        std::vector<Vector2> anchors;
+        bool snaps;
+        Vector2 correction;
+    } cases[] = {
+        {"end point", {{-21, 98}}, true, {-1, -2}},
+        {"line across", {{-40, 3}}, true, {0, 3}},
+        {"end beats the line across", {{-18, 2}}, true, {2, 2}},
+        {"line through", {{-23, 60}}, true, {-3, 0}},
+        {"at the tolerance", {{-25, 50}}, true, {-5, 0}},
+        {"beyond it", {{-25.01, 50}}, false, {0, 0}},
+        {"far from all", {{-40, 60}}, false, {0, 0}},
+        {"the last record wins", {{-21, 98}, {-40, 3}}, true, {0, 3}},
+        {"a line through ends the tests", {{-23, 60}, {-21, 98}}, true, {-3, 0}},
+        {"after an end the next anchor", {{-21, 98}, {-40, 60}}, true, {-1, -2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DynArray<Vector2> anchors;
+        for (const Vector2& a : c.anchors)
+            anchors.append(a);
+        Vector2 correction{0.0, 0.0};
+        EXPECT_EQ(targets.correction(anchors, 5.0, &correction), c.snaps);
+        EXPECT_NEAR(correction.x, c.correction.x, 1e-9);
+        EXPECT_NEAR(correction.y, c.correction.y, 1e-9);
+    }
 }
 
 TEST(VectorViewConstraints, DirectionKeepsTheDistanceAndNeverGoesBehind) {
@@ -912,9 +959,11 @@ TEST_F(VectorViewTest, EditingStateReachesTheRenderer) {
         EXPECT_EQ(rv.editedShapeCorners[3][0], frame.boxMax.x);
         EXPECT_EQ(rv.editedShapeCorners[3][1], frame.boxMax.y);
         EXPECT_EQ(rv.editedShapePivot[0], frame.pivot.x);
-        // A rounded rectangle offers its roundness.
-        EXPECT_NE(rv.sliderValues[0], -1.0);
-        EXPECT_EQ(rv.sliderValues[1], -1.0);
+        // A rounded rectangle offers its roundness on the drawing's first slider (slot 1).
+        EXPECT_EQ(rv.sliderValues[1], frame.parameters[0]);
+        EXPECT_NE(rv.sliderValues[1], -1.0);
+        EXPECT_EQ(rv.sliderValues[2], -1.0);
+        EXPECT_EQ(rv.showConvertToPaths, 1);
     }
     view_->setToolShelf(nullptr);
 }
@@ -1087,6 +1136,100 @@ TEST_F(VectorViewTest, DeletingWholeAndPartOutlines) {
     EXPECT_FALSE(view_->frame().shown);
 }
 
+// A text's characters move together at object level: one selected character of a linked text
+// frames all the characters under the text's group, a frame drag moves them all and one Ctrl+Z
+// brings them all back; characters of a text that is not linked (2) stand alone.
+TEST_F(VectorViewTest, LinkedTextCharactersShareTheFrame) {
+    const struct {
+        int linked;
+        int profiles;
+        double minX, maxX;
+    } cases[] = {{1, 3, 0.0, 50.0}, {2, 1, 20.0, 30.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.linked);
+        const std::string name = "words" + std::to_string(c.linked);
+        auto* block = new TextBlock(scene_, name.c_str());
+        block->setIsLinked(c.linked);
+        auto* group = new Group(scene_, (name + "-text").c_str());
+        std::vector<ObjectX*> characters;
+        for (int i = 0; i < 3; ++i) {
+            const std::string face = name + "-" + std::to_string(i);
+            auto* profile = new ProfileT(scene_, face.c_str(), block, i);
+            profile->setOutline(outlineOf({square(20.0 * i, 0, 10)}));
+            const std::string objectName = name + "-char" + std::to_string(i);
+            auto* character = new ObjectX(scene_, objectName.c_str());
+            character->setFace(face.c_str());
+            character->setStyle("defaultObjXStyle");
+            character->setParentByName(group->name());
+            characters.push_back(character);
+        }
+        ASSERT_EQ(characters[1]->parent(), group);
+        scene_->clearSelection(false);
+        scene_->addToSelection(characters[1], false, false, false);
+        view_->setToolHandler(kArrow, makeVectorDrawingTool(kArrow));
+        view_->setVectorTool(kArrow, 42);
+        view_->updateSelectionFrame(true);
+        EXPECT_EQ(view_->selectedProfiles().count(), c.profiles);
+        EXPECT_NEAR(view_->frame().boxMin.x, c.minX, 1e-9);
+        EXPECT_NEAR(view_->frame().boxMax.x, c.maxX, 1e-9);
+        if (c.linked != 1) continue;
+        // A drag inside the frame moves every character by (0, 10); Ctrl+Z takes them back.
+        const int levels = undoLevels();
+        vlEvent down = mouse(65, 45);
+        view_->onMouseDown(down);
+        ASSERT_EQ(view_->hit().kind, kHitMove);
+        vlEvent half = mouse(65, 40);
+        view_->onMouseMove(half);
+        vlEvent end = mouse(65, 35);
+        view_->onMouseMove(end);
+        view_->onMouseUp(end);
+        EXPECT_EQ(undoLevels(), levels + 1);
+        for (ObjectX* character : characters) {
+            Box2 bounds;
+            character->outlineProfile()->outlineBounds(bounds, false);
+            EXPECT_NEAR(bounds.yMin, 10.0, 1e-9) << character->name();
+        }
+        std::vector<std::string> faces;
+        for (ObjectX* character : characters)
+            faces.emplace_back(character->outlineProfile()->name());
+        undoProject(manager_);
+        // The undo puts the outlines back anew: they are found by name.
+        for (const std::string& face : faces) {
+            auto* profile = dynamic_cast<Profile*>(scene_->findProfile(face.c_str()));
+            ASSERT_NE(profile, nullptr) << face;
+            Box2 bounds;
+            profile->outlineBounds(bounds, false);
+            EXPECT_NEAR(bounds.yMin, 0.0, 1e-9) << face;
+        }
+    }
+}
+
+// A release brings a lathe's meshes up to date: its outline was swept in place, so its ports are
+// marked to be made again; a plain extrusion's are left to their own stamps.
+TEST_F(VectorViewTest, ReleaseMarksALathesMeshesStale) {
+    auto* lathe = new ObjectXStyle(scene_, "latheStyle", ObjectXStyle::kAllParts);
+    ASSERT_EQ(text_command_stream::readInto(*lathe, "extrusionStyle ExtrusionLumiLong\n"), 0);
+    ASSERT_TRUE(lathe->isLathe());
+    ObjectX* swept = addObject("swept", {square(0, 0, 10)});
+    swept->setStyle("latheStyle");
+    ObjectX* plain = addObject("plain", {square(30, 0, 10)});
+    const int qualities[] = {kQualityPreview2D, kQualityPreview, kQualityRender};
+    for (ObjectX* object : {swept, plain}) {
+        for (int q : qualities)
+            object->dynGeometry(q, nullptr);
+    }
+    installArrow();
+    vlEvent click = mouse(80, 80);
+    view_->onMouseDown(click);
+    view_->onMouseUp(click);
+    for (int q : qualities) {
+        SCOPED_TRACE(q);
+        EXPECT_TRUE(swept->geometryPort(q).dirty());
+        EXPECT_TRUE(swept->facePort(q).dirty());
+        EXPECT_FALSE(plain->geometryPort(q).dirty());
+    }
+}
+
 // After a tool made an object, a release that never moved selects with a plain Arrow click
 // (modifiers dropped); a drag does not.
 TEST_F(VectorViewTest, ReselectAfterCreateReplaysAPlainClick) {
@@ -1109,6 +1252,107 @@ TEST_F(VectorViewTest, ReselectAfterCreateReplaysAPlainClick) {
         }
         view_->onMouseUp(up);
     }
+}
+
+// Trace gives each selected object a copy of its material showing the picture, projected flat
+// where the picture lies: the placement's translation in percent of the picture's size. Each
+// object gets its own material, image file and image map; one undo level for the command.
+TEST_F(VectorViewTest, TraceProjectsThePictureOntoEachSelectedObject) {
+    char folder[] = "/tmp/ff_trace_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = makePicture(folder, 400, 100);
+    view_->setTracingImage(path.c_str(), true, false, true);
+    // Fitted to 200 x 50 units, then moved to (50, 20).
+    Matrix4 placement = view_->tracingPlacement();
+    placement(3, 0) = 50.0;
+    placement(3, 1) = 20.0;
+    view_->setTracingPlacement(placement);
+    ObjectX* first = addObject("first", {square(0, 0, 10)});
+    ObjectX* second = addObject("second", {square(30, 0, 10)});
+    const int materials = scene_->materialCount();
+    const int maps = scene_->imageMapCount();
+    const int levels = undoLevels();
+    ASSERT_TRUE(view_->applyTracingImageMaterial());
+    EXPECT_EQ(undoLevels(), levels + 1);
+    EXPECT_EQ(scene_->materialCount(), materials + 2);
+    EXPECT_EQ(scene_->imageMapCount(), maps + 2);
+    ASSERT_NE(scene_->findMaterial("Trace Material.1"), nullptr);
+    ASSERT_NE(scene_->findImageFile("Trace ImageFile.1"), nullptr);
+    ASSERT_NE(scene_->findImageMap("Trace ImageMap.1"), nullptr);
+    std::vector<std::string> names;
+    for (ObjectX* object : {first, second}) {
+        SCOPED_TRACE(object->name());
+        auto* stack = dynamic_cast<MaterialStack*>(object->materialStack(0, true));
+        ASSERT_NE(stack, nullptr);
+        const MaterialStackItem* item = stack->item(0);
+        ASSERT_NE(item, nullptr);
+        names.emplace_back(item->materialName());
+        EXPECT_EQ(item->mappingStyle, kMappingPlanarZ);
+        EXPECT_TRUE(item->applySpread);
+        EXPECT_EQ(item->tilingStyle, kTilingRepeat);
+        EXPECT_EQ(item->applyWidth, 400.0);
+        EXPECT_EQ(item->applyHeight, 100.0);
+        const Vector3 moved = item->transform().translate();
+        EXPECT_NEAR(moved.x, 12.5, 1e-9);  // 50 units of 400 pixels
+        EXPECT_NEAR(moved.y, 20.0, 1e-9);  // 20 units of 100 pixels
+        EXPECT_NEAR(item->transform().scale().x, 0.5, 1e-9);
+        // The material reaches the picture through its own map and file.
+        int w = 0;
+        int h = 0;
+        ASSERT_TRUE(item->imageSize(w, h, 0));
+        EXPECT_EQ(w, 400);
+        EXPECT_EQ(h, 100);
+        auto* drawn = dynamic_cast<MaterialStack*>(object->drawMaterialStack(0, true));
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_STREQ(drawn->item(0)->materialName(), item->materialName());
+        EXPECT_EQ(drawn->item(0)->mappingStyle, kMappingPlanarZ);
+    }
+    // Both objects share the default style, so its stack names the second copy; the first copy
+    // is still in the scene under its own name.
+    EXPECT_NE(names.back(), "Trace Material.1");
+    EXPECT_NE(scene_->findMaterial(names.back().c_str()), nullptr);
+    std::filesystem::remove_all(folder);
+}
+
+// Trace refuses without a selection, a shown picture or a loaded one, changing nothing; the
+// view's "." key then explains what it needs.
+TEST_F(VectorViewTest, TraceRefusesWithoutSelectionOrPicture) {
+    char folder[] = "/tmp/ff_trace_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = makePicture(folder, 40, 30);
+    const struct {
+        const char* what;
+        bool selected;
+        const char* picture;
+        bool shown;
+    } cases[] = {{"nothing selected", false, "picture", true},
+                 {"picture hidden", true, "picture", false},
+                 {"no picture", true, nullptr, true},
+                 {"file not found", true, "/nonexistent/trace.png", true}};
+    ObjectX* object = addObject("traced", {square(0, 0, 10)});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_->clearSelection(false);
+        if (c.selected) scene_->addToSelection(object, false, false, false);
+        const char* picture = c.picture;
+        if (picture != nullptr && std::string(picture) == "picture") picture = path.c_str();
+        view_->setTracingImage(picture, c.shown, false, true);
+        const int materials = scene_->materialCount();
+        const int levels = undoLevels();
+        EXPECT_FALSE(view_->applyTracingImageMaterial());
+        EXPECT_EQ(scene_->materialCount(), materials);
+        EXPECT_EQ(undoLevels(), levels);
+        ff_test::alerts().clear();
+        vlEvent dot;
+        dot.key = '.';
+        dot.typed = true;
+        view_->onKeyDown(dot);
+        ASSERT_EQ(ff_test::alerts().size(), 1u);
+        EXPECT_EQ(ff_test::alerts()[0],
+                  "Make sure you have a background image loaded in the Object Drawing Panel.\r\r"
+                  "Then select outlines in the drawing window and try again.");
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace lumi_scene_view_vector_test
