@@ -6,6 +6,7 @@
 #include <exception>
 #include <new>
 
+#include "app/controls/lumi_direction_control.h"
 #include "app/dialogs/lumi_about_dialog.h"
 #include "app/dialogs/lumi_startup_dialog.h"
 #include "app/shell/app_frame_manager.h"
@@ -30,6 +31,7 @@
 #include "project/object_scrap.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
+#include "project/project_prefs_scenes.h"
 #include "project/render_picture_saver.h"
 #include "render/images/image_cache.h"
 #include "scene/light.h"
@@ -46,6 +48,7 @@
 #include "toolkit/vl_file_dialogs.h"
 #include "toolkit/vl_loop.h"
 #include "toolkit/vl_string_table.h"
+#include "toolkit/vl_tooltip.h"
 #include "toolkit/vl_window.h"
 
 namespace velloran_app_detail {
@@ -366,6 +369,11 @@ bool VelloranApp::run(bool modal, vlWindow* window) {
             runStartupChoice(choice.choice, choice.value, choice.recentIndex, modal);
         step("swatch libraries");
         if (choice.choice == -1) loadAllSwatchLibraries(1);
+        // The preview scenes of the swatches and the direction control, then the user's bevels;
+        // the tooltip switch as the preferences just read have it (a change waits for a restart).
+        projectPrefsScenes().initialize();
+        setDirectionPreviewScene(projectPrefsScenes().directionPreviewScene());
+        setTooltipsEnabled(projectPrefs().showToolTips != 0);
         step("panel states");
         appFrameManager().applyUIStates();
         appFrameManager().showFrameWindow();

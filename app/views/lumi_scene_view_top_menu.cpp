@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <string>
 
+#include "app/dialogs/lumi_lens_dialog.h"
+#include "app/dialogs/lumi_prompts.h"
 #include "app/views/lumi_scene_view.h"
 #include "app/views/standard_cameras.h"
 #include "project/camera_view_manager.h"
@@ -15,6 +18,8 @@
 #include "scene/standard_view.h"
 #include "timeline/track_manager.h"
 #include "toolkit/controls/vl_menu.h"
+#include "toolkit/ui_string_source.h"
+#include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
 
 namespace {
@@ -56,6 +61,20 @@ constexpr ViewMenuItem kStandardViews[] = {
     {10518, "Right", 2},     {10519, "Left", 3},      {10520, "Top", 4},
     {10521, "Bottom", 10},
 };
+
+}  // namespace
+
+namespace {
+
+// The program's camera manager, or none (a view outside the program).
+LumiCameraManager* cameraManager() {
+    return dynamic_cast<LumiCameraManager*>(cameraViewService());
+}
+
+std::string catalogueText(int index) {
+    const char* text = catalogueString(index);
+    return text != nullptr ? std::string(text) : std::string();
+}
 
 }  // namespace
 
@@ -109,12 +128,56 @@ Camera* LumiSceneViewTopMenu::camera() const {
 
 void LumiSceneViewTopMenu::fillViewMenu() {
     viewMenu_->clear();
-    for (const ViewMenuItem& view : kStandardViews)
-        viewMenu_->addItem(view.text, view.id);
-    viewMenu_->addSeparator();
-    viewMenu_->addItem("Fit All", kFitAll);
-    viewMenu_->addItem("Fit Selected", kFitSelected);
+    if (LumiCameraManager* cameras = cameraManager()) {
+        // The standard views, the saved ones, then Fit All, Fit Selected and Save View...
+        for (const LumiCameraManager::MenuItem& item :
+             cameras->viewMenuItems(true, catalogueText)) {
+            if (item.text.empty())
+                viewMenu_->addSeparator();
+            else
+                viewMenu_->addItem(item.text.c_str(), item.id);
+        }
+    } else {
+        for (const ViewMenuItem& view : kStandardViews)
+            viewMenu_->addItem(view.text, view.id);
+        viewMenu_->addSeparator();
+        viewMenu_->addItem("Fit All", kFitAll);
+        viewMenu_->addItem("Fit Selected", kFitSelected);
+    }
     viewMenu_->setTitle("View", false, false);
+}
+
+void LumiSceneViewTopMenu::askLensLength() {
+    Camera* cam = camera();
+    int32_t millimetres = 0;
+    if (cam == nullptr || !askFocalLength(cameraLens(cam), millimetres)) return;
+    if (LumiCameraManager* cameras = cameraManager()) {
+        cameras->setLensLength(millimetres, true, cam);
+    } else {
+        cam->setLensType(("#" + std::to_string(millimetres)).c_str());
+    }
+    char title[32];
+    std::snprintf(title, sizeof(title), "%d mm", millimetres);
+    lensMenu_->setTitle(title, false, false);
+}
+
+bool LumiSceneViewTopMenu::saveCameraView() {
+    LumiCameraManager* cameras = cameraManager();
+    Camera* cam = camera();
+    if (cameras == nullptr || cam == nullptr) return false;
+    vlWindow* owner = hostWindowOf(this);
+    std::string name = "My View";
+    if (!askTextInput(owner, "View Name", "Enter View Name:", -1, name, name)) return false;
+    // Entry 0 is the recorded current view: a first saved view must not take its place, where
+    // the menu never lists it.
+    if (cameras->count() == 0) cameras->refreshCurrentView();
+    if (cameras->findCameraView(name.c_str()) != nullptr) {
+        if (alertDialog(owner, "\rThat name is in use. Do you want to replace this view?", "Yes",
+                        "No", nullptr, 0, "") != 1)
+            return false;
+        cameras->removeCameraView(name.c_str());
+    }
+    return cameras->addCameraView(name.c_str(), cam) != nullptr;
 }
 
 void LumiSceneViewTopMenu::setLensLabel(const std::string& lensType) {
@@ -130,15 +193,6 @@ void LumiSceneViewTopMenu::setLensLabel(const std::string& lensType) {
         lensMenu_->setTitle(text, true, false);
     }
 }
-
-namespace {
-
-// The program's camera manager, or none (a view outside the program).
-LumiCameraManager* cameraManager() {
-    return dynamic_cast<LumiCameraManager*>(cameraViewService());
-}
-
-}  // namespace
 
 void LumiSceneViewTopMenu::applyLensPreset(int preset) {
     // A lens chosen from the menu is one undo level of the strip's camera.
@@ -174,6 +228,8 @@ bool LumiSceneViewTopMenu::onCommand(vlEvent& event) {
     const int32_t value = event.value;
     if (event.id == kCameraMenuId) {
         if (value != vlMenu::kSubmenuId && view_ != nullptr) view_->setStandardCamera(value);
+    } else if (event.id == kLensMenuId && value == kOtherLens) {
+        askLensLength();
     } else if (event.id == kLensMenuId && value >= 0) {
         for (size_t preset = 0; preset < std::size(kLensItems); ++preset) {
             if (kLensItems[preset].id == value) {
@@ -196,6 +252,13 @@ bool LumiSceneViewTopMenu::onCommand(vlEvent& event) {
         }
         if (view_ != nullptr && (value == kFitAll || value == kFitSelected)) {
             view_->frameMembers(value == kFitSelected);
+        }
+        if (value == kSaveView) {
+            if (saveCameraView()) fillViewMenu();
+        } else if (value >= kFirstSavedView) {
+            // Saved view n (10525 + n) is the manager's view index 11 + n.
+            if (LumiCameraManager* cameras = cameraManager())
+                cameras->setCameraViewIndex(value - 10514, true, camera(), false);
         }
         if (view_ != nullptr) {
             view_->setMainCamera(view_->isMainCameraName());

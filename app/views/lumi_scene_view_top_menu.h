@@ -26,7 +26,14 @@ class LumiSceneViewTopMenu : public vlWindow {
         kWildlife = 10509,
         kOtherLens = 10510,
     };
-    enum ViewId : int32_t { kFirstStandardView = 10512, kFitAll = 10522, kFitSelected = 10523 };
+    enum ViewId : int32_t {
+        kFirstStandardView = 10512,
+        kFitAll = 10522,
+        kFitSelected = 10523,
+        kSaveView = 10524,
+        // Saved view n of the camera view list (1 up) is 10525 + n.
+        kFirstSavedView = 10526,
+    };
 
     LumiSceneViewTopMenu(const vlRect& bounds, vlWindow* parent, const char* cameraName,
                          LumiSceneView* view);
@@ -55,6 +62,11 @@ class LumiSceneViewTopMenu : public vlWindow {
     Camera* camera() const;
     void fillViewMenu();
     void applyLensPreset(int preset);
+    // "Other...": the focal length typed in the lens dialog, one undo level of the camera.
+    void askLensLength();
+    // "Save View...": the camera's placement kept under a name the user gives; false when nothing
+    // was saved.
+    bool saveCameraView();
 
     std::string cameraName_;
     LumiSceneView* view_;

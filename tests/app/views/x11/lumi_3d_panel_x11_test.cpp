@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/lumi_dialog.h"
+#include "app/dialogs/lumi_lens_dialog.h"
 #include "app/views/lumi_3d_panel_ui_state.h"
 #include "app/views/lumi_multi_scene_view.h"
 #include "app/views/lumi_scene_view.h"
@@ -18,6 +20,8 @@
 #include "core/alert_message.h"
 #include "materials/material_x.h"
 #include "objects/object_p.h"
+#include "project/camera_view_manager.h"
+#include "project/camera_view_service.h"
 #include "project/libraries/lumi_material_style.h"
 #include "project/libraries/lumi_style.h"
 #include "project/libraries/style_managers.h"
@@ -39,7 +43,9 @@
 #include "tests/support/text_command_stream.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_button.h"
+#include "toolkit/controls/vl_edit_field.h"
 #include "toolkit/controls/vl_menu.h"
+#include "toolkit/vl_alert.h"
 #include "toolkit/vl_drag_ctl.h"
 #include "toolkit/vl_event.h"
 #include "toolkit/vl_picture.h"
@@ -1305,6 +1311,77 @@ TEST_F(SceneViewTest, TheViewMenuMovesTheStripsCamera) {
     ASSERT_NE(right, nullptr);
     EXPECT_DOUBLE_EQ(user->tumbleLeftRight(), right->tumbleLeftRight);
     EXPECT_DOUBLE_EQ(main->tumbleLeftRight(), mainTumble);
+}
+
+// "Other..." asks for a focal length and "Save View..." for a name: the saved view joins the view
+// menu and brings the camera back; a name in use is replaced only after "Yes".
+TEST_F(SceneViewTest, TheStripsOtherLensAndSavedViews) {
+    auto* cameras = dynamic_cast<LumiCameraManager*>(cameraViewService());
+    ASSERT_NE(cameras, nullptr);
+    cameras->clearViews();
+    view->setStandardCamera(2);
+    auto* menu =
+        new LumiSceneViewTopMenu(vlRect(0, 0, 400, 27), host.get(), "|CamAlt1", view.get());
+    view->setTopMenu(menu);
+    Camera* camera = scene().findCamera("|CamAlt1");
+    ASSERT_NE(camera, nullptr);
+
+    setDialogHook([](vlWindow& d) {
+        auto& lens = static_cast<LumiLensDialog&>(d);
+        lens.lengthField()->setText("135");
+        vlEvent ok;
+        ok.kind = kEventCommand;
+        ok.id = LumiLensDialog::kOkId;
+        lens.onCommand(ok);
+    });
+    menu->sendCommand(LumiSceneViewTopMenu::kLensMenuId, LumiSceneViewTopMenu::kOtherLens,
+                      kEventOther);
+    setDialogHook(nullptr);
+    EXPECT_DOUBLE_EQ(scene().findCamera("|CamAlt1")->lens(), 135.0);
+    EXPECT_EQ(menu->lensMenu()->shownText(), "135 mm");
+
+    std::vector<std::string> asked;
+    std::string typed = "Close Up";
+    int answer = 1;
+    setModalDialogHook([&](vlModalDialog& d) {
+        asked.push_back(d.title());
+        if (d.title() == std::string("View Name")) {
+            d.setItemText(1003, typed);
+            d.press(1);
+        } else {
+            d.press(answer);
+        }
+    });
+    const auto saveView = [&] {
+        menu->sendCommand(LumiSceneViewTopMenu::kViewMenuId, LumiSceneViewTopMenu::kSaveView,
+                          kEventOther);
+    };
+    saveView();
+    ASSERT_NE(cameras->findCameraView("Close Up"), nullptr);
+    // Entry 0 stays the recorded current view; the saved one is listed as 10525 + 1.
+    EXPECT_EQ(cameras->view(1)->name, "Close Up");
+    EXPECT_GE(menu->viewMenu()->positionOfId(LumiSceneViewTopMenu::kFirstSavedView), 0);
+    // The camera moves away, then the saved view brings it back.
+    const Vector3 eye = scene().findCamera("|CamAlt1")->eye();
+    menu->sendCommand(LumiSceneViewTopMenu::kViewMenuId, 10520, kEventOther);  // "Top"
+    EXPECT_GT(
+        cameraMoved(eye, scene().findCamera("|CamAlt1")->target(), *scene().findCamera("|CamAlt1")),
+        1e-6);
+    menu->sendCommand(LumiSceneViewTopMenu::kViewMenuId, LumiSceneViewTopMenu::kFirstSavedView,
+                      kEventOther);
+    EXPECT_LT((scene().findCamera("|CamAlt1")->eye() - eye).length(), 1e-9);
+    // The same name again: "No" keeps one view, "Yes" replaces it.
+    asked.clear();
+    answer = 2;
+    saveView();
+    EXPECT_EQ(asked, (std::vector<std::string>{"View Name", "Velloran"}));
+    EXPECT_EQ(cameras->count(), 2);
+    answer = 1;
+    saveView();
+    EXPECT_EQ(cameras->count(), 2);
+    EXPECT_NE(cameras->findCameraView("Close Up"), nullptr);
+    setModalDialogHook(nullptr);
+    cameras->clearViews();
 }
 
 // A lens or a standard view chosen from the strip is one undo level of its camera.
