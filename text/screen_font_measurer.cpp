@@ -141,7 +141,7 @@ class SfntFile {
 }  // namespace screen_font_measurer_detail
 
 FontScreenMeasurer::VerticalUnits FontScreenMeasurer::verticalUnits(const std::string& path,
-                                                                 const std::string& fullName) {
+                                                                    const std::string& fullName) {
     VerticalUnits units;
     screen_font_measurer_detail::SfntFile file(path);
     uint32_t tag = 0;
@@ -193,7 +193,6 @@ int32_t FontScreenMeasurer::externalLeadingUnits(const std::string& path,
                                                  const std::string& fullName) {
     return verticalUnits(path, fullName).externalLeading;
 }
-
 
 FontScreenMeasurer::Measured* FontScreenMeasurer::fontFor(const plat::LogicalFont& request) {
     const InstalledFontFace* entry = screen_font_measurer_detail::pickEntry(request);

@@ -148,8 +148,7 @@ TEST(TextLayoutLeadingTest, ExternalLeadingAddsToTheLineHeightAndDescent) {
         EXPECT_EQ(TextLayout::value(line, TextLayout::kAscent), c.ascent);
         EXPECT_EQ(TextLayout::value(line, TextLayout::kDescent), c.descent);
         for (int i = 0; i < b->charCount(); ++i)
-            EXPECT_EQ(b->charAt(i)->workValues[TextLayout::kCharExternalLeading],
-                      c.externalLeading)
+            EXPECT_EQ(b->charAt(i)->workValues[TextLayout::kCharExternalLeading], c.externalLeading)
                 << i;
     }
 }
@@ -158,7 +157,8 @@ TEST(TextLayoutLeadingTest, ExternalLeadingAddsToTheLineHeightAndDescent) {
 // of `table` whose text holds `match`. -1 when ttx gives nothing.
 int ttxValue(const std::string& file, const char* table, const std::string& match,
              const char* field) {
-    const std::string command = std::string("ttx -q -t ") + table + " -o - '" + file + "' 2>/dev/null";
+    const std::string command =
+        std::string("ttx -q -t ") + table + " -o - '" + file + "' 2>/dev/null";
     std::FILE* p = popen(command.c_str(), "r");
     if (p == nullptr) return -1;
     std::string out;
@@ -245,11 +245,7 @@ TEST_F(TextLayoutTest, LineFeedsAndPlaceholdersAreZeroWidthBlanks) {
         std::vector<int> starts;
     };
     const Case cases[] = {
-        {u"a\nb", {0}},
-        {u"\n", {0}},
-        {u"a\x01", {0}},
-        {u"\x01\n \r\nb", {0, 4}},
-        {u"ab\n\n", {0}},
+        {u"a\nb", {0}}, {u"\n", {0}}, {u"a\x01", {0}}, {u"\x01\n \r\nb", {0, 4}}, {u"ab\n\n", {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.size());
