@@ -115,6 +115,13 @@ class Canvas {
                   int right, int bottom, int flags);
     int textWidth(std::string_view text, const FontChoice& font);
     int textHeight(std::string_view text, const FontChoice& font);
+    // One character of a font file (face faceIndex of a collection) at an em of pixelsPerEm
+    // pixels, its origin at (x, baseline); nothing when the file gives no face.
+    void drawFontChar(uint32_t code, const std::string& fontFile, int faceIndex, double pixelsPerEm,
+                      Rgb color, int x, int baseline);
+    // The source stretched (nearest pixel) over the rectangle, each pixel's colour combined with
+    // the target's by exclusive or: white on black inverts what lies below.
+    void xorStretch(Surface& source, int left, int top, int width, int height);
     // Copies a surface's pixels with their top left at (x, y).
     void copyFrom(const Surface& source, int srcX, int srcY, int x, int y, int width, int height);
 
