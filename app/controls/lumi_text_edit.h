@@ -136,6 +136,15 @@ class LumiTextEdit : public vlControl {
 
     // --- the layout with drawing ---
 
+    // The layout of the 3D letters (TextLayout) with the editor's drawing: measureLines, then
+    // placeChars; with `draw`, the characters are drawn onto the device.
+    static void layoutText(TextBlock& block, std::vector<TextLine>& lines, int maxWidth,
+                           TextAttr& defaultAttr, bool draw, int yOffset, int scrollX, int scrollY,
+                           vlDevice* device);
+    static void placeChars(vlDevice* device, TextBlock& block, std::vector<TextLine>& lines,
+                           int maxWidth, const TextAttr& defaultAttr, bool draw, bool enabled,
+                           int yOffset, int scrollX, int scrollY);
+
     // One character stretched by the attribute's width and height scales into the rectangle,
     // combined by exclusive or so that it shows on any background.
     static void drawScaledChar(vlDevice& device, uint32_t code, int ascent, const TextAttr& attr,

@@ -89,6 +89,22 @@ void LumiTextEdit::drawChars(vlDevice& device, const TextBlock& block, int maxWi
     }
 }
 
+void LumiTextEdit::layoutText(TextBlock& block, std::vector<TextLine>& lines, int maxWidth,
+                              TextAttr& defaultAttr, bool drawIt, int yOffset, int scrollX,
+                              int scrollY, vlDevice* device) {
+    TextLayout::measureLines(block, lines, maxWidth, defaultAttr);
+    placeChars(device, block, lines, maxWidth, defaultAttr, drawIt, true, yOffset, scrollX,
+               scrollY);
+}
+
+void LumiTextEdit::placeChars(vlDevice* device, TextBlock& block, std::vector<TextLine>& lines,
+                              int maxWidth, const TextAttr& defaultAttr, bool drawIt, bool enabled,
+                              int yOffset, int scrollX, int scrollY) {
+    TextLayout::placeChars(block, lines, maxWidth, defaultAttr);
+    if (drawIt && device != nullptr)
+        drawChars(*device, block, maxWidth, enabled, yOffset, scrollX, scrollY);
+}
+
 bool LumiTextEdit::draw(vlEvent&) {
     using namespace lumi_text_edit_draw_detail;
     if (block_ == nullptr || isHidden()) return true;
@@ -107,7 +123,8 @@ bool LumiTextEdit::draw(vlEvent&) {
     }
     TextLayout::measureLines(*block_, lines_, maxWidth_, *typingAttr_);
     markVariables(*block_);
-    TextLayout::placeChars(*block_, lines_, maxWidth_, *typingAttr_);
+    placeChars(&off, *block_, lines_, maxWidth_, *typingAttr_, false, hasFocus_, 0, scrollX_,
+               scrollY_);
     updateCaretGeometry();
     // The selection's boxes, under the characters.
     const int end = std::min(caret_ + selectionLength_, block_->charCount());

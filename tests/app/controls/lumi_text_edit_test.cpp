@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -326,6 +327,106 @@ TEST_F(LumiTextEditTest, MouseSelectsAndDoubleClickTakesTheWordBeforeABlank) {
     EXPECT_EQ(e->selectionLength(), 7);
     EXPECT_EQ(e->hitTest(5, 500, false), 7);  // below the last line: the end
     EXPECT_EQ(e->hitTest(5, 0, false), 0);
+}
+
+TEST_F(LumiTextEditTest, SettersChangeTheirRangeAndQueriesReportDisagreement) {
+    auto e = editorOf(u"abcd");
+    // Size of "bc" only: the runs are split at the edges.
+    e->selectAll();
+    key(*e, 1037, false);
+    key(*e, 1039, false);
+    key(*e, 1039, false, false, true);
+    key(*e, 1039, false, false, true);
+    ASSERT_EQ(e->caret(), 1);
+    ASSERT_EQ(e->selectionLength(), 2);
+    e->setSize(30);
+    const TextBlock* b = e->textBlock();
+    EXPECT_DOUBLE_EQ(b->attrAt(0)->Size, 72.0);
+    EXPECT_DOUBLE_EQ(b->attrAt(1)->Size, 30.0);
+    EXPECT_DOUBLE_EQ(b->attrAt(2)->Size, 30.0);
+    EXPECT_DOUBLE_EQ(b->attrAt(3)->Size, 72.0);
+    double size = 0;
+    EXPECT_TRUE(e->sizeOfSelection(&size));
+    EXPECT_DOUBLE_EQ(size, 30.0);
+    e->selectAll();
+    EXPECT_FALSE(e->sizeOfSelection(&size));  // 72 next to 30
+    EXPECT_DOUBLE_EQ(size, 72.0);             // the last selected character's
+    double leading = 0;
+    EXPECT_FALSE(e->leadingOfSelection(&leading));
+    EXPECT_DOUBLE_EQ(leading, -86.4);  // automatic leading reads as -1.2 x Size
+
+    // An attribute applied with alignment -1 keeps each character's alignment.
+    e->setAlignment(2);
+    TextAttr wanted;
+    wanted.Name = "DejaVu Sans Bold";
+    wanted.Size = 50;
+    wanted.Alignment = -1;
+    e->applyAttribute(wanted);
+    int alignment = 0;
+    EXPECT_TRUE(e->alignmentOfSelection(&alignment));
+    EXPECT_EQ(alignment, 2);
+    EXPECT_TRUE(e->sizeOfSelection(&size));
+    EXPECT_DOUBLE_EQ(size, 50.0);
+    EXPECT_EQ(b->attrAt(0)->Name, "DejaVu Sans Bold");
+    EXPECT_GT(b->attrAt(0)->EmWidth, 0);
+    // Each setter is one undo step.
+    key(*e, 'z', true, true);
+    EXPECT_EQ(b->attrAt(0)->Name, "DejaVu Sans");
+    key(*e, 'z', true, true);
+    EXPECT_EQ(b->attrAt(0)->Alignment, 0);
+
+    // Setting the typing font's own name again records nothing.
+    const int states = e->undoStateCount();
+    e->setFontName(e->typingAttr().Name.c_str());
+    EXPECT_EQ(e->undoStateCount(), states);
+}
+
+TEST_F(LumiTextEditTest, AlignmentCoversEveryParagraphTheSelectionTouches) {
+    auto e = editorOf(u"ab");
+    key(*e, 13, true);
+    type(*e, "cd");
+    key(*e, 13, true);
+    type(*e, "ef");
+    ASSERT_EQ(textOf(*e), "ab\rcd\ref");
+    // Caret inside "cd": only that paragraph (with its line break) changes.
+    key(*e, 1038, false);
+    e->setAlignment(1);
+    const TextBlock* b = e->textBlock();
+    EXPECT_EQ(b->attrAt(0)->Alignment, 0);
+    EXPECT_EQ(b->attrAt(3)->Alignment, 1);
+    EXPECT_EQ(b->attrAt(4)->Alignment, 1);
+    EXPECT_EQ(b->attrAt(6)->Alignment, 0);
+}
+
+TEST_F(LumiTextEditTest, ScaledCharactersAreStretchedAboutTheirBaseline) {
+    // The dark columns of an "M" drawn at full width and at half width.
+    auto inkWidth = [this](double widthScale, int* top) {
+        auto e = editorOf(u"");
+        e->setWidthScale(widthScale);
+        type(*e, "M");
+        e->selectAll();  // no caret
+        plat::Surface* s = paintedSurface(e.get());
+        s->writePng(::testing::TempDir() + "/lumi_text_edit_scaled_" +
+                    std::to_string(static_cast<int>(widthScale)) + ".png");
+        int left = 1000;
+        int right = -1;
+        *top = 1000;
+        for (int y = 2; y < 150; ++y)
+            for (int x = 2; x < 200; ++x)
+                if (s->pixel(x, y).r < 60) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    *top = std::min(*top, y);
+                }
+        return right - left + 1;
+    };
+    int fullTop = 0;
+    int halfTop = 0;
+    const int full = inkWidth(100, &fullTop);
+    const int half = inkWidth(50, &halfTop);
+    EXPECT_GT(full, 40);
+    EXPECT_NEAR(half, full / 2, 3);
+    EXPECT_NEAR(halfTop, fullTop, 2);  // the height and the baseline stay
 }
 
 TEST_F(LumiTextEditTest, ThePaintShowsTheBandTheTextAndTheCaret) {
