@@ -257,7 +257,9 @@ TEST_F(TextLayoutTest, LineFeedsAndPlaceholdersAreZeroWidthBlanks) {
         EXPECT_EQ(starts, c.starts);
         for (int i = 0; i < b->charCount(); ++i) {
             const uint32_t code = b->charAt(i)->Char;
-            if (code == 10 || code == 1) EXPECT_EQ(b->charAt(i)->CharWidth, 0.0) << i;
+            if (code == 10 || code == 1) {
+                EXPECT_EQ(b->charAt(i)->CharWidth, 0.0) << i;
+            }
         }
     }
     // Around a line feed the letters keep their places, as if it were not there.
