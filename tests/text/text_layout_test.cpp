@@ -222,6 +222,31 @@ TEST_F(TextLayoutTest, WrapAlignmentAndScaleAgreeWithTheFontTables) {
     EXPECT_DOUBLE_EQ(two->charAt(0)->CharPosX, maxWidth - 4 * a - 5 + 2.5 - maxWidth * 0.5);
     // The second line sits one automatic leading (1.2 x Size, truncated) below the first.
     EXPECT_DOUBLE_EQ(two->charAt(5)->CharPosY - two->charAt(0)->CharPosY, 86.0);
+    // A second layout of the same block gives the same lines and the same character fields.
+    std::vector<double> fields;
+    for (int i = 0; i < two->charCount(); ++i) {
+        const TextChar* c = two->charAt(i);
+        fields.insert(fields.end(), {c->CharWidth, c->CharPosX, c->CharPosY, c->CharBaseY,
+                                     c->CharBaseShift, c->ProfileOffset.y});
+    }
+    const auto again = lay(*two, maxWidth);
+    ASSERT_EQ(again.size(), wrapped.size());
+    for (size_t k = 0; k < again.size(); ++k) {
+        for (int v = 0; v < 5; ++v)
+            EXPECT_EQ(again[k].layoutValues[v], wrapped[k].layoutValues[v]) << k << " " << v;
+        EXPECT_EQ(again[k].LineCharStart, wrapped[k].LineCharStart);
+        EXPECT_EQ(again[k].layoutDepth, wrapped[k].layoutDepth);
+    }
+    for (int i = 0; i < two->charCount(); ++i) {
+        const TextChar* c = two->charAt(i);
+        const double* f = &fields[static_cast<size_t>(i) * 6];
+        EXPECT_EQ(c->CharWidth, f[0]);
+        EXPECT_EQ(c->CharPosX, f[1]);
+        EXPECT_EQ(c->CharPosY, f[2]);
+        EXPECT_EQ(c->CharBaseY, f[3]);
+        EXPECT_EQ(c->CharBaseShift, f[4]);
+        EXPECT_EQ(c->ProfileOffset.y, f[5]);
+    }
 
     TextBlock* scaled = new TextBlock(&scene_, "S");
     TextAttr attr;
