@@ -205,6 +205,14 @@ void TextLayout::measureLines(TextBlock& block, std::vector<TextLine>& lines, in
             const CharMetrics m = measureChar(block, i, cache);
             block.charAt(i)->CharWidth = 0.0;
             dropTrailingBlanks(block, lines.back(), i);
+            // A line holding nothing but this return (the empty line between two returns) is as
+            // high as the return itself, not as the return before it.
+            if (TextLine& empty = lines.back(); i == start(empty)) {
+                setValue(empty, kHeight, m.ascent + m.descent + m.externalLeading);
+                setValue(empty, kAscent, m.ascent);
+                setValue(empty, kDescent, m.descent + m.externalLeading);
+                empty.layoutDepth = leadingOf(block.attrAt(i));
+            }
             TextLine line = newLine(i + 1, leadingOf(block.attrAt(i)), true);
             setValue(line, kHeight, m.ascent + m.descent + m.externalLeading);
             setValue(line, kAscent, m.ascent);

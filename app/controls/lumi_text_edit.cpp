@@ -842,8 +842,9 @@ bool LumiTextEdit::onKeyDown(vlEvent& event) {
         notify(kNotifyCancel);
         return true;
     }
-    // Lines have to be known for the moves; a key may come before the first paint.
-    if (lines_.empty()) relayout();
+    // The moves read the lines: a setter or the owner may have changed the text since the last
+    // paint.
+    relayout();
     const int n = block_->charCount();
     bool handled = true;
     if (navigation) {
@@ -929,7 +930,7 @@ bool LumiTextEdit::onMouseDown(vlEvent& event) {
     dragging_ = true;
     movedSinceMouseDown_ = false;
     selectionLength_ = 0;
-    if (lines_.empty()) relayout();
+    relayout();
     const int index = hitTest(mouseDownX_, mouseDownY_, false);
     if (index != caret_) recordUndo(false);
     caret_ = index;
@@ -973,7 +974,7 @@ bool LumiTextEdit::onDoubleClick(vlEvent& event) {
     mouseDownX_ = event.point.x();
     mouseDownY_ = event.point.y();
     dragging_ = false;
-    if (lines_.empty()) relayout();
+    relayout();
     const int index = hitTest(mouseDownX_, mouseDownY_, false);
     const int n = block_->charCount();
     if (n > 0) {

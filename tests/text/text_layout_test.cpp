@@ -295,6 +295,29 @@ TEST_F(TextLayoutTest, LineFeedsAndPlaceholdersAreZeroWidthBlanks) {
     EXPECT_EQ(with->charAt(2)->CharPosX, without->charAt(1)->CharPosX);
 }
 
+// The empty line between two line breaks takes its height and leading from its own break, the
+// second one, not from the break that ended the line before.
+TEST_F(TextLayoutTest, AnEmptyLineIsAsHighAsItsOwnLineBreak) {
+    auto* b = new TextBlock(&scene_, "Two");
+    TextAttr big;
+    big.Name = "DejaVu Sans";
+    TextAttr small = big;
+    small.Size = 20;
+    b->insertChar(0, 'a', big, false);
+    b->insertChar(1, 13, big, false);
+    b->insertChar(2, 13, small, true);
+    b->insertChar(3, 'b', big, true);
+    const auto lines = lay(*b, 10000);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(TextLayout::start(lines[1]), 2);
+    // DejaVu Sans at 20: Windows extent 19 up and 5 down; automatic leading 1.2 x 20.
+    EXPECT_EQ(TextLayout::value(lines[1], TextLayout::kHeight), 24);
+    EXPECT_EQ(TextLayout::value(lines[1], TextLayout::kAscent), 19);
+    EXPECT_DOUBLE_EQ(TextLayout::leading(lines[1]), 24.0);
+    EXPECT_DOUBLE_EQ(TextLayout::leading(lines[2]), 86.0);  // "b" in 72, a word's truncated
+    EXPECT_DOUBLE_EQ(b->charAt(3)->CharPosY - b->charAt(0)->CharPosY, 24 + 86);
+}
+
 TEST_F(TextLayoutTest, LayingOutTwiceGivesTheSameResult) {
     TextBlock* b = make(u"Hello big world\rsecond", 1);
     const auto first = lay(*b, 200);
