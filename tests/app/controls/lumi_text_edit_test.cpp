@@ -429,6 +429,36 @@ TEST_F(LumiTextEditTest, ScaledCharactersAreStretchedAboutTheirBaseline) {
     EXPECT_NEAR(halfTop, fullTop, 2);  // the height and the baseline stay
 }
 
+TEST_F(LumiTextEditTest, TextVariablesShowInRedAndAnUnfocusedFieldInGrey) {
+    // The colours of the letters' darkest pixels: exact at the glyph's solid middle.
+    auto colours = [this](const std::u16string& text, bool focused) {
+        auto e = editorOf(text);
+        if (focused) {
+            e->onSetFocus();
+        } else {
+            e->onKillFocus();
+        }
+        plat::Surface* s = paintedSurface(e.get());
+        std::vector<plat::Rgb> seen;
+        for (int y = 5; y < 100; ++y)
+            for (int x = 5; x < 400; ++x) {
+                const plat::Rgb p = s->pixel(x, y);
+                if ((p == plat::Rgb{192, 64, 64} || p == plat::Rgb{0, 0, 0} ||
+                     p == plat::Rgb{128, 128, 128}) &&
+                    std::find(seen.begin(), seen.end(), p) == seen.end())
+                    seen.push_back(p);
+            }
+        return seen;
+    };
+    const auto variable = colours(u"<<Date>>", true);
+    EXPECT_NE(std::find(variable.begin(), variable.end(), plat::Rgb{192, 64, 64}), variable.end());
+    const auto plain = colours(u"Date", true);
+    EXPECT_NE(std::find(plain.begin(), plain.end(), plat::Rgb{0, 0, 0}), plain.end());
+    EXPECT_EQ(std::find(plain.begin(), plain.end(), plat::Rgb{192, 64, 64}), plain.end());
+    const auto unfocused = colours(u"Date", false);
+    EXPECT_EQ(unfocused, (std::vector<plat::Rgb>{{128, 128, 128}}));
+}
+
 TEST_F(LumiTextEditTest, ThePaintShowsTheBandTheTextAndTheCaret) {
     auto e = editorOf(u"Ab", 300);
     e->onSetFocus();
