@@ -52,8 +52,8 @@ void LumiTextEdit::drawScaledChar(vlDevice& device, uint32_t code, int ascent, c
     {
         plat::Canvas off(&glyph);
         off.fillRect(0, 0, rect.width(), rect.height(), plat::Rgb{0, 0, 0});
-        off.drawFontChar(code, face->filePath, 0, pixelsPerEm(attr), plat::Rgb{255, 255, 255}, 0,
-                         ascent);
+        off.drawFontChar(code, face->filePath, face->fullName, pixelsPerEm(attr),
+                         plat::Rgb{255, 255, 255}, 0, ascent);
     }
     const int top = rect.top() + static_cast<int>(ascent * (1.0 - attr.HeightScale * 0.01));
     const int width = static_cast<int>(0.01 * attr.WidthScale * rect.width());
@@ -79,8 +79,8 @@ void LumiTextEdit::drawChars(vlDevice& device, const TextBlock& block, int maxWi
         const plat::Rgb color =
             c->marked ? kVariable : (enabled ? plat::Rgb{0, 0, 0} : kDisabledText);
         if (attr->WidthScale == 100.0 && attr->HeightScale == 100.0) {
-            canvas->drawFontChar(c->Char, face->filePath, 0, pixelsPerEm(*attr), color, left,
-                                 baseline);
+            canvas->drawFontChar(c->Char, face->filePath, face->fullName, pixelsPerEm(*attr), color,
+                                 left, baseline);
         } else {
             const vlRect rect(left, baseline - attr->ascent, left + attr->maxCharWidth,
                               baseline + attr->descent);

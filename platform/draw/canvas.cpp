@@ -72,18 +72,43 @@ cairo_font_face_t* fontFace(const FontChoice& choice) {
     return face;
 }
 
-// Faces of font files by path and face index, kept like the family faces; null for a file that
-// gives none.
-cairo_font_face_t* fileFace(const std::string& file, int faceIndex) {
-    static std::map<std::pair<std::string, int>, cairo_font_face_t*> faces;
-    const auto key = std::make_pair(file, faceIndex);
-    auto it = faces.find(key);
-    if (it != faces.end()) return it->second;
-    cairo_font_face_t* face = nullptr;
+}  // namespace
+
+int fontFaceIndex(const std::string& file, const std::string& fullName) {
+    int found = 0;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.c_str()));
-    FcPatternAddInteger(pattern, FC_INDEX, faceIndex);
-    face = cairo_ft_font_face_create_for_pattern(pattern);
+    FcObjectSet* objects = FcObjectSetBuild(FC_INDEX, FC_FULLNAME, static_cast<char*>(nullptr));
+    if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+        for (int f = 0; f < set->nfont; ++f) {
+            int index = 0;
+            if (FcPatternGetInteger(set->fonts[f], FC_INDEX, 0, &index) != FcResultMatch) continue;
+            FcChar8* name = nullptr;
+            for (int n = 0;
+                 FcPatternGetString(set->fonts[f], FC_FULLNAME, n, &name) == FcResultMatch; ++n) {
+                if (fullName == reinterpret_cast<const char*>(name)) found = index;
+            }
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+namespace {
+
+// Faces of font files by path and full name, kept like the family faces; null for a file that
+// gives none.
+cairo_font_face_t* fileFace(const std::string& file, const std::string& fullName) {
+    static std::map<std::pair<std::string, std::string>, cairo_font_face_t*> faces;
+    const auto key = std::make_pair(file, fullName);
+    auto it = faces.find(key);
+    if (it != faces.end()) return it->second;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.c_str()));
+    FcPatternAddInteger(pattern, FC_INDEX, fontFaceIndex(file, fullName));
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
     FcPatternDestroy(pattern);
     if (face != nullptr && cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
         cairo_font_face_destroy(face);
@@ -595,10 +620,10 @@ void Canvas::copyFrom(const Surface& source, int srcX, int srcY, int x, int y, i
     cairo_restore(cr);
 }
 
-void Canvas::drawFontChar(uint32_t code, const std::string& fontFile, int faceIndex,
+void Canvas::drawFontChar(uint32_t code, const std::string& fontFile, const std::string& fullName,
                           double pixelsPerEm, Rgb color, int x, int baseline) {
     if (!cr_ || code == 0 || code > 0x10FFFF || !(pixelsPerEm > 0.0)) return;
-    cairo_font_face_t* face = fileFace(fontFile, faceIndex);
+    cairo_font_face_t* face = fileFace(fontFile, fullName);
     if (face == nullptr) return;
     // The code as UTF-8.
     char text[5] = {};

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/draw/canvas.h"
 #include "project/project_prefs.h"
 #include "scene/scene_x.h"
 #include "tests/support/started_program.h"
@@ -457,6 +459,26 @@ TEST_F(LumiTextEditTest, TextVariablesShowInRedAndAnUnfocusedFieldInGrey) {
     EXPECT_EQ(std::find(plain.begin(), plain.end(), plat::Rgb{192, 64, 64}), plain.end());
     const auto unfocused = colours(u"Date", false);
     EXPECT_EQ(unfocused, (std::vector<plat::Rgb>{{128, 128, 128}}));
+}
+
+// The editor draws each character from its installed face: in a collection, the face of the
+// attribute's full name.
+TEST(FontFaceIndexTest, TheFaceOfACollectionIsFoundByItsFullName) {
+    const std::string cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    const std::string dejaVu = std::string(text_fixture::kDejaVuDir) + "DejaVuSans.ttf";
+    ASSERT_TRUE(std::filesystem::exists(cjk)) << cjk << " is missing: tools/deps.sh installs it";
+    struct Case {
+        std::string file;
+        const char* fullName;
+        int index;
+    };
+    const Case cases[] = {
+        {cjk, "Noto Sans CJK JP", 0}, {cjk, "Noto Sans CJK SC", 2},
+        {cjk, "Noto Sans CJK TC", 3}, {cjk, "No Such Face", 0},
+        {dejaVu, "DejaVu Sans", 0},   {"/nonexistent/font.ttc", "X", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::fontFaceIndex(c.file, c.fullName), c.index) << c.fullName;
 }
 
 TEST_F(LumiTextEditTest, ThePaintShowsTheBandTheTextAndTheCaret) {
