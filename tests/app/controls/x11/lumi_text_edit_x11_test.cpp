@@ -92,6 +92,34 @@ TEST_F(LumiTextEditX11Test, TypingUndoAndTheLeadingKey) {
     EXPECT_TRUE(pumpUntil([&] { return edit_->caretVisible() != before; }, 2000));
 }
 
+TEST_F(LumiTextEditX11Test, ClicksPlaceTheCaretDragsSelectAndADoubleClickTakesAWord) {
+    ASSERT_EQ(runTool("xdotool type --delay 20 'abcd efgh'"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return text() == "abcd efgh"; })) << text();
+    pumpFor(100);
+    // The screen point of a character's left edge (plus dx), in the middle of the first line.
+    auto at = [&](int index, int dx) {
+        int x = static_cast<int>(edit_->textBlock()->charAt(index)->CharPosX - 2.5 + 300) + 5 + dx;
+        int y = 40;
+        plat::mapPoint(edit_->handle(), nullptr, &x, &y);
+        return std::to_string(x) + " " + std::to_string(y);
+    };
+    ASSERT_EQ(runTool("xdotool mousemove " + at(2, 1) + " click 1"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return edit_->caret() == 2; })) << edit_->caret();
+    EXPECT_EQ(edit_->selectionLength(), 0);
+
+    ASSERT_EQ(runTool("xdotool mousemove " + at(0, 1) + " mousedown 1 mousemove " + at(4, 1) +
+                      " mouseup 1"),
+              0);
+    ASSERT_TRUE(pumpUntil([&] { return edit_->selectionLength() == 4; }))
+        << edit_->caret() << " " << edit_->selectionLength();
+    EXPECT_EQ(edit_->caret(), 0);
+
+    pumpFor(600);  // the next click is no double-click of the drag's release
+    ASSERT_EQ(runTool("xdotool mousemove " + at(6, 2) + " click --repeat 2 --delay 60 1"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return edit_->caret() == 5 && edit_->selectionLength() == 4; }))
+        << edit_->caret() << " " << edit_->selectionLength();
+}
+
 TEST_F(LumiTextEditX11Test, ControlReturnAcceptsTheHostDialog) {
     ASSERT_EQ(runTool("xdotool key ctrl+Return"), 0);
     ASSERT_TRUE(pumpUntil([&] { return host_->result == 1; }))
