@@ -192,12 +192,13 @@ void LumiTextEdit::privateScrap(TextBlock** block, int* start, int* length) cons
 }
 
 void LumiTextEdit::setPrivateScrap(const TextBlock* block, int start, int length) {
+    // Copied before the old scrap goes: the block given may be that scrap.
+    TextBlock* copy = block != nullptr ? TextBlock::copyOf(*block) : nullptr;
     delete scrap_;
-    scrap_ = nullptr;
+    scrap_ = copy;
     scrapStart_ = 0;
     scrapLength_ = 0;
-    if (block == nullptr) return;
-    scrap_ = TextBlock::copyOf(*block);
+    if (scrap_ == nullptr) return;
     scrap_->setName(kScrapBlockName);
     // A range the block does not hold is no range.
     if (start >= 0 && length > 0 && start <= scrap_->charCount() - length) {

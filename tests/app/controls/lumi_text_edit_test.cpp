@@ -182,6 +182,17 @@ TEST_F(LumiTextEditTest, ThePrivateScrapWinsOverTheClipboardAndKeepsItsAttribute
     key(*next, 'v', true, true);
     EXPECT_EQ(textOf(*next), "hello");
 
+    // A range the scrap does not hold is no range; the scrap handed back in is copied first.
+    TextBlock* own = nullptr;
+    next->privateScrap(&own, &start, &length);
+    ASSERT_NE(own, nullptr);
+    next->setPrivateScrap(own, 3, 9);
+    TextBlock* check = nullptr;
+    next->privateScrap(&check, &start, &length);
+    EXPECT_EQ(length, 0);
+    delete check;
+    delete own;
+
     // Cut takes the selection away and one undo brings it back.
     next->selectAll();
     key(*next, 'x', true, true);
