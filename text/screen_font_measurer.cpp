@@ -140,16 +140,17 @@ class SfntFile {
 
 }  // namespace screen_font_measurer_detail
 
-int32_t FontScreenMeasurer::externalLeadingUnits(const std::string& path,
-                                                 const std::string& fullName) {
+FontScreenMeasurer::VerticalUnits FontScreenMeasurer::verticalUnits(const std::string& path,
+                                                                    const std::string& fullName) {
+    VerticalUnits units;
     screen_font_measurer_detail::SfntFile file(path);
     uint32_t tag = 0;
-    if (!file.u32(0, tag)) return 0;
+    if (!file.u32(0, tag)) return units;
     uint64_t face = 0;
     if (tag == 0x74746366) {  // "ttcf": the named face of the collection, else the first
         uint32_t faces = 0;
         uint32_t first = 0;
-        if (!file.u32(8, faces) || !file.u32(12, first)) return 0;
+        if (!file.u32(8, faces) || !file.u32(12, first)) return units;
         face = first;
         for (uint32_t f = 0; f < std::min<uint32_t>(faces, 4096); ++f) {
             uint32_t at = 0;
@@ -160,7 +161,7 @@ int32_t FontScreenMeasurer::externalLeadingUnits(const std::string& path,
             }
         }
     } else if (tag != 0x00010000 && tag != 0x4F54544F && tag != 0x74727565) {
-        return 0;  // not a TrueType or OpenType file
+        return units;  // not a TrueType or OpenType file
     }
     uint64_t hhea = 0;
     uint64_t hheaLength = 0;
@@ -170,7 +171,7 @@ int32_t FontScreenMeasurer::externalLeadingUnits(const std::string& path,
     if (!file.table(face, "hhea", hhea, hheaLength) || hheaLength < 10 ||
         !file.s16(hhea + 4, ascender) || !file.s16(hhea + 6, descender) ||
         !file.s16(hhea + 8, lineGap))
-        return 0;
+        return units;
     uint64_t os2 = 0;
     uint64_t os2Length = 0;
     uint32_t winAscent = 0;
@@ -178,9 +179,19 @@ int32_t FontScreenMeasurer::externalLeadingUnits(const std::string& path,
     if (file.table(face, "OS/2", os2, os2Length) && os2Length >= 78 &&
         file.u16(os2 + 74, winAscent) && file.u16(os2 + 76, winDescent)) {
         const int32_t extra = static_cast<int32_t>(winAscent + winDescent) - (ascender - descender);
-        return std::max(0, lineGap - extra);
+        units.externalLeading = std::max(0, lineGap - extra);
+        units.winAscent = static_cast<int32_t>(winAscent);
+        units.winDescent = static_cast<int32_t>(winDescent);
+        units.hasWindowsExtent = true;
+        return units;
     }
-    return std::max(0, lineGap);
+    units.externalLeading = std::max(0, lineGap);
+    return units;
+}
+
+int32_t FontScreenMeasurer::externalLeadingUnits(const std::string& path,
+                                                 const std::string& fullName) {
+    return verticalUnits(path, fullName).externalLeading;
 }
 
 FontScreenMeasurer::Measured* FontScreenMeasurer::fontFor(const plat::LogicalFont& request) {
@@ -193,8 +204,15 @@ FontScreenMeasurer::Measured* FontScreenMeasurer::fontFor(const plat::LogicalFon
         measured.font = std::make_unique<velloran::Font>(
             false, static_cast<FontFileType>(entry->kind), entry->fullName.c_str(),
             entry->filePath.c_str(), nullptr);
-        if (entry->kind != kFontType1)
-            measured.externalLeading = externalLeadingUnits(entry->filePath, entry->fullName);
+        if (entry->kind != kFontType1) {
+            const VerticalUnits units = verticalUnits(entry->filePath, entry->fullName);
+            measured.externalLeading = units.externalLeading;
+            if (units.hasWindowsExtent) {
+                measured.winAscent = units.winAscent;
+                measured.winDescent = units.winDescent;
+                measured.hasWindowsExtent = true;
+            }
+        }
         measured.kind = static_cast<FontFileType>(entry->kind);
         measured.path = entry->filePath;
         measured.fullName = entry->fullName;
@@ -230,8 +248,11 @@ bool FontScreenMeasurer::textMetrics(const plat::LogicalFont& request,
     float widest = 0.0f;
     for (float advance : font->advances)
         widest = std::max(widest, advance);
-    out->ascent = toPixels(font->yMax * scale);
-    out->descent = toPixels(-font->yMin * scale);
+    // The system's font mapper takes a TrueType face's extent from its OS/2 Windows ascent and
+    // descent; only a face without them falls back on the font box.
+    out->ascent = toPixels((measured->hasWindowsExtent ? measured->winAscent : font->yMax) * scale);
+    out->descent =
+        toPixels((measured->hasWindowsExtent ? measured->winDescent : -font->yMin) * scale);
     out->maxCharWidth = toPixels(widest * ppem);
     out->externalLeading = toPixels(measured->externalLeading * scale);
     return true;

@@ -27,10 +27,23 @@ class FontScreenMeasurer : public plat::ScreenFontMeasurer {
     // without those tables.
     static int32_t externalLeadingUnits(const std::string& path, const std::string& fullName);
 
+    // The face's vertical extent in font units: the external leading above, and the OS/2 Windows
+    // ascent and descent when the face has that table.
+    struct VerticalUnits {
+        int32_t externalLeading = 0;
+        int32_t winAscent = 0;
+        int32_t winDescent = 0;
+        bool hasWindowsExtent = false;
+    };
+    static VerticalUnits verticalUnits(const std::string& path, const std::string& fullName);
+
   private:
     struct Measured {
         std::unique_ptr<velloran::Font> font;  // the first 256 codes
         int32_t externalLeading = 0;           // font units
+        int32_t winAscent = 0;                 // font units, when hasWindowsExtent
+        int32_t winDescent = 0;
+        bool hasWindowsExtent = false;
         FontFileType kind = kFontNone;
         std::string path;
         std::string fullName;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "text/text_attr.h"
 #include "text/text_block.h"
@@ -31,13 +32,30 @@ void raise(TextLine& line, L::LineValue v, int x) {
     if (x > L::value(line, v)) L::setValue(line, v, x);
 }
 
+// The metrics of one pass of measuring, kept per attribute and code: a text repeats few codes in
+// few attributes, and asking the font for each character again costs far more than the lookup.
+class MetricsCache {
+  public:
+    L::CharMetrics get(int32_t attrIndex, uint32_t code, const TextAttr& attr) {
+        const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(attrIndex)) << 32 | code;
+        const auto found = known_.find(key);
+        if (found != known_.end()) return found->second;
+        const L::CharMetrics m = L::charMetrics(code, attr);
+        known_.emplace(key, m);
+        return m;
+    }
+
+  private:
+    std::unordered_map<uint64_t, L::CharMetrics> known_;
+};
+
 // Measures character i and stores its CharWidth and cached metrics; the metrics.
-L::CharMetrics measureChar(TextBlock& block, int i) {
+L::CharMetrics measureChar(TextBlock& block, int i, MetricsCache& cache) {
     TextChar* c = block.charAt(i);
     const TextAttr* attr = block.attrAt(i);
     L::CharMetrics m;
     if (c == nullptr) return m;
-    if (attr != nullptr) m = L::charMetrics(c->Char, *attr);
+    if (attr != nullptr) m = cache.get(c->AttrIndex, c->Char, *attr);
     c->CharWidth = m.advance;
     if (attr != nullptr) c->CharWidth += (attr->Spacing + attr->Kerning) * attr->EmWidth / 1000.0;
     c->workValues[L::kCharAscent] = m.ascent;
@@ -114,6 +132,7 @@ void TextLayout::measureLines(TextBlock& block, std::vector<TextLine>& lines, in
     defaultAttr.Index = installedFontQuietly(defaultAttr.Name.c_str());
     if (defaultAttr.fontHandle == nullptr) defaultAttr.rebuildFont();
 
+    MetricsCache cache;
     lines.clear();
     lines.push_back(newLine(0, 0.0, true));
     const int n = block.charCount();
@@ -141,7 +160,7 @@ void TextLayout::measureLines(TextBlock& block, std::vector<TextLine>& lines, in
                 setValue(line, kAscent, 0);
                 setValue(line, kDescent, 0);
             }
-            const CharMetrics m = measureChar(block, i);
+            const CharMetrics m = measureChar(block, i, cache);
             setValue(line, kWidth, truncInt(value(line, kWidth) + block.charAt(i)->CharWidth));
             raise(line, kHeight, m.ascent + m.descent + m.externalLeading);
             raise(line, kAscent, m.ascent);
@@ -158,7 +177,7 @@ void TextLayout::measureLines(TextBlock& block, std::vector<TextLine>& lines, in
         double wordLeading = 0.0;
         int end = i;
         for (; end < n && !TextChar::isBlank(codeAt(block, end)); ++end) {
-            const CharMetrics m = measureChar(block, end);
+            const CharMetrics m = measureChar(block, end, cache);
             wordWidth = truncInt(wordWidth + block.charAt(end)->CharWidth);
             wordHeight = std::max(wordHeight, m.ascent + m.descent + m.externalLeading);
             wordAscent = std::max(wordAscent, m.ascent);
@@ -183,9 +202,17 @@ void TextLayout::measureLines(TextBlock& block, std::vector<TextLine>& lines, in
         }
         // Carriage returns.
         while (i < n && codeAt(block, i) == TextChar::kLineBreak) {
-            const CharMetrics m = measureChar(block, i);
+            const CharMetrics m = measureChar(block, i, cache);
             block.charAt(i)->CharWidth = 0.0;
             dropTrailingBlanks(block, lines.back(), i);
+            // A line holding nothing but this return (the empty line between two returns) is as
+            // high as the return itself, not as the return before it.
+            if (TextLine& empty = lines.back(); i == start(empty)) {
+                setValue(empty, kHeight, m.ascent + m.descent + m.externalLeading);
+                setValue(empty, kAscent, m.ascent);
+                setValue(empty, kDescent, m.descent + m.externalLeading);
+                empty.layoutDepth = leadingOf(block.attrAt(i));
+            }
             TextLine line = newLine(i + 1, leadingOf(block.attrAt(i)), true);
             setValue(line, kHeight, m.ascent + m.descent + m.externalLeading);
             setValue(line, kAscent, m.ascent);
@@ -196,7 +223,7 @@ void TextLayout::measureLines(TextBlock& block, std::vector<TextLine>& lines, in
         // Line feeds and placeholders are blanks that take no room.
         while (i < n && (codeAt(block, i) == TextChar::kLineFeed ||
                          codeAt(block, i) == TextChar::kPlaceholder)) {
-            measureChar(block, i);
+            measureChar(block, i, cache);
             block.charAt(i)->CharWidth = 0.0;
             ++i;
         }

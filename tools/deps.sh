@@ -22,6 +22,8 @@ packages=(
   jpeginfo
   locales libembree-dev
   libx11-dev libcairo2-dev xvfb xauth xdotool x11-utils xclip
+  # fonttools' ttx reads font tables as the oracle of the text layout's metrics.
+  fonttools
   # The desktop entry and file types the program installs are checked with the desktop's own
   # tools (mimetype is what xdg-mime asks outside a named desktop).
   desktop-file-utils libxml2-utils xdg-utils shared-mime-info libfile-mimeinfo-perl

@@ -72,6 +72,52 @@ cairo_font_face_t* fontFace(const FontChoice& choice) {
     return face;
 }
 
+}  // namespace
+
+int fontFaceIndex(const std::string& file, const std::string& fullName) {
+    int found = 0;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_INDEX, FC_FULLNAME, static_cast<char*>(nullptr));
+    if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+        for (int f = 0; f < set->nfont; ++f) {
+            int index = 0;
+            if (FcPatternGetInteger(set->fonts[f], FC_INDEX, 0, &index) != FcResultMatch) continue;
+            FcChar8* name = nullptr;
+            for (int n = 0;
+                 FcPatternGetString(set->fonts[f], FC_FULLNAME, n, &name) == FcResultMatch; ++n) {
+                if (fullName == reinterpret_cast<const char*>(name)) found = index;
+            }
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+namespace {
+
+// Faces of font files by path and full name, kept like the family faces; null for a file that
+// gives none.
+cairo_font_face_t* fileFace(const std::string& file, const std::string& fullName) {
+    static std::map<std::pair<std::string, std::string>, cairo_font_face_t*> faces;
+    const auto key = std::make_pair(file, fullName);
+    auto it = faces.find(key);
+    if (it != faces.end()) return it->second;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.c_str()));
+    FcPatternAddInteger(pattern, FC_INDEX, fontFaceIndex(file, fullName));
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
+    FcPatternDestroy(pattern);
+    if (face != nullptr && cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(face);
+        face = nullptr;
+    }
+    faces.emplace(key, face);
+    return face;
+}
+
 void selectFont(cairo_t* cr, const FontChoice& choice) {
     cairo_set_font_face(cr, fontFace(choice));
     cairo_set_font_size(cr, std::max(1, choice.pixelHeight));
@@ -572,6 +618,64 @@ void Canvas::copyFrom(const Surface& source, int srcX, int srcY, int x, int y, i
     cairo_rectangle(cr, x, y, width, height);
     cairo_fill(cr);
     cairo_restore(cr);
+}
+
+void Canvas::drawFontChar(uint32_t code, const std::string& fontFile, const std::string& fullName,
+                          double pixelsPerEm, Rgb color, int x, int baseline) {
+    if (!cr_ || code == 0 || code > 0x10FFFF || !(pixelsPerEm > 0.0)) return;
+    cairo_font_face_t* face = fileFace(fontFile, fullName);
+    if (face == nullptr) return;
+    // The code as UTF-8.
+    char text[5] = {};
+    if (code < 0x80) {
+        text[0] = static_cast<char>(code);
+    } else if (code < 0x800) {
+        text[0] = static_cast<char>(0xC0 | (code >> 6));
+        text[1] = static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        text[0] = static_cast<char>(0xE0 | (code >> 12));
+        text[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text[2] = static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        text[0] = static_cast<char>(0xF0 | (code >> 18));
+        text[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        text[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text[3] = static_cast<char>(0x80 | (code & 0x3F));
+    }
+    cairo_t* cr = static_cast<cairo_t*>(cr_);
+    cairo_save(cr);
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, pixelsPerEm);
+    setColor(cr, color);
+    cairo_move_to(cr, x, baseline);
+    cairo_show_text(cr, text);
+    cairo_restore(cr);
+}
+
+void Canvas::xorStretch(Surface& source, int left, int top, int width, int height) {
+    if (!cr_ || !surface_ || source.empty() || width <= 0 || height <= 0) return;
+    const uint8_t* from = source.data();
+    uint8_t* to = surface_->data();
+    if (from == nullptr || to == nullptr) return;
+    const int sw = source.width();
+    const int sh = source.height();
+    const int x0 = left + originX_;
+    const int y0 = top + originY_;
+    for (int y = std::max(0, -y0); y < height && y0 + y < surface_->height(); ++y) {
+        const int sy = static_cast<int>(static_cast<int64_t>(y) * sh / height);
+        const uint8_t* srow = from + static_cast<size_t>(sy) * static_cast<size_t>(source.stride());
+        uint8_t* drow = to + static_cast<size_t>(y0 + y) * static_cast<size_t>(surface_->stride());
+        for (int x = std::max(0, -x0); x < width && x0 + x < surface_->width(); ++x) {
+            const int sx = static_cast<int>(static_cast<int64_t>(x) * sw / width);
+            uint32_t s;
+            uint32_t d;
+            std::memcpy(&s, srow + 4 * sx, 4);
+            std::memcpy(&d, drow + 4 * (x0 + x), 4);
+            d ^= s & 0x00FFFFFFu;
+            std::memcpy(drow + 4 * (x0 + x), &d, 4);
+        }
+    }
+    cairo_surface_mark_dirty(cs(surface_->nativeHandle()));
 }
 
 }  // namespace plat

@@ -60,6 +60,10 @@ struct FontChoice {
 // The family fontconfig resolves a requested family to ("Arial" -> "Liberation Sans").
 std::string resolvedFontFamily(const std::string& family);
 
+// The index of the face of a font file that bears the full name, as fontconfig lists the file's
+// faces; 0 when none does (a single font, or a name fontconfig does not know).
+int fontFaceIndex(const std::string& file, const std::string& fullName);
+
 // Text layout flags of drawText.
 constexpr int kTextCenter = 1;
 constexpr int kTextVCenter = 2;
@@ -115,6 +119,14 @@ class Canvas {
                   int right, int bottom, int flags);
     int textWidth(std::string_view text, const FontChoice& font);
     int textHeight(std::string_view text, const FontChoice& font);
+    // One character of a font file at an em of pixelsPerEm pixels, its origin at (x, baseline):
+    // in a collection the face of that full name (the first face when none has it); nothing when
+    // the file gives no face.
+    void drawFontChar(uint32_t code, const std::string& fontFile, const std::string& fullName,
+                      double pixelsPerEm, Rgb color, int x, int baseline);
+    // The source stretched (nearest pixel) over the rectangle, each pixel's colour combined with
+    // the target's by exclusive or: white on black inverts what lies below.
+    void xorStretch(Surface& source, int left, int top, int width, int height);
     // Copies a surface's pixels with their top left at (x, y).
     void copyFrom(const Surface& source, int srcX, int srcY, int x, int y, int width, int height);
 

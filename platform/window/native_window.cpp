@@ -684,6 +684,10 @@ void deliverKey(Window target, uint32_t keyNumber, bool press, const std::string
         // Control with a letter types the control code of that letter; other keys type nothing.
         if (keyNumber >= key::kLetterA && keyNumber < key::kLetterA + 26)
             enqueue(target, msg::kChar, keyNumber - key::kLetterA + 1, 1, modifiers, time);
+        // Control with Return still types the carriage return, as Control+M does: text fields
+        // take it as their accept key.
+        if (keyNumber == key::kReturn)
+            enqueue(target, msg::kChar, key::kReturn, 1 | keypadBit, modifiers, time);
         return;
     }
     for (uint32_t cp : codePoints(text)) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -118,13 +120,15 @@ TEST(TextLayoutLeadingTest, ExternalLeadingAddsToTheLineHeightAndDescent) {
         int height;
         int ascent;
         int descent;
+        int externalLeading;
     };
-    // Size 40 at 1000 units per em: ascent 32, descent 8, external leading 6 or 0.
+    // Size 40 at 1000 units per em. Gap Wide: Windows extent 800 up and 200 down, external
+    // leading 6; Gap Eaten: Windows extent 900 and 250, its line gap taken up by that extent.
     const Case cases[] = {
-        {"Gap Wide", u"MM", 0, 46, 32, 14},   {"Gap Eaten", u"MM", 0, 40, 32, 8},
-        {"Gap Wide", u"M M", 0, 46, 32, 14},   // spaces measure the same way
-        {"Gap Wide", u"M\rM", 1, 46, 32, 14},  // so does the line break that opens a line
-        {"Gap Wide", u"", 0, 46, 32, 14},      // an empty block: a space in the attribute
+        {"Gap Wide", u"MM", 0, 46, 32, 14, 6},   {"Gap Eaten", u"MM", 0, 46, 36, 10, 0},
+        {"Gap Wide", u"M M", 0, 46, 32, 14, 6},   // spaces measure the same way
+        {"Gap Wide", u"M\rM", 1, 46, 32, 14, 6},  // so does the line break that opens a line
+        {"Gap Wide", u"", 0, 46, 32, 14, 6},      // an empty block: a space in the attribute
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.font) + " " + std::to_string(c.text.size()));
@@ -144,9 +148,174 @@ TEST(TextLayoutLeadingTest, ExternalLeadingAddsToTheLineHeightAndDescent) {
         EXPECT_EQ(TextLayout::value(line, TextLayout::kAscent), c.ascent);
         EXPECT_EQ(TextLayout::value(line, TextLayout::kDescent), c.descent);
         for (int i = 0; i < b->charCount(); ++i)
-            EXPECT_EQ(b->charAt(i)->workValues[TextLayout::kCharExternalLeading], c.height - 40)
+            EXPECT_EQ(b->charAt(i)->workValues[TextLayout::kCharExternalLeading], c.externalLeading)
                 << i;
     }
+}
+
+// A value of a font table as fonttools' ttx prints it: the attribute `field` of the first element
+// of `table` whose text holds `match`. -1 when ttx gives nothing.
+int ttxValue(const std::string& file, const char* table, const std::string& match,
+             const char* field) {
+    const std::string command =
+        std::string("ttx -q -t ") + table + " -o - '" + file + "' 2>/dev/null";
+    std::FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return -1;
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    const size_t at = out.find(match);
+    if (at == std::string::npos) return -1;
+    const std::string key = std::string(field) + "=\"";
+    const size_t v = out.find(key, at);
+    if (v == std::string::npos) return -1;
+    return std::atoi(out.c_str() + v + key.size());
+}
+
+// Pixels of a font-unit value at 72 pixels per em, rounded as the screen fonts round.
+int at72(int units, int unitsPerEm) {
+    return static_cast<int>(std::lround(units * 72.0 / unitsPerEm));
+}
+
+// The wrap point, the blank dropped at the break, right alignment and the profile scale of DejaVu
+// Sans at Size 72, with the font's own tables read by fonttools as the oracle.
+TEST_F(TextLayoutTest, WrapAlignmentAndScaleAgreeWithTheFontTables) {
+    const std::string file = std::string(text_fixture::kDejaVuDir) + "DejaVuSans.ttf";
+    const int em = ttxValue(file, "head", "<unitsPerEm", "value");
+    ASSERT_GT(em, 0) << "ttx gave nothing: tools/deps.sh installs the package fonttools";
+    const int a = at72(ttxValue(file, "hmtx", "name=\"A\"", "width"), em);
+    const int b = at72(ttxValue(file, "hmtx", "name=\"B\"", "width"), em);
+    const int space = at72(ttxValue(file, "hmtx", "name=\"space\"", "width"), em);
+    const int ascent = at72(ttxValue(file, "OS/2", "<usWinAscent", "value"), em);
+    const int descent = at72(ttxValue(file, "OS/2", "<usWinDescent", "value"), em);
+    ASSERT_GT(a, 0);
+    const int w1 = 4 * a + space;
+    const int w2 = 4 * b;
+
+    TextBlock* one = make(u"AAAA BBBB", 2);
+    const auto fits = lay(*one, w1 + w2 + 5);
+    ASSERT_EQ(fits.size(), 1u);
+    EXPECT_EQ(TextLayout::value(fits[0], TextLayout::kWidth), w1 + w2);
+    EXPECT_EQ(TextLayout::value(fits[0], TextLayout::kAscent), ascent);
+    EXPECT_EQ(TextLayout::value(fits[0], TextLayout::kHeight), ascent + descent);
+
+    const int maxWidth = w1 + w2 + 4;
+    TextBlock* two = make(u"AAAA BBBB", 2);
+    const auto wrapped = lay(*two, maxWidth);
+    ASSERT_EQ(wrapped.size(), 2u);
+    EXPECT_EQ(TextLayout::value(wrapped[0], TextLayout::kWidth), 4 * a);  // the blank is dropped
+    EXPECT_EQ(TextLayout::start(wrapped[1]), 5);
+    EXPECT_FALSE(TextLayout::paragraphStart(wrapped[1]));
+    for (int k = 0; k < 2; ++k) {
+        const int width = TextLayout::value(wrapped[static_cast<size_t>(k)], TextLayout::kWidth);
+        EXPECT_EQ(TextLayout::value(wrapped[static_cast<size_t>(k)], TextLayout::kOffset),
+                  maxWidth - width - 5);
+    }
+    // Right-aligned: the left edge of each character is the advance plus the line's offset.
+    const int offset1 = maxWidth - 4 * b - 5;
+    for (int i = 5; i < 9; ++i)
+        EXPECT_DOUBLE_EQ(two->charAt(i)->CharPosX, offset1 + (i - 5) * b + 2.5 - maxWidth * 0.5)
+            << i;
+    EXPECT_DOUBLE_EQ(two->charAt(0)->CharPosX, maxWidth - 4 * a - 5 + 2.5 - maxWidth * 0.5);
+    // The second line sits one automatic leading (1.2 x Size, truncated) below the first.
+    EXPECT_DOUBLE_EQ(two->charAt(5)->CharPosY - two->charAt(0)->CharPosY, 86.0);
+    // A second layout of the same block gives the same lines and the same character fields.
+    std::vector<double> fields;
+    for (int i = 0; i < two->charCount(); ++i) {
+        const TextChar* c = two->charAt(i);
+        fields.insert(fields.end(), {c->CharWidth, c->CharPosX, c->CharPosY, c->CharBaseY,
+                                     c->CharBaseShift, c->ProfileOffset.y});
+    }
+    const auto again = lay(*two, maxWidth);
+    ASSERT_EQ(again.size(), wrapped.size());
+    for (size_t k = 0; k < again.size(); ++k) {
+        for (int v = 0; v < 5; ++v)
+            EXPECT_EQ(again[k].layoutValues[v], wrapped[k].layoutValues[v]) << k << " " << v;
+        EXPECT_EQ(again[k].LineCharStart, wrapped[k].LineCharStart);
+        EXPECT_EQ(again[k].layoutDepth, wrapped[k].layoutDepth);
+    }
+    for (int i = 0; i < two->charCount(); ++i) {
+        const TextChar* c = two->charAt(i);
+        const double* f = &fields[static_cast<size_t>(i) * 6];
+        EXPECT_EQ(c->CharWidth, f[0]);
+        EXPECT_EQ(c->CharPosX, f[1]);
+        EXPECT_EQ(c->CharPosY, f[2]);
+        EXPECT_EQ(c->CharBaseY, f[3]);
+        EXPECT_EQ(c->CharBaseShift, f[4]);
+        EXPECT_EQ(c->ProfileOffset.y, f[5]);
+    }
+
+    TextBlock* scaled = new TextBlock(&scene_, "S");
+    TextAttr attr;
+    attr.Name = "DejaVu Sans";
+    attr.WidthScale = 50;
+    attr.HeightScale = 100;
+    scaled->insertChar(0, 'A', attr, false);
+    lay(*scaled, 400);
+    const Vector3 scale = scaled->charAt(0)->ProfileScale;
+    EXPECT_DOUBLE_EQ(scale.x, 36.0);
+    EXPECT_DOUBLE_EQ(scale.y, 72.0);
+    EXPECT_DOUBLE_EQ(scale.z, 1.0);
+    EXPECT_EQ(scaled->charAt(0)->CharWidth, std::trunc(0.5 * a));
+}
+
+// A line feed or the placeholder code is a blank no pass takes as a space or a line break: it
+// must take no room and never stop the measuring from moving on.
+TEST_F(TextLayoutTest, LineFeedsAndPlaceholdersAreZeroWidthBlanks) {
+    struct Case {
+        std::u16string text;
+        std::vector<int> starts;
+    };
+    const Case cases[] = {
+        {u"a\nb", {0}}, {u"\n", {0}}, {u"a\x01", {0}}, {u"\x01\n \r\nb", {0, 4}}, {u"ab\n\n", {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        TextBlock* b = make(c.text);
+        const auto lines = lay(*b, 10000);
+        std::vector<int> starts;
+        for (const TextLine& l : lines)
+            starts.push_back(l.LineCharStart);
+        EXPECT_EQ(starts, c.starts);
+        for (int i = 0; i < b->charCount(); ++i) {
+            const uint32_t code = b->charAt(i)->Char;
+            if (code == 10 || code == 1) {
+                EXPECT_EQ(b->charAt(i)->CharWidth, 0.0) << i;
+            }
+        }
+    }
+    // Around a line feed the letters keep their places, as if it were not there.
+    TextBlock* with = make(u"a\nb");
+    TextBlock* without = make(u"ab");
+    lay(*with, 10000);
+    lay(*without, 10000);
+    EXPECT_EQ(with->charAt(2)->CharPosX, without->charAt(1)->CharPosX);
+}
+
+// The empty line between two line breaks takes its height and leading from its own break, the
+// second one, not from the break that ended the line before.
+TEST_F(TextLayoutTest, AnEmptyLineIsAsHighAsItsOwnLineBreak) {
+    auto* b = new TextBlock(&scene_, "Two");
+    TextAttr big;
+    big.Name = "DejaVu Sans";
+    TextAttr small = big;
+    small.Size = 20;
+    b->insertChar(0, 'a', big, false);
+    b->insertChar(1, 13, big, false);
+    b->insertChar(2, 13, small, true);
+    b->insertChar(3, 'b', big, true);
+    const auto lines = lay(*b, 10000);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(TextLayout::start(lines[1]), 2);
+    // DejaVu Sans at 20: Windows extent 19 up and 5 down; automatic leading 1.2 x 20.
+    EXPECT_EQ(TextLayout::value(lines[1], TextLayout::kHeight), 24);
+    EXPECT_EQ(TextLayout::value(lines[1], TextLayout::kAscent), 19);
+    EXPECT_DOUBLE_EQ(TextLayout::leading(lines[1]), 24.0);
+    EXPECT_DOUBLE_EQ(TextLayout::leading(lines[2]), 86.0);  // "b" in 72, a word's truncated
+    EXPECT_DOUBLE_EQ(b->charAt(3)->CharPosY - b->charAt(0)->CharPosY, 24 + 86);
 }
 
 TEST_F(TextLayoutTest, LayingOutTwiceGivesTheSameResult) {

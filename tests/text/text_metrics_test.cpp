@@ -276,9 +276,10 @@ TEST(ScreenFontMetricsTest, TheScreenFontReportsItsExternalLeadingInPixels) {
         int descent;
         int externalLeading;
     };
-    // 1000 units per em; glyph box 800 up and 200 down.
+    // 1000 units per em; glyph box 800 up and 200 down. Ascent and descent are the OS/2 Windows
+    // extent: 800 and 200 in Gap Wide, 900 and 250 in Gap Eaten (beyond its glyph box).
     for (const Case& c : {Case{"Gap Wide", 40, 32, 8, 6}, Case{"Gap Wide", 100, 80, 20, 15},
-                          Case{"Gap Eaten", 40, 32, 8, 0}}) {
+                          Case{"Gap Eaten", 40, 36, 10, 0}}) {
         TextAttr a;
         a.Name = c.name;
         a.Size = c.size;
