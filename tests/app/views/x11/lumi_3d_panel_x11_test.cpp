@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/lumi_tool_shelf.h"
 #include "app/views/lumi_3d_panel_ui_state.h"
 #include "app/views/lumi_multi_scene_view.h"
 #include "app/views/lumi_scene_view.h"
@@ -440,9 +441,9 @@ TEST_F(PanelTest, TheTweakWarningLeavesTheSelectionExactlyInPlace) {
     }
 }
 
-// The tool keys choose for the viewport under the pointer, even while another viewport holds the
-// keys (the click that brought the pointer there may only have closed a menu).
-TEST_F(PanelTest, ToolKeysChooseForTheViewportUnderThePointer) {
+// The tool keys choose on the panel's shelf, whichever viewport holds the keys and whichever is
+// under the pointer: every viewport follows.
+TEST_F(PanelTest, ToolKeysChooseForEveryViewportThroughTheShelf) {
     LumiSceneView* focused = panel->viewport(1);
     LumiSceneView* under = panel->viewport(2);
     focused->setMode(0);
@@ -457,8 +458,11 @@ TEST_F(PanelTest, ToolKeysChooseForTheViewportUnderThePointer) {
     key.typed = true;
     key.key = 'o';
     EXPECT_TRUE(focused->onKeyDown(key));
+    // The choice is the panel's: the shelf and every viewport follow it.
+    EXPECT_EQ(panel->toolShelf()->currentMode(), 1);
     EXPECT_EQ(under->mode(), 1);
-    EXPECT_EQ(focused->mode(), 0);
+    EXPECT_EQ(focused->mode(), 1);
+    EXPECT_EQ(focused->manipulator()->targetKind(), ViewManipulator::kTargetObjects);
 }
 
 TEST_F(PanelTest, TheSavedStateBringsBackLayoutCamerasAndGrids) {
@@ -560,6 +564,19 @@ class SceneViewTest : public ViewsWindowTest {
         view = std::make_unique<LumiSceneView>(vlRect(10, 10, 210, 160), host.get(), 8, "dflt_cam",
                                                false, true, false);
         ASSERT_TRUE(view->hasContext()) << view->contextError();
+        // The view takes its tools from a shelf as the 3D Preview panel builds it.
+        shelf = std::make_unique<LumiToolShelf>(vlRect(220, 10, 640, 41), host.get(), 1, false,
+                                                false, false);
+        for (int number : {0, 3, 1, -1, 4, 5, 6, 8, 11, -1, 13, 9, -1, 20}) {
+            if (number < 0) {
+                shelf->addSeparator(LumiToolShelf::kSeparatorWidth);
+            } else {
+                shelf->createButton(number);
+            }
+        }
+        shelf->relayout();
+        view->setToolShelf(shelf.get());
+        shelf->addView(view.get());
         pumpFor(50);
     }
     void TearDown() override {
@@ -568,9 +585,11 @@ class SceneViewTest : public ViewsWindowTest {
             ADD_FAILURE() << "xdotool could not release the keys";
         }
         view.reset();
+        shelf.reset();
         ViewsWindowTest::TearDown();
     }
     std::unique_ptr<LumiSceneView> view;
+    std::unique_ptr<LumiToolShelf> shelf;
 };
 
 TEST_F(SceneViewTest, StandardCamerasSetTheLookOfTheView) {
@@ -683,18 +702,26 @@ TEST_F(SceneViewTest, KeysChooseModesAndTools) {
         uint32_t key;
         int mode, tool;
     };
-    view->setMode(1);
-    view->setTool(4);
+    shelf->selectMode(1);
+    shelf->selectTool(4, -1, true);
+    // The keys choose on the shelf, which offers no Scale to the camera and only Tumble, Zoom
+    // and the selection to the lights.
     for (const Case& c :
-         {Case{'c', 0, 4}, Case{'L', 3, 4}, Case{'d', 3, 8}, Case{'M', 3, 6}, Case{'r', 3, 5},
-          Case{'S', 3, 11}, Case{'t', 3, 4}, Case{'v', 3, 13}, Case{'Z', 3, 9}, Case{'o', 1, 9}}) {
+         {Case{'c', 0, 4}, Case{'d', 0, 8}, Case{'M', 0, 6}, Case{'r', 0, 5}, Case{'S', 0, 5},
+          Case{'o', 1, 5}, Case{'S', 1, 11}, Case{'t', 1, 4}, Case{'v', 1, 13}, Case{'Z', 1, 9},
+          Case{'L', 3, 9}, Case{'r', 3, 9}, Case{'t', 3, 4}}) {
         vlEvent key;
         key.key = c.key;
         key.typed = true;
         EXPECT_TRUE(view->onKeyDown(key)) << char(c.key);
+        EXPECT_EQ(shelf->currentMode(), c.mode) << char(c.key);
+        EXPECT_EQ(shelf->currentTool(), c.tool) << char(c.key);
         EXPECT_EQ(view->mode(), c.mode) << char(c.key);
         EXPECT_EQ(view->tool(), c.tool) << char(c.key);
+        EXPECT_EQ(view->manipulator()->mode(), LumiToolShelf::manipulatorMode(c.tool));
+        EXPECT_EQ(view->manipulator()->targetKind(), LumiToolShelf::manipulatorSubject(c.mode));
     }
+    shelf->selectTool(9, -1, true);
     vlEvent control;
     control.key = 't';
     control.control = true;
@@ -705,6 +732,12 @@ TEST_F(SceneViewTest, KeysChooseModesAndTools) {
     dolly.key = 'd';
     EXPECT_TRUE(view->onKeyDown(dolly));
     EXPECT_EQ(view->tool(), 9);
+    // Without a shelf the keys are taken and choose nothing.
+    view->setKeysEnabled(true);
+    view->setToolShelf(nullptr);
+    EXPECT_TRUE(view->onKeyDown(dolly));
+    EXPECT_EQ(view->tool(), 9);
+    EXPECT_EQ(shelf->currentTool(), 9);
 }
 
 TEST_F(SceneViewTest, ADragStartsPastFivePixelsInBothDirections) {
@@ -1046,6 +1079,8 @@ TEST_F(SceneViewTest, ThePointerEnteringTakesTheKeys) {
 // The first object drag of the run while drags are tweaks: the user is warned and the selection
 // stays where it was; later drags move it.
 TEST_F(SceneViewTest, TheFirstTweakOfTheRunIsWarnedAbout) {
+    // An earlier test of the run may have had the warning already.
+    LumiSceneView::forgetTweakWarning();
     auto* box = new mesh_object::MeshObject(&scene(), "box", mesh_object::makeBox({}, 10.0));
     scene().addToSelection(box, false, true, false);
     view->setStandardCamera(8);
