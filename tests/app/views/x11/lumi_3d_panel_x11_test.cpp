@@ -39,7 +39,9 @@
 #include "tests/support/text_command_stream.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_button.h"
+#include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_menu.h"
+#include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/vl_drag_ctl.h"
 #include "toolkit/vl_event.h"
 #include "toolkit/vl_picture.h"
@@ -463,6 +465,100 @@ TEST_F(PanelTest, ToolKeysChooseForEveryViewportThroughTheShelf) {
     EXPECT_EQ(under->mode(), 1);
     EXPECT_EQ(focused->mode(), 1);
     EXPECT_EQ(focused->manipulator()->targetKind(), ViewManipulator::kTargetObjects);
+}
+
+// Real clicks on the panel's shelf: the mode and tool buttons set up every viewport's
+// manipulator, and the shading switch reaches the scene renderer through the panel.
+TEST_F(PanelTest, ClicksOnTheShelfSetUpEveryViewport) {
+    LumiToolShelf* shelf = panel->toolShelf();
+    ASSERT_NE(shelf, nullptr);
+    pumpFor(50);
+    const auto click = [&](int number) {
+        vlControl* button = shelf->findButton(number);
+        if (button == nullptr) return false;
+        int x = 12, y = 11;
+        plat::mapPoint(button->handle(), nullptr, &x, &y);
+        const std::string command =
+            "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
+        return std::system(command.c_str()) == 0;
+    };
+    struct Step {
+        int button;
+        int mode, tool;
+        int targetKind, manipulatorMode;
+    };
+    const Step steps[] = {
+        {8, 0, 8, ViewManipulator::kTargetCamera, ViewManipulator::kDolly},
+        {1, 1, 8, ViewManipulator::kTargetObjects, ViewManipulator::kDolly},
+        {11, 1, 11, ViewManipulator::kTargetObjects, ViewManipulator::kScale},
+        // The lights offer no Scale: the shelf falls back to nothing new, the tool stays.
+        {3, 3, 11, ViewManipulator::kTargetLight, ViewManipulator::kScale},
+        {4, 3, 4, ViewManipulator::kTargetLight, ViewManipulator::kTumble},
+        {9, 3, 9, ViewManipulator::kTargetLight, ViewManipulator::kZoom},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.button);
+        ASSERT_TRUE(click(s.button)) << "xdotool (package xdotool) is needed";
+        ASSERT_TRUE(pumpUntil([&] {
+            return shelf->currentMode() == s.mode && shelf->currentTool() == s.tool;
+        })) << "mode "
+            << shelf->currentMode() << " tool " << shelf->currentTool();
+        for (int k = 1; k <= Lumi3DPanel::kViewportCount; ++k) {
+            LumiSceneView* view = panel->viewport(k);
+            EXPECT_EQ(view->mode(), s.mode) << k;
+            EXPECT_EQ(view->tool(), s.tool) << k;
+            EXPECT_EQ(view->manipulator()->targetKind(), s.targetKind) << k;
+            EXPECT_EQ(view->manipulator()->mode(), s.manipulatorMode) << k;
+        }
+    }
+    // A disabled tool takes no click.
+    ASSERT_TRUE(shelf->findButton(5)->isDisabled());
+    ASSERT_TRUE(click(5));
+    pumpFor(100);
+    EXPECT_EQ(shelf->currentTool(), 9);
+
+    // The shading switch: plain drawing, then shaded again, in the views and the renderer.
+    const RenderView& renderer = manager->sceneRenderer().renderView();
+    ASSERT_TRUE(click(20));
+    ASSERT_TRUE(pumpUntil([&] { return renderer.glRenderMode == 0; }));
+    EXPECT_EQ(panel->viewport(1)->renderView().glRenderMode, 0);
+    Lumi3DPanelUIState state;
+    panel->saveUIState(state);
+    EXPECT_EQ(state.viewQuality, 0);
+    EXPECT_EQ(state.mode, 3);
+    EXPECT_EQ(state.tool, 9);
+    ASSERT_TRUE(click(20));
+    ASSERT_TRUE(pumpUntil([&] { return renderer.glRenderMode == 2; }));
+    EXPECT_EQ(panel->viewport(4)->renderView().glRenderMode, 2);
+}
+
+// The saved state brings the shelf back: mode, tool, shading and the axes switch.
+TEST_F(PanelTest, TheSavedStateBringsBackTheShelf) {
+    Lumi3DPanelUIState state;
+    ASSERT_EQ(text_command_stream::readInto(
+                  state, "Mode \"Object\"\nTool \"Dolly\"\nViewQuality 0\nObjectAxisMode 1\n"),
+              0);
+    panel->applyUIState(state);
+    LumiToolShelf* shelf = panel->toolShelf();
+    EXPECT_EQ(shelf->currentMode(), 1);
+    EXPECT_EQ(shelf->currentTool(), 8);
+    EXPECT_EQ(panel->viewport(2)->manipulator()->mode(), ViewManipulator::kDolly);
+    EXPECT_EQ(panel->viewport(2)->manipulator()->targetKind(), ViewManipulator::kTargetObjects);
+    const auto* shading = dynamic_cast<const vlPictureButton*>(shelf->findButton(20));
+    ASSERT_NE(shading, nullptr);
+    EXPECT_FALSE(shading->isDown());
+    const auto* axes = dynamic_cast<const vlCheckbox*>(shelf->findButton(32));
+    ASSERT_NE(axes, nullptr);
+    EXPECT_TRUE(axes->isChecked());
+
+    Lumi3DPanelUIState back;
+    panel->saveUIState(back);
+    EXPECT_EQ(back.mode, 1);
+    EXPECT_EQ(back.tool, 8);
+    EXPECT_EQ(back.viewQuality, 0);
+    EXPECT_TRUE(back.objectAxisMode);
+    // The selection tool keeps its panel title.
+    EXPECT_EQ(std::string(shelf->findButton(13)->tooltipText()).rfind("Selection Tool (V)", 0), 0u);
 }
 
 TEST_F(PanelTest, TheSavedStateBringsBackLayoutCamerasAndGrids) {
