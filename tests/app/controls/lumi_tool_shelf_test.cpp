@@ -17,6 +17,9 @@
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_menu_slider.h"
 #include "toolkit/controls/vl_picture_button.h"
+#include "toolkit/vl_cursor_pictures.h"
+#include "toolkit/vl_picture.h"
+#include "toolkit/vl_resource_bitmaps.h"
 
 namespace lumi_tool_shelf_test {
 
@@ -754,6 +757,63 @@ TEST_F(ToolShelfTest, CheckBoxesReachTheMultiViewAndTheViews) {
     fit->uncheck();
     command(list, 34, 0);
     EXPECT_FALSE(a.autoFit);
+}
+
+// Every picture a shelf control names is drawn, at the button's size; the down and disabled
+// pictures of a button differ from its normal one.
+TEST(ToolShelfPictures, EveryButtonPictureIsDrawnInItsThreeStates) {
+    const int triples[][3] = {
+        {104, 103, 356},   {109, 107, 0},     {110, 108, 312},   {127, 115, 128},
+        {122, 123, 121},   {116, 117, 207},   {171, 189, 0},     {119, 120, 118},
+        {170, 190, 316},   {125, 126, 124},   {1600, 20627, 0},  {1604, 20628, 0},
+        {1612, 20631, 0},  {1616, 20632, 0},  {1620, 20633, 0},  {1636, 20634, 0},
+        {208, 1021, 0},    {1600, 1601, 0},   {28318, 28319, 0}, {1602, 1603, 0},
+        {1604, 1605, 0},   {20629, 20630, 0}, {1606, 1607, 0},   {1608, 1609, 0},
+        {1610, 1611, 0},   {20598, 20599, 0}, {1616, 1617, 0},   {20600, 20601, 0},
+        {1620, 1621, 0},   {1622, 1623, 0},   {1624, 1625, 0},   {1626, 1627, 0},
+        {1628, 1629, 0},   {1630, 1631, 0},   {1632, 1633, 0},   {1634, 1635, 0},
+        {20624, 20625, 0}, {1636, 1637, 0},
+    };
+    const auto pixels = [](int id) {
+        vlPicture p(1, 1);
+        EXPECT_TRUE(drawResourceBitmap(id, p)) << id;
+        EXPECT_EQ(p.width(), 24) << id;
+        EXPECT_EQ(p.height(), 22) << id;
+        return std::vector<uint8_t>(p.pixels(), p.pixels() + p.width() * p.height() * 4);
+    };
+    for (const auto& t : triples) {
+        const std::vector<uint8_t> normal = pixels(t[0]);
+        EXPECT_NE(pixels(t[1]), normal) << t[1];
+        if (t[2] != 0) EXPECT_NE(pixels(t[2]), normal) << t[2];
+    }
+    // The shapes each have a glyph of their own.
+    for (int id = 1620; id < 1634; id += 2)
+        EXPECT_NE(pixels(id), pixels(id + 2)) << id;
+    vlPicture none(1, 1);
+    EXPECT_FALSE(drawResourceBitmap(1638, none));
+}
+
+TEST(ToolShelfPictures, EveryCursorOfTheTableIsDrawn) {
+    std::vector<int> ids;
+    for (int number = 4; number <= 66; ++number) {
+        const int cursor = LumiToolShelf::cursorId(number);
+        if (cursor >= 0) ids.push_back(cursor);
+    }
+    for (int id : ids) {
+        const plat::PointerPicture p = cursorPictureForId(id);
+        ASSERT_EQ(p.width, 32) << id;
+        ASSERT_EQ(p.cells.size(), 32u * 32u) << id;
+        EXPECT_TRUE(p.hotX >= 0 && p.hotX < 32 && p.hotY >= 0 && p.hotY < 32) << id;
+        int black = 0;
+        for (uint8_t c : p.cells)
+            black += c == 1 ? 1 : 0;
+        EXPECT_GT(black, 20) << id;
+    }
+    // Cursors of different tools look different; ids outside the table have none.
+    EXPECT_NE(cursorPictureForId(764).cells, cursorPictureForId(765).cells);
+    EXPECT_NE(cursorPictureForId(700).cells, cursorPictureForId(702).cells);
+    for (int id : {703, 715, 769, 771})
+        EXPECT_TRUE(cursorPictureForId(id).cells.empty()) << id;
 }
 
 }  // namespace lumi_tool_shelf_test
