@@ -784,7 +784,9 @@ TEST(ToolShelfPictures, EveryButtonPictureIsDrawnInItsThreeStates) {
     for (const auto& t : triples) {
         const std::vector<uint8_t> normal = pixels(t[0]);
         EXPECT_NE(pixels(t[1]), normal) << t[1];
-        if (t[2] != 0) EXPECT_NE(pixels(t[2]), normal) << t[2];
+        if (t[2] != 0) {
+            EXPECT_NE(pixels(t[2]), normal) << t[2];
+        }
     }
     // The shapes each have a glyph of their own.
     for (int id = 1620; id < 1634; id += 2)
