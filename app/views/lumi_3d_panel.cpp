@@ -415,8 +415,18 @@ void Lumi3DPanel::newScene() {
     multiView_->syncViewsFromRenderer();
     for (LumiSceneView* view : views_)
         view->resetContents();
-    if (vlBackgroundChooser* chooser = toolShelf_->backgroundChooser())
-        chooser->setImageFile(nullptr, nullptr);
+    // The chooser shows the scene's own background image: were it emptied, the next edit on the
+    // shelf would take the scene's background away with it.
+    if (vlBackgroundChooser* chooser = toolShelf_->backgroundChooser()) {
+        const LumiSceneManager* manager = sceneManager();
+        const char* image = manager != nullptr ? manager->backgroundImageFile() : nullptr;
+        if (image != nullptr && *image != 0) {
+            const std::string name = image;
+            chooser->setImageFile(&name, nullptr);
+        } else {
+            chooser->setImageFile(nullptr, nullptr);
+        }
+    }
     updateRenderTestControl();
     layoutControls();
 }

@@ -226,6 +226,10 @@ void LumiSceneView::setToolShelf(LumiToolShelf* shelf) {
     }
 }
 
+void LumiSceneView::notifyToolShelf() {
+    if (topMenu_ != nullptr && toolShelf_ != nullptr) toolShelf_->notifyOwner();
+}
+
 void LumiSceneView::setManipulatorSubject(int subject) {
     if (manipulator_ != nullptr) manipulator_->setTargetKind(subject);
 }
@@ -665,6 +669,7 @@ void LumiSceneView::syncToolMode() {
             altZoomOut_ = false;
             setTool(savedTool_);
             savedTool_ = -1;
+            if (toolShelf_ != nullptr) toolShelf_->updateCursor(tool_, subTool_);
             return;
         }
     }
@@ -1029,8 +1034,10 @@ bool LumiSceneView::onMouseLeave(const vlPoint& point) {
 
 bool LumiSceneView::onDoubleClick(vlEvent& event) {
     onMouseUp(event);
-    const bool picks = mode_ != tool_numbers::kLightMode && tool_ != tool_numbers::kZoom &&
-                       tool_ != tool_numbers::kZoomOut;
+    const bool picks = toolShelf_ != nullptr
+                           ? toolShelf_->allowsDoubleClick(tool_, subTool_)
+                           : mode_ != tool_numbers::kLightMode && tool_ != tool_numbers::kZoom &&
+                                 tool_ != tool_numbers::kZoomOut;
     if (!editable_ || !picks || isWindowless()) return false;
     Object* object = manipulator_->pick(event.point.x(), event.point.y());
     if (object != nullptr && object->hasFlag(ObjectFlags::isFragment)) {

@@ -144,6 +144,8 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     // the view's background colour and image opacity.
     void setToolShelf(LumiToolShelf* shelf);
     LumiToolShelf* toolShelf() const { return toolShelf_; }
+    // After a command of the view's top menu: the shelf's owner hears of it as of a shelf edit.
+    void notifyToolShelf();
     int mode() const { return mode_; }
     int tool() const { return tool_; }
     int subTool() const { return subTool_; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/controls/lumi_tool_shelf.h"
+#include "app/controls/vl_background_chooser.h"
 #include "app/views/lumi_3d_panel_ui_state.h"
 #include "app/views/lumi_multi_scene_view.h"
 #include "app/views/lumi_scene_view.h"
@@ -639,6 +640,24 @@ TEST_F(PanelTest, ClearBackgroundLetsGoOfTheScenesPicture) {
         EXPECT_EQ(panel->viewport(k)->backgroundImagePath(), nullptr) << k;
         EXPECT_EQ(scene().findImageMap(panel->viewport(k)->backgroundMapName().c_str()), nullptr);
     }
+}
+
+// A scene that comes with a background picture keeps it through edits on the shelf: the chooser
+// shows the scene's picture rather than none.
+TEST_F(PanelTest, TheScenesBackgroundSurvivesEditsOnTheShelf) {
+    manager->setBackgroundMedia("/pictures/sky.png", nullptr, false);
+    panel->refreshScene();
+    LumiToolShelf* shelf = panel->toolShelf();
+    const vlBackgroundChooser* chooser = shelf->backgroundChooser();
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_NE(chooser->imageName(), nullptr);
+    EXPECT_EQ(*chooser->imageName(), "/pictures/sky.png");
+    EXPECT_TRUE(panel->hasBackgroundImage());
+    shelf->sendCommand(8, 0, kEventOther);
+    shelf->sendCommand(20, 0, kEventOther);
+    ASSERT_NE(manager->backgroundImageFile(), nullptr);
+    EXPECT_STREQ(manager->backgroundImageFile(), "/pictures/sky.png");
+    EXPECT_EQ(manager->sceneRenderer().renderView().glRenderMode, 0);
 }
 
 TEST_F(PanelTest, TheGridsMenuSwitchesTheRenderersOverlays) {
