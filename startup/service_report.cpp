@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "anim/pose_settings.h"
+#include "app/controls/lumi_tool_shelf.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
 #include "geometry/illustrator_outline_reader.h"
@@ -146,5 +147,7 @@ std::vector<ServiceRow> serviceReport() {
         // toolkit/controls
         row("ScrollbarMaker", kRequired, functionOf(scrollbarMaker())),
         row("ScreenPixelReader", kOptional, classOf(screenPixelReader())),
+        // app/controls
+        row("ToolShelfPanelHooks", kOptional, classOf(registeredToolShelfPanelHooks())),
     };
 }

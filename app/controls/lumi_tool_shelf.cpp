@@ -369,6 +369,10 @@ void setToolShelfPanelHooks(ToolShelfPanelHooks* hooks) {
     gHooks = hooks;
 }
 
+ToolShelfPanelHooks* registeredToolShelfPanelHooks() {
+    return gHooks;
+}
+
 // --- the number space ---
 
 const char* LumiToolShelf::toolName(int number) {

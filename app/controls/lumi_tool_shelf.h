@@ -88,6 +88,8 @@ class ToolShelfPanelHooks {
 // The registered hooks, or the do-nothing default; none given puts the default back.
 ToolShelfPanelHooks& toolShelfPanelHooks();
 void setToolShelfPanelHooks(ToolShelfPanelHooks* hooks);
+// The registered hooks, or none while the default answers.
+ToolShelfPanelHooks* registeredToolShelfPanelHooks();
 
 // The strip of picture buttons and small controls along the top of a panel, and the keeper of
 // the mode, tool and sub-tool that the panel's views share. Modes, tools, shelf controls and
