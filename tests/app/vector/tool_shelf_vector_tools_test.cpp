@@ -36,6 +36,8 @@ class ShelfVectorToolsTest : public ::testing::Test {
         view_ = std::make_unique<LumiSceneViewVector>(vlRect(0, 0, 100, 100), nullptr, 2,
                                                       "|VectorCanvasCam");
         view_->setToolShelf(tools_.get());
+        // The shelf itself, for what the 3D side of the view reads of it (its mode).
+        view_->LumiSceneView::setToolShelf(shelf_.get());
         shelf_->addView(view_.get());
         shelf_->selectTool(13, -1, true);
     }
@@ -73,6 +75,8 @@ TEST_F(ShelfVectorToolsTest, TheDrawingViewFollowsEveryChoiceOnTheShelf) {
         EXPECT_EQ(view_->vectorSubTool(), shelf_->currentSubTool()) << s.tool << "/" << s.subTool;
     }
     EXPECT_EQ(view_->vectorTool(), 9);
+    // The view's mode is the shelf's too.
+    EXPECT_EQ(view_->mode(), shelf_->currentMode());
     // The Pen comes back with the sub-tool it had.
     EXPECT_TRUE(tools_->selectTool(14, -1, true));
     EXPECT_EQ(view_->vectorSubTool(), 47);
