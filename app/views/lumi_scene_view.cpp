@@ -646,6 +646,7 @@ void LumiSceneView::updateSpaceNavigation(bool control, bool alt) {
     tool_ = tool;
     manipulator_->setMode(mode);
     spaceNavigation_ = true;
+    if (toolShelf_ != nullptr) toolShelf_->updateCursor(tool_, subTool_);
 }
 
 void LumiSceneView::endSpaceNavigation() {
@@ -1020,6 +1021,17 @@ bool LumiSceneView::onMouseEnter(const vlPoint& point) {
     renderView_.isActiveView = 1;
     updateToolsForCamera();
     requestRedraw();
+    if (toolShelf_ != nullptr) {
+        // A fixed orthographic view cannot tumble, roll or scale its camera: it tracks instead.
+        const bool tracks = manipulator_->orthographic() && toolShelf_->currentMode() == 0 &&
+                            (tool_ == tool_numbers::kTumble || tool_ == tool_numbers::kRoll ||
+                             tool_ == tool_numbers::kScale);
+        if (tracks) {
+            toolShelf_->updateCursor(tool_numbers::kTrack, tool_numbers::kTrack);
+        } else {
+            toolShelf_->updateCursor(tool_, subTool_);
+        }
+    }
     return result;
 }
 

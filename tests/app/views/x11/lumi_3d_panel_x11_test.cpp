@@ -20,6 +20,7 @@
 #include "core/alert_message.h"
 #include "materials/material_x.h"
 #include "objects/object_p.h"
+#include "platform/cursor.h"
 #include "project/libraries/lumi_material_style.h"
 #include "project/libraries/lumi_style.h"
 #include "project/libraries/style_managers.h"
@@ -1177,6 +1178,26 @@ TEST_F(SceneViewTest, AZoomClickZoomsOnTheRelease) {
     EXPECT_LT(cameraMoved(eye, target, *camera), 1e-9);
     view->onMouseUp(click);
     EXPECT_GT(cameraMoved(eye, target, *camera), 1e-6);
+}
+
+// Entering a view shows the shelf tool's cursor; a fixed orthographic view, which tracks where
+// others tumble, roll or scale their camera, shows the Track cursor instead.
+TEST_F(SceneViewTest, ThePointerEnteringShowsTheToolsCursor) {
+    struct Case {
+        int camera, mode, tool, cursor;
+    };
+    const Case cases[] = {{2, 0, 4, 762},  {8, 0, 4, 760}, {8, 0, 5, 760},
+                          {8, 1, 11, 766}, {8, 0, 9, 764}, {2, 0, 8, 761}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.camera * 100 + c.tool);
+        view->setStandardCamera(c.camera);
+        shelf->selectMode(c.mode);
+        shelf->selectTool(c.tool, -1, true);
+        view->onMouseLeave(vlPoint(-1, 5));
+        plat::setCurrentCursor(plat::kArrowCursor);
+        view->onMouseEnter(vlPoint(5, 5));
+        EXPECT_EQ(plat::currentCursor(), c.cursor);
+    }
 }
 
 TEST_F(SceneViewTest, ThePointerEnteringTakesTheKeys) {
