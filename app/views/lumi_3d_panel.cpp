@@ -228,7 +228,7 @@ void Lumi3DPanel::buildToolShelf() {
     shelf.addSeparator(LumiToolShelf::kSeparatorWidth);
     shelf.createButton(13);
     if (vlControl* selection = shelf.findButton(13))
-        selection->setTooltip("Selection Tool (V)", true);
+        selection->setTooltip("Selection Tool (V)", false);
     shelf.createButton(9);
     shelf.addSeparator(LumiToolShelf::kSeparatorWidth);
     shelf.createButton(20);
