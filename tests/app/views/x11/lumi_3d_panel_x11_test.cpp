@@ -534,6 +534,26 @@ TEST_F(PanelTest, ClicksOnTheShelfSetUpEveryViewport) {
     EXPECT_EQ(panel->viewport(4)->renderView().glRenderMode, 2);
 }
 
+// The panel's shelf: its controls in row order, starting in Camera mode with Tumble, and the
+// chooser without its lock while the scene's background is not one of the program's own.
+TEST_F(PanelTest, TheShelfHoldsThePanelsControlsInOrder) {
+    LumiToolShelf* shelf = panel->toolShelf();
+    ASSERT_NE(shelf, nullptr);
+    std::vector<int> ids;
+    for (const auto& control : shelf->buttons())
+        ids.push_back(control->commandId());
+    EXPECT_EQ(ids, (std::vector<int>{0, 3, 1, 4, 5, 6, 8, 11, 13, 9, 20, 25, 32}));
+    EXPECT_EQ(shelf->currentMode(), 0);
+    EXPECT_EQ(shelf->currentTool(), 4);
+    EXPECT_TRUE(shelf->findButton(11)->isDisabled());
+    ASSERT_NE(shelf->backgroundChooser(), nullptr);
+    EXPECT_EQ(shelf->backgroundChooser()->lockButton(), nullptr);
+    for (int k = 1; k <= Lumi3DPanel::kViewportCount; ++k) {
+        EXPECT_EQ(panel->viewport(k)->toolShelf(), shelf) << k;
+        EXPECT_EQ(panel->viewport(k)->manipulator()->targetKind(), ViewManipulator::kTargetCamera);
+    }
+}
+
 // The saved state brings the shelf back: mode, tool, shading and the axes switch.
 TEST_F(PanelTest, TheSavedStateBringsBackTheShelf) {
     Lumi3DPanelUIState state;
