@@ -9,6 +9,7 @@
 #include "anim/pose_settings.h"
 #include "app/controls/lumi_material_channel_dialogs.h"
 #include "app/controls/lumi_timeline_controls.h"
+#include "app/controls/lumi_tool_shelf.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
 #include "geometry/illustrator_outline_reader.h"
@@ -151,5 +152,6 @@ std::vector<ServiceRow> serviceReport() {
         // app/controls
         row("TimelineControlEdits", kOptional, classOf(timelineControlEdits())),
         row("LumiMaterialChannelDialogs", kOptional, classOf(registeredMaterialChannelDialogs())),
+        row("ToolShelfPanelHooks", kOptional, classOf(registeredToolShelfPanelHooks())),
     };
 }

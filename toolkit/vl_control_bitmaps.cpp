@@ -264,5 +264,5 @@ bool drawControlBitmap(int id, vlPicture& out) {
         out = std::move(p);
         return true;
     }
-    return false;
+    return drawToolShelfBitmap(id, out);
 }

@@ -157,6 +157,6 @@ plat::PointerPicture cursorPictureForId(int id) {
             return c.done();
         }
         default:
-            return plat::PointerPicture{};
+            return toolCursorPicture(id);
     }
 }

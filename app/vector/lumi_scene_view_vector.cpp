@@ -1572,6 +1572,11 @@ bool LumiSceneViewVector::hasEditableMember() const {
     return false;
 }
 
+void LumiSceneViewVector::shelfToolChanged(bool editStateChanged, bool takeTool, bool) {
+    LumiSceneView::shelfToolChanged(editStateChanged, takeTool, false);
+    toolChanged(editStateChanged, takeTool);
+}
+
 void LumiSceneViewVector::toolChanged(bool repaint, bool fromShelf) {
     if (fromShelf && shelf_ != nullptr) {
         tool_ = shelf_->tool();

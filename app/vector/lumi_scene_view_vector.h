@@ -366,6 +366,8 @@ class LumiSceneViewVector : public LumiSceneView {
     // The shelf's tool taken again (with fromShelf), temporary switches ended; the Pen, Pencil and
     // Corner keep only the first selected shape of the first selected profile.
     void toolChanged(bool repaint, bool fromShelf);
+    // The panel's tool shelf changed: what a click edits is rebuilt when it changed.
+    void shelfToolChanged(bool editStateChanged, bool takeTool, bool updateCursor) override;
     // The tool to go back to after a temporary switch; -1 for none.
     int returnSubTool() const { return returnSubTool_; }
     // Delete (keepJoined) and the second half of Cut: the tracing image when it is the

@@ -1,9 +1,12 @@
 #include "app/views/lumi_3d_panel.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <iterator>
 
+#include "app/controls/lumi_tool_shelf.h"
+#include "app/controls/vl_background_chooser.h"
 #include "app/views/lumi_3d_panel_ui_state.h"
 #include "app/views/lumi_multi_scene_view.h"
 #include "app/views/lumi_scene_view.h"
@@ -12,6 +15,7 @@
 #include "app/views/view_manipulator.h"
 #include "core/vl_color.h"
 #include "project/lumi_scene_manager.h"
+#include "project/panel_registry.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
 #include "scene/current_scene_source.h"
@@ -19,8 +23,10 @@
 #include "scene/scene_x.h"
 #include "timeline/track_manager.h"
 #include "toolkit/controls/vl_button.h"
+#include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_fill.h"
 #include "toolkit/controls/vl_menu.h"
+#include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/vl_event.h"
 #include "toolkit/vl_picture.h"
 
@@ -125,6 +131,7 @@ Lumi3DPanel::Lumi3DPanel(const vlRect& bounds, vlWindow* parent)
         "so you can look at the top, front and side all at\rthe same time.");
     const int w = bounds.width();
     const int h = bounds.height();
+    buildToolShelf();
     separator_ = std::make_unique<vlFill>(
         vlRect(0, 40, w, 41), this, vlColor(kPanelGrey, kPanelGrey, kPanelGrey, vlColor::kModelRGB),
         false);
@@ -163,6 +170,7 @@ Lumi3DPanel::Lumi3DPanel(const vlRect& bounds, vlWindow* parent)
     renderTestMenu_->setTooltip("Renders the Main Camera at full quality", false);
 
     multiView_ = new LumiMultiSceneView(vlRect(0, 41, w, std::max(41, h - 26)), this, kMultiViewId);
+    toolShelf_->setMultiView(multiView_);
 
     oneCamera_ = "dflt_cam";
     twoVertCamera1_ = "dflt_cam";
@@ -193,17 +201,89 @@ Lumi3DPanel::Lumi3DPanel(const vlRect& bounds, vlWindow* parent)
         rv.showRenderCamera = 1;
         rv.showLights = 0;
         view->setEscapeDeselects(true);
-        view->setMode(0);
-        view->setTool(4);
+        view->setToolShelf(toolShelf_.get());
+        view->updateToolsForCamera();
         multiView_->addView(view, true);
+        toolShelf_->addView(view);
     }
     multiView_->setLayout(4, false);
     multiView_->setVertSplit(0.5);
     multiView_->setHorizSplit(0.5);
+    toolShelf_->selectMode(0);
+    toolShelf_->selectTool(4, -1, true);
     newScene();
 }
 
+void Lumi3DPanel::buildToolShelf() {
+    vlRect client;
+    clientRect(&client);
+    toolShelf_ = std::make_unique<LumiToolShelf>(vlRect(5, 5, std::max(5, client.width()), 36),
+                                                 this, kToolShelfId, false, false, false);
+    LumiToolShelf& shelf = *toolShelf_;
+    for (int number : {0, 3, 1})
+        shelf.createButton(number);
+    shelf.addSeparator(LumiToolShelf::kSeparatorWidth);
+    for (int number : {4, 5, 6, 8, 11})
+        shelf.createButton(number);
+    shelf.addSeparator(LumiToolShelf::kSeparatorWidth);
+    shelf.createButton(13);
+    if (vlControl* selection = shelf.findButton(13))
+        selection->setTooltip("Selection Tool (V)", false);
+    shelf.createButton(9);
+    shelf.addSeparator(LumiToolShelf::kSeparatorWidth);
+    shelf.createButton(20);
+    shelf.addSeparator(LumiToolShelf::kSeparatorWidth);
+    // The chooser has its lock only while the scene's background is one of the program's own.
+    const LumiSceneManager* manager = sceneManager();
+    const char* image = manager != nullptr ? manager->backgroundImageFile() : nullptr;
+    shelf.createButton(image != nullptr && image[0] == '|' ? 25 : 26);
+    shelf.addSeparator(LumiToolShelf::kSeparatorWidth);
+    shelf.createButton(32);
+    shelf.relayout();
+}
+
+bool Lumi3DPanel::hasBackgroundImage() const {
+    const vlBackgroundChooser* chooser = toolShelf_->backgroundChooser();
+    return chooser != nullptr && chooser->imageName() != nullptr && !chooser->imageName()->empty();
+}
+
+void Lumi3DPanel::applyToolbarSettings() {
+    RenderView* rv = rendererView();
+    LumiSceneManager* manager = sceneManager();
+    if (rv != nullptr) {
+        const auto* shading = dynamic_cast<const vlPictureButton*>(toolShelf_->findButton(20));
+        if (shading != nullptr) rv->glRenderMode = shading->isDown() ? 2 : 0;
+    }
+    if (vlBackgroundChooser* chooser = toolShelf_->backgroundChooser()) {
+        if (rv != nullptr) {
+            rv->useBackgroundMedia = chooser->isImageOn() ? 1 : 0;
+            const std::array<float, 4> color = chooser->color();
+            std::copy(color.begin(), color.begin() + 3, std::begin(rv->backgroundColor));
+            rv->backgroundColor[3] = 1.0f;
+            rv->backgroundOpacity = color[3];
+        }
+        // A fixed image stays; otherwise the scene takes the chooser's image when it changed.
+        if (manager != nullptr && !chooser->lockForced()) {
+            const std::string* name = chooser->imageName();
+            const char* current = manager->backgroundImageFile();
+            const bool same = name != nullptr && current != nullptr && *name == current;
+            if (!same) {
+                manager->setBackgroundMedia(name != nullptr ? name->c_str() : nullptr, nullptr,
+                                            true);
+            }
+        }
+    }
+    updateRenderTestControl();
+    if (ProjectPanel* list = projectPanel(kObjectListPanel)) {
+        if (rv != nullptr) mainViewBackgroundColor(rv->backgroundColor);
+        list->run(PanelStep::update, 1);
+    }
+}
+
 Lumi3DPanel::~Lumi3DPanel() {
+    for (LumiSceneView* view : views_)
+        view->setToolShelf(nullptr);
+    toolShelf_.reset();
     // The viewports are the multi view's children; they own their strips.
     for (LumiSceneView* view : views_)
         delete view;
@@ -335,6 +415,18 @@ void Lumi3DPanel::newScene() {
     multiView_->syncViewsFromRenderer();
     for (LumiSceneView* view : views_)
         view->resetContents();
+    // The chooser shows the scene's own background image: were it emptied, the next edit on the
+    // shelf would take the scene's background away with it.
+    if (vlBackgroundChooser* chooser = toolShelf_->backgroundChooser()) {
+        const LumiSceneManager* manager = sceneManager();
+        const char* image = manager != nullptr ? manager->backgroundImageFile() : nullptr;
+        if (image != nullptr && *image != 0) {
+            const std::string name = image;
+            chooser->setImageFile(&name, nullptr);
+        } else {
+            chooser->setImageFile(nullptr, nullptr);
+        }
+    }
     updateRenderTestControl();
     layoutControls();
 }
@@ -373,6 +465,7 @@ void Lumi3DPanel::layoutControls() {
     clientRect(&client);
     const int w = client.width();
     const int h = client.height();
+    toolShelf_->setBounds(vlRect(5, 5, std::max(5, w), 36));
     separator_->setBounds(vlRect(0, 40, w, 41));
     multiView_->setBounds(vlRect(0, 41, w, std::max(41, h - 26)));
     const int y = std::max(45, h - 21);
@@ -407,7 +500,7 @@ bool Lumi3DPanel::onCommand(vlEvent& event) {
     if (event.value == vlMenu::kSubmenuId) return true;
     switch (event.id) {
         case kToolShelfId:
-            updateRenderTestControl();
+            applyToolbarSettings();
             rememberCameras();
             return false;
         case kSplitMenuId:
@@ -425,10 +518,10 @@ bool Lumi3DPanel::onCommand(vlEvent& event) {
             updateRenderTestControl();
             return false;
         case kClearBackgroundId:
-            // Until the tool shelf's background chooser exists the scene's background picture is
-            // let go of here, as the chooser's edit would.
-            if (LumiSceneManager* manager = sceneManager()) {
-                manager->setBackgroundMedia(nullptr, nullptr, true);
+            // The chooser lets go of its image and the shelf passes that on as any chooser edit.
+            if (vlBackgroundChooser* chooser = toolShelf_->backgroundChooser()) {
+                chooser->setImageFile(nullptr, nullptr);
+                toolShelf_->sendCommand(25, 0, kEventOther);
             }
             multiView_->syncViewsFromRenderer();
             return false;
@@ -475,6 +568,17 @@ void Lumi3DPanel::update(int kind) {
         multiView_->relayout();
         return;
     }
+    // A background of the program's own is fixed: the chooser shows it and cannot change it.
+    if (vlBackgroundChooser* chooser = toolShelf_->backgroundChooser()) {
+        const LumiSceneManager* manager = sceneManager();
+        const char* image = manager != nullptr ? manager->backgroundImageFile() : nullptr;
+        const bool fixed = image != nullptr && image[0] == '|';
+        chooser->setLockForced(fixed);
+        if (fixed) {
+            const std::string name = image;
+            chooser->setImageFile(&name, nullptr);
+        }
+    }
     for (LumiSceneView* view : views_) {
         view->setStandardCamera(standardCameraNumber(view->cameraName().c_str()));
     }
@@ -491,11 +595,16 @@ void Lumi3DPanel::resetUIState(Lumi3DPanelUIState& state) {
 
 void Lumi3DPanel::saveUIState(Lumi3DPanelUIState& state) {
     state.selectedNames.clear();
-    state.mode = views_[0]->mode();
-    state.tool = views_[0]->tool() >= 0 ? views_[0]->tool() : state.tool;
-    state.subTool = subTool_;
+    state.mode = toolShelf_->currentMode();
+    state.tool = toolShelf_->currentTool();
+    state.subTool = toolShelf_->currentSubTool();
+    const auto* shading = dynamic_cast<const vlPictureButton*>(toolShelf_->findButton(20));
+    state.viewQuality = shading == nullptr || shading->isDown() ? 2 : 0;
+    if (const auto* axes = dynamic_cast<const vlCheckbox*>(toolShelf_->findButton(32)))
+        state.objectAxisMode = axes->isChecked();
+    if (const vlBackgroundChooser* chooser = toolShelf_->backgroundChooser())
+        state.backgroundImageLocked = chooser->isLocked();
     if (const RenderView* rv = rendererView()) {
-        state.viewQuality = rv->glRenderMode != 0 ? 2 : 0;
         std::copy(std::begin(rv->backgroundColor), std::begin(rv->backgroundColor) + 3,
                   state.backgroundColor);
         state.backgroundColor[3] = static_cast<float>(rv->backgroundOpacity);
@@ -537,11 +646,37 @@ void Lumi3DPanel::saveUIState(Lumi3DPanelUIState& state) {
 }
 
 void Lumi3DPanel::applyUIState(Lumi3DPanelUIState& state) {
-    for (LumiSceneView* view : views_) {
-        view->setMode(state.mode);
-        view->setTool(state.tool);
+    toolShelf_->selectMode(state.mode);
+    toolShelf_->selectTool(state.tool, -1, true);
+    toolShelf_->selectSubTool(state.subTool, true);
+    if (auto* shading = dynamic_cast<vlPictureButton*>(toolShelf_->findButton(20))) {
+        if (state.viewQuality != 0) {
+            shading->setDown();
+        } else {
+            shading->setUp();
+        }
     }
-    subTool_ = state.subTool;
+    if (vlBackgroundChooser* chooser = toolShelf_->backgroundChooser()) {
+        chooser->setColor(state.backgroundColor[0], state.backgroundColor[1],
+                          state.backgroundColor[2]);
+        chooser->setImageOpacity(state.backgroundColor[3]);
+        chooser->setImageOn(state.backgroundImageOn);
+        chooser->setLocked(state.backgroundImageLocked);
+        if (!chooser->lockForced()) {
+            if (state.backgroundImage.empty()) {
+                chooser->setImageFile(nullptr, nullptr);
+            } else {
+                chooser->setImageFile(&state.backgroundImage, state.thumbnail.get());
+            }
+        }
+    }
+    if (auto* axes = dynamic_cast<vlCheckbox*>(toolShelf_->findButton(32))) {
+        if (state.objectAxisMode) {
+            axes->check();
+        } else {
+            axes->uncheck();
+        }
+    }
     splitMenu_->selectId(state.viewsActive);
     oneCamera_ = state.oneCamera;
     twoVertCamera1_ = state.twoVertCamera1;

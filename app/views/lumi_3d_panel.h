@@ -11,6 +11,7 @@
 class Lumi3DPanelUIState;
 class LumiMultiSceneView;
 class LumiSceneView;
+class LumiToolShelf;
 class vlButton;
 class vlFill;
 class vlMenu;
@@ -68,6 +69,9 @@ class Lumi3DPanel : public vlPanelChild {
     LumiSceneView* mainView() const;
     LumiSceneView* viewport(int k) const;  // 1 to 4, or null
     LumiMultiSceneView* multiView() const { return multiView_; }
+    LumiToolShelf* toolShelf() const { return toolShelf_.get(); }
+    // True when the shelf's background chooser holds an image.
+    bool hasBackgroundImage() const;
     vlMenu* splitMenu() const { return splitMenu_.get(); }
     vlMenu* gridsMenu() const { return gridsMenu_.get(); }
     vlMenu* renderTestMenu() const { return renderTestMenu_.get(); }
@@ -113,7 +117,11 @@ class Lumi3DPanel : public vlPanelChild {
     void applyGrids();
     void layoutControls();
     void renderTest();
+    void buildToolShelf();
+    // The shelf's shading switch and background chooser into the scene renderer.
+    void applyToolbarSettings();
 
+    std::unique_ptr<LumiToolShelf> toolShelf_;
     std::unique_ptr<vlFill> separator_;
     LumiMultiSceneView* multiView_ = nullptr;
     std::vector<LumiSceneView*> views_;
@@ -130,8 +138,6 @@ class Lumi3DPanel : public vlPanelChild {
     std::string fourCamera2_;
     std::string fourCamera3_;
     std::string fourCamera4_;
-    // The tool-shelf values kept until the shelf exists.
-    int32_t subTool_ = 4;
 };
 
 // The 3D Preview panel for the frame manager's registry of panel makers, and the hooks through

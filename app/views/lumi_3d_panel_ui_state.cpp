@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "app/views/tool_numbers.h"
+#include "app/controls/lumi_tool_shelf.h"
 #include "core/command_io.h"
 #include "core/global_settings.h"
 #include "core/jpeg_codec.h"
@@ -23,7 +23,10 @@ struct Lumi3DPanelUIStateKeys {
     static int readTool(CommandIO* io, CommandEnabler* object) {
         std::string keyword;
         if (io->readTokenText(keyword) != 0) return -1;
-        self(object).*Field = tool_numbers::toolIndex(keyword);
+        // A word the shelf does not know keeps the field: taking Tumble for it would put a
+        // tool where a mode belongs.
+        const int number = LumiToolShelf::findToolIndex(keyword);
+        if (number >= 0) self(object).*Field = number;
         return 0;
     }
 
@@ -193,9 +196,9 @@ int Lumi3DPanelUIState::writeCommands(CommandIO* io) {
         return io->printLine("%s %s\n", key, CommandIO::quoted(text).c_str());
     };
     int r = 0;
-    r |= line("Mode", tool_numbers::toolName(mode));
-    r |= line("Tool", tool_numbers::toolName(tool));
-    r |= line("SubTool", tool_numbers::toolName(subTool));
+    r |= line("Mode", LumiToolShelf::toolName(mode));
+    r |= line("Tool", LumiToolShelf::toolName(tool));
+    r |= line("SubTool", LumiToolShelf::toolName(subTool));
     r |= io->printLine("ViewQuality %d\n", viewQuality);
     r |= io->printLine("BackgroundColor %g %g %g %g\n", double{backgroundColor[0]},
                        double{backgroundColor[1]}, double{backgroundColor[2]},

@@ -219,6 +219,11 @@ void LumiMultiSceneView::rebuildAll() {
         view->rebuildViewLists();
 }
 
+void LumiMultiSceneView::setObjectAxesDrag(bool on) {
+    setObjectAxisModeAll(on ? 1 : 0);
+    if (LumiSceneManager* manager = sceneManager()) manager->objectAxisMode = on;
+}
+
 void LumiMultiSceneView::setObjectAxisModeAll(int mode) {
     for (LumiSceneView* view : views_)
         view->manipulator()->setObjectAxisMode(mode);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/lumi_tool_shelf.h"
 #include "core/dyn_array.h"
 #include "core/name_handle.h"
 #include "core/vl_point.h"
@@ -15,7 +16,7 @@ class LumiSceneViewTopMenu;
 
 // The middle of the 3D Preview panel: holds the viewports, each with its top menu strip, and
 // arranges them in one of five layouts separated by draggable splitter bars.
-class LumiMultiSceneView : public vlControl {
+class LumiMultiSceneView : public vlControl, public ToolShelfMultiView {
   public:
     static constexpr int kSplitterHalf = 3;  // a bar is 2 * 3 + 1 pixels thick
     static constexpr int kStripHeight = 27;
@@ -47,6 +48,9 @@ class LumiMultiSceneView : public vlControl {
     void setViewMembersAll(const DynArray<NameHandle>& members, bool refresh);
     void rebuildAll();
     void setObjectAxisModeAll(int mode);
+    // The tool shelf's "Drag Using Object's Axes": every view's manipulator and the scene
+    // manager's switch.
+    void setObjectAxesDrag(bool on) override;
     const std::vector<LumiSceneView*>& views() const { return views_; }
     const std::vector<LumiSceneViewTopMenu*>& topMenus() const { return topMenus_; }
     int dragState() const { return dragState_; }

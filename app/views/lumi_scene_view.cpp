@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "app/controls/vl_background_chooser.h"
 #include "app/views/lumi_multi_scene_view.h"
 #include "app/views/lumi_scene_view_top_menu.h"
 #include "app/views/standard_cameras.h"
@@ -207,8 +208,66 @@ void LumiSceneView::applyCameraToView(Camera* camera) {
 void LumiSceneView::updateToolsForCamera() {
     Camera* cam = camera();
     if (cam == nullptr || manipulator_ == nullptr) return;
-    manipulator_->setOrthographic(cam->projection() == CameraProjection::orthographic &&
-                                  !standard_cameras::isFreeCamera(cameraName_));
+    const bool orthographic = cam->projection() == CameraProjection::orthographic;
+    // A perspective camera may tumble and roll again, whatever another view had taken away.
+    if (!orthographic && toolShelf_ != nullptr && focusedWindow() == this) {
+        toolShelf_->enableButton(tool_numbers::kTumble);
+        toolShelf_->enableButton(tool_numbers::kRoll);
+    }
+    manipulator_->setOrthographic(orthographic && !standard_cameras::isFreeCamera(cameraName_));
+    if (toolShelf_ != nullptr) toolShelf_->selectTool(toolShelf_->currentTool(), -1, false);
+}
+
+void LumiSceneView::setToolShelf(LumiToolShelf* shelf) {
+    toolShelf_ = shelf;
+    if (shelf == nullptr) return;
+    if (vlBackgroundChooser* chooser = shelf->backgroundChooser()) {
+        chooser->setColor(renderView_.backgroundColor[0], renderView_.backgroundColor[1],
+                          renderView_.backgroundColor[2]);
+        chooser->setImageOpacity(static_cast<float>(renderView_.backgroundOpacity));
+    }
+}
+
+void LumiSceneView::notifyToolShelf() {
+    if (topMenu_ != nullptr && toolShelf_ != nullptr) toolShelf_->notifyOwner();
+}
+
+void LumiSceneView::setManipulatorSubject(int subject) {
+    if (manipulator_ != nullptr) manipulator_->setTargetKind(subject);
+}
+
+void LumiSceneView::setManipulatorMode(int mode) {
+    if (manipulator_ != nullptr) manipulator_->setMode(mode);
+}
+
+void LumiSceneView::shelfToolChanged(bool, bool takeTool, bool updateCursor) {
+    if (takeTool && toolShelf_ != nullptr) {
+        mode_ = toolShelf_->currentMode();
+        tool_ = toolShelf_->currentTool();
+        subTool_ = toolShelf_->currentSubTool();
+    }
+    if (!updateCursor) return;
+    setMode(mode_);
+    setTool(tool_);
+    if (toolShelf_ != nullptr) toolShelf_->updateCursor(tool_, subTool_);
+}
+
+void LumiSceneView::setShelfBackgroundColor(const std::array<float, 4>& color) {
+    setSceneBackgroundColor(color[0], color[1], color[2], color[3]);
+}
+
+std::array<float, 4> LumiSceneView::shelfBackgroundColor() const {
+    return {renderView_.backgroundColor[0], renderView_.backgroundColor[1],
+            renderView_.backgroundColor[2], static_cast<float>(renderView_.backgroundOpacity)};
+}
+
+void LumiSceneView::setShelfBackgroundImage(const std::string* name, const vlPicture*, bool on,
+                                            bool, bool reload) {
+    if (reload) {
+        setBackgroundImage(name != nullptr ? name->c_str() : nullptr, nullptr, on);
+    } else {
+        renderView_.useBackgroundMedia = on ? 1 : 0;
+    }
 }
 
 void LumiSceneView::setMode(int mode) {
@@ -589,6 +648,7 @@ void LumiSceneView::updateSpaceNavigation(bool control, bool alt) {
     tool_ = tool;
     manipulator_->setMode(mode);
     spaceNavigation_ = true;
+    if (toolShelf_ != nullptr) toolShelf_->updateCursor(tool_, subTool_);
 }
 
 void LumiSceneView::endSpaceNavigation() {
@@ -612,6 +672,7 @@ void LumiSceneView::syncToolMode() {
             altZoomOut_ = false;
             setTool(savedTool_);
             savedTool_ = -1;
+            if (toolShelf_ != nullptr) toolShelf_->updateCursor(tool_, subTool_);
             return;
         }
     }
@@ -987,6 +1048,17 @@ bool LumiSceneView::onMouseEnter(const vlPoint& point) {
     renderView_.isActiveView = 1;
     updateToolsForCamera();
     requestRedraw();
+    if (toolShelf_ != nullptr) {
+        // A fixed orthographic view cannot tumble, roll or scale its camera: it tracks instead.
+        const bool tracks = manipulator_->orthographic() && toolShelf_->currentMode() == 0 &&
+                            (tool_ == tool_numbers::kTumble || tool_ == tool_numbers::kRoll ||
+                             tool_ == tool_numbers::kScale);
+        if (tracks) {
+            toolShelf_->updateCursor(tool_numbers::kTrack, tool_numbers::kTrack);
+        } else {
+            toolShelf_->updateCursor(tool_, subTool_);
+        }
+    }
     return result;
 }
 
@@ -1001,8 +1073,10 @@ bool LumiSceneView::onMouseLeave(const vlPoint& point) {
 
 bool LumiSceneView::onDoubleClick(vlEvent& event) {
     onMouseUp(event);
-    const bool picks = mode_ != tool_numbers::kLightMode && tool_ != tool_numbers::kZoom &&
-                       tool_ != tool_numbers::kZoomOut;
+    const bool picks = toolShelf_ != nullptr
+                           ? toolShelf_->allowsDoubleClick(tool_, subTool_)
+                           : mode_ != tool_numbers::kLightMode && tool_ != tool_numbers::kZoom &&
+                                 tool_ != tool_numbers::kZoomOut;
     if (!editable_ || !picks || isWindowless()) return false;
     Object* object = manipulator_->pick(event.point.x(), event.point.y());
     if (object != nullptr && object->hasFlag(ObjectFlags::isFragment)) {
@@ -1034,10 +1108,12 @@ bool LumiSceneView::handleToolKey(uint32_t key) {
     const uint32_t lower = key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key;
     for (const KeyChoice& choice : kChoices) {
         if (static_cast<uint32_t>(choice.key) != lower) continue;
+        // The shelf chooses for every view of the panel; without one the key does nothing.
+        if (toolShelf_ == nullptr) return true;
         if (choice.isMode) {
-            setMode(choice.number);
+            toolShelf_->selectMode(choice.number);
         } else {
-            setTool(choice.number);
+            toolShelf_->selectTool(choice.number, -1, true);
         }
         return true;
     }

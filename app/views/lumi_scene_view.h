@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/controls/lumi_tool_shelf.h"
 #include "core/dyn_array.h"
 #include "core/name_handle.h"
 #include "core/vector3.h"
@@ -30,10 +31,11 @@ class vlPicture;
 // render settings (camera, background, display colours), draws through the OpenGL renderer and
 // falls back to a draft (its background colour) where the window cannot have a context.
 //
-// Mouse gestures go to the view's ViewManipulator. Until the tool shelf exists the view chooses
-// tools from keys itself: C, O and L pick the mode, D Dolly, M Track, R Roll, S Scale, T Tumble,
-// V Arrow and Z Zoom; the manipulator takes the matching target kind and mode.
-class LumiSceneView : public vlGLWindow {
+// Mouse gestures go to the view's ViewManipulator, which the panel's tool shelf sets up: the view
+// takes its mode, tool and sub-tool from the shelf, and its keys choose on the shelf (C, O and L
+// the mode, D Dolly, M Track, R Roll, S Scale, T Tumble, V Arrow and Z Zoom). Without a shelf
+// those keys are taken and do nothing.
+class LumiSceneView : public vlGLWindow, public ToolShelfView {
   public:
     static constexpr int kDragThreshold = 5;  // pixels in both directions before a drag counts
 
@@ -137,11 +139,40 @@ class LumiSceneView : public vlGLWindow {
     void setInsetContainer(const vlRect& rect) { insetContainer_ = rect; }
     const vlRect& insetContainer() const { return insetContainer_; }
 
-    // --- tools, chosen by keys until the tool shelf exists ---
+    // --- tools ---
+    // The shelf the view takes its tools from, not owned. A shelf with a background chooser shows
+    // the view's background colour and image opacity.
+    void setToolShelf(LumiToolShelf* shelf);
+    LumiToolShelf* toolShelf() const { return toolShelf_; }
+    // After a command of the view's top menu: the shelf's owner hears of it as of a shelf edit.
+    void notifyToolShelf();
     int mode() const { return mode_; }
     int tool() const { return tool_; }
+    int subTool() const { return subTool_; }
+    // The view's own copies, with the manipulator's target kind and mode to match (temporary
+    // switches and views without a shelf).
     void setMode(int mode);
     void setTool(int tool);
+
+    // --- what the tool shelf asks of the view ---
+    void setManipulatorSubject(int subject) override;
+    void setManipulatorMode(int mode) override;
+    void shelfToolChanged(bool editStateChanged, bool takeTool, bool updateCursor) override;
+    void redrawForShelf() override { requestRedraw(); }
+    void fitViewToObjects() override { frameMembers(false); }
+    void setShadingMode(int mode) override { renderView_.glRenderMode = mode; }
+    Camera* shelfCamera() const override { return camera(); }
+    void setShelfBackgroundColor(const std::array<float, 4>& color) override;
+    std::array<float, 4> shelfBackgroundColor() const override;
+    const char* shelfBackgroundImageName() const override { return backgroundImagePath(); }
+    void setShelfBackgroundImage(const std::string* name, const vlPicture* picture, bool on,
+                                 bool locked, bool reload) override;
+    void setShelfColorScheme(int scheme) override { setColorScheme(scheme); }
+    double selectedOpacity() const override { return renderView_.ghostOpacitySelected; }
+    double unselectedOpacity() const override { return renderView_.ghostOpacity; }
+    void setSelectedOpacity(double opacity) override { renderView_.ghostOpacitySelected = opacity; }
+    void setUnselectedOpacity(double opacity) override { renderView_.ghostOpacity = opacity; }
+    void setGridDisplay(bool on) override { renderView_.showGrid = on ? 1 : 0; }
     ViewManipulator* manipulator() const { return manipulator_.get(); }
     // Fixed orthographic views (not the main or user cameras) track where others tumble or roll.
     void updateToolsForCamera();
@@ -258,8 +289,10 @@ class LumiSceneView : public vlGLWindow {
     bool renderCameraLook_ = false;
     bool mainCameraFlag_ = false;
     bool layoutFlag_ = true;
+    LumiToolShelf* toolShelf_ = nullptr;
     int mode_ = 0;
     int tool_ = -1;
+    int subTool_ = -1;
     int dropKind_ = 0;
     bool restorePending_ = false;
     bool spaceNavigation_ = false;

@@ -277,6 +277,7 @@ bool LumiSceneViewTopMenu::onCommand(vlEvent& event) {
         if (vlWindow* owner = view_->parent()) {
             owner->sendCommand(view_->commandId(), value, kEventOther);
         }
+        view_->notifyToolShelf();
     }
     return true;
 }

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <string_view>
-
-// The numbers of the tool shelf's modes, tools and sub-tools, and the keywords saved records
-// carry for them.
+// The numbers of the tool shelf's modes and tools, as the views name them (the shelf keeps their
+// keywords, LumiToolShelf::toolName).
 namespace tool_numbers {
 
 enum Mode : int { kCameraMode = 0, kObjectMode = 1, kSetMode = 2, kLightMode = 3 };
@@ -25,10 +23,5 @@ enum Tool : int {
     kText = 18,
     kSplit = 19,
 };
-
-// The keyword of a number ("Camera", "Tumble", "SplitSub" …), or "" for a number that has none.
-const char* toolName(int number);
-// The number of a keyword; 0 for an unknown keyword.
-int toolIndex(std::string_view keyword);
 
 }  // namespace tool_numbers

@@ -110,6 +110,38 @@ TEST_F(Lumi3DPanelUIStateTest, AWrittenRecordReadsBackUnchanged) {
     EXPECT_EQ(back.subTool, 66);
 }
 
+TEST_F(Lumi3DPanelUIStateTest, ToolKeywordsReadBackAndUnknownOnesKeepTheField) {
+    struct Case {
+        const char* text;
+        int mode, tool, subTool;
+    };
+    const Case cases[] = {
+        // The gear shape has a keyword of its own and comes back as itself.
+        {"SubTool \"GearShape\"\n", 0, 4, 63},
+        {"Mode \"Object\"\nTool \"Pen\"\nSubTool \"PenAuto\"\n", 1, 14, 49},
+        // Unknown words, other cases and the empty text change nothing.
+        {"Mode \"Spin\"\nTool \"zoom\"\nSubTool \"\"\n", 0, 4, 4},
+        {"Mode \"\"\nTool \"Gear\"\n", 0, 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Lumi3DPanelUIState state;
+        EXPECT_EQ(readInto(state, c.text), 0);
+        EXPECT_EQ(state.mode, c.mode);
+        EXPECT_EQ(state.tool, c.tool);
+        EXPECT_EQ(state.subTool, c.subTool);
+    }
+    Lumi3DPanelUIState gear;
+    gear.tool = 17;
+    gear.subTool = 63;
+    const std::string text = linesOf(gear);
+    EXPECT_NE(text.find("SubTool \"GearShape\"\n"), std::string::npos) << text;
+    Lumi3DPanelUIState back;
+    ASSERT_EQ(readInto(back, text), 0);
+    EXPECT_EQ(back.tool, 17);
+    EXPECT_EQ(back.subTool, 63);
+}
+
 TEST_F(Lumi3DPanelUIStateTest, ReadValuesAreBroughtIntoRange) {
     struct Case {
         const char* line;
@@ -117,9 +149,15 @@ TEST_F(Lumi3DPanelUIStateTest, ReadValuesAreBroughtIntoRange) {
         int mode;
     };
     const Case cases[] = {
-        {"ViewsActive 0\n", 1, 0},     {"ViewsActive -3\n", 1, 0}, {"ViewsActive 3\n", 3, 0},
-        {"ViewsActive 5\n", 4, 0},     {"ViewsActive 9\n", 4, 0},  {"Mode \"Light\"\n", 4, 3},
-        {"Mode \"Sideways\"\n", 4, 0},
+        {"ViewsActive 0\n", 1, 0},
+        {"ViewsActive -3\n", 1, 0},
+        {"ViewsActive 3\n", 3, 0},
+        {"ViewsActive 5\n", 4, 0},
+        {"ViewsActive 9\n", 4, 0},
+        {"Mode \"Light\"\n", 4, 3},
+        // An unknown word keeps the field as it was.
+        {"Mode \"Sideways\"\n", 4, 2},
+        {"Mode \"Tumble\"\n", 4, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

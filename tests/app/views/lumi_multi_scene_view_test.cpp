@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/lumi_tool_shelf.h"
 #include "app/views/standard_cameras.h"
 #include "app/views/tool_numbers.h"
 
@@ -114,13 +115,20 @@ TEST(StandardCameras, NamesNumbersAndMenuTexts) {
     }
 }
 
-TEST(ToolNumbers, KeywordsReadBackAsTheirNumbers) {
-    for (int number : {0, 1, 2, 3, 4, 9, 10, 13, 19, 42, 55, 63, 66}) {
-        const char* keyword = tool_numbers::toolName(number);
-        ASSERT_STRNE(keyword, "") << number;
-        EXPECT_EQ(tool_numbers::toolIndex(keyword), number) << keyword;
+TEST(ToolNumbers, TheViewsNumbersAreTheShelfs) {
+    using namespace tool_numbers;
+    struct Case {
+        int number;
+        const char* keyword;
+    };
+    const Case cases[] = {{kCameraMode, "Camera"}, {kObjectMode, "Object"}, {kSetMode, "Set"},
+                          {kLightMode, "Light"},   {kTumble, "Tumble"},     {kHand, "Hand"},
+                          {kZoomOut, "ZoomOut"},   {kPick, "Pick"},         {kArrow, "Arrow"},
+                          {kCorner, "Corner"},     {kSplit, "Split"}};
+    for (const Case& c : cases) {
+        EXPECT_STREQ(LumiToolShelf::toolName(c.number), c.keyword) << c.number;
+        EXPECT_EQ(LumiToolShelf::toolIndex(c.keyword), c.number) << c.keyword;
     }
-    EXPECT_EQ(tool_numbers::toolIndex("NoSuchTool"), 0);
 }
 
 }  // namespace lumi_multi_scene_view_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/lumi_tool_shelf.h"
+#include "app/controls/vl_background_chooser.h"
 #include "app/dialogs/lumi_dialog.h"
 #include "app/dialogs/lumi_lens_dialog.h"
 #include "app/views/lumi_3d_panel_ui_state.h"
@@ -20,6 +22,7 @@
 #include "core/alert_message.h"
 #include "materials/material_x.h"
 #include "objects/object_p.h"
+#include "platform/cursor.h"
 #include "project/camera_view_manager.h"
 #include "project/camera_view_service.h"
 #include "project/libraries/lumi_material_style.h"
@@ -43,8 +46,10 @@
 #include "tests/support/text_command_stream.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_button.h"
+#include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_edit_field.h"
 #include "toolkit/controls/vl_menu.h"
+#include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_drag_ctl.h"
 #include "toolkit/vl_event.h"
@@ -544,9 +549,9 @@ TEST_F(PanelTest, AReleaseThatMaySelectReportsTheSelection) {
     view->setEditable(true);
 }
 
-// The tool keys choose for the viewport under the pointer, even while another viewport holds the
-// keys (the click that brought the pointer there may only have closed a menu).
-TEST_F(PanelTest, ToolKeysChooseForTheViewportUnderThePointer) {
+// The tool keys choose on the panel's shelf, whichever viewport holds the keys and whichever is
+// under the pointer: every viewport follows.
+TEST_F(PanelTest, ToolKeysChooseForEveryViewportThroughTheShelf) {
     LumiSceneView* focused = panel->viewport(1);
     LumiSceneView* under = panel->viewport(2);
     focused->setMode(0);
@@ -561,8 +566,125 @@ TEST_F(PanelTest, ToolKeysChooseForTheViewportUnderThePointer) {
     key.typed = true;
     key.key = 'o';
     EXPECT_TRUE(focused->onKeyDown(key));
+    // The choice is the panel's: the shelf and every viewport follow it.
+    EXPECT_EQ(panel->toolShelf()->currentMode(), 1);
     EXPECT_EQ(under->mode(), 1);
-    EXPECT_EQ(focused->mode(), 0);
+    EXPECT_EQ(focused->mode(), 1);
+    EXPECT_EQ(focused->manipulator()->targetKind(), ViewManipulator::kTargetObjects);
+}
+
+// Real clicks on the panel's shelf: the mode and tool buttons set up every viewport's
+// manipulator, and the shading switch reaches the scene renderer through the panel.
+TEST_F(PanelTest, ClicksOnTheShelfSetUpEveryViewport) {
+    LumiToolShelf* shelf = panel->toolShelf();
+    ASSERT_NE(shelf, nullptr);
+    pumpFor(50);
+    const auto click = [&](int number) {
+        vlControl* button = shelf->findButton(number);
+        if (button == nullptr) return false;
+        int x = 12, y = 11;
+        plat::mapPoint(button->handle(), nullptr, &x, &y);
+        const std::string command =
+            "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
+        return std::system(command.c_str()) == 0;
+    };
+    struct Step {
+        int button;
+        int mode, tool;
+        int targetKind, manipulatorMode;
+    };
+    const Step steps[] = {
+        {8, 0, 8, ViewManipulator::kTargetCamera, ViewManipulator::kDolly},
+        {1, 1, 8, ViewManipulator::kTargetObjects, ViewManipulator::kDolly},
+        {11, 1, 11, ViewManipulator::kTargetObjects, ViewManipulator::kScale},
+        // The lights offer no Scale: the shelf falls back to nothing new, the tool stays.
+        {3, 3, 11, ViewManipulator::kTargetLight, ViewManipulator::kScale},
+        {4, 3, 4, ViewManipulator::kTargetLight, ViewManipulator::kTumble},
+        {9, 3, 9, ViewManipulator::kTargetLight, ViewManipulator::kZoom},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.button);
+        ASSERT_TRUE(click(s.button)) << "xdotool (package xdotool) is needed";
+        ASSERT_TRUE(pumpUntil([&] {
+            return shelf->currentMode() == s.mode && shelf->currentTool() == s.tool;
+        })) << "mode "
+            << shelf->currentMode() << " tool " << shelf->currentTool();
+        for (int k = 1; k <= Lumi3DPanel::kViewportCount; ++k) {
+            LumiSceneView* view = panel->viewport(k);
+            EXPECT_EQ(view->mode(), s.mode) << k;
+            EXPECT_EQ(view->tool(), s.tool) << k;
+            EXPECT_EQ(view->manipulator()->targetKind(), s.targetKind) << k;
+            EXPECT_EQ(view->manipulator()->mode(), s.manipulatorMode) << k;
+        }
+    }
+    // A disabled tool takes no click.
+    ASSERT_TRUE(shelf->findButton(5)->isDisabled());
+    ASSERT_TRUE(click(5));
+    pumpFor(100);
+    EXPECT_EQ(shelf->currentTool(), 9);
+
+    // The shading switch: plain drawing, then shaded again, in the views and the renderer.
+    const RenderView& renderer = manager->sceneRenderer().renderView();
+    ASSERT_TRUE(click(20));
+    ASSERT_TRUE(pumpUntil([&] { return renderer.glRenderMode == 0; }));
+    EXPECT_EQ(panel->viewport(1)->renderView().glRenderMode, 0);
+    Lumi3DPanelUIState state;
+    panel->saveUIState(state);
+    EXPECT_EQ(state.viewQuality, 0);
+    EXPECT_EQ(state.mode, 3);
+    EXPECT_EQ(state.tool, 9);
+    ASSERT_TRUE(click(20));
+    ASSERT_TRUE(pumpUntil([&] { return renderer.glRenderMode == 2; }));
+    EXPECT_EQ(panel->viewport(4)->renderView().glRenderMode, 2);
+}
+
+// The panel's shelf: its controls in row order, starting in Camera mode with Tumble, and the
+// chooser without its lock while the scene's background is not one of the program's own.
+TEST_F(PanelTest, TheShelfHoldsThePanelsControlsInOrder) {
+    LumiToolShelf* shelf = panel->toolShelf();
+    ASSERT_NE(shelf, nullptr);
+    std::vector<int> ids;
+    for (const auto& control : shelf->buttons())
+        ids.push_back(control->commandId());
+    EXPECT_EQ(ids, (std::vector<int>{0, 3, 1, 4, 5, 6, 8, 11, 13, 9, 20, 25, 32}));
+    EXPECT_EQ(shelf->currentMode(), 0);
+    EXPECT_EQ(shelf->currentTool(), 4);
+    EXPECT_TRUE(shelf->findButton(11)->isDisabled());
+    ASSERT_NE(shelf->backgroundChooser(), nullptr);
+    EXPECT_EQ(shelf->backgroundChooser()->lockButton(), nullptr);
+    for (int k = 1; k <= Lumi3DPanel::kViewportCount; ++k) {
+        EXPECT_EQ(panel->viewport(k)->toolShelf(), shelf) << k;
+        EXPECT_EQ(panel->viewport(k)->manipulator()->targetKind(), ViewManipulator::kTargetCamera);
+    }
+}
+
+// The saved state brings the shelf back: mode, tool, shading and the axes switch.
+TEST_F(PanelTest, TheSavedStateBringsBackTheShelf) {
+    Lumi3DPanelUIState state;
+    ASSERT_EQ(text_command_stream::readInto(
+                  state, "Mode \"Object\"\nTool \"Dolly\"\nViewQuality 0\nObjectAxisMode 1\n"),
+              0);
+    panel->applyUIState(state);
+    LumiToolShelf* shelf = panel->toolShelf();
+    EXPECT_EQ(shelf->currentMode(), 1);
+    EXPECT_EQ(shelf->currentTool(), 8);
+    EXPECT_EQ(panel->viewport(2)->manipulator()->mode(), ViewManipulator::kDolly);
+    EXPECT_EQ(panel->viewport(2)->manipulator()->targetKind(), ViewManipulator::kTargetObjects);
+    const auto* shading = dynamic_cast<const vlPictureButton*>(shelf->findButton(20));
+    ASSERT_NE(shading, nullptr);
+    EXPECT_FALSE(shading->isDown());
+    const auto* axes = dynamic_cast<const vlCheckbox*>(shelf->findButton(32));
+    ASSERT_NE(axes, nullptr);
+    EXPECT_TRUE(axes->isChecked());
+
+    Lumi3DPanelUIState back;
+    panel->saveUIState(back);
+    EXPECT_EQ(back.mode, 1);
+    EXPECT_EQ(back.tool, 8);
+    EXPECT_EQ(back.viewQuality, 0);
+    EXPECT_TRUE(back.objectAxisMode);
+    // The selection tool keeps its panel title.
+    EXPECT_EQ(std::string(shelf->findButton(13)->tooltipText()).rfind("Selection Tool (V)", 0), 0u);
 }
 
 TEST_F(PanelTest, TheSavedStateBringsBackLayoutCamerasAndGrids) {
@@ -645,6 +767,24 @@ TEST_F(PanelTest, ClearBackgroundLetsGoOfTheScenesPicture) {
     }
 }
 
+// A scene that comes with a background picture keeps it through edits on the shelf: the chooser
+// shows the scene's picture rather than none.
+TEST_F(PanelTest, TheScenesBackgroundSurvivesEditsOnTheShelf) {
+    manager->setBackgroundMedia("/pictures/sky.png", nullptr, false);
+    panel->refreshScene();
+    LumiToolShelf* shelf = panel->toolShelf();
+    const vlBackgroundChooser* chooser = shelf->backgroundChooser();
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_NE(chooser->imageName(), nullptr);
+    EXPECT_EQ(*chooser->imageName(), "/pictures/sky.png");
+    EXPECT_TRUE(panel->hasBackgroundImage());
+    shelf->sendCommand(8, 0, kEventOther);
+    shelf->sendCommand(20, 0, kEventOther);
+    ASSERT_NE(manager->backgroundImageFile(), nullptr);
+    EXPECT_STREQ(manager->backgroundImageFile(), "/pictures/sky.png");
+    EXPECT_EQ(manager->sceneRenderer().renderView().glRenderMode, 0);
+}
+
 TEST_F(PanelTest, TheGridsMenuSwitchesTheRenderersOverlays) {
     panel->gridsMenu()->setCheckedAt(Lumi3DPanel::kTitleSafe, true);
     panel->gridsMenu()->setCheckedAt(Lumi3DPanel::kFloor, false);
@@ -664,6 +804,19 @@ class SceneViewTest : public ViewsWindowTest {
         view = std::make_unique<LumiSceneView>(vlRect(10, 10, 210, 160), host.get(), 8, "dflt_cam",
                                                false, true, false);
         ASSERT_TRUE(view->hasContext()) << view->contextError();
+        // The view takes its tools from a shelf as the 3D Preview panel builds it.
+        shelf = std::make_unique<LumiToolShelf>(vlRect(220, 10, 640, 41), host.get(), 1, false,
+                                                false, false);
+        for (int number : {0, 3, 1, -1, 4, 5, 6, 8, 11, -1, 13, 9, -1, 20}) {
+            if (number < 0) {
+                shelf->addSeparator(LumiToolShelf::kSeparatorWidth);
+            } else {
+                shelf->createButton(number);
+            }
+        }
+        shelf->relayout();
+        view->setToolShelf(shelf.get());
+        shelf->addView(view.get());
         pumpFor(50);
     }
     void TearDown() override {
@@ -672,9 +825,11 @@ class SceneViewTest : public ViewsWindowTest {
             ADD_FAILURE() << "xdotool could not release the keys";
         }
         view.reset();
+        shelf.reset();
         ViewsWindowTest::TearDown();
     }
     std::unique_ptr<LumiSceneView> view;
+    std::unique_ptr<LumiToolShelf> shelf;
 };
 
 TEST_F(SceneViewTest, StandardCamerasSetTheLookOfTheView) {
@@ -787,18 +942,26 @@ TEST_F(SceneViewTest, KeysChooseModesAndTools) {
         uint32_t key;
         int mode, tool;
     };
-    view->setMode(1);
-    view->setTool(4);
+    shelf->selectMode(1);
+    shelf->selectTool(4, -1, true);
+    // The keys choose on the shelf, which offers no Scale to the camera and only Tumble, Zoom
+    // and the selection to the lights.
     for (const Case& c :
-         {Case{'c', 0, 4}, Case{'L', 3, 4}, Case{'d', 3, 8}, Case{'M', 3, 6}, Case{'r', 3, 5},
-          Case{'S', 3, 11}, Case{'t', 3, 4}, Case{'v', 3, 13}, Case{'Z', 3, 9}, Case{'o', 1, 9}}) {
+         {Case{'c', 0, 4}, Case{'d', 0, 8}, Case{'M', 0, 6}, Case{'r', 0, 5}, Case{'S', 0, 5},
+          Case{'o', 1, 5}, Case{'S', 1, 11}, Case{'t', 1, 4}, Case{'v', 1, 13}, Case{'Z', 1, 9},
+          Case{'L', 3, 9}, Case{'r', 3, 9}, Case{'t', 3, 4}}) {
         vlEvent key;
         key.key = c.key;
         key.typed = true;
         EXPECT_TRUE(view->onKeyDown(key)) << char(c.key);
+        EXPECT_EQ(shelf->currentMode(), c.mode) << char(c.key);
+        EXPECT_EQ(shelf->currentTool(), c.tool) << char(c.key);
         EXPECT_EQ(view->mode(), c.mode) << char(c.key);
         EXPECT_EQ(view->tool(), c.tool) << char(c.key);
+        EXPECT_EQ(view->manipulator()->mode(), LumiToolShelf::manipulatorMode(c.tool));
+        EXPECT_EQ(view->manipulator()->targetKind(), LumiToolShelf::manipulatorSubject(c.mode));
     }
+    shelf->selectTool(9, -1, true);
     vlEvent control;
     control.key = 't';
     control.control = true;
@@ -809,6 +972,12 @@ TEST_F(SceneViewTest, KeysChooseModesAndTools) {
     dolly.key = 'd';
     EXPECT_TRUE(view->onKeyDown(dolly));
     EXPECT_EQ(view->tool(), 9);
+    // Without a shelf the keys are taken and choose nothing.
+    view->setKeysEnabled(true);
+    view->setToolShelf(nullptr);
+    EXPECT_TRUE(view->onKeyDown(dolly));
+    EXPECT_EQ(view->tool(), 9);
+    EXPECT_EQ(shelf->currentTool(), 9);
 }
 
 TEST_F(SceneViewTest, ADragStartsPastFivePixelsInBothDirections) {
@@ -1133,6 +1302,26 @@ TEST_F(SceneViewTest, AZoomClickZoomsOnTheRelease) {
     EXPECT_LT(cameraMoved(eye, target, *camera), 1e-9);
     view->onMouseUp(click);
     EXPECT_GT(cameraMoved(eye, target, *camera), 1e-6);
+}
+
+// Entering a view shows the shelf tool's cursor; a fixed orthographic view, which tracks where
+// others tumble, roll or scale their camera, shows the Track cursor instead.
+TEST_F(SceneViewTest, ThePointerEnteringShowsTheToolsCursor) {
+    struct Case {
+        int camera, mode, tool, cursor;
+    };
+    const Case cases[] = {{2, 0, 4, 762},  {8, 0, 4, 760}, {8, 0, 5, 760},
+                          {8, 1, 11, 766}, {8, 0, 9, 764}, {2, 0, 8, 761}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.camera * 100 + c.tool);
+        view->setStandardCamera(c.camera);
+        shelf->selectMode(c.mode);
+        shelf->selectTool(c.tool, -1, true);
+        view->onMouseLeave(vlPoint(-1, 5));
+        plat::setCurrentCursor(plat::kArrowCursor);
+        view->onMouseEnter(vlPoint(5, 5));
+        EXPECT_EQ(plat::currentCursor(), c.cursor);
+    }
 }
 
 TEST_F(SceneViewTest, ThePointerEnteringTakesTheKeys) {
