@@ -11,6 +11,18 @@ int64_t steadyMillis() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+const MonotonicClock* gClock = nullptr;
+}
+
+void setMonotonicClock(const MonotonicClock* clock) {
+    gClock = clock;
+}
+
+int64_t monotonicMillis() {
+    return gClock != nullptr ? gClock->nowMillis() : steadyMillis();
+}
+
 int64_t cpuTimeMillis() {
     timespec ts{};
     if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0) return 0;

@@ -12,10 +12,20 @@
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
 #include "anim/track_scene_animation.h"
+#include "app/anim_panels/timeline_panel.h"
+#include "app/anim_panels/timeline_panel_services.h"
+#include "app/dialogs/lumi_channel_dialogs.h"
+#include "app/dialogs/lumi_transform_dialog.h"
+#include "app/panels/lumi_light_panel.h"
+#include "app/panels/lumi_material_panel.h"
+#include "app/panels/lumi_object_controls_panel.h"
+#include "app/panels/swatch_panels.h"
+#include "app/shell/app_parts.h"
 #include "app/shell/app_services.h"
 #include "app/shell/catalogue_string_source.h"
 #include "app/shell/panel_makers.h"
 #include "app/vector/lumi_profile_panel.h"
+#include "app/vector/numeric_transform.h"
 #include "app/vector/profile_curve_editor.h"
 #include "app/vector/vector_drawing_tools.h"
 #include "app/views/lumi_3d_panel.h"
@@ -159,6 +169,34 @@ class ProgramSceneServices : public ProjectSceneServices {
     }
 };
 
+// The vector views' numeric transform on the Transform dialog: no Z rows, a check box before each
+// part (the offered ones checked), values in the view's own units.
+class DialogTransformRunner : public TransformDialogRunner {
+  public:
+    bool run(const char* title, vlRect& bounds, NodeTransform& values,
+             TransformOffer offer) override {
+        LumiTransformDialog dialog(bounds, title, false, true, nullptr, 0, false);
+        dialog.setValues(values, offer.move, offer.rotate, offer.scale);
+        const bool accepted = dialog.runModal();
+        int x = 0;
+        int y = 0;
+        dialog.screenPosition(&x, &y);
+        bounds = vlRect(x, y, x + bounds.width(), y + bounds.height());
+        if (!accepted) return false;
+        NodeTransform typed;
+        bool on[3] = {false, false, false};
+        dialog.applyTo(typed, on[0], on[1], on[2], false);
+        // An offered part the user unchecked is applied as no change.
+        const Vector3 t = on[0] ? typed.translate() : Vector3{0, 0, 0};
+        const Vector3 r = on[1] ? typed.rotate() : Vector3{0, 0, 0};
+        const Vector3 s = on[2] ? typed.scale() : Vector3{1, 1, 1};
+        if (offer.move) values.setTranslate(t.x, t.y, t.z);
+        if (offer.rotate) values.setRotate(r.x, r.y, r.z);
+        if (offer.scale) values.setScale(s.x, s.y, s.z);
+        return true;
+    }
+};
+
 std::unique_ptr<LumiTextManager>& textManager() {
     static std::unique_ptr<LumiTextManager> manager;
     return manager;
@@ -176,7 +214,34 @@ void registerPanelMakers() {
     preview.resetUIState = resetPreviewPanelUIState;
     preview.refresh = refreshPreviewPanel;
     panelMakers().registerMaker(kPreviewPanel, std::move(preview));
+    PanelMaker lights;
+    lights.make = [](const vlRect& bounds, vlWindow* parent) -> std::unique_ptr<vlPanelChild> {
+        return std::make_unique<LumiLightPanel>(bounds, parent);
+    };
+    lights.refresh = [](vlPanelChild& panel) {
+        if (auto* editor = dynamic_cast<LumiLightPanel*>(&panel)) editor->refreshFromScene();
+    };
+    panelMakers().registerMaker(kLightEditorPanel, std::move(lights));
 }
+
+// The Light Editor's questions to the 3D Preview panel, answered by the frame manager's panel.
+class PreviewOfLightEditor : public LightEditorNeighbours {
+  public:
+    void refreshPreview(int mode) override {
+        if (Lumi3DPanel* preview = panel()) preview->update(mode);
+    }
+    void redrawPreviewViews() override {
+        if (Lumi3DPanel* preview = panel()) preview->update(1);
+    }
+    void aimPreviewLight(int index) override {
+        if (Lumi3DPanel* preview = panel()) preview->setAimedLight(index);
+    }
+
+  private:
+    static Lumi3DPanel* panel() {
+        return dynamic_cast<Lumi3DPanel*>(appFrameManager().panel(kPreviewPanel));
+    }
+};
 
 // Each library's registration call, lowest library first: a class or service may only rely on
 // what the libraries below it registered.
@@ -246,6 +311,9 @@ void registerLibraries() {
     registerToolkitServices();
     // toolkit/controls
     registerControlServices();
+    // app/dialogs: the material channel rows' transform, blur and number dialogs
+    static LumiChannelDialogs channelDialogs;
+    setMaterialChannelDialogs(&channelDialogs);
     // app/shell: the interface texts, for the libraries below the shell, and the windows'
     // answers to the libraries' questions
     static CatalogueStringSource catalogue;
@@ -263,8 +331,58 @@ void registerLibraries() {
             splitsPanel->refreshPanel();
     };
     panelMakers().registerMaker(kMaterialSplitsPanel, std::move(splits));
+    // app/panels: the Material Editor
+    PanelMaker materialEditor;
+    materialEditor.make = [](const vlRect& bounds, vlWindow* parent) {
+        return std::unique_ptr<vlPanelChild>(makeMaterialPanel(bounds, parent));
+    };
+    materialEditor.makeUIState = makeMaterialPanelUIState;
+    materialEditor.saveUIState = saveMaterialPanelUIState;
+    materialEditor.applyUIState = applyMaterialPanelUIState;
+    materialEditor.refresh = refreshMaterialPanel;
+    panelMakers().registerMaker(kMaterialEditorPanel, std::move(materialEditor));
+    // app/panels: the swatch bin panels
+    for (const int number : swatch_panels::kNumbers) {
+        PanelMaker bin;
+        bin.make = [number](const vlRect& bounds, vlWindow* parent) {
+            return swatch_panels::make(number, bounds, parent);
+        };
+        bin.makeUIState = [number] { return swatch_panels::makeUIState(number); };
+        bin.saveUIState = swatch_panels::saveUIState;
+        bin.applyUIState = swatch_panels::applyUIState;
+        bin.refresh = swatch_panels::refreshFromScene;
+        panelMakers().registerMaker(number, std::move(bin));
+    }
+    // app/panels: the Object Controls panel
+    PanelMaker objectControls;
+    objectControls.make = [](const vlRect& bounds,
+                             vlWindow* parent) -> std::unique_ptr<vlPanelChild> {
+        return std::make_unique<LumiObjectPanel>(bounds, parent);
+    };
+    objectControls.refresh = [](vlPanelChild& panel) {
+        if (auto* objectPanel = dynamic_cast<LumiObjectPanel*>(&panel)) objectPanel->refresh(0);
+    };
+    panelMakers().registerMaker(kObjectControlsPanel, std::move(objectControls));
     // app/vector: the drawing tools of the vector views
     setVectorToolMaker(makeVectorDrawingTool);
+    // app/panels: the Light Editor reaches the 3D Preview through the frame manager
+    static PreviewOfLightEditor lightEditorPreview;
+    setLightEditorNeighbours(&lightEditorPreview);
+    // app/vector: the numeric transform's dialog
+    static DialogTransformRunner transformRunner;
+    setTransformDialogRunner(&transformRunner);
+    // app/anim_panels: the Animation Timeline (panel 2), and what the track manager and undo wait
+    // for from it (over the shell's answers to questions)
+    installTimelinePanelServices();
+    PanelMaker timeline;
+    timeline.make = [](const vlRect& bounds, vlWindow* parent) -> std::unique_ptr<vlPanelChild> {
+        return std::make_unique<LumiAnimTimelinePanel>(bounds, parent, nullptr);
+    };
+    timeline.refresh = [](vlPanelChild& panel) {
+        if (auto* timelinePanel = dynamic_cast<LumiAnimTimelinePanel*>(&panel))
+            timelinePanel->refreshPanel();
+    };
+    panelMakers().registerMaker(kTimelinePanel, std::move(timeline));
 
     // The default style and the library profiles exist only once their classes do.
     loadBuiltinLibrary();

@@ -10,6 +10,8 @@
 #include "app/controls/lumi_material_channel_dialogs.h"
 #include "app/controls/lumi_timeline_controls.h"
 #include "app/controls/lumi_tool_shelf.h"
+#include "app/panels/lumi_light_panel.h"
+#include "app/vector/numeric_transform.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
 #include "geometry/illustrator_outline_reader.h"
@@ -153,5 +155,9 @@ std::vector<ServiceRow> serviceReport() {
         row("TimelineControlEdits", kOptional, classOf(timelineControlEdits())),
         row("LumiMaterialChannelDialogs", kOptional, classOf(registeredMaterialChannelDialogs())),
         row("ToolShelfPanelHooks", kOptional, classOf(registeredToolShelfPanelHooks())),
+        // app/panels
+        row("LightEditorNeighbours", kRequired, classOf(registeredLightEditorNeighbours())),
+        // app/vector
+        row("TransformDialogRunner", kOptional, classOf(transformDialogRunner())),
     };
 }

@@ -212,6 +212,7 @@ Lumi3DPanel::Lumi3DPanel(const vlRect& bounds, vlWindow* parent)
     toolShelf_->selectMode(0);
     toolShelf_->selectTool(4, -1, true);
     newScene();
+    registerProjectPanel(kPreviewPanel, this);
 }
 
 void Lumi3DPanel::buildToolShelf() {
@@ -281,6 +282,7 @@ void Lumi3DPanel::applyToolbarSettings() {
 }
 
 Lumi3DPanel::~Lumi3DPanel() {
+    if (projectPanel(kPreviewPanel) == this) registerProjectPanel(kPreviewPanel, nullptr);
     for (LumiSceneView* view : views_)
         view->setToolShelf(nullptr);
     toolShelf_.reset();
@@ -532,6 +534,19 @@ bool Lumi3DPanel::onCommand(vlEvent& event) {
 
 void Lumi3DPanel::refreshScene() {
     newScene();
+}
+
+void Lumi3DPanel::run(PanelStep step, int argument) {
+    switch (step) {
+        case PanelStep::refresh:
+            refreshScene();
+            break;
+        case PanelStep::update:
+            update(argument);
+            break;
+        default:
+            break;
+    }
 }
 
 LumiSceneView* Lumi3DPanel::renderTestViewport() const {

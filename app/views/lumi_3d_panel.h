@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "project/panel_registry.h"
 #include "toolkit/vl_panel.h"
 
 class Lumi3DPanelUIState;
@@ -20,7 +21,9 @@ class vlMenu;
 // bottom the split menu, the grids menu and the Render Test control. It remembers which camera
 // each viewport shows in each split layout and keeps the scene renderer's draft settings (drawing
 // quality, background, floor and overlay grids) in step with its controls.
-class Lumi3DPanel : public vlPanelChild {
+// The 3D Preview is panel 1 of the project's panel registry while it exists: the commands that
+// change the scene refresh it through there.
+class Lumi3DPanel : public vlPanelChild, public ProjectPanel {
   public:
     enum CommandId : int32_t {
         kToolShelfId = 1,
@@ -53,6 +56,9 @@ class Lumi3DPanel : public vlPanelChild {
     bool onCommand(vlEvent& event) override;
     bool onSize(vlEvent& event) override;
     void reload(int32_t) override { refreshScene(); }
+    // ProjectPanel: refresh shows the scene afresh, update is update(argument).
+    void run(PanelStep step, int argument) override;
+    bool isHidden() const override { return vlPanelChild::isHidden(); }
     void onTabActivated(int32_t) override {}
 
     // A new or reloaded scene.

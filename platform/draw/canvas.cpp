@@ -492,12 +492,17 @@ void Canvas::xorFocusRect(int left, int top, int right, int bottom) {
 }
 
 void Canvas::hatchedFrame(int left, int top, int right, int bottom, Rgb fore, Rgb back) {
+    hatchedFrame(left, top, right, bottom, fore, back, 0, 0);
+}
+
+void Canvas::hatchedFrame(int left, int top, int right, int bottom, Rgb fore, Rgb back, int brushX,
+                          int brushY) {
     if (!cr_ || right <= left || bottom <= top) return;
     cairo_t* cr = static_cast<cairo_t*>(cr_);
-    // Hatch lines run down to the right every 8 pixels, phased from the surface's corner so that
-    // neighbouring frames line up.
+    // Hatch lines run down to the right every 8 pixels, phased from the surface's corner (moved
+    // by the brush origin) so that neighbouring frames line up.
     auto pixel = [&](int x, int y) {
-        const int sx = x + originX_, sy = y + originY_ + 1;
+        const int sx = x + originX_ - brushX, sy = y + originY_ + 1 - brushY;
         setColor(cr, (((sx - sy) % 8 + 8) % 8) == 0 ? fore : back);
         cairo_rectangle(cr, x, y, 1, 1);
         cairo_fill(cr);

@@ -109,6 +109,10 @@ class Canvas {
     void xorFocusRect(int left, int top, int right, int bottom);
     // One-pixel border of 45-degree hatching, foreground on background.
     void hatchedFrame(int left, int top, int right, int bottom, Rgb fore, Rgb back);
+    // The same with the 8 x 8 hatch pattern moved by a brush origin (surface pixels), so that a
+    // frame's hatching can crawl.
+    void hatchedFrame(int left, int top, int right, int bottom, Rgb fore, Rgb back, int brushX,
+                      int brushY);
     // Circle outline with the pen.
     void circle(int cx, int cy, int radius);
     // Polygons filled or framed by the even-odd rule.

@@ -29,6 +29,8 @@ constexpr uint32_t kSysKeyDown = 0x0104;
 constexpr uint32_t kSysKeyUp = 0x0105;
 constexpr uint32_t kCommand = 0x0111;
 constexpr uint32_t kSysCommand = 0x0112;
+// A timer of the window is due: wParam the timer's id (see setTimer).
+constexpr uint32_t kTimer = 0x0113;
 constexpr uint32_t kHScroll = 0x0114;
 constexpr uint32_t kVScroll = 0x0115;
 // A menu of the window is about to open: kInitMenu once as tracking starts (wParam: the menu

@@ -21,6 +21,8 @@
 #include <thread>
 #include <unordered_set>
 
+#include "platform/clock.h"
+
 namespace plat {
 
 class NativeWindow {
@@ -63,8 +65,17 @@ struct ClickMemory {
     int64_t time = 0;
 };
 
+struct Timer {
+    Window window = nullptr;
+    uint64_t id = 0;
+    int64_t interval = 1;
+    int64_t due = 0;
+    TimerProc proc;
+};
+
 struct State {
     std::map<std::string, WindowClass> classes;
+    std::vector<Timer> timers;
     std::unordered_set<Window> windows;
     std::vector<Window> order;  // every live window in creation order
     std::vector<Window> topLevels;
@@ -706,6 +717,29 @@ bool inRange(uint32_t message, uint32_t first, uint32_t last) {
     return (first == 0 && last == 0) || (message >= first && message <= last);
 }
 
+// The first timer that is due on the monotonic clock, earliest first.
+Timer* dueTimer() {
+    State& s = st();
+    if (s.timers.empty()) return nullptr;
+    const int64_t now = monotonicMillis();
+    Timer* best = nullptr;
+    for (Timer& t : s.timers)
+        if (t.due <= now && (best == nullptr || t.due < best->due)) best = &t;
+    return best;
+}
+
+Timer* findTimer(Window w, uint64_t id) {
+    for (Timer& t : st().timers)
+        if (t.window == w && t.id == id) return &t;
+    return nullptr;
+}
+
+void dropTimers(Window w) {
+    auto& ts = st().timers;
+    ts.erase(std::remove_if(ts.begin(), ts.end(), [w](const Timer& t) { return t.window == w; }),
+             ts.end());
+}
+
 Window firstDirty() {
     for (Window w : st().order)
         if (w->dirty && !w->destroying && isWindowVisible(w) && w->width > 0 && w->height > 0)
@@ -924,6 +958,7 @@ void destroyWindow(Window w) {
     s.order.erase(std::remove(s.order.begin(), s.order.end(), w), s.order.end());
     s.windows.erase(w);
     purgeQueue(w);
+    dropTimers(w);
     if (s.display && w->xid) {
         if (w->xlibSurface) cairo_surface_destroy(w->xlibSurface);
         if (w->inputContext) XDestroyIC(w->inputContext);
@@ -1325,7 +1360,70 @@ bool peekMessage(Message* out, bool remove, uint32_t first, uint32_t last) {
             return true;
         }
     }
+    if (inRange(msg::kTimer, first, last)) {
+        if (Timer* t = dueTimer()) {
+            const int64_t now = monotonicMillis();
+            if (out) {
+                *out = Message{};
+                out->window = t->window;
+                out->message = msg::kTimer;
+                out->wParam = t->id;
+                out->modifiers = liveModifiers();
+                out->time = now;
+            }
+            // Periods missed meanwhile are not made up: the next one counts from now.
+            if (remove) t->due = now + t->interval;
+            return true;
+        }
+    }
     return false;
+}
+
+bool setTimer(Window window, uint64_t id, int intervalMs, TimerProc proc) {
+    if (!alive(window) || window->destroying) return false;
+    const int64_t interval = std::max(1, intervalMs);
+    Timer* t = findTimer(window, id);
+    if (t == nullptr) {
+        st().timers.push_back(Timer{});
+        t = &st().timers.back();
+        t->window = window;
+        t->id = id;
+    }
+    t->interval = interval;
+    t->due = monotonicMillis() + interval;
+    t->proc = std::move(proc);
+    return true;
+}
+
+bool killTimer(Window window, uint64_t id) {
+    auto& ts = st().timers;
+    const auto it = std::find_if(ts.begin(), ts.end(),
+                                 [&](const Timer& t) { return t.window == window && t.id == id; });
+    if (it == ts.end()) return false;
+    ts.erase(it);
+    return true;
+}
+
+bool hasTimer(Window window, uint64_t id) {
+    return findTimer(window, id) != nullptr;
+}
+
+int timerInterval(Window window, uint64_t id) {
+    const Timer* t = findTimer(window, id);
+    return t ? static_cast<int>(t->interval) : 0;
+}
+
+size_t timerCount() {
+    return st().timers.size();
+}
+
+int64_t millisUntilNextTimer() {
+    const auto& ts = st().timers;
+    if (ts.empty()) return -1;
+    int64_t due = ts.front().due;
+    for (const Timer& t : ts)
+        due = std::min(due, t.due);
+    return std::max<int64_t>(0, due - monotonicMillis());
 }
 
 bool waitMessage(int timeoutMs) {
@@ -1336,16 +1434,25 @@ bool waitMessage(int timeoutMs) {
         pollfd fd{ConnectionNumber(s.display), POLLIN, 0};
         const int64_t until = timeoutMs < 0 ? -1 : nowMs() + timeoutMs;
         for (;;) {
-            const int left =
-                until < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, until - nowMs()));
-            if (poll(&fd, 1, left) <= 0) return peekMessage(nullptr, false);
+            int64_t left = until < 0 ? -1 : std::max<int64_t>(0, until - nowMs());
+            // Poll no longer than to the next timer, and at least a millisecond so that a timer
+            // of a clock that stands still does not spin the loop.
+            const int64_t timer = millisUntilNextTimer();
+            if (timer >= 0)
+                left = left < 0 ? std::max<int64_t>(1, timer)
+                                : std::min(left, std::max<int64_t>(1, timer));
+            if (poll(&fd, 1, static_cast<int>(left)) <= 0) return peekMessage(nullptr, false);
             if (peekMessage(nullptr, false)) return true;
             if (until >= 0 && nowMs() >= until) return false;
         }
     }
-    // Without a display nothing but this thread can queue a message: the wait only passes time.
-    if (timeoutMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
-    return false;
+    // Without a display nothing but this thread can queue a message: the wait only passes time,
+    // up to the next timer.
+    int64_t wait = timeoutMs;
+    const int64_t timer = millisUntilNextTimer();
+    if (timer >= 0 && (wait < 0 || timer < wait)) wait = std::max<int64_t>(1, timer);
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    return peekMessage(nullptr, false);
 }
 
 bool getMessage(Message* out) {
@@ -1369,6 +1476,15 @@ int64_t dispatchMessage(const Message& m) {
     s.currentModifiers = m.modifiers;
     if (!alive(m.window)) return 0;
     Window w = m.window;
+    if (m.message == msg::kTimer) {
+        const Timer* t = findTimer(w, m.wParam);
+        if (t != nullptr && t->proc) {
+            // A copy: the procedure may kill or set its own timer.
+            const TimerProc proc = t->proc;
+            proc(w, m.wParam);
+            return 0;
+        }
+    }
     const int64_t r = sendMessage(w, m.message, m.wParam, m.lParam);
     // A paint left unanswered would come back at once: it counts as done.
     if (m.message == msg::kPaint && alive(w)) w->dirty = false;

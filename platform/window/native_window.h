@@ -187,6 +187,25 @@ bool getMessage(Message* out);
 int64_t dispatchMessage(const Message& message);
 size_t queuedMessageCount();
 
+// ---- Timers ----
+
+// What a timer calls instead of its window's procedure when its message is dispatched.
+using TimerProc = std::function<void(Window window, uint64_t id)>;
+// A kTimer message (wParam: the id) for the window every intervalMs milliseconds (at least 1) of
+// the monotonic clock (plat::monotonicMillis). It is made when nothing but paints waits in the
+// queue, and only once however many periods passed; the next period counts from when it was
+// taken. Setting a window's id again restarts it with the new interval and procedure. False for
+// no window. Dispatching the message calls proc when given, else the window's procedure.
+bool setTimer(Window window, uint64_t id, int intervalMs, TimerProc proc = nullptr);
+// False when the window had no such timer. A window's timers go with it.
+bool killTimer(Window window, uint64_t id);
+bool hasTimer(Window window, uint64_t id);
+int timerInterval(Window window, uint64_t id);
+size_t timerCount();
+// Milliseconds of the monotonic clock until the earliest timer is due: 0 when one is due, -1
+// without timers. The waits of waitMessage end there.
+int64_t millisUntilNextTimer();
+
 // ---- Input ----
 
 // Input as the X server reports it, also the way tests feed input without a display. Points are

@@ -162,12 +162,15 @@ void vlSlider::setMaxSpan(double span) {
 
 void vlSlider::setCurrentValue(double value) {
     firstValue_ = value;
+    // The number field shows what the track shows (it kept the old number otherwise).
+    if (firstField_) firstField_->setText(formatValue(firstValue_, decimals_).c_str());
     refresh();
 }
 
 void vlSlider::setSecondValue(double value) {
     secondValue_ = value;
     if (dual_ && !crossingAllowed_) secondValue_ = std::max(secondValue_, firstValue_);
+    if (secondField_) secondField_->setText(formatValue(secondValue_, decimals_).c_str());
     refresh();
 }
 

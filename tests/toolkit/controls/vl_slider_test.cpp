@@ -61,6 +61,15 @@ TEST_F(SliderTest, ValuesShownWithTheirDecimals) {
     ASSERT_NE(s->firstField(), nullptr);
     EXPECT_EQ(s->firstField()->getText(), "43");
     EXPECT_EQ(s->currentValue(), 43.0);
+    // A value set by the program shows in the fields too, without a report.
+    s->setCurrentValue(17);
+    EXPECT_EQ(s->firstField()->getText(), "17");
+    auto pair = makeSlider(&parent, 0, 100, 10, 1, true, false, 0, true, 20);
+    ASSERT_NE(pair->secondField(), nullptr);
+    pair->setCurrentValue(12.5);
+    pair->setSecondValue(40);
+    EXPECT_EQ(pair->firstField()->getText(), "12.5");
+    EXPECT_EQ(pair->secondField()->getText(), "40");
 }
 
 TEST_F(SliderTest, CurveModeReadingsAndPositions) {

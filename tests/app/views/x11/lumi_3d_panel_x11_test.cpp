@@ -29,6 +29,7 @@
 #include "project/libraries/lumi_style.h"
 #include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
+#include "project/panel_registry.h"
 #include "project/project_prefs.h"
 #include "project/project_undo.h"
 #include "project/scene_object_commands.h"
@@ -547,6 +548,21 @@ TEST_F(PanelTest, AReleaseThatMaySelectReportsTheSelection) {
         EXPECT_EQ(reports.count, c.reports) << c.what;
     }
     view->setEditable(true);
+}
+
+// The panel is the project's panel 1 while it lives: the commands that refresh the 3D Preview reach
+// it (new motion-path points reach every viewport), and none after it is gone.
+TEST_F(PanelTest, ThePanelIsTheProjectsPreviewPanelWhileItLives) {
+    ASSERT_EQ(projectPanel(kPreviewPanel), static_cast<ProjectPanel*>(panel.get()));
+    RenderView& renderer = manager->sceneRenderer().renderView();
+    renderer.strokePoints.append(Vector3{1, 2, 3});
+    renderer.strokePoints.append(Vector3{4, 5, 6});
+    projectPanel(kPreviewPanel)->run(PanelStep::update, 2);
+    for (int k = 1; k <= Lumi3DPanel::kViewportCount; ++k)
+        EXPECT_EQ(panel->viewport(k)->renderView().strokePoints.count(), 2) << k;
+    renderer.strokePoints.setCount(0);
+    panel.reset();
+    EXPECT_EQ(projectPanel(kPreviewPanel), nullptr);
 }
 
 // The tool keys choose on the panel's shelf, whichever viewport holds the keys and whichever is

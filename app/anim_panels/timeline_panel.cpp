@@ -1,0 +1,478 @@
+#include "app/anim_panels/timeline_panel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "anim/anim_track.h"
+#include "anim/track_segment.h"
+#include "app/anim_panels/transport_button.h"
+#include "core/alert_message.h"
+#include "core/dyn_array.h"
+#include "platform/clock.h"
+#include "platform/window/native_window.h"
+#include "project/lumi_scene_manager.h"
+#include "scene/undo_checkpoints.h"
+#include "timeline/timeline_services.h"
+#include "timeline/track_manager.h"
+#include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_picture_button.h"
+#include "toolkit/controls/vl_timeline.h"
+#include "toolkit/vl_event.h"
+
+namespace timeline_panel {
+
+LumiAnimTimelinePanel* gPanel = nullptr;
+bool gSuspended = false;
+
+struct ButtonSpec {
+    int32_t id;
+    int x;
+    int32_t normal;
+    int32_t pressed;
+    const char* tooltip;
+};
+
+// The transport buttons, the loop switches and the motion-path switch, 36 x 22 at y 37.
+constexpr ButtonSpec kButtons[] = {
+    {LumiAnimTimelinePanel::kFirstFrame, 200, 1029, 1030, "Jump To First Frame"},
+    {LumiAnimTimelinePanel::kPreviousFrame, 236, 1039, 1065, "Previous Frame"},
+    {LumiAnimTimelinePanel::kPlayWorkArea, 272, 1040, 1041, "Play Work Area"},
+    {LumiAnimTimelinePanel::kPlayStop, 308, 1042, 1031, "Play / Stop"},
+    {LumiAnimTimelinePanel::kNextFrame, 344, 1032, 1033, "Next Frame"},
+    {LumiAnimTimelinePanel::kLastFrame, 380, 1034, 1035, "Jump To Last Frame"},
+    {LumiAnimTimelinePanel::kLoop, 429, 1036, 1037, "Loop animation with no pause."},
+    {LumiAnimTimelinePanel::kLoopWithPause, 465, 1050, 1043,
+     "Loop animation. Pause between loops."},
+    {LumiAnimTimelinePanel::kMotionPaths, 514, 1200, 1199, "Show/Hide Motion Paths"},
+};
+
+void setPictures(vlPictureButton* b, int32_t normal, int32_t pressed) {
+    if (b == nullptr) return;
+    b->setPicture1(normal);
+    b->setPicture4(normal);
+    b->setPicture2(pressed);
+    b->setPicture3(pressed);
+    b->setPicture5(pressed);
+    b->refresh();
+}
+
+// The scene's rate as playback can use it: finite, at least one frame and at most a thousand
+// frames a second, so the timer period is at least a millisecond.
+double playableRate(double fps) {
+    if (!std::isfinite(fps) || fps < 1.0) return 1.0;
+    return std::min(fps, 1000.0);
+}
+
+}  // namespace timeline_panel
+
+using namespace timeline_panel;
+
+class LumiAnimTimelinePanel::PanelHook : public ProjectPanel {
+  public:
+    explicit PanelHook(LumiAnimTimelinePanel& panel) : panel_(panel) {}
+    void run(PanelStep step, int argument) override {
+        switch (step) {
+            case PanelStep::refresh:
+                panel_.syncFromScene(true);
+                break;
+            case PanelStep::update:
+                panel_.syncFromScene(false);
+                break;
+            case PanelStep::showFrame:
+                panel_.setCurrentFrame(-1, argument != 0);
+                break;
+            default:
+                break;
+        }
+    }
+    bool isHidden() const override { return panel_.isHidden(); }
+
+  private:
+    LumiAnimTimelinePanel& panel_;
+};
+
+LumiAnimTimelinePanel* timelinePanel() {
+    return gPanel;
+}
+
+bool timelinePlaybackSuspended() {
+    return gSuspended;
+}
+
+LumiAnimTimelinePanel::LumiAnimTimelinePanel(const vlRect& bounds, vlWindow* parent,
+                                             LumiTrackManager* manager)
+    : vlPanelChild(bounds, parent, "AnimWin", true, false, false, false, false), manager_(manager) {
+    create();
+    setDescription("This is where you set the timing\rof the animation");
+    setHint(
+        "Double click in the timeline to create Poses.\r\rA Transition is automatically "
+        "created\rbetween two Poses.\r\rOnce a Pose or Transition is created, click\ron the bar "
+        "in the timeline, then adjust the\rcontrols in the Animation Controls panel to\rmake your "
+        "animation.\r\rClick the TRY button to choose a preset\ranimation at random.");
+    if (manager_ == nullptr && sceneManager() != nullptr) manager_ = sceneManager()->trackManager();
+    makeButtons();
+    tracks_ = std::make_unique<LumiTrackArea>(vlRect(0, kTracksTop, 350, 143), this, manager_);
+    layoutControls();
+    gPanel = this;
+    gSuspended = false;
+    setTimelineControlEdits(this);
+    projectHook_ = std::make_unique<PanelHook>(*this);
+    registerProjectPanel(kTimelinePanel, projectHook_.get());
+    syncFromScene(true);
+}
+
+LumiAnimTimelinePanel::~LumiAnimTimelinePanel() {
+    stopPlayback();
+    setTimelinePlaying(false);
+    if (projectPanel(kTimelinePanel) == projectHook_.get())
+        registerProjectPanel(kTimelinePanel, nullptr);
+    if (timelineControlEdits() == this) setTimelineControlEdits(nullptr);
+    if (gPanel == this) gPanel = nullptr;
+}
+
+LumiTrackManager* LumiAnimTimelinePanel::trackManager() const {
+    return manager_;
+}
+
+void LumiAnimTimelinePanel::makeButtons() {
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        const ButtonSpec& spec = kButtons[i];
+        buttons_[i] = std::make_unique<TransportButton>(vlRect(spec.x, 37, spec.x + 36, 37 + 22),
+                                                        this, spec.id);
+        setPictures(buttons_[i].get(), spec.normal, spec.pressed);
+        buttons_[i]->setTooltip(spec.tooltip, false);
+    }
+    // The loop switch and the motion-path switch start on.
+    button(kLoop)->setDown();
+    button(kMotionPaths)->setDown();
+}
+
+vlPictureButton* LumiAnimTimelinePanel::button(int32_t commandId) const {
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        if (kButtons[i].id == commandId) return buttons_[i].get();
+    return nullptr;
+}
+
+void LumiAnimTimelinePanel::layoutControls() {
+    vlRect client;
+    clientRect(&client);
+    const int w = std::max(350, client.width());
+    const int h = std::max(143, client.height());
+    if (tracks_ != nullptr) tracks_->setBounds(vlRect(0, kTracksTop, w, h));
+}
+
+bool LumiAnimTimelinePanel::onSize(vlEvent&) {
+    layoutControls();
+    return true;
+}
+
+void LumiAnimTimelinePanel::syncFromScene(bool full) {
+    if (tracks_ == nullptr) return;
+    if (full)
+        tracks_->rebuild();
+    else
+        tracks_->syncRuler();
+    tracks_->requestRedraw();
+}
+
+// --- commands ---
+
+bool LumiAnimTimelinePanel::onCommand(vlEvent& event) {
+    if (event.value == vlControl::kChangeBegins) return false;
+    switch (event.id) {
+        case kPlayStop:
+        case kPlayWorkArea:
+            playCommand(event.id);
+            break;
+        case kFirstFrame:
+        case kPreviousFrame:
+        case kNextFrame:
+        case kLastFrame:
+            stepCommand(event.id);
+            break;
+        case kLoop:
+        case kLoopWithPause: {
+            // The two loop switches exclude each other.
+            vlPictureButton* self = button(event.id);
+            self->toggle();
+            if (self->isDown()) button(event.id == kLoop ? kLoopWithPause : kLoop)->setUp();
+            break;
+        }
+        case kMotionPaths:
+            button(kMotionPaths)->toggle();
+            break;
+        case kCurrentFrameChanged:
+            currentFrameChanged(event.value == 1);
+            break;
+        case kAddPose:
+            addPose(event.value);
+            break;
+        case LumiTrackArea::kFrameFieldId:
+            frameTyped();
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+bool LumiAnimTimelinePanel::onKeyDown(vlEvent& event) {
+    return tracks_ != nullptr && tracks_->onKeyDown(event);
+}
+
+void LumiAnimTimelinePanel::onIdle() {
+    if (tracks_ != nullptr) tracks_->onIdle();
+}
+
+void LumiAnimTimelinePanel::stepCommand(int32_t command) {
+    if (manager_ == nullptr || tracks_ == nullptr) return;
+    stopPlayback();
+    const int first = manager_->sceneFrameStart();
+    const int last = manager_->sceneFrameEnd();
+    const int current = tracks_->ruler()->currentFrame();
+    int frame = current;
+    if (command == kFirstFrame) frame = first;
+    if (command == kLastFrame) frame = last;
+    if (command == kPreviousFrame) frame = std::max(first, current - 1);
+    if (command == kNextFrame) frame = std::min(last, current + 1);
+    setCurrentFrame(frame, false);
+}
+
+void LumiAnimTimelinePanel::setCurrentFrame(int frame, bool alsoRows) {
+    if (tracks_ == nullptr) return;
+    if (frame >= 0) tracks_->ruler()->setCurrentFrame(frame);
+    sendCommand(kCurrentFrameChanged, alsoRows ? 1 : 0, kEventCommand);
+}
+
+void LumiAnimTimelinePanel::currentFrameChanged(bool alsoRows) {
+    if (manager_ == nullptr || tracks_ == nullptr) return;
+    const int frame = tracks_->ruler()->currentFrame();
+    manager_->setSceneCurrentFrame(frame);
+    // The ruler scrolls to show the frame it is given: the rows follow it.
+    const vlTimeline& ruler = *tracks_->ruler();
+    if (ruler.viewStartFrame() != manager_->sceneVisibleFrameStart() ||
+        ruler.viewEndFrame() != manager_->sceneVisibleFrameEnd()) {
+        manager_->setSceneVisibleFrameStart(ruler.viewStartFrame());
+        manager_->setSceneVisibleFrameEnd(ruler.viewEndFrame());
+        tracks_->layout();
+    }
+    manager_->updateAnimation(frame, false, 0, true);
+    if (alsoRows) manager_->refreshTimeline(nullptr);
+    tracks_->ruler()->requestRedraw();
+    tracks_->showFrameInField(frame);
+    tracks_->requestRedraw();
+    if (ProjectPanel* preview = projectPanel(kPreviewPanel)) preview->run(PanelStep::refresh, 0);
+}
+
+void LumiAnimTimelinePanel::frameTyped() {
+    if (manager_ == nullptr || tracks_ == nullptr) return;
+    vlEditField* field = tracks_->frameField();
+    const std::optional<int> frame = tracks_->frameOfFieldText(field->getText());
+    const int first = manager_->sceneFrameStart();
+    const int last = manager_->sceneFrameEnd();
+    // Text that names no frame of the range is refused: the field shows the frame again.
+    if (!frame || *frame < first || *frame > last) {
+        tracks_->showFrameInField(tracks_->ruler()->currentFrame());
+        return;
+    }
+    stopPlayback();
+    setCurrentFrame(*frame, false);
+}
+
+void LumiAnimTimelinePanel::syncFrameToSelectedSegment() {
+    if (manager_ == nullptr || tracks_ == nullptr) return;
+    const LumiTrackSegmentControl* bar = manager_->selectedSegmentBar(nullptr, nullptr);
+    if (bar == nullptr || bar->segment() == nullptr) return;
+    const int start = bar->segment()->startFrame();
+    if (tracks_->ruler()->currentFrame() != start) setCurrentFrame(start, false);
+}
+
+// --- playback ---
+
+bool LumiAnimTimelinePanel::isPlaying() const {
+    return timelinePlaying() && !gSuspended;
+}
+
+bool LumiAnimTimelinePanel::isPlaybackSuspended() const {
+    return gSuspended;
+}
+
+void LumiAnimTimelinePanel::suspendPlayback() {
+    gSuspended = true;
+}
+
+void LumiAnimTimelinePanel::resumePlayback() {
+    gSuspended = false;
+}
+
+bool LumiAnimTimelinePanel::motionPathsShown() const {
+    return button(kMotionPaths)->isDown();
+}
+
+void LumiAnimTimelinePanel::setPlayPictures() {
+    const bool playing = timelinePlaying();
+    const auto& play = playing && !playWorkArea_ ? kStopPictures : kPlayPictures;
+    const auto& area = playing && playWorkArea_ ? kWorkAreaStopPictures : kWorkAreaPictures;
+    setPictures(button(kPlayStop), play[0], play[1]);
+    setPictures(button(kPlayWorkArea), area[0], area[1]);
+}
+
+void LumiAnimTimelinePanel::readPlayRange() {
+    if (playWorkArea_) {
+        playRangeStart_ = manager_->sceneWorkFrameStart();
+        playRangeEnd_ = manager_->sceneWorkFrameEnd();
+    } else {
+        playRangeStart_ = manager_->sceneFrameStart();
+        playRangeEnd_ = manager_->sceneFrameEnd();
+    }
+}
+
+void LumiAnimTimelinePanel::playCommand(int32_t command) {
+    if (manager_ == nullptr || tracks_ == nullptr) return;
+    const int frame = static_cast<int>(std::trunc(manager_->sceneCurrentFrame()));
+    const bool start = !timelinePlaying() || (command == kPlayStop && playWorkArea_) ||
+                       (command == kPlayWorkArea && !playWorkArea_);
+    stopPlayback();
+    if (start) setTimelinePlaying(true);
+    playStartTick_ = plat::monotonicMillis();
+    playStartFrame_ = frame;
+    playWorkArea_ = command == kPlayWorkArea;
+    readPlayRange();
+    if (playStartFrame_ < playRangeStart_ || playStartFrame_ >= playRangeEnd_)
+        playStartFrame_ = playRangeStart_;
+    setCurrentFrame(playStartFrame_, false);
+    loopPausing_ = false;
+    lastShownFrame_ = playStartFrame_;
+    if (timelinePlaying()) {
+        const double fps = playableRate(manager_->sceneFramesPerSecond());
+        const int interval = std::max(1, static_cast<int>(1000.0 / fps));
+        timerRunning_ =
+            plat::setTimer(drawingHandle(), kPlaybackTimer, interval, [](plat::Window, uint64_t) {
+                if (gPanel != nullptr) gPanel->tickUnlessSuspended();
+            });
+        timerInterval_ = timerRunning_ ? interval : 0;
+        // Without a timer nothing would ever play: the panel does not claim to.
+        if (!timerRunning_) setTimelinePlaying(false);
+    }
+    setPlayPictures();
+}
+
+void LumiAnimTimelinePanel::stopPlayback() {
+    const bool wasPlaying = timelinePlaying();
+    setTimelinePlaying(false);
+    if (!buttons_.empty() && buttons_[0] != nullptr) setPlayPictures();
+    if (timerRunning_) plat::killTimer(drawingHandle(), kPlaybackTimer);
+    timerRunning_ = false;
+    timerInterval_ = 0;
+    if (wasPlaying && manager_ != nullptr)
+        manager_->updateAnimation(manager_->sceneCurrentFrame(), true, 0, true);
+}
+
+void LumiAnimTimelinePanel::tickUnlessSuspended() {
+    // The ruler being dragged holds playback as a suspension does.
+    if (!gSuspended && !timeRulerScrubbing()) playbackTick();
+}
+
+bool LumiAnimTimelinePanel::playbackTick() {
+    if (!timerRunning_ || tracks_ == nullptr || manager_ == nullptr || !timelinePlaying())
+        return false;
+    const int64_t now = plat::monotonicMillis();
+    const int shown = tracks_->ruler()->currentFrame();
+    if (!loopPausing_ && shown != lastShownFrame_) {
+        // The user moved the frame: playback goes on from there.
+        playStartTick_ = now;
+        playStartFrame_ = shown;
+    }
+    const double fps = playableRate(manager_->sceneFramesPerSecond());
+    const double due = playStartFrame_ + static_cast<double>(now - playStartTick_) * fps / 1000.0;
+    int frame = static_cast<int>(std::clamp(std::trunc(due), -2.0e9, 2.0e9));
+    readPlayRange();
+    if (playStartFrame_ < playRangeStart_ || playStartFrame_ >= playRangeEnd_)
+        playStartFrame_ = playRangeStart_;
+    if (frame > playRangeEnd_) {
+        if (button(kLoop)->isDown()) {
+            loopPausing_ = false;
+            playStartTick_ = now;
+            playStartFrame_ = playRangeStart_;
+            frame = playRangeStart_;
+        } else if (button(kLoopWithPause)->isDown()) {
+            loopPausing_ = true;
+            if (frame >= playRangeEnd_ + 2.0 * fps) {
+                loopPausing_ = false;
+                playStartTick_ = now;
+                playStartFrame_ = playRangeStart_;
+                frame = playRangeStart_;
+            }
+        } else {
+            loopPausing_ = false;
+            setCurrentFrame(playRangeEnd_, false);
+            setTimelinePlaying(false);
+            stopPlayback();
+            setCurrentFrame(tracks_->ruler()->currentFrame(), false);
+            return false;
+        }
+    }
+    if (!loopPausing_) setCurrentFrame(frame, false);
+    tracks_->requestRedraw();
+    lastShownFrame_ = frame;
+    return true;
+}
+
+void LumiAnimTimelinePanel::hideMotionPaths() {
+    button(kMotionPaths)->setUp();
+    stopPlayback();
+    if (tracks_ != nullptr) setCurrentFrame(tracks_->ruler()->currentFrame(), false);
+    if (ProjectPanel* preview = projectPanel(kPreviewPanel)) preview->run(PanelStep::refresh, 1);
+}
+
+// --- poses ---
+
+bool LumiAnimTimelinePanel::addPose(int32_t value) {
+    if (manager_ == nullptr || tracks_ == nullptr) return false;
+    LumiTrackControl* row = manager_->firstRowWithSelectedSegment(nullptr);
+    if (row == nullptr || row->track() == nullptr) {
+        alertMessage("\rFirst select a track, then use this command.", nullptr);
+        return false;
+    }
+    AnimTrack& track = *row->track();
+    const int frame = tracks_->ruler()->currentFrame();
+    const double fps = playableRate(manager_->sceneFramesPerSecond());
+    int last = track.trackType() == AnimTrack::kCameraTrack
+                   ? frame
+                   : static_cast<int>(std::trunc(frame + fps + 0.5 - 1.0));
+    if (manager_->keepInRange() && last > manager_->sceneFrameEnd() - 1)
+        last = std::max(frame, manager_->sceneFrameEnd() - 1);
+    // Every check before the undo level, so that a refused pose leaves nothing behind: the pose
+    // must fit in the gap or the transition under the frame.
+    const AnimTrackSegment* under = track.segmentCoveringFrame(frame, nullptr);
+    if (under != nullptr && under->isTransition() == 0) {
+        alertMessage("\rYou cannot place a pose here.", nullptr);
+        return false;
+    }
+    if (under != nullptr) {
+        if (frame == under->startFrame()) {
+            alertMessage("\rYou cannot place a pose here.", nullptr);
+            return false;
+        }
+        last = std::min(last, under->endFrame());
+    } else {
+        for (const AnimTrackSegment* s : track.segments())
+            if (s->startFrame() > frame) last = std::min(last, s->startFrame() - 1);
+    }
+    if (value == 0 || value == TimelineCommands::addPoseWithUndo) {
+        std::vector<SceneMember*> tracks;
+        manager_->collectTracksAndNodes(tracks, false);
+        DynArray<SceneMember*> list(static_cast<int>(tracks.size()) + 1, 10);
+        for (SceneMember* t : tracks)
+            list.append(t);
+        if (!tracks.empty()) checkpointMemberList(list, false);
+    }
+    const int placed = manager_->insertPose(row, frame, last, -1, value != 0);
+    manager_->repairSegmentSequence();
+    manager_->recomputeTracks(row);
+    manager_->refreshTimeline(nullptr);
+    tracks_->requestRedraw();
+    if (value != TimelineCommands::addPoseWithUndo) setCurrentFrame(frame, false);
+    return placed == 0;
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/anim_panels/track_area.h"
+#include "app/controls/lumi_timeline_controls.h"
+#include "project/panel_registry.h"
+#include "toolkit/vl_panel.h"
+
+class LumiTrackManager;
+class vlPictureButton;
+
+// The Animation Timeline (docked panel 2): the transport buttons and loop switches over the track
+// area, and the real-time playback. Playback runs on a timer of the panel's window: every tick
+// shows the frame that the time elapsed since the start asks for, so a slow scene skips frames
+// instead of slowing down.
+class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
+  public:
+    // Command ids of the panel's controls.
+    enum CommandId : int32_t {
+        kCurrentFrameChanged = 10016,
+        kAddPose = 10049,
+        kFirstFrame = 10082,
+        kPreviousFrame = 10083,
+        kPlayStop = 10084,
+        kNextFrame = 10085,
+        kLastFrame = 10086,
+        kLoop = 10087,
+        kLoopWithPause = 10088,
+        kPlayWorkArea = 10089,
+        kMotionPaths = 10043,
+    };
+    // Picture pairs (normal, pressed) of the two play buttons.
+    static constexpr std::array<int32_t, 2> kPlayPictures{1042, 1031};
+    static constexpr std::array<int32_t, 2> kStopPictures{1053, 1054};
+    static constexpr std::array<int32_t, 2> kWorkAreaPictures{1040, 1041};
+    static constexpr std::array<int32_t, 2> kWorkAreaStopPictures{1060, 1061};
+    // The panel's timer id on its window.
+    static constexpr uint64_t kPlaybackTimer = 0;
+    static constexpr int kMinimumWidth = 975;
+    static constexpr int kTracksTop = 68;
+
+    // manager: the track manager the panel shows (none: the scene manager's).
+    LumiAnimTimelinePanel(const vlRect& bounds, vlWindow* parent, LumiTrackManager* manager);
+    ~LumiAnimTimelinePanel() override;
+    std::string className() const override { return "LumiAnimTimelinePanel"; }
+
+    void reload(int32_t) override { syncFromScene(true); }
+    void onTabActivated(int32_t) override { syncFromScene(true); }
+    bool onCommand(vlEvent& event) override;
+    bool onSize(vlEvent& event) override;
+    bool onKeyDown(vlEvent& event) override;
+    void onIdle() override;
+
+    // --- refresh ---
+    void updatePanel() { syncFromScene(false); }
+    void refreshPanel() { syncFromScene(true); }
+    // The ruler, rows and bars from the scene: range, visible span, rate and current frame; full
+    // also rebuilds the rows from the tracks.
+    void syncFromScene(bool full);
+    void layoutControls();
+    // Moves the ruler's current frame (a negative frame leaves it) and shows that frame: the scene
+    // is evaluated there and the panels that follow the frame refresh.
+    void setCurrentFrame(int frame, bool alsoRows);
+    LumiTrackArea* trackArea() const { return tracks_.get(); }
+    LumiTrackManager* trackManager() const;
+
+    // --- playback ---
+    // Play / Stop (kPlayStop) and Play Work Area (kPlayWorkArea): starts, switches or stops.
+    void playCommand(int32_t command);
+    void stopPlayback();
+    // One timer tick: true while playback goes on.
+    bool playbackTick();
+    void tickUnlessSuspended();
+    bool isPlaying() const;
+    bool isPlayingWorkArea() const { return playWorkArea_; }
+    bool isPlaybackSuspended() const;
+    void suspendPlayback();
+    void resumePlayback();
+    bool timerRunning() const { return timerRunning_; }
+    int timerInterval() const { return timerInterval_; }
+    // Switches the motion paths off and stops playback (the path drawing gave up).
+    void hideMotionPaths();
+    bool motionPathsShown() const;
+
+    vlPictureButton* button(int32_t commandId) const;
+
+    // Add Pose: a pose of one second (one frame on a camera track) at the ruler's frame on the
+    // selected row, in a gap or splitting a transition; refused on a pose. value 0 and 5 take an
+    // undo level, after the checks and before the change; 1 and 12345 come from callers that took
+    // their own. True when a pose was placed.
+    bool addPose(int32_t value);
+
+    // TimelineControlEdits: a value control holds playback still while the mouse is down on it.
+    void beginControlDrag() override { suspendPlayback(); }
+    void syncFrameToSelectedSegment() override;
+    void endControlDrag() override { resumePlayback(); }
+
+  private:
+    void makeButtons();
+    void setPlayPictures();
+    // The range playback plays in its mode.
+    void readPlayRange();
+    void stepCommand(int32_t command);
+    void currentFrameChanged(bool alsoRows);
+    // The current-time field committed: its frame shown, or the field restored.
+    void frameTyped();
+
+    LumiTrackManager* manager_ = nullptr;
+    std::unique_ptr<LumiTrackArea> tracks_;
+    std::array<std::unique_ptr<vlPictureButton>, 9> buttons_;
+    // Playback state. Ticks are 64-bit milliseconds of the monotonic clock: nothing wraps.
+    bool playWorkArea_ = false;
+    bool loopPausing_ = false;
+    int64_t playStartTick_ = 0;
+    int playStartFrame_ = 0;
+    int playRangeStart_ = 0;
+    int playRangeEnd_ = 0;
+    int lastShownFrame_ = 0;
+    bool timerRunning_ = false;
+    int timerInterval_ = 0;
+
+    class PanelHook;
+    std::unique_ptr<PanelHook> projectHook_;
+};
+
+// The timeline panel the program shows, or none. The panel registers itself while it lives.
+LumiAnimTimelinePanel* timelinePanel();
+
+// The process-wide playback flags: playing (set by a play command, cleared by a stop) and
+// suspended (ticks are skipped, playback stays on).
+bool timelinePlaybackSuspended();

@@ -1,0 +1,134 @@
+#include "app/anim_panels/timeline_panel_services.h"
+
+#include <vector>
+
+#include "anim/anim_track.h"
+#include "app/anim_panels/timeline_panel.h"
+#include "project/lumi_scene_manager.h"
+#include "project/panel_registry.h"
+#include "scene/undo_services.h"
+#include "timeline/track_manager.h"
+
+namespace timeline_panel_services {
+
+class PanelPlayback : public TimelinePlaybackService {
+  public:
+    void stopPlayback() override {
+        if (LumiAnimTimelinePanel* panel = timelinePanel()) panel->stopPlayback();
+    }
+};
+
+class SceneTrackList : public TrackListService {
+  public:
+    void clearTracks(bool deleteNodes) override {
+        LumiTrackManager* tracks = manager();
+        if (tracks == nullptr) return;
+        if (deleteNodes) {
+            tracks->clearTimelineRows(true);
+            return;
+        }
+        // The tracks go, the members they animate stay.
+        tracks->clearTimelineRows(false);
+        for (AnimTrack* t : tracks->sceneTracks())
+            delete t;
+    }
+    void collectTracksAndNodes(DynArray<SceneMember*>& list, bool withNodes) override {
+        LumiTrackManager* tracks = manager();
+        if (tracks == nullptr) return;
+        std::vector<SceneMember*> found;
+        tracks->collectTracksAndNodes(found, withNodes);
+        for (SceneMember* m : found)
+            list.append(m);
+    }
+
+  private:
+    static LumiTrackManager* manager() {
+        LumiSceneManager* scenes = sceneManager();
+        return scenes != nullptr ? scenes->trackManager() : nullptr;
+    }
+};
+
+}  // namespace timeline_panel_services
+
+using namespace timeline_panel_services;
+
+int TimelinePanelInterface::askQuestion(const char* text, const char* const* buttons, int count) {
+    return questions_ != nullptr ? questions_->askQuestion(text, buttons, count)
+                                 : TimelineUserInterface::askQuestion(text, buttons, count);
+}
+
+bool TimelinePanelInterface::shiftDown() const {
+    return questions_ != nullptr && questions_->shiftDown();
+}
+
+void TimelinePanelInterface::frameChanged() {
+    if (LumiAnimTimelinePanel* panel = timelinePanel(); panel != nullptr && panel->trackArea())
+        panel->trackArea()->requestRedraw();
+}
+
+void TimelinePanelInterface::refreshRows(LumiTrackControl*) {
+    if (LumiAnimTimelinePanel* panel = timelinePanel(); panel != nullptr && panel->trackArea())
+        panel->trackArea()->requestRedraw();
+}
+
+void TimelinePanelInterface::layoutRows(LumiTrackControl*, int, int, int, int) {
+    if (LumiAnimTimelinePanel* panel = timelinePanel(); panel != nullptr && panel->trackArea())
+        panel->trackArea()->layout();
+}
+
+void TimelinePanelInterface::updateRowLabels() {
+    refreshRows(nullptr);
+}
+
+void TimelinePanelInterface::refreshPanel(TimelinePanel which) {
+    switch (which) {
+        case TimelinePanel::timeline:
+            // The rows may be in the middle of a drag: the ruler and the drawing only.
+            if (LumiAnimTimelinePanel* panel = timelinePanel()) panel->updatePanel();
+            break;
+        case TimelinePanel::preview:
+            if (ProjectPanel* p = projectPanel(kPreviewPanel)) p->run(PanelStep::refresh, 0);
+            break;
+        case TimelinePanel::animationControls:
+            if (ProjectPanel* p = projectPanel(kAnimationControlsPanel))
+                p->run(PanelStep::refresh, 0);
+            break;
+        case TimelinePanel::output:
+            if (ProjectPanel* p = projectPanel(kOutputPanel)) p->run(PanelStep::refresh, 0);
+            break;
+    }
+}
+
+bool TimelinePanelInterface::timelineCommand(int command, int value, int kind) {
+    LumiAnimTimelinePanel* panel = timelinePanel();
+    if (panel == nullptr) return false;
+    switch (command) {
+        case LumiAnimTimelinePanel::kPlayStop:
+        case LumiAnimTimelinePanel::kPlayWorkArea:
+        case LumiAnimTimelinePanel::kFirstFrame:
+        case LumiAnimTimelinePanel::kPreviousFrame:
+        case LumiAnimTimelinePanel::kNextFrame:
+        case LumiAnimTimelinePanel::kLastFrame:
+            panel->sendCommand(command, value, kind);
+            return true;
+        case LumiAnimTimelinePanel::kAddPose:
+            panel->addPose(value);
+            return true;
+        default:
+            // Commands the panel does not carry out: the caller does the work itself.
+            return false;
+    }
+}
+
+void TimelinePanelInterface::showFrame(int frame, bool notify) {
+    if (LumiAnimTimelinePanel* panel = timelinePanel()) panel->setCurrentFrame(frame, notify);
+}
+
+void installTimelinePanelServices() {
+    static TimelinePanelInterface ui(registeredTimelineUserInterface());
+    if (registeredTimelineUserInterface() != &ui) setTimelineUserInterface(&ui);
+    static PanelPlayback playback;
+    setTimelinePlaybackService(&playback);
+    static SceneTrackList tracks;
+    setTrackListService(&tracks);
+}

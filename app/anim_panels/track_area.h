@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "timeline/timeline_rows.h"
+#include "toolkit/vl_window.h"
+
+class AnimTrack;
+class LumiTrackManager;
+class AnimTrackSegment;
+class vlEditField;
+class vlTimeline;
+namespace plat {
+class Canvas;
+}
+
+// The timeline's track area ("Tracks"): the time ruler over the stack of track rows, each row
+// drawing its track's segments as bars, and the layer column of track names on the left. It
+// keeps the rows-and-bars model the track manager edits, and turns presses, drags and releases on
+// the bars into the manager's drag protocol: one undo level before the first change of a drag.
+class LumiTrackArea : public vlWindow {
+  public:
+    static constexpr int kHeaderHeight = 24;
+    static constexpr int kHeaderGap = 5;
+    static constexpr int kRowHeight = 20;
+    static constexpr int kScrollBarSize = 16;
+    static constexpr int kLayerColumnWidth = 200;
+    static constexpr int kRowsTop = kHeaderGap + kHeaderHeight;
+    static constexpr int32_t kRulerId = 10016;
+    static constexpr int32_t kRenameId = 10101;
+    static constexpr int32_t kFrameFieldId = 10079;
+
+    LumiTrackArea(const vlRect& bounds, vlWindow* parent, LumiTrackManager* manager);
+    ~LumiTrackArea() override;
+    std::string className() const override { return "LumiMultiTrackControl"; }
+
+    LumiMultiTrackControl& rows() { return rows_; }
+    vlTimeline* ruler() const { return ruler_.get(); }
+    LumiTrackManager* manager() const { return manager_; }
+
+    // Width of every row: the client width less the layer column and the scroll bar.
+    int rowWidth() const;
+    // Rows at least partly visible in a height (the client height when h < 1).
+    int visibleRowCount(int h = 0) const;
+    int firstVisibleRow() const { return firstRow_; }
+    void scrollToRow(int first);
+    // Top of row i in the area (rows above the first visible one lie above the band).
+    int rowTop(int i) const;
+    // The bar's rectangle in the area's coordinates.
+    vlRect barRect(int row, int bar) const;
+    // The row and bar under a point of the area (-1 when none).
+    void hitTest(int x, int y, int* rowOut, int* barOut) const;
+
+    // Places the ruler and the rows for the client size, and the time scale the drags use.
+    void layout();
+    // The scene's frame range, work area, visible span and current frame into the ruler.
+    void syncRuler();
+    // One row per track, one bar per segment, the selection kept; then a redraw.
+    void rebuild();
+    // The current-time field shows the frame: its number, or its time code unless the scene
+    // shows frames.
+    void showFrameInField(int frame);
+    vlEditField* frameField() const { return frameField_.get(); }
+    // The frame the field's text names; none for text that is no frame or time code.
+    std::optional<int> frameOfFieldText(const std::string& text) const;
+
+    bool draw(vlEvent& event) override;
+    bool onMouseDown(vlEvent& event) override;
+    bool onMouseMove(vlEvent& event) override;
+    bool onMouseUp(vlEvent& event) override;
+    bool onDoubleClick(vlEvent& event) override;
+    bool onMouseWheel(double dx, float dy) override;
+    bool onKeyDown(vlEvent& event) override;
+    bool onCommand(vlEvent& event) override;
+    bool onSize(vlEvent& event) override;
+    void onIdle() override;
+
+    // The drag in progress (tests read it): the pressed bar's row and index, the mode (0 none,
+    // 1 start edge, 2 end edge, 3 move) and whether it moved (the undo level is taken).
+    struct Press {
+        int row = -1;
+        int bar = -1;
+        int mode = 0;
+        int x = 0;
+        bool shift = false;
+        bool alt = false;
+        bool control = false;
+        bool copy = false;
+        bool moved = false;
+        bool active = false;
+    };
+    const Press& press() const { return press_; }
+    // Draws everything into a canvas of the area's size (the paint and tests).
+    void paint(plat::Canvas& canvas);
+
+    // The inline rename field over a bar, opened by a double click on it. Its text becomes the
+    // segment's description when it commits, and only when it was edited: an unchanged long
+    // description is never cut to what the field shows.
+    void beginRename(int row, int bar);
+    void commitRename();
+    vlEditField* renameField() const { return renameField_.get(); }
+    bool renaming() const { return renaming_ != nullptr; }
+
+  private:
+    bool rowEditable(int row) const;
+    void takeDragUndoLevel();
+    void finishCopies();
+    void selectClickedBar();
+    void altClick(const Press& done, int x);
+    void followDraggedBar(const LumiTrackSegmentControl& bar);
+    void drawRow(plat::Canvas& canvas, int i);
+    void drawDisabledRow(plat::Canvas& canvas, int top);
+
+    LumiTrackManager* manager_ = nullptr;
+    LumiMultiTrackControl rows_;
+    std::unique_ptr<vlTimeline> ruler_;
+    int firstRow_ = 0;
+    Press press_;
+    std::unique_ptr<vlEditField> renameField_;
+    std::unique_ptr<vlEditField> frameField_;
+    AnimTrackSegment* renaming_ = nullptr;
+    std::string renameStart_;
+};

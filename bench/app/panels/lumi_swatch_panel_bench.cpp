@@ -1,0 +1,107 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "app/panels/lumi_lighting_style_panel.h"
+#include "app/panels/lumi_material_style_panel.h"
+#include "materials/material_x.h"
+#include "project/libraries/lumi_lighting_style.h"
+#include "project/libraries/lumi_material_style.h"
+#include "project/libraries/style_managers.h"
+#include "project/lumi_scene_manager.h"
+#include "scene/scene_x.h"
+#include "startup/program_startup.h"
+#include "toolkit/controls/vl_scrollbar.h"
+#include "toolkit/vl_event.h"
+
+// The swatch bin panels with libraries of 50 and 500 records: a bin built, laid out and drawn
+// the first time, and a page scrolled (laid out and drawn again), for the grid of materials and
+// the rows of lighting styles with their two fields each.
+namespace lumi_swatch_panel_bench {
+
+const vlRect kPanelRect(0, 0, 316, 415);
+
+struct Setup {
+    Setup() {
+        startProgramOrExit();
+        manager = std::make_unique<LumiSceneManager>();
+        manager->setScene(new SceneX("Project"));
+        setSceneManager(manager.get());
+    }
+    std::unique_ptr<LumiSceneManager> manager;
+};
+
+Setup& setup() {
+    static Setup* s = new Setup();
+    return *s;
+}
+
+// The libraries hold exactly count records of each kind.
+void fillLibraries(int count) {
+    SceneX* scene = setup().manager->scene();
+    const StyleManagers& m = styleManagers();
+    if (m.materials->list().count() == count) return;
+    m.materials->list().deleteAll();
+    m.lightingStyles->list().deleteAll();
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "Material " + std::to_string(i);
+        auto* record = new LumiMaterialStyle(scene, new MaterialX(scene, name.c_str()), 1);
+        record->setThumbnail(std::make_unique<ImageThumbnail>(50, 50));
+        m.materials->list().place(record, -2, -2);
+        auto* style = new LumiLightingStyle(scene, nullptr);
+        style->rename(("Style " + std::to_string(i)).c_str());
+        m.lightingStyles->list().place(style, -2, -2);
+    }
+}
+
+void draw(vlWindow& panel) {
+    panel.markTreeForRedraw();
+    panel.redrawTree(true);
+}
+
+template <class Panel>
+void BM_BinBuiltAndDrawn(benchmark::State& state) {
+    fillLibraries(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        Panel panel(kPanelRect, nullptr);
+        draw(panel);
+        benchmark::DoNotOptimize(panel.swatches().size());
+    }
+}
+BENCHMARK(BM_BinBuiltAndDrawn<LumiMaterialStylePanel>)
+    ->Arg(50)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinBuiltAndDrawn<LumiLightingStylePanel>)
+    ->Arg(50)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond);
+
+template <class Panel>
+void BM_BinPageScrolled(benchmark::State& state) {
+    fillLibraries(static_cast<int>(state.range(0)));
+    Panel panel(kPanelRect, nullptr);
+    draw(panel);
+    int direction = 1;
+    for (auto _ : state) {
+        // Down to the end and back up, a page at a time.
+        const int before = panel.scrollBar()->position();
+        vlEvent page;
+        page.id = LumiSwatchPanel::kScrollBarId;
+        page.kind = direction > 0 ? kEventScrollPageDown : kEventScrollPageUp;
+        panel.onCommand(page);
+        if (panel.scrollBar()->position() == before) direction = -direction;
+        draw(panel);
+    }
+}
+BENCHMARK(BM_BinPageScrolled<LumiMaterialStylePanel>)
+    ->Arg(50)
+    ->Arg(500)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BinPageScrolled<LumiLightingStylePanel>)
+    ->Arg(50)
+    ->Arg(500)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace lumi_swatch_panel_bench

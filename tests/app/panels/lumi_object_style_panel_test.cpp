@@ -1,0 +1,193 @@
+// The object style bin: its grid of 74-pixel cells or its rows of names and notes, the scroll
+// range, the saved names switch and the commands of its menu.
+
+#include "app/panels/lumi_object_style_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/panels/swatch_panel_ui_state.h"
+#include "app/panels/swatch_panels.h"
+#include "app/shell/ui_strings.h"
+#include "materials/material_x.h"
+#include "objects/object_x_style.h"
+#include "project/libraries/lumi_material_style.h"
+#include "project/libraries/lumi_object_style.h"
+#include "tests/project/libraries/swatch_fixture.h"
+#include "tests/support/text_command_stream.h"
+#include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_menu.h"
+#include "toolkit/controls/vl_scrollbar.h"
+#include "toolkit/vl_alert.h"
+#include "toolkit/vl_string_table.h"
+
+namespace lumi_object_style_panel_test {
+
+class ObjectStylePanelTest : public ff_test::SwatchFixture {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SwatchFixture::SetUp());
+        fillUiStrings(strings_);
+        setUiStringTable(&strings_);
+        setModalDialogHook([this](vlModalDialog& dialog) {
+            questions.push_back(dialog.itemText(11));
+            dialog.press(1);
+        });
+    }
+    void TearDown() override {
+        setModalDialogHook(nullptr);
+        setUiStringTable(nullptr);
+        SwatchFixture::TearDown();
+    }
+    // Styles named S0, S1 ... up to count.
+    void styles(int count) {
+        for (int i = 0; i < count; ++i)
+            style(("S" + std::to_string(i)).c_str());
+    }
+    LumiStyle* style(const char* name) {
+        auto* member = new ObjectXStyle(&project(), name, ObjectXStyle::kAllParts);
+        return styleManagers().objectStyles->list().place(
+            new LumiObjectStyle(&project(), member, true, 1), -2, -2);
+    }
+    static vlEvent menuCommand(int32_t item, bool alt = false, bool shift = false) {
+        vlEvent e;
+        e.id = LumiSwatchPanel::kMenuId;
+        e.value = item;
+        e.kind = kEventCommand;
+        e.alt = alt;
+        e.shift = shift;
+        return e;
+    }
+
+    std::vector<std::string> questions;
+
+  private:
+    vlStringTable strings_;
+};
+
+TEST_F(ObjectStylePanelTest, ColumnsOfSeventyFourPixelsFitThePane) {
+    styles(7);
+    struct Case {
+        int paneWidth;
+        int columns;
+    };
+    for (const Case& c : {Case{160, 2}, Case{222, 3}, Case{221, 2}, Case{40, 1}}) {
+        LumiObjectStylePanel panel(vlRect(0, 0, c.paneWidth + 16, 415), nullptr);
+        EXPECT_EQ(panel.binLayout().columns, c.columns) << c.paneWidth;
+        vlRect r;
+        panel.swatches()[static_cast<size_t>(c.columns)]->bounds(&r);  // starts row two
+        EXPECT_EQ(r.left(), 0) << c.paneWidth;
+        EXPECT_EQ(r.top(), 83) << c.paneWidth;
+        EXPECT_EQ(r.width(), 74) << c.paneWidth;
+        // Out of sight while names are off.
+        EXPECT_TRUE(panel.nameField(0)->isHidden()) << c.paneWidth;
+    }
+}
+
+TEST_F(ObjectStylePanelTest, NamesAndNotesTakeARowEachAndScrollSevenOfTen) {
+    styles(10);
+    LumiObjectStylePanel panel(vlRect(0, 0, 316, 325), nullptr);
+    vlMenu& menu = *panel.menu();
+    std::string text;
+    menu.textAt(9, &text);
+    EXPECT_EQ(text, "Show Names and Notes");
+    vlEvent toggle = menuCommand(LumiObjectStylePanel::kShowNamesItem);
+    panel.onCommand(toggle);
+    ASSERT_TRUE(panel.showsNames());
+    menu.textAt(9, &text);
+    EXPECT_EQ(text, "Hide Names and Notes");
+    EXPECT_EQ(panel.binLayout().columns, 1);
+    EXPECT_EQ(panel.scrollBar()->maximum(), 7);
+    EXPECT_EQ(panel.visibleRows(), 4);
+    EXPECT_EQ(panel.scrollBar()->pageStep(), 3);
+    vlRect name;
+    panel.nameField(2)->bounds(&name);
+    EXPECT_EQ(name.left(), 76);
+    EXPECT_EQ(name.top(), 166);
+    EXPECT_EQ(name.width(), 300 - 76);
+    EXPECT_FALSE(panel.nameField(2)->isHidden());
+    vlRect notes;
+    panel.notesField(2)->bounds(&notes);
+    EXPECT_EQ(notes.top(), 166 + 17);
+    EXPECT_EQ(notes.height(), 64);
+
+    LumiObjectStylePanel narrow(vlRect(0, 0, 100, 325), nullptr);
+    narrow.onCommand(toggle);
+    narrow.nameField(0)->bounds(&name);
+    EXPECT_EQ(name.width(), 50);  // never narrower
+}
+
+TEST_F(ObjectStylePanelTest, RowControlsNeverShareAnId) {
+    styles(210);
+    LumiObjectStylePanel panel(vlRect(0, 0, 316, 415), nullptr);
+    std::set<int32_t> ids;
+    for (int k = 0; k < 210; ++k) {
+        ids.insert(panel.swatches()[static_cast<size_t>(k)]->commandId());
+        ids.insert(panel.nameField(k)->windowId());
+        ids.insert(panel.notesField(k)->windowId());
+    }
+    EXPECT_EQ(ids.size(), 3u * 210u);
+}
+
+TEST_F(ObjectStylePanelTest, TheNamesSwitchTravelsWithTheSavedState) {
+    styles(30);
+    LumiObjectStylePanel panel(vlRect(0, 0, 316, 415), nullptr);
+    LumiObjectStylePanelUIState state;
+    EXPECT_EQ(text_command_stream::linesOf(state), "BinScrollPos 0\nShowStyleNamesAndNotes 0\n");
+    ASSERT_EQ(text_command_stream::readInto(state, "BinScrollPos 9\nShowStyleNamesAndNotes on\n"),
+              0);
+    swatch_panels::applyUIState(panel, state);
+    EXPECT_TRUE(panel.showsNames());
+    panel.refreshBins(0);
+    EXPECT_EQ(panel.scrollBar()->position(), 9);
+    LumiObjectStylePanelUIState saved;
+    swatch_panels::saveUIState(panel, saved);
+    EXPECT_EQ(text_command_stream::linesOf(saved), "BinScrollPos 9\nShowStyleNamesAndNotes 1\n");
+    // The other panels' records pass over the names keyword: it is not theirs to store.
+    LumiMaterialStylePanelUIState other;
+    text_command_stream::readInto(other, "ShowStyleNamesAndNotes 1\nBinScrollPos 2\n");
+    EXPECT_EQ(text_command_stream::linesOf(other), "BinScrollPos 2\n");
+}
+
+TEST_F(ObjectStylePanelTest, WithoutASelectionSaveAndApplyExplain) {
+    LumiObjectStylePanel panel(vlRect(0, 0, 316, 415), nullptr);
+    ff_test::alerts().clear();
+    vlEvent save = menuCommand(LumiObjectStylePanel::kSaveItem);
+    panel.onCommand(save);
+    vlEvent apply = menuCommand(LumiObjectStylePanel::kApplyItem);
+    panel.onCommand(apply);
+    EXPECT_EQ(ff_test::alerts(),
+              (std::vector<std::string>{LumiObjectStylePanel::kNoStyleNotice,
+                                        LumiObjectStylePanel::kNothingToApplyNotice}));
+    EXPECT_EQ(styleManagers().objectStyles->list().count(), 0);
+}
+
+TEST_F(ObjectStylePanelTest, SelectAllUnusedPicksStylesNoObjectUses) {
+    style("Chrome");
+    style("Rust");
+    StyleList& list = styleManagers().objectStyles->list();
+    LumiObjectStylePanel panel(vlRect(0, 0, 316, 415), nullptr);
+    vlEvent e = menuCommand(LumiObjectStylePanel::kSelectUnusedItem);
+    panel.onCommand(e);
+    EXPECT_EQ(list.selectedCount(), 2);
+    EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(ObjectStylePanelTest, ClearBinWithAltEmptiesEveryBinAfterOneQuestion) {
+    style("Chrome");
+    auto* material = new MaterialX(&project(), "Gold");
+    styleManagers().materials->list().place(new LumiMaterialStyle(&project(), material, 1), -2, -2);
+    LumiObjectStylePanel panel(vlRect(0, 0, 316, 415), nullptr);
+    vlEvent e = menuCommand(LumiObjectStylePanel::kClearItem, true);
+    panel.onCommand(e);
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(styleManagers().objectStyles->list().count(), 0);
+    EXPECT_EQ(styleManagers().materials->list().count(), 0);
+    EXPECT_TRUE(panel.swatches().empty());
+}
+
+}  // namespace lumi_object_style_panel_test

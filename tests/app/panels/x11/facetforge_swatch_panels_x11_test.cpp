@@ -1,0 +1,141 @@
+// The program as a user starts it, with a material library in its home: the Panel menu brings
+// the Material Swatches panel to the front with a cell for each swatch of the library.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "materials/material_x.h"
+#include "platform/draw/canvas.h"
+#include "platform/window/native_window.h"
+#include "project/libraries/lumi_material_style.h"
+#include "tests/project/libraries/swatch_fixture.h"
+#include "tests/support/xvfb_server.h"
+
+namespace facetforge_swatch_panels_x11_test {
+
+XvfbEnvironment* gServer = xvfbEnvironment();
+
+// The inner ring of an unselected swatch cell's frame.
+const plat::Rgb kCellRing{214, 214, 254};
+
+std::string output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+// Pixels of the screen in the cell ring's colour.
+int ringPixels() {
+    plat::Surface shot(0, 0);
+    if (!plat::captureScreen(0, 0, 1280, 1024, &shot) || shot.empty()) return -1;
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const plat::Rgb p = shot.pixel(x, y);
+            count += p.r == kCellRing.r && p.g == kCellRing.g && p.b == kCellRing.b ? 1 : 0;
+        }
+    return count;
+}
+
+// Waits until the count of ring pixels holds still at a value the check accepts.
+template <class Check>
+bool waitForRings(Check check, int* last) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int same = 0;
+    *last = ringPixels();
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const int now = ringPixels();
+        same = now == *last ? same + 1 : 0;
+        *last = now;
+        if (same >= 4 && check(now)) return true;
+    }
+    return false;
+}
+
+class FacetforgeSwatchPanels : public ff_test::SwatchFixture {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SwatchFixture::SetUp());
+        ASSERT_FALSE(gServer->display().empty());
+        ASSERT_TRUE(std::filesystem::exists(FF_FACETFORGE_PATH))
+            << "the program " << FF_FACETFORGE_PATH << " is not built";
+        const std::string example = std::string(FF_EXAMPLES_DIR) + "/title.vlp";
+        ASSERT_TRUE(std::filesystem::exists(example)) << example << " is missing";
+        put(path("p.vlp"), get(example));
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        SwatchFixture::TearDown();
+    }
+    void start(const std::string& file) {
+        pid_ = fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            // The GL driver's threads and Cairo's display caches are not ours to count here.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, file.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    pid_t pid_ = -1;
+};
+
+TEST_F(FacetforgeSwatchPanels, ThePanelMenuShowsTheMaterialBin) {
+    // The library the program reads at start-up: three swatch files and their index.
+    LumiMaterialManager& m = *styleManagers().materials;
+    for (const char* name : {"Brass", "Chalk", "Ink"}) {
+        auto* record = new LumiMaterialStyle(&project(), new MaterialX(&project(), name), 1);
+        record->setThumbnail(std::make_unique<ImageThumbnail>(50, 50));
+        m.list().place(record, -2, -2);
+    }
+    ASSERT_EQ(m.writeSwatchIndex(nullptr, false), 0);
+
+    start(path("p.vlp"));
+    std::string window;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (window.empty() && std::chrono::steady_clock::now() < until) {
+        window = output("xdotool search --onlyvisible --name '^Facetforge$' 2>/dev/null | head -1");
+        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
+    int rings = 0;
+    // The 3D Preview is in front: no swatch cell shows.
+    ASSERT_TRUE(waitForRings([](int n) { return n >= 0; }, &rings));
+    const int before = rings;
+
+    // Panel > Material Swatches, the tenth item.
+    ASSERT_EQ(std::system("xdotool key --delay 80 alt+p Down Down Down Down Down Down Down Down "
+                          "Down Return"),
+              0)
+        << "xdotool (package xdotool) is needed";
+    // Each cell's inner ring is some 200 pixels around.
+    EXPECT_TRUE(waitForRings([before](int n) { return n >= before + 3 * 150; }, &rings))
+        << "ring pixels before " << before << ", after " << rings;
+}
+
+}  // namespace facetforge_swatch_panels_x11_test

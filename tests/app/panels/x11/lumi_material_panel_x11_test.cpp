@@ -1,0 +1,190 @@
+// The Material Editor in the program as a user runs it: the bundled project opened, a letter
+// selected, the editor's tab chosen and a slider dragged with xdotool under an X server of the
+// test's own. A whole drag is one undo level: Edit > Undo once shows the editor as before it.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/draw/canvas.h"
+#include "platform/window/native_window.h"
+#include "tests/support/test_files.h"
+#include "tests/support/xvfb_server.h"
+
+namespace lumi_material_panel_x11_test {
+
+std::string output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+struct Shot {
+    int width = 0;
+    int height = 0;
+    std::vector<plat::Rgb> pixels;
+    bool operator==(const Shot& other) const {
+        return width == other.width && height == other.height && pixels == other.pixels;
+    }
+};
+
+Shot capture(int x, int y, int width, int height) {
+    Shot out;
+    plat::Surface shot(0, 0);
+    if (!plat::captureScreen(x, y, width, height, &shot) || shot.empty()) return out;
+    out.width = shot.width();
+    out.height = shot.height();
+    for (int py = 0; py < shot.height(); ++py)
+        for (int px = 0; px < shot.width(); ++px)
+            out.pixels.push_back(shot.pixel(px, py));
+    return out;
+}
+
+// The screen part as a binary PPM, for a person to look at when the test fails.
+void savePpm(const Shot& shot, const std::string& path) {
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fprintf(f, "P6\n%d %d\n255\n", shot.width, shot.height);
+        for (const plat::Rgb& p : shot.pixels) {
+            const unsigned char rgb[3] = {p.r, p.g, p.b};
+            std::fwrite(rgb, 1, 3, f);
+        }
+        std::fclose(f);
+    }
+}
+
+// Waits until the rectangle stays the same over several captures in a row.
+bool waitForStill(int x, int y, int width, int height) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    Shot last = capture(x, y, width, height);
+    int same = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        Shot now = capture(x, y, width, height);
+        same = !now.pixels.empty() && now == last ? same + 1 : 0;
+        if (same >= 4) return true;
+        last = std::move(now);
+    }
+    return false;
+}
+
+class MaterialEditorProgram : public ff_test::TempHomeTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ff_test::TempHomeTest::SetUp());
+        ASSERT_FALSE(xvfbEnvironment()->display().empty());
+        ASSERT_TRUE(std::filesystem::exists(FF_FACETFORGE_PATH))
+            << "the program " << FF_FACETFORGE_PATH << " is not built";
+        const std::string example = std::string(FF_EXAMPLES_DIR) + "/title.vlp";
+        ASSERT_TRUE(std::filesystem::exists(example)) << example << " is missing";
+        put(path("p.vlp"), get(example));
+        std::filesystem::create_directories(path("home"));
+        ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0)
+            << "xdotool (package xdotool) is needed";
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        ff_test::TempHomeTest::TearDown();
+    }
+    void start() {
+        pid_ = fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            setenv("FACETFORGE_HOME", path("home").c_str(), 1);
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, path("p.vlp").c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    // The main window's top left and size, once it is mapped and drawn.
+    bool findWindow() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::string id;
+        while (
+            (id = output("xdotool search --name '^Facetforge$' 2>/dev/null | head -1")).empty()) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        const std::string place =
+            output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Position: //p'");
+        const std::string size =
+            output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Geometry: //p'");
+        x_ = std::atoi(place.c_str());
+        y_ = std::atoi(place.c_str() + place.find(',') + 1);
+        width_ = std::atoi(size.c_str());
+        height_ = std::atoi(size.c_str() + size.find('x') + 1);
+        return width_ > 0 && height_ > 0 && waitForStill(x_, y_, width_, height_);
+    }
+    void run(const std::string& xdotool) {
+        ASSERT_EQ(std::system(("xdotool " + xdotool).c_str()), 0) << xdotool;
+        ASSERT_TRUE(waitForStill(x_, y_, width_, height_)) << "the window never stopped changing";
+    }
+    // Window coordinates as xdotool's "x y".
+    std::string at(int x, int y) const {
+        return std::to_string(x_ + x) + " " + std::to_string(y_ + y);
+    }
+    // The editor's controls and rows, without the mouse over them (no tooltip, no hover).
+    Shot editor() {
+        std::system(("xdotool mousemove " + at(900, 800)).c_str());
+        waitForStill(x_, y_, width_, height_);
+        return capture(x_ + 5, y_ + 45, 400, 550);
+    }
+
+    pid_t pid_ = -1;
+    int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+};
+
+TEST_F(MaterialEditorProgram, ASliderDragIsOneUndoLevel) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no drawn window titled Facetforge";
+    // Object mode over the Main Camera view, then a click on the "F" selects that letter.
+    ASSERT_NO_FATAL_FAILURE(run("mousemove " + at(690, 370) + " key o"));
+    ASSERT_NO_FATAL_FAILURE(run("mousemove " + at(640, 284) + " click 1"));
+    // The Material Editor's tab.
+    ASSERT_NO_FATAL_FAILURE(run("mousemove " + at(154, 37) + " click 1"));
+    const Shot before = editor();
+    ASSERT_FALSE(before.pixels.empty());
+    savePpm(before, path("before.ppm"));
+
+    // The Transparency slider's thumb, dragged right in three steps.
+    ASSERT_NO_FATAL_FAILURE(run("mousemove " + at(173, 324) +
+                                " mousedown 1 mousemove_relative 20 0 sleep 0.2 "
+                                "mousemove_relative 20 0 sleep 0.2 mousemove_relative 20 0 "
+                                "sleep 0.2 mouseup 1"));
+    const Shot dragged = editor();
+    savePpm(dragged, path("dragged.ppm"));
+    ASSERT_FALSE(dragged == before) << "the drag changed nothing: see " << path("before.ppm");
+
+    // Edit > Undo, once.
+    ASSERT_NO_FATAL_FAILURE(run("mousemove " + at(58, 9) + " click 1"));
+    ASSERT_NO_FATAL_FAILURE(run("mousemove " + at(85, 31) + " click 1"));
+    const Shot undone = editor();
+    savePpm(undone, path("undone.ppm"));
+    EXPECT_TRUE(undone == before) << "one Undo did not take the whole drag back: compare "
+                                  << path("before.ppm") << " and " << path("undone.ppm");
+}
+
+[[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
+
+}  // namespace lumi_material_panel_x11_test

@@ -1,0 +1,103 @@
+// The Object Controls panel in a real window on an X server of the test's own: a Depth drag made
+// with xdotool over three selected characters and a sphere is one undo level.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/panels/lumi_object_controls_panel.h"
+#include "exchange/lumi_object_manager.h"
+#include "objects/object_p.h"
+#include "objects/object_x.h"
+#include "objects/object_x_style.h"
+#include "platform/window/native_window.h"
+#include "scene/default_scene.h"
+#include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
+#include "tests/exchange/character_text.h"
+#include "tests/support/started_program.h"
+#include "tests/support/test_files.h"
+#include "tests/toolkit/x11/xvfb_fixture.h"
+#include "text/character_objects.h"
+#include "toolkit/controls/vl_slider.h"
+#include "toolkit/vl_event.h"
+
+namespace lumi_object_controls_x11_test {
+
+XvfbEnvironment* gServer = xvfbEnvironment();
+
+int undoPosition(SceneX* scene) {
+    int position = 0;
+    int redo = 0;
+    undoState(scene, position, redo);
+    return position;
+}
+
+// Library folders under the test's own home.
+class ObjectControlsWindow : public ff_test::TempHomeTest {};
+
+TEST_F(ObjectControlsWindow, ADepthDragIsOneUndoLevel) {
+    started_program::start();
+    std::unique_ptr<SceneX> scene(buildDefaultScene("Untitled", true));
+    setUndoDepth(scene.get(), 20);
+    objectManager()->setSceneSource([&scene] { return scene.get(); });
+    TextBlock* block = text_scene::makeCharacterText(*scene, u"ABC");
+    std::vector<ObjectX*> letters;
+    collectCharObjects(*block, letters);
+    ASSERT_EQ(letters.size(), 3u);
+    ObjectP* sphere = ObjectP::createSphere(scene.get(), "Sphere", 10);
+    const double radius = sphere->primVal1();
+    for (ObjectX* letter : letters) {
+        letter->style()->setDepth(20);
+        scene->addToSelection(letter, true, true, false);
+    }
+    scene->addToSelection(sphere, true, true, false);
+
+    auto host = std::make_unique<vlWindow>(vlRect(40, 40, 380, 600), nullptr, "object controls",
+                                           true, false, false, false, false, false, false);
+    ASSERT_EQ(host->create(), 0);
+    ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(host->handle()); }));
+    auto panel = std::make_unique<LumiObjectPanel>(vlRect(0, 0, 336, 520), host.get());
+    panel->show();
+    panel->refresh(0);
+    pumpFor(100);
+
+    auto* depth = dynamic_cast<vlSlider*>(panel->findControl(54));
+    ASSERT_NE(depth, nullptr);
+    vlRect r;
+    depth->windowRect(&r);
+    const int x = r.left() + (depth->thumbLeft(true) + depth->thumbRight(true)) / 2;
+    const int y = r.top() + depth->thumbBase() - 2;
+    const int before = undoPosition(scene.get());
+    ASSERT_EQ(runTool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                      " mousedown 1 sleep 0.1 mousemove_relative 20 0 sleep 0.1 "
+                      "mousemove_relative 25 0 sleep 0.1 mouseup 1"),
+              0)
+        << "xdotool (package xdotool) is needed";
+    pumpFor(300);
+
+    const double dragged = depth->currentValue();
+    EXPECT_GT(dragged, 20);
+    EXPECT_EQ(undoPosition(scene.get()), before + 1);
+    for (ObjectX* letter : letters)
+        EXPECT_DOUBLE_EQ(letter->style()->depth(), dragged);
+    EXPECT_DOUBLE_EQ(sphere->primVal1(), radius);
+
+    DynArray<SceneMember*> list;
+    undoStep(scene.get(), list);
+    int cursor = 0;
+    while (Object* object = objectManager()->nextSelectedObject(&cursor)) {
+        if (auto* letter = dynamic_cast<ObjectX*>(object)) {
+            EXPECT_DOUBLE_EQ(letter->style()->depth(), 20);
+        }
+    }
+    panel.reset();
+    host.reset();
+    pumpFor(20);
+    objectManager()->setSceneSource(nullptr);
+    objectManager()->resetSelectionCache();
+}
+
+}  // namespace lumi_object_controls_x11_test
