@@ -22,6 +22,7 @@
 #include "scene/scene_x.h"
 #include "text/text_block.h"
 #include "toolkit/controls/vl_cap_ed.h"
+#include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_caption.h"
 #include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_edit_field.h"
