@@ -52,7 +52,7 @@ struct Place {
     vlRect rect() const { return vlRect(x, y, x + w, y + h); }
 };
 
-struct SliderRow {
+struct LightSliderRow {
     const char* label;
     Place place;
     int32_t id;
@@ -64,7 +64,7 @@ struct SliderRow {
 
 // In the order they are made: intensity, then the two shadow sliders, then the two of ambient
 // occlusion.
-constexpr SliderRow kIntensityRow = {
+constexpr LightSliderRow kIntensityRow = {
     "Light Intensity",
     {26, 92, 148, 28},
     LumiLightPanel::kIntensityId,
@@ -76,7 +76,7 @@ constexpr SliderRow kIntensityRow = {
     "If you choose a dark color, an intensity of\r100 will still be dark.\r\rIf using many "
     "lights you should reduce the\rintensity of them all or else you'll get hot\rspots on your "
     "objects."};
-constexpr SliderRow kDarknessRow = {
+constexpr LightSliderRow kDarknessRow = {
     "Shadow Darkness",
     {206, 120, 148, 24},
     LumiLightPanel::kDarknessId,
@@ -86,7 +86,7 @@ constexpr SliderRow kDarknessRow = {
     false,
     "Sets how dark a shadow appears in the\rfinal rendering.",
     "A darkness value of 0 creates no shadow.\r\rA darkness value of 100 is always too dark."};
-constexpr SliderRow kSoftnessRow = {
+constexpr LightSliderRow kSoftnessRow = {
     "Shadow Softness",
     {206, 144, 148, 24},
     LumiLightPanel::kSoftnessId,
@@ -96,24 +96,24 @@ constexpr SliderRow kSoftnessRow = {
     false,
     "Makes the edges of a shadow fuzzy.",
     "Be careful, this setting can really increase\rrendering time."};
-constexpr SliderRow kDistanceRow = {"Ambient Distance",
-                                    {206, 346, 148, 24},
-                                    LumiLightPanel::kAmbientDistanceId,
-                                    1,
-                                    500,
-                                    20,
-                                    false,
-                                    "Objects within this distance will cause darkening.",
-                                    nullptr};
-constexpr SliderRow kAmbientDarknessRow = {"Ambient Darkness",
-                                           {206, 370, 148, 24},
-                                           LumiLightPanel::kAmbientDarknessId,
-                                           0,
-                                           100,
-                                           80,
-                                           false,
-                                           "Sets how much a surface gets darkened.",
-                                           nullptr};
+constexpr LightSliderRow kDistanceRow = {"Ambient Distance",
+                                         {206, 346, 148, 24},
+                                         LumiLightPanel::kAmbientDistanceId,
+                                         1,
+                                         500,
+                                         20,
+                                         false,
+                                         "Objects within this distance will cause darkening.",
+                                         nullptr};
+constexpr LightSliderRow kAmbientDarknessRow = {"Ambient Darkness",
+                                                {206, 370, 148, 24},
+                                                LumiLightPanel::kAmbientDarknessId,
+                                                0,
+                                                100,
+                                                80,
+                                                false,
+                                                "Sets how much a surface gets darkened.",
+                                                nullptr};
 // The ambient distance slider's non-linear scale has this middle value.
 constexpr double kDistanceMiddle = 100.0;
 
@@ -196,7 +196,7 @@ constexpr int32_t kOcclusionOff = 1;
 constexpr int32_t kOcclusionPerVertex = 2;
 constexpr int32_t kOcclusionPerPixel = 3;
 
-std::unique_ptr<vlSlider> makeSlider(const SliderRow& row, vlWindow* parent) {
+std::unique_ptr<vlSlider> makeSlider(const LightSliderRow& row, vlWindow* parent) {
     auto slider = std::make_unique<vlSlider>(row.label, row.place.rect(), parent, row.id,
                                              row.minimum, row.maximum, row.initial, 0, 1, row.field,
                                              false, 0.0, false, false, 0, false, false);
