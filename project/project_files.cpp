@@ -116,9 +116,11 @@ void releaseProjectViews(LumiSceneManager& manager) {
     auto release = [swatches](SwatchBin bin) {
         if (swatches != nullptr) swatches->releaseSwatches(bin);
     };
+    // The Material Editor lets go of its record while the bin still holds it: releasing the bin
+    // deletes the records.
+    runProjectPanel(kMaterialEditorPanel, PanelStep::dropEdited, 0);
     release(SwatchBin::materials);
     if (windows != nullptr) windows->closeSwatchEditors();
-    runProjectPanel(kMaterialEditorPanel, PanelStep::dropEdited, 0);
     release(SwatchBin::objectStyles);
     runProjectPanel(kObjectStyleSwatchesPanel, PanelStep::rebuildBins, 0);
     release(SwatchBin::lights);

@@ -73,10 +73,9 @@ void stopTimelinePlayback() {
 void clearSceneTracks(SceneX* scene) {
     if (scene == nullptr) return;
     TrackListService* tracks = trackListService();
-    if (undo_services_detail::isCurrentScene(scene) && tracks != nullptr) {
-        tracks->clearTracks(true);
+    if (undo_services_detail::isCurrentScene(scene) && tracks != nullptr &&
+        tracks->clearTracks(true))
         return;
-    }
     for (int i = scene->animTrackCount() - 1; i >= 0; --i) {
         if (i >= scene->animTrackCount()) continue;
         SceneMember* track = scene->animTrack(i);
@@ -97,10 +96,9 @@ void clearSceneTracks(SceneX* scene) {
 void collectSceneTracks(SceneX* scene, DynArray<SceneMember*>& list, bool withNodes) {
     if (scene == nullptr) return;
     TrackListService* tracks = trackListService();
-    if (undo_services_detail::isCurrentScene(scene) && tracks != nullptr) {
-        tracks->collectTracksAndNodes(list, withNodes);
+    if (undo_services_detail::isCurrentScene(scene) && tracks != nullptr &&
+        tracks->collectTracksAndNodes(list, withNodes))
         return;
-    }
     for (int i = 0; i < scene->animTrackCount(); ++i) {
         SceneMember* track = scene->animTrack(i);
         list.append(track);

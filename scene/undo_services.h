@@ -31,10 +31,11 @@ class ObjectSelectionService {
 class TrackListService {
   public:
     virtual ~TrackListService() = default;
-    // LumiTrackManager::clearTracks.
-    virtual void clearTracks(bool deleteNodes) = 0;
-    // The main scene's tracks and, when asked, their nodes, appended to the list.
-    virtual void collectTracksAndNodes(DynArray<SceneMember*>& list, bool withNodes) = 0;
+    // LumiTrackManager::clearTracks. False when there is no track manager to ask: the scene's own
+    // track list is used then.
+    virtual bool clearTracks(bool deleteNodes) = 0;
+    // The main scene's tracks and, when asked, their nodes, appended to the list; false as above.
+    virtual bool collectTracksAndNodes(DynArray<SceneMember*>& list, bool withNodes) = 0;
 
   protected:
     TrackListService() = default;

@@ -166,16 +166,9 @@ void LumiTrackManager::clearTimelineRows(bool deleteTracks) {
             }
         }
     };
-    if (timelineControl_ != nullptr) {
-        std::vector<AnimTrack*> tracks;
-        for (int i = 0; i < timelineControl_->rowCount(); ++i)
-            if (AnimTrack* t = timelineControl_->row(i)->track()) tracks.push_back(t);
-        timelineControl_->clearRows();
-        if (deleteTracks)
-            for (AnimTrack* t : tracks)
-                deleteTrackAndNode(t);
-        return;
-    }
+    // The rows can lag behind the scene (a track made since the last rebuild has none): the
+    // scene's own track list says what to delete.
+    if (timelineControl_ != nullptr) timelineControl_->clearRows();
     if (!deleteTracks) return;
     std::vector<AnimTrack*> tracks = sceneTracks();
     for (auto it = tracks.rbegin(); it != tracks.rend(); ++it)

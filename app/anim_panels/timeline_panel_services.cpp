@@ -20,25 +20,27 @@ class PanelPlayback : public TimelinePlaybackService {
 
 class SceneTrackList : public TrackListService {
   public:
-    void clearTracks(bool deleteNodes) override {
+    bool clearTracks(bool deleteNodes) override {
         LumiTrackManager* tracks = manager();
-        if (tracks == nullptr) return;
+        if (tracks == nullptr) return false;
         if (deleteNodes) {
             tracks->clearTimelineRows(true);
-            return;
+            return true;
         }
         // The tracks go, the members they animate stay.
         tracks->clearTimelineRows(false);
         for (AnimTrack* t : tracks->sceneTracks())
             delete t;
+        return true;
     }
-    void collectTracksAndNodes(DynArray<SceneMember*>& list, bool withNodes) override {
+    bool collectTracksAndNodes(DynArray<SceneMember*>& list, bool withNodes) override {
         LumiTrackManager* tracks = manager();
-        if (tracks == nullptr) return;
+        if (tracks == nullptr) return false;
         std::vector<SceneMember*> found;
         tracks->collectTracksAndNodes(found, withNodes);
         for (SceneMember* m : found)
             list.append(m);
+        return true;
     }
 
   private:

@@ -188,9 +188,13 @@ class ScopedUndoServices : public CurrentSceneSource,
 
     SceneX* currentScene() const override { return current(); }
     void deselectAll() override { deselect(); }
-    void clearTracks(bool deleteNodes) override { clear(deleteNodes); }
-    void collectTracksAndNodes(DynArray<SceneMember*>& list, bool withNodes) override {
+    bool clearTracks(bool deleteNodes) override {
+        clear(deleteNodes);
+        return true;
+    }
+    bool collectTracksAndNodes(DynArray<SceneMember*>& list, bool withNodes) override {
         collect(list, withNodes);
+        return true;
     }
     void stopPlayback() override { stop(); }
 

@@ -105,14 +105,13 @@ TEST(ClearTimelineRows, KeepsOrDeletesTracksAndReselectsWhatSurvived) {
     struct Case {
         bool withControl;
         bool withTracks;
+        bool lateTrack;  // a track made after the rows were built, so without a row
         size_t tracksLeft;
         int selected;  // the node of A and x were selected
     };
     const Case cases[] = {
-        {true, false, 2, 2},
-        {true, true, 0, 1},
-        {false, false, 2, 2},
-        {false, true, 0, 1},
+        {true, false, false, 2, 2}, {true, true, false, 0, 1}, {false, false, false, 2, 2},
+        {false, true, false, 0, 1}, {true, false, true, 3, 2}, {true, true, true, 0, 1},
     };
     for (const Case& c : cases) {
         ManagerScene m;
@@ -124,6 +123,7 @@ TEST(ClearTimelineRows, KeepsOrDeletesTracksAndReselectsWhatSurvived) {
             m.manager.setTimelineControl(&control);
             ASSERT_EQ(m.manager.rebuildTimeline(), 0);
         }
+        if (c.lateTrack) m.addTrack("C", AnimTrack::kObjectTrack);
         m.scene.addToSelection(a->node(), false, false, false);
         m.scene.addToSelection(x, false, false, false);
         m.manager.clearTimelineRowsKeepingSelection(c.withTracks);
@@ -132,6 +132,7 @@ TEST(ClearTimelineRows, KeepsOrDeletesTracksAndReselectsWhatSurvived) {
         EXPECT_EQ(m.scene.selectionCount(), c.selected);
         EXPECT_EQ(m.scene.selected(c.selected - 1), x);
         EXPECT_EQ(m.scene.findObject("A") == nullptr, c.withTracks);
+        if (c.lateTrack) EXPECT_EQ(m.scene.findObject("C") == nullptr, c.withTracks);
     }
 }
 
