@@ -25,7 +25,10 @@ class XvfbEnvironment : public ::testing::Environment {
         signal(SIGPIPE, SIG_IGN);
         // Test programs start their servers one at a time: Xvfb's own choice of a free display
         // races when two start at the same moment, and the loser exits.
-        const int lock = open("/tmp/facetforge-xvfb-start.lock", O_RDWR | O_CREAT, 0666);
+        // Close-on-exec: a server that kept the descriptor would hold the lock for its whole life,
+        // and every other test program would wait for it to end.
+        const int lock =
+            open("/tmp/facetforge-xvfb-start.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (lock >= 0) flock(lock, LOCK_EX);
         bool started = false;
         for (int attempt = 0; attempt < 8 && !started; ++attempt) {
