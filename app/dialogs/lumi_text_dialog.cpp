@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "app/controls/lumi_text_edit.h"
+#include "app/dialogs/lumi_floating_window.h"
 #include "app/dialogs/lumi_font_pane.h"
 #include "core/alert_message.h"
 #include "core/system_utils.h"
@@ -179,10 +180,6 @@ LumiTextDialog::LumiTextDialog(const vlRect& bounds, const char* title, TextBloc
     : LumiDialog(vlRect(0, 0, std::max(bounds.width(), kMinWidth), bounds.height()), title),
       temporaryBlock_(temporaryBlock),
       builderFlag_(builderFlag) {
-    if (block != nullptr) {
-        // The block as it was opened: what Cancel restores and what the build compares with.
-        savedCopy_ = TextBlock::copyOf(*block);
-    }
     texts_ = dynamic_cast<LumiTextManager*>(installedFontService());
     if (texts_ == nullptr) texts_ = &fallbackTextManager();
     create();
@@ -201,7 +198,16 @@ LumiTextDialog::LumiTextDialog(const vlRect& bounds, const char* title, TextBloc
     fontCaption_ = std::make_unique<vlCaption>(vlRect(405, 4, 605, 21), this, "", 1, 0, &band, true,
                                                0, 0, nullptr, 0);
     controlOffsets_.push_back({fontCaption_.get(), 0});
-    refillFontMenu();
+    {
+        // The first list of the run takes a while: the user is told.
+        std::unique_ptr<LumiFloatingWindow> preparing;
+        if (texts_->fontEntries().empty()) {
+            preparing = std::make_unique<LumiFloatingWindow>(vlRect(100, 100, 300, 120),
+                                                             "Preparing Font List...", 20643);
+            preparing->showNow();
+        }
+        refillFontMenu();
+    }
     fontPane_ =
         std::make_unique<LumiFontPane>(vlRect(0, 0, kPaneStartWidth, height), this, kFontPaneId,
                                        fontMenu_.get(), &texts_->fontEntries());
@@ -426,6 +432,11 @@ void LumiTextDialog::focusText() {
 void LumiTextDialog::loadTextBlock(TextBlock* block, const char* fontName) {
     BusyCursor busy(true, 0, 0);
     fontPane_->setFavoriteCount(projectPrefs().favoriteFontCount(), false);
+    if (block != block_ || savedCopy_ == nullptr) {
+        // The block as it was opened: what Cancel restores and what the build compares with.
+        if (savedCopy_ != nullptr) deleteSceneMember(savedCopy_);
+        savedCopy_ = block != nullptr ? TextBlock::copyOf(*block) : nullptr;
+    }
     block_ = block;
     accepted_ = false;
     committed_ = false;
@@ -666,16 +677,36 @@ void LumiTextDialog::resetFields() {
 
 // --- the run on a session ---
 
+namespace lumi_text_dialog_detail {
+
+// The dialog of the session that runs, for a text command that comes while it is open.
+LumiTextDialog*& openDialog() {
+    static LumiTextDialog* dialog = nullptr;
+    return dialog;
+}
+
+}  // namespace lumi_text_dialog_detail
+
+bool giveBlockToOpenTextDialog(TextBlock& block, const std::string& startFont) {
+    LumiTextDialog* dialog = openDialog();
+    if (dialog == nullptr) return false;
+    dialog->loadTextBlock(&block, startFont.c_str());
+    return true;
+}
+
 void runTextDialogSession(TextDialogSession& session) {
-    if (session.block == nullptr) return;
+    if (session.block == nullptr || openDialog() != nullptr) return;
     TextBlock* block = session.block;
-    const NameHandle blockName = block->nameHandle();
     LumiTextDialog dialog(
         vlRect(session.x, session.y, session.x + session.width, session.y + session.height),
         session.title != nullptr ? session.title : "3D Text", block, session.startFont.c_str(),
         session.dialogSwitch, session.temporaryBlock);
     dialog.setCenterTextBlock(session.centre);
     dialog.setRebuildAllCharacters(false);
+    openDialog() = &dialog;
+    struct Closed {
+        ~Closed() { openDialog() = nullptr; }
+    } closed;
     dialog.runModal();
     session.centre = dialog.isCenterTextBlock();
     session.rebuild = dialog.isRebuildAllCharacters();
@@ -692,7 +723,7 @@ void runTextDialogSession(TextDialogSession& session) {
     session.windowHeight = h;
     if (!dialog.committed()) return;
     session.whitespace = dialog.createWhitespaces();
-    // The build may have replaced the block (a text left without characters is deleted).
-    session.result = dynamic_cast<TextBlock*>(static_cast<SceneMember*>(blockName.target()));
+    // None when the build deleted the block (a text left without characters).
+    session.result = dialog.block();
     session.applied = session.result != nullptr;
 }

@@ -172,6 +172,8 @@ class LumiTextDialog : public LumiDialog {
     bool accepted_ = false;
     bool committed_ = false;
     bool builderFlag_ = false;
+    // The orientation question's answer: letters turned apart from the first are reset.
+    bool resetOrientation_ = false;
     TextBlock* savedCopy_ = nullptr;
     TextBlock* block_ = nullptr;
     std::unique_ptr<TextAttr> defaultAttr_;
@@ -231,3 +233,6 @@ std::string favoriteNameSuggestion(const std::string& fontName, double size, int
 // Runs the dialog on the object commands' session: the answer is the built block on an OK that
 // ran to its end, nothing on Cancel.
 void runTextDialogSession(TextDialogSession& session);
+// A text command while the dialog runs: the open dialog takes the block with the start font;
+// false without an open dialog.
+bool giveBlockToOpenTextDialog(TextBlock& block, const std::string& startFont);

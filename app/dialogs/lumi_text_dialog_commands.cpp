@@ -15,11 +15,14 @@
 #include "core/alert_message.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
+#include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
+#include "scene/node_transform.h"
 #include "scene/scene_x.h"
+#include "text/character_objects.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_layout.h"
@@ -148,6 +151,28 @@ std::vector<std::u16string> utf16Fields(const std::vector<std::string>& row) {
         out.push_back(std::move(text));
     }
     return out;
+}
+
+const char kOrientationQuestion[] =
+    "The requested edits may reset the orientation of some characters.\r\rYou may reset the "
+    "orientations, preserve the orientations, or cancel the edits and return to the Text Editor.";
+
+// Whether some letter differs from the first in rotation or scale by more than 0.1 (squared
+// distance of the triples above 0.01).
+bool orientationsDiffer(const std::vector<ObjectX*>& letters) {
+    if (letters.empty()) return false;
+    const NodeTransform& first = letters.front()->localTransform();
+    const Vector3 rotation = first.rotate();
+    const Vector3 scale = first.scale();
+    auto far = [](const Vector3& a, const Vector3& b) {
+        const Vector3 d = a - b;
+        return d.x * d.x + d.y * d.y + d.z * d.z > 0.01;
+    };
+    for (ObjectX* letter : letters) {
+        const NodeTransform& t = letter->localTransform();
+        if (far(t.rotate(), rotation) || far(t.scale(), scale)) return true;
+    }
+    return false;
 }
 
 // Whether a font record's file can be read: the outline file of a TrueType or OpenType font,
@@ -526,6 +551,16 @@ void LumiTextDialog::runOk() {
             return;
     }
     accepted_ = true;
+    // 3. Letters turned or scaled apart from the first: reset them, keep them, or go back.
+    resetOrientation_ = false;
+    std::vector<ObjectX*> letters;
+    collectCharObjects(*block_, letters);
+    if (orientationsDiffer(letters)) {
+        const int answer =
+            alertDialog(this, kOrientationQuestion, "Reset", "Preserve", "Cancel Edits", 0, "");
+        if (answer != 1 && answer != 2) return;
+        resetOrientation_ = answer == 1;
+    }
     commitEdit();
     finish(true);
 }
@@ -563,7 +598,7 @@ void LumiTextDialog::commitEdit() {
     CharacterBuildOptions options;
     options.createWhitespaces = false;
     options.rebuildAll = isRebuildAllCharacters();
-    options.resetPlacement = isRebuildAllCharacters();
+    options.resetPlacement = isRebuildAllCharacters() || resetOrientation_;
     options.selectObjects = true;
     options.tracks = objects != nullptr ? objects->trackManager() : nullptr;
     const NameHandle name = block.nameHandle();

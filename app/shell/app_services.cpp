@@ -60,6 +60,9 @@ class AppObjectCommandServices : public ObjectCommandServices {
     bool shiftDown() override { return isShiftDown(); }
     // The 3D Text dialog of app/dialogs.
     void runTextDialog(TextDialogSession& session) override { runTextDialogSession(session); }
+    bool giveOpenTextDialog(TextBlock& block, const std::string& startFont) override {
+        return giveBlockToOpenTextDialog(block, startFont);
+    }
     // The timeline panel's playback, through the one interface it answers.
     void stopTimeline() override {
         if (TimelinePlaybackService* playback = timelinePlaybackService()) playback->stopPlayback();

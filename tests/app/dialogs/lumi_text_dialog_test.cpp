@@ -217,6 +217,43 @@ TEST_F(TextDialogTest, AnOkStoppedByAQuestionWritesNothing) {
     EXPECT_TRUE(letters.empty());
 }
 
+// The questions of OK stop it before anything is written and keep the dialog open: the size
+// warning (once a run), and the orientation question when a letter was turned apart from the
+// first; "Preserve" then builds.
+TEST_F(TextDialogTest, OkQuestionsKeepTheDialogOpenUntilAnswered) {
+    auto* block = new TextBlock(scene_.get(), "T Block");
+    {
+        auto d = open(block, "DejaVu Sans");
+        type(*d, "Hi");
+        d->sendCommand(D::kOkId, 0, 22);
+        ASSERT_TRUE(d->committed());
+    }
+    std::vector<ObjectX*> letters;
+    collectCharObjects(*block, letters);
+    ASSERT_EQ(letters.size(), 2u);
+    letters[1]->localTransform().setRotate(0.0, 0.0, 30.0);
+
+    auto d = open(block, "DejaVu Sans");
+    d->field(D::kSizeId)->setText("40");
+    d->sendCommand(D::kSizeId, 0, 22);
+    asked.clear();
+    answers = {"#2", "#10"};  // "Edit", then "Cancel Edits"
+    d->sendCommand(D::kOkId, 0, 22);
+    d->sendCommand(D::kOkId, 0, 22);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].text.rfind("Warning: You have set the font size below 60.", 0), 0u);
+    EXPECT_EQ(asked[1].text.rfind("The requested edits may reset the orientation", 0), 0u);
+    EXPECT_FALSE(d->committed());
+    EXPECT_EQ(block->attrAt(0)->Size, 72.0);
+    // The warning is not given again in this run.
+    asked.clear();
+    answers = {"#2"};  // "Preserve"
+    d->sendCommand(D::kOkId, 0, 22);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(d->committed());
+    EXPECT_EQ(block->attrAt(0)->Size, 40.0);
+}
+
 // A favourite of DejaVu Sans at 72: named by the prompt with its suggestion, listed at the top of
 // the pane above a separator, saved with the preferences at once; a second one is proposed with
 // a number; Delete asks and removes it.
