@@ -71,6 +71,25 @@ bool startsWithNoCase(const std::string& text, const std::string& prefix) {
     return true;
 }
 
+// The longest head of the text (whole characters) that the device draws within the width: a
+// label never wraps into the row below.
+std::string fitted(vlDevice& device, const std::string& text, int width) {
+    if (device.textWidth(text.c_str()) <= width) return text;
+    size_t low = 0;
+    size_t high = text.size();
+    while (low < high) {
+        size_t mid = (low + high + 1) / 2;
+        while (mid > 0 && (static_cast<unsigned char>(text[mid]) & 0xC0) == 0x80)
+            --mid;
+        if (mid <= low) break;
+        if (device.textWidth(text.substr(0, mid).c_str()) <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return text.substr(0, low);
+}
+
 bool isTypeAheadKey(uint32_t key, bool control) {
     if (key >= 'A' && key <= 'Z') return true;
     if (key >= 'a' && key <= 'z') return !control;
@@ -634,7 +653,8 @@ bool LumiFontPane::draw(vlEvent& /*event*/) {
                                                  : "Arial";
         device.setTextFont(plat::FontChoice{face, kLabelFontHeight, false, false});
         device.setTextBrush(ink);
-        device.drawText(label.c_str(), vlRect(d + 20, top, w - 16, top + kRowHeight),
+        const std::string shown = fitted(device, label, w - d - 36);
+        device.drawText(shown.c_str(), vlRect(d + 20, top + 2, w - 16, top + kRowHeight),
                         plat::kTextVCenter);
     }
     device.copyTo(&paint);
@@ -666,6 +686,8 @@ void LumiFontPane::drawStyleColumn(vlDevice& device, int row) {
         const std::string text = styleNameOf(entry.displayName, family);
         device.setTextFont(plat::FontChoice{showPreviews_ ? entry.fullName : std::string("Arial"),
                                             14, false, false});
-        device.drawText(text.c_str(), vlRect(5, y, d - 1, y + kRowHeight), plat::kTextVCenter);
+        device.setTextBrush(focused ? plat::Rgb{0, 0, 0} : plat::Rgb{90, 90, 90});
+        const std::string shown = lumi_font_pane_detail::fitted(device, text, d - 6 - 16);
+        device.drawText(shown.c_str(), vlRect(5, y + 2, d - 1, y + kRowHeight), plat::kTextVCenter);
     }
 }

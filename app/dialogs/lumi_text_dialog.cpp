@@ -25,6 +25,7 @@
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_caption.h"
 #include "toolkit/controls/vl_checkbox.h"
+#include "toolkit/controls/vl_control_paint.h"
 #include "toolkit/controls/vl_edit_field.h"
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_picture_button.h"
@@ -153,17 +154,44 @@ const LumiTextDialog::NumericRow kRows[] = {
 };
 
 struct AlignmentButton {
-    int32_t normal;
-    int32_t pressed;
     int x;
     const char* tip;
 };
+// An alignment button that draws its own face: four lines set as the alignment sets text.
+class AlignmentFace : public vlPictureButton {
+  public:
+    AlignmentFace(int alignment, const vlRect& bounds, vlWindow* parent, int32_t commandId)
+        : vlPictureButton(bounds, parent, commandId, 0, 0, 0, 0, 0), alignment_(alignment) {}
+    void drawButton(vlDevice& device) override {
+        vlRect r;
+        clientRect(&r);
+        const bool down = isDown() || isShowingPressed();
+        vl_control_paint::outlinedRect(device, r, plat::Rgb{90, 90, 90},
+                                       down ? plat::Rgb{150, 150, 200} : plat::Rgb{225, 225, 225});
+        const int lengths[4] = {15, 9, 13, 7};
+        const int left = r.left() + 5;
+        const int room = r.width() - 10;
+        for (int k = 0; k < 4; ++k) {
+            const bool last = k == 3;
+            int length = lengths[k];
+            if (alignment_ == 4 || (alignment_ == 3 && !last)) length = room;
+            int x = left;
+            if (alignment_ == 1) x = left + (room - length) / 2;
+            if (alignment_ == 2) x = left + room - length;
+            const int y = r.top() + 2 + 3 * k;
+            device.fillRect(vlRect(x, y, x + length, y + 1),
+                            vl_control_paint::brushOf(plat::Rgb{0, 0, 0}));
+        }
+    }
+
+  private:
+    int alignment_;
+};
+
 const AlignmentButton kAlignments[5] = {
-    {346, 345, 42, "Align Left"},
-    {344, 343, 67, "Align Center"},
-    {342, 341, 92, "Align Right"},
-    {1085, 1086, 117, "Justify with last line\raligned left"},
-    {1202, 1203, 142, "Justify all lines"},
+    {42, "Align Left"},         {67, "Align Center"},
+    {92, "Align Right"},        {117, "Justify with last line\raligned left"},
+    {142, "Justify all lines"},
 };
 
 // The text shown for a numeric attribute: its integer part.
@@ -275,10 +303,8 @@ void LumiTextDialog::buildControls(int width, int height) {
     };
     for (int i = 0; i < 5; ++i) {
         const AlignmentButton& a = kAlignments[i];
-        alignButtons_[i] = std::make_unique<vlPictureButton>(vlRect(p + a.x, 24, p + a.x + 25, 37),
-                                                             this, kAlignLeftId + i, 0, 0, 0, 0, 0);
-        alignButtons_[i]->setPicture1(a.normal);
-        alignButtons_[i]->setPicture2(a.pressed);
+        alignButtons_[i] = std::make_unique<AlignmentFace>(i, vlRect(p + a.x, 24, p + a.x + 25, 37),
+                                                           this, kAlignLeftId + i);
         alignButtons_[i]->setTooltip(a.tip, false);
         inBand(alignButtons_[i].get(), a.x);
     }
@@ -358,8 +384,6 @@ void LumiTextDialog::buildNumericRow(const NumericRow& row) {
     auto presets = std::make_unique<vlMenu>(
         vlRect(p + row.fieldX + 44, row.y, p + row.fieldX + 62, row.y + 17), this, row.fieldId + 1,
         false, false, false, nullptr, false);
-    presets->setPicture1(1090);
-    presets->setPicture2(1091);
     for (const Preset& preset : *row.presets) {
         if (std::string(preset.text) == "---")
             presets->addSeparator();
@@ -423,6 +447,11 @@ void LumiTextDialog::pressAlignment(int index) {
     }
 }
 
+void LumiTextDialog::showFontName(const char* name) {
+    fontCaption_->setName(name);
+    fontCaption_->refresh();
+}
+
 void LumiTextDialog::focusText() {
     if (textEdit_) textEdit_->takeFocus(textEdit_.get());
 }
@@ -472,6 +501,22 @@ void LumiTextDialog::loadTextBlock(TextBlock* block, const char* fontName) {
     layoutControls(0, 0);
     focusText();
     restoreArrowCursor();
+}
+
+bool LumiTextDialog::substituteEditFonts() {
+    refresh();
+    if (textEdit_ && textEdit_->textBlock() != nullptr)
+        reportMissingFonts(*textEdit_->textBlock(), nullptr, false, true);
+    return true;
+}
+
+void LumiTextDialog::refreshDefaultAttribute() {
+    substituteEditFonts();
+    const TextBlock* work = textEdit_ ? textEdit_->textBlock() : nullptr;
+    if (work == nullptr || work->charCount() == 0) return;
+    defaultAttr_->copyFrom(*work->attrAt(work->charCount() - 1));
+    lookUpDefaultFont();
+    fontMenu_->setTitle(defaultAttr_->Name.c_str(), false, false);
 }
 
 // --- layout ---
@@ -570,7 +615,7 @@ void LumiTextDialog::refreshControls() {
         fontMenu_->selectId(0);
         fontMenu_->setTitle(" ", false, false);
         fontPane_->selectByMenuId(0);
-        fontCaption_->setLabel("multiple selected");
+        showFontName("multiple selected");
     } else if (const InstalledFontFace* face = installedFontAt(fontIndex)) {
         const std::string name = face->fullName;
         // A font that is not installed keeps its name: the pane shows the font that stands in.
@@ -592,7 +637,7 @@ void LumiTextDialog::refreshControls() {
         defaultAttr_->Index = fontIndex;
         defaultAttr_->emWidth();
         fontMenu_->setTitle(defaultAttr_->Name.c_str(), false, false);
-        fontCaption_->setLabel(defaultAttr_->Name.c_str());
+        showFontName(defaultAttr_->Name.c_str());
     }
     int alignment = 0;
     if (textEdit_->alignmentOfSelection(&alignment)) {
@@ -635,7 +680,7 @@ void LumiTextDialog::syncFontPane() {
     fontPane_->selectByMenuId(fontMenu_->selectedId(nullptr));
     fontPane_->updateScrollRanges();
     fontPane_->ensureVisible(true);
-    fontCaption_->setLabel(fontPane_->currentFontName().c_str());
+    showFontName(fontPane_->currentFontName().c_str());
 }
 
 // --- small handlers ---
@@ -703,6 +748,7 @@ void runTextDialogSession(TextDialogSession& session) {
         session.dialogSwitch, session.temporaryBlock);
     dialog.setCenterTextBlock(session.centre);
     dialog.setRebuildAllCharacters(false);
+    if (dialog.substituteEditFonts() && block->charCount() > 0) dialog.refreshDefaultAttribute();
     openDialog() = &dialog;
     struct Closed {
         ~Closed() { openDialog() = nullptr; }

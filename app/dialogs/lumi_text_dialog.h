@@ -78,6 +78,11 @@ class LumiTextDialog : public LumiDialog {
     void setCreateWhitespaces(bool) {}
     // Another block into the open dialog.
     void loadTextBlock(TextBlock* block, const char* fontName);
+    // Missing fonts of the text field's copy take the substitute font, silently; true.
+    bool substituteEditFonts();
+    // The same, then the attributes of the copy's last character become the default attribute
+    // and the font controls show its font.
+    void refreshDefaultAttribute();
     bool accepted() const { return accepted_; }
     // The block the dialog edits; none once OK's build replaced it.
     TextBlock* block() const { return block_; }
@@ -149,6 +154,8 @@ class LumiTextDialog : public LumiDialog {
     void refillFontMenu();
     void pressAlignment(int index);
     void focusText();
+    // The font caption's text.
+    void showFontName(const char* name);
     std::string leadingText(bool uniform, double leading) const;
     // The font name of the selection's last character, or the typing font without a selection.
     std::string selectionFontName() const;

@@ -375,7 +375,7 @@ bool LumiTextDialog::fontPaneNotice(int32_t value) {
         default:
             break;
     }
-    fontCaption_->setLabel(fontPane_->currentFontName().c_str());
+    showFontName(fontPane_->currentFontName().c_str());
     fontMenu_->selectId(fontPane_->flatIndexOfSelection() + 1);
     sendCommand(kFontMenuId, value, kNotifyKind);
     return false;

@@ -154,7 +154,7 @@ TEST_F(TextDialogTest, ASelectionInTwoFontsShowsMultipleSelected) {
     EXPECT_EQ(d->textEdit()->selectionLength(), 2);
     d->refreshControls();
     EXPECT_EQ(d->fontPane()->currentFontName(), "multiple selected");
-    EXPECT_EQ(d->fontCaption()->label(), std::string("multiple selected"));
+    EXPECT_EQ(d->fontCaption()->name(), std::string("multiple selected"));
     EXPECT_EQ(d->controlText(D::kSizeId), "");
     EXPECT_EQ(d->controlText(D::kLeadingId), "");
     EXPECT_EQ(d->controlText(D::kSpacingId), "0");
