@@ -196,6 +196,102 @@ TEST_F(TextDialogTest, OkBuildsTheLettersAndCancelLeavesTheBlockAsItWas) {
     EXPECT_EQ(block->attrAt(0)->Name, "DejaVu Sans");
 }
 
+// The band's controls write into the text field's selection: presets through their fields
+// (" 0" as 0, "Auto" as automatic leading), typed fields, the leading's own display ignored,
+// and the alignment buttons.
+TEST_F(TextDialogTest, BandControlsSetTheSelectedCharacters) {
+    auto* block = new TextBlock(scene_.get(), "T Block");
+    auto d = open(block, "DejaVu Sans");
+    type(*d, "ab");
+    d->textEdit()->selectAll();
+    const TextBlock& work = *d->textEdit()->textBlock();
+    const struct {
+        const char* what;
+        int32_t id;
+        int32_t value;      // a preset's item id; 0 for a typed field
+        const char* typed;  // the field's text
+        double TextAttr::*member;
+        double expected;
+        const char* shown;
+    } cases[] = {
+        {"spacing preset 0", D::kSpacingId + 1, D::kZeroPresetId, nullptr, &TextAttr::Spacing, 0.0,
+         "0"},
+        {"spacing preset 50", D::kSpacingId + 1, 50, nullptr, &TextAttr::Spacing, 50.0, "50"},
+        {"kerning preset -20", D::kKerningId + 1, -20, nullptr, &TextAttr::Kerning, -20.0, "-20"},
+        {"width typed", D::kWidthScaleId, 0, "125", &TextAttr::WidthScale, 125.0, "125"},
+        {"leading typed", D::kLeadingId, 0, "100", &TextAttr::Leading, 100.0, "100"},
+        {"leading display", D::kLeadingId, 0, "(-90)", &TextAttr::Leading, 100.0, "100"},
+        {"leading auto", D::kLeadingId + 1, D::kAutoLeadingPresetId, nullptr, &TextAttr::Leading,
+         TextAttr::kAutoLeading, "(-86)"},
+        {"size preset", D::kSizeId + 1, 100, nullptr, &TextAttr::Size, 100.0, "100"},
+        {"not a preset", D::kSizeId + 1, 77, nullptr, &TextAttr::Size, 100.0, "100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.typed != nullptr) d->field(c.id)->setText(c.typed);
+        d->sendCommand(c.id, c.value, 22);
+        for (int i = 0; i < work.charCount(); ++i)
+            EXPECT_EQ(work.attrAt(i)->*c.member, c.expected) << i;
+        d->refreshControls();
+        const int32_t field = c.typed != nullptr ? c.id : c.id - 1;
+        EXPECT_EQ(d->controlText(field), c.shown);
+    }
+    // Automatic leading follows the size: at 100 it shows -120.
+    EXPECT_EQ(d->controlText(D::kLeadingId), "(-120)");
+    d->sendCommand(D::kAlignLeftId + 2, 0, 22);
+    EXPECT_EQ(d->alignmentIndex(), 2);
+    for (int i = 0; i < work.charCount(); ++i)
+        EXPECT_EQ(work.attrAt(i)->Alignment, 2);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(d->alignmentButton(i)->isDown(), i == 2) << i;
+}
+
+// A font committed in the pane becomes the selection's font, the caption's text and the default
+// attribute's.
+TEST_F(TextDialogTest, AFontCommittedInThePaneSetsTheSelection) {
+    auto* block = new TextBlock(scene_.get(), "T Block");
+    auto d = open(block, "DejaVu Sans");
+    type(*d, "ab");
+    d->textEdit()->selectAll();
+    LumiFontPane& pane = *d->fontPane();
+    ASSERT_GE(pane.findByName("DejaVu Serif", false, true), 0);
+    const TextBlock& work = *d->textEdit()->textBlock();
+    for (int i = 0; i < work.charCount(); ++i)
+        EXPECT_EQ(work.attrAt(i)->Name, "DejaVu Serif") << i;
+    EXPECT_EQ(d->defaultAttr().Name, "DejaVu Serif");
+    EXPECT_EQ(d->fontCaption()->name(), std::string("DejaVu Serif"));
+}
+
+// Widening the window moves the buttons with the right edge; a wider font pane moves the band
+// and narrows the text field.
+TEST_F(TextDialogTest, TheLayoutFollowsTheWindowAndThePane) {
+    auto* block = new TextBlock(scene_.get(), "T Block");
+    auto d = open(block, "DejaVu Sans");
+    auto left = [](const vlWindow* w) {
+        vlRect r;
+        w->bounds(&r);
+        return r.left();
+    };
+    auto width = [](const vlWindow* w) {
+        vlRect r;
+        w->bounds(&r);
+        return r.width();
+    };
+    d->layoutControls(1200, 600);
+    EXPECT_EQ(left(d->field(D::kSizeId)), 400 + 267);
+    EXPECT_EQ(width(d->textEdit()), 1200 - 16 - 400);
+    EXPECT_EQ(left(d->widthMarker()), 400 + 3);
+    // The pane's report lays the dialog out again for the window's own size.
+    vlRect client;
+    d->clientRect(&client);
+    d->fontPane()->setMaxWidth(client.width() - D::kPaneRoom);
+    d->fontPane()->setPaneWidth(500);
+    EXPECT_EQ(left(d->field(D::kSizeId)), 500 + 267);
+    EXPECT_EQ(left(d->alignmentButton(0)), 500 + 42);
+    EXPECT_EQ(left(d->textEdit()), 500);
+    EXPECT_EQ(width(d->textEdit()), client.width() - 16 - 500);
+}
+
 // OK stopped by a question leaves everything as it was: the block is written only by an OK that
 // runs to its end.
 TEST_F(TextDialogTest, AnOkStoppedByAQuestionWritesNothing) {
