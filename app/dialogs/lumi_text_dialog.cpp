@@ -16,6 +16,7 @@
 #include "core/vl_color.h"
 #include "exchange/lumi_object_manager.h"
 #include "exchange/text_dialog_session.h"
+#include "platform/window/native_window.h"
 #include "project/project_prefs.h"
 #include "scene/scene_x.h"
 #include "text/text_attr.h"
@@ -742,34 +743,41 @@ bool giveBlockToOpenTextDialog(TextBlock& block, const std::string& startFont) {
 void runTextDialogSession(TextDialogSession& session) {
     if (session.block == nullptr || openDialog() != nullptr) return;
     TextBlock* block = session.block;
-    LumiTextDialog dialog(
+    auto dialog = std::make_unique<LumiTextDialog>(
         vlRect(session.x, session.y, session.x + session.width, session.y + session.height),
         session.title != nullptr ? session.title : "3D Text", block, session.startFont.c_str(),
         session.dialogSwitch, session.temporaryBlock);
-    dialog.setCenterTextBlock(session.centre);
-    dialog.setRebuildAllCharacters(false);
-    if (dialog.substituteEditFonts() && block->charCount() > 0) dialog.refreshDefaultAttribute();
-    openDialog() = &dialog;
-    struct Closed {
-        ~Closed() { openDialog() = nullptr; }
-    } closed;
-    dialog.runModal();
-    session.centre = dialog.isCenterTextBlock();
-    session.rebuild = dialog.isRebuildAllCharacters();
+    const plat::Window owner = dialog->owner();
+    dialog->setCenterTextBlock(session.centre);
+    dialog->setRebuildAllCharacters(false);
+    if (dialog->substituteEditFonts() && block->charCount() > 0) dialog->refreshDefaultAttribute();
+    {
+        openDialog() = dialog.get();
+        struct Closed {
+            ~Closed() { openDialog() = nullptr; }
+        } closed;
+        dialog->runModal();
+    }
+    session.centre = dialog->isCenterTextBlock();
+    session.rebuild = dialog->isRebuildAllCharacters();
     int32_t x = 0;
     int32_t y = 0;
     int32_t w = 0;
     int32_t h = 0;
-    dialog.screenPosition(&x, &y);
-    dialog.outerSize(&w, &h);
+    dialog->screenPosition(&x, &y);
+    dialog->outerSize(&w, &h);
     session.placementAnswered = true;
     session.windowX = x;
     session.windowY = y;
     session.windowWidth = w;
     session.windowHeight = h;
-    if (!dialog.committed()) return;
-    session.whitespace = dialog.createWhitespaces();
-    // None when the build deleted the block (a text left without characters).
-    session.result = dialog.block();
-    session.applied = session.result != nullptr;
+    if (dialog->committed()) {
+        session.whitespace = dialog->createWhitespaces();
+        // None when the build deleted the block (a text left without characters).
+        session.result = dialog->block();
+        session.applied = session.result != nullptr;
+    }
+    dialog.reset();
+    // The keys go back to the window the dialog stood over.
+    if (owner != nullptr && vlWindow::fromHandle(owner) != nullptr) plat::activateWindow(owner);
 }

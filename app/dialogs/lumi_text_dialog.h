@@ -88,6 +88,8 @@ class LumiTextDialog : public LumiDialog {
     TextBlock* block() const { return block_; }
     // True once an OK ran to its end: the block and its characters were rebuilt.
     bool committed() const { return committed_; }
+    // The window the dialog stands over (none for the screen).
+    plat::Window owner() const { return ownerHandle_; }
 
     // --- parts, for the tests and the opener ---
 
