@@ -255,6 +255,8 @@ int LumiFontPane::findByName(const std::string& text, bool prefix, bool skipFavo
 }
 
 void LumiFontPane::setFavoriteCount(int count, bool adjust) {
+    // The owner calls this after every refill of the list: the rows are found again.
+    rows_.data = nullptr;
     const int previous = favoriteCount_;
     favoriteCount_ = std::max(0, count);
     if (!adjust || favoriteCount_ == previous) return;

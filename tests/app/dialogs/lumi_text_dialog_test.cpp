@@ -122,6 +122,7 @@ TEST_F(TextDialogTest, ANewTextOpensWithSize72AutomaticLeadingAndCentred) {
         d->clientRect(&client);
         EXPECT_GE(client.width(), D::kMinWidth);
         EXPECT_EQ(d->defaultAttr().Name, c.expected);
+        EXPECT_EQ(d->fontCaption()->name(), std::string(c.expected));
         EXPECT_EQ(d->controlText(D::kSizeId), "72");
         EXPECT_EQ(d->controlText(D::kLeadingId), "(-86)");
         EXPECT_EQ(d->controlText(D::kSpacingId), "0");
