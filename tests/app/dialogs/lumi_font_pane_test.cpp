@@ -245,4 +245,32 @@ TEST_F(FontPaneTest, DividerAndWidthDragsStayInBounds) {
         EXPECT_EQ(v, P::kNotifyResized);
 }
 
+// The painted pane: the selected family row in the selection colour, the separator as a grey
+// line, the divider and the right-edge grip in their dark grey.
+TEST_F(FontPaneTest, PaintsTheSelectionTheSeparatorAndTheGrips) {
+    pane_.selectByMenuId(4);  // Alpha, row 3
+    plat::Surface* s = paintedSurface(&pane_);
+    ASSERT_NE(s, nullptr);
+    const int d = pane_.divider();
+    const struct {
+        const char* what;
+        int x, y;
+        plat::Rgb expected;
+    } cases[] = {
+        {"selected row", 300, 3 * 20 + 2, {127, 127, 255}},
+        {"separator", d + 100, 2 * 20 + 10, {64, 64, 64}},
+        {"divider", d + 2, 5, {60, 60, 60}},
+        {"grip", 400 - 3, 5, {60, 60, 60}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const plat::Rgb p = s->pixel(c.x, c.y);
+        EXPECT_EQ(p.r, c.expected.r);
+        EXPECT_EQ(p.g, c.expected.g);
+        EXPECT_EQ(p.b, c.expected.b);
+    }
+    // Rows other than the selection keep the background.
+    EXPECT_NE(s->pixel(300, 4 * 20 + 2).b, 255);
+}
+
 }  // namespace lumi_font_pane_test
