@@ -174,8 +174,9 @@ class LumiTextDialog : public LumiDialog {
     void scrollBarCommand(vlEvent& event);
     void runOk();
     void runCancel();
-    // The steps of OK after its questions: nothing is written before them.
-    void commitEdit();
+    // The steps of OK after its questions: nothing is written before them. False, with nothing
+    // written, when the scene has no object style for the letters.
+    bool commitEdit();
 
     bool temporaryBlock_ = false;
     bool accepted_ = false;

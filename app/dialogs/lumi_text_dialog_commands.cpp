@@ -561,14 +561,26 @@ void LumiTextDialog::runOk() {
         if (answer != 1 && answer != 2) return;
         resetOrientation_ = answer == 1;
     }
-    commitEdit();
+    if (!commitEdit()) {
+        alertMessage(kUnableToCompleteMessage, this);
+        runCancel();
+        return;
+    }
     finish(true);
 }
 
-void LumiTextDialog::commitEdit() {
+bool LumiTextDialog::commitEdit() {
     TextBlock& work = *textEdit_->textBlock();
     TextBlock& block = *block_;
     auto* scene = dynamic_cast<SceneX*>(block.scene());
+    // The letters' style first: without one nothing is written, and the user is told.
+    ObjectXStyle* style = nullptr;
+    if (scene != nullptr && !temporaryBlock_) {
+        style = dynamic_cast<ObjectXStyle*>(scene->findObjectStyle("defaultObjXStyle"));
+        if (style == nullptr && scene->objectStyleCount() > 0)
+            style = dynamic_cast<ObjectXStyle*>(scene->objectStyle(0));
+        if (style == nullptr) return false;
+    }
     LumiObjectManager* objects = objectManager();
     if (objects != nullptr) objects->deselectAll();
     work.setCreateWhitespaces(false);
@@ -585,16 +597,10 @@ void LumiTextDialog::commitEdit() {
     textEdit_->releaseTextBlock();
     loadBlockFonts(block);
 
-    ObjectXStyle* style = nullptr;
-    if (scene != nullptr && !temporaryBlock_) {
-        style = dynamic_cast<ObjectXStyle*>(scene->findObjectStyle("defaultObjXStyle"));
-        if (style == nullptr && scene->objectStyleCount() > 0)
-            style = dynamic_cast<ObjectXStyle*>(scene->objectStyle(0));
-        scene->clearSelection(false);
-    }
+    if (scene != nullptr && !temporaryBlock_) scene->clearSelection(false);
     block.setCenterTextBlock(isCenterTextBlock());
     committed_ = true;
-    if (style == nullptr) return;
+    if (style == nullptr) return true;
     CharacterBuildOptions options;
     options.createWhitespaces = false;
     options.rebuildAll = isRebuildAllCharacters();
@@ -606,4 +612,5 @@ void LumiTextDialog::commitEdit() {
     // A block left without characters is deleted by the build.
     block_ = dynamic_cast<TextBlock*>(static_cast<SceneMember*>(name.target()));
     if (options.tracks != nullptr) options.tracks->removeUnusedElementGroups();
+    return true;
 }

@@ -16,6 +16,7 @@
 #include "app/dialogs/lumi_font_pane.h"
 #include "core/alert_message.h"
 #include "exchange/character_objects.h"
+#include "exchange/lumi_object_manager.h"
 #include "exchange/text_block_fonts.h"
 #include "objects/object_x.h"
 #include "project/lumi_scene_manager.h"
@@ -291,6 +292,24 @@ TEST_F(TextDialogTest, TheLayoutFollowsTheWindowAndThePane) {
     EXPECT_EQ(left(d->alignmentButton(0)), 500 + 42);
     EXPECT_EQ(left(d->textEdit()), 500);
     EXPECT_EQ(width(d->textEdit()), client.width() - 16 - 500);
+}
+
+// A scene without an object style cannot take letters: OK says so and ends as Cancel, with
+// nothing written.
+TEST_F(TextDialogTest, OkInASceneWithoutStylesWritesNothingAndSaysSo) {
+    SceneX bare("bare");
+    auto* block = new TextBlock(&bare, "T Block");
+    {
+        auto d = open(block, "DejaVu Sans");
+        type(*d, "Hi");
+        d->sendCommand(D::kOkId, 0, 22);
+        EXPECT_FALSE(d->committed());
+        EXPECT_TRUE(d->done());
+    }
+    EXPECT_EQ(ff_test::alerts(), std::vector<std::string>{kUnableToCompleteMessage});
+    EXPECT_EQ(block->charCount(), 0);
+    EXPECT_EQ(block->editorTextBlock()->charCount(), 0);
+    deleteSceneMember(block);
 }
 
 // OK stopped by a question leaves everything as it was: the block is written only by an OK that
