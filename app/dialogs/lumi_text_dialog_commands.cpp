@@ -21,6 +21,7 @@
 #include "project/project_files.h"
 #include "project/project_prefs.h"
 #include "scene/node_transform.h"
+#include "scene/object.h"
 #include "scene/scene_x.h"
 #include "text/character_objects.h"
 #include "text/text_attr.h"
@@ -47,6 +48,9 @@ constexpr int32_t kNotifyKind = 22;
 constexpr int32_t kTabValue = 2;
 constexpr double kSmallSize = 60.0;
 constexpr int32_t kCaretIntoView = 12345;
+// The layout count a text block starts with when it is read: such a block has no object of its
+// own to put on a track yet.
+constexpr int kReaderLayoutCount = 5;
 
 // The scroll kinds of the text field's bars.
 constexpr int32_t kLineForward = 14;
@@ -611,6 +615,16 @@ bool LumiTextDialog::commitEdit() {
     buildCharacterObjects(block, savedCopy_ != nullptr ? *savedCopy_ : block, style, options);
     // A block left without characters is deleted by the build.
     block_ = dynamic_cast<TextBlock*>(static_cast<SceneMember*>(name.target()));
-    if (options.tracks != nullptr) options.tracks->removeUnusedElementGroups();
+    if (LumiTrackManager* tracks = options.tracks) {
+        // Groups and tracks the edit left empty go; the text's own object joins its track, and
+        // the animation is evaluated again at the current frame.
+        tracks->removeUnusedElementGroups();
+        tracks->removeOrphanTracks(false);
+        if (block_ != nullptr && block_->layoutCount() != kReaderLayoutCount && scene != nullptr) {
+            if (Object* object = scene->findObject(block_->officialName(true).c_str()))
+                tracks->addObjectToItsTrack(object, false);
+        }
+        tracks->updateAnimation(-1, true, 0, true);
+    }
     return true;
 }

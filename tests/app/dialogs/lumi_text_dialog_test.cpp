@@ -31,6 +31,8 @@
 #include "text/character_objects.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
+#include "timeline/timeline_rows.h"
+#include "timeline/track_manager.h"
 #include "toolkit/controls/vl_caption.h"
 #include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_edit_field.h"
@@ -292,6 +294,37 @@ TEST_F(TextDialogTest, TheLayoutFollowsTheWindowAndThePane) {
     EXPECT_EQ(left(d->alignmentButton(0)), 500 + 42);
     EXPECT_EQ(left(d->textEdit()), 500);
     EXPECT_EQ(width(d->textEdit()), client.width() - 16 - 500);
+}
+
+// With the program's object manager on a track manager, the letters of a new text go on one
+// track, and an edit that adds a letter keeps them there.
+TEST_F(TextDialogTest, TheLettersGoOnOneTrack) {
+    LumiMultiTrackControl rows;
+    LumiTrackManager tracks;
+    tracks.setSceneSource([this] { return scene_.get(); });
+    tracks.setTimelineControl(&rows);
+    objectManager()->setSceneSource([this] { return scene_.get(); });
+    objectManager()->setTrackManager(&tracks);
+    const size_t before = tracks.sceneTracks().size();
+    auto* block = new TextBlock(scene_.get(), "T Block");
+    for (const char* typed : {"Hi", "!"}) {
+        SCOPED_TRACE(typed);
+        auto d = open(block, "DejaVu Sans");
+        // The text opens selected: End puts the caret after it.
+        vlEvent end(d->textEdit(), 0, 0, 0);
+        end.key = 1035;
+        d->textEdit()->onKeyDown(end);
+        type(*d, typed);
+        d->sendCommand(D::kOkId, 0, 22);
+        ASSERT_TRUE(d->committed());
+        EXPECT_EQ(tracks.sceneTracks().size(), before + 1);
+    }
+    std::vector<ObjectX*> letters;
+    collectCharObjects(*block, letters);
+    EXPECT_EQ(letters.size(), 3u);
+    objectManager()->setTrackManager(nullptr);
+    objectManager()->setSceneSource(nullptr);
+    tracks.setTimelineControl(nullptr);
 }
 
 // A scene without an object style cannot take letters: OK says so and ends as Cancel, with
