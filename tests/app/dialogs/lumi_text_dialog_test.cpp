@@ -455,6 +455,43 @@ TEST_F(TextDialogTest, FavoritesAreNamedListedSavedAndDeleted) {
     EXPECT_EQ(rewritten.str().find("DejaVu Sans-72"), std::string::npos);
 }
 
+// A name that is a font's asks for another with a new suggestion; a favourite's name asks
+// whether to replace it or pick another.
+TEST_F(TextDialogTest, FavoriteNamesThatClashAreAskedAgainOrReplace) {
+    auto* block = new TextBlock(scene_.get(), "T Block");
+    auto d = open(block, "DejaVu Sans");
+    answers = {"DejaVu Serif", "#1", "Mine"};
+    d->sendCommand(D::kFavoriteId, 0, 22);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[1].text,
+              "\rThis name already exists as a font name. Please choose another name.");
+    EXPECT_EQ(asked[2].initial, "DejaVu Sans-72 1");
+    ASSERT_EQ(projectPrefs().favoriteFontCount(), 1);
+    EXPECT_EQ(projectPrefs().favoriteFont(0)->DisplayName, "Mine");
+
+    // "Pick Another" asks again with the last answer; the second name is added.
+    asked.clear();
+    answers = {"Mine", "#2", "Other"};
+    d->sendCommand(D::kFavoriteId, 0, 22);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[1].text.rfind("\rThis favorite already exists.", 0), 0u);
+    EXPECT_EQ(asked[2].initial, "Mine");
+    ASSERT_EQ(projectPrefs().favoriteFontCount(), 2);
+    EXPECT_EQ(d->fontPane()->familyLabel(1), "Other");
+    EXPECT_EQ(d->fontPane()->familyLabel(2), "---");
+
+    // "Replace" keeps the name and the place and takes the new size.
+    d->field(D::kSizeId)->setText("100");
+    d->sendCommand(D::kSizeId, 0, 22);
+    asked.clear();
+    answers = {"Mine", "#1"};
+    d->sendCommand(D::kFavoriteId, 0, 22);
+    ASSERT_EQ(projectPrefs().favoriteFontCount(), 2);
+    EXPECT_EQ(projectPrefs().favoriteFont(0)->DisplayName, "Mine");
+    EXPECT_EQ(projectPrefs().favoriteFont(0)->Size, 100.0);
+    EXPECT_EQ(d->fontPane()->selectedRow(), 0);
+}
+
 TEST(FavoriteNameTest, SuggestionsCountOnPastTakenNames) {
     started_program::start();
     ProjectPrefs& prefs = projectPrefs();
