@@ -196,6 +196,38 @@ TEST_F(FontPaneTest, TheSelectionFollowsTheFavoriteRows) {
     EXPECT_EQ(pane.currentFontName(), "Beta");
 }
 
+// Clicks: a family row is highlighted and committed; the separator row and the space below the
+// last row keep the highlight; the style column picks a style of the highlighted family.
+TEST_F(FontPaneTest, ClicksCommitRowsAndStylesButNotTheSeparator) {
+    auto click = [&](int x, int y) {
+        vlEvent down = mouseAt(&pane_, x, y);
+        pane_.onMouseDown(down);
+        vlEvent up = mouseAt(&pane_, x, y);
+        pane_.onMouseUp(up);
+    };
+    const struct {
+        const char* what;
+        int x, y;
+        int row, style;
+        const char* name;
+    } cases[] = {
+        {"Beta", 300, 4 * 20 + 5, 4, 0, "Beta"},
+        {"Beta Italic in the styles", 20, 2 * 20 + 5, 4, 2, "Beta Italic"},
+        {"separator", 300, 2 * 20 + 5, 4, 2, "Beta Italic"},
+        {"below the rows", 300, 12 * 20 + 5, 4, 2, "Beta Italic"},
+        {"a favourite", 300, 0 * 20 + 5, 0, 0, "Beta Bold"},
+        {"Gamma", 300, 5 * 20 + 5, 5, 0, "Gamma"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        click(c.x, c.y);
+        EXPECT_EQ(pane_.selectedRow(), c.row);
+        EXPECT_EQ(pane_.selectedStyle(), c.style);
+        EXPECT_EQ(pane_.currentFontName(), c.name);
+        EXPECT_FALSE(pane_.isSeparatorRow(pane_.highlightedRow()));
+    }
+}
+
 TEST_F(FontPaneTest, TypeAheadFindsPrefixesAndForgetsAfterAPause) {
     key('b');
     key('E');
