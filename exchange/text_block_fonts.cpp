@@ -26,6 +26,11 @@ std::vector<std::string> fontNames(const TextBlock& block) {
 // The names the question lists: three, and a fourth that stands for the rest.
 constexpr size_t kKeptMissingNames = 4;
 
+// The index when the installed-font list has such an entry, else -1.
+int validInstalledIndex(int index) {
+    return index >= 0 && index < installedFontCount() ? index : -1;
+}
+
 }  // namespace text_block_fonts_detail
 
 std::string missingFontsQuestion(int count, const std::vector<std::string>& names) {
@@ -64,9 +69,11 @@ bool reportMissingFonts(TextBlock& block, bool report, bool substitute) {
             missing.push_back(attr->Name);
             if (kept.size() < kKeptMissingNames) kept.push_back(attr->Name);
         }
+        // A missing font has no entry: -1, never entry 0 (which an empty list does not have).
+        attr->Index = -1;
         if (substitute) {
             attr->Name = kSubstituteFontName;
-            attr->Index = installedFontForUse(kSubstituteFontName, nullptr);
+            attr->Index = validInstalledIndex(installedFontForUse(kSubstituteFontName, nullptr));
         }
     }
     if (!report || missing.empty()) return true;

@@ -11,10 +11,10 @@ class TextBlock;
 inline constexpr char kSubstituteFontName[] = "Times New Roman";
 
 // Every attribute run's Index becomes the installed-font index of its font, or of the installed
-// font that stands in for it. A font that is neither installed nor stood in for is missing: with
-// substitute its runs take the substitute font. With report and a font missing, the user is asked
-// once with the missing names, OK and Cancel: false on Cancel, or when the question could not be
-// answered; true otherwise.
+// font that stands in for it. A font that is neither installed nor stood in for is missing: its
+// runs' Index is -1, and with substitute they take the substitute font and its index instead. With
+// report and a font missing, the user is asked once with the missing names, OK and Cancel: false on
+// Cancel, or when the question could not be answered; true otherwise.
 bool reportMissingFonts(TextBlock& block, bool report, bool substitute);
 // The question: the count of distinct missing names and the first of them.
 std::string missingFontsQuestion(int count, const std::vector<std::string>& names);

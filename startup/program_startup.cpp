@@ -15,6 +15,7 @@
 #include "app/anim_panels/timeline_panel.h"
 #include "app/anim_panels/timeline_panel_services.h"
 #include "app/dialogs/lumi_channel_dialogs.h"
+#include "app/dialogs/lumi_text_dialog.h"
 #include "app/dialogs/lumi_transform_dialog.h"
 #include "app/panels/lumi_light_panel.h"
 #include "app/panels/lumi_material_panel.h"
@@ -389,6 +390,8 @@ void registerLibraries() {
     // Text blocks find their fonts by full name through the manager's list.
     textManager() = std::make_unique<LumiTextManager>();
     setInstalledFontService(textManager().get());
+    // app/dialogs: the user's favourite fonts head the text manager's font list
+    textManager()->setFavoriteFonts(&prefsFavoriteFonts());
     textManager()->buildFontList(nullptr, false);
 }
 

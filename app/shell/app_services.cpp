@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/lumi_text_dialog.h"
 #include "app/shell/velloran_app.h"
 #include "exchange/lumi_object_manager.h"
 #include "platform/window/native_window.h"
@@ -57,6 +58,11 @@ class AppObjectCommandServices : public ObjectCommandServices {
     int askYesNoCancel(const char* text) override { return ask(text, "Yes", "No", "Cancel"); }
     int askOkCancel(const char* text) override { return ask(text, "OK", "Cancel", nullptr); }
     bool shiftDown() override { return isShiftDown(); }
+    // The 3D Text dialog of app/dialogs.
+    void runTextDialog(TextDialogSession& session) override { runTextDialogSession(session); }
+    bool giveOpenTextDialog(TextBlock& block, const std::string& startFont) override {
+        return giveBlockToOpenTextDialog(block, startFont);
+    }
     // The timeline panel's playback, through the one interface it answers.
     void stopTimeline() override {
         if (TimelinePlaybackService* playback = timelinePlaybackService()) playback->stopPlayback();

@@ -372,7 +372,8 @@ TEST(MissingFontsTest, CountedListedSubstitutedAndAskedAsTheCallerWants) {
                   c.answer == 0 ? std::vector<std::string>{} : std::vector<std::string>{question});
         EXPECT_EQ(block->attr(0)->Name, "Known");
         for (int k = 0; k < block->attrCount(); ++k) {
-            EXPECT_EQ(block->attr(k)->Index, 0);
+            // A missing font keeps no entry of the list; the substitute's is entry 0.
+            EXPECT_EQ(block->attr(k)->Index, k == 0 || c.substitute ? 0 : -1) << k;
             if (k > 0) {
                 EXPECT_EQ(block->attr(k)->Name == kSubstituteFontName, c.substitute) << k;
             }
