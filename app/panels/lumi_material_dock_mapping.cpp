@@ -210,7 +210,7 @@ void LumiPalettePanel::chooseMapping(int style, bool shift) {
     const bool mixed = material_dock_mapping::mixedSelection(members);
     const bool spread = material_dock_mapping::decideSpread(
         mixed, static_cast<int>(objects.size()), style, shift,
-        [this] { return alertDialog(this, kSpreadQuestion, "Yes", "No", nullptr, 0, "") == 1; });
+        [] { return alertDialog(nullptr, kSpreadQuestion, "Yes", "No", nullptr, 0, "") == 1; });
     applyMappingStyle(style, spread);
     // Rebuilt fragments take the mapping too.
     std::vector<Object*> fractured;

@@ -527,7 +527,9 @@ void LumiPalettePanel::commandTail() {
     runPalettePanel(kObjectDrawingPanel, PanelStep::refresh, 4);
 }
 
-bool LumiPalettePanel::onMouseDown(vlEvent&) {
+bool LumiPalettePanel::onMouseDown(vlEvent& event) {
+    // Only a press on the background itself clears the selection.
+    if (overControl(event.point)) return false;
     if (LumiMaterialManager* m = paletteMaterials()) m->list().select(nullptr, false);
     syncDockSelection();
     runPalettePanel(kMaterialEditorPanel, PanelStep::refresh, 0);
@@ -539,6 +541,22 @@ bool LumiPalettePanel::onKeyDown(vlEvent& event) {
     // Backspace arrives as the typed character 8; a typed 1046 is a letter, not Delete.
     if (event.key == 8 || (!event.typed && event.key == kKeyDelete))
         sendCommand(kMenuId, kDeleteItem, kEventOther);
+    return false;
+}
+
+bool LumiPalettePanel::overControl(const vlPoint& point) const {
+    const auto covers = [&point](const vlWindow* control) {
+        if (control == nullptr || control->isHidden()) return false;
+        vlRect r;
+        control->bounds(&r);
+        return r.containsPoint(point);
+    };
+    if (covers(deleteButton_.get()) || covers(commandsMenu_.get()) || covers(mappingPane_.get()))
+        return true;
+    for (int i = 0; i < kDockCount; ++i) {
+        const auto k = static_cast<size_t>(i);
+        if (covers(dockSwatches_[k].get()) || covers(dockNumberButtons_[k].get())) return true;
+    }
     return false;
 }
 

@@ -21,6 +21,7 @@ class vlFill;
 class vlMenu;
 class vlPictureButton;
 class vlPictureFrame;
+class vlPoint;
 class vlTransform;
 class vlTwirlyPane;
 
@@ -117,6 +118,8 @@ class LumiPalettePanel : public vlPanelChild, public ProjectPanel {
     void runPaletteCommand(int32_t item);
     void commandTail();
     void dockClicked(int dock, bool shift);
+    // Whether the point (client coordinates) lies over one of the panel's controls.
+    bool overControl(const vlPoint& point) const;
 
     // The mapping pane (lumi_material_dock_mapping.cpp).
     PartMaterialStack* shownStack(Object* primary) const;

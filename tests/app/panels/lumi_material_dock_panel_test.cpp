@@ -336,6 +336,29 @@ TEST_F(DockPanelTest, TheMappingPaneShowsAndStoresTheSelectedDock) {
     EXPECT_DOUBLE_EQ(topItem(b, 2)->tilingX, 3);
 }
 
+TEST_F(DockPanelTest, APressOnTheBackgroundClearsTheDockSelection) {
+    LumiStyle* red = material("Red", 0, 0);
+    ObjectP* cube = ObjectP::createCube(&project(), "Box", 10, 10, 10);
+    cube->setMaterialByName(0, "Red", true);
+    select({cube});
+    clickDock(0);
+    ASSERT_EQ(panel_->selectedDock(), 0);
+    // A press the panel sees over one of its controls leaves the selection alone.
+    vlRect r;
+    panel_->dockSwatch(0)->bounds(&r);
+    vlEvent over;
+    over.point.set(r.left() + 5, r.top() + 5);
+    panel_->onMouseDown(over);
+    EXPECT_TRUE(red->isSelected());
+    EXPECT_EQ(panel_->selectedDock(), 0);
+    vlEvent background;
+    background.point.set(290, 150);  // right of the second row
+    panel_->onMouseDown(background);
+    EXPECT_FALSE(red->isSelected());
+    EXPECT_EQ(panel_->selectedDock(), -1);
+    EXPECT_TRUE(panel_->mappingPane()->isHidden());
+}
+
 TEST_F(DockPanelTest, AFlagsBackDockHasNoMappingPane) {
     material("Red", 0, 0);
     auto* flag = new FlagCluster(&project(), "Flag");
