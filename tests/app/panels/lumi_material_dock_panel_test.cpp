@@ -314,6 +314,7 @@ TEST_F(DockPanelTest, TheMappingPaneShowsAndStoresTheSelectedDock) {
     command(LumiPalettePanel::kMappingMenuId, 14);
     EXPECT_TRUE(topItem(a, 0)->applySpread);
     EXPECT_TRUE(std::isfinite(topItem(a, 0)->applyCenter.x));
+    EXPECT_DOUBLE_EQ(topItem(a, 0)->applyCenter.z, 1);  // a perspective camera
 
     // No tiling disables both repeat fields and titles the menu.
     panel_->tilingMenu()->selectId(1);
@@ -357,6 +358,33 @@ TEST_F(DockPanelTest, APressOnTheBackgroundClearsTheDockSelection) {
     EXPECT_FALSE(red->isSelected());
     EXPECT_EQ(panel_->selectedDock(), -1);
     EXPECT_TRUE(panel_->mappingPane()->isHidden());
+}
+
+TEST_F(DockPanelTest, ADeclinedReplaceQuestionChangesNothingAndTakesNoLevel) {
+    material("Red", 0, 0);
+    material("Blue", 0, 1);
+    ObjectP* a = ObjectP::createCube(&project(), "A", 10, 10, 10);
+    ObjectP* b = ObjectP::createCube(&project(), "B", 10, 10, 10);
+    a->setMaterialByName(0, "Red", true);
+    b->setMaterialByName(0, "Blue", true);
+    select({a, b});
+    clickDock(0);
+    answer = 2;  // "No"
+    const int depth = undoPosition();
+    command(LumiPalettePanel::kMenuId, LumiPalettePanel::kDeleteItem);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find("Replace the material in dock number 1"), std::string::npos)
+        << questions[0];
+    EXPECT_EQ(partMaterial(a, 0), "Red");
+    EXPECT_EQ(partMaterial(b, 0), "Blue");
+    EXPECT_EQ(undoPosition(), depth);
+    // "Yes" goes ahead as one level.
+    answer = 1;
+    clickDock(0);
+    command(LumiPalettePanel::kMenuId, LumiPalettePanel::kDeleteItem);
+    EXPECT_EQ(partMaterial(a, 0), "defaultMtl");
+    EXPECT_EQ(partMaterial(b, 0), "defaultMtl");
+    EXPECT_EQ(undoPosition(), depth + 1);
 }
 
 TEST_F(DockPanelTest, AFlagsBackDockHasNoMappingPane) {
