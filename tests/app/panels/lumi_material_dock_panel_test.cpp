@@ -387,6 +387,33 @@ TEST_F(DockPanelTest, ADeclinedReplaceQuestionChangesNothingAndTakesNoLevel) {
     EXPECT_EQ(undoPosition(), depth + 1);
 }
 
+TEST_F(DockPanelTest, TheSplitsViewerSeesTheDocksThroughTheService) {
+    LumiStyle* red = material("Red", 0, 0);
+    LumiStyle* blue = material("Blue", 0, 1);
+    auto* redMaterial = dynamic_cast<MaterialX*>(red->member());
+    auto* blueMaterial = dynamic_cast<MaterialX*>(blue->member());
+    ObjectP* cube = ObjectP::createCube(&project(), "Box", 10, 10, 10);
+    cube->setMaterialByName(2, "Red", true);
+    select({cube});
+    PaletteDockService service;
+    EXPECT_TRUE(service.dockHolds(2, redMaterial));
+    EXPECT_FALSE(service.dockHolds(2, blueMaterial));
+    EXPECT_FALSE(service.dockHolds(2, nullptr));
+    EXPECT_TRUE(service.dockEmpty(0));
+    EXPECT_FALSE(service.dockEmpty(2));
+    EXPECT_FALSE(service.dockEmpty(6));
+    EXPECT_FALSE(service.dockEmpty(-1));
+    service.showDockMaterial(3, blueMaterial);
+    EXPECT_EQ(partMaterial(cube, 3), "Blue");
+    EXPECT_EQ(panel_->dockSwatch(3)->record(), blue);
+    service.emptyDock(3);
+    EXPECT_EQ(partMaterial(cube, 3), "defaultMtl");
+    // Without the panel the service answers that no dock holds or is free.
+    registerProjectPanel(kMaterialDocksPanel, nullptr);
+    EXPECT_FALSE(service.dockHolds(2, redMaterial));
+    EXPECT_FALSE(service.dockEmpty(0));
+}
+
 TEST_F(DockPanelTest, AFlagsBackDockHasNoMappingPane) {
     material("Red", 0, 0);
     auto* flag = new FlagCluster(&project(), "Flag");
