@@ -307,6 +307,21 @@ TEST_F(DockPanelTest, TheMappingPaneShowsAndStoresTheSelectedDock) {
         MaterialStackItem* item = topItem(a, part);
         EXPECT_FALSE(item->applySpread) << part;
         EXPECT_EQ(item->mappingStyle, 6) << part;
+        // A 200 x 100 front projection of a square (here 1 x 1, no image) picture: 200 x 200.
+        EXPECT_DOUBLE_EQ(item->applyWidth, 200) << part;
+        EXPECT_DOUBLE_EQ(item->applyHeight, 200) << part;
+    }
+    EXPECT_DOUBLE_EQ(topItem(b, 0)->applyWidth, 10);
+    // Yes spreads one projection, the union of both boxes seen from the top (200 x 50), over
+    // both objects.
+    answer = 1;
+    panel_->mappingMenu()->selectId(5);
+    command(LumiPalettePanel::kMappingMenuId, 5);
+    ASSERT_EQ(questions.size(), 2u);
+    for (Object* o : {static_cast<Object*>(a), static_cast<Object*>(b)}) {
+        EXPECT_TRUE(topItem(o, 0)->applySpread) << o->name();
+        EXPECT_DOUBLE_EQ(topItem(o, 0)->applyWidth, 200) << o->name();
+        EXPECT_DOUBLE_EQ(topItem(o, 0)->applyHeight, 200) << o->name();
     }
 
     // "Camera View" always spreads.
