@@ -18,6 +18,7 @@
 #include "app/dialogs/lumi_text_dialog.h"
 #include "app/dialogs/lumi_transform_dialog.h"
 #include "app/panels/lumi_light_panel.h"
+#include "app/panels/lumi_material_dock_panel.h"
 #include "app/panels/lumi_material_panel.h"
 #include "app/panels/lumi_object_controls_panel.h"
 #include "app/panels/swatch_panels.h"
@@ -364,6 +365,17 @@ void registerLibraries() {
         if (auto* objectPanel = dynamic_cast<LumiObjectPanel*>(&panel)) objectPanel->refresh(0);
     };
     panelMakers().registerMaker(kObjectControlsPanel, std::move(objectControls));
+    // app/panels: the Material Docks panel, and the docks as the Material Splits viewer sees them
+    PanelMaker docks;
+    docks.make = [](const vlRect& bounds, vlWindow* parent) -> std::unique_ptr<vlPanelChild> {
+        return std::make_unique<LumiPalettePanel>(bounds, parent);
+    };
+    docks.refresh = [](vlPanelChild& panel) {
+        if (auto* palette = dynamic_cast<LumiPalettePanel*>(&panel)) palette->refresh(0);
+    };
+    panelMakers().registerMaker(kMaterialDocksPanel, std::move(docks));
+    static PaletteDockService dockService;
+    setMaterialDockService(&dockService);
     // app/vector: the drawing tools of the vector views
     setVectorToolMaker(makeVectorDrawingTool);
     // app/panels: the Light Editor reaches the 3D Preview through the frame manager
