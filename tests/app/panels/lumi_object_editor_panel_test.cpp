@@ -217,6 +217,55 @@ TEST_F(ObjectEditorPanelTest, TransferWithoutAPictureExplainsOnce) {
     EXPECT_EQ(h, 0);
 }
 
+// The shelf's Transfer Background reaches the panel through the program's start-up.
+TEST_F(ObjectEditorPanelTest, TheShelfsTransferButtonRunsThePanels) {
+    vlEvent transfer;
+    transfer.id = 36;
+    transfer.value = 0;
+    panel_->toolShelf()->onCommand(transfer);
+    ASSERT_EQ(ff_test::alerts().size(), 1u);
+    EXPECT_EQ(ff_test::alerts()[0].rfind("Make sure you have a background image loaded", 0), 0u);
+}
+
+// A picture chosen in the shelf's background chooser is the canvas's tracing picture: its size is
+// reported, the saved state names it with a thumbnail, and Transfer lays it onto the drawn
+// outline's object as one undo level.
+TEST_F(ObjectEditorPanelTest, TheChosenPictureIsTracedSavedAndTransferred) {
+    const std::string png = std::string(FF_TEST_DATA_DIR) + "/images/palette.png";
+    LumiToolShelf& shelf = *panel_->toolShelf();
+    vlBackgroundChooser* chooser = shelf.backgroundChooser();
+    ASSERT_NE(chooser, nullptr);
+    chooser->setImageFile(&png, nullptr);
+    vlEvent chosen;
+    chosen.id = 25;
+    chosen.value = vlBackgroundChooser::kImageId;
+    shelf.onCommand(chosen);
+    ASSERT_NE(panel_->canvas()->backgroundImagePath(), nullptr);
+    EXPECT_EQ(panel_->canvas()->backgroundImagePath(), png);
+    EXPECT_TRUE(panel_->canvas()->tracingImageShown());
+    int w = 0;
+    int h = 0;
+    panel_->backgroundImageSize(&w, &h);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 2);
+
+    LumiObjectEditorPanelUIState state;
+    panel_->saveUIState(state);
+    EXPECT_EQ(state.backgroundImage, png);
+    EXPECT_NE(state.thumbnail, nullptr);
+
+    shelf.selectTool(kPen, -1, true);
+    for (const Vector2& p :
+         {Vector2{-20, -20}, Vector2{20, -20}, Vector2{0, 20}, Vector2{-20, -20}})
+        click(p.x, p.y);
+    ASSERT_GT(scene()->selectionCount(), 0);
+    const int levels = undoLevels();
+    ff_test::alerts().clear();
+    panel_->transferBackground();
+    EXPECT_TRUE(ff_test::alerts().empty()) << ff_test::alerts()[0];
+    EXPECT_EQ(undoLevels(), levels + 1);
+}
+
 TEST_F(ObjectEditorPanelTest, SavingWithoutAPictureWritesAnEmptyNameAndNoThumbnail) {
     LumiObjectEditorPanelUIState state;
     state.backgroundImage = "/old/picture.png";
