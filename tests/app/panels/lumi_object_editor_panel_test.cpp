@@ -217,6 +217,32 @@ TEST_F(ObjectEditorPanelTest, TransferWithoutAPictureExplainsOnce) {
     EXPECT_EQ(h, 0);
 }
 
+// The canvas's tool keys choose on the panel's shelf, and the inset's keys on the same shelf.
+TEST_F(ObjectEditorPanelTest, ToolKeysInEitherViewChooseOnTheShelf) {
+    struct Case {
+        LumiSceneViewVector* view;
+        uint32_t key;
+        int tool;
+        int subTool;
+    };
+    const Case cases[] = {
+        {panel_->canvas(), 'p', kPen, 45},
+        {panel_->canvas(), 'o', kArrow, 43},
+        {panel_->edgeView(), 'n', kPencil, 50},
+        {panel_->edgeView(), 'a', kArrow, 44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<char>(c.key));
+        vlEvent key;
+        key.key = c.key;
+        key.typed = true;
+        c.view->onKeyDown(key);
+        EXPECT_EQ(panel_->toolShelf()->currentTool(), c.tool);
+        EXPECT_EQ(panel_->toolShelf()->currentSubTool(), c.subTool);
+        EXPECT_EQ(panel_->canvas()->vectorTool(), c.tool);
+    }
+}
+
 // The shelf's Transfer Background reaches the panel through the program's start-up.
 TEST_F(ObjectEditorPanelTest, TheShelfsTransferButtonRunsThePanels) {
     vlEvent transfer;
