@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,19 +16,25 @@
 #include "app/controls/lumi_tool_shelf.h"
 #include "app/controls/vl_background_chooser.h"
 #include "app/panels/lumi_object_editor_panel_ui_state.h"
+#include "app/shell/lumi_frame_manager.h"
+#include "app/shell/panel_makers.h"
 #include "app/vector/lumi_scene_view_profile.h"
 #include "app/vector/lumi_scene_view_vector.h"
 #include "app/views/lumi_multi_scene_view.h"
 #include "app/views/tool_numbers.h"
 #include "core/alert_message.h"
+#include "core/command_io.h"
+#include "core/mem_cmd_io.h"
 #include "objects/object_x.h"
 #include "objects/profile.h"
+#include "platform/memory_block.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_undo.h"
 #include "scene/camera.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
 #include "scene/undo_history.h"
+#include "tests/app/shell/frame_manager_fakes.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_command_stream.h"
@@ -35,6 +42,7 @@
 #include "toolkit/controls/vl_menu_slider.h"
 #include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_picture.h"
 
 namespace lumi_object_editor_panel_test {
 
@@ -364,6 +372,95 @@ TEST_F(ObjectEditorPanelTest, AnAppliedStateIsWrittenBackByteForByte) {
     // The shape tool remembers its star.
     panel_->toolShelf()->selectTool(kShape, -1, true);
     EXPECT_EQ(panel_->toolShelf()->currentSubTool(), 61);
+}
+
+// The object's whole block through a memory stream, which carries the thumbnail's binary form.
+std::string memoryBlock(CommandEnabler& object) {
+    plat::MemoryBlock block;
+    if (!block.allocate(256)) return std::string();
+    MemCmdIO io(&object);
+    io.attachWrite(&block, 0);
+    object.writeObject(&io);
+    io.finishWrite();
+    std::string text(static_cast<const char*>(block.lock()), block.size() - 1);
+    block.unlock();
+    return text;
+}
+
+// Reads a block written by memoryBlock into the object: 0 when it loaded.
+int readMemoryBlock(CommandEnabler& object, const std::string& text) {
+    plat::MemoryBlock block;
+    if (!block.allocate(text.size())) return -1;
+    std::memcpy(block.lock(), text.data(), text.size());
+    block.unlock();
+    MemCmdIO io(&object);
+    io.attachRead(&block, 0);
+    std::string token;
+    if (io.readTokenText(token) != 0 || io.readTokenText(token) != 0) return -1;
+    return io.loadObject(&object);
+}
+
+// The frame manager's block as the preference file and a project carry it, with the program's
+// own maker of panel 14: the preferences leave the picture out, a project keeps it, and a
+// project's block read back by another frame manager and applied writes the same bytes again.
+TEST_F(ObjectEditorPanelTest, TheFrameManagersBlockComesBackByteForByte) {
+    panel_.reset();
+    const PanelMaker* program = panelMakers().maker(kObjectDrawingPanel);
+    ASSERT_NE(program, nullptr) << "the start-up unit registers no maker of panel 14";
+    PanelMakers makers;
+    makers.registerMaker(kObjectDrawingPanel, *program);
+    int32_t width = 1280, height = 1024;
+    auto frames = [&] {
+        auto fm = std::make_unique<LumiFrameManager>(
+            makers, frame_manager_fakes::testEnvironment(&width, &height));
+        fm->createPanels(false, false);
+        return fm;
+    };
+    auto fm = frames();
+    auto* drawing = dynamic_cast<LumiObjectEditorPanel*>(fm->panel(kObjectDrawingPanel));
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(projectPanel(kObjectDrawingPanel), drawing);
+    drawing->toolShelf()->selectTool(kShape, -1, true);
+    drawing->toolShelf()->selectSubTool(58, true);
+    drawing->edgeView()->setPlacement(0.5, 1.0, 0.5, 1.0);
+    const std::string png = std::string(FF_TEST_DATA_DIR) + "/images/palette.png";
+    drawing->toolShelf()->backgroundChooser()->setImageFile(&png, nullptr);
+
+    manager_.writingPrefs = true;
+    const std::string prefs = text_command_stream::blockText(*fm);
+    manager_.writingPrefs = false;
+    EXPECT_NE(prefs.find(" begin LumiObjectEditorPanelUIState\n"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("  SubTool \"CircleShape\"\n"), std::string::npos) << prefs;
+    for (const char* key : {"BackgroundImage ", "ThumbnailSize", "BackgroundImageTransform"})
+        EXPECT_EQ(prefs.find(key), std::string::npos) << key;
+
+    const std::string project = memoryBlock(*fm);
+    EXPECT_NE(project.find("BackgroundImage " + CommandIO::quoted(png) + "\n"), std::string::npos)
+        << project;
+    EXPECT_NE(project.find("ThumbnailSize "), std::string::npos);
+    EXPECT_NE(project.find("InsetViewLeft 0.5\n"), std::string::npos);
+
+    auto again = frames();
+    ASSERT_EQ(readMemoryBlock(*again, project), 0) << commandErrorText;
+    again->endBlockRead();
+    again->applyUIStates();
+    auto* reopened = dynamic_cast<LumiObjectEditorPanel*>(again->panel(kObjectDrawingPanel));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->toolShelf()->currentSubTool(), 58);
+    EXPECT_EQ(reopened->edgeView()->placementLeft(), 0.5);
+    // The picture's thumbnail is encoded afresh from its pixels; everything else comes back byte
+    // for byte.
+    const auto withoutJpeg = [](const std::string& text) {
+        const size_t from = text.find("JPEG");
+        const size_t to = text.find("BackgroundImageOn");
+        return from == std::string::npos || to == std::string::npos || to < from
+                   ? text
+                   : text.substr(0, from) + text.substr(to);
+    };
+    EXPECT_EQ(withoutJpeg(memoryBlock(*again)), withoutJpeg(project));
+    auto* state = dynamic_cast<LumiObjectEditorPanelUIState*>(again->uiState(kObjectDrawingPanel));
+    ASSERT_NE(state, nullptr);
+    EXPECT_NE(state->thumbnail, nullptr);
 }
 
 }  // namespace lumi_object_editor_panel_test
