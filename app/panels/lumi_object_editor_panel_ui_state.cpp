@@ -60,7 +60,7 @@ struct LumiObjectEditorPanelUIStateKeys {
     // nothing) reads as none, -1, which writes back as it was.
     static int readLastSubTool(CommandIO* io, CommandEnabler* object) {
         int index = 0;
-        if (io->readInt(&index) != 0) return 0;
+        if (io->readOnOff(&index) != 0) return 0;
         std::string keyword;
         if (io->readTokenText(keyword) != 0) return -1;
         if (index < 0 || index >= State::kShelfRowCount) {
@@ -133,7 +133,7 @@ struct LumiObjectEditorPanelUIStateKeys {
         state.pendingThumbnailHeight_ = 0;
         int width = 0;
         int height = 0;
-        if (io->readInt(&width) != 0 || io->readInt(&height) != 0) return 0;
+        if (io->readOnOff(&width) != 0 || io->readOnOff(&height) != 0) return 0;
         if (width < 1 || height < 1 || width > vlPicture::kMaxSide ||
             height > vlPicture::kMaxSide || int64_t{width} * height > vlPicture::kMaxPixels) {
             io->warnUnreadableValue((std::to_string(width) + " " + std::to_string(height)).c_str());
