@@ -14,6 +14,7 @@
 #include "anim/track_scene_animation.h"
 #include "app/anim_panels/timeline_panel.h"
 #include "app/anim_panels/timeline_panel_services.h"
+#include "app/controls/lumi_tool_shelf.h"
 #include "app/dialogs/lumi_channel_dialogs.h"
 #include "app/dialogs/lumi_text_dialog.h"
 #include "app/dialogs/lumi_transform_dialog.h"
@@ -21,6 +22,7 @@
 #include "app/panels/lumi_material_dock_panel.h"
 #include "app/panels/lumi_material_panel.h"
 #include "app/panels/lumi_object_controls_panel.h"
+#include "app/panels/lumi_object_editor_panel.h"
 #include "app/panels/swatch_panels.h"
 #include "app/shell/app_parts.h"
 #include "app/shell/app_services.h"
@@ -245,6 +247,12 @@ class PreviewOfLightEditor : public LightEditorNeighbours {
     }
 };
 
+// The tool shelf's Transfer Background, run in the Object Drawing panel.
+class ObjectDrawingShelfHooks : public ToolShelfPanelHooks {
+  public:
+    void transferBackground() override { transferObjectEditorBackground(); }
+};
+
 // Each library's registration call, lowest library first: a class or service may only rely on
 // what the libraries below it registered.
 void registerLibraries() {
@@ -376,6 +384,19 @@ void registerLibraries() {
     panelMakers().registerMaker(kMaterialDocksPanel, std::move(docks));
     static PaletteDockService dockService;
     setMaterialDockService(&dockService);
+    // app/panels: the Object Drawing panel, and the tool shelf's Transfer Background in it
+    PanelMaker objectDrawing;
+    objectDrawing.make = [](const vlRect& bounds, vlWindow* parent) {
+        return std::unique_ptr<vlPanelChild>(makeObjectEditorPanel(bounds, parent));
+    };
+    objectDrawing.makeUIState = makeObjectEditorPanelUIState;
+    objectDrawing.saveUIState = saveObjectEditorPanelUIState;
+    objectDrawing.applyUIState = applyObjectEditorPanelUIState;
+    objectDrawing.resetUIState = resetObjectEditorPanelUIState;
+    objectDrawing.refresh = refreshObjectEditorPanel;
+    panelMakers().registerMaker(kObjectDrawingPanel, std::move(objectDrawing));
+    static ObjectDrawingShelfHooks objectDrawingShelf;
+    setToolShelfPanelHooks(&objectDrawingShelf);
     // app/vector: the drawing tools of the vector views
     setVectorToolMaker(makeVectorDrawingTool);
     // app/panels: the Light Editor reaches the 3D Preview through the frame manager
