@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "app/dialogs/factory_restore.h"
 #include "core/alert_message.h"
+#include "core/folders.h"
 #include "core/global_settings.h"
 #include "core/system_utils.h"
 #include "core/vl_color.h"
@@ -23,6 +23,7 @@
 #include "project/project_windows.h"
 #include "project/swatch_library_service.h"
 #include "project/user_bevel_libraries.h"
+#include "project/version_signature.h"
 #include "render/gl/glsl_program.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
@@ -62,6 +63,9 @@ constexpr float kFactoryShadowOffset = 10.0f;
 
 // The cameras whose clipping the preferences set.
 constexpr const char* kClippedCameras[] = {"dflt_cam", "|CamAlt1", "|CamAlt2"};
+
+// Problems of a restore listed by name in the notice; the rest are counted.
+constexpr size_t kListedProblems = 5;
 
 // Whether the restart notice of the tooltip switch has been shown in this run.
 bool tooltipNoticeShown = false;
@@ -609,8 +613,8 @@ void LumiPrefsDialog::restore() {
 void LumiPrefsDialog::restoreFactoryFiles(bool swatches, bool workspaces, bool unused,
                                           bool gradients, bool prefs) {
     BusyCursor cursor(true, 0, 0);
-    const RestoreProblems problems =
-        ::restoreFactoryFiles(swatches, workspaces, unused, gradients, prefs);
+    const std::vector<std::string> problems =
+        setUpUserFolders(kProductName, swatches, workspaces, unused, gradients, prefs);
     restoreArrowCursor();
     if (!problems.empty()) alertMessage(restoreProblemsText(problems).c_str(), this);
 }
@@ -753,6 +757,15 @@ vlControl* LumiPrefsDialog::caption(const char* text) const {
             return decoration.get();
     }
     return nullptr;
+}
+
+std::string restoreProblemsText(const std::vector<std::string>& problems) {
+    std::string text = "\rSome files could not be restored to factory settings.\r";
+    for (size_t i = 0; i < problems.size() && i < kListedProblems; ++i)
+        text += "\r" + problems[i];
+    if (problems.size() > kListedProblems)
+        text += "\r(and " + std::to_string(problems.size() - kListedProblems) + " more)";
+    return text;
 }
 
 bool runPreferencesDialog(int width, int height, ProjectPrefs& prefs) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/dialogs/lumi_dialog.h"
@@ -124,6 +125,9 @@ class LumiPrefsDialog : public LumiDialog {
     std::map<int32_t, std::unique_ptr<vlButton>> buttons_;
     std::vector<std::unique_ptr<vlControl>> decorations_;  // captions and separator lines
 };
+
+// The notice that lists the problems of a restore: the first few lines, then how many more.
+std::string restoreProblemsText(const std::vector<std::string>& problems);
 
 // The File menu's Preferences: "User Preferences" at 370 x 713 on the record, run modally. The
 // dialog always ends as OK (it has no Cancel): true.

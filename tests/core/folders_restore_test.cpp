@@ -1,21 +1,36 @@
 // The restore of the shipped library folders and files in a temporary home: what replaces what,
 // what goes to the trash, what is never touched, and that a failed copy loses nothing.
 
-#include "app/dialogs/factory_restore.h"
+#include "core/folders.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/file_system.h"
 #include "tests/support/test_files.h"
 
-namespace factory_restore_test {
+namespace folders_restore_test {
 
 namespace fs = std::filesystem;
 
-class FactoryRestoreTest : public ff_test::TempHomeTest {
+using Problems = std::vector<std::string>;
+
+std::string joined(const Problems& problems) {
+    std::string out;
+    for (const std::string& line : problems)
+        out += line + "\n";
+    return out;
+}
+
+Problems restore(bool swatches, bool workspaces, bool gradients, bool prefs) {
+    return setUpUserFolders("Facetforge", swatches, workspaces, false, gradients, prefs);
+}
+
+class FolderRestoreTest : public ff_test::TempHomeTest {
   protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(TempHomeTest::SetUp());
@@ -48,8 +63,8 @@ class FactoryRestoreTest : public ff_test::TempHomeTest {
     std::string trash_;
 };
 
-TEST_F(FactoryRestoreTest, SwatchesReplaceTheUsersFolderWhichGoesToTheTrash) {
-    ASSERT_TRUE(restoreFactoryFiles(false, false, false, false, false).empty());
+TEST_F(FolderRestoreTest, SwatchesReplaceTheUsersFolderWhichGoesToTheTrash) {
+    ASSERT_TRUE(restore(false, false, false, false).empty());
     put(libraries_ + "/Velloran Swatches/Mine.vlm", "mine");
     fs::remove(libraries_ + "/Velloran Swatches/Gold.vlm");
     put(libraries_ + "/Custom Edges/Mine.edge", "my edge");
@@ -57,10 +72,10 @@ TEST_F(FactoryRestoreTest, SwatchesReplaceTheUsersFolderWhichGoesToTheTrash) {
     put(libraries_ + "/Huesweepcraft Gradients/Mine.vgr", "my gradient");
     put(appData_ + "/Velloran Facetforge 6 Prefs", "my prefs");
 
-    const RestoreProblems problems = restoreFactoryFiles(true, false, false, false, false);
-    EXPECT_TRUE(problems.empty()) << restoreProblemsText(problems);
+    const Problems problems = restore(true, false, false, false);
+    EXPECT_TRUE(problems.empty()) << joined(problems);
 
-    for (const char* folder : kSwatchFolders)
+    for (const char* folder : kSwatchLibraryFolders)
         EXPECT_TRUE(sameTree(support_ + "/" + folder, libraries_ + "/" + folder)) << folder;
     EXPECT_FALSE(fs::exists(libraries_ + "/Velloran Swatches/.DS_Store"));
     // The replaced folder is in the trash under its own name, recorded where it came from.
@@ -79,11 +94,11 @@ TEST_F(FactoryRestoreTest, SwatchesReplaceTheUsersFolderWhichGoesToTheTrash) {
     EXPECT_EQ(get(appData_ + "/Velloran Facetforge 6 Prefs"), "my prefs");
 
     // A second restore trashes the first restore's copy beside the first.
-    ASSERT_TRUE(restoreFactoryFiles(true, false, false, false, false).empty());
+    ASSERT_TRUE(restore(true, false, false, false).empty());
     EXPECT_TRUE(fs::exists(trash_ + "/files/Velloran Swatches.2/Gold.vlm"));
 }
 
-TEST_F(FactoryRestoreTest, EachChoiceReplacesOnlyItsOwnFiles) {
+TEST_F(FolderRestoreTest, EachChoiceReplacesOnlyItsOwnFiles) {
     struct Case {
         const char* name;
         bool swatches, workspaces, gradients, prefs;
@@ -100,15 +115,14 @@ TEST_F(FactoryRestoreTest, EachChoiceReplacesOnlyItsOwnFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_ + "/home");
-        ASSERT_TRUE(restoreFactoryFiles(false, false, false, false, false).empty());
+        ASSERT_TRUE(restore(false, false, false, false).empty());
         put(libraries_ + "/Velloran Maps/Mine.png", "mine");
         put(libraries_ + "/Huesweepcraft Gradients/Mine.vgr", "mine");
         for (const char* item :
              {"Button Workspaces", "System Workspaces", "User Workspaces", "Prefs"})
             put(appData_ + "/Velloran Facetforge 6 " + item, "mine");
 
-        EXPECT_TRUE(
-            restoreFactoryFiles(c.swatches, c.workspaces, false, c.gradients, c.prefs).empty());
+        EXPECT_TRUE(restore(c.swatches, c.workspaces, c.gradients, c.prefs).empty());
         EXPECT_EQ(sameTree(support_ + "/Velloran Maps", libraries_ + "/Velloran Maps"),
                   c.swatchesShipped);
         EXPECT_EQ(sameTree(support_ + "/Huesweepcraft Gradients",
@@ -122,9 +136,9 @@ TEST_F(FactoryRestoreTest, EachChoiceReplacesOnlyItsOwnFiles) {
     }
 }
 
-TEST_F(FactoryRestoreTest, MissingFoldersAndFilesAreCreatedWhateverWasChosen) {
+TEST_F(FolderRestoreTest, MissingFoldersAndFilesAreCreatedWhateverWasChosen) {
     put(libraries_ + "/Velloran Maps/Mine.png", "mine");
-    EXPECT_TRUE(restoreFactoryFiles(false, false, false, false, false).empty());
+    EXPECT_TRUE(restore(false, false, false, false).empty());
     EXPECT_EQ(get(libraries_ + "/Velloran Maps/Mine.png"), "mine");
     EXPECT_FALSE(fs::exists(libraries_ + "/Velloran Maps/Bump.png"));
     EXPECT_EQ(get(libraries_ + "/Velloran Swatches/Metals/Steel.vlm"), "steel");
@@ -135,31 +149,31 @@ TEST_F(FactoryRestoreTest, MissingFoldersAndFilesAreCreatedWhateverWasChosen) {
     EXPECT_FALSE(fs::exists(trash_));
 }
 
-TEST_F(FactoryRestoreTest, LinksAreSkippedAndLoopsNeverWalked) {
+TEST_F(FolderRestoreTest, LinksAreSkippedAndLoopsNeverWalked) {
     put(dir_ + "/elsewhere/b.vlm", "b");
     fs::create_directory_symlink(support_ + "/Velloran Swatches",
                                  support_ + "/Velloran Swatches/Loop");
     fs::create_symlink(dir_ + "/elsewhere/b.vlm", support_ + "/Velloran Swatches/b.vlm");
     fs::create_symlink(dir_ + "/nowhere", support_ + "/Velloran Swatches/dangling");
-    RestoreProblems problems;
-    copyFactoryTree(support_ + "/Velloran Swatches", dir_ + "/copy", problems);
-    EXPECT_TRUE(problems.empty()) << restoreProblemsText(problems);
+    Problems problems;
+    plat::copyFolderTree((support_ + "/Velloran Swatches").c_str(), (dir_ + "/copy").c_str(),
+                         problems);
+    EXPECT_TRUE(problems.empty()) << joined(problems);
     EXPECT_EQ(get(dir_ + "/copy/Gold.vlm"), "gold");
     EXPECT_EQ(get(dir_ + "/copy/Metals/Steel.vlm"), "steel");
     for (const char* name : {"Loop", "b.vlm", "dangling", ".DS_Store"})
         EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ + "/copy/" + name))) << name;
 }
 
-TEST_F(FactoryRestoreTest, AFailedCopyLeavesTheUsersFolderAndSaysWhy) {
-    ASSERT_TRUE(restoreFactoryFiles(false, false, false, false, false).empty());
+TEST_F(FolderRestoreTest, AFailedCopyLeavesTheUsersFolderAndSaysWhy) {
+    ASSERT_TRUE(restore(false, false, false, false).empty());
     put(libraries_ + "/Velloran Swatches/Mine.vlm", "mine");
     // A shipped file larger than the process may write: its copy fails part-way.
     put(support_ + "/Velloran Swatches/Big.vlm", std::string(64 * 1024, 'x'));
-    RestoreProblems problems;
+    Problems problems;
     {
         ff_test::ScopedFileSizeLimit limit(16 * 1024);
-        restoreLibraryFolder(support_ + "/Velloran Swatches", libraries_ + "/Velloran Swatches",
-                             true, problems);
+        seedLibraryFolder("Facetforge", "Velloran Swatches", nullptr, nullptr, true, &problems);
     }
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_NE(problems[0].find("Unable to copy '" + support_ + "/Velloran Swatches/Big.vlm'"),
@@ -172,19 +186,16 @@ TEST_F(FactoryRestoreTest, AFailedCopyLeavesTheUsersFolderAndSaysWhy) {
     EXPECT_FALSE(fs::exists(trash_));
     for (const auto& entry : fs::directory_iterator(libraries_))
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
-    const std::string text = restoreProblemsText(problems);
-    EXPECT_EQ(text.rfind("\rSome files could not be restored to factory settings.\r\r", 0), 0u)
-        << text;
 }
 
-TEST_F(FactoryRestoreTest, AMissingFactoryCopyIsReportedOnlyWhenAskedFor) {
+TEST_F(FolderRestoreTest, AMissingFactoryCopyIsReportedOnlyWhenAskedFor) {
     fs::remove_all(support_ + "/Velloran Maps");
     fs::remove(support_ + "/Velloran Facetforge 6 Prefs");
-    EXPECT_TRUE(restoreFactoryFiles(false, false, false, false, false).empty());
-    const RestoreProblems problems = restoreFactoryFiles(true, false, false, false, true);
-    ASSERT_EQ(problems.size(), 2u) << restoreProblemsText(problems);
+    EXPECT_TRUE(restore(false, false, false, false).empty());
+    const Problems problems = restore(true, false, false, true);
+    ASSERT_EQ(problems.size(), 2u) << joined(problems);
     EXPECT_NE(problems[0].find("Velloran Maps' is missing"), std::string::npos) << problems[0];
     EXPECT_NE(problems[1].find("Prefs' is missing"), std::string::npos) << problems[1];
 }
 
-}  // namespace factory_restore_test
+}  // namespace folders_restore_test
