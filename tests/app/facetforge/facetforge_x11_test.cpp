@@ -504,7 +504,8 @@ TEST_F(FacetforgeProgram, WithoutAProjectTheStartUpDialogCanQuit) {
     EXPECT_EQ(waitForExit(20000), 0);
 }
 
-// File > Preferences... opens "User Preferences" over the program; typed values are held to their
+// File > Preferences... opens "User Preferences" over the program, as its golden picture shows it
+// (made by tools/make_program_picture.sh --goldens); typed values are held to their
 // limits, the draft shaders box greys its shadows box at once, OK closes the window, and the
 // preferences file written at exit holds what was stored.
 TEST_F(FacetforgeProgram, PreferencesHoldTypedValuesToTheirLimitsAndAreSavedAtExit) {
@@ -524,6 +525,9 @@ TEST_F(FacetforgeProgram, PreferencesHoldTypedValuesToTheirLimitsAndAreSavedAtEx
     const std::string at = geometry.substr(geometry.find("Position: ") + 10);
     const int px = std::atoi(at.c_str());
     const int py = std::atoi(at.c_str() + at.find(',') + 1);
+    // The window as it opens on the bundled project's preferences.
+    waitForWindowStill();
+    EXPECT_EQ(compareWithGolden("program-preferences.png", px, py, 370, 713), "");
     // A field's text replaced by typing, then the next field clicked, which enters it.
     const auto typeInto = [&](int fx, int fy, const std::string& text) {
         click(px + fx, py + fy);
