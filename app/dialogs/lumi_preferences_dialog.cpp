@@ -576,13 +576,14 @@ void LumiPrefsDialog::applyField(int32_t id) {
             break;
         case kTextureWidthId:
         case kTextureHeightId: {
-            // Larger textures than this outgrow what OpenGL drawing can sample.
-            const int size = std::clamp(f->intValue(), kMinTextureSize, kMaxTextureSize);
-            if (id == kTextureWidthId)
-                prefs_.setShaderTextureWidth(size);
-            else
-                prefs_.setShaderTextureHeight(size);
-            f->setInt(size);
+            // Held to the sides OpenGL drawing can sample; the field shows the side stored.
+            if (id == kTextureWidthId) {
+                prefs_.setShaderTextureWidth(f->intValue());
+                f->setInt(prefs_.shaderTextureWidth);
+            } else {
+                prefs_.setShaderTextureHeight(f->intValue());
+                f->setInt(prefs_.shaderTextureHeight);
+            }
             break;
         }
         default:

@@ -71,8 +71,6 @@ class LumiPrefsDialog : public LumiDialog {
 
     // Limits of the fields.
     static constexpr int kMaxUndos = 100;
-    static constexpr int kMinTextureSize = 8;
-    static constexpr int kMaxTextureSize = 2048;
 
     static constexpr const char* kTooltipNotice =
         "\rThis will take effect the next time the program is restarted.";
