@@ -27,6 +27,9 @@ struct ClipDistances {
 // when that does not fit either, to one a thousandth (a thousand times) of the other.
 ClipDistances clippingToApply(double typedNear, double typedFar, const ClipDistances& current,
                               bool farTyped);
+// Gives the current scene's main and user cameras ("dflt_cam", "|CamAlt1", "|CamAlt2"), those that
+// exist, the clipping.
+void setMainCameraClipping(const ClipDistances& clip);
 
 // "User Preferences": the program-wide rendering, modelling and file options, each written back
 // as its control reports (the GL shadow offset, the GL shader switches and the reflection
