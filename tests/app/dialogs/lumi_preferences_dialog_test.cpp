@@ -421,6 +421,23 @@ TEST_F(PrefsRestoreTest, UserPrefsAloneResetEverySettingAndShowIt) {
     EXPECT_TRUE(alerts().empty()) << alerts().front();
 }
 
+// With every box cleared Restore still asks, replaces nothing, and still creates what is missing.
+TEST_F(PrefsRestoreTest, NothingTickedStillCreatesWhatIsMissing) {
+    prefs_.numberUndos = 7;
+    auto dialog = open();
+    for (const int32_t id : {D::kRestoreSwatchesId, D::kRestoreWorkspacesId, D::kRestoreGradientsId,
+                             D::kRestorePrefsId})
+        click(dialog->checkbox(id));
+    answer(1);
+    click(dialog->button(D::kRestoreId));
+    EXPECT_EQ(asked_, D::kRestoreQuestion);
+    EXPECT_EQ(get(prefsFile_), "my prefs");
+    EXPECT_EQ(prefs_.numberUndos, 7);
+    EXPECT_EQ(get(dir_ + "/home/Documents/Velloran/Facetforge 6/Velloran Swatches/Gold.vlm"),
+              "gold");
+    EXPECT_TRUE(alerts().empty()) << alerts().front();
+}
+
 TEST_F(PrefsRestoreTest, DecliningTheQuestionChangesNothing) {
     prefs_.numberUndos = 7;
     auto dialog = open();
