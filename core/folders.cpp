@@ -10,6 +10,7 @@
 #include "core/path_utils.h"
 #include "platform/file_system.h"
 #include "platform/module.h"
+#include "platform/shell.h"
 #include "platform/user_folders.h"
 #include "platform/version.h"
 
@@ -22,9 +23,6 @@ constexpr const char* kProbeFileName = "_test file";
 constexpr const char* kOnlineDocsBase = "https://www.velloran.com/online_docs/";
 // Bytes moved per read and write when copying a file.
 constexpr int32_t kCopyChunk = 1 << 20;
-// Support folders nested deeper than this are not seeded (guards against link
-// loops).
-constexpr int kMaxSeedDepth = 32;
 
 // The executable's folder, worked out once.
 const std::string& executableFolder() {
@@ -38,54 +36,61 @@ const std::string& executableFolder() {
     return folder;
 }
 
-void seed(const char* productName, const char* folderName, const FilePath* source,
-          const FilePath* destination, bool refresh, int depth) {
-    FilePath src;
-    FilePath dst;
-    if (source) {
-        src = *source;
-    } else {
-        supportFilesFolder(src, folderName);
-    }
-    if (destination) {
-        dst = *destination;
-    } else {
-        librariesFolder(dst, productName, folderName, true);
-    }
-    if (src.isTruncated() || dst.isTruncated() || depth > kMaxSeedDepth) return;
+// Attempts at a free name for a folder set aside.
+constexpr int kMaxSiblingTries = 1000;
 
-    if (refresh) {
-        shellDelete(dst, false);
-        plat::removeEmptyFolder(dst.c_str());
+// A free name beside path, hidden so that no library listing takes it for a folder of its own.
+std::string freeSibling(const std::string& path, const char* tag) {
+    const std::size_t slash = path.rfind('/');
+    const std::string parent =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    for (int n = 1; n <= kMaxSiblingTries; ++n) {
+        std::string candidate = parent + "/." + base + tag + std::to_string(n);
+        if (!plat::pathExists(candidate.c_str())) return candidate;
     }
+    return {};
+}
+
+void seed(const std::string& source, const std::string& destination, bool refresh,
+          std::vector<std::string>& problems) {
+    const bool present = plat::pathExists(destination.c_str());
     // An existing library folder is never touched without refresh.
-    if (!createSubFolder(dst, nullptr) && !refresh) return;
-
-    DynArray<FilePath> folders;
-    for (int n = 1;; ++n) {
-        const std::unique_ptr<FilePath> entry = folderEntryAt(src, n, nullptr);
-        if (!entry) break;
-        char name[FilePath::kMaxNameLength + 1];
-        entry->fileName(name, sizeof name);
-        if (name[0] == 0 || name[0] == '.') continue;
-        AFile probe(*entry);
-        if (probe.openRead(0) == 0) {
-            probe.close();
-            FilePath target;
-            joinPath(dst, target, name);
-            copyFile(*entry, target);
-        } else if (plat::isFolder(entry->c_str())) {
-            // A link to a folder is not a folder here, so a link loop is never walked.
-            folders.append(*entry);
+    if (present && !refresh) return;
+    if (!plat::isFolder(source.c_str())) {
+        if (refresh) problems.push_back("The factory folder '" + source + "' is missing.");
+        return;
+    }
+    // The shipped copy is made whole beside the user's folder before anything of it moves.
+    const std::string staged = freeSibling(destination, ".restoring-");
+    if (staged.empty() || !plat::copyFolderTree(source.c_str(), staged.c_str(), problems)) {
+        if (!staged.empty()) plat::removeTree(staged.c_str());
+        problems.push_back("'" + destination + "' was left as it was.");
+        return;
+    }
+    if (!present) {
+        if (!plat::movePath(staged.c_str(), destination.c_str())) {
+            plat::removeTree(staged.c_str());
+            problems.push_back("Unable to create '" + destination + "'.");
         }
+        return;
     }
-    for (const FilePath& folder : folders) {
-        char name[FilePath::kMaxNameLength + 1];
-        folder.fileName(name, sizeof name);
-        FilePath target;
-        joinPath(dst, target, name);
-        seed(productName, folderName, &folder, &target, refresh, depth + 1);
+    const std::string aside = freeSibling(destination, ".replaced-");
+    if (aside.empty() || !plat::movePath(destination.c_str(), aside.c_str())) {
+        plat::removeTree(staged.c_str());
+        problems.push_back("Unable to replace '" + destination + "'; it was left as it was.");
+        return;
     }
+    if (!plat::movePath(staged.c_str(), destination.c_str())) {
+        // The user's folder goes back where it was.
+        plat::movePath(aside.c_str(), destination.c_str());
+        plat::removeTree(staged.c_str());
+        problems.push_back("Unable to replace '" + destination + "'; it was left as it was.");
+        return;
+    }
+    if (!plat::moveToTrashAs(aside.c_str(), destination.c_str()))
+        problems.push_back("The replaced folder could not be moved to the Trash; it was kept as '" +
+                           aside + "'.");
 }
 
 }  // namespace folders_detail
@@ -160,17 +165,19 @@ DynString& onlineDocsUrl(const char* page, DynString& out) {
     return out;
 }
 
-void setUpUserFolders(const char* productName, bool refreshSwatches, bool overwriteWorkspaces,
-                      bool /*unusedFlag*/, bool refreshGradients, bool overwritePrefs) {
+std::vector<std::string> setUpUserFolders(const char* productName, bool refreshSwatches,
+                                          bool overwriteWorkspaces, bool /*unusedFlag*/,
+                                          bool refreshGradients, bool overwritePrefs) {
+    std::vector<std::string> problems;
     if (!canWriteLibrariesFolder(productName)) {
         FilePath libraries;
         librariesFolder(libraries, productName, nullptr, true);
     }
-    seedLibraryFolder(productName, "Velloran Swatches", nullptr, nullptr, refreshSwatches);
-    seedLibraryFolder(productName, "Velloran Environments", nullptr, nullptr, refreshSwatches);
-    seedLibraryFolder(productName, "Velloran Maps", nullptr, nullptr, refreshSwatches);
-    seedLibraryFolder(productName, "Custom Edges", nullptr, nullptr, false);
-    seedLibraryFolder(productName, "Velloran Gradients", nullptr, nullptr, refreshGradients);
+    for (const char* folder : kSwatchLibraryFolders)
+        seedLibraryFolder(productName, folder, nullptr, nullptr, refreshSwatches, &problems);
+    seedLibraryFolder(productName, kCustomEdgesFolder, nullptr, nullptr, false, &problems);
+    seedLibraryFolder(productName, kGradientLibraryFolder, nullptr, nullptr, refreshGradients,
+                      &problems);
 
     struct Item {
         const char* name;
@@ -185,17 +192,54 @@ void setUpUserFolders(const char* productName, bool refreshSwatches, bool overwr
         versionedItemName(name, productName, item.name);
         FilePath user;
         appDataFolder(user, name.c_str());
-        if (item.overwrite || !fileExists(user)) {
-            FilePath shipped;
-            supportFilesFolder(shipped, name.c_str());
-            copyFile(shipped, user);
+        FilePath shipped;
+        supportFilesFolder(shipped, name.c_str());
+        if (user.isTruncated() || shipped.isTruncated()) {
+            problems.push_back(std::string("The path of '") + name.c_str() + "' is too long.");
+            continue;
         }
+        seedFile(shipped.c_str(), user.c_str(), item.overwrite, problems);
     }
+    return problems;
 }
 
 void seedLibraryFolder(const char* productName, const char* folderName, const FilePath* source,
-                       const FilePath* destination, bool refresh) {
-    folders_detail::seed(productName, folderName, source, destination, refresh, 0);
+                       const FilePath* destination, bool refresh,
+                       std::vector<std::string>* problems) {
+    FilePath src;
+    FilePath dst;
+    if (source) {
+        src = *source;
+    } else {
+        supportFilesFolder(src, folderName);
+    }
+    if (destination) {
+        dst = *destination;
+    } else {
+        librariesFolder(dst, productName, folderName, true);
+    }
+    std::vector<std::string> mine;
+    std::vector<std::string>& out = problems ? *problems : mine;
+    if (src.isTruncated() || dst.isTruncated()) {
+        out.push_back(std::string("The path of '") + (folderName ? folderName : "") +
+                      "' is too long.");
+        return;
+    }
+    folders_detail::seed(src.c_str(), dst.c_str(), refresh, out);
+}
+
+void seedFile(const char* source, const char* destination, bool overwrite,
+              std::vector<std::string>& problems) {
+    if (!overwrite && plat::pathExists(destination)) return;
+    if (!fileExists(source)) {
+        if (overwrite)
+            problems.push_back(std::string("The factory file '") + source + "' is missing.");
+        return;
+    }
+    // A complete copy or none: the user's file stays as it was when the copy fails.
+    if (!copyFile(source, destination))
+        problems.push_back(std::string("Unable to copy '") + source + "' to '" + destination +
+                           "'.");
 }
 
 bool canWriteLibrariesFolder(const char* productName) {

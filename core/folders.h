@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/dyn_string.h"
 #include "core/file_path.h"
@@ -33,16 +35,35 @@ DynString& versionedItemName(DynString& out, const char* productName, const char
 // The online documentation address of a page: base, page, "/<major>.<minor>", spaces as '_'.
 DynString& onlineDocsUrl(const char* page, DynString& out);
 
-// Seeds the user's libraries, workspaces and preferences from the support files. With every flag
-// off only what is missing is added.
-void setUpUserFolders(const char* productName, bool refreshSwatches, bool overwriteWorkspaces,
-                      bool unusedFlag, bool refreshGradients, bool overwritePrefs);
+// The library folders seeded from the support files: three of swatches, the user's edge styles
+// (never replaced) and the gradient presets (the one name they have everywhere).
+inline constexpr const char* kSwatchLibraryFolders[] = {"Velloran Swatches",
+                                                        "Velloran Environments", "Velloran Maps"};
+inline constexpr char kCustomEdgesFolder[] = "Custom Edges";
+inline constexpr char kGradientLibraryFolder[] = "Huesweepcraft Gradients";
+
+// Seeds the user's libraries, workspaces and preferences from the support files, or restores the
+// chosen ones: the swatch folders with refreshSwatches, the gradient presets with
+// refreshGradients, the three workspace files with overwriteWorkspaces and "Prefs" with
+// overwritePrefs; "Custom Edges" only ever when missing. With every flag off only what is missing
+// is added. The problems met, one line each in order; empty when all went well.
+std::vector<std::string> setUpUserFolders(const char* productName, bool refreshSwatches,
+                                          bool overwriteWorkspaces, bool unusedFlag,
+                                          bool refreshGradients, bool overwritePrefs);
 // Copies a support folder into the user's libraries: source defaults to
 // supportFilesFolder(folderName), destination to librariesFolder(productName, folderName,
-// create). An existing destination is left alone unless refresh, which first moves it to the
-// trash.
+// create). An existing destination is left alone unless refresh. A replaced folder is never lost
+// on the way: the shipped copy is made whole beside it first (see plat::copyFolderTree for what a
+// copy takes), the two are swapped, and only then does the old folder go to the trash under its
+// own name. A copy that fails leaves the user's folder as it was. A missing shipped folder is a
+// problem only with refresh. Problems are added to problems when given.
 void seedLibraryFolder(const char* productName, const char* folderName, const FilePath* source,
-                       const FilePath* destination, bool refresh);
+                       const FilePath* destination, bool refresh,
+                       std::vector<std::string>* problems = nullptr);
+// Copies a shipped file over the user's one with overwrite, or when the user has none: a complete
+// copy or none. A missing shipped file is a problem only with overwrite.
+void seedFile(const char* source, const char* destination, bool overwrite,
+              std::vector<std::string>& problems);
 // True when a probe file can be created (and is deleted again) in the product's libraries folder.
 bool canWriteLibrariesFolder(const char* productName);
 

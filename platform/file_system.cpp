@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace plat {
@@ -18,6 +21,56 @@ namespace file_system_detail {
 // Deeper trees are left alone rather than holding one descriptor per level
 // without bound.
 constexpr int kMaxTreeDepth = 256;
+
+// Shipped library folders nest a few levels; anything deeper is taken for a fault.
+constexpr int kMaxCopyDepth = 32;
+
+bool copyTreeAt(const std::filesystem::path& source, const std::filesystem::path& destination,
+                int depth, std::vector<std::string>& problems) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::create_directory(destination, ec) || ec) {
+        problems.push_back("Unable to create the folder '" + destination.string() + "'.");
+        return false;
+    }
+    std::vector<std::string> names;
+    fs::directory_iterator it(source, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+        names.push_back(it->path().filename().string());
+    if (ec) {
+        problems.push_back("Unable to read the folder '" + source.string() + "'.");
+        return false;
+    }
+    // The same order on every file system, so that what a failure left out is known.
+    std::sort(names.begin(), names.end());
+    bool whole = true;
+    for (const std::string& name : names) {
+        if (name.empty() || name[0] == '.') continue;
+        const fs::path from = source / name;
+        const fs::path to = destination / name;
+        const fs::file_status status = fs::symlink_status(from, ec);
+        if (ec) {
+            problems.push_back("Unable to read '" + from.string() + "'.");
+            whole = false;
+        } else if (fs::is_directory(status)) {
+            if (depth + 1 >= kMaxCopyDepth) {
+                problems.push_back("The folder '" + from.string() + "' is nested too deeply.");
+                whole = false;
+            } else if (!copyTreeAt(from, to, depth + 1, problems)) {
+                whole = false;
+            }
+        } else if (fs::is_regular_file(status)) {
+            if (!fs::copy_file(from, to, fs::copy_options::none, ec) || ec) {
+                std::error_code ignored;
+                fs::remove(to, ignored);
+                problems.push_back("Unable to copy '" + from.string() + "'.");
+                whole = false;
+            }
+        }
+        // Links, devices, pipes and sockets are no part of a copied tree.
+    }
+    return whole;
+}
 
 // Names in an open folder, without "." and "..". The folder's descriptor stays
 // the caller's.
@@ -147,6 +200,15 @@ bool removeTree(const char* path) {
     const bool ok = file_system_detail::removeContentsAt(fd, 0);
     ::close(fd);
     return ::rmdir(p.c_str()) == 0 && ok;
+}
+
+bool copyFolderTree(const char* source, const char* destination,
+                    std::vector<std::string>& problems) {
+    if (!source || !*source || !destination || !*destination) {
+        problems.push_back("No folder was named to copy.");
+        return false;
+    }
+    return file_system_detail::copyTreeAt(source, destination, 0, problems);
 }
 
 bool folderEntry(const char* folder, int n, std::string& name, bool* folderOpened) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -29,6 +30,13 @@ bool removeTree(const char* path);
 // The n-th entry (1-based, in the file system's order, "." and ".." included) of a folder.
 // folderOpened tells whether the folder could be read at all.
 bool folderEntry(const char* folder, int n, std::string& name, bool* folderOpened);
+// Copies the folder tree at source into destination, which must not exist yet (it is made).
+// Entries are looked at without following links, in name order: regular files and folders are
+// copied; links, names beginning with "." and anything else are left out, so a link loop is never
+// walked. Each entry that cannot be read or copied, and each folder nested past a sane depth, adds
+// a line to problems and the rest goes on. True when nothing went wrong.
+bool copyFolderTree(const char* source, const char* destination,
+                    std::vector<std::string>& problems);
 // The working folder, without a trailing '/'; empty when unknown.
 std::string currentFolder();
 

@@ -86,18 +86,25 @@ int openWithDesktop(const char* target) {
 }
 
 bool moveToTrash(const char* path) {
+    return moveToTrashAs(path, path);
+}
+
+bool moveToTrashAs(const char* path, const char* originalPath) {
     using namespace shell_detail;
-    if (!path || !*path || !pathExists(path)) return false;
+    if (!path || !*path || !pathExists(path) || !originalPath || !*originalPath) return false;
     std::string full = path;
-    if (full[0] != '/') {
-        const std::string cwd = currentFolder();
-        if (cwd.empty()) return false;
-        full = cwd + "/" + full;
+    std::string original = originalPath;
+    const std::string cwd = full[0] != '/' || original[0] != '/' ? currentFolder() : std::string();
+    for (std::string* p : {&full, &original}) {
+        if ((*p)[0] != '/') {
+            if (cwd.empty()) return false;
+            *p = cwd + "/" + *p;
+        }
+        while (p->size() > 1 && p->back() == '/')
+            p->pop_back();
     }
-    while (full.size() > 1 && full.back() == '/')
-        full.pop_back();
-    const std::size_t slash = full.rfind('/');
-    const std::string base = full.substr(slash + 1);
+    // The trash names the entry, and restores it, after the path it is recorded under.
+    const std::string base = original.substr(original.rfind('/') + 1);
     if (base.empty() || base == "." || base == "..") return false;
 
     const std::string trash = trashFolder();
@@ -110,7 +117,7 @@ bool moveToTrash(const char* path) {
     std::tm local{};
     if (::localtime_r(&now, &local)) std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
     const std::string record =
-        "[Trash Info]\nPath=" + encodePath(full) + "\nDeletionDate=" + date + "\n";
+        "[Trash Info]\nPath=" + encodePath(original) + "\nDeletionDate=" + date + "\n";
 
     for (int attempt = 1; attempt <= kMaxTrashNameTries; ++attempt) {
         const std::string name = attempt == 1 ? base : base + "." + std::to_string(attempt);

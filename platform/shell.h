@@ -12,5 +12,9 @@ int openWithDesktop(const char* target);
 // entry under files/, its original path and deletion time in info/<name>.trashinfo). Links are
 // moved as links. True on success; on failure the path stays where it was.
 bool moveToTrash(const char* path);
+// The same for an entry that stands in for another: it goes into the trash under the name of
+// originalPath and is recorded as coming from there (a replaced folder that was first moved
+// aside), so that the trash shows and restores it where the user had it.
+bool moveToTrashAs(const char* path, const char* originalPath);
 
 }  // namespace plat

@@ -17,6 +17,7 @@
 #include "project/project_windows.h"
 #include "project/scene_object_commands.h"
 #include "project/swatch_library_service.h"
+#include "project/user_bevel_libraries.h"
 #include "render/gl/gl_resources.h"
 #include "render/gl/render_settings.h"
 #include "render/images/image_cache.h"
@@ -302,6 +303,8 @@ void savePrefs(LumiSceneManager& manager) {
                            "' file for writing.\r\rSettings may not be saved properly.";
         alertMessage(text.c_str());
     }
+    // The bevels the user drew are kept with the preferences; their writer tells of a failure.
+    userBevelLibraries().writeUserBevelSettings();
 }
 
 int saveProjectAs(LumiSceneManager& manager, const std::string& chosenPath, bool keepHistory) {
@@ -505,7 +508,7 @@ bool openProjectDialog(LumiSceneManager& manager) {
 void showPreferencesDialog() {
     if (ProjectWindows* windows = projectWindows()) {
         ProjectPrefs edited = projectPrefs();
-        if (windows->editPreferences(370, 575, edited)) applyPreferences(edited);
+        if (windows->editPreferences(370, 713, edited)) applyPreferences(edited);
     }
     runProjectPanel(kPreviewPanel, PanelStep::update, 1);
 }

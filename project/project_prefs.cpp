@@ -105,13 +105,13 @@ int ProjectPrefs::setFavoriteFont(const std::string& name, const TextAttr& attri
 }
 
 void ProjectPrefs::setShaderTextureWidth(int pixels) {
-    shaderTextureWidth = pixels;
-    materialTextureDefaults().width = pixels;
+    shaderTextureWidth = std::clamp(pixels, kMinShaderTexture, kMaxShaderTexture);
+    materialTextureDefaults().width = shaderTextureWidth;
 }
 
 void ProjectPrefs::setShaderTextureHeight(int pixels) {
-    shaderTextureHeight = pixels;
-    materialTextureDefaults().height = pixels;
+    shaderTextureHeight = std::clamp(pixels, kMinShaderTexture, kMaxShaderTexture);
+    materialTextureDefaults().height = shaderTextureHeight;
 }
 
 void ProjectPrefs::setMaxBounces(int count) {

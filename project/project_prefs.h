@@ -101,8 +101,13 @@ struct ProjectPrefs {
     void removeFavoriteFont(int i) { favouriteFonts.remove(i); }
     void clearFavoriteFonts() { favouriteFonts.clear(); }
 
+    // The preview texture sides OpenGL drawing samples materials at.
+    static constexpr int kMinShaderTexture = 8;
+    static constexpr int kMaxShaderTexture = 2048;
+
     // The settings the renderers and shaders read from a program-wide copy: each setter sets the
-    // field and the copy.
+    // field and the copy. The texture sides are held to kMinShaderTexture .. kMaxShaderTexture,
+    // whatever a file or a field asks for.
     void setShaderTextureWidth(int pixels);
     void setShaderTextureHeight(int pixels);
     void setMaxBounces(int count);

@@ -16,11 +16,14 @@
 #include "app/anim_panels/timeline_panel_services.h"
 #include "app/controls/lumi_tool_shelf.h"
 #include "app/dialogs/lumi_channel_dialogs.h"
+#include "app/dialogs/lumi_material_prefs_dialog.h"
+#include "app/dialogs/lumi_preferences_dialog.h"
 #include "app/dialogs/lumi_text_dialog.h"
 #include "app/dialogs/lumi_transform_dialog.h"
 #include "app/panels/lumi_light_panel.h"
 #include "app/panels/lumi_material_dock_panel.h"
 #include "app/panels/lumi_material_panel.h"
+#include "app/panels/lumi_material_panel_dialogs.h"
 #include "app/panels/lumi_object_controls_panel.h"
 #include "app/panels/lumi_object_editor_panel.h"
 #include "app/panels/swatch_panels.h"
@@ -34,6 +37,7 @@
 #include "app/vector/vector_drawing_tools.h"
 #include "app/views/lumi_3d_panel.h"
 #include "app/views/view_curve_editor.h"
+#include "core/system_utils.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
 #include "exchange/object_manager_style_applier.h"
@@ -126,6 +130,16 @@ class PlatformScreenWindows : public ProjectWindows {
         width = plat::screenWidth();
         height = plat::screenHeight();
         return true;
+    }
+};
+
+// The Material Editor's small windows. The preview texture size has its dialog; the style
+// options window is not made yet, so its button only beeps, as it does with no windows at all.
+class DialogMaterialPanelWindows : public LumiMaterialPanelDialogs {
+  public:
+    void openStyleOptions(MaterialX&, const char*, int, int) override { beep(); }
+    bool openPreviewTexture(MaterialX& material) override {
+        return showPreviewTextureDialog(material);
     }
 };
 
@@ -329,6 +343,11 @@ void registerLibraries() {
     static CatalogueStringSource catalogue;
     setUiStringSource(&catalogue);
     registerAppShellServices();
+    // app/dialogs: the File menu's "User Preferences"
+    setPreferencesEditor(&runPreferencesDialog);
+    // app/dialogs: the Material Editor's "Preview Texture"
+    static DialogMaterialPanelWindows materialPanelWindows;
+    setMaterialPanelDialogs(&materialPanelWindows);
     registerPanelMakers();
     // app/vector: the split editor every view manipulator holds, and the Material Splits panel
     setViewCurveEditorMaker(&ProfileCurveEditor::make);

@@ -5,9 +5,10 @@
 # build/release, as ./run.sh leaves it). An optional folder receives the picture instead of docs/.
 #
 # With --goldens [BUILD] it draws the golden pictures of the program again, on purpose: after its
-# look has been changed and the new look checked by eye. The program's window test
-# (FacetforgeProgram.LooksAsItsGoldenPictures in BUILD, default build/asan) takes them under its
-# own X server exactly as it later compares them, into tests/app/facetforge/golden.
+# look has been changed and the new look checked by eye. The program's window tests
+# (FacetforgeProgram.LooksAsItsGoldenPictures and the Preferences window's test in BUILD, default
+# build/asan) take them under their own X server exactly as they later compare them, into
+# tests/app/facetforge/golden.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ "${1:-}" = "--goldens" ]; then
@@ -21,7 +22,7 @@ if [ "${1:-}" = "--goldens" ]; then
   mkdir -p "$out"
   rm -f "$out"/program-*.png
   FF_WRITE_PROGRAM_GOLDENS="$out" ASAN_OPTIONS=detect_leaks=0 \
-    "$build/tests/ff_app_facetforge_tests" --gtest_filter='FacetforgeProgram.LooksAsItsGoldenPictures'
+    "$build/tests/ff_app_facetforge_tests" --gtest_filter='FacetforgeProgram.LooksAsItsGoldenPictures:FacetforgeProgram.Preferences*'
   ls "$out"/program-*.png
   exit 0
 fi

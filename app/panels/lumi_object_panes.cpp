@@ -323,7 +323,7 @@ void LumiObjectPanel::buildInfoPanes(PaneList& list, bool withMeshing, bool with
         "Higher values makes smoother curves.\r\rObject smoothing is not pixel smoothing.\rPixel "
         "smoothing is called Anti-aliasing\rand is controlled in the Output Panel.");
     for (const lumi_object_panes::SliderRow& row : kSmoothnessSliders)
-        addSlider(*smooth, row);
+        lumi_object_panes::addSlider(*smooth, row);
     smooth->showOpen(false);
     list.push_back(std::move(smooth));
 }
@@ -481,7 +481,7 @@ void LumiObjectPanel::buildExtrudePanes(PaneList& list) {
                                                false, false, 0);
     pane->setOpenHeight(246);
     for (const lumi_object_panes::SliderRow& row : kExtrudeSliders) {
-        vlSlider* slider = addSlider(*pane, row);
+        vlSlider* slider = lumi_object_panes::addSlider(*pane, row);
         if (row.id == 54) slider->setCurve(true, 20);
     }
     pane->addLabel(5, 91, "Outer Bevels");

@@ -17,6 +17,8 @@
 
 namespace app_services_detail {
 
+PreferencesEditor preferencesEditor = nullptr;
+
 class AppProjectWindows : public ProjectWindows {
   public:
     bool mainWindowRect(WindowRect& rect) const override {
@@ -49,6 +51,9 @@ class AppProjectWindows : public ProjectWindows {
             return false;
         path = chosen.path();
         return !path.empty();
+    }
+    bool editPreferences(int width, int height, ProjectPrefs& prefs) override {
+        return preferencesEditor != nullptr && preferencesEditor(width, height, prefs);
     }
 };
 
@@ -122,6 +127,10 @@ int questionAnswer(int alertAnswer, int count) {
     const int shown = count < 3 ? count : 3;
     if (alertAnswer >= 1 && alertAnswer <= shown) return alertAnswer - 1;
     return count - 1;
+}
+
+void setPreferencesEditor(PreferencesEditor editor) {
+    preferencesEditor = editor;
 }
 
 ProjectWindows* appProjectWindows() {

@@ -11,6 +11,13 @@ class ProjectWindows;
 // dialogs), which the frame manager's answers pass the rest to.
 ProjectWindows* appProjectWindows();
 
+struct ProjectPrefs;
+// The preferences dialog the File menu's Preferences opens on the record (its client size
+// given): true when the record is to be taken. The start-up unit registers it; until then the
+// command opens nothing and changes nothing.
+using PreferencesEditor = bool (*)(int width, int height, ProjectPrefs& prefs);
+void setPreferencesEditor(PreferencesEditor editor);
+
 // Maps an alert's answer (1 to count, or closed) onto a question of count buttons, counted from
 // 0: a closed alert is the last button, which changes nothing.
 int questionAnswer(int alertAnswer, int count);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/folders.h"
 #include "project/libraries/swatch_library_files.h"
 
 class LumiPresetStyle;
@@ -10,7 +11,7 @@ class LumiPresetStyle;
 // The gradient editor's presets: one ".vgr" file per preset (a LumiPresetStyle) and the index
 // "Gradient List.idx" giving the order of the editor's list, in a folder of the libraries
 // folder that is not created here.
-inline constexpr char kGradientPresetFolder[] = "Huesweepcraft Gradients";
+inline constexpr const char* kGradientPresetFolder = kGradientLibraryFolder;
 inline constexpr SwatchKind kGradientPresets{nullptr, ".vgr", "Gradient List.idx"};
 
 // Reads the preset file of name into record: 0 when the file gave the record a name; -1 when it

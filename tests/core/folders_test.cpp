@@ -49,7 +49,7 @@ class FoldersTest : public ff_test::TempHomeTest {
         put(support_ + "/Velloran Environments/Sky.env", "sky");
         put(support_ + "/Velloran Maps/Bump.png", "bump");
         put(support_ + "/Custom Edges/Round.edge", "round");
-        put(support_ + "/Velloran Gradients/Fire.grd", "fire");
+        put(support_ + "/Huesweepcraft Gradients/Fire.grd", "fire");
         for (const char* item :
              {"Button Workspaces", "System Workspaces", "User Workspaces", "Prefs"}) {
             put(support_ + "/Velloran Facetforge 6 " + item, std::string("shipped ") + item);
@@ -117,8 +117,8 @@ TEST_F(FoldersTest, FirstStartSeedsAndSecondStartChangesNothing) {
         "Velloran Maps/Bump.png=bump",
         "Custom Edges/",
         "Custom Edges/Round.edge=round",
-        "Velloran Gradients/",
-        "Velloran Gradients/Fire.grd=fire",
+        "Huesweepcraft Gradients/",
+        "Huesweepcraft Gradients/Fire.grd=fire",
     };
     EXPECT_EQ(libraries, expected);
     EXPECT_EQ(get(appData_ + "/Velloran Facetforge 6 Prefs"), "shipped Prefs");
@@ -158,7 +158,7 @@ TEST_F(FoldersTest, RestoringReplacesOnlyWhatWasAskedFor) {
     EXPECT_EQ(get(appData_ + "/Velloran Facetforge 6 User Workspaces"), "my layout");
 }
 
-TEST_F(FoldersTest, SeedingCopiesLinkedFilesButNeverEntersLinkedFolders) {
+TEST_F(FoldersTest, SeedingSkipsLinksAndNeverEntersLinkedFolders) {
     put(support_ + "/Loop/a.vlm", "a");
     put(dir_ + "/elsewhere/b.vlm", "b");
     fs::create_directory_symlink(support_ + "/Loop", support_ + "/Loop/again");
@@ -168,7 +168,7 @@ TEST_F(FoldersTest, SeedingCopiesLinkedFilesButNeverEntersLinkedFolders) {
     src.assignNormalized((support_ + "/Loop").c_str());
     dst.assignNormalized((dir_ + "/seeded").c_str());
     seedLibraryFolder("Facetforge", "Loop", &src, &dst, false);
-    EXPECT_EQ(snapshot(dir_ + "/seeded"), (std::set<std::string>{"a.vlm=a", "b.vlm=b"}));
+    EXPECT_EQ(snapshot(dir_ + "/seeded"), (std::set<std::string>{"a.vlm=a"}));
 }
 
 TEST_F(FoldersTest, CanWriteLibrariesFolderLeavesNoProbe) {

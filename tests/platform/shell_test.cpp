@@ -41,6 +41,23 @@ TEST_F(TrashTest, MovesIntoTheFreedesktopLayout) {
     EXPECT_EQ(get(trash_ + "/files/my maps/m.png"), "one");
 }
 
+// A folder set aside under a hidden name goes into the trash as the folder it replaced.
+TEST_F(TrashTest, AnEntrySetAsideIsTrashedUnderTheNameItStoodFor) {
+    put(dir_ + "/.maps.replaced-1/m.png", "old");
+    ASSERT_TRUE(
+        plat::moveToTrashAs((dir_ + "/.maps.replaced-1").c_str(), (dir_ + "/maps").c_str()));
+    EXPECT_FALSE(fs::exists(dir_ + "/.maps.replaced-1"));
+    EXPECT_EQ(get(trash_ + "/files/maps/m.png"), "old");
+    const std::string info = get(trash_ + "/info/maps.trashinfo");
+    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + dir_ + "/maps\nDeletionDate=", 0), 0u) << info;
+    // Nothing to move, or no name to record it under.
+    EXPECT_FALSE(plat::moveToTrashAs((dir_ + "/missing").c_str(), (dir_ + "/maps").c_str()));
+    put(dir_ + "/x", "x");
+    EXPECT_FALSE(plat::moveToTrashAs((dir_ + "/x").c_str(), ""));
+    EXPECT_FALSE(plat::moveToTrashAs((dir_ + "/x").c_str(), (dir_ + "/..").c_str()));
+    EXPECT_EQ(get(dir_ + "/x"), "x");
+}
+
 TEST_F(TrashTest, LinksGoAsLinks) {
     put(dir_ + "/outside/keep", "keep");
     fs::create_directory_symlink(dir_ + "/outside", dir_ + "/link");

@@ -201,6 +201,26 @@ TEST(ProgramWideSettings, SettersSetTheCopiesAndNewPreferencesTakeThem) {
     EXPECT_EQ(materialTextureDefaults().height, 1024);
 }
 
+// A preview texture side from a file or a field is held to what OpenGL drawing can sample.
+TEST(ProgramWideSettings, TextureSidesStayWithinEightTo2048) {
+    const MaterialTextureDefaults kept = materialTextureDefaults();
+    struct Case {
+        int asked, stored;
+    };
+    const Case cases[] = {{-3, 8},    {0, 8},       {4, 8},        {8, 8},
+                          {300, 300}, {2048, 2048}, {100000, 2048}};
+    for (const Case& c : cases) {
+        ProjectPrefs prefs;
+        prefs.setShaderTextureWidth(c.asked);
+        prefs.setShaderTextureHeight(c.asked);
+        EXPECT_EQ(prefs.shaderTextureWidth, c.stored) << c.asked;
+        EXPECT_EQ(prefs.shaderTextureHeight, c.stored) << c.asked;
+        EXPECT_EQ(materialTextureDefaults().width, c.stored) << c.asked;
+        EXPECT_EQ(materialTextureDefaults().height, c.stored) << c.asked;
+    }
+    materialTextureDefaults() = kept;
+}
+
 // Preset files lie in their category's folder of the library's presets folder; a name that is no
 // plain file name is refused with a reason, never joined into a path.
 TEST(AnimationPresetPaths, PlainNamesOnly) {

@@ -536,7 +536,7 @@ TEST_F(ProjectWindowsTest, PreferencesDialogAppliesOnlyOnOk) {
 
     windows.acceptPreferences = false;
     showPreferencesDialog();
-    EXPECT_EQ(calls(), (std::vector<std::string>{"preferences 370x575", "panel 1 update 1"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"preferences 370x713", "panel 1 update 1"}));
     EXPECT_EQ(projectPrefs().numberUndos, ProjectPrefs{}.numberUndos);
     EXPECT_EQ(projectPrefs().saveMode, ProjectPrefs{}.saveMode);
     EXPECT_FALSE(gAsciiSaveMode);
@@ -545,7 +545,7 @@ TEST_F(ProjectWindowsTest, PreferencesDialogAppliesOnlyOnOk) {
     calls().clear();
     windows.acceptPreferences = true;
     showPreferencesDialog();
-    EXPECT_EQ(calls(), (std::vector<std::string>{"preferences 370x575", "panel 1 update 1"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"preferences 370x713", "panel 1 update 1"}));
     EXPECT_EQ(projectPrefs().numberUndos, 7);
     EXPECT_EQ(manager.scene()->undoHistory()->depth(), 7);
     EXPECT_EQ(projectPrefs().shadowQuality, 2048);

@@ -504,6 +504,55 @@ TEST_F(FacetforgeProgram, WithoutAProjectTheStartUpDialogCanQuit) {
     EXPECT_EQ(waitForExit(20000), 0);
 }
 
+// File > Preferences... opens "User Preferences" over the program, as its golden picture shows it
+// (made by tools/make_program_picture.sh --goldens); typed values are held to their
+// limits, the draft shaders box greys its shadows box at once, OK closes the window, and the
+// preferences file written at exit holds what was stored.
+TEST_F(FacetforgeProgram, PreferencesHoldTypedValuesToTheirLimitsAndAreSavedAtExit) {
+    start(path("p.vlp"));
+    const std::string window = mainWindow();
+    ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
+    int x = 0, y = 0;
+    origin(window, &x, &y);
+    ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
+    waitForWindowStill();
+    click(x + 20, y + 10);
+    click(x + 65, y + 259);
+    const std::vector<std::string> found = windowsNamed("User Preferences", 30000);
+    ASSERT_EQ(found.size(), 1u) << "no User Preferences window";
+    const std::string geometry = output("xdotool getwindowgeometry " + found[0]);
+    EXPECT_NE(geometry.find("Geometry: 370x713"), std::string::npos) << geometry;
+    const std::string at = geometry.substr(geometry.find("Position: ") + 10);
+    const int px = std::atoi(at.c_str());
+    const int py = std::atoi(at.c_str() + at.find(',') + 1);
+    // The window as it opens on the bundled project's preferences.
+    waitForWindowStill();
+    EXPECT_EQ(compareWithGolden("program-preferences.png", px, py, 370, 713), "");
+    // A field's text replaced by typing, then the next field clicked, which enters it.
+    const auto typeInto = [&](int fx, int fy, const std::string& text) {
+        click(px + fx, py + fy);
+        ASSERT_EQ(std::system(("xdotool key ctrl+a type --delay 20 '" + text + "'").c_str()), 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(typeInto(162, 252, "250"));  // Number of Undos
+    ASSERT_NO_FATAL_FAILURE(typeInto(162, 202, "4"));    // Shader Texture Width
+    click(px + 162, py + 337);                           // Ground Y Offset
+    // "Show Shadows" under "Use GL Shaders in Draft Mode" greys as the box is cleared.
+    const std::vector<plat::Rgb> shadows = capture(px + 45, py + 415, 100, 15);
+    click(px + 31, py + 407);
+    EXPECT_NE(capture(px + 45, py + 415, 100, 15), shadows) << "Show Shadows did not grey";
+    click(px + 189, py + 650);  // OK
+    const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!windowsNamed("User Preferences", 0).empty() && std::chrono::steady_clock::now() < gone)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(windowsNamed("User Preferences", 0).empty()) << "OK did not close the window";
+    chooseExit(x, y);
+    EXPECT_EQ(waitForExit(20000), 0);
+    const std::string prefs = get(path("home/config/Velloran/Velloran Facetforge 6 Prefs"));
+    for (const char* line :
+         {"\n NumberUndos 100\n", "\n ShaderTextureWidth 8\n", "\n DraftGLShaders 0\n"})
+        EXPECT_NE(prefs.find(line), std::string::npos) << line << " not in\n" << prefs;
+}
+
 // Every test of the program shares one X server.
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
 
