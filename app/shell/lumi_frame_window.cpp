@@ -10,6 +10,7 @@
 #include "app/shell/app_parts.h"
 #include "app/shell/lumi_frame_manager.h"
 #include "app/shell/velloran_app.h"
+#include "app/views/lumi_scene_view.h"
 #include "core/alert_message.h"
 #include "core/system_utils.h"
 #include "exchange/lumi_object_manager.h"
@@ -129,7 +130,8 @@ void passToViewUnderPointer(plat::Window frame, uint32_t key) {
     plat::cursorPosition(&x, &y);
     plat::mapPoint(nullptr, frame, &x, &y);
     vlWindow* view = vlWindow::fromHandle(plat::childWindowAt(frame, x, y));
-    if (view == nullptr || view->className() != "LumiSceneView" || view->isHidden()) return;
+    // Every scene view takes tool keys: the 3D Preview's and the drawing and bevel views.
+    if (dynamic_cast<LumiSceneView*>(view) == nullptr || view->isHidden()) return;
     vlEvent event;
     event.key = key;
     event.typed = true;
