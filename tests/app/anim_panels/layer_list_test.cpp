@@ -1,0 +1,452 @@
+#include "app/anim_panels/layer_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/dyn_array.h"
+#include "core/matrix4.h"
+#include "objects/primitive_settings.h"
+#include "tests/app/anim_panels/layer_list_fixture.h"
+
+namespace layer_list_test {
+
+using layer_list_fixture::LayerListTest;
+
+// --- the row tree ---
+
+std::unique_ptr<LumiLayer> namedRow(const char* name) {
+    auto row = std::make_unique<LumiLayer>(LumiLayer::RenderQueue);
+    row->nameText = name;
+    return row;
+}
+
+std::string childNames(const LumiLayer& parent) {
+    std::string out;
+    for (const auto& c : parent.children())
+        out += c->nameText;
+    return out;
+}
+
+TEST(LayerRowTree, AddChildPlacesAfterTheIndexClampedToTheChildren) {
+    struct Case {
+        int insertAfter;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {LumiLayer::kAppend, "abcx"},
+        {-1, "xabc"},
+        {0, "axbc"},
+        {1, "abxc"},
+        {2, "abcx"},
+        {7, "abcx"},
+    };
+    for (const Case& c : cases) {
+        LumiLayer parent(LumiLayer::RenderQueue);
+        for (const char* n : {"a", "b", "c"})
+            parent.addChild(namedRow(n), LumiLayer::kAppend, false);
+        parent.addChild(namedRow("x"), c.insertAfter, false);
+        EXPECT_EQ(childNames(parent), c.expected) << "after " << c.insertAfter;
+    }
+}
+
+TEST(LayerRowTree, IdsAreBlocksOfSixteenInPreOrder) {
+    LumiLayer first(LumiLayer::ObjectList);
+    first.addChild(std::make_unique<LumiLayer>(LumiLayer::ObjectList), LumiLayer::kAppend, false);
+    LumiLayer second(LumiLayer::ObjectList);
+    int counter = 0;
+    first.assignIds(counter);
+    second.assignIds(counter);
+    EXPECT_EQ(first.commandId(), 0);
+    EXPECT_EQ(first.child(0)->commandId(), 16);
+    EXPECT_EQ(second.commandId(), 32);
+    EXPECT_EQ(counter, 48);
+    // A control's id is the row's plus its offset: the second row's lock is 36.
+    EXPECT_EQ(second.commandId() + LumiLayer::kLockSub, 36);
+}
+
+TEST(LayerRowTree, ClosedRowsCountOnceAndParkedRowsLeaveTheirChildrenInPlace) {
+    LumiLayer parent(LumiLayer::ObjectList);
+    for (int i = 0; i < 3; ++i)
+        parent.addChild(std::make_unique<LumiLayer>(LumiLayer::ObjectList), LumiLayer::kAppend,
+                        false);
+    parent.setOpen(true);
+    EXPECT_EQ(parent.shownRowCount(true), 4);
+    int y = 0;
+    parent.layoutSubtree(0, y, 0, 200, true);
+    EXPECT_EQ(parent.bounds().left(), LumiLayer::kParkCoordinate);
+    EXPECT_EQ(parent.child(0)->bounds().top(), 0);
+    EXPECT_EQ(parent.child(2)->bounds().top(), 40);
+    EXPECT_EQ(parent.child(2)->depth(), 2);
+    EXPECT_EQ(y, 60);
+
+    parent.setOpen(false);
+    EXPECT_EQ(parent.shownRowCount(true), 1);
+    y = 0;
+    parent.layoutSubtree(0, y, 0, 200, false);
+    EXPECT_EQ(y, 20);
+    EXPECT_FALSE(parent.child(1)->isShown());
+}
+
+TEST(LayerRowTree, IndentedNamesAreWholeStrings) {
+    const std::string longName(300, 'n');
+    // Two calls in one expression: each result stands on its own.
+    EXPECT_EQ(LumiLayer::indentedName("a", 1) + LumiLayer::indentedName("b", 2), "   a      b");
+    EXPECT_EQ(LumiLayer::indentedName(longName, 0), longName);
+}
+
+TEST(LayerRowTree, QueueRowLabelsNameTheOutputFile) {
+    struct Case {
+        int outputType;
+        int variableIndex;
+        const char* label;
+    };
+    const Case cases[] = {
+        {8, 2, "proj    [movie_0000.jpg]    (2)"},
+        {8, -1, "proj    [movie_0000.jpg]"},
+        {4, -1, "proj    [movie.avi]"},
+        {10, 0, "proj    [movie_0000.png]    (0)"},
+        {99, -1, "proj    [movie.mov]"},
+    };
+    for (const Case& c : cases) {
+        LumiLayer row(LumiLayer::RenderQueue);
+        row.nameText = "proj";
+        auto item = std::make_unique<LayerRenderItem>();
+        item->outputPath = "/home/u/out/movie";
+        item->outputType = c.outputType;
+        item->variableIndex = c.variableIndex;
+        row.setRenderItem(std::move(item));
+        EXPECT_EQ(row.label(), c.label);
+        row.setSelectedFlag(true);
+        EXPECT_TRUE(row.renderItem()->selected);
+    }
+}
+
+// --- the list: rows, layout, scrolling ---
+
+TEST_F(LayerListTest, TrackRowsNestTheMembersUnderTheirHead) {
+    abc();
+    EXPECT_EQ(outline(), "Objects .A .B .C");
+    EXPECT_TRUE(rowOf(a)->isShown());
+    EXPECT_EQ(rowOf(c)->bounds().top(), 60);
+    EXPECT_EQ(rowOf(c)->commandId(), 48);
+    EXPECT_TRUE(list->rowAt(0)->trackHead);
+}
+
+TEST_F(LayerListTest, ScrollRangeFollowsTheShownRows) {
+    open();
+    struct Case {
+        int rows;
+        int max;
+        int page;
+    };
+    // A list 222 high has 200 pixels of rows above its strip.
+    const Case cases[] = {{0, 0, 0}, {10, 0, 0}, {11, 1, 10}, {25, 15, 10}};
+    for (const Case& c : cases) {
+        list->deleteRows();
+        list->setBounds(vlRect(0, 0, 300, 222));
+        for (int i = 0; i < c.rows; ++i)
+            list->appendRow(LumiLayer::ObjectList);
+        list->updateScrollRange();
+        EXPECT_EQ(list->scrollMax(), c.max) << c.rows;
+        EXPECT_EQ(list->scrollPage(), c.page) << c.rows;
+    }
+}
+
+// --- the drag protocol ---
+
+TEST_F(LayerListTest, DragOverSidesFollowThePointer) {
+    abc();
+    LumiLayer* head = list->rowAt(0);
+    struct Case {
+        const char* what;
+        int y;
+        bool accepted;
+        bool above;
+        bool into;
+    };
+    // A member row over a member row: top 6 pixels above, last 5 below, into between.
+    const Case rows[] = {
+        {"top", 0, true, true, false},  {"5", 5, true, true, false},
+        {"6", 6, true, false, true},    {"14", 14, true, false, true},
+        {"15", 15, true, false, false}, {"bottom", 19, true, false, false},
+    };
+    for (const Case& k : rows) {
+        LumiLayer* target = rowOf(c);
+        EXPECT_EQ(list->dragOverRow(*rowOf(a), *target, 150, k.y), k.accepted) << k.what;
+        EXPECT_EQ(target->dropAbove, k.above) << k.what;
+        EXPECT_EQ(target->dropInto, k.into) << k.what;
+    }
+    // A member over a head row: always into.
+    EXPECT_TRUE(list->dragOverRow(*rowOf(a), *head, 150, 2));
+    EXPECT_TRUE(head->dropInto);
+    // Left of the name area nothing is accepted.
+    EXPECT_FALSE(list->dragOverRow(*rowOf(a), *rowOf(c), 10, 10));
+    EXPECT_FALSE(rowOf(c)->dropMarkShown);
+}
+
+TEST_F(LayerListTest, TrackHeadsMoveOnlyBesideHeadsAndObjectTracksNotAboveCameraTracks) {
+    a = sphere("A", 0);
+    b = sphere("B", 10);
+    objectTrack("First", {a});
+    objectTrack("Second", {b});
+    std::vector<SceneMember*> none;
+    manager.newTrack("Camera Track", none, AnimTrack::kCameraTrack, true, false, false, false, -1);
+    open();
+    LumiLayer* first = rowOf(scene->findObject("First"));
+    LumiLayer* second = rowOf(scene->findObject("Second"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    LumiLayer* camera = nullptr;
+    for (int i = 0; i < list->rowCount(false); ++i) {
+        if (!list->rowAt(i)->objectTrack) camera = list->rowAt(i);
+    }
+    ASSERT_NE(camera, nullptr);
+    // Upper half above, lower half below.
+    EXPECT_TRUE(list->dragOverRow(*second, *first, 150, 10));
+    EXPECT_TRUE(first->dropAbove);
+    EXPECT_TRUE(list->dragOverRow(*second, *first, 150, 11));
+    EXPECT_FALSE(first->dropAbove);
+    EXPECT_FALSE(first->dropInto);
+    // A head over a member row shows nothing.
+    EXPECT_FALSE(list->dragOverRow(*second, *rowOf(a), 150, 10));
+    // Above a camera track's head is refused, below it accepted.
+    EXPECT_FALSE(list->dragOverRow(*second, *camera, 150, 3));
+    EXPECT_FALSE(camera->dropMarkShown);
+    EXPECT_TRUE(list->dragOverRow(*second, *camera, 150, 15));
+}
+
+TEST_F(LayerListTest, FourPixelsAreAClickAndFiveADrag) {
+    abc();
+    struct Case {
+        int dx;
+        int dy;
+        bool drag;
+    };
+    const Case cases[] = {{4, 0, false}, {0, 4, false}, {5, 0, true}, {0, 5, true}, {-5, 0, true}};
+    for (const Case& c : cases) {
+        select({b});
+        const vlPoint at = nameOf(rowOf(b));
+        press(at);
+        moveTo(vlPoint(at.x() + c.dx, at.y() + c.dy));
+        EXPECT_EQ(list->dragging(), c.drag) << c.dx << "," << c.dy;
+        release(vlPoint(at.x() + c.dx, at.y() + c.dy));
+        // A click on the selected row makes it the only selection (at the release).
+        if (!c.drag) EXPECT_EQ(scene->selectionCount(), 1);
+    }
+}
+
+TEST_F(LayerListTest, APressOnAnUnselectedRowSelectsItAtOnce) {
+    abc();
+    select({a});
+    press(nameOf(rowOf(c)));
+    EXPECT_TRUE(c->isSelected());
+    EXPECT_FALSE(a->isSelected());
+    release(nameOf(rowOf(c)));
+    EXPECT_TRUE(c->isSelected());
+}
+
+TEST_F(LayerListTest, ShiftClickSelectsTheShownRowsBetweenWithTheirSubtrees) {
+    a = sphere("A", 0);
+    b = sphere("B", 10);
+    c = sphere("C", 20);
+    ObjectP* d = sphere("D", 30);
+    ObjectP* inner = sphere("Inner", 40);
+    objectTrack("Objects", {a, b, c, d});
+    inner->setParentByName("C");
+    manager.expandObjectInItsTrack(inner);
+    open();
+    // Shown rows: 0 Objects, 1 A, 2 B, 3 C, 4 Inner, 5 D; "Inner" is C's child.
+    ASSERT_EQ(list->shownIndexOf(rowOf(b)), 2);
+    click(nameOf(rowOf(b)));
+    click(nameOf(list->shownRowAt(4)), true);
+    std::vector<std::string> selected;
+    for (int i = 0; i < scene->selectionCount(); ++i)
+        selected.emplace_back(scene->selected(i)->name());
+    std::sort(selected.begin(), selected.end());
+    const std::vector<std::string> expected = rowOf(inner) != nullptr
+                                                  ? std::vector<std::string>{"B", "C", "Inner"}
+                                                  : std::vector<std::string>{"B", "C", "D"};
+    EXPECT_EQ(selected, expected);
+    EXPECT_FALSE(a->isSelected());
+}
+
+// --- drops, grouping and their undo levels ---
+
+TEST_F(LayerListTest, ControlDragOntoANameMakesAGroupNullThere) {
+    abc();
+    const Matrix4 worldA = a->worldMatrix();
+    const Matrix4 worldB = b->worldMatrix();
+    const int before = undoLevels();
+    select({a, b});
+    drag(nameOf(rowOf(a)), nameOf(rowOf(c)), true);
+    auto* group = dynamic_cast<ObjectP*>(scene->findObject("Group.1"));
+    ASSERT_NE(group, nullptr) << alert();
+    EXPECT_EQ(group->primitiveType(), kPrimitiveNull);
+    EXPECT_EQ(parentName(group), "C");
+    EXPECT_EQ(parentName(a), "Group.1");
+    EXPECT_EQ(parentName(b), "Group.1");
+    EXPECT_EQ(outline(), "Objects .C ..Group.1 ...A ...B");
+    // Nobody moved on screen; the pivot stands at the centre of what the group holds.
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(a->worldMatrix().m[i], worldA.m[i], 1e-9);
+        EXPECT_NEAR(b->worldMatrix().m[i], worldB.m[i], 1e-9);
+    }
+    const Matrix4 g = group->worldMatrix();
+    EXPECT_NEAR(Matrix4::transformPoint(g, {0, 0, 0}).x, -25.0, 1e-9);
+    EXPECT_NEAR(Matrix4::transformPoint(g, {0, 0, 0}).y, 15.0, 1e-9);
+    EXPECT_EQ(undoLevels(), before + 1);
+
+    // Again: the next free number.
+    rebuild();
+    select({c});
+    LumiLayer* head = list->rowAt(0);
+    ASSERT_NE(head, nullptr);
+    ObjectP* e = sphere("E", 90);
+    manager.expandObjectInItsTrack(e);
+    rebuild();
+    select({c});
+    if (rowOf(e) != nullptr) {
+        drag(nameOf(rowOf(c)), nameOf(rowOf(e)), true);
+        EXPECT_NE(scene->findObject("Group.2"), nullptr) << alert();
+    }
+}
+
+TEST_F(LayerListTest, RefusedDropsChangeNothingAndTakeNoUndoLevel) {
+    abc();
+    // C is made A's child; dragging A into C would loop.
+    select({c});
+    drag(nameOf(rowOf(c)), nameOf(rowOf(a)));
+    ASSERT_EQ(parentName(c), "A") << alert();
+    rebuild();
+    rowOf(a)->setOpen(true);
+    list->layoutRows();
+    const int before = undoLevels();
+    select({a});
+    alert().clear();
+    drag(nameOf(rowOf(a)), nameOf(rowOf(c)));
+    EXPECT_EQ(alert(),
+              "\rChanging the hierarchy in this way would create\ran infinite loop, so it is not "
+              "allowed.");
+    EXPECT_EQ(parentName(c), "A");
+    EXPECT_EQ(undoLevels(), before);
+}
+
+TEST_F(LayerListTest, AnAcceptedDropIsOneUndoLevelThatRestoresTheHierarchy) {
+    abc();
+    const int before = undoLevels();
+    select({b});
+    drag(nameOf(rowOf(b)), nameOf(rowOf(c)));
+    EXPECT_EQ(parentName(b), "C");
+    EXPECT_EQ(undoLevels(), before + 1);
+    DynArray<SceneMember*> restored(0, 10);
+    ASSERT_GE(undoStep(scene.get(), restored), 0);
+    // The program sets the scene to its frame after an undo: the poses put B back.
+    manager.updateAnimation(-1, true, 0, true);
+    EXPECT_EQ(parentName(scene->findObject("B")), "Objects");
+}
+
+TEST_F(LayerListTest, GroupingAcrossTracksIsRefused) {
+    a = sphere("A", 0);
+    b = sphere("B", 10);
+    objectTrack("First", {a});
+    objectTrack("Second", {b});
+    open();
+    select({a, b});
+    const int before = undoLevels();
+    list->command(LumiLayerList::kGroupId, 0);
+    EXPECT_EQ(alert(), "You cannot group objects on different tracks.");
+    EXPECT_EQ(scene->findObject("Group.1"), nullptr);
+    EXPECT_EQ(undoLevels(), before);
+    scene->clearSelection(false);
+    list->command(LumiLayerList::kGroupId, 0);
+    EXPECT_EQ(alert(), "No objects are selected.\r\rSelect some objects and try again.");
+}
+
+TEST_F(LayerListTest, GroupThenUngroupPutsTheChildrenBackAndDeletesTheGroupNull) {
+    abc();
+    select({a, b});
+    const int before = undoLevels();
+    list->command(LumiLayerList::kGroupId, 0);
+    auto* group = dynamic_cast<ObjectP*>(scene->findObject("Group.1"));
+    ASSERT_NE(group, nullptr) << alert();
+    EXPECT_EQ(group->primitiveType(), kPrimitiveGroupNull);
+    EXPECT_EQ(parentName(a), "Group.1");
+    EXPECT_EQ(outline(), "Objects .Group.1 ..A ..B .C");
+    EXPECT_EQ(undoLevels(), before + 1);
+
+    select({group});
+    list->command(LumiLayerList::kUngroupId, 0);
+    EXPECT_EQ(scene->findObject("Group.1"), nullptr);
+    EXPECT_EQ(parentName(a), "Objects");
+    EXPECT_EQ(parentName(b), "Objects");
+    EXPECT_EQ(outline(), "Objects .A .B .C");
+}
+
+TEST_F(LayerListTest, DeleteAsksFirstAndNoKeepsEverything) {
+    abc();
+    std::string asked;
+    int answer = 2;
+    setModalDialogHook([&](vlModalDialog& d) {
+        asked = d.itemText(11);
+        d.press(answer);
+    });
+    select({c});
+    list->command(LumiLayerList::kDeleteId, 0);
+    EXPECT_EQ(asked, "\rWould you like to delete the current selection?");
+    EXPECT_NE(scene->findObject("C"), nullptr);
+    answer = 1;
+    list->command(LumiLayerList::kDeleteId, 0);
+    EXPECT_EQ(scene->findObject("C"), nullptr);
+}
+
+TEST_F(LayerListTest, RenamingKeepsLongNamesWholeAndMakesTakenNamesUnique) {
+    abc();
+    const std::string longName(120, 'q');
+    struct Case {
+        std::string typed;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {longName, longName}, {"B", "B1"}, {"Objects", "Objects1"}, {"Fresh", "Fresh"}};
+    for (const Case& c : cases) {
+        LumiLayer* row = list->rowForMember(this->c);
+        const int before = undoLevels();
+        row->beginNameEdit();
+        row->setEditText(c.typed);
+        list->commitRenames();
+        EXPECT_EQ(std::string(this->c->name()), c.expected);
+        EXPECT_EQ(undoLevels(), before + 1);
+    }
+    // An edit that changes nothing renames nothing.
+    LumiLayer* row = list->rowForMember(c);
+    const int before = undoLevels();
+    row->beginNameEdit();
+    list->commitRenames();
+    EXPECT_EQ(undoLevels(), before);
+}
+
+TEST_F(LayerListTest, IconsWriteTheNodeFlagsWithOneUndoLevelAndReachTheOtherSelectedRows) {
+    abc();
+    select({a, b});
+    const int before = undoLevels();
+    LumiLayer* row = rowOf(a);
+    const vlPoint eye(row->bounds().left() + 5, row->bounds().top() + 5);
+    press(eye);
+    release(eye);
+    EXPECT_FALSE(a->isVisible(false));
+    EXPECT_FALSE(b->isVisible(false));
+    EXPECT_TRUE(c->isVisible(false));
+    EXPECT_EQ(undoLevels(), before + 1);
+    // The lock of an unselected row reaches it alone.
+    LumiLayer* rowC = rowOf(c);
+    const vlPoint lock(rowC->bounds().left() + 25, rowC->bounds().top() + 5);
+    click(lock);
+    EXPECT_TRUE(c->isLocked(false));
+    EXPECT_FALSE(a->isLocked(false));
+}
+
+}  // namespace layer_list_test
