@@ -74,6 +74,7 @@ constexpr LumiLayerList::StripButton kQueueStrip[] = {
 LumiLayerList::LumiLayerList(const vlRect& bounds, vlWindow* parent, int32_t commandId, int mode,
                              LumiTrackManager* manager)
     : vlControl(bounds, parent, "LumiLayerList", commandId), mode_(mode), manager_(manager) {
+    create();
     buildStrip();
     placeStrip();
 }
@@ -408,7 +409,9 @@ void LumiLayerList::layoutRows() {
             continue;
         }
         const bool park = single && mode_ != RenderQueue;
-        // With a single track its head is parked: its open children stand at the top.
+        // With a single track its head is parked and cannot be opened by hand: its children
+        // stand at the top.
+        if (park && r->childCount() > 0) r->icon(LumiLayer::kTwirlSub).state = 1;
         r->layoutSubtree(0, y, 0, rowWidth, park);
     }
     int counter = 0;

@@ -88,6 +88,7 @@ class LumiLayerList : public vlControl {
 
     int mode() const { return mode_; }
     LumiTrackManager* manager() const { return manager_; }
+    void setManager(LumiTrackManager* manager) { manager_ = manager; }
     // The list's reports to its owner (0 a row changed, 1 rows rearranged, 2 opened or closed);
     // also sent to the parent window as a command of kind 22.
     void setOwnerReport(std::function<void(int)> report) { report_ = std::move(report); }

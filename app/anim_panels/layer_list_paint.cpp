@@ -282,6 +282,8 @@ bool LumiLayerList::onMouseDown(vlEvent& event) {
         return true;
     }
     if (sub == LumiLayer::kTwirlSub) {
+        // The open/close button acts on its release.
+        press_.row = nullptr;
         press_.sweepSub = sub;
         return true;
     }

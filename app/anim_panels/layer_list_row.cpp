@@ -91,7 +91,8 @@ void LumiLayer::buildIcons() {
     icons_[kTwirlSub] = Icon{true, false, true, 1, vlRect(), ""};
     if (kind_ == ObjectList) {
         for (const IconSpec& spec : kObjectIcons) {
-            if (spec.sub < kEditorSoloSub) continue;
+            if (spec.sub == kVisibilitySub || spec.sub == kLockSub || spec.sub == kTwirlSub)
+                continue;
             Icon& icon = icons_[spec.sub];
             icon = Icon{true, true, true, 0, vlRect(), spec.tooltip};
         }

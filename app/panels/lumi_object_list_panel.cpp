@@ -36,6 +36,32 @@ std::function<bool(const std::string&, std::string&)>& namePrompt() {
 constexpr plat::Rgb kSplitterGrey{60, 60, 60};
 constexpr plat::Rgb kGripColor{0xFF, 0xFF, 0xFF};
 
+// A view-set button: a numbered square, dark while its set is filled.
+class ViewSetButton : public vlPictureButton {
+  public:
+    ViewSetButton(vlWindow* parent, int32_t id, int number)
+        : vlPictureButton(vlRect(0, 0, 20, 20), parent, id, 0, 0, 0, 20, 20), number_(number) {}
+    bool draw(vlEvent&) override {
+        vlPaintDevice device(this);
+        vlOffscreenDevice off(this);
+        plat::Canvas* c = off.dc();
+        if (c == nullptr) return false;
+        const bool on = isDown();
+        const plat::Rgb face = on ? plat::Rgb{0x30, 0x50, 0x90} : plat::Rgb{0xDC, 0xDC, 0xDC};
+        c->fillRect(0, 0, 20, 20, face);
+        c->frameRect(0, 0, 20, 20, plat::Rgb{0x60, 0x60, 0x60});
+        const plat::FontChoice font{"Arial", 11, true, false};
+        c->drawText(std::to_string(number_), font,
+                    on ? plat::Rgb{0xFF, 0xFF, 0xFF} : plat::Rgb{0x40, 0x40, 0x40}, 6, 3, 20, 20,
+                    0);
+        off.copyTo(&device);
+        return false;
+    }
+
+  private:
+    int number_;
+};
+
 }  // namespace object_list_panel_detail
 
 namespace olp = object_list_panel_detail;
@@ -59,6 +85,14 @@ LumiObjectListPanel::LumiObjectListPanel(const vlRect& bounds, vlWindow* parent,
 
 LumiObjectListPanel::~LumiObjectListPanel() {
     if (projectPanel(kObjectListPanel) == this) registerProjectPanel(kObjectListPanel, nullptr);
+}
+
+LumiTrackManager* LumiObjectListPanel::tracks() {
+    if (manager_ == nullptr && sceneManager() != nullptr) {
+        manager_ = sceneManager()->trackManager();
+        if (layerList_ != nullptr) layerList_->setManager(manager_);
+    }
+    return manager_;
 }
 
 SceneX* LumiObjectListPanel::scene() const {
@@ -92,8 +126,7 @@ void LumiObjectListPanel::buildControls() {
     viewSetsCaption_ = std::make_unique<vlCaption>(vlRect(0, 0, 60, 20), this, "View Sets:", 0, 0,
                                                    nullptr, false, 0, 0, nullptr, 0);
     for (int i = 0; i < kViewSetCount; ++i) {
-        auto button = std::make_unique<vlPictureButton>(vlRect(0, 0, 20, 20), this,
-                                                        kFirstViewSetId + i, 0, 0, 0, 20, 20);
+        auto button = std::make_unique<olp::ViewSetButton>(this, kFirstViewSetId + i, i + 1);
         button->setPicture1(20581 + i);
         button->setPicture2(20589 + i);
         button->setTooltip(kEmptySetTooltip, false);
@@ -267,8 +300,10 @@ void LumiObjectListPanel::run(PanelStep step, int argument) {
 // --- rows ---
 
 void LumiObjectListPanel::rebuildLayers(bool syncSceneOrder) {
+    tracks();
     layerList_->deleteRows();
     SceneX* s = scene();
+
     if (s == nullptr || manager_ == nullptr) return;
     const double frame = manager_->sceneCurrentFrame();
     const std::string suffix = AnimTrack::kTrackNameSuffix;

@@ -93,6 +93,8 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
 
   private:
     SceneX* scene() const;
+    // The track manager, taken from the scene manager once it has one.
+    LumiTrackManager* tracks();
     void buildControls();
     void layerListReport(int value);
     void syncSceneOrderToLayers();
