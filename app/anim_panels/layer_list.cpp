@@ -17,56 +17,64 @@
 namespace {
 
 constexpr LumiLayerList::StripButton kObjectStrip[] = {
-    {LumiLayerList::kDeleteId, "Delete the selected Layers", "", {}},
+    {LumiLayerList::kDeleteId, "Delete the selected Layers", "", {}, "x"},
     {LumiLayerList::kUngroupId,
      "Ungroup Selected",
      "Ungroups the selected layers by one level.\r\rYou can also ungroup by dragging\rlayers in "
      "between higher-level layers.",
-     {}},
+     {},
+     "U"},
     {LumiLayerList::kGroupId,
      "Group Selected",
      "Creates a group from the selected layers.\r\rYou can also create groups by dragging\rlayers "
      "onto other layers.",
-     {}},
+     {},
+     "G"},
     {LumiLayerList::kConvertLatheId,
      "Convert a Lathe Object to a\rVector Object or vice versa",
      "",
-     {}},
+     {},
+     "C"},
     {LumiLayerList::kCreateNullId,
      "Create a 3D Null",
      "Nulls are not visible.  They are used to\rgroup objects together so all the "
      "objects\rlinked to them can be rotated or moved \rmore easily.\r\rMake objects children of a "
      "Null by\rdragging their layer onto the Null's layer.",
-     {}},
+     {},
+     "N"},
     {LumiLayerList::kCreateLatheId,
      "Create a Lathe Object",
      "Creates an arc in the Object Drawing panel.\rReshape the arc, do not delete it.\r\rIt is "
      "often easier to begin drawing with the\rpen tool, then use the Object > Convert To\rLathe "
      "Object command.",
-     {}},
-    {LumiLayerList::kPrimitiveMenuId, "Create a 3D Primitive (Sphere, Cube, etc.)", "", {}},
-    {LumiLayerList::kCreateTextId, "Create a 3D Text Block", "", {}},
+     {},
+     "L"},
+    {LumiLayerList::kPrimitiveMenuId, "Create a 3D Primitive (Sphere, Cube, etc.)", "", {}, "P"},
+    {LumiLayerList::kCreateTextId, "Create a 3D Text Block", "", {}, "T"},
     {LumiLayerList::kOpenArtworkId,
      "Open an Adobe Illustrator (.ai) file",
      "Make sure 'Use Compression' is OFF\rwhen you save your Illustrator file.\r\rAlso make sure "
      "there are no placed\rimages, clipping masks or patterned fills.\r\rConvert text to Outlines "
      "before saving\rthe Illustrator file.",
-     {}},
+     {},
+     "Ai"},
     {LumiLayerList::kImportObjectId,
      "Import a 3D Object",
      "Only .vlo files, created by another\rVelloran software, can be edited\ronce imported.  All "
      "other imported\robjects can be textured, repositioned\rand animated, but their "
      "geometry\rcannot be changed.",
-     {}},
+     {},
+     "3D"},
 };
 
 constexpr LumiLayerList::StripButton kQueueStrip[] = {
-    {LumiLayerList::kDeleteId, "Delete the selected render items", "", {}},
-    {LumiLayerList::kAddProjectId, "Add a project from disk to the list", "", {}},
+    {LumiLayerList::kDeleteId, "Delete the selected render items", "", {}, "x"},
+    {LumiLayerList::kAddProjectId, "Add a project from disk to the list", "", {}, "+"},
     {LumiLayerList::kAddCurrentProjectId,
      "Add the current project to the Render Queue.",
      "You must save the project before it can be added.",
-     {}},
+     {},
+     "+P"},
 };
 
 }  // namespace

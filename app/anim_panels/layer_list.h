@@ -79,6 +79,7 @@ class LumiLayerList : public vlControl {
         const char* title;
         const char* body;
         vlRect place;
+        const char* glyph = "";
     };
 
     LumiLayerList(const vlRect& bounds, vlWindow* parent, int32_t commandId, int mode,

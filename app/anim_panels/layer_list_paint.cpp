@@ -219,6 +219,8 @@ void LumiLayerList::paint(plat::Canvas& c) {
             const vlRect& p = b.place;
             c.fillRect(p.left() + 1, p.top() + 2, p.right() - 1, p.bottom() - 1, kPaintIconBack);
             c.frameRect(p.left() + 1, p.top() + 2, p.right() - 1, p.bottom() - 1, kPaintIconFrame);
+            c.drawText(b.glyph, rowFont(), kPaintIconDark, p.left() + 4, p.top() + 5, p.right() - 1,
+                       p.bottom() - 1, 0);
         }
     }
 }

@@ -401,9 +401,13 @@ void LumiLayer::setSelectedFlag(bool on) {
 }
 
 void LumiLayer::syncFromItem() {
+    (void)syncSubtree();
+}
+
+bool LumiLayer::syncSubtree() {
     SceneMember* m = primaryMember();
     auto* n = dynamic_cast<DAGNode*>(m);
-    if (n == nullptr) return;
+    if (n == nullptr) return false;
     Icon& twirl = icons_[kTwirlSub];
     if (twirl.present) {
         if (!twirlHidden_ && !children_.empty() && !isCluster(m)) {
@@ -431,12 +435,14 @@ void LumiLayer::syncFromItem() {
                                                                                    : 0;
     }
     setSelectedFlag(m->isSelected());
+    // What lies below is learnt from the children's own pass, so a deep tree is walked once.
     bool below = false;
-    memberSelected(true, &below);
+    for (auto& c : children_) {
+        if (c->syncSubtree()) below = true;
+    }
     partlySelected = !isSelected() && below;
-    for (auto& c : children_)
-        c->syncFromItem();
     placeTwirl();
+    return below || memberSelected(false, nullptr);
 }
 
 // --- renaming ---

@@ -204,6 +204,8 @@ class LumiLayer {
 
   private:
     void buildIcons();
+    // syncFromItem over the subtree: whether a row of it counts as selected.
+    bool syncSubtree();
     void applyNodeFlag(uint32_t bit, bool on) const;
 
     int kind_;

@@ -274,6 +274,27 @@ TEST_F(LayerListTest, ShiftClickSelectsTheShownRowsBetweenWithTheirSubtrees) {
     EXPECT_FALSE(a->isSelected());
 }
 
+TEST_F(LayerListTest, RowsAboveASelectedRowArePartlySelected) {
+    abc();
+    select({c});
+    drag(nameOf(rowOf(c)), nameOf(rowOf(b)));
+    ASSERT_EQ(parentName(c), "B") << alert();
+    rebuild();
+    struct Case {
+        std::vector<SceneMember*> selection;
+        bool headPartly;
+        bool bPartly;
+    };
+    const Case cases[] = {
+        {{c}, true, true}, {{b}, true, false}, {{a}, true, false}, {{}, false, false}};
+    for (const Case& k : cases) {
+        select(k.selection);
+        EXPECT_EQ(list->rowAt(0)->partlySelected, k.headPartly);
+        EXPECT_EQ(rowOf(b)->partlySelected, k.bPartly);
+        EXPECT_FALSE(rowOf(c)->partlySelected);
+    }
+}
+
 // --- drops, grouping and their undo levels ---
 
 TEST_F(LayerListTest, ControlDragOntoANameMakesAGroupNullThere) {
