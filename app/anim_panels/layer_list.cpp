@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr LumiLayerList::StripButton kObjectStrip[] = {
+const LumiLayerList::StripButton kObjectStrip[] = {
     {LumiLayerList::kDeleteId, "Delete the selected Layers", "", {}, "x"},
     {LumiLayerList::kUngroupId,
      "Ungroup Selected",
@@ -67,7 +67,7 @@ constexpr LumiLayerList::StripButton kObjectStrip[] = {
      "3D"},
 };
 
-constexpr LumiLayerList::StripButton kQueueStrip[] = {
+const LumiLayerList::StripButton kQueueStrip[] = {
     {LumiLayerList::kDeleteId, "Delete the selected render items", "", {}, "x"},
     {LumiLayerList::kAddProjectId, "Add a project from disk to the list", "", {}, "+"},
     {LumiLayerList::kAddCurrentProjectId,
