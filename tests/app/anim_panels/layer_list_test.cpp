@@ -255,23 +255,29 @@ TEST_F(LayerListTest, ShiftClickSelectsTheShownRowsBetweenWithTheirSubtrees) {
     c = sphere("C", 20);
     ObjectP* d = sphere("D", 30);
     ObjectP* inner = sphere("Inner", 40);
-    objectTrack("Objects", {a, b, c, d});
-    inner->setParentByName("C");
-    manager.expandObjectInItsTrack(inner);
+    objectTrack("Objects", {a, b, c, d, inner});
+    scene->clearSelection(false);
     open();
-    // Shown rows: 0 Objects, 1 A, 2 B, 3 C, 4 Inner, 5 D; "Inner" is C's child.
+    // "Inner" dragged into C.
+    select({inner});
+    drag(nameOf(rowOf(inner)), nameOf(rowOf(c)));
+    rebuild();
+    rowOf(c)->setOpen(true);
+    list->layoutRows();
+    select({});
+    // Shown rows: 0 Objects, 1 A, 2 B, 3 C, 4 Inner, 5 D.
+    ASSERT_EQ(outline(), "Objects .A .B .C ..Inner .D") << alert();
     ASSERT_EQ(list->shownIndexOf(rowOf(b)), 2);
     click(nameOf(rowOf(b)));
-    click(nameOf(list->shownRowAt(4)), true);
+    click(nameOf(list->shownRowAt(3)), true);
     std::vector<std::string> selected;
     for (int i = 0; i < scene->selectionCount(); ++i)
         selected.emplace_back(scene->selected(i)->name());
     std::sort(selected.begin(), selected.end());
-    const std::vector<std::string> expected = rowOf(inner) != nullptr
-                                                  ? std::vector<std::string>{"B", "C", "Inner"}
-                                                  : std::vector<std::string>{"B", "C", "D"};
-    EXPECT_EQ(selected, expected);
+    // C's subtree comes with it.
+    EXPECT_EQ(selected, (std::vector<std::string>{"B", "C", "Inner"}));
     EXPECT_FALSE(a->isSelected());
+    EXPECT_FALSE(d->isSelected());
 }
 
 TEST_F(LayerListTest, RowsAboveASelectedRowArePartlySelected) {
@@ -468,6 +474,42 @@ TEST_F(LayerListTest, IconsWriteTheNodeFlagsWithOneUndoLevelAndReachTheOtherSele
     click(lock);
     EXPECT_TRUE(c->isLocked(false));
     EXPECT_FALSE(a->isLocked(false));
+}
+
+}  // namespace layer_list_test
+
+namespace layer_list_test {
+
+TEST_F(LayerListTest, TheDeleteKeyOnTheQueueAsksAndRemovesTheSelectedItems) {
+    open(LumiLayerList::RenderQueue);
+    for (const char* name : {"first", "second", "third"}) {
+        LumiLayer* row = list->appendRow(LumiLayer::RenderQueue);
+        row->nameText = name;
+        row->setRenderItem(std::make_unique<LayerRenderItem>());
+    }
+    list->layoutRows();
+    std::string asked;
+    int answer = 2;
+    setModalDialogHook([&](vlModalDialog& d) {
+        asked = d.itemText(11);
+        d.press(answer);
+    });
+    click(nameOf(list->rowAt(1)));
+    EXPECT_TRUE(list->rowAt(1)->renderItem()->selected);
+    vlEvent del;
+    del.key = 1046;
+    list->onKeyDown(del);
+    EXPECT_EQ(asked,
+              "\rWould you like to delete the selected render items?\r\rThis cannot be undone.");
+    EXPECT_EQ(list->rowCount(false), 3);
+    answer = 1;
+    list->onKeyDown(del);
+    ASSERT_EQ(list->rowCount(false), 2);
+    EXPECT_EQ(list->rowAt(1)->nameText, "third");
+    // Nothing selected: nothing asked.
+    asked.clear();
+    list->onKeyDown(del);
+    EXPECT_EQ(asked, "");
 }
 
 }  // namespace layer_list_test
