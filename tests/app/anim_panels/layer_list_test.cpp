@@ -513,3 +513,48 @@ TEST_F(LayerListTest, TheDeleteKeyOnTheQueueAsksAndRemovesTheSelectedItems) {
 }
 
 }  // namespace layer_list_test
+
+namespace layer_list_test {
+
+TEST_F(LayerListTest, TrackHeadsFollowTheWarpTrackRules) {
+    a = sphere("A", 0);
+    objectTrack("First", {a});
+    std::vector<SceneMember*> none;
+    manager.newTrack("Camera Track", none, AnimTrack::kCameraTrack, true, false, false, false, -1);
+    AnimTrack* warp =
+        manager.newTrack("Warp", none, AnimTrack::kWarpTrack, true, false, false, false, -1);
+    ASSERT_NE(warp, nullptr);
+    open(LumiLayerList::TrackLayers);
+    LumiLayer* warpRow = nullptr;
+    LumiLayer* cameraRow = nullptr;
+    for (int i = 0; i < list->rowCount(false); ++i) {
+        LumiLayer* r = list->rowAt(i);
+        if (r->isWarpTrack()) warpRow = r;
+        if (!r->objectOrWarpTrack) cameraRow = r;
+    }
+    ASSERT_NE(warpRow, nullptr);
+    ASSERT_NE(cameraRow, nullptr);
+    // A warp track's head is one level in and cannot be soloed.
+    EXPECT_EQ(warpRow->level(), warpRow->depth() + 1);
+    EXPECT_FALSE(warpRow->icon(LumiLayer::kTrackSoloSub).enabled);
+
+    // The warp track right after the camera track is refused, with no undo level.
+    for (AnimTrack* t : manager.sceneTracks())
+        t->setActive(t == warp);
+    const int before = undoLevels();
+    std::vector<LumiLayer*> moving;
+    list->collectSelectedRows(moving, false);
+    ASSERT_EQ(moving, std::vector<LumiLayer*>{warpRow});
+    const auto refusal = list->checkDrop(moving, cameraRow, false, false);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(*refusal, LumiLayerList::DropRefusal::WarpTracksHere);
+    cameraRow->dropAbove = false;
+    cameraRow->dropInto = false;
+    list->command(cameraRow->commandId(), LumiLayerList::kDropBeside);
+    EXPECT_EQ(alert(),
+              "\rYou cannot move Warp Tracks here.\r\rWarp Tracks can be moved below Object "
+              "Tracks and below other Warp Tracks.");
+    EXPECT_EQ(undoLevels(), before);
+}
+
+}  // namespace layer_list_test
