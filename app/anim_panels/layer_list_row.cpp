@@ -11,6 +11,7 @@
 #include "scene/scene_x.h"
 #include "text/character_objects.h"
 #include "text/text_block.h"
+#include "toolkit/controls/vl_menu.h"
 
 namespace {
 
@@ -707,6 +708,32 @@ void LumiLayer::layoutSubtree(int x, int& y, int parentDepth, int width, bool pa
 
 std::string LumiLayer::indentedName(const std::string& text, int levels) {
     return std::string(static_cast<size_t>(std::max(levels, 0)) * 3, ' ') + text;
+}
+
+void LumiLayer::appendToMenu(vlMenu& menu, int depth, int& id) const {
+    SceneMember* m = item();
+    const std::string name = m != nullptr              ? std::string(m->name())
+                             : fallbackItem_.isEmpty() ? std::string()
+                                                       : std::string(fallbackItem_.name());
+    if (children_.empty()) {
+        menu.addItem(indentedName(name, depth).c_str(), id++);
+        return;
+    }
+    auto* object = dynamic_cast<Object*>(m);
+    if (object != nullptr && object->isTopLevel()) {
+        auto* sub = new vlMenu(vlRect(-100, -100, 43, -82), &menu, menu.commandId(), false, false,
+                               true, nullptr, false);
+        for (const auto& c : children_)
+            c->appendToMenu(*sub, depth, id);
+        menu.addSubmenu(name.c_str(), sub);
+        return;
+    }
+    if (!isTextBlockNull(m)) {
+        menu.addItem(indentedName(name, depth).c_str(), id++);
+        ++depth;
+    }
+    for (const auto& c : children_)
+        c->appendToMenu(menu, depth, id);
 }
 
 bool LumiLayer::pruneGoneRows(std::vector<SceneMember*>& emptiedGroups) {

@@ -13,6 +13,7 @@ class Object;
 class SceneMember;
 class SceneX;
 class TextBlock;
+class vlMenu;
 
 // The render-queue entry a queue row owns: what the row shows and mirrors of a queued project.
 struct LayerRenderItem {
@@ -187,6 +188,9 @@ class LumiLayer {
     void assignIds(int& counter);
     void layoutSubtree(int x, int& y, int parentDepth, int width, bool park);
     static std::string indentedName(const std::string& text, int levels);
+    // The subtree's members as items of a parenting menu, ids counting up from id: a top-level
+    // object with children as a submenu of its name, a text block's null by its characters alone.
+    void appendToMenu(vlMenu& menu, int depth, int& id) const;
     // Rows without a member and without children deleted; group nulls left empty are handed out.
     bool pruneGoneRows(std::vector<SceneMember*>& emptiedGroups);
 

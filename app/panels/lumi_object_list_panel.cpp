@@ -21,6 +21,7 @@
 #include "timeline/track_manager.h"
 #include "toolkit/controls/vl_caption.h"
 #include "toolkit/controls/vl_fill.h"
+#include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_device.h"
@@ -362,6 +363,28 @@ bool LumiObjectListPanel::hasLayerFor(const SceneMember* member) const {
 bool LumiObjectListPanel::isLayerVisible(const SceneMember* member) const {
     LumiLayer* row = layerList_->rowForMember(member);
     return row != nullptr && row->isVisible();
+}
+
+void LumiObjectListPanel::fillParentMenu(vlMenu& menu, const AnimTrack* excludedTrack) {
+    menu.clear();
+    menu.addItem("No Parent", 1);
+    menu.addSeparator();
+    menu.addItem("Camera", 2);
+    int id = 3;
+    if (layerList_->rowCount(false) == 0) return;
+    menu.addSeparator();
+    SceneX* s = scene();
+    for (int i = 0; i < layerList_->rowCount(false); ++i) {
+        LumiLayer* row = layerList_->rowAt(i);
+        SceneMember* node = row->primaryMember();
+        if (node == nullptr || s == nullptr) continue;
+        const std::string trackName = std::string(node->name()) + AnimTrack::kTrackNameSuffix;
+        auto* track = dynamic_cast<AnimTrack*>(s->findAnimTrack(trackName.c_str()));
+        if (track == nullptr || track == excludedTrack ||
+            track->trackType() != AnimTrack::kObjectTrack)
+            continue;
+        row->appendToMenu(menu, 0, id);
+    }
 }
 
 void LumiObjectListPanel::groupSelected() {

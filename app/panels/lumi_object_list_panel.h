@@ -11,6 +11,7 @@
 #include "project/panel_registry.h"
 #include "toolkit/vl_panel.h"
 
+class AnimTrack;
 class LumiLayerList;
 class LumiSceneView;
 class LumiToolShelf;
@@ -19,6 +20,7 @@ class SceneMember;
 class SceneX;
 class vlCaption;
 class vlFill;
+class vlMenu;
 class vlPictureButton;
 
 // The Object List panel: every animation track of the scene as a tree of layer rows, a small
@@ -60,6 +62,9 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
     void attachScene(SceneX* scene);
     bool hasLayerFor(const SceneMember* member) const;
     bool isLayerVisible(const SceneMember* member) const;
+    // The Animation Controls' parenting menu: "No Parent" (1), "Camera" (2), then the objects of
+    // every object track but the excluded one, ids from 3.
+    void fillParentMenu(vlMenu& menu, const AnimTrack* excludedTrack);
     void groupSelected();
     void ungroupSelected(bool withUndo);
 

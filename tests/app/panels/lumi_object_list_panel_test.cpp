@@ -21,6 +21,7 @@
 #include "tests/support/text_command_stream.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/track_manager.h"
+#include "toolkit/controls/vl_menu.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
 
@@ -117,6 +118,33 @@ TEST_F(ObjectListPanelTest, RowsFollowTheTracksAndRepairTheirNamesWhole) {
     auto* fresh = static_cast<SceneMember*>(track->trackNode().target());
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(list.rowCount(false), 1);
+}
+
+TEST_F(ObjectListPanelTest, TheParentMenuListsTheObjectsOfTheOtherObjectTracks) {
+    open();
+    vlMenu menu(vlRect(0, 0, 120, 20), nullptr, 99, false, false, true, nullptr, false);
+    panel->fillParentMenu(menu, nullptr);
+    std::vector<std::string> texts;
+    for (int i = 0; i < menu.itemCount(); ++i) {
+        std::string t;
+        menu.textAt(i, &t);
+        texts.push_back(t);
+    }
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[0], "No Parent");
+    EXPECT_EQ(texts[2], "Camera");
+    EXPECT_EQ(texts[4], "Objects");
+    vlMenu* sub = menu.submenuAt(4);
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->itemCount(), 2);
+    std::string t;
+    EXPECT_TRUE(sub->textOfId(3, &t));
+    EXPECT_EQ(t, "A");
+    EXPECT_TRUE(sub->textOfId(4, &t));
+    EXPECT_EQ(t, "B");
+    // The excluded track's objects are left out.
+    panel->fillParentMenu(menu, track);
+    EXPECT_EQ(menu.itemCount(), 4);
 }
 
 TEST_F(ObjectListPanelTest, TheSplitterKeepsTwentyPixelsOfPreviewAndRoomForTheRows) {
