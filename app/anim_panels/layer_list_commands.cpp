@@ -450,7 +450,9 @@ void LumiLayerList::groupSelectedRows() {
     DAGNode* p = parentRow->node();
 
     const std::string name = uniqueMemberName("Group.");
-    ObjectP* group = ObjectP::createNullObject(s, name.c_str(), 1);
+    // A group null of the plain kind: the text-block kind would take the group for a text's.
+    ObjectP* group = ObjectP::createNullObject(s, name.c_str(), 0);
+    group->setPrimitiveType(kPrimitiveGroupNull);
     group->setParentByName(p->name());
     // The group's pivot stands at the centre of what it holds, the members keeping their place.
     Box3 box;

@@ -322,6 +322,10 @@ TEST_F(LayerListTest, ControlDragOntoANameMakesAGroupNullThere) {
         EXPECT_NEAR(a->worldMatrix().m[i], worldA.m[i], 1e-9);
         EXPECT_NEAR(b->worldMatrix().m[i], worldB.m[i], 1e-9);
     }
+    // Setting the scene to its frame again keeps them there.
+    manager.updateAnimation(-1, true, 0, true);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(a->worldMatrix().m[i], worldA.m[i], 1e-9) << "evaluated";
     const Matrix4 g = group->worldMatrix();
     EXPECT_NEAR(Matrix4::transformPoint(g, {0, 0, 0}).x, -25.0, 1e-9);
     EXPECT_NEAR(Matrix4::transformPoint(g, {0, 0, 0}).y, 15.0, 1e-9);
@@ -395,6 +399,7 @@ TEST_F(LayerListTest, GroupingAcrossTracksIsRefused) {
 
 TEST_F(LayerListTest, GroupThenUngroupPutsTheChildrenBackAndDeletesTheGroupNull) {
     abc();
+    const Matrix4 worldA = a->worldMatrix();
     select({a, b});
     const int before = undoLevels();
     list->command(LumiLayerList::kGroupId, 0);
@@ -404,6 +409,9 @@ TEST_F(LayerListTest, GroupThenUngroupPutsTheChildrenBackAndDeletesTheGroupNull)
     EXPECT_EQ(parentName(a), "Group.1");
     EXPECT_EQ(outline(), "Objects .Group.1 ..A ..B .C");
     EXPECT_EQ(undoLevels(), before + 1);
+    manager.updateAnimation(-1, true, 0, true);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(a->worldMatrix().m[i], worldA.m[i], 1e-9) << "grouped";
 
     select({group});
     list->command(LumiLayerList::kUngroupId, 0);
@@ -411,6 +419,9 @@ TEST_F(LayerListTest, GroupThenUngroupPutsTheChildrenBackAndDeletesTheGroupNull)
     EXPECT_EQ(parentName(a), "Objects");
     EXPECT_EQ(parentName(b), "Objects");
     EXPECT_EQ(outline(), "Objects .A .B .C");
+    manager.updateAnimation(-1, true, 0, true);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(a->worldMatrix().m[i], worldA.m[i], 1e-9) << "ungrouped";
 }
 
 TEST_F(LayerListTest, DeleteAsksFirstAndNoKeepsEverything) {
@@ -557,4 +568,23 @@ TEST_F(LayerListTest, TrackHeadsFollowTheWarpTrackRules) {
     EXPECT_EQ(undoLevels(), before);
 }
 
+}  // namespace layer_list_test
+namespace layer_list_test {
+TEST_F(LayerListTest, GroupingChildrenOfAnObjectKeepsThemInPlace) {
+    abc();
+    select({a, b});
+    drag(nameOf(rowOf(a)), nameOf(rowOf(c)));
+    ASSERT_EQ(parentName(a), "C");
+    rebuild();
+    rowOf(c)->setOpen(true);
+    list->layoutRows();
+    const Matrix4 worldA = a->worldMatrix();
+    select({a, b});
+    list->command(LumiLayerList::kGroupId, 0);
+    EXPECT_EQ(parentName(a), "Group.1");
+    EXPECT_EQ(parentName(scene->findObject("Group.1")), "C");
+    manager.updateAnimation(-1, true, 0, true);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(a->worldMatrix().m[i], worldA.m[i], 1e-9);
+}
 }  // namespace layer_list_test
