@@ -193,6 +193,9 @@ class LumiLayerList : public vlControl {
         bool sweep = false;
         int sweepSub = -1;
         int sweepRows = 0;
+        // The row whose icon is held: a vertical sweep reports whole rows from it.
+        LumiLayer* sweepRow = nullptr;
+        int sweepTop = 0;
         LumiLayer* over = nullptr;
     };
 

@@ -281,6 +281,10 @@ bool LumiLayerList::onMouseDown(vlEvent& event) {
             command(id, vlControl::kChangeBegins);
         command(id, 0, event.shift, event.control, event.alt);
         press_.row = nullptr;
+        if (sub >= LumiLayer::kVisibilitySub && sub <= LumiLayer::kEditorSoloSub) {
+            press_.sweepRow = row;
+            press_.sweepTop = row->bounds().top();
+        }
         return true;
     }
     if (sub == LumiLayer::kTwirlSub) {
@@ -301,6 +305,17 @@ bool LumiLayerList::onMouseDown(vlEvent& event) {
 }
 
 bool LumiLayerList::onMouseMove(vlEvent& event) {
+    if (LumiLayer* held = press_.sweepRow) {
+        // Whole rows above (negative) or below the held icon, reported each time they change.
+        const int dy = event.point.y() - press_.sweepTop;
+        const int rows = dy >= 0 ? dy / LumiLayer::kRowHeight
+                                 : -((-dy + LumiLayer::kRowHeight - 1) / LumiLayer::kRowHeight);
+        if (rows != press_.sweepRows) {
+            press_.sweepRows = rows;
+            if (rows != 0) command(held->commandId() + press_.sweepSub, rows);
+        }
+        return true;
+    }
     LumiLayer* row = press_.row;
     if (row == nullptr) return true;
     const int dx = std::abs(event.point.x() - press_.start.x());

@@ -588,3 +588,81 @@ TEST_F(LayerListTest, GroupingChildrenOfAnObjectKeepsThemInPlace) {
         EXPECT_NEAR(a->worldMatrix().m[i], worldA.m[i], 1e-9);
 }
 }  // namespace layer_list_test
+
+namespace layer_list_test {
+
+TEST_F(LayerListTest, SweepingAnIconCarriesItsStateOverTheRowsPassed) {
+    abc();
+    struct Case {
+        const char* what;
+        SceneMember* pressed;
+        int toRow;  // the shown row the pointer ends on
+        bool aVisible;
+        bool bVisible;
+        bool cVisible;
+    };
+    // Shown rows: 0 Objects, 1 A, 2 B, 3 C.
+    const Case cases[] = {
+        {"down two", a, 3, false, false, false},
+        {"down one", a, 2, false, false, true},
+        {"up one", c, 2, true, false, false},
+        {"no sweep", b, 2, true, false, true},
+    };
+    for (const Case& k : cases) {
+        for (ObjectP* o : {a, b, c})
+            o->setVisible(true);
+        list->refreshRows();
+        const LumiLayer* row = rowOf(k.pressed);
+        const vlPoint eye(row->bounds().left() + 5, row->bounds().top() + 5);
+        press(eye);
+        moveTo(vlPoint(eye.x(), list->shownRowAt(k.toRow)->bounds().top() + 5));
+        release(vlPoint(eye.x(), list->shownRowAt(k.toRow)->bounds().top() + 5));
+        EXPECT_EQ(a->isVisible(false), k.aVisible) << k.what;
+        EXPECT_EQ(b->isVisible(false), k.bVisible) << k.what;
+        EXPECT_EQ(c->isVisible(false), k.cVisible) << k.what;
+    }
+}
+
+}  // namespace layer_list_test
+
+namespace layer_list_test {
+
+TEST_F(LayerListTest, DoubleClickOnTheNameRenamesInPlaceWithTypedKeys) {
+    abc();
+    LumiLayer* row = rowOf(b);
+    // On the icons a double click is a click: no rename starts.
+    vlEvent onIcon = mouse(vlPoint(row->bounds().left() + 5, row->bounds().top() + 5));
+    EXPECT_FALSE(list->onDoubleClick(onIcon));
+    EXPECT_FALSE(row->editingName());
+    vlEvent onName = mouse(nameOf(row));
+    list->onDoubleClick(onName);
+    ASSERT_TRUE(row->editingName());
+    EXPECT_EQ(row->editText(), "B");
+    const int before = undoLevels();
+    for (uint32_t key : {8u, uint32_t('R'), uint32_t('o'), uint32_t('d'), uint32_t('x'), 8u}) {
+        vlEvent k;
+        k.key = key;
+        k.typed = key != 8u;
+        list->onKeyDown(k);
+    }
+    EXPECT_EQ(row->editText(), "Rod");
+    vlEvent enter;
+    enter.key = 13;
+    list->onKeyDown(enter);
+    EXPECT_FALSE(row->editingName());
+    EXPECT_EQ(std::string(b->name()), "Rod");
+    EXPECT_EQ(undoLevels(), before + 1);
+    // Escape leaves the name as it was.
+    list->onDoubleClick(onName);
+    vlEvent z;
+    z.key = 'z';
+    z.typed = true;
+    list->onKeyDown(z);
+    vlEvent escape;
+    escape.key = 27;
+    list->onKeyDown(escape);
+    EXPECT_EQ(std::string(b->name()), "Rod");
+    EXPECT_EQ(undoLevels(), before + 1);
+}
+
+}  // namespace layer_list_test
