@@ -666,3 +666,37 @@ TEST_F(LayerListTest, DoubleClickOnTheNameRenamesInPlaceWithTypedKeys) {
 }
 
 }  // namespace layer_list_test
+
+namespace layer_list_test {
+
+TEST_F(LayerListTest, ArrowKeysStepTheSelectionAndAClickBelowTheRowsClearsIt) {
+    abc();
+    struct Case {
+        uint32_t key;
+        bool shift;
+        std::vector<std::string> selected;
+    };
+    // From B: Up to A, Down to C; with Shift the selection grows.
+    const Case cases[] = {
+        {1038, false, {"A"}},
+        {1040, false, {"C"}},
+        {1040, true, {"B", "C"}},
+    };
+    for (const Case& k : cases) {
+        select({b});
+        vlEvent e;
+        e.key = k.key;
+        e.shift = k.shift;
+        list->onKeyDown(e);
+        std::vector<std::string> names;
+        for (int i = 0; i < scene->selectionCount(); ++i)
+            names.emplace_back(scene->selected(i)->name());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, k.selected) << k.key << (k.shift ? " shift" : "");
+    }
+    select({a, c});
+    click(vlPoint(150, 300));
+    EXPECT_EQ(scene->selectionCount(), 0);
+}
+
+}  // namespace layer_list_test
