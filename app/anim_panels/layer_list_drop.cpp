@@ -401,6 +401,29 @@ void LumiLayerList::applyRowOrder() {
             break;
         }
     }
+    // Each object joins the track whose head row it stands under, after the object of the row
+    // before it there; rows before the first head name no track and are left.
+    const std::vector<AnimTrack*> tracks = manager_->sceneTracks();
+    for (const auto& head : rows_) {
+        if (!head->trackHead) continue;
+        int trackIndex = -1;
+        for (size_t t = 0; t < tracks.size(); ++t) {
+            if (tracks[t]->displayName() == head->memberName()) trackIndex = static_cast<int>(t);
+        }
+        if (trackIndex < 0 ||
+            tracks[static_cast<size_t>(trackIndex)]->trackType() != AnimTrack::kObjectTrack)
+            continue;
+        std::vector<LumiLayer*> below;
+        head->collectDescendants(below);
+        Object* previous = nullptr;
+        for (LumiLayer* r : below) {
+            auto* o = dynamic_cast<Object*>(r->item());
+            if (o == nullptr) continue;
+            if (manager_->trackIndexOfObject(o) != trackIndex)
+                manager_->addObjectsToTrack(trackIndex, {o}, previous, true, true);
+            previous = o;
+        }
+    }
     manager_->recomputeTracks(nullptr);
 }
 

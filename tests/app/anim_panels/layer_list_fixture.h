@@ -79,6 +79,10 @@ class LayerListTest : public ::testing::Test {
     }
     void open(int mode = LumiLayerList::ObjectList) {
         list = std::make_unique<LumiLayerList>(vlRect(0, 0, 300, 400), nullptr, 3, mode, &manager);
+        // As the Object List answers: rearranged rows make the tracks follow.
+        list->setOwnerReport([this](int value) {
+            if (value == 1) list->applyRowOrder();
+        });
         rebuild();
     }
     // The rows as the Object List makes them: one head row per track with its members.

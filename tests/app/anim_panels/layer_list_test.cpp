@@ -700,3 +700,25 @@ TEST_F(LayerListTest, ArrowKeysStepTheSelectionAndAClickBelowTheRowsClearsIt) {
 }
 
 }  // namespace layer_list_test
+
+namespace layer_list_test {
+
+TEST_F(LayerListTest, AnObjectDroppedIntoAnotherTrackJoinsIt) {
+    a = sphere("A", 0);
+    b = sphere("B", 10);
+    AnimTrack* first = objectTrack("First", {a});
+    AnimTrack* second = objectTrack("Second", {b});
+    open();
+    ASSERT_EQ(manager.trackOfObject(a), first);
+    select({a});
+    LumiLayer* head = rowOf(scene->findObject("Second"));
+    ASSERT_NE(head, nullptr);
+    drag(nameOf(rowOf(a)), nameOf(head));
+    EXPECT_EQ(parentName(a), "Second") << alert();
+    EXPECT_EQ(manager.trackOfObject(a), second);
+    // Setting the scene to its frame keeps it there.
+    manager.updateAnimation(-1, true, 0, true);
+    EXPECT_EQ(parentName(a), "Second");
+}
+
+}  // namespace layer_list_test
