@@ -107,6 +107,20 @@ void paintIcon(plat::Canvas& c, const LumiLayer& row, int sub, int top) {
             c.frameRect(cx - 7, cy - 3, cx + (icon.state != 0 ? 1 : -1), cy + 3, ink);
             c.frameRect(cx + (icon.state != 0 ? -1 : 1), cy - 3, cx + 7, cy + 3, ink);
             break;
+        case LumiLayer::kStatusSub: {
+            // Queued Q, waiting dash, rendered check, error mark, partial o, rendering arrow.
+            static const char* const kMarks[] = {"Q", "-", "v", "!", "o", ">"};
+            const LayerRenderItem* item = row.renderItem();
+            const int status = item != nullptr && item->renderStatus >= 1 && item->renderStatus <= 5
+                                   ? item->renderStatus
+                                   : 0;
+            c.drawText(kMarks[status], rowFont(), kPaintIconDark, l + 2, t + 4, r, b, 0);
+            break;
+        }
+        case LumiLayer::kTextBatchSub:
+            for (int k = 0; k < 3; ++k)
+                c.fillRect(cx - 5, cy - 4 + 3 * k, cx + 5, cy - 3 + 3 * k, kPaintIconDark);
+            break;
         default:
             c.frameRect(cx - 4, cy - 4, cx + 4, cy + 4, ink);
             break;

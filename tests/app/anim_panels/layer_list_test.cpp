@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/dyn_array.h"
 #include "core/matrix4.h"
 #include "objects/primitive_settings.h"
+#include "platform/draw/canvas.h"
 #include "tests/app/anim_panels/layer_list_fixture.h"
 
 namespace layer_list_test {
@@ -719,6 +721,32 @@ TEST_F(LayerListTest, AnObjectDroppedIntoAnotherTrackJoinsIt) {
     // Setting the scene to its frame keeps it there.
     manager.updateAnimation(-1, true, 0, true);
     EXPECT_EQ(parentName(a), "Second");
+}
+
+}  // namespace layer_list_test
+
+namespace layer_list_test {
+
+TEST_F(LayerListTest, QueueRowsArePaintedWithoutMembersTheSelectedOneDarkRed) {
+    open(LumiLayerList::RenderQueue);
+    for (int status : {0, 2}) {
+        LumiLayer* row = list->appendRow(LumiLayer::RenderQueue);
+        row->nameText = "proj";
+        auto item = std::make_unique<LayerRenderItem>();
+        item->outputPath = "/tmp/movie";
+        item->renderStatus = status;
+        row->setRenderItem(std::move(item));
+    }
+    list->layoutRows();
+    list->rowAt(1)->setSelectedFlag(true);
+    plat::Surface surface(300, 400);
+    plat::Canvas canvas(&surface);
+    list->paint(canvas);
+    EXPECT_TRUE(surface.pixel(150, 10) == (plat::Rgb{0xEE, 0xEE, 0xEE}));
+    EXPECT_TRUE(surface.pixel(150, 30) == (plat::Rgb{0x99, 0x20, 0x1F}));
+    // Below the rows the list's own colour; the strip at the bottom.
+    EXPECT_TRUE(surface.pixel(150, 200) == (plat::Rgb{0x7E, 0x8C, 0x8C}));
+    EXPECT_TRUE(surface.pixel(20, 390) == (plat::Rgb{0xBF, 0xBF, 0xBF}));
 }
 
 }  // namespace layer_list_test
