@@ -750,3 +750,27 @@ TEST_F(LayerListTest, QueueRowsArePaintedWithoutMembersTheSelectedOneDarkRed) {
 }
 
 }  // namespace layer_list_test
+
+namespace layer_list_test {
+
+TEST_F(LayerListTest, CommandsForRowsThatAreNotThereDoNothing) {
+    abc();
+    const int before = undoLevels();
+    const std::string outlineBefore = outline();
+    // Ids past the last row, each control offset and value, and a value meaning "none".
+    for (int sub = 0; sub < LumiLayer::idsPerRow; ++sub) {
+        for (int value : {0, -100, -102, 3, -3, 14, 15, -10000}) {
+            list->command(16 * 40 + sub, value);
+            list->command(999999, value);
+        }
+    }
+    EXPECT_EQ(outline(), outlineBefore);
+    EXPECT_EQ(undoLevels(), before);
+    // An empty list takes row commands without rows.
+    list->deleteRows();
+    list->command(3, 0);
+    list->command(LumiLayerList::kDeleteId, 1);
+    EXPECT_EQ(list->rowCount(false), 0);
+}
+
+}  // namespace layer_list_test
