@@ -46,12 +46,12 @@ TEST(LayerRowTree, AddChildPlacesAfterTheIndexClampedToTheChildren) {
         {2, "abcx"},
         {7, "abcx"},
     };
-    for (const Case& c : cases) {
+    for (const Case& k : cases) {
         LumiLayer parent(LumiLayer::RenderQueue);
         for (const char* n : {"a", "b", "c"})
             parent.addChild(namedRow(n), LumiLayer::kAppend, false);
-        parent.addChild(namedRow("x"), c.insertAfter, false);
-        EXPECT_EQ(childNames(parent), c.expected) << "after " << c.insertAfter;
+        parent.addChild(namedRow("x"), k.insertAfter, false);
+        EXPECT_EQ(childNames(parent), k.expected) << "after " << k.insertAfter;
     }
 }
 
@@ -113,15 +113,15 @@ TEST(LayerRowTree, QueueRowLabelsNameTheOutputFile) {
         {10, 0, "proj    [movie_0000.png]    (0)"},
         {99, -1, "proj    [movie.mov]"},
     };
-    for (const Case& c : cases) {
+    for (const Case& k : cases) {
         LumiLayer row(LumiLayer::RenderQueue);
         row.nameText = "proj";
         auto item = std::make_unique<LayerRenderItem>();
         item->outputPath = "/home/u/out/movie";
-        item->outputType = c.outputType;
-        item->variableIndex = c.variableIndex;
+        item->outputType = k.outputType;
+        item->variableIndex = k.variableIndex;
         row.setRenderItem(std::move(item));
-        EXPECT_EQ(row.label(), c.label);
+        EXPECT_EQ(row.label(), k.label);
         row.setSelectedFlag(true);
         EXPECT_TRUE(row.renderItem()->selected);
     }
@@ -147,14 +147,14 @@ TEST_F(LayerListTest, ScrollRangeFollowsTheShownRows) {
     };
     // A list 222 high has 200 pixels of rows above its strip.
     const Case cases[] = {{0, 0, 0}, {10, 0, 0}, {11, 1, 10}, {25, 15, 10}};
-    for (const Case& c : cases) {
+    for (const Case& k : cases) {
         list->deleteRows();
         list->setBounds(vlRect(0, 0, 300, 222));
-        for (int i = 0; i < c.rows; ++i)
+        for (int i = 0; i < k.rows; ++i)
             list->appendRow(LumiLayer::ObjectList);
         list->updateScrollRange();
-        EXPECT_EQ(list->scrollMax(), c.max) << c.rows;
-        EXPECT_EQ(list->scrollPage(), c.page) << c.rows;
+        EXPECT_EQ(list->scrollMax(), k.max) << k.rows;
+        EXPECT_EQ(list->scrollPage(), k.page) << k.rows;
     }
 }
 
@@ -229,15 +229,17 @@ TEST_F(LayerListTest, FourPixelsAreAClickAndFiveADrag) {
         bool drag;
     };
     const Case cases[] = {{4, 0, false}, {0, 4, false}, {5, 0, true}, {0, 5, true}, {-5, 0, true}};
-    for (const Case& c : cases) {
+    for (const Case& k : cases) {
         select({b});
         const vlPoint at = nameOf(rowOf(b));
         press(at);
-        moveTo(vlPoint(at.x() + c.dx, at.y() + c.dy));
-        EXPECT_EQ(list->dragging(), c.drag) << c.dx << "," << c.dy;
-        release(vlPoint(at.x() + c.dx, at.y() + c.dy));
+        moveTo(vlPoint(at.x() + k.dx, at.y() + k.dy));
+        EXPECT_EQ(list->dragging(), k.drag) << k.dx << "," << k.dy;
+        release(vlPoint(at.x() + k.dx, at.y() + k.dy));
         // A click on the selected row makes it the only selection (at the release).
-        if (!c.drag) EXPECT_EQ(scene->selectionCount(), 1);
+        if (!k.drag) {
+            EXPECT_EQ(scene->selectionCount(), 1);
+        }
     }
 }
 
@@ -452,13 +454,13 @@ TEST_F(LayerListTest, RenamingKeepsLongNamesWholeAndMakesTakenNamesUnique) {
     };
     const Case cases[] = {
         {longName, longName}, {"B", "B1"}, {"Objects", "Objects1"}, {"Fresh", "Fresh"}};
-    for (const Case& c : cases) {
-        LumiLayer* row = list->rowForMember(this->c);
+    for (const Case& k : cases) {
+        LumiLayer* row = list->rowForMember(c);
         const int before = undoLevels();
         row->beginNameEdit();
-        row->setEditText(c.typed);
+        row->setEditText(k.typed);
         list->commitRenames();
-        EXPECT_EQ(std::string(this->c->name()), c.expected);
+        EXPECT_EQ(std::string(c->name()), k.expected);
         EXPECT_EQ(undoLevels(), before + 1);
     }
     // An edit that changes nothing renames nothing.
