@@ -207,6 +207,8 @@ class LumiLayerList : public vlControl {
     void sweepIcon(LumiLayer& row, int sub, int count);
     void stepSelection(LumiLayer& row, int step, bool shift);
     void holderClick();
+    // A press on a track layer: its timeline row and node become the selection.
+    void pressTrackLayer(LumiLayer& row, bool shift, bool alt);
     void dropOnEmptyArea();
     void runDrop(LumiLayer& target, bool control);
     std::unique_ptr<LumiLayer> detachRow(LumiLayer* row);

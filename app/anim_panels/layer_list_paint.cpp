@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "anim/anim_track.h"
 #include "app/anim_panels/layer_list.h"
+#include "exchange/lumi_object_manager.h"
 #include "platform/draw/canvas.h"
 #include "scene/dag_node.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
+#include "timeline/timeline_rows.h"
 #include "timeline/track_manager.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_event.h"
@@ -312,10 +315,40 @@ bool LumiLayerList::onMouseDown(vlEvent& event) {
         press_.row = nullptr;
         return true;
     }
+    if (row->kind() == LumiLayer::TrackLayers) {
+        pressTrackLayer(*row, event.shift, event.alt);
+        return true;
+    }
     if (row->isSelected()) return true;
     command(row->commandId(), 0, event.shift, event.control, event.alt);
     row->pressHandled = true;
     return true;
+}
+
+void LumiLayerList::pressTrackLayer(LumiLayer& row, bool shift, bool alt) {
+    SceneMember* node = row.primaryMember();
+    auto* object = dynamic_cast<Object*>(node);
+    LumiTrackControl* timelineRow = manager_ != nullptr && object != nullptr
+                                        ? manager_->trackRowOfObject(object, nullptr)
+                                        : nullptr;
+    const bool already = timelineRow != nullptr && timelineRow->track() != nullptr &&
+                         timelineRow->track()->isActive() && node->isSelected();
+    if (already) return;
+    if (timelineRow != nullptr) {
+        // The track's row is selected on the timeline, its bars cleared, its node selected.
+        manager_->selectTrackRows(timelineRow, 1, shift, true);
+        manager_->selectRowSegments(-1, false);
+        if (SceneX* s = scene()) {
+            if (shift)
+                s->addToSelection(node, true, true, true);
+            else
+                s->select(node, true);
+        }
+        if (alt) manager_->selectObjectsOfSelectedRows(nullptr);
+        if (LumiObjectManager* objects = objectManager()) objects->selectionChanged(false);
+    }
+    notifyOwner(0);
+    row.pressHandled = true;
 }
 
 bool LumiLayerList::onMouseMove(vlEvent& event) {

@@ -776,3 +776,29 @@ TEST_F(LayerListTest, CommandsForRowsThatAreNotThereDoNothing) {
 }
 
 }  // namespace layer_list_test
+
+namespace layer_list_test {
+
+TEST_F(LayerListTest, APressOnATrackLayerSelectsItsTrackAndNode) {
+    a = sphere("A", 0);
+    b = sphere("B", 10);
+    AnimTrack* first = objectTrack("First", {a});
+    AnimTrack* second = objectTrack("Second", {b});
+    open(LumiLayerList::TrackLayers);
+    ASSERT_EQ(list->rowCount(false), 2);
+    // Track layers never show their objects.
+    EXPECT_EQ(list->rowCount(true), 2);
+    press(nameOf(list->rowAt(1)));
+    release(nameOf(list->rowAt(1)));
+    EXPECT_TRUE(second->isActive());
+    EXPECT_FALSE(first->isActive());
+    EXPECT_TRUE(scene->findObject("Second")->isSelected());
+    EXPECT_TRUE(list->rowAt(1)->isSelected());
+    // Shift adds the other track.
+    press(nameOf(list->rowAt(0)), true);
+    release(nameOf(list->rowAt(0)));
+    EXPECT_TRUE(first->isActive());
+    EXPECT_TRUE(second->isActive());
+}
+
+}  // namespace layer_list_test
