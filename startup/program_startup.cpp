@@ -26,6 +26,7 @@
 #include "app/panels/lumi_material_panel_dialogs.h"
 #include "app/panels/lumi_object_controls_panel.h"
 #include "app/panels/lumi_object_editor_panel.h"
+#include "app/panels/lumi_object_list_panel.h"
 #include "app/panels/swatch_panels.h"
 #include "app/shell/app_parts.h"
 #include "app/shell/app_services.h"
@@ -416,6 +417,32 @@ void registerLibraries() {
     panelMakers().registerMaker(kObjectDrawingPanel, std::move(objectDrawing));
     static ObjectDrawingShelfHooks objectDrawingShelf;
     setToolShelfPanelHooks(&objectDrawingShelf);
+    // app/panels: the Object List (panel 15) with its view sets
+    PanelMaker objectList;
+    objectList.make = [](const vlRect& bounds, vlWindow* parent) -> std::unique_ptr<vlPanelChild> {
+        return std::make_unique<LumiObjectListPanel>(bounds, parent);
+    };
+    objectList.makeUIState = [] {
+        return std::unique_ptr<vlUIState>(LumiObjectListPanelUIState::create());
+    };
+    objectList.saveUIState = [](vlPanelChild& panel, vlUIState& record) {
+        auto* list = dynamic_cast<LumiObjectListPanel*>(&panel);
+        auto* state = dynamic_cast<LumiObjectListPanelUIState*>(&record);
+        if (list != nullptr && state != nullptr) list->saveUIState(*state);
+    };
+    objectList.applyUIState = [](vlPanelChild& panel, vlUIState& record) {
+        auto* list = dynamic_cast<LumiObjectListPanel*>(&panel);
+        auto* state = dynamic_cast<LumiObjectListPanelUIState*>(&record);
+        if (list != nullptr && state != nullptr) list->restoreUIState(*state);
+    };
+    objectList.resetUIState = [](vlPanelChild&, vlUIState& record) {
+        if (auto* state = dynamic_cast<LumiObjectListPanelUIState*>(&record))
+            LumiObjectListPanel::forgetProjectState(*state);
+    };
+    objectList.refresh = [](vlPanelChild& panel) {
+        if (auto* list = dynamic_cast<LumiObjectListPanel*>(&panel)) list->refresh(0);
+    };
+    panelMakers().registerMaker(kObjectListPanel, std::move(objectList));
     // app/vector: the drawing tools of the vector views
     setVectorToolMaker(makeVectorDrawingTool);
     // app/panels: the Light Editor reaches the 3D Preview through the frame manager

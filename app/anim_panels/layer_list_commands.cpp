@@ -1,0 +1,646 @@
+// The layer list's command handler: the rows' clicks, icon toggles and sweeps, keys, the holder's
+// clicks and the strip's buttons; deleting, grouping, ungrouping and pruning.
+
+#include <algorithm>
+
+#include "anim/anim_track.h"
+#include "app/anim_panels/layer_list.h"
+#include "core/alert_message.h"
+#include "core/box3.h"
+#include "core/dyn_array.h"
+#include "core/matrix4.h"
+#include "core/system_utils.h"
+#include "exchange/lumi_object_manager.h"
+#include "objects/object_p.h"
+#include "objects/primitive_settings.h"
+#include "scene/dag_node.h"
+#include "scene/object.h"
+#include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
+#include "text/character_objects.h"
+#include "timeline/timeline_services.h"
+#include "timeline/track_manager.h"
+#include "toolkit/vl_alert.h"
+#include "toolkit/vl_event.h"
+
+namespace {
+
+constexpr char kNoSelection[] = "No objects are selected.\r\rSelect some objects and try again.";
+constexpr char kDifferentTracks[] = "You cannot group objects on different tracks.";
+constexpr char kUngroupText[] = "\rYou cannot ungroup text objects.";
+constexpr char kDeleteQuestion[] = "\rWould you like to delete the current selection?";
+constexpr char kDeleteQueueQuestion[] =
+    "\rWould you like to delete the selected render items?\r\rThis cannot be undone.";
+
+bool isGroupNull(const SceneMember* member) {
+    auto* p = dynamic_cast<const ObjectP*>(member);
+    return p != nullptr && p->primitiveType() == kPrimitiveGroupNull;
+}
+
+}  // namespace
+
+bool LumiLayerList::onCommand(vlEvent& event) {
+    command(event.id, event.value, event.shift, event.control, event.alt);
+    return true;
+}
+
+void LumiLayerList::command(int32_t id, int32_t value, bool shift, bool control, bool alt) {
+    if (value < -1000 && value != vlControl::kChangeBegins) return;
+    if (id >= 0 && id <= 999999) {
+        if (!rows_.empty()) rowCommand(id, value, shift, control, alt);
+        return;
+    }
+    commitRenames();
+    listCommand(id, value, shift, control);
+}
+
+bool LumiLayerList::anySelectedMember() const {
+    SceneX* s = scene();
+    return s != nullptr && s->selectionCount() > 0;
+}
+
+void LumiLayerList::rowCommand(int32_t id, int32_t value, bool shift, bool control, bool alt) {
+    const int index = id / LumiLayer::idsPerRow;
+    const int sub = id % LumiLayer::idsPerRow;
+    LumiLayer* row = flatRowAt(index);
+    if (value == vlControl::kChangeBegins) {
+        // An icon is about to change: one undo level of every row's member.
+        std::vector<LumiLayer*> all;
+        forEachRow(all);
+        DynArray<SceneMember*> members(static_cast<int>(all.size()) + 1, 10);
+        for (LumiLayer* r : all) {
+            if (SceneMember* m = r->item()) members.append(m);
+        }
+        if (members.count() > 0) checkpointMemberList(members, false);
+        return;
+    }
+    commitRenames();
+    if (row == nullptr) return;
+    if (value == kPreviousRow || value == kNextRow) {
+        stepSelection(*row, value == kPreviousRow ? -1 : 1, shift);
+        return;
+    }
+    if (mode_ == RenderQueue) {
+        if (value == kDeleteQueueItems) {
+            command(kDeleteId, 0);
+            return;
+        }
+        if (sub == LumiLayer::kStatusSub && value == 0) {
+            if (LayerRenderItem* item = row->renderItem())
+                item->renderStatus = item->renderStatus == 0 ? item->completedRenderStatus : 0;
+            layoutRows();
+            markForRedraw();
+            return;
+        }
+        if (sub == LumiLayer::kOutputSub || value == kEditOutput) {
+            deselectAll();
+            row->setSelectedFlag(true);
+            markForRedraw();
+            return;
+        }
+    }
+    if (value == kClearSelection) {
+        holderClick();
+        return;
+    }
+    if (sub == LumiLayer::kNameSub) {
+        notifyOwner(0);
+        return;
+    }
+    if (value == kDropBeside || value == kDropInto) {
+        runDrop(*row, control);
+        return;
+    }
+    if (value == kApplyToSelected) {
+        if (sub == LumiLayer::kTwirlSub) {
+            refreshRows();
+            layoutRows();
+            notifyOwner(2);
+            markForRedraw();
+            return;
+        }
+        applyIconToSelected(*row, sub);
+    } else if (value != 0) {
+        sweepIcon(*row, sub, value);
+    } else if (sub == LumiLayer::kRowSub) {
+        clickRow(*row, shift, control, alt);
+    } else {
+        toggleIcon(*row, sub);
+        return;
+    }
+    refreshRows();
+    notifyOwner(0);
+    layoutRows();
+    markForRedraw();
+}
+
+void LumiLayerList::clickRow(LumiLayer& row, bool shift, bool control, bool alt) {
+    auto selectWithSubtree = [](LumiLayer& r, bool on) {
+        std::vector<LumiLayer*> subtree;
+        r.collectSubtree(subtree);
+        for (LumiLayer* s : subtree)
+            s->setSelected(on, true);
+    };
+    if (shift) {
+        LumiLayer* first = firstSelectedShownRow();
+        if (first != nullptr) {
+            const int a = shownIndexOf(first);
+            const int b = shownIndexOf(&row);
+            deselectAll();
+            for (int i = std::min(a, b); i <= std::max(a, b); ++i) {
+                if (LumiLayer* r = shownRowAt(i)) selectWithSubtree(*r, true);
+            }
+        } else {
+            row.setSelectedFlag(true);
+            selectWithSubtree(row, row.isSelected());
+        }
+        return;
+    }
+    if (control) {
+        row.setSelectedFlag(!row.isSelected());
+        selectWithSubtree(row, row.isSelected());
+        return;
+    }
+    holderClick();
+    if (alt) {
+        LumiLayer* top = &row;
+        for (LumiLayer* p = parentRowOf(top, nullptr); p != nullptr; p = parentRowOf(top, nullptr))
+            top = p;
+        std::vector<LumiLayer*> below;
+        top->collectDescendants(below);
+        for (LumiLayer* r : below)
+            r->setSelected(true, true);
+        if (SceneMember* m = row.primaryMember(); m != nullptr && m->isSelected()) {
+            if (SceneX* s = scene()) s->toggleSelect(m, true, true);
+        }
+        return;
+    }
+    row.setSelectedFlag(true);
+    selectWithSubtree(row, true);
+}
+
+void LumiLayerList::toggleIcon(LumiLayer& row, int sub) {
+    const LumiLayer::Icon& icon = row.icon(sub);
+    if (!icon.present || !icon.enabled) return;
+    bool announce = row.selected;
+    switch (sub) {
+        case LumiLayer::kTwirlSub:
+            row.setOpen(!row.isOpen());
+            announce = true;
+            break;
+        case LumiLayer::kVisibilitySub:
+            row.setVisible(!row.isVisible());
+            announce = row.selected && row.kind() != LumiLayer::TrackLayers;
+            if (LumiObjectManager* objects = objectManager();
+                objects != nullptr && !row.isVisible() && row.item() != nullptr &&
+                row.item()->isSelected())
+                objects->selectionChanged(false);
+            break;
+        case LumiLayer::kLockSub:
+            row.setLocked(!row.isLocked());
+            break;
+        case LumiLayer::kTrackSoloSub: {
+            if (row.isWarpTrack()) return;
+            const int next = (row.icon(sub).state + 1) % 3;
+            row.setSoloGhost(next == 1, next == 2);
+            break;
+        }
+        case LumiLayer::kDrawingVisibilitySub:
+            row.setDrawingVisible(!row.isDrawingVisible());
+            break;
+        case LumiLayer::kEditorSoloSub: {
+            const int next = (row.icon(sub).state + 1) % 3;
+            row.setEditorSoloGhost(next == 1, next == 2);
+            break;
+        }
+        case LumiLayer::kSelectChildrenSub:
+            if (LumiObjectManager* objects = objectManager()) {
+                if (auto* object = dynamic_cast<Object*>(row.item()))
+                    objects->selectDescendants(object, true);
+            }
+            announce = false;
+            break;
+        case LumiLayer::kLinkSub: {
+            DAGNode* n = row.node();
+            if (n == nullptr) return;
+            const bool on = !n->hasFlag(DAGNodeFlags::linkChildren);
+            n->setFlag(DAGNodeFlags::linkChildren, on);
+            row.icon(sub).state = on ? 1 : 0;
+            row.icon(LumiLayer::kSelectChildrenSub).enabled = !on;
+            markForRedraw();
+            return;
+        }
+        default:
+            return;
+    }
+    if (announce) {
+        command(row.commandId() + sub, kApplyToSelected);
+        return;
+    }
+    refreshRows();
+    notifyOwner(0);
+    layoutRows();
+    markForRedraw();
+}
+
+void LumiLayerList::applyIconToSelected(LumiLayer& row, int sub) {
+    if (sub == LumiLayer::kTrackSoloSub) return;
+    if (sub != LumiLayer::kVisibilitySub && sub != LumiLayer::kLockSub &&
+        sub != LumiLayer::kDrawingVisibilitySub && sub != LumiLayer::kEditorSoloSub)
+        return;
+    DAGNode* own = row.node();
+    std::vector<LumiLayer*> all;
+    forEachRow(all);
+    for (LumiLayer* r : all) {
+        if (r == &row || !r->isSelected() || !r->hasIcon(sub)) continue;
+        DAGNode* n = r->node();
+        // A row whose parent is selected follows its parent; the clicked row's ancestors stay.
+        if (n != nullptr && n->parent() != nullptr && n->parent()->isSelected()) continue;
+        if (n != nullptr && own != nullptr && n->isSelfOrAncestorOf(own)) continue;
+        r->copyIconState(sub, row);
+    }
+}
+
+void LumiLayerList::sweepIcon(LumiLayer& row, int sub, int count) {
+    const int from = shownIndexOf(&row);
+    if (from < 0 || count == 0) return;
+    const int step = count > 0 ? 1 : -1;
+    for (int i = from + step; i != from + count + step; i += step) {
+        if (LumiLayer* r = shownRowAt(i); r != nullptr && r->hasIcon(sub))
+            r->copyIconState(sub, row);
+    }
+}
+
+void LumiLayerList::stepSelection(LumiLayer& row, int step, bool shift) {
+    if (!shift) deselectAll();
+    LumiLayer* next = shownRowAt(shownIndexOf(&row) + step);
+    if (next == nullptr) return;
+    if (mode_ == RenderQueue) {
+        next->setSelectedFlag(true);
+    } else if (LumiObjectManager* objects = objectManager(); objects != nullptr) {
+        if (next->item() != nullptr) {
+            objects->selectObjectByName(next->memberName().c_str(), shift);
+            objects->selectionChanged(false);
+        }
+    } else {
+        next->setSelected(true, true);
+    }
+    refreshRows();
+    markForRedraw();
+}
+
+void LumiLayerList::holderClick() {
+    if (mode_ == RenderQueue) {
+        deselectAll();
+        return;
+    }
+    if (SceneX* s = scene()) s->clearSelection(true);
+    deselectAll();
+    if (LumiObjectManager* objects = objectManager()) objects->selectionChanged(false);
+    if (manager_ != nullptr) manager_->selectTrackRows(nullptr, 0, false, false);
+    timelineUserInterface().refreshPanel(TimelinePanel::timeline);
+}
+
+void LumiLayerList::listCommand(int32_t id, int32_t value, bool shift, bool control) {
+    (void)shift;
+    LumiObjectManager* objects = objectManager();
+    switch (id) {
+        case kScrollBarId:
+            setScrollPosition(value);
+            return;
+        case kCreateLatheId:
+        case kCreateNullId:
+            if (objects != nullptr && mode_ == ObjectList) {
+                const int result =
+                    id == kCreateNullId
+                        ? objects->createPrimitiveObject(nullptr, true, kPrimitiveNull, control,
+                                                         true)
+                        : objects->createExtrudedObject(true, nullptr, true, nullptr, true, control,
+                                                        true, false, 0, 0, nullptr);
+                if (result != 0) {
+                    alertMessage("\rSelect a Track Layer and try again.", this);
+                    return;
+                }
+            }
+            break;
+        case kPrimitiveMenuId:
+            if (objects != nullptr && mode_ == ObjectList && value >= 1 && value <= 10)
+                objects->createPrimitiveObject(nullptr, true, value, control, true);
+            break;
+        case kDeleteId:
+            deleteSelection(value);
+            return;
+        case kGroupId:
+            groupSelected();
+            return;
+        case kUngroupId:
+            ungroupSelected(true);
+            return;
+        case kHolderId:
+            if (value == kDroppedBelowRows) {
+                dropOnEmptyArea();
+                return;
+            }
+            if (value == kClearSelection) holderClick();
+            refreshRows();
+            markForRedraw();
+            if (objects != nullptr && mode_ != RenderQueue) objects->selectionChanged(false);
+            return;
+        default:
+            break;
+    }
+    layoutRows();
+    markForRedraw();
+}
+
+void LumiLayerList::deleteSelection(int value) {
+    if (rows_.empty() || firstSelectedShownRow() == nullptr) {
+        beep();
+        return;
+    }
+    if (mode_ == RenderQueue) {
+        if (value == 0 && alertDialog(this, kDeleteQueueQuestion, "Yes", "No", nullptr, 0, "") != 1)
+            return;
+        for (int i = static_cast<int>(rows_.size()) - 1; i >= 0; --i) {
+            if (rows_[static_cast<size_t>(i)]->selected) removeRowAt(i);
+        }
+        layoutRows();
+        markForRedraw();
+        return;
+    }
+    if (value == 0 && alertDialog(this, kDeleteQuestion, "Yes", "No", nullptr, 0, "") != 1) return;
+    if (LumiObjectManager* objects = objectManager())
+        objects->deleteSelectedObjects(true, true, true);
+    pruneRows();
+    refreshRows();
+    notifyOwner(0);
+    layoutRows();
+    markForRedraw();
+}
+
+// --- grouping ---
+
+void LumiLayerList::groupSelected() {
+    SceneX* s = scene();
+    if (s == nullptr || s->selectionCount() == 0) {
+        alertMessage(kNoSelection, this);
+        return;
+    }
+    if (manager_ != nullptr) {
+        AnimTrack* reference = nullptr;
+        bool haveReference = false;
+        for (int i = 0; i < s->selectionCount(); ++i) {
+            auto* object = dynamic_cast<Object*>(s->selected(i));
+            AnimTrack* track = object != nullptr ? manager_->trackOfObject(object) : nullptr;
+            if (!haveReference) {
+                if (track == nullptr) continue;
+                reference = track;
+                haveReference = true;
+            } else if (track != reference) {
+                alertMessage(kDifferentTracks, this);
+                return;
+            }
+        }
+    }
+    if (LumiObjectManager* objects = objectManager(); objects != nullptr) {
+        if (objects->selectWholeTextBlocks(true)) refreshRows();
+    }
+    // One undo level of the objects and the tracks, after the checks.
+    takeUndoLevel();
+    groupSelectedRows();
+    refreshRows();
+    layoutRows();
+    notifyOwner(1);
+    if (manager_ != nullptr) {
+        manager_->updateAnimation(-1, true, 0, true);
+        manager_->adjustAtPose(true, true, false, nullptr, nullptr, false);
+    }
+    markForRedraw();
+}
+
+void LumiLayerList::groupSelectedRows() {
+    SceneX* s = scene();
+    if (s == nullptr || s->selectionCount() == 0) {
+        beep();
+        return;
+    }
+    std::vector<LumiLayer*> moving;
+    collectSelectedRows(moving, false);
+    moving.erase(
+        std::remove_if(moving.begin(), moving.end(), [](LumiLayer* r) { return r->trackHead; }),
+        moving.end());
+    if (moving.empty()) {
+        beep();
+        return;
+    }
+    int firstIndex = -1;
+    LumiLayer* parentRow = parentRowOf(moving.front(), &firstIndex);
+    if (parentRow == nullptr || parentRow->node() == nullptr) {
+        beep();
+        return;
+    }
+    std::vector<Object*> objects;
+    for (LumiLayer* r : moving) {
+        if (auto* o = dynamic_cast<Object*>(r->item())) {
+            objects.push_back(o);
+        }
+        r->setSelectedFlag(false);
+    }
+    deselectAll();
+    DAGNode* p = parentRow->node();
+
+    const std::string name = uniqueMemberName("Group.");
+    // A group null of the plain kind: the text-block kind would take the group for a text's.
+    ObjectP* group = ObjectP::createNullObject(s, name.c_str(), 0);
+    group->setPrimitiveType(kPrimitiveGroupNull);
+    group->setParentByName(p->name());
+    // The group's pivot stands at the centre of what it holds, the members keeping their place.
+    Box3 box;
+    for (Object* o : objects) {
+        Box3 b;
+        o->worldBounds(b);
+        if (b.xMin <= b.xMax) {
+            box.include({b.xMin, b.yMin, b.zMin});
+            box.include({b.xMax, b.yMax, b.zMax});
+        }
+    }
+    if (box.xMin <= box.xMax) {
+        const Vector3 centre{(box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2,
+                             (box.zMin + box.zMax) / 2};
+        const Vector3 local = Matrix4::transformPoint(Matrix4::inverseOf(p->worldMatrix()), centre);
+        group->localTransform().setTranslate(local.x, local.y, local.z);
+    }
+    // The group's world placement is brought up to date before anything is hung under it.
+    (void)group->worldMatrix();
+    auto groupRow = std::make_unique<LumiLayer>(mode_ == TrackLayers ? 2 : 1);
+    groupRow->setItem(group);
+    groupRow->setOpen(true);
+    std::vector<std::unique_ptr<LumiLayer>> taken;
+    for (LumiLayer* r : moving)
+        taken.push_back(detachRow(r));
+    LumiLayer* groupRowPtr = groupRow.get();
+    parentRow->addChild(std::move(groupRow), firstIndex - 1, false);
+    // The present placement (world placement kept), then pose by pose, so that the poses hold
+    // the new hierarchy and evaluating the track keeps it.
+    s->clearSelection(true);
+    for (Object* o : objects)
+        s->addToSelection(o, true, false, false);
+    for (Object* o : objects) {
+        (void)o->worldMatrix();
+        o->reparent(group->nameHandle());
+        if (manager_ != nullptr) manager_->reparentAnimatedObject(group, o);
+    }
+    for (auto& r : taken) {
+        if (r == nullptr) continue;
+        r->setSelectedFlag(true);
+        groupRowPtr->addChild(std::move(r), LumiLayer::kAppend, false);
+    }
+    groupRowPtr->setSelectedFlag(true);
+    s->clearSelection(true);
+    s->addToSelection(group, true, false, false);
+    for (Object* o : objects)
+        s->addToSelection(o, true, false, false);
+}
+
+void LumiLayerList::ungroupSelected(bool withUndo) {
+    SceneX* s = scene();
+    if (s == nullptr || s->selectionCount() == 0) {
+        alertMessage(kNoSelection, this);
+        return;
+    }
+    for (int i = 0; i < s->selectionCount(); ++i) {
+        auto* node = dynamic_cast<DAGNode*>(s->selected(i));
+        if (node == nullptr || !isTextCharacterObject(node)) continue;
+        DAGNode* textNull = node->parent();
+        DAGNode* above = textNull != nullptr ? textNull->parent() : nullptr;
+        if (textNull == nullptr || above == nullptr || !textNull->isSelected() ||
+            !above->isSelected()) {
+            alertMessage(kUngroupText, this);
+            return;
+        }
+    }
+    if (withUndo) takeUndoLevel();
+    ungroupRows();
+    refreshRows();
+    layoutRows();
+    notifyOwner(1);
+    if (LumiObjectManager* objects = objectManager()) objects->selectionChanged(false);
+    markForRedraw();
+}
+
+void LumiLayerList::ungroupRows() {
+    std::vector<LumiLayer*> rows;
+    collectSelectedRows(rows, true);
+    for (LumiLayer* r : std::vector<LumiLayer*>(rows))
+        r->removeDescendantsFrom(rows);
+    // By name: deleting the emptied groups may take members with them.
+    std::vector<NameHandle> reselect;
+    for (LumiLayer* r : rows) {
+        std::vector<LumiLayer*> below;
+        r->collectDescendants(below);
+        for (LumiLayer* b : below) {
+            if (SceneMember* m = b->item()) reselect.push_back(m->nameHandle());
+        }
+    }
+    // Pose by pose where a track animates the node, then its present placement.
+    auto moveUnder = [this](DAGNode* n, DAGNode* parent) {
+        if (n == nullptr || parent == nullptr) return;
+        if (auto* o = dynamic_cast<Object*>(n); o != nullptr && manager_ != nullptr)
+            manager_->reparentAnimatedObject(parent, o);
+        if (n->parent() != parent) n->reparent(parent->nameHandle());
+    };
+    std::vector<Object*> adjusted;
+    std::vector<LumiLayer*> marked;
+    bool skippedHead = false;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        LumiLayer* row = *it;
+        if (row->trackHead) {
+            skippedHead = true;
+            continue;
+        }
+        int index = -1;
+        LumiLayer* p = parentRowOf(row, &index);
+        if (row->childCount() > 0) {
+            if (auto* o = dynamic_cast<Object*>(row->item()); o != nullptr && o->isSelected())
+                adjusted.push_back(o);
+            for (int c = row->childCount() - 1; c >= 0; --c) {
+                LumiLayer* child = row->child(c);
+                if (auto* o = dynamic_cast<Object*>(child->item())) adjusted.push_back(o);
+                std::unique_ptr<LumiLayer> taken = row->removeDescendant(child);
+                if (p != nullptr) {
+                    int at = -1;
+                    p->parentOf(row, &at);
+                    p->addChild(std::move(taken), at, false);
+                    moveUnder(child->node(), p->node());
+                } else {
+                    int at = 0;
+                    parentRowOf(row, &at);
+                    rows_.insert(rows_.begin() + at + 1, std::move(taken));
+                }
+            }
+            if (isGroupNull(row->primaryMember())) marked.push_back(row);
+            continue;
+        }
+        if (p == nullptr || p->trackHead) continue;
+        int parentIndex = -1;
+        LumiLayer* q = parentRowOf(p, &parentIndex);
+        if (q == nullptr) continue;
+        if (auto* o = dynamic_cast<Object*>(row->item())) adjusted.push_back(o);
+        std::unique_ptr<LumiLayer> taken = p->removeDescendant(row);
+        q->addChild(std::move(taken), parentIndex, false);
+        moveUnder(row->node(), q->node());
+        if (p->childCount() == 0 && isGroupNull(p->primaryMember())) marked.push_back(p);
+    }
+    if (manager_ != nullptr && !adjusted.empty())
+        manager_->adjustAtPose(false, true, false, &adjusted, nullptr, false);
+    if (!marked.empty()) {
+        std::sort(marked.begin(), marked.end(),
+                  [this](LumiLayer* a, LumiLayer* b) { return flatIndexOf(a) < flatIndexOf(b); });
+        SceneX* s = scene();
+        std::vector<SceneMember*> groups;
+        for (LumiLayer* r : marked) {
+            if (SceneMember* m = r->primaryMember()) groups.push_back(m);
+        }
+        refreshRows();
+        notifyOwner(1);
+        if (s != nullptr) {
+            s->clearSelection(true);
+            for (SceneMember* m : groups)
+                s->addToSelection(m, true, false, false);
+            // The emptied groups go without a question and without an undo level of their own.
+            if (LumiObjectManager* objects = objectManager())
+                objects->deleteSelectedObjects(true, false, false);
+            s->clearSelection(true);
+            for (const NameHandle& h : reselect) {
+                if (auto* m = static_cast<SceneMember*>(h.target()))
+                    s->addToSelection(m, true, false, false);
+            }
+        }
+        pruneRows();
+    }
+    if (skippedHead) beep();
+}
+
+bool LumiLayerList::pruneRows() {
+    std::vector<SceneMember*> emptied;
+    bool changed = false;
+    for (int i = static_cast<int>(rows_.size()) - 1; i >= 0; --i) {
+        LumiLayer* r = rows_[static_cast<size_t>(i)].get();
+        if (!changed) changed = r->pruneGoneRows(emptied);
+        if (r->item() == nullptr && r->childCount() == 0) {
+            removeRowAt(i);
+            changed = true;
+        }
+    }
+    if (emptied.empty()) return false;
+    refreshRows();
+    notifyOwner(1);
+    if (SceneX* s = scene()) {
+        s->clearSelection(true);
+        for (SceneMember* m : emptied)
+            s->addToSelection(m, true, false, false);
+        if (LumiObjectManager* objects = objectManager())
+            objects->deleteSelectedObjects(true, false, false);
+    }
+    return true;
+}

@@ -1,0 +1,587 @@
+#include "app/panels/lumi_object_list_panel.h"
+
+#include <algorithm>
+
+#include "anim/anim_track.h"
+#include "app/anim_panels/layer_list.h"
+#include "app/controls/lumi_tool_shelf.h"
+#include "app/dialogs/lumi_prompts.h"
+#include "app/views/lumi_scene_view.h"
+#include "core/dyn_array.h"
+#include "exchange/lumi_object_manager.h"
+#include "objects/object_p.h"
+#include "platform/draw/canvas.h"
+#include "project/lumi_scene_manager.h"
+#include "scene/camera_x.h"
+#include "scene/dag_node.h"
+#include "scene/object.h"
+#include "scene/scene_x.h"
+#include "timeline/timeline_rows.h"
+#include "timeline/timeline_services.h"
+#include "timeline/track_manager.h"
+#include "toolkit/controls/vl_caption.h"
+#include "toolkit/controls/vl_fill.h"
+#include "toolkit/controls/vl_menu.h"
+#include "toolkit/controls/vl_picture_button.h"
+#include "toolkit/vl_alert.h"
+#include "toolkit/vl_device.h"
+#include "toolkit/vl_event.h"
+
+namespace object_list_panel_detail {
+
+std::function<bool(const std::string&, std::string&)>& namePrompt() {
+    static std::function<bool(const std::string&, std::string&)> prompt;
+    return prompt;
+}
+
+constexpr plat::Rgb kSplitterGrey{60, 60, 60};
+constexpr plat::Rgb kGripColor{0xFF, 0xFF, 0xFF};
+
+// A view-set button: a numbered square, dark while its set is filled.
+class ViewSetButton : public vlPictureButton {
+  public:
+    ViewSetButton(vlWindow* parent, int32_t id, int number)
+        : vlPictureButton(vlRect(0, 0, 20, 20), parent, id, 0, 0, 0, 20, 20), number_(number) {}
+    bool draw(vlEvent&) override {
+        vlPaintDevice device(this);
+        vlOffscreenDevice off(this);
+        plat::Canvas* c = off.dc();
+        if (c == nullptr) return false;
+        const bool on = isDown();
+        const plat::Rgb face = on ? plat::Rgb{0x30, 0x50, 0x90} : plat::Rgb{0xDC, 0xDC, 0xDC};
+        c->fillRect(0, 0, 20, 20, face);
+        c->frameRect(0, 0, 20, 20, plat::Rgb{0x60, 0x60, 0x60});
+        const plat::FontChoice font{"Arial", 11, true, false};
+        c->drawText(std::to_string(number_), font,
+                    on ? plat::Rgb{0xFF, 0xFF, 0xFF} : plat::Rgb{0x40, 0x40, 0x40}, 6, 3, 20, 20,
+                    0);
+        off.copyTo(&device);
+        return false;
+    }
+
+  private:
+    int number_;
+};
+
+}  // namespace object_list_panel_detail
+
+namespace olp = object_list_panel_detail;
+
+LumiObjectListPanel::LumiObjectListPanel(const vlRect& bounds, vlWindow* parent,
+                                         LumiTrackManager* manager)
+    : vlPanelChild(bounds, parent, "LumiObjectListPanel", true, false, false, false, false),
+      manager_(manager) {
+    if (manager_ == nullptr && sceneManager() != nullptr) manager_ = sceneManager()->trackManager();
+    create();
+    setDescription("This panel lists every object in the scene");
+    setHint(
+        "Drag layers onto a Set to assign them to that Set.\r\rDouble click a layer to change its "
+        "name.\r\rThe red layer is the primary selection.\rThe green layers are secondary "
+        "selections.");
+    buildControls();
+    layout();
+    attachScene(scene());
+    registerProjectPanel(kObjectListPanel, this);
+}
+
+LumiObjectListPanel::~LumiObjectListPanel() {
+    if (projectPanel(kObjectListPanel) == this) registerProjectPanel(kObjectListPanel, nullptr);
+}
+
+LumiTrackManager* LumiObjectListPanel::tracks() {
+    if (manager_ == nullptr && sceneManager() != nullptr) {
+        manager_ = sceneManager()->trackManager();
+        if (layerList_ != nullptr) layerList_->setManager(manager_);
+    }
+    return manager_;
+}
+
+SceneX* LumiObjectListPanel::scene() const {
+    if (manager_ != nullptr && manager_->mainScene() != nullptr) return manager_->mainScene();
+    return sceneManager() != nullptr ? sceneManager()->scene() : nullptr;
+}
+
+void LumiObjectListPanel::buildControls() {
+    vlRect client;
+    clientRect(&client);
+    const int w = std::max(client.width(), 60);
+    toolShelf_ = std::make_unique<LumiToolShelf>(vlRect(5, 5, std::max(5, w - 5), 41), this, 1,
+                                                 false, false, false);
+    for (int number : {4, 6, 8})
+        toolShelf_->createButton(number);
+    toolShelf_->addSeparator(LumiToolShelf::kSeparatorWidth);
+    toolShelf_->createButton(20);
+    toolShelf_->addSeparator(LumiToolShelf::kSeparatorWidth);
+    toolShelf_->createButton(28);
+    toolShelf_->addSeparator(LumiToolShelf::kSeparatorWidth);
+    toolShelf_->createButton(34);
+    toolShelf_->relayout();
+
+    preview_ =
+        std::make_unique<LumiSceneView>(vlRect(0, kPreviewTop, w, kPreviewTop + previewHeight_),
+                                        this, kPreviewId, kPreviewCamera, false, true, false);
+    preview_->setEditable(false);
+    preview_->setEscapeDeselects(false);
+    toolShelf_->addView(preview_.get());
+
+    viewSetsCaption_ = std::make_unique<vlCaption>(vlRect(0, 0, 60, 20), this, "View Sets:", 0, 0,
+                                                   nullptr, false, 0, 0, nullptr, 0);
+    for (int i = 0; i < kViewSetCount; ++i) {
+        auto button = std::make_unique<olp::ViewSetButton>(this, kFirstViewSetId + i, i + 1);
+        button->setPicture1(20581 + i);
+        button->setPicture2(20589 + i);
+        button->setTooltip(kEmptySetTooltip, false);
+        viewSetButtons_.push_back(std::move(button));
+        buttonTooltip_[static_cast<size_t>(i)] = kEmptySetTooltip;
+    }
+    separator_ = std::make_unique<vlFill>(vlRect(0, 0, w, 1), this, vlColor(0, 0, 0, 0), false);
+    layerList_ = std::make_unique<LumiLayerList>(vlRect(0, 0, w, 100), this, kLayerListId,
+                                                 LumiLayerList::ObjectList, manager_);
+    layerList_->setOwnerReport([this](int value) { layerListReport(value); });
+    toolShelf_->selectMode(0);
+    toolShelf_->selectTool(4, -1, true);
+}
+
+void LumiObjectListPanel::layout() {
+    vlRect client;
+    clientRect(&client);
+    const int w = client.width();
+    const int h = client.height();
+    if (preview_ != nullptr)
+        preview_->setBounds(vlRect(0, kPreviewTop, w, kPreviewTop + previewHeight_));
+    const int captionTop = previewHeight_ + 54;
+    if (viewSetsCaption_ != nullptr)
+        viewSetsCaption_->setBounds(vlRect(w - 225, captionTop, w - 165, captionTop + 20));
+    for (size_t i = 0; i < viewSetButtons_.size(); ++i) {
+        const int x = w - 165 + 20 * static_cast<int>(i);
+        viewSetButtons_[i]->setBounds(vlRect(x, previewHeight_ + 51, x + 20, previewHeight_ + 71));
+    }
+    if (separator_ != nullptr)
+        separator_->setBounds(vlRect(0, previewHeight_ + 75, w, previewHeight_ + 76));
+    if (layerList_ != nullptr)
+        layerList_->setBounds(vlRect(0, previewHeight_ + 76, w, std::max(h, previewHeight_ + 77)));
+    markForRedraw();
+}
+
+bool LumiObjectListPanel::onSize(vlEvent&) {
+    layout();
+    return true;
+}
+
+bool LumiObjectListPanel::draw(vlEvent&) {
+    vlPaintDevice device(this);
+    vlOffscreenDevice off(this);
+    if (plat::Canvas* c = off.dc()) {
+        vlRect client;
+        clientRect(&client);
+        drawBackground(off);
+        const int top = previewHeight_ + kPreviewTop;
+        c->fillRect(0, top, client.width(), top + kSplitterBand, olp::kSplitterGrey);
+        const int mid = client.width() / 2;
+        c->setPen(olp::kGripColor, 1);
+        for (int dy : {1, 3}) {
+            c->moveTo(mid - 5, top + dy);
+            c->lineTo(mid + 5, top + dy);
+        }
+        off.copyTo(&device);
+    }
+    return false;
+}
+
+// --- the splitter under the preview ---
+
+bool LumiObjectListPanel::onMouseDown(vlEvent& event) {
+    const int y = event.point.y();
+    const int top = previewHeight_ + kPreviewTop;
+    if (y >= top && y <= top + kSplitterBand) {
+        draggingSplitter_ = true;
+        captureMouse();
+        grabOffset_ = y - top;
+    }
+    return true;
+}
+
+bool LumiObjectListPanel::onMouseMove(vlEvent& event) {
+    if (!draggingSplitter_) return true;
+    vlRect client;
+    clientRect(&client);
+    int height = event.point.y() - kPreviewTop - grabOffset_;
+    height = std::max(height, 20);
+    // The rows keep room for at least four of them and the strip.
+    height = std::min(height, client.height() - 121);
+    previewHeight_ = height;
+    layout();
+    return true;
+}
+
+bool LumiObjectListPanel::onMouseUp(vlEvent&) {
+    if (draggingSplitter_) releaseMouse();
+    draggingSplitter_ = false;
+    return true;
+}
+
+// --- commands ---
+
+bool LumiObjectListPanel::onCommand(vlEvent& event) {
+    if (event.value == vlControl::kChangeBegins) return true;
+    const int id = event.id;
+    if (id >= kFirstViewSetId && id < kFirstViewSetId + kViewSetCount) {
+        const int index = id - kFirstViewSetId;
+        if (isViewSetFilled(index) && event.alt) {
+            clearViewSet(index, true);
+        } else if (isViewSetFilled(index) && !event.shift) {
+            applyViewSet(index);
+            refresh(0);
+            if (LumiObjectManager* objects = objectManager()) objects->selectionChanged(false);
+        } else {
+            storeViewSet(index, true);
+        }
+        return true;
+    }
+    return true;
+}
+
+void LumiObjectListPanel::layerListReport(int value) {
+    if (value == 2) {
+        layersChanged_ = true;
+        return;
+    }
+    if (value == 1) {
+        syncSceneOrderToLayers();
+        layerList_->applyRowOrder();
+        if (manager_ != nullptr) manager_->rebuildTimeline();
+        timelineUserInterface().refreshPanel(TimelinePanel::timeline);
+        return;
+    }
+    if (LumiObjectManager* objects = objectManager()) objects->selectionChanged(true);
+    timelineUserInterface().refreshPanel(TimelinePanel::timeline);
+}
+
+void LumiObjectListPanel::syncSceneOrderToLayers() {
+    SceneX* s = scene();
+    if (s == nullptr) return;
+    std::vector<LumiLayer*> rows;
+    layerList_->forEachRow(rows);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        auto* object = dynamic_cast<Object*>((*it)->item());
+        if (object == nullptr || object->scene() != s) continue;
+        s->removeMember(object, object->typeField());
+        s->addMember(object, object->typeField());
+    }
+}
+
+void LumiObjectListPanel::onIdle() {
+    if (layersChanged_) {
+        layersChanged_ = false;
+        if (manager_ != nullptr) manager_->updateAnimation(-1, false, 0, true);
+    }
+    if (rebuildPending_) {
+        rebuildPending_ = false;
+        rebuildLayers(false);
+    }
+}
+
+void LumiObjectListPanel::run(PanelStep step, int argument) {
+    switch (step) {
+        case PanelStep::refresh:
+            refresh(argument);
+            break;
+        case PanelStep::rebuildLayers:
+            rebuildLayers(argument != 0);
+            break;
+        case PanelStep::clearContents:
+            layerList_->deleteRows();
+            layerList_->markForRedraw();
+            break;
+        default:
+            break;
+    }
+}
+
+// --- rows ---
+
+void LumiObjectListPanel::rebuildLayers(bool syncSceneOrder) {
+    tracks();
+    layerList_->deleteRows();
+    SceneX* s = scene();
+
+    if (s == nullptr || manager_ == nullptr) return;
+    const double frame = manager_->sceneCurrentFrame();
+    const std::string suffix = AnimTrack::kTrackNameSuffix;
+    for (AnimTrack* track : manager_->sceneTracks()) {
+        if (track == nullptr) continue;
+        std::string base = track->name();
+        if (base.size() > suffix.size() &&
+            base.compare(base.size() - suffix.size(), suffix.size(), suffix) == 0)
+            base.resize(base.size() - suffix.size());
+        auto* node = static_cast<SceneMember*>(track->trackNode().target());
+        if (node == nullptr && track->trackType() == AnimTrack::kObjectTrack) {
+            // An object track that lost its node gets a fresh null of its name; one undo level
+            // holds the repair with the scene as it stood.
+            ObjectP* null = ObjectP::createNullObject(s, base.c_str(), 0);
+            null->setOpenHierarchy(true);
+            track->setTrackNode(null->nameHandle());
+            node = null;
+        }
+        if (node == nullptr) continue;
+        // Names are kept whole; a clash is settled by the scene's unique-name rule.
+        if (base != node->name()) {
+            if (s->nameTable()->contains(base.c_str(), true, true)) {
+                std::vector<char> buffer(base.size() + 32, '\0');
+                std::copy(base.begin(), base.end(), buffer.begin());
+                s->makeUniqueNameInPlace(buffer.data());
+                base = buffer.data();
+            }
+            node->setName(base.c_str());
+        }
+        if (std::string(track->name()) != base + suffix) track->rename(node->name());
+        std::vector<Object*> members;
+        track->collectMembers(members, frame, false);
+        const int type = track->trackType();
+        LumiLayer* head = layerList_->addTrackRows(
+            node, members, true, type == AnimTrack::kWarpTrack,
+            type == AnimTrack::kObjectTrack || type == AnimTrack::kWarpTrack,
+            type == AnimTrack::kObjectTrack, LumiLayer::ObjectList);
+        if (type == AnimTrack::kCameraTrack && head != nullptr) {
+            for (int sub : {LumiLayer::kVisibilitySub, LumiLayer::kDrawingVisibilitySub,
+                            LumiLayer::kEditorSoloSub, LumiLayer::kSelectChildrenSub})
+                head->removeIcon(sub);
+            head->dropEnabled = false;
+        }
+    }
+    layerList_->refreshRows();
+    layerList_->layoutRows();
+    if (syncSceneOrder) syncSceneOrderToLayers();
+    layerList_->updateScrollRange();
+    layerList_->markForRedraw();
+}
+
+bool LumiObjectListPanel::hasLayerFor(const SceneMember* member) const {
+    return layerList_->hasTopLevelRowFor(member);
+}
+
+bool LumiObjectListPanel::isLayerVisible(const SceneMember* member) const {
+    LumiLayer* row = layerList_->rowForMember(member);
+    return row != nullptr && row->isVisible();
+}
+
+void LumiObjectListPanel::fillParentMenu(vlMenu& menu, const AnimTrack* excludedTrack) {
+    menu.clear();
+    menu.addItem("No Parent", 1);
+    menu.addSeparator();
+    menu.addItem("Camera", 2);
+    int id = 3;
+    if (layerList_->rowCount(false) == 0) return;
+    menu.addSeparator();
+    SceneX* s = scene();
+    for (int i = 0; i < layerList_->rowCount(false); ++i) {
+        LumiLayer* row = layerList_->rowAt(i);
+        SceneMember* node = row->primaryMember();
+        if (node == nullptr || s == nullptr) continue;
+        const std::string trackName = std::string(node->name()) + AnimTrack::kTrackNameSuffix;
+        auto* track = dynamic_cast<AnimTrack*>(s->findAnimTrack(trackName.c_str()));
+        if (track == nullptr || track == excludedTrack ||
+            track->trackType() != AnimTrack::kObjectTrack)
+            continue;
+        row->appendToMenu(menu, 0, id);
+    }
+}
+
+void LumiObjectListPanel::groupSelected() {
+    layerList_->groupSelected();
+}
+
+void LumiObjectListPanel::ungroupSelected(bool withUndo) {
+    layerList_->ungroupSelected(withUndo);
+}
+
+void LumiObjectListPanel::refresh(int mode) {
+    SceneX* s = scene();
+    if (s != nullptr && s->findMember(kPreviewCamera) == nullptr) resetForProject();
+    if (mode == 1) {
+        preview_->markForRedraw();
+        return;
+    }
+    if (mode == 2) rebuildLayers(true);
+    if (layerList_->rowCount(false) == 0 && s != nullptr && s->objectCount() > 0)
+        rebuildLayers(false);
+    layerList_->refreshRows();
+    layerList_->layoutRows();
+    layerList_->markForRedraw();
+    if (s != nullptr) {
+        DynArray<NameHandle> drawn(0, 10);
+        std::vector<NameHandle> list;
+        for (int i = 0; i < s->objectCount(); ++i) {
+            auto* object = dynamic_cast<Object*>(s->object(i));
+            if (object == nullptr || isNullObject(object)) continue;
+            drawn.append(object->nameHandle());
+            list.push_back(object->nameHandle());
+        }
+        const bool changed = list != drawnObjects_;
+        preview_->setViewMembers(drawn, changed);
+        drawnObjects_ = std::move(list);
+    }
+    updateViewSetButtons();
+    preview_->markForRedraw();
+}
+
+void LumiObjectListPanel::resetForProject() {
+    drawnObjects_.clear();
+    attachScene(scene());
+}
+
+void LumiObjectListPanel::attachScene(SceneX* s) {
+    viewSets_.clear();
+    drawnObjects_.clear();
+    layerList_->deleteRows();
+    if (s != nullptr) {
+        if (s->findMember(kPreviewCamera) == nullptr) new CameraX(s, kPreviewCamera);
+        preview_->setCameraByName(s, kPreviewCamera);
+    }
+    updateViewSetButtons();
+}
+
+// --- view sets ---
+
+void LumiObjectListPanel::setNamePrompt(
+    std::function<bool(const std::string& proposed, std::string& out)> prompt) {
+    olp::namePrompt() = std::move(prompt);
+}
+
+const LumiViewSet* LumiObjectListPanel::viewSet(int i) const {
+    return i >= 0 && i < viewSetCount() ? viewSets_[static_cast<size_t>(i)].get() : nullptr;
+}
+
+bool LumiObjectListPanel::isViewSetFilled(int i) const {
+    const LumiViewSet* set = viewSet(i);
+    return set != nullptr && set->isFilled();
+}
+
+bool LumiObjectListPanel::viewSetButtonOn(int i) const {
+    return i >= 0 && i < kViewSetCount && buttonOn_[static_cast<size_t>(i)];
+}
+
+std::string LumiObjectListPanel::viewSetTooltip(int i) const {
+    return i >= 0 && i < kViewSetCount ? buttonTooltip_[static_cast<size_t>(i)] : std::string();
+}
+
+void LumiObjectListPanel::updateViewSetButtons() {
+    for (int i = 0; i < kViewSetCount; ++i) {
+        const auto k = static_cast<size_t>(i);
+        const bool filled = isViewSetFilled(i);
+        buttonOn_[k] = filled;
+        buttonTooltip_[k] =
+            filled ? "Click to activate '" + viewSets_[k]->name + "' (reset by Option clicking)"
+                   : std::string(kEmptySetTooltip);
+        if (k < viewSetButtons_.size()) {
+            vlPictureButton& button = *viewSetButtons_[k];
+            if (filled)
+                button.setDown();
+            else
+                button.setUp();
+            button.setTooltip(buttonTooltip_[k].c_str(), true);
+        }
+    }
+}
+
+void LumiObjectListPanel::storeViewSet(int i, bool asking) {
+    std::string name = isViewSetFilled(i) ? viewSets_[static_cast<size_t>(i)]->name
+                                          : "ViewSet " + std::to_string(i + 1);
+    if (asking) {
+        std::string answer;
+        const bool ok = olp::namePrompt()
+                            ? olp::namePrompt()(name, answer)
+                            : askTextInput(this, "", "Set View Set Name:", -1, name, answer);
+        if (!ok || answer.empty()) return;
+        name = answer;
+    }
+    if (i < 0 || i >= viewSetCount()) return;
+    LumiViewSet& set = *viewSets_[static_cast<size_t>(i)];
+    set.clear();
+    set.name = name;
+    std::vector<LumiLayer*> rows;
+    layerList_->forEachRow(rows);
+    for (LumiLayer* r : rows) {
+        auto* node = dynamic_cast<DAGNode*>(r->item());
+        if (node == nullptr) continue;
+        int flags = 0;
+        if (r->isVisible()) flags |= 0x10;
+        if (r->isLocked()) flags |= 0x80;
+        if (r->isDrawingVisible()) flags |= 0x100;
+        if (r->isEditorSolo()) flags |= 0x200;
+        if (r->isEditorGhost()) flags |= 0x400;
+        if (node->isOpenHierarchy(false)) flags |= 0x1000;
+        set.addItem(node->nameHandle(), flags);
+    }
+    updateViewSetButtons();
+}
+
+void LumiObjectListPanel::applyViewSet(int i) {
+    const LumiViewSet* set = viewSet(i);
+    if (set == nullptr) return;
+    for (int k = 0; k < set->itemCount(); ++k) {
+        auto* node = dynamic_cast<DAGNode*>(static_cast<SceneMember*>(set->itemHandle(k).target()));
+        if (node == nullptr) continue;
+        const int flags = set->itemFlags(k);
+        for (uint32_t bit : {0x10u, 0x80u, 0x100u, 0x200u, 0x400u, 0x1000u})
+            node->setFlag(bit, (static_cast<uint32_t>(flags) & bit) != 0);
+    }
+    layerList_->refreshRows();
+    layerList_->layoutRows();
+}
+
+void LumiObjectListPanel::clearViewSet(int i, bool asking) {
+    if (!asking || i < 0 || i >= viewSetCount()) return;
+    LumiViewSet& set = *viewSets_[static_cast<size_t>(i)];
+    const std::string question =
+        "\rWould you like to clear this View Set button?\r\rCurrently named: " + set.name;
+    if (alertDialog(this, question.c_str(), "Yes", "No", nullptr, 0, "") != 1) return;
+    set.clear();
+    updateViewSetButtons();
+}
+
+// --- saved state ---
+
+void LumiObjectListPanel::saveUIState(LumiObjectListPanelUIState& record) const {
+    record.previewHeight = previewHeight_;
+    record.mode = toolShelf_->currentMode();
+    record.tool = toolShelf_->currentTool();
+    const auto* shading = dynamic_cast<const vlPictureButton*>(toolShelf_->findButton(20));
+    record.viewQuality = shading != nullptr && shading->isDown() ? 2 : 0;
+    record.setViewSetCount(kViewSetCount);
+    for (int n = 0; n < kViewSetCount; ++n) {
+        LumiViewSetFlat& flat = *record.viewSets[static_cast<size_t>(n)];
+        flat.clear();
+        if (const LumiViewSet* set = viewSet(n)) flat.assignFrom(*set);
+    }
+}
+
+void LumiObjectListPanel::restoreUIState(const LumiObjectListPanelUIState& record) {
+    vlRect client;
+    clientRect(&client);
+    // A height from a file is kept within what the panel can show.
+    previewHeight_ = std::max(20, record.previewHeight);
+    if (client.height() > 141) previewHeight_ = std::min(previewHeight_, client.height() - 121);
+    toolShelf_->selectMode(record.mode);
+    toolShelf_->selectTool(record.tool, -1, true);
+    if (auto* shading = dynamic_cast<vlPictureButton*>(toolShelf_->findButton(20))) {
+        if (record.viewQuality != 0)
+            shading->setDown();
+        else
+            shading->setUp();
+    }
+    viewSets_.clear();
+    SceneX* s = scene();
+    for (int n = 0; n < kViewSetCount; ++n) {
+        auto set = std::make_unique<LumiViewSet>();
+        if (n < static_cast<int>(record.viewSets.size()))
+            set->assignFromFlat(*record.viewSets[static_cast<size_t>(n)], s);
+        viewSets_.push_back(std::move(set));
+    }
+    layout();
+}
+
+void LumiObjectListPanel::forgetProjectState(LumiObjectListPanelUIState& record) {
+    for (auto& set : record.viewSets)
+        set->clear();
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/panels/lumi_object_list_view_sets.h"
+#include "core/name_handle.h"
+#include "project/panel_registry.h"
+#include "toolkit/vl_panel.h"
+
+class AnimTrack;
+class LumiLayerList;
+class LumiSceneView;
+class LumiToolShelf;
+class LumiTrackManager;
+class SceneMember;
+class SceneX;
+class vlCaption;
+class vlFill;
+class vlMenu;
+class vlPictureButton;
+
+// The Object List panel: every animation track of the scene as a tree of layer rows, a small
+// preview of the scene's objects above them and eight view-set buttons that store and recall
+// the rows' visibility and lock states.
+class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
+  public:
+    static constexpr int32_t kPreviewId = 2;
+    static constexpr int32_t kLayerListId = 3;
+    static constexpr int32_t kFirstViewSetId = 5;
+    static constexpr int kSplitterBand = 6;
+    static constexpr int kPreviewTop = 41;
+    static constexpr char kPreviewCamera[] = "|ObjectPreviewCam";
+    static constexpr char kEmptySetTooltip[] =
+        "Click to store the current view and\rlock state for the Object List.";
+
+    // manager: the track manager whose rows the panel lists (the program's when none).
+    LumiObjectListPanel(const vlRect& bounds, vlWindow* parent,
+                        LumiTrackManager* manager = nullptr);
+    ~LumiObjectListPanel() override;
+    std::string className() const override { return "LumiObjectListPanel"; }
+
+    // vlPanelChild
+    void reload(int32_t arg) override { refresh(arg); }
+    void onTabActivated(int32_t) override { refresh(0); }
+    // ProjectPanel
+    void run(PanelStep step, int argument) override;
+
+    LumiLayerList* layerList() const { return layerList_.get(); }
+    LumiSceneView* preview() const { return preview_.get(); }
+    LumiToolShelf* toolShelf() const { return toolShelf_.get(); }
+    int previewHeight() const { return previewHeight_; }
+
+    // Every row made afresh from the tracks: one head row per track with its members below.
+    void rebuildLayers(bool syncSceneOrder);
+    using vlWindow::refresh;
+    void refresh(int mode);
+    void resetForProject();
+    void attachScene(SceneX* scene);
+    bool hasLayerFor(const SceneMember* member) const;
+    bool isLayerVisible(const SceneMember* member) const;
+    // The Animation Controls' parenting menu: "No Parent" (1), "Camera" (2), then the objects of
+    // every object track but the excluded one, ids from 3.
+    void fillParentMenu(vlMenu& menu, const AnimTrack* excludedTrack);
+    void groupSelected();
+    void ungroupSelected(bool withUndo);
+
+    // --- view sets ---
+    int viewSetCount() const { return static_cast<int>(viewSets_.size()); }
+    const LumiViewSet* viewSet(int i) const;
+    bool isViewSetFilled(int i) const;
+    // asking: the name is asked for (cancel or empty leaves everything).
+    void storeViewSet(int i, bool asking);
+    void applyViewSet(int i);
+    void clearViewSet(int i, bool asking);
+    void updateViewSetButtons();
+    bool viewSetButtonOn(int i) const;
+    std::string viewSetTooltip(int i) const;
+    // The name prompt; tests answer it (none: the toolkit's prompt).
+    static void setNamePrompt(std::function<bool(const std::string& proposed, std::string& out)> p);
+
+    // --- saved state ---
+    void saveUIState(LumiObjectListPanelUIState& record) const;
+    void restoreUIState(const LumiObjectListPanelUIState& record);
+    static void forgetProjectState(LumiObjectListPanelUIState& record);
+
+    bool onCommand(vlEvent& event) override;
+    bool draw(vlEvent& event) override;
+    bool onSize(vlEvent& event) override;
+    bool onMouseDown(vlEvent& event) override;
+    bool onMouseUp(vlEvent& event) override;
+    bool onMouseMove(vlEvent& event) override;
+    void onIdle() override;
+    void layout();
+
+  private:
+    SceneX* scene() const;
+    // The track manager, taken from the scene manager once it has one.
+    LumiTrackManager* tracks();
+    void buildControls();
+    void layerListReport(int value);
+    void syncSceneOrderToLayers();
+
+    LumiTrackManager* manager_;
+    bool layersChanged_ = false;
+    bool rebuildPending_ = false;
+    bool draggingSplitter_ = false;
+    int grabOffset_ = 0;
+    int previewHeight_ = LumiObjectListPanelUIState::kDefaultPreviewHeight;
+    std::vector<std::unique_ptr<LumiViewSet>> viewSets_;
+    std::vector<NameHandle> drawnObjects_;
+    std::unique_ptr<LumiToolShelf> toolShelf_;
+    std::unique_ptr<LumiSceneView> preview_;
+    std::unique_ptr<vlCaption> viewSetsCaption_;
+    std::vector<std::unique_ptr<vlPictureButton>> viewSetButtons_;
+    std::array<bool, kViewSetCount> buttonOn_{};
+    std::array<std::string, kViewSetCount> buttonTooltip_;
+    std::unique_ptr<vlFill> separator_;
+    std::unique_ptr<LumiLayerList> layerList_;
+};

@@ -1,0 +1,285 @@
+// The Object List panel: its rows made from the tracks (names repaired whole, a lost node made
+// again), the splitter's limits, the eight view sets and the saved state they travel in.
+
+#include "app/panels/lumi_object_list_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "anim/anim_track.h"
+#include "app/anim_panels/layer_list.h"
+#include "core/alert_message.h"
+#include "exchange/lumi_object_manager.h"
+#include "objects/object_p.h"
+#include "scene/camera_x.h"
+#include "scene/dag_node.h"
+#include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
+#include "tests/support/started_program.h"
+#include "tests/support/text_command_stream.h"
+#include "timeline/timeline_rows.h"
+#include "timeline/track_manager.h"
+#include "toolkit/controls/vl_menu.h"
+#include "toolkit/vl_alert.h"
+#include "toolkit/vl_event.h"
+
+namespace lumi_object_list_panel_test {
+
+using text_command_stream::linesOf;
+using text_command_stream::readInto;
+using text_command_stream::TextIO;
+
+class ObjectListPanelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        started_program::start();
+        setAlertMessageHandler([](const char*, vlWindow*) {});
+        scene = std::make_unique<SceneX>();
+        new CameraX(scene.get(), "cam");
+        setUndoDepth(scene.get(), 20);
+        manager.setSceneSource([this] { return scene.get(); });
+        manager.setTimelineControl(&rows);
+        objectManager()->setSceneSource([this] { return scene.get(); });
+        a = ObjectP::createSphere(scene.get(), "A", 10.0);
+        b = ObjectP::createSphere(scene.get(), "B", 10.0);
+        std::vector<SceneMember*> members = {a, b};
+        track = manager.newTrack("Objects", members, AnimTrack::kObjectTrack, true, false, true,
+                                 true, -1);
+        scene->clearSelection(false);
+    }
+    void TearDown() override {
+        panel.reset();
+        LumiObjectListPanel::setNamePrompt(nullptr);
+        setModalDialogHook(nullptr);
+        objectManager()->setSceneSource(nullptr);
+        objectManager()->resetSelectionCache();
+        manager.setTimelineControl(nullptr);
+        setAlertMessageHandler(nullptr);
+    }
+    void open(int height = 600) {
+        panel = std::make_unique<LumiObjectListPanel>(vlRect(0, 0, 320, height), nullptr, &manager);
+        panel->rebuildLayers(false);
+    }
+    void answerName(const char* answer) {
+        LumiObjectListPanel::setNamePrompt([answer](const std::string& proposed, std::string& out) {
+            proposedNames().push_back(proposed);
+            if (answer == nullptr) return false;
+            out = answer;
+            return true;
+        });
+    }
+    static std::vector<std::string>& proposedNames() {
+        static std::vector<std::string> names;
+        return names;
+    }
+    void pressViewSet(int i, bool shift = false, bool alt = false) {
+        vlEvent e;
+        e.id = LumiObjectListPanel::kFirstViewSetId + i;
+        e.value = 0;
+        e.shift = shift;
+        e.alt = alt;
+        panel->onCommand(e);
+    }
+
+    std::unique_ptr<SceneX> scene;
+    LumiTrackManager manager;
+    LumiMultiTrackControl rows;
+    AnimTrack* track = nullptr;
+    ObjectP* a = nullptr;
+    ObjectP* b = nullptr;
+    std::unique_ptr<LumiObjectListPanel> panel;
+};
+
+TEST_F(ObjectListPanelTest, RowsFollowTheTracksAndRepairTheirNamesWhole) {
+    ASSERT_NE(track, nullptr);
+    open();
+    LumiLayerList& list = *panel->layerList();
+    ASSERT_EQ(list.rowCount(false), 1);
+    EXPECT_EQ(list.rowAt(0)->label(), "Objects");
+    EXPECT_EQ(list.rowAt(0)->childCount(), 2);
+    EXPECT_TRUE(panel->hasLayerFor(scene->findObject("Objects")));
+    EXPECT_FALSE(panel->hasLayerFor(a));
+
+    // A track whose name lacks the suffix gets it; its node takes the name without it, however
+    // long (the rows never cut a name to a field's size).
+    const std::string longName(90, 'L');
+    track->rename(longName.c_str());
+    panel->rebuildLayers(false);
+    EXPECT_EQ(std::string(track->name()), longName + AnimTrack::kTrackNameSuffix);
+    ASSERT_NE(scene->findObject(longName.c_str()), nullptr);
+
+    // An object track that lost its node gets a fresh null of its name.
+    SceneMember* node = static_cast<SceneMember*>(track->trackNode().target());
+    track->setTrackNode(NameHandle());
+    (void)node;
+    panel->rebuildLayers(false);
+    auto* fresh = static_cast<SceneMember*>(track->trackNode().target());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(list.rowCount(false), 1);
+}
+
+TEST_F(ObjectListPanelTest, TheParentMenuListsTheObjectsOfTheOtherObjectTracks) {
+    open();
+    vlMenu menu(vlRect(0, 0, 120, 20), nullptr, 99, false, false, true, nullptr, false);
+    panel->fillParentMenu(menu, nullptr);
+    std::vector<std::string> texts;
+    for (int i = 0; i < menu.itemCount(); ++i) {
+        std::string t;
+        menu.textAt(i, &t);
+        texts.push_back(t);
+    }
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[0], "No Parent");
+    EXPECT_EQ(texts[2], "Camera");
+    EXPECT_EQ(texts[4], "Objects");
+    vlMenu* sub = menu.submenuAt(4);
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->itemCount(), 2);
+    std::string t;
+    EXPECT_TRUE(sub->textOfId(3, &t));
+    EXPECT_EQ(t, "A");
+    EXPECT_TRUE(sub->textOfId(4, &t));
+    EXPECT_EQ(t, "B");
+    // The excluded track's objects are left out.
+    panel->fillParentMenu(menu, track);
+    EXPECT_EQ(menu.itemCount(), 4);
+}
+
+TEST_F(ObjectListPanelTest, TheSplitterKeepsTwentyPixelsOfPreviewAndRoomForTheRows) {
+    struct Case {
+        int panelHeight;
+        int dragTo;
+        int expected;
+    };
+    // The band lies at preview height + 41; the press is 2 pixels into it.
+    const Case cases[] = {{600, 300, 257}, {600, 10, 20}, {600, 900, 479}, {130, 60, 9}};
+    for (const Case& c : cases) {
+        open(c.panelHeight);
+        vlEvent down;
+        down.point.set(100, panel->previewHeight() + 41 + 2);
+        panel->onMouseDown(down);
+        vlEvent move;
+        move.point.set(100, c.dragTo);
+        panel->onMouseMove(move);
+        panel->onMouseUp(move);
+        EXPECT_EQ(panel->previewHeight(), c.expected) << c.panelHeight << " to " << c.dragTo;
+    }
+}
+
+TEST_F(ObjectListPanelTest, ViewSetsStoreApplyAndClear) {
+    open();
+    // No sets until a saved state made eight.
+    EXPECT_EQ(panel->viewSetCount(), 0);
+    LumiObjectListPanelUIState fresh;
+    panel->restoreUIState(fresh);
+    ASSERT_EQ(panel->viewSetCount(), 8);
+    EXPECT_FALSE(panel->viewSetButtonOn(2));
+
+    // Storing into the empty third set proposes "ViewSet 3"; cancelling changes nothing.
+    proposedNames().clear();
+    answerName(nullptr);
+    pressViewSet(2);
+    ASSERT_EQ(proposedNames().size(), 1u);
+    EXPECT_EQ(proposedNames()[0], "ViewSet 3");
+    EXPECT_FALSE(panel->isViewSetFilled(2));
+
+    answerName("Hidden A");
+    a->setVisible(false);
+    panel->layerList()->refreshRows();
+    pressViewSet(2);
+    ASSERT_TRUE(panel->isViewSetFilled(2));
+    EXPECT_TRUE(panel->viewSetButtonOn(2));
+    EXPECT_EQ(panel->viewSetTooltip(2), "Click to activate 'Hidden A' (reset by Option clicking)");
+
+    // A click on a filled set applies it; Shift stores into it instead.
+    a->setVisible(true);
+    a->setLocked(true);
+    pressViewSet(2);
+    EXPECT_FALSE(a->isVisible(false));
+    EXPECT_FALSE(a->isLocked(false));
+    EXPECT_TRUE(b->isVisible(false));
+
+    // Alt asks before clearing; "No" keeps the set.
+    std::string asked;
+    int answer = 2;
+    setModalDialogHook([&](vlModalDialog& d) {
+        asked = d.itemText(11);
+        d.press(answer);
+    });
+    pressViewSet(2, false, true);
+    EXPECT_EQ(asked,
+              "\rWould you like to clear this View Set button?\r\rCurrently named: Hidden A");
+    EXPECT_TRUE(panel->isViewSetFilled(2));
+    answer = 1;
+    pressViewSet(2, false, true);
+    EXPECT_FALSE(panel->isViewSetFilled(2));
+    EXPECT_EQ(panel->viewSetTooltip(2),
+              "Click to store the current view and\rlock state for the Object List.");
+}
+
+TEST_F(ObjectListPanelTest, ViewSetsFollowRenamesAndSkipDeletedMembers) {
+    open();
+    LumiObjectListPanelUIState fresh;
+    panel->restoreUIState(fresh);
+    answerName("Set");
+    pressViewSet(0);
+    ASSERT_TRUE(panel->isViewSetFilled(0));
+    a->setName("Renamed");
+    LumiObjectListPanelUIState saved;
+    panel->saveUIState(saved);
+    const std::string text = linesOf(saved);
+    EXPECT_NE(text.find("SetItem \"Renamed\" "), std::string::npos) << text;
+    delete b;
+    a->setVisible(false);
+    panel->applyViewSet(0);
+    EXPECT_TRUE(a->isVisible(false));
+}
+
+TEST_F(ObjectListPanelTest, TheSavedStateReadsBackAndBoundsWhatItTrusts) {
+    LumiObjectListPanelUIState state;
+    state.setViewSetCount(8);
+    state.viewSets[1]->name = "Say \"hi\"";
+    state.viewSets[1]->items = {"A", "B"};
+    state.viewSets[1]->flags = {0x10, 0x1090};
+    const std::string written = linesOf(state);
+    EXPECT_EQ(written.substr(0, written.find("ViewSet 0")),
+              "PreviewHeight 185\nMode \"Camera\"\nTool \"Tumble\"\nAutoFit 1\nViewQuality 2\n");
+    LumiObjectListPanelUIState again;
+    ASSERT_EQ(readInto(again, written), 0);
+    ASSERT_EQ(again.viewSets.size(), 8u);
+    EXPECT_EQ(again.viewSets[1]->name, "Say \"hi\"");
+    EXPECT_EQ(again.viewSets[1]->items, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(again.viewSets[1]->flags, (std::vector<int>{0x10, 0x1090}));
+    EXPECT_EQ(linesOf(again), written);
+
+    struct Case {
+        const char* lines;
+        int sets;
+        bool warned;
+    };
+    const Case cases[] = {
+        // Index 5 into a fresh record makes eight sets.
+        {"ViewSet 5\nbegin LumiViewSetFlat\nName \"five\"\nend LumiViewSetFlat\n", 8, false},
+        // No set 9 or -1: the block is read and dropped, with a warning.
+        {"ViewSet 9\nbegin LumiViewSetFlat\nName \"nine\"\nend LumiViewSetFlat\n", 0, true},
+        {"ViewSet -1\nbegin LumiViewSetFlat\nSetItem \"x\" 16\nend LumiViewSetFlat\n", 0, true},
+        // A height below twenty pixels.
+        {"PreviewHeight -40\n", 0, true},
+    };
+    for (const Case& c : cases) {
+        LumiObjectListPanelUIState record;
+        TextIO io(std::string(c.lines) + "end LumiObjectListPanelUIState\n");
+        EXPECT_EQ(io.loadObject(&record), 0) << c.lines;
+        EXPECT_EQ(static_cast<int>(record.viewSets.size()), c.sets) << c.lines;
+        EXPECT_EQ(!io.firstWarning().empty(), c.warned) << c.lines;
+        EXPECT_GE(record.previewHeight, 20);
+    }
+
+    // The preference file carries no view sets.
+    state.writeViewSets = false;
+    EXPECT_EQ(linesOf(state).find("ViewSet"), std::string::npos);
+}
+
+}  // namespace lumi_object_list_panel_test
