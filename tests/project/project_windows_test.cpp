@@ -284,9 +284,10 @@ TEST_F(ProjectWindowsTest, ClosingAProjectStepsThroughBinsPanelsAndObjectsInOrde
 
     const std::vector<std::string> expected = {
         "deselectAll",
+        // The Material Editor lets go of its record before the bin deletes the records.
+        "panel 6 dropEdited 0",
         "bin materials",
         "closeSwatchEditors",
-        "panel 6 dropEdited 0",
         "bin objectStyles",
         "panel 5 rebuildBins 0",
         "bin lights",
