@@ -13,6 +13,7 @@
 #include "anim/anim_transition.h"
 #include "anim/track_scene_animation.h"
 #include "app/anim_panels/lumi_output_panel.h"
+#include "app/anim_panels/lumi_render_panel.h"
 #include "app/anim_panels/output_panel_host.h"
 #include "app/anim_panels/timeline_panel.h"
 #include "app/anim_panels/timeline_panel_services.h"
@@ -245,6 +246,17 @@ class ApplicationOutputHost : public OutputPanelHost {
         window->setName(title.c_str());
         if (VelloranApp* app = theApp()) app->retitleWindow(window, title);
     }
+    std::string projectFile() const override {
+        VelloranApp* app = theApp();
+        return app != nullptr ? app->projectPath() : std::string();
+    }
+    void setProjectFile(const std::string& path) override {
+        if (VelloranApp* app = theApp()) app->setProjectPath(path);
+    }
+    bool confirmClose() override {
+        VelloranApp* app = theApp();
+        return app == nullptr || app->confirmClose();
+    }
 };
 
 // Render Test of the 3D Preview is the Output panel's render over a viewport.
@@ -457,6 +469,13 @@ void registerLibraries() {
     setOutputPanelHost(&outputHost);
     static OutputPanelRenderTest renderTest;
     setRenderTestService(&renderTest);
+    // app/anim_panels: Batch Project Rendering (panel 16)
+    PanelMaker batch;
+    batch.make = [](const vlRect& bounds, vlWindow* parent) -> std::unique_ptr<vlPanelChild> {
+        return std::make_unique<LumiRenderPanel>(bounds, parent);
+    };
+    batch.refresh = [](vlPanelChild& panel) { panel.reload(0); };
+    panelMakers().registerMaker(kBatchRenderPanel, std::move(batch));
 
     // The default style and the library profiles exist only once their classes do.
     loadBuiltinLibrary();

@@ -6,9 +6,10 @@
 
 class vlWindow;
 
-// What the Output panel and its render windows ask of the application, which lives above them:
-// the main document window's title, the application's window list (which numbers and owns the
-// render windows) and the document area they are placed in. The start-up unit registers the
+// What the Output panel, its render windows and the batch render panel ask of the application,
+// which lives above them: the main document window's title, the application's window list (which
+// numbers and owns the render windows), the document area they are placed in, and the open
+// project's file. The start-up unit registers the
 // application's answers; without them a render window is shown but not listed.
 class OutputPanelHost {
   public:
@@ -28,6 +29,12 @@ class OutputPanelHost {
     virtual bool documentArea(vlRect& area) const = 0;
     // The window and its Window-menu entry take the title (the window alone when not listed).
     virtual void retitleWindow(vlWindow* window, const std::string& title) = 0;
+
+    // The open project's file ('/' separators), empty when it was never saved.
+    virtual std::string projectFile() const = 0;
+    virtual void setProjectFile(const std::string& path) = 0;
+    // Whether the open project may be left (the user may save it first): false on Cancel.
+    virtual bool confirmClose() = 0;
 
   protected:
     OutputPanelHost() = default;

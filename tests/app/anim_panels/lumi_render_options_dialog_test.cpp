@@ -7,6 +7,7 @@
 
 #include "render/output/batch_queue.h"
 #include "tests/support/started_program.h"
+#include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_slider.h"
 #include "toolkit/vl_event.h"
