@@ -38,7 +38,7 @@ namespace lumi_output_panel_detail {
 
 constexpr char kRenderFrameLabel[] = "Render Frame";
 constexpr char kStopLabel[] = "Stop";
-constexpr int kTextFileType = 32;
+constexpr int kTextFileType = 31;
 constexpr uint16_t kSeparatorGrey = 0x7878;
 
 constexpr const char* kUnitItems[] = {"Pixels", "Points", "Inches", "Millimeters"};
@@ -540,13 +540,14 @@ void LumiOutputPanel::renderCurrentFrame(LumiSceneView* view) {
         FrameRenderResult result =
             renderViewportFrame(manager->sceneRenderer(), *scene, view->cameraName().c_str(),
                                 client.width(), client.height());
+        // The picture stays over the viewport until the view changes (a relayout, a click).
         if (result.image != nullptr) {
             if (vlPicture* picture = viewportPicture(*result.image, result.placement)) {
                 view->setBusy(true);
                 view->setBusyPicture(picture);
             }
         }
-        preview->update(1);
+        view->requestRedraw();
         return;
     }
     if (scene != nullptr && rendering_) {

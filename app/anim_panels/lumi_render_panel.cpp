@@ -35,7 +35,8 @@ constexpr char kNoneNeedsRendering[] =
     "and try again.";
 constexpr char kCancelled[] = "\rBatch rendering cancelled.";
 constexpr char kSaveFirst[] = "\rFirst save this project, then you can add it to the Render Queue.";
-constexpr int kProjectFileType = 20;
+// Projects of this program and of the sibling animator ("*.vlp;*.vla"): both open for a render.
+constexpr int kProjectFileType = 22;
 
 // When the button last stopped a run (monotonic milliseconds); a run may start 3000 ms later.
 int64_t& lastStopTime() {

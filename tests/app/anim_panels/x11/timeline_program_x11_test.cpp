@@ -147,11 +147,11 @@ TEST_F(TimelineProgram, ABarDraggedInTheTimelineComesBackWithOneUndo) {
     start();
     ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
     ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
-    // The panel's tab, second in the frame's tab row (clicked again while the program is still
-    // coming up).
+    // The panel's tab, third in the frame's tab row after Output and 3D Preview (clicked again
+    // while the program is still coming up).
     std::vector<plat::Rgb> line;
     for (int attempt = 0; attempt < 10 && count(line, kPoseFill) <= 500; ++attempt) {
-        xdotool("mousemove " + std::to_string(x_ + 164) + " " + std::to_string(y_ + 37) +
+        xdotool("mousemove " + std::to_string(x_ + 232) + " " + std::to_string(y_ + 37) +
                 " click 1");
         ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
         line = rowLine();
