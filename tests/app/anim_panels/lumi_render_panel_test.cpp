@@ -8,15 +8,20 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/anim_panels/movie_settings_dialog.h"
 #include "app/anim_panels/render_queue_list.h"
 #include "core/alert_message.h"
 #include "platform/clock.h"
+#include "project/lumi_scene_manager.h"
+#include "project/render_queue.h"
 #include "render/output/batch_queue.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
@@ -339,6 +344,41 @@ TEST_F(RenderPanelTest, TheStatusSwitchMovesAProjectOutOfTheQueueAndBack) {
     again.reload(0);
     ASSERT_EQ(again.list()->rowCount(), 1);
     EXPECT_EQ(again.list()->rowName(0), "a.vlp");
+}
+
+// The bundled project, made small (a 32 x 18 picture, frames 0 and 1 of its work area), rendered
+// by the program's own queue renderer into numbered stills.
+TEST_F(RenderPanelTest, RenderProjectsRendersTheBundledProjectsStills) {
+    std::ifstream in(std::string(FF_EXAMPLES_DIR) + "/title.vlp", std::ios::binary);
+    std::string project((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"RenderSize 640 360", "RenderSize 32 18"},
+          {"workFrameEnd 89.000000", "workFrameEnd 1.000000"}}) {
+        const size_t at = project.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        project.replace(at, from.size(), to);
+    }
+    const std::string path = (folder / "small.vlp").string();
+    std::ofstream(path, std::ios::binary) << project;
+    LumiSceneManager manager;
+    setSceneManager(&manager);
+    panel->setProjectRenderer([](const RenderItemUnit& item, const volatile uint8_t* keepRunning) {
+        return renderQueueItem(*sceneManager(), item, keepRunning);
+    });
+    auto item = std::make_unique<RenderItemUnit>();
+    item->projectPath.assignNormalized(path.c_str());
+    item->outputPath.assignNormalized((folder / "still").string().c_str());
+    item->outputType = kOutputPng;
+    item->variableIndex = -1;
+    panel->addItem(std::move(item));
+    press();
+    setSceneManager(nullptr);
+    EXPECT_EQ(statuses(), (std::vector<int32_t>{kRenderedOK}));
+    EXPECT_EQ(filed(), (std::vector<int32_t>{kRenderedOK}));
+    for (const char* still : {"still_0000.png", "still_0001.png"})
+        EXPECT_TRUE(std::filesystem::exists(folder / still)) << still;
+    EXPECT_FALSE(std::filesystem::exists(folder / "still_0002.png"));
+    EXPECT_TRUE(ff_test::alerts().empty()) << ff_test::alerts()[0];
 }
 
 }  // namespace lumi_render_panel_test
