@@ -86,7 +86,15 @@ LumiRenderPanel::LumiRenderPanel(const vlRect& bounds, vlWindow* parent)
     // The least room the button and a few rows need.
     setContentWidth(kMinimumWidth, false);
     setContentHeight(kMinimumHeight, false);
+    // The queue left by the last session shows from the start.
+    readQueue();
     layoutControls();
+}
+
+void LumiRenderPanel::setQueuePath(const std::string& path) {
+    queuePath_ = path;
+    readQueue();
+    refreshList();
 }
 
 LumiRenderPanel::~LumiRenderPanel() = default;

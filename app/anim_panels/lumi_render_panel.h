@@ -65,8 +65,9 @@ class LumiRenderPanel : public vlPanelChild, public RenderQueueOwner {
     vlButton* renderButton() const { return renderButton_.get(); }
     const std::vector<uint8_t>& lastMovieSettings() const { return lastMovieSettings_; }
 
-    // The queue file (the per-user one unless set; tests give their own).
-    void setQueuePath(const std::string& path) { queuePath_ = path; }
+    // The queue file (the per-user one unless set; tests give their own); the rows are read
+    // from it again.
+    void setQueuePath(const std::string& path);
     const std::string& queuePath() const { return queuePath_; }
     void setProjectRenderer(ProjectRenderer renderer) { renderer_ = std::move(renderer); }
 

@@ -121,6 +121,11 @@ class RenderPanelTest : public ::testing::Test {
   protected:
     void SetUp() override {
         started_program::start();
+        // A stop in an earlier test holds the button for 3000 ms of this clock: each test starts
+        // well after the last.
+        static int64_t start = 0;
+        start += 1'000'000;
+        clock.now = start;
         plat::setMonotonicClock(&clock);
         setAlertMessageHandler(ff_test::recordAlert);
         ff_test::alerts().clear();
