@@ -67,6 +67,11 @@ bool LumiRenderOptionsDialog::onCommand(vlEvent& event) {
     return false;
 }
 
+void LumiRenderOptionsDialog::show() {
+    LumiDialog::show();
+    takeFocus(this);
+}
+
 bool LumiRenderOptionsDialog::onKeyDown(vlEvent& event) {
     if (mapConfirmKeys(event, kOk, kCancel)) return true;
     return LumiDialog::onKeyDown(event);

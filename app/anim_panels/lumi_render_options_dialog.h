@@ -36,6 +36,8 @@ class LumiRenderOptionsDialog : public LumiDialog {
     std::string className() const override { return "LumiRenderOptionsDialog"; }
     bool onCommand(vlEvent& event) override;
     bool onKeyDown(vlEvent& event) override;
+    // Shown with the keyboard focus, so that Enter answers it at once.
+    void show() override;
     bool draw(vlEvent& event) override;
 
     vlCheckbox* allBatchesCheckbox() const { return allBatchesCheckbox_.get(); }

@@ -103,6 +103,11 @@ bool LumiMovieSettingsDialog::onCommand(vlEvent& event) {
     return false;
 }
 
+void LumiMovieSettingsDialog::show() {
+    LumiDialog::show();
+    takeFocus(this);
+}
+
 bool LumiMovieSettingsDialog::onKeyDown(vlEvent& event) {
     if (mapConfirmKeys(event, kOk, kCancel)) return true;
     return LumiDialog::onKeyDown(event);

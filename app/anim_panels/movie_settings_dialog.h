@@ -36,6 +36,8 @@ class LumiMovieSettingsDialog : public LumiDialog {
     std::string className() const override { return "LumiMovieSettingsDialog"; }
     bool onCommand(vlEvent& event) override;
     bool onKeyDown(vlEvent& event) override;
+    // Shown with the keyboard focus, so that Enter answers it at once.
+    void show() override;
     bool draw(vlEvent& event) override;
 
     // The choice as the controls show it.

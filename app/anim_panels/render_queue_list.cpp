@@ -1,7 +1,9 @@
 #include "app/anim_panels/render_queue_list.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "platform/draw/canvas.h"
 #include "render/output/batch_queue.h"
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_scrollbar.h"
@@ -25,22 +27,22 @@ constexpr vlColor kLineColor(0x7878, 0x7878, 0x7878, vlColor::kModelRGB);
 struct StatusMark {
     int32_t picture;
     const char* text;
-    vlColor color;
+    plat::Rgb ink;
 };
 StatusMark statusMark(int32_t status) {
     switch (renderQueueStatusPicture(status)) {
         case 20821:
-            return {20821, "-", vlColor(0, 0, 0, vlColor::kModelRGB)};
+            return {20821, "-", plat::Rgb{0, 0, 0}};
         case 20817:
-            return {20817, ">", vlColor(0xFFFF, 0xFFFF, 0xFFFF, vlColor::kModelRGB)};
+            return {20817, ">", plat::Rgb{255, 255, 255}};
         case 20818:
-            return {20818, "!", vlColor(0xFFFF, 0, 0, vlColor::kModelRGB)};
+            return {20818, "!", plat::Rgb{255, 0, 0}};
         case 20819:
-            return {20819, "o", vlColor(0x4000, 0x4000, 0x4000, vlColor::kModelRGB)};
+            return {20819, "o", plat::Rgb{64, 64, 64}};
         case 20820:
-            return {20820, "v", vlColor(0, 0xA800, 0x2F00, vlColor::kModelRGB)};
+            return {20820, "v", plat::Rgb{0, 168, 47}};
         default:
-            return {20816, "Q", vlColor(0, 0, 0, vlColor::kModelRGB)};
+            return {20816, "Q", plat::Rgb{0, 0, 0}};
     }
 }
 
@@ -322,32 +324,29 @@ bool RenderQueueList::draw(vlEvent&) {
     clientRect(&client);
     const int right = client.width() - 15;
     paint.fillRect(client, vlBrush(kStripColor));
-    vlFont font(0);
-    font.select(&paint);
+    // The interface font in the colour of each text; one line, its top 3 pixels into the row.
+    paint.setTextFont(plat::FontChoice{"Arial", 11, false, false});
+    const auto text = [&paint](const char* s, int left, int top, int r, plat::Rgb ink,
+                               bool centred) {
+        paint.setTextBrush(ink);
+        paint.drawText(s, vlRect(left, top + 3, r, top + kRowHeight), centred ? 1 : 0);
+    };
     for (int i = top_, y = 0; i < rowCount() && y + kRowHeight <= rowsHeight();
          ++i, y += kRowHeight) {
         const RenderItemUnit& entry = *item(i);
         const StatusMark mark = statusMark(entry.renderStatus);
-        paint.setTextColor(mark.color);
-        paint.drawText(mark.text, vlRect(0, y, kStatusWidth, y + kRowHeight),
-                       plat::kTextCenter | plat::kTextVCenter);
+        text(mark.text, 0, y, kStatusWidth, mark.ink, true);
         const vlRect labelArea(kStatusWidth, y, right - 2 * kButtonWidth, y + kRowHeight - 1);
         const bool selected = entry.selected;
         paint.fillRect(labelArea, vlBrush(selected ? kSelectedColor : kRowColor));
-        paint.setTextColor(selected ? vlColor(0xFFFF, 0xFFFF, 0xFFFF, vlColor::kModelRGB)
-                                    : vlColor(0, 0, 0, vlColor::kModelRGB));
-        vlRect text = labelArea;
-        text.setLeft(text.left() + 4);
-        paint.drawText(renderQueueLabel(rowName(i), entry).c_str(), text, plat::kTextVCenter);
+        text(renderQueueLabel(rowName(i), entry).c_str(), kStatusWidth + 4, y, labelArea.right(),
+             selected ? plat::Rgb{255, 255, 255} : plat::Rgb{0, 0, 0}, false);
         // The text batch button (a page) and the output button (a gear).
-        paint.setTextColor(vlColor(0, 0, 0, vlColor::kModelRGB));
-        paint.drawText("#", vlRect(right - 2 * kButtonWidth, y, right - kButtonWidth, y + 20),
-                       plat::kTextCenter | plat::kTextVCenter);
-        paint.drawText("*", vlRect(right - kButtonWidth, y, right, y + 20),
-                       plat::kTextCenter | plat::kTextVCenter);
+        text("#", right - 2 * kButtonWidth, y, right - kButtonWidth, plat::Rgb{0, 0, 0}, true);
+        text("*", right - kButtonWidth, y, right, plat::Rgb{0, 0, 0}, true);
         paint.fillRect(vlRect(kStatusWidth, y + kRowHeight - 1, right, y + kRowHeight),
                        vlBrush(kLineColor));
     }
-    font.deselect();
+    paint.setTextFont(std::nullopt);
     return true;
 }
