@@ -1,7 +1,7 @@
 // The Output and Batch Project Rendering panels in the running program: under an X server of
 // the test's own, both are opened from the Panel menu with xdotool; a width past 4096 is refused
-// with a notice, "Render Frame" opens a render window, and "Render Projects" on an empty queue
-// says there is nothing to render.
+// with a notice, "Render Frame" shows the rendering in a window of its own, and "Render Projects"
+// on an empty queue says there is nothing to render.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -74,6 +74,15 @@ std::string waitForWindow(const std::string& pattern) {
     return id;
 }
 
+// How many pixels of two captures of one rectangle differ.
+int differing(const std::vector<plat::Rgb>& a, const std::vector<plat::Rgb>& b) {
+    if (a.size() != b.size()) return 0;
+    int n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        n += a[i] == b[i] ? 0 : 1;
+    return n;
+}
+
 class OutputProgram : public ff_test::TempHomeTest {
   protected:
     void SetUp() override {
@@ -142,7 +151,7 @@ class OutputProgram : public ff_test::TempHomeTest {
     static constexpr int kFirstItemY = 31;
     static constexpr int kBatchItemY = kFirstItemY + 13 * 20;
     static constexpr int kPanelX = 8;
-    static constexpr int kPanelY = 45;
+    static constexpr int kPanelY = 54;
     pid_t pid_ = -1;
     int x_ = 0, y_ = 0, width_ = 1, height_ = 1;
 };
@@ -163,9 +172,17 @@ TEST_F(OutputProgram, ThePanelMenuOpensTheOutputAndBatchPanels) {
     xdotool("key Return");
     ASSERT_TRUE(still());
 
-    // Render Frame (5, 12, 140 x 25) opens the first render window of the run.
+    // Render Frame (5, 12, 140 x 25) opens a render window of the output size (640 x 360) over
+    // the document area, which the Output panel's empty grey filled before.
+    const std::vector<plat::Rgb> before = capture(x_, y_, width_, height_);
     click(kPanelX + 75, kPanelY + 24);
-    ASSERT_FALSE(waitForWindow("Render 1 - ").empty()) << "Render Frame opened no render window";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    int changed = 0;
+    while (changed < 150000 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        changed = differing(before, capture(x_, y_, width_, height_));
+    }
+    EXPECT_GE(changed, 150000) << "Render Frame showed no rendering";
     ASSERT_TRUE(still());
 
     // Batch Project Rendering: its centred button with an empty queue has nothing to render.
