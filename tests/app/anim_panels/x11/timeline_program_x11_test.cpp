@@ -136,9 +136,10 @@ class TimelineProgram : public ff_test::TempHomeTest {
         return n;
     }
 
-    // The first row's middle lies 152 pixels below the window's top (tabs, the panel's top strip
-    // of 68 pixels, the ruler band of 29 and half a row).
-    static constexpr int kRowY = 152;
+    // The first row's middle lies 160 pixels below the window's top (the scroller of a tab row
+    // wider than the window, tabs, the panel's top strip of 68 pixels, the ruler band of 29 and
+    // half a row).
+    static constexpr int kRowY = 160;
     pid_t pid_ = -1;
     int x_ = 0, y_ = 0, width_ = 1, height_ = 1;
 };
