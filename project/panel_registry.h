@@ -19,6 +19,7 @@ enum PanelNumber : int {
     kMaterialSplitsPanel = 12,
     kObjectDrawingPanel = 14,
     kObjectListPanel = 15,
+    kBatchRenderPanel = 16,
 };
 
 // What a refresh asks of a panel; each panel does the steps that apply to it.

@@ -12,6 +12,9 @@
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
 #include "anim/track_scene_animation.h"
+#include "app/anim_panels/lumi_output_panel.h"
+#include "app/anim_panels/lumi_render_panel.h"
+#include "app/anim_panels/output_panel_host.h"
 #include "app/anim_panels/timeline_panel.h"
 #include "app/anim_panels/timeline_panel_services.h"
 #include "app/controls/lumi_tool_shelf.h"
@@ -32,11 +35,13 @@
 #include "app/shell/app_services.h"
 #include "app/shell/catalogue_string_source.h"
 #include "app/shell/panel_makers.h"
+#include "app/shell/velloran_app.h"
 #include "app/vector/lumi_profile_panel.h"
 #include "app/vector/numeric_transform.h"
 #include "app/vector/profile_curve_editor.h"
 #include "app/vector/vector_drawing_tools.h"
 #include "app/views/lumi_3d_panel.h"
+#include "app/views/render_test_service.h"
 #include "app/views/view_curve_editor.h"
 #include "core/system_utils.h"
 #include "exchange/character_objects.h"
@@ -213,6 +218,72 @@ class DialogTransformRunner : public TransformDialogRunner {
         if (offer.rotate) values.setRotate(r.x, r.y, r.z);
         if (offer.scale) values.setScale(s.x, s.y, s.z);
         return true;
+    }
+};
+
+// The Output panel's render windows in the application's window list and document area.
+class ApplicationOutputHost : public OutputPanelHost {
+  public:
+    std::string documentTitle() const override {
+        vlWindow* frame = appFrameManager().frameWindow();
+        return frame != nullptr ? frame->name() : "Untitled";
+    }
+    int listedWindowCount() const override {
+        VelloranApp* app = theApp();
+        if (app == nullptr) return 0;
+        // The document window that holds the panels is listed too but numbers no rendering.
+        vlWindow* frame = appFrameManager().frameWindow();
+        int count = 0;
+        for (vlWindow* window : app->windows())
+            count += window != frame ? 1 : 0;
+        return count;
+    }
+    bool adoptWindow(vlWindow* window) override {
+        VelloranApp* app = theApp();
+        if (app == nullptr) return false;
+        app->registerWindow(window);
+        return true;
+    }
+    bool closeWindow(vlWindow* window) override {
+        VelloranApp* app = theApp();
+        const auto& listed = app != nullptr ? app->windows() : std::vector<vlWindow*>();
+        if (std::find(listed.begin(), listed.end(), window) == listed.end()) return false;
+        app->unregisterWindow(window);
+        delete window;
+        return true;
+    }
+    bool documentArea(vlRect& area) const override {
+        VelloranApp* app = theApp();
+        if (app == nullptr || app->mdiClient() == nullptr) return false;
+        int w = 0;
+        int h = 0;
+        plat::windowBounds(app->mdiClient(), nullptr, nullptr, &w, &h);
+        area = vlRect(0, 0, w, h);
+        return w > 0 && h > 0;
+    }
+    void retitleWindow(vlWindow* window, const std::string& title) override {
+        window->setName(title.c_str());
+        if (VelloranApp* app = theApp()) app->retitleWindow(window, title);
+    }
+    std::string projectFile() const override {
+        VelloranApp* app = theApp();
+        return app != nullptr ? app->projectPath() : std::string();
+    }
+    void setProjectFile(const std::string& path) override {
+        if (VelloranApp* app = theApp()) app->setProjectPath(path);
+    }
+    bool confirmClose() override {
+        VelloranApp* app = theApp();
+        return app == nullptr || app->confirmClose();
+    }
+};
+
+// Render Test of the 3D Preview is the Output panel's render over a viewport.
+class OutputPanelRenderTest : public RenderTestService {
+  public:
+    void renderViewport(LumiSceneView& viewport) override {
+        if (auto* output = dynamic_cast<LumiOutputPanel*>(appFrameManager().panel(kOutputPanel)))
+            output->renderCurrentFrame(&viewport);
     }
 };
 
@@ -463,6 +534,28 @@ void registerLibraries() {
             timelinePanel->refreshPanel();
     };
     panelMakers().registerMaker(kTimelinePanel, std::move(timeline));
+    // app/anim_panels: the Output panel (panel 0), its render windows and the 3D Preview's Render
+    // Test
+    PanelMaker output;
+    output.make = [](const vlRect& bounds, vlWindow* parent) -> std::unique_ptr<vlPanelChild> {
+        return std::make_unique<LumiOutputPanel>(bounds, parent);
+    };
+    output.refresh = [](vlPanelChild& panel) {
+        if (auto* outputPanel = dynamic_cast<LumiOutputPanel*>(&panel))
+            outputPanel->refreshFromSettings(false);
+    };
+    panelMakers().registerMaker(kOutputPanel, std::move(output));
+    static ApplicationOutputHost outputHost;
+    setOutputPanelHost(&outputHost);
+    static OutputPanelRenderTest renderTest;
+    setRenderTestService(&renderTest);
+    // app/anim_panels: Batch Project Rendering (panel 16)
+    PanelMaker batch;
+    batch.make = [](const vlRect& bounds, vlWindow* parent) -> std::unique_ptr<vlPanelChild> {
+        return std::make_unique<LumiRenderPanel>(bounds, parent);
+    };
+    batch.refresh = [](vlPanelChild& panel) { panel.reload(0); };
+    panelMakers().registerMaker(kBatchRenderPanel, std::move(batch));
 
     // The default style and the library profiles exist only once their classes do.
     loadBuiltinLibrary();

@@ -245,6 +245,8 @@ void LumiFrameManager::showLayout(vlFrameTree* layout) {
         // A layout that breaks the rules, or none: the default layout of every panel.
         vlFrameTree none;
         frameWindow_->useTree(none, this, kPanelCount);
+        // Every panel is a tab of one frame then: the 3D Preview is the one in front.
+        bringPanelToFront(1);
     }
     frameWindow_->markForRedraw();
 }

@@ -136,9 +136,10 @@ class TimelineProgram : public ff_test::TempHomeTest {
         return n;
     }
 
-    // The first row's middle lies 152 pixels below the window's top (tabs, the panel's top strip
-    // of 68 pixels, the ruler band of 29 and half a row).
-    static constexpr int kRowY = 152;
+    // The first row's middle lies 160 pixels below the window's top (the scroller of a tab row
+    // wider than the window, tabs, the panel's top strip of 68 pixels, the ruler band of 29 and
+    // half a row).
+    static constexpr int kRowY = 160;
     pid_t pid_ = -1;
     int x_ = 0, y_ = 0, width_ = 1, height_ = 1;
 };
@@ -147,11 +148,11 @@ TEST_F(TimelineProgram, ABarDraggedInTheTimelineComesBackWithOneUndo) {
     start();
     ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
     ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
-    // The panel's tab, second in the frame's tab row (clicked again while the program is still
-    // coming up).
+    // The panel's tab, third in the frame's tab row after Output and 3D Preview (clicked again
+    // while the program is still coming up).
     std::vector<plat::Rgb> line;
     for (int attempt = 0; attempt < 10 && count(line, kPoseFill) <= 500; ++attempt) {
-        xdotool("mousemove " + std::to_string(x_ + 164) + " " + std::to_string(y_ + 37) +
+        xdotool("mousemove " + std::to_string(x_ + 232) + " " + std::to_string(y_ + 37) +
                 " click 1");
         ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
         line = rowLine();

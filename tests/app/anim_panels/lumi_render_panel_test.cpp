@@ -1,0 +1,389 @@
+// Batch Project Rendering: the rows' labels and status pictures, adding and editing projects,
+// deleting rows, and the batch run with its outcomes, its stop and the pause after a stop; the
+// queue file follows every change. The movie compression block read back from queue files.
+
+#include "app/anim_panels/lumi_render_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/anim_panels/movie_settings_dialog.h"
+#include "app/anim_panels/render_queue_list.h"
+#include "core/alert_message.h"
+#include "platform/clock.h"
+#include "project/lumi_scene_manager.h"
+#include "project/render_queue.h"
+#include "render/output/batch_queue.h"
+#include "tests/support/recorded_alerts.h"
+#include "tests/support/started_program.h"
+#include "toolkit/controls/vl_button.h"
+#include "toolkit/vl_alert.h"
+#include "toolkit/vl_event.h"
+#include "toolkit/vl_file_dialog_window.h"
+
+namespace lumi_render_panel_test {
+
+TEST(RenderQueueRows, LabelsNameTheOutputFileAndTheBatch) {
+    struct Case {
+        const char* output;
+        int32_t type;
+        int32_t batch;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"/home/u/out/movie", 8, 2, "proj    [movie_0000.jpg]    (2)"},
+        {"/home/u/out/movie", 8, -1, "proj    [movie_0000.jpg]"},
+        {"/home/u/out/movie", 3, -1, "proj    [movie.mov]"},
+        {"/home/u/out/movie", 4, 0, "proj    [movie.avi]    (0)"},
+        {"/home/u/out/movie", 13, 25, "proj    [movie_0000.tif]    (25)"},
+        {"/home/u/out/movie", 99, -1, "proj    [movie.mov]"},
+        {"movie", 10, -1, "proj    [movie_0000.png]"},
+    };
+    for (const Case& c : cases) {
+        RenderItemUnit item;
+        item.outputPath.assignNormalized(c.output);
+        item.outputType = c.type;
+        item.variableIndex = c.batch;
+        EXPECT_EQ(renderQueueLabel("proj", item), c.label) << c.type << " " << c.batch;
+    }
+}
+
+TEST(RenderQueueRows, EachStatusHasItsPicture) {
+    struct Case {
+        int32_t status;
+        int32_t picture;
+    };
+    for (const Case& c : {Case{0, 20816}, Case{1, 20821}, Case{2, 20820}, Case{3, 20818},
+                          Case{4, 20819}, Case{5, 20817}, Case{6, 20816}, Case{-1, 20816}})
+        EXPECT_EQ(renderQueueStatusPicture(c.status), c.picture) << c.status;
+}
+
+TEST(RenderQueueRows, OnlyAThreeLetterEndingOfTheNameGoes) {
+    struct Case {
+        const char* path;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"/out/movie.mov", "/out/movie"},
+        {"/out/a.mov", "/out/a"},
+        {"/out/.mov", "/out/.mov"},
+        {"/out/movie", "/out/movie"},
+        {"/o.ut/movie", "/o.ut/movie"},
+        {"/out/movie.tiff", "/out/movie.tiff"},
+        {"proj.vlp", "proj"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(withoutThreeLetterExtension(c.path), c.kept) << c.path;
+}
+
+TEST(MovieCompressionBlocks, OnlyWellFormedBlocksAreRead) {
+    MovieCompression written;
+    written.codec = plat::MovieCodec::png;
+    written.quality = 40;
+    MovieCompression read;
+    ASSERT_TRUE(decodeMovieCompression(encodeMovieCompression(written), read));
+    EXPECT_EQ(read.codec, plat::MovieCodec::png);
+    EXPECT_EQ(read.quality, 40);
+    const char* refused[] = {"",
+                             "codec=2",
+                             "codec=4;quality=50",
+                             "codec=-1;quality=50",
+                             "codec=1;quality=101",
+                             "codec=1;quality=5x",
+                             "codec=1;quality=",
+                             "codex=1;quality=5",
+                             "codec=99999999999999999999;quality=5"};
+    for (const char* text : refused) {
+        MovieCompression out;
+        out.quality = 7;
+        const std::string s = text;
+        EXPECT_FALSE(decodeMovieCompression(std::vector<uint8_t>(s.begin(), s.end()), out)) << text;
+        EXPECT_EQ(out.quality, 7) << text;
+    }
+}
+
+struct FakeClock : plat::MonotonicClock {
+    int64_t now = 1'000'000;
+    int64_t nowMillis() const override { return now; }
+};
+
+class RenderPanelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        started_program::start();
+        // A stop in an earlier test holds the button for 3000 ms of this clock: each test starts
+        // well after the last.
+        static int64_t start = 0;
+        start += 1'000'000;
+        clock.now = start;
+        plat::setMonotonicClock(&clock);
+        setAlertMessageHandler(ff_test::recordAlert);
+        ff_test::alerts().clear();
+        folder = std::filesystem::temp_directory_path() / "ff_render_panel_test";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        panel = std::make_unique<LumiRenderPanel>(vlRect(0, 0, 400, 300), nullptr);
+        panel->setQueuePath((folder / "Batch Render List").string());
+        panel->setProjectRenderer([this](const RenderItemUnit& item, const volatile uint8_t*) {
+            rendered.emplace_back(item.projectPath.c_str());
+            const size_t i = rendered.size() - 1;
+            if (onRender) onRender();
+            return i < results.size() ? results[i] : 0;
+        });
+    }
+    void TearDown() override {
+        panel.reset();
+        setModalDialogHook(nullptr);
+        setAlertMessageHandler(nullptr);
+        plat::setMonotonicClock(nullptr);
+        std::filesystem::remove_all(folder);
+    }
+    // A row for a project of that name (its file made when it exists) with the status.
+    void row(const char* name, int32_t status, bool exists = true) {
+        const std::string project = (folder / name).string();
+        if (exists) put(project);
+        auto item = std::make_unique<RenderItemUnit>();
+        item->projectPath.assignNormalized(project.c_str());
+        item->outputPath.assignNormalized((folder / "out").string().c_str());
+        item->renderStatus = status;
+        panel->addItem(std::move(item));
+    }
+    static void put(const std::string& path) {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        if (f != nullptr) std::fclose(f);
+    }
+    std::vector<int32_t> statuses() const {
+        std::vector<int32_t> out;
+        for (int i = 0; i < panel->list()->rowCount(); ++i)
+            out.push_back(panel->list()->item(i)->renderStatus);
+        return out;
+    }
+    // The statuses the queue file holds.
+    std::vector<int32_t> filed() const {
+        BatchRenderQueue queue;
+        queue.readQueue(panel->queuePath().c_str());
+        std::vector<int32_t> out;
+        for (int i = 0; i < queue.count(); ++i)
+            out.push_back(queue.item(i)->renderStatus);
+        return out;
+    }
+    void press() { panel->sendCommand(LumiRenderPanel::kRenderButton, 0, kEventCommand); }
+
+    FakeClock clock;
+    std::filesystem::path folder;
+    std::unique_ptr<LumiRenderPanel> panel;
+    std::vector<std::string> rendered;
+    std::vector<int> results;
+    std::function<void()> onRender;
+};
+
+TEST_F(RenderPanelTest, NothingQueuedSaysWhyAndRendersNothing) {
+    press();
+    ASSERT_EQ(ff_test::alerts().size(), 1u);
+    EXPECT_EQ(ff_test::alerts()[0],
+              "\rThere is nothing to render.\r\rAdd projects to the list and try again.");
+    row("a.vlp", kRenderedOK);
+    row("b.vlp", kRenderNotQueued);
+    press();
+    ASSERT_EQ(ff_test::alerts().size(), 2u);
+    EXPECT_EQ(ff_test::alerts()[1],
+              "\rThere are no projects in the list that need to be rendered.\r\rAdd projects to "
+              "the list and try again.");
+    EXPECT_TRUE(rendered.empty());
+}
+
+TEST_F(RenderPanelTest, OutcomesOfARun) {
+    struct Case {
+        const char* what;
+        std::vector<int> results;
+        bool missingSecond;
+        std::vector<int32_t> after;
+        int renders;
+    };
+    const Case cases[] = {
+        {"all finish", {0, 0}, false, {kRenderedOK, kRenderedOK, kRenderedOK}, 2},
+        {"a failure ends the run", {-1}, false, {kRenderedError, kRenderedOK, 0}, 1},
+        // A frame that could not be saved is a failure, never "rendered".
+        {"a failed save", {-2}, false, {kRenderedError, kRenderedOK, 0}, 1},
+        {"stopped by Escape", {-3}, false, {kRenderedPartial, kRenderedOK, 0}, 1},
+        // A project that is not there to open failed; it did not stop.
+        {"missing project", {0, -3}, true, {kRenderedOK, kRenderedOK, kRenderedError}, 2},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        rendered.clear();
+        results = c.results;
+        row("a.vlp", kRenderNotRendered);
+        row("b.vlp", kRenderedOK);
+        row("c.vlp", kRenderNotRendered, !c.missingSecond);
+        press();
+        EXPECT_EQ(statuses(), c.after) << c.what;
+        EXPECT_EQ(filed(), c.after) << c.what;
+        EXPECT_EQ(static_cast<int>(rendered.size()), c.renders) << c.what;
+        EXPECT_FALSE(panel->rendering()) << c.what;
+        EXPECT_EQ(std::string(panel->renderButton()->name()), "Render Projects") << c.what;
+    }
+}
+
+TEST_F(RenderPanelTest, TheButtonStopsARunAndWaitsThreeSecondsBeforeTheNext) {
+    row("a.vlp", kRenderNotRendered);
+    row("b.vlp", kRenderNotRendered);
+    // Pressed while the first project renders: the renderer sees the cleared flag and stops.
+    onRender = [this] {
+        EXPECT_EQ(std::string(panel->renderButton()->name()), "Press ESCAPE to Abort");
+        EXPECT_EQ(statuses()[0], kRenderRendering);
+        EXPECT_EQ(filed()[0], kRenderRendering);
+        press();
+    };
+    results = {-3};
+    press();
+    onRender = nullptr;
+    EXPECT_EQ(statuses(), (std::vector<int32_t>{kRenderedPartial, kRenderNotRendered}));
+    EXPECT_EQ(rendered.size(), 1u);
+    // The entry waits for the next run; a press within 3000 ms of the stop does nothing.
+    panel->list()->toggleStatus(0);
+    ASSERT_EQ(statuses()[0], kRenderNotRendered);
+    results = {0, 0, 0};
+    clock.now += 3000;
+    press();
+    EXPECT_EQ(rendered.size(), 1u);
+    clock.now += 1;
+    press();
+    EXPECT_EQ(rendered.size(), 3u);
+    EXPECT_EQ(statuses(), (std::vector<int32_t>{kRenderedOK, kRenderedOK}));
+}
+
+TEST_F(RenderPanelTest, DeleteAsksAndRemovesOnlyTheSelectedRows) {
+    row("a.vlp", 0);
+    row("b.vlp", 0);
+    row("c.vlp", 0);
+    std::vector<std::string> asked;
+    int answer = 2;
+    setModalDialogHook([&](vlModalDialog& dialog) {
+        asked.push_back(dialog.itemText(11));
+        dialog.press(answer == 1 ? 1 : 2);
+    });
+    RenderQueueList& list = *panel->list();
+    list.clickRow(0, RenderQueueList::Part::label, false, false);
+    list.clickRow(1, RenderQueueList::Part::label, true, false);  // Shift extends
+    EXPECT_TRUE(list.isSelected(0));
+    EXPECT_TRUE(list.isSelected(1));
+    EXPECT_FALSE(list.isSelected(2));
+    vlEvent key;
+    key.key = plat::key::kDelete;
+    list.onKeyDown(key);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0],
+              "\rWould you like to delete the selected render items?\r\rThis cannot be undone.");
+    EXPECT_EQ(list.rowCount(), 3);
+    answer = 1;
+    list.onKeyDown(key);
+    ASSERT_EQ(list.rowCount(), 1);
+    EXPECT_EQ(list.rowName(0), "c.vlp");
+    EXPECT_EQ(filed().size(), 1u);
+}
+
+TEST_F(RenderPanelTest, AddingNeedsASavedProjectAndEditingQueuesTheRowAgain) {
+    panel->addProject(true, -1);
+    ASSERT_EQ(ff_test::alerts().size(), 1u);
+    EXPECT_EQ(ff_test::alerts()[0],
+              "\rFirst save this project, then you can add it to the Render Queue.");
+    EXPECT_EQ(panel->list()->rowCount(), 0);
+
+    row("title.vlp", kRenderedOK);
+    RenderItemUnit& before = *panel->list()->item(0);
+    before.outputType = kOutputTga;
+    before.variableIndex = 3;
+    before.completedRenderStatus = kRenderedOK;
+    const std::string chosen = (folder / "frames.tga").string();
+    std::string proposed;
+    setModalDialogHook([&](vlModalDialog& dialog) {
+        if (auto* files = dynamic_cast<vlFileDialog*>(&dialog)) {
+            proposed = files->itemText(vlFileDialog::kNameItem);
+            files->setItemText(vlFileDialog::kNameItem, chosen);
+        }
+        dialog.press(1);
+    });
+    panel->list()->clickRow(0, RenderQueueList::Part::output, false, false);
+    ASSERT_EQ(panel->list()->rowCount(), 1);
+    const RenderItemUnit& after = *panel->list()->item(0);
+    EXPECT_EQ(proposed, "title");
+    EXPECT_EQ(std::string(after.outputPath.c_str()), (folder / "frames").string());
+    EXPECT_EQ(after.outputType, kOutputTga);  // the entry's type offered first
+    EXPECT_EQ(after.renderStatus, kRenderNotRendered);
+    EXPECT_EQ(after.completedRenderStatus, kRenderNotQueued);
+    EXPECT_EQ(after.variableIndex, -1);
+    EXPECT_TRUE(after.selected);
+    EXPECT_EQ(filed(), (std::vector<int32_t>{kRenderNotRendered}));
+
+    // A cancelled dialog changes nothing.
+    setModalDialogHook([](vlModalDialog& dialog) { dialog.press(2); });
+    panel->list()->item(0)->variableIndex = 5;
+    panel->addProject(false, 0);
+    EXPECT_EQ(panel->list()->item(0)->variableIndex, 5);
+}
+
+TEST_F(RenderPanelTest, TheStatusSwitchMovesAProjectOutOfTheQueueAndBack) {
+    row("a.vlp", kRenderNotRendered);
+    RenderQueueList& list = *panel->list();
+    list.item(0)->completedRenderStatus = kRenderedOK;
+    list.clickRow(0, RenderQueueList::Part::status, false, false);
+    EXPECT_EQ(statuses(), (std::vector<int32_t>{kRenderedOK}));
+    EXPECT_EQ(filed(), (std::vector<int32_t>{kRenderedOK}));
+    list.clickRow(0, RenderQueueList::Part::status, false, false);
+    EXPECT_EQ(filed(), (std::vector<int32_t>{kRenderNotRendered}));
+    // The queue file read back gives the same rows.
+    LumiRenderPanel again(vlRect(0, 0, 400, 300), nullptr);
+    again.setQueuePath(panel->queuePath());
+    again.reload(0);
+    ASSERT_EQ(again.list()->rowCount(), 1);
+    EXPECT_EQ(again.list()->rowName(0), "a.vlp");
+}
+
+// The bundled project, made small (a 32 x 18 picture, frames 0 and 1 of its work area), rendered
+// by the program's own queue renderer into numbered stills.
+TEST_F(RenderPanelTest, RenderProjectsRendersTheBundledProjectsStills) {
+    std::ifstream in(std::string(FF_EXAMPLES_DIR) + "/title.vlp", std::ios::binary);
+    std::string project((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"RenderSize 640 360", "RenderSize 32 18"},
+          {"workFrameEnd 89.000000", "workFrameEnd 1.000000"}}) {
+        const size_t at = project.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        project.replace(at, from.size(), to);
+    }
+    const std::string path = (folder / "small.vlp").string();
+    std::ofstream(path, std::ios::binary) << project;
+    LumiSceneManager manager;
+    setSceneManager(&manager);
+    panel->setProjectRenderer([](const RenderItemUnit& item, const volatile uint8_t* keepRunning) {
+        return renderQueueItem(*sceneManager(), item, keepRunning);
+    });
+    auto item = std::make_unique<RenderItemUnit>();
+    item->projectPath.assignNormalized(path.c_str());
+    item->outputPath.assignNormalized((folder / "still").string().c_str());
+    item->outputType = kOutputPng;
+    item->variableIndex = -1;
+    panel->addItem(std::move(item));
+    press();
+    setSceneManager(nullptr);
+    EXPECT_EQ(statuses(), (std::vector<int32_t>{kRenderedOK}));
+    EXPECT_EQ(filed(), (std::vector<int32_t>{kRenderedOK}));
+    for (const char* still : {"still_0000.png", "still_0001.png"})
+        EXPECT_TRUE(std::filesystem::exists(folder / still)) << still;
+    EXPECT_FALSE(std::filesystem::exists(folder / "still_0002.png"));
+    EXPECT_TRUE(ff_test::alerts().empty()) << ff_test::alerts()[0];
+}
+
+}  // namespace lumi_render_panel_test
