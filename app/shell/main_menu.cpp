@@ -85,11 +85,11 @@ constexpr MainMenuRow kObjectRows[] = {
 
 // Item 4001 + i shows the panel at position i of the frame manager's menu panel list.
 constexpr MainMenuRow kPanelRows[] = {
-    {4001, "Output Settings"},         {4002, "3D Preview"},     {4003, "Object List"},
-    {4004, "Object Controls"},         {4005, "Object Drawing"}, {4006, "Object Styles"},
-    {4007, "Material Editor"},         {4008, "Material Docks"}, {4009, "Material Splits"},
-    {4010, "Material Swatches"},       {4011, "Light Editor"},   {4012, "Light Swatches"},
-    {4013, "Lighting Style Swatches"},
+    {4001, "Output Settings"},         {4002, "3D Preview"},         {4003, "Object List"},
+    {4004, "Object Controls"},         {4005, "Object Drawing"},     {4006, "Object Styles"},
+    {4007, "Material Editor"},         {4008, "Material Docks"},     {4009, "Material Splits"},
+    {4010, "Material Swatches"},       {4011, "Light Editor"},       {4012, "Light Swatches"},
+    {4013, "Lighting Style Swatches"}, {4014, "Animation Controls"},
 };
 
 // The client window lists the open documents below these two.
