@@ -580,9 +580,9 @@ void LumiAnimControlPanel::loadPoseValues(AnimTrackSegment* seg) {
         setChecked(checkbox(P::objectPose, 10192 + i), s.spreadXYZ[i]);
     for (auto [pane, id] : {std::pair{P::objectPose, 10196}, std::pair{P::easyObjectPose, 10197}})
         if (vlMenu* m = menu(pane, id)) m->selectId(shuffleItemOf(s.shuffleType));
-    // Older files store "none" as 0; the menu's id is the stored value from now on.
-    if (s.distributeType == 0) s.distributeType = 10205;
-    int32_t shape = s.distributeType;
+    // Older files store "none" as 0 and an action as the path action "None": shown as the menus'
+    // "None" and "Hold Still", the pose left as it is (showing a pose never changes it).
+    int32_t shape = s.distributeType == 0 ? 10205 : s.distributeType;
     int axis = 0;
     for (int32_t base : {10211, 10215, 10219, 10223}) {
         if (shape > base && shape <= base + 3) {
@@ -591,9 +591,9 @@ void LumiAnimControlPanel::loadPoseValues(AnimTrackSegment* seg) {
         }
     }
     if (vlMenu* m = menu(P::objectPose, 10204)) m->selectId(shape);
-    // An action saved with the path action "None" is a pose's "Hold Still".
-    if (pose->pathAction.actionType == 10156) pose->pathAction.actionType = 10282;
-    if (vlMenu* m = menu(P::poseMotion, 10281)) m->selectId(pose->pathAction.actionType);
+    const int32_t actionShown =
+        pose->pathAction.actionType == 10156 ? 10282 : pose->pathAction.actionType;
+    if (vlMenu* m = menu(P::poseMotion, 10281)) m->selectId(actionShown);
     if (vlMenu* m = menu(P::objectPose, 10240)) m->selectId(s.distributeMenu2);
     updateDistributionControls(false, false);
     for (int i = 0; i < 3; ++i) {

@@ -58,7 +58,8 @@ void LumiAnimControlPanel::loadTransitionValues(LumiTrackControl* row, AnimTrack
         setValue(slider(P::cameraTransition, 10130), t->smoothing.endSmooth);
         setValues(slider(P::cameraTransition, 10150), t->sequence.startEase, endEaseShown);
         setValue(slider(P::cameraTransition, 10152), t->sequence.easeAmount);
-        return;
+        // Their edits reach the transition through the object pane's twins, which write the
+        // whole timing section back: the twins show this transition, never the last one.
     }
     const AnimSequenceParams& q = t->sequence;
     if (selectedIdOf(menu(P::pathMotion, 10155)) == 10156)

@@ -19,9 +19,11 @@
 #include "timeline/animation_presets.h"
 #include "toolkit/controls/vl_caption.h"
 #include "toolkit/controls/vl_checkbox.h"
+#include "toolkit/controls/vl_direction.h"
 #include "toolkit/controls/vl_edit_field.h"
 #include "toolkit/controls/vl_fill.h"
 #include "toolkit/controls/vl_menu.h"
+#include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/controls/vl_slider.h"
 #include "toolkit/vl_panel.h"
 
@@ -319,12 +321,15 @@ TEST_F(AnimControlsTest, DistributionShapes) {
     EXPECT_EQ(controls->menu(P::objectPose, 10204)->selectedId(nullptr), 10211);
     EXPECT_TRUE(controls->checkbox(P::objectPose, 10209)->isChecked());
     EXPECT_FALSE(controls->checkbox(P::objectPose, 10210)->isChecked());
-    // Old files' "none" and the path action "None" are the menus' ids from now on.
+    // Old files' "none" and the path action "None" show as "None" and "Hold Still"; showing
+    // the pose leaves it as it was.
     pose->poseSettings.distributeType = 0;
     pose->pathAction.actionType = 10156;
     controls->loadPoseValues(pose);
-    EXPECT_EQ(pose->poseSettings.distributeType, 10205);
-    EXPECT_EQ(pose->pathAction.actionType, 10282);
+    EXPECT_EQ(controls->menu(P::objectPose, 10204)->selectedId(nullptr), 10205);
+    EXPECT_EQ(controls->menu(P::poseMotion, 10281)->selectedId(nullptr), 10282);
+    EXPECT_EQ(pose->poseSettings.distributeType, 0);
+    EXPECT_EQ(pose->pathAction.actionType, 10156);
 }
 
 // Values between the controls and the model, in both directions.
@@ -410,6 +415,64 @@ TEST_F(AnimControlsTest, OneGestureOneUndoLevel) {
     EXPECT_EQ(dynamic_cast<AnimPose*>(manager.sceneTrackAt(0)->segments()[0])
                   ->poseSettings.randomizeDistance,
               0);
+}
+
+// The Easy strips and the camera pane work through their twins in the object panes.
+TEST_F(AnimControlsTest, RelaysThroughTheTwins) {
+    AnimTrack* camera = track("Cam", "P0-29 T30-59 P60-89", AnimTrack::kWarpTrack);
+    camera->setWarpInstance(std::make_unique<WarpInstance>());
+    track("A", "P0-29 T30-59 P60-89");
+    openBoth();
+    // The object transition of row 1 carries timing values the camera-like one must not get.
+    auto* objectMove = dynamic_cast<AnimTransition*>(segment(1, 1));
+    objectMove->sequence.overlap = 40;
+    objectMove->sequence.startGaps = 9;
+    choose(1, 1);
+    auto* warpMove = dynamic_cast<AnimTransition*>(segment(0, 1));
+    warpMove->sequence.overlap = 100;
+    warpMove->sequence.startGaps = 0;
+    choose(0, 1);
+    drag(P::cameraTransition, 10150, 10, 60);
+    EXPECT_EQ(controls->slider(P::objectTransition, 10148)->secondValue(), 60);
+    EXPECT_DOUBLE_EQ(warpMove->sequence.startEase, 10);
+    EXPECT_DOUBLE_EQ(warpMove->sequence.endEase, 40);
+    EXPECT_DOUBLE_EQ(warpMove->sequence.overlap, 100) << "another transition's values leaked";
+    EXPECT_DOUBLE_EQ(warpMove->sequence.startGaps, 0);
+    // Easy Ease end arrow; the Easy Arch reaches the handler with the value 0.
+    choose(1, 1);
+    drag(P::easyTransition, 10149, 0, 75);
+    EXPECT_EQ(controls->slider(P::objectTransition, 10148)->secondValue(), 75);
+    EXPECT_DOUBLE_EQ(objectMove->sequence.endEase, 25);
+    // The move arrows point the Advanced direction pointer; a double click points backwards.
+    choose(1, 0);
+    struct Case {
+        int32_t id, value;
+        double elevation, azimuth;
+    };
+    const Case arrows[] = {
+        {10270, 0, 90, 0}, {10273, 0, 0, -90}, {10274, 1, 0, 180}, {10274, 0, 0, 0}};
+    for (const Case& c : arrows) {
+        send(c.id, c.value);
+        double e = 0;
+        double a = 0;
+        controls->direction()->angles(&e, &a);
+        EXPECT_NEAR(e, c.elevation, 1e-9) << c.id << " " << c.value;
+        EXPECT_NEAR(a, c.azimuth, 1e-9) << c.id << " " << c.value;
+        EXPECT_TRUE(controls->pictureButton(P::easyObjectPose, c.id)->isDown());
+    }
+    // Keyframe-Based hides the arch controls and shows the smoothing pair, in both places.
+    // (A control counts as hidden inside a hidden pane: each is looked at in its mode.)
+    objectMove->doAutoSmooth = true;
+    choose(1, 1);
+    EXPECT_TRUE(controls->control(P::easyTransition, 10132)->isHidden());
+    EXPECT_FALSE(controls->control(P::easyTransition, 10126)->isHidden());
+    send(LumiAnimControlPanel::kAdvancedId, 0);
+    EXPECT_TRUE(controls->control(P::objectTransition, 10131)->isHidden());
+    EXPECT_FALSE(controls->control(P::objectTransition, 10125)->isHidden());
+    objectMove->doAutoSmooth = false;
+    controls->refresh(0);
+    EXPECT_FALSE(controls->control(P::objectTransition, 10131)->isHidden());
+    EXPECT_TRUE(controls->control(P::objectTransition, 10125)->isHidden());
 }
 
 TEST_F(AnimControlsTest, RoutingOfUnlistedIds) {
