@@ -22,6 +22,7 @@
 #include "core/matrix_routines.h"
 #include "core/name_handle.h"
 #include "project/lumi_scene_manager.h"
+#include "project/project_prefs.h"
 #include "scene/camera.h"
 #include "scene/dag_node.h"
 #include "scene/scene_x.h"
@@ -178,7 +179,22 @@ void LumiAnimControlPanel::refreshPreview(int mode) {
 }
 
 void LumiAnimControlPanel::syncTimeMarker() {
+    if (LumiAnimTimelinePanel* timeline = timelinePanel()) timeline->setCurrentFrame(-1, false);
+}
+
+void LumiAnimControlPanel::moveMarkerToSegment() {
+    if (projectPrefs().timelineSync == 0) return;
     if (LumiAnimTimelinePanel* timeline = timelinePanel()) timeline->syncFrameToSelectedSegment();
+}
+
+void LumiAnimControlPanel::convertTrack() {
+    LumiTrackManager* m = trackManager();
+    int rowIndex = -1;
+    int bar = -1;
+    if (m == nullptr || m->firstCurrentSegmentPosition(&rowIndex, &bar) == nullptr) return;
+    takeTracksCheckpoint();
+    m->confirmConvertTrack(rowIndex);
+    refresh(0);
 }
 
 // --- Start, End and the mode boxes ---

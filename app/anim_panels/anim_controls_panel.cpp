@@ -9,6 +9,7 @@
 #include "anim/anim_transition.h"
 #include "anim/element_cache.h"
 #include "anim/track_segment.h"
+#include "app/anim_panels/anim_controls_key.h"
 #include "app/anim_panels/anim_controls_values.h"
 #include "app/anim_panels/timeline_panel.h"
 #include "app/controls/lumi_timeline_controls.h"
@@ -264,8 +265,7 @@ void LumiAnimControlPanel::buildControl(AnimPaneId paneId, vlWindow* parent,
         }
         case CK::arrowButton:
         case CK::tabButton: {
-            auto b = std::make_unique<vlPictureButton>(r, parent, spec.id, 0, 0, 0, spec.width,
-                                                       spec.height);
+            auto b = std::make_unique<AnimControlsKey>(r, parent, spec.id);
             b->setKind(2);
             b->setPicture1(static_cast<int32_t>(spec.value));
             b->setPicture2(static_cast<int32_t>(spec.value));
@@ -476,6 +476,10 @@ bool LumiAnimControlPanel::onCommand(vlEvent& event) {
     if (inRanges(id, kTransitionIds)) return onTransitionCommand(event);
     if (inRanges(id, kEasyIds)) return relayEasyControl(event);
     if (inRanges(id, kCameraTransitionIds)) return relayCameraTransitionControl(event);
+    if (id == kConvertTrackId && event.value >= 0) {
+        convertTrack();
+        return true;
+    }
     if (event.value >= 0 && parent() != nullptr) parent()->onCommand(event);
     return false;
 }

@@ -191,7 +191,13 @@ class LumiAnimControlPanel : public vlPanelChild, public ProjectPanel {
     void segmentChanged(LumiTrackControl* row, int index);
     void evaluateAtCurrentFrame();
     void refreshPreview(int mode);
+    // The timeline shows its ruler's frame again.
     void syncTimeMarker();
+    // Before a command: the time marker to the current segment's start, when the preferences
+    // ask for it.
+    void moveMarkerToSegment();
+    // Convert Track: the current segment's track to the current animation format, one undo level.
+    void convertTrack();
     bool applySegmentTime(vlEvent& event);
     void onPresetMenu(vlEvent& event, int32_t menuId);
     void showActionPane(AnimPaneId shown);

@@ -676,7 +676,7 @@ bool LumiAnimControlPanel::onPoseCommand(vlEvent& event) {
     const int32_t id = event.id;
     const int32_t value = event.value;
     LumiTrackManager* m = trackManager();
-    syncTimeMarker();
+    moveMarkerToSegment();
     // Tabs of the pose action panes.
     if (id == 10279 || id == 10311) {
         showActionPane(P::poseVisibility);

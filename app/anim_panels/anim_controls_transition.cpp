@@ -261,7 +261,7 @@ bool LumiAnimControlPanel::onTransitionCommand(vlEvent& event) {
     LumiTrackManager* m = trackManager();
     LumiTrackControl* row = nullptr;
     int index = -1;
-    syncTimeMarker();
+    moveMarkerToSegment();
     bool handled = true;
     if (id == 10332 || id == 10333) {
         takeTracksCheckpoint();

@@ -71,6 +71,10 @@ int count(const std::vector<plat::Rgb>& pixels, plat::Rgb colour) {
 
 // The white of the Start and End fields.
 constexpr plat::Rgb kFieldWhite{255, 255, 255};
+// The object pose section titles and kind caption.
+constexpr plat::Rgb kObjectPoseTitle{0x60, 0x71, 0x91};
+// The timeline's first row, some pixels below the window's top.
+constexpr int kFirstRowY = 160;
 
 class AnimControlsProgram : public ff_test::TempHomeTest {
   protected:
@@ -149,17 +153,29 @@ TEST_F(AnimControlsProgram, OpensEasyAndAdvancedIsKeptInThePreferences) {
     start();
     ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
     ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
+    // The timeline's tab, then its first pose: the panel shows that pose.
+    xdotool("mousemove " + std::to_string(x_ + 164) + " " + std::to_string(y_ + 37) + " click 1");
+    ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
+    xdotool("mousemove " + std::to_string(x_ + 300) + " " + std::to_string(y_ + kFirstRowY) +
+            " click 1");
+    // A selected bar's hatch crawls: the window never holds still while the timeline shows.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     // Panel > Animation Controls, the fourteenth item.
     xdotool(
         "key --delay 80 alt+p Down Down Down Down Down Down Down Down Down Down Down Down "
         "Down Return");
     ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
-    // Easy mode on fresh preferences: no Advanced pane, so no Start and End fields.
-    EXPECT_EQ(count(column(), kFieldWhite), 0);
+    // Easy mode on fresh preferences: the pose's strip, without the Advanced pane's Start and End
+    // fields and without a section title in the pose colour.
+    const int easyWhite = count(column(), kFieldWhite);
+    EXPECT_LT(count(capture(x_, y_ + 60, 1180, 260), kObjectPoseTitle), 100);
     // The "Advanced" box, right of its label in the panel's top row.
     xdotool("mousemove " + std::to_string(x_ + 159) + " " + std::to_string(y_ + 63) + " click 1");
     ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
-    EXPECT_GT(count(column(), kFieldWhite), 2 * 60) << "the Start and End fields do not show";
+    EXPECT_GT(count(column(), kFieldWhite), easyWhite + 2 * 60)
+        << "the Start and End fields do not show";
+    // The kind caption and the two section titles of an object pose in their colour.
+    EXPECT_GT(count(capture(x_, y_ + 60, 1180, 260), kObjectPoseTitle), 5000);
     // File > Exit writes the preferences.
     xdotool("key --delay 200 alt+f Up Return");
     ASSERT_TRUE(waitForExit()) << "the program did not exit";
