@@ -198,6 +198,7 @@ class LumiAnimControlPanel : public vlPanelChild, public ProjectPanel {
     void moveMarkerToSegment();
     // Convert Track: the current segment's track to the current animation format, one undo level.
     void convertTrack();
+    void rebuildTrackFragments(LumiTrackControl* row);
     bool applySegmentTime(vlEvent& event);
     void onPresetMenu(vlEvent& event, int32_t menuId);
     void showActionPane(AnimPaneId shown);

@@ -13,7 +13,9 @@
 #include "anim/track_segment.h"
 #include "app/anim_panels/anim_controls_panel.h"
 #include "app/anim_panels/anim_controls_values.h"
+#include "exchange/lumi_object_manager.h"
 #include "platform/clock.h"
+#include "sim/warp_fit.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/track_manager.h"
 #include "toolkit/controls/vl_axis_dial.h"
@@ -788,8 +790,7 @@ bool LumiAnimControlPanel::onPoseCommand(vlEvent& event) {
         }
         if (row != nullptr && row->track() != nullptr)
             row->track()->setFragmentationOfAllSegments(frag);
-        if (m != nullptr) m->recomputeTracks(row);
-        evaluateAtCurrentFrame();
+        rebuildTrackFragments(row);
         return true;
     }
     if (id >= 10348 && id <= 10366) {
@@ -813,12 +814,25 @@ bool LumiAnimControlPanel::onPoseCommand(vlEvent& event) {
             m->timelineControl() == nullptr)
             return true;
         LumiMultiTrackControl* rows = m->timelineControl();
+        AnimTrack* objectTrackAbove = nullptr;
         for (int r = 0; r < rows->rowCount(); ++r) {
             LumiTrackControl* each = rows->row(r);
+            AnimTrack* track = each->track();
+            if (track != nullptr && track->trackType() == AnimTrack::kObjectTrack)
+                objectTrackAbove = track;
             for (int b = 0; b < each->barCount(); ++b) {
                 LumiTrackSegmentControl* bar = each->segmentControl(b);
                 auto* pose = bar != nullptr ? dynamic_cast<AnimPose*>(bar->segment()) : nullptr;
                 if (pose == nullptr || !bar->isSelected()) continue;
+                // On a warp track "Reset Pose" fits the warp to the object track above it.
+                if (id == 10076 && track != nullptr &&
+                    track->trackType() == AnimTrack::kWarpTrack && pose->warp() != nullptr) {
+                    if (objectTrackAbove != nullptr)
+                        fitWarpToTrack(*pose->warp(), *objectTrackAbove, 0);
+                    track->recomputeAll(*pose->warp());
+                    m->recomputeTrack(track, b);
+                    continue;
+                }
                 if (id != 10073) {
                     pose->resetSettings();
                     pose->pathAction.reset();
@@ -841,4 +855,34 @@ bool LumiAnimControlPanel::onPoseCommand(vlEvent& event) {
         return true;
     }
     return false;
+}
+
+// After a change of the fragmentation settings: the track's objects at the current frame split
+// again, the timeline selection kept, and the scene shown at the frame.
+void LumiAnimControlPanel::rebuildTrackFragments(LumiTrackControl* row) {
+    LumiTrackManager* m = trackManager();
+    if (m == nullptr || row == nullptr) return;
+    int currentRow = -1;
+    int currentBar = -1;
+    m->firstCurrentSegmentPosition(&currentRow, &currentBar);
+    m->captureTimelineSelection();
+    std::vector<Object*> objects;
+    m->trackMembersAtFrame(row, objects, m->sceneCurrentFrame());
+    if (LumiObjectManager* objectsManager = objectManager()) {
+        objectsManager->rebuildFragments(objects, false);
+        m->restoreTimelineSelection();
+        m->recomputeTracks(row);
+        objectsManager->finishObjectCreation(true, true);
+    } else {
+        m->restoreTimelineSelection();
+        m->recomputeTracks(row);
+    }
+    // The segment being edited stays the current one, for the next edit of the panel.
+    if (m->firstCurrentSegmentPosition(nullptr, nullptr) == nullptr && currentRow >= 0)
+        if (LumiTrackControl* again = m->trackRowAt(currentRow))
+            if (LumiTrackSegmentControl* bar = again->segmentControl(currentBar)) {
+                bar->select(true);
+                bar->setCurrent(true);
+            }
+    evaluateAtCurrentFrame();
 }

@@ -17,6 +17,7 @@
 #include "anim/sim_records.h"
 #include "tests/app/anim_panels/timeline_fixture.h"
 #include "timeline/animation_presets.h"
+#include "toolkit/controls/vl_cap_ed.h"
 #include "toolkit/controls/vl_caption.h"
 #include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_direction.h"
@@ -473,6 +474,55 @@ TEST_F(AnimControlsTest, RelaysThroughTheTwins) {
     controls->refresh(0);
     EXPECT_FALSE(controls->control(P::objectTransition, 10131)->isHidden());
     EXPECT_TRUE(controls->control(P::objectTransition, 10125)->isHidden());
+}
+
+// The segment column's buttons act on every selected pose of every row, as one undo level; the
+// fragmentation box on every segment of the current track.
+TEST_F(AnimControlsTest, ResetsAndFragmentationReachEverySelectedPose) {
+    track("A", "P0-29 T30-59 P60-89");
+    track("B", "P0-29 T30-59 P60-89");
+    openBoth();
+    for (int t : {0, 1})
+        for (int s : {0, 2}) {
+            auto* pose = dynamic_cast<AnimPose*>(segment(t, s));
+            pose->poseSettings.spread = 50;
+            pose->pathAction.actionType = 10288;
+        }
+    choose(0, 0);
+    manager.selectSegment(manager.trackRowAt(1)->segmentControl(2), true, true, false);
+    const int before = undoLevels();
+    send(10076, 0);
+    EXPECT_EQ(undoLevels() - before, 1);
+    struct Case {
+        int track, segment;
+        double spread;
+    };
+    const Case cases[] = {{0, 0, 0}, {0, 2, 50}, {1, 0, 50}, {1, 2, 0}};
+    for (const Case& c : cases) {
+        auto* pose = dynamic_cast<AnimPose*>(segment(c.track, c.segment));
+        EXPECT_EQ(pose->poseSettings.spread, c.spread) << c.track << "/" << c.segment;
+        EXPECT_EQ(pose->pathAction.actionType, c.spread == 0 ? 10156 : 10288);
+    }
+    // Fragmentation turned on for one pose is on for every segment of its track only.
+    choose(0, 0);
+    controls->checkbox(P::poseFragmentation, 10314)->check();
+    send(10314, 0);
+    for (AnimTrackSegment* s : manager.sceneTrackAt(0)->segments())
+        EXPECT_TRUE(s->fragmentation().Enabled);
+    for (AnimTrackSegment* s : manager.sceneTrackAt(1)->segments())
+        EXPECT_FALSE(s->fragmentation().Enabled);
+    EXPECT_NE(manager.firstCurrentSegmentPosition(nullptr, nullptr), nullptr)
+        << "the edited pose is no longer the current one";
+    // A typed field applies at its end (value 0), the dock menu at once.
+    auto* slices = dynamic_cast<vlCapEd*>(controls->control(P::poseFragmentation, 10316));
+    ASSERT_NE(slices, nullptr);
+    slices->field()->setText("3.7");
+    send(10316, 1);
+    EXPECT_EQ(segment(0, 2)->fragmentation().SliceIncrease, 0);
+    send(10316, 0);
+    EXPECT_EQ(segment(0, 2)->fragmentation().SliceIncrease, 3);
+    pick(P::poseFragmentation, 10320, 4);
+    EXPECT_EQ(segment(0, 1)->fragmentation().SolidMtlIdx, 4);
 }
 
 TEST_F(AnimControlsTest, RoutingOfUnlistedIds) {
