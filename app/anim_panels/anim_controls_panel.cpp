@@ -158,6 +158,7 @@ LumiAnimControlPanel::LumiAnimControlPanel(const vlRect& bounds, vlWindow* paren
     buildPane(AnimPaneId::pathMotion);
     buildPane(AnimPaneId::pathVisibility);
     buildPane(AnimPaneId::cameraTransition);
+    buildTabOrders();
     rebuildPresetMenus();
     pane(AnimPaneId::advanced)->show();
     layoutPanes();
@@ -350,6 +351,93 @@ void LumiAnimControlPanel::buildControl(AnimPaneId paneId, vlWindow* parent,
         if (auto* c = dynamic_cast<vlControl*>(made.get())) c->disable();
     }
     own(paneId, spec.id, spec.kind, std::move(made));
+}
+
+// The numeric controls' keyboard order, held by the pane each list belongs to (controls of an
+// action pane in the list of the section pane above it). Menus stay out: a menu reports its item
+// id, and item 2 would read as the Tab key.
+void LumiAnimControlPanel::buildTabOrders() {
+    struct Entry {
+        AnimPaneId holder;
+        AnimPaneId pane;
+        int32_t id;
+    };
+    using A = AnimPaneId;
+    static constexpr Entry kOrder[] = {
+        {A::easyWarpPose, A::easyWarpPose, 10345},
+        {A::easyWarpPose, A::easyWarpPose, 10346},
+        {A::easyWarpPose, A::easyWarpPose, 10347},
+        {A::objectPose, A::objectPose, 10191},
+        {A::objectPose, A::objectPose, 10256},
+        {A::objectPose, A::objectPose, 10236},
+        {A::objectPose, A::objectPose, 10237},
+        {A::objectPose, A::objectPose, 10238},
+        {A::objectPose, A::objectPose, 10262},
+        {A::objectPose, A::objectPose, 10261},
+        {A::objectPose, A::objectPose, 10264},
+        {A::objectPose, A::objectPose, 10265},
+        {A::objectPose, A::objectPose, 10266},
+        {A::objectPose, A::objectPose, 10267},
+        {A::objectPose, A::objectPose, 10275},
+        {A::objectPose, A::objectPose, 10276},
+        {A::objectPose, A::poseMotion, 10295},
+        {A::objectPose, A::poseMotion, 10296},
+        {A::objectPose, A::poseMotion, 10299},
+        {A::objectPose, A::poseMotion, 10298},
+        {A::objectPose, A::poseMotion, 10297},
+        {A::objectPose, A::poseVisibility, 10309},
+        {A::poseFragmentation, A::poseFragmentation, 10316},
+        {A::poseFragmentation, A::poseFragmentation, 10317},
+        {A::poseFragmentation, A::poseFragmentation, 10318},
+        {A::poseFragmentation, A::poseFragmentation, 10319},
+        {A::warpPose, A::warpPose, 10352},
+        {A::warpPose, A::warpPose, 10353},
+        {A::warpPose, A::warpPose, 10354},
+        {A::warpPose, A::warpPose, 10355},
+        {A::warpPose, A::warpPose, 10356},
+        {A::warpPose, A::warpPose, 10357},
+        {A::warpPose, A::warpPose, 10358},
+        {A::warpPose, A::warpPose, 10359},
+        {A::warpPose, A::warpPose, 10360},
+        {A::warpPose, A::warpPose, 10361},
+        {A::warpPose, A::warpPose, 10363},
+        {A::warpPose, A::warpPose, 10364},
+        {A::warpPose, A::warpPose, 10365},
+        {A::warpPose, A::warpPose, 10366},
+        {A::objectTransition, A::objectTransition, 10108},
+        {A::objectTransition, A::objectTransition, 10141},
+        {A::objectTransition, A::objectTransition, 10143},
+        {A::objectTransition, A::objectTransition, 10148},
+        {A::objectTransition, A::objectTransition, 10151},
+        {A::objectTransition, A::objectTransition, 10145},
+        {A::objectTransition, A::objectTransition, 10146},
+        {A::objectTransition, A::objectTransition, 10147},
+        {A::objectTransition, A::objectTransition, 10125},
+        {A::objectTransition, A::objectTransition, 10128},
+        {A::objectTransition, A::objectTransition, 10131},
+        {A::objectTransition, A::objectTransition, 10133},
+        {A::objectTransition, A::objectTransition, 10136},
+        {A::objectTransition, A::objectTransition, 10138},
+        {A::objectTransition, A::objectTransition, 10134},
+        {A::objectTransition, A::objectTransition, 10140},
+        {A::objectTransition, A::objectTransition, 10137},
+        {A::objectTransition, A::objectTransition, 10139},
+        {A::objectTransition, A::pathMotion, 10165},
+        {A::objectTransition, A::pathMotion, 10166},
+        {A::objectTransition, A::pathMotion, 10169},
+        {A::objectTransition, A::pathMotion, 10168},
+        {A::objectTransition, A::pathMotion, 10167},
+        {A::objectTransition, A::pathVisibility, 10189},
+        {A::cameraTransition, A::cameraTransition, 10150},
+        {A::cameraTransition, A::cameraTransition, 10152},
+        {A::cameraTransition, A::cameraTransition, 10127},
+        {A::cameraTransition, A::cameraTransition, 10130},
+    };
+    for (const Entry& e : kOrder) {
+        auto* holder = dynamic_cast<vlTabbedWindow*>(pane(e.holder));
+        if (vlWindow* w = control(e.pane, e.id); holder != nullptr && w != nullptr)
+            holder->addToTabOrder(w);
+    }
 }
 
 // --- access ---

@@ -170,6 +170,7 @@ class LumiAnimControlPanel : public vlPanelChild, public ProjectPanel {
     void buildPane(AnimPaneId id);
     void buildControls(AnimPaneId paneId, std::span<const AnimControlSpec> specs);
     void buildControl(AnimPaneId paneId, vlWindow* parent, const AnimControlSpec& spec);
+    void buildTabOrders();
     void own(AnimPaneId paneId, int32_t id, AnimControlKind kind, std::unique_ptr<vlWindow> w);
     bool advancedSetting() const;
     void setAdvancedSetting(bool on);
