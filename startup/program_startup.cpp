@@ -12,6 +12,7 @@
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
 #include "anim/track_scene_animation.h"
+#include "app/anim_panels/anim_controls_panel.h"
 #include "app/anim_panels/lumi_output_panel.h"
 #include "app/anim_panels/lumi_render_panel.h"
 #include "app/anim_panels/output_panel_host.h"
@@ -556,6 +557,15 @@ void registerLibraries() {
     };
     batch.refresh = [](vlPanelChild& panel) { panel.reload(0); };
     panelMakers().registerMaker(kBatchRenderPanel, std::move(batch));
+    // app/anim_panels: the Animation Controls (panel 3), made at its own size
+    PanelMaker animControls;
+    animControls.make = [](const vlRect&, vlWindow* parent) -> std::unique_ptr<vlPanelChild> {
+        return std::make_unique<LumiAnimControlPanel>(vlRect(0, 0, 975, 411), parent, nullptr);
+    };
+    animControls.refresh = [](vlPanelChild& panel) {
+        if (auto* controls = dynamic_cast<LumiAnimControlPanel*>(&panel)) controls->refresh(0);
+    };
+    panelMakers().registerMaker(kAnimationControlsPanel, std::move(animControls));
 
     // The default style and the library profiles exist only once their classes do.
     loadBuiltinLibrary();

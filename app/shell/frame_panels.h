@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The panels of the frame window by number: titles, content sizes and scroll bars, and the
-// order of the Panel menu. Numbers 3 and 13 keep their titles but no panel is made for them.
+// order of the Panel menu. Number 13 keeps its title but no panel is made for it.
 struct FramePanelInfo {
     const char* title;
     int32_t contentWidth;  // 0 x 0 for panels that size themselves
@@ -19,7 +19,7 @@ inline constexpr FramePanelInfo kFramePanels[kFramePanelCount] = {
     {"Output", 0, 0, false, false, false},
     {"3D Preview", 0, 0, false, false, false},
     {"Animation Timeline", 975, 400, false, false, false},
-    {"Animation Controls", 0, 0, false, false, true},
+    {"Animation Controls", 0, 0, false, false, false},
     {"Object Controls", 336, 520, true, true, false},
     {"Object Style Swatches", 316, 415, false, false, false},
     {"Material Editor", 358, 270, true, true, false},
@@ -36,7 +36,7 @@ inline constexpr FramePanelInfo kFramePanels[kFramePanelCount] = {
 };
 
 // The Panel menu's panels in menu order; item i has command id kFirstPanelCommand + i.
-inline constexpr int32_t kMenuPanels[] = {0, 1, 15, 4, 14, 5, 6, 7, 12, 8, 9, 10, 11, 16};
+inline constexpr int32_t kMenuPanels[] = {0, 1, 15, 4, 14, 5, 6, 7, 12, 8, 9, 10, 11, 3, 16};
 inline constexpr int kMenuPanelCount = static_cast<int>(sizeof(kMenuPanels) / sizeof(int32_t));
 inline constexpr int kFirstPanelCommand = 4001;
 // Panels made but not listed in the Panel menu.

@@ -98,7 +98,8 @@ constexpr MainMenuRow kPanelRows[] = {
     {4011, "Light Editor"},
     {4012, "Light Swatches"},
     {4013, "Lighting Style Swatches"},
-    {4014, "Batch Project Rendering"},
+    {4014, "Animation Controls"},
+    {4015, "Batch Project Rendering"},
 };
 
 // The client window lists the open documents below these two.

@@ -55,7 +55,7 @@ TEST_F(FrameManagerTest, PanelsByNumber) {
         EXPECT_EQ(fm->panel(n), nullptr) << n;
     fm->createPanels(false, false);
     for (int n = -1; n <= 17; ++n) {
-        const bool exists = n >= 0 && n <= 16 && n != 3 && n != 13;
+        const bool exists = n >= 0 && n <= 16 && n != 13;
         EXPECT_EQ(fm->panel(n) != nullptr, exists) << n;
         EXPECT_EQ(fm->holder(n, true) != nullptr, exists) << n;
         EXPECT_EQ(fm->holder(n, false) != nullptr, exists && n != 2) << n;
@@ -92,14 +92,14 @@ TEST_F(FrameManagerTest, OnlyRegisteredPanelsAreMade) {
 }
 
 TEST(FramePanelMenuTest, MenuPositionsAndCommands) {
-    const int expected[] = {0, 1, 15, 4, 14, 5, 6, 7, 12, 8, 9, 10, 11, 16};
-    for (int i = 0; i < 14; ++i) {
+    const int expected[] = {0, 1, 15, 4, 14, 5, 6, 7, 12, 8, 9, 10, 11, 3, 16};
+    for (int i = 0; i < 15; ++i) {
         EXPECT_EQ(LumiFrameManager::menuPanelAt(i), expected[i]) << "command " << 4001 + i;
         EXPECT_EQ(LumiFrameManager::menuIndexOf(expected[i]), i);
     }
-    for (int position : {-1, 14})
+    for (int position : {-1, 15})
         EXPECT_EQ(LumiFrameManager::menuPanelAt(position), -1);
-    for (int number : {2, 3, 13, 17, -1})
+    for (int number : {2, 13, 17, -1})
         EXPECT_EQ(LumiFrameManager::menuIndexOf(number), -1) << number;
 }
 
@@ -194,7 +194,7 @@ TEST_F(FrameManagerTest, PanelMenuToggle) {
     other->bringPanelToFront(6);
     EXPECT_TRUE(other->frameWindow()->holdsPanel(behindOne, &selected));
     EXPECT_TRUE(selected) << "a panel behind another comes forward";
-    for (int n : {-1, 2, 3, 13, 17}) {
+    for (int n : {-1, 2, 13, 17}) {
         fm->showPanel(n);
         fm->bringPanelToFront(n);
         EXPECT_FALSE(fm->isPanelShown(n)) << n;

@@ -127,8 +127,24 @@ class TimelineProgram : public ff_test::TempHomeTest {
         ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << "xdotool (package xdotool)";
     }
     // The first track row's middle line across the window.
-    std::vector<plat::Rgb> rowLine() { return capture(x_, y_ + kRowY, width_, 1); }
-    std::vector<plat::Rgb> rowBand() { return capture(x_, y_ + kRowY - 12, width_, 24); }
+    std::vector<plat::Rgb> rowLine() { return capture(x_, y_ + rowY_, width_, 1); }
+    std::vector<plat::Rgb> rowBand() { return capture(x_, y_ + rowY_ - 12, width_, 24); }
+    // The middle of the first run of pose pixels down a column through the first bar: where the
+    // workspace puts the timeline decides it.
+    void locateRow() {
+        const std::vector<plat::Rgb> column = capture(x_ + 300, y_ + 60, 1, 240);
+        int first = -1;
+        int last = -1;
+        for (int i = 0; i < static_cast<int>(column.size()); ++i) {
+            if (!(column[static_cast<size_t>(i)] == kPoseFill)) {
+                if (first >= 0) break;
+                continue;
+            }
+            if (first < 0) first = i;
+            last = i;
+        }
+        if (first >= 0) rowY_ = 60 + (first + last) / 2;
+    }
     static int count(const std::vector<plat::Rgb>& line, plat::Rgb colour) {
         int n = 0;
         for (const plat::Rgb& p : line)
@@ -136,10 +152,12 @@ class TimelineProgram : public ff_test::TempHomeTest {
         return n;
     }
 
-    // The first row's middle lies 160 pixels below the window's top (the scroller of a tab row
+    // The first row's middle lies some 160 pixels below the window's top (the scroller of a tab row
     // wider than the window, tabs, the panel's top strip of 68 pixels, the ruler band of 29 and
-    // half a row).
+    // half a row), a few more when the workspace splits the window; locateRow finds it once the
+    // bars show.
     static constexpr int kRowY = 160;
+    int rowY_ = kRowY;
     pid_t pid_ = -1;
     int x_ = 0, y_ = 0, width_ = 1, height_ = 1;
 };
@@ -155,6 +173,7 @@ TEST_F(TimelineProgram, ABarDraggedInTheTimelineComesBackWithOneUndo) {
         xdotool("mousemove " + std::to_string(x_ + 232) + " " + std::to_string(y_ + 37) +
                 " click 1");
         ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+        locateRow();
         line = rowLine();
     }
     // Two poses and the transition between them, each hundreds of pixels long.
@@ -169,7 +188,7 @@ TEST_F(TimelineProgram, ABarDraggedInTheTimelineComesBackWithOneUndo) {
         --first;
     ASSERT_GT(last - first, 100);
     const int barX = x_ + (first + last) / 2;
-    const int barY = y_ + kRowY;
+    const int barY = y_ + rowY_;
     const std::vector<plat::Rgb> before = rowBand();
     std::string moves =
         "mousemove " + std::to_string(barX) + " " + std::to_string(barY) + " mousedown 1 sleep 0.2";
@@ -178,14 +197,14 @@ TEST_F(TimelineProgram, ABarDraggedInTheTimelineComesBackWithOneUndo) {
             " mousemove " + std::to_string(barX - dx) + " " + std::to_string(barY) + " sleep 0.1";
     moves += " mouseup 1";
     xdotool(moves);
-    ASSERT_TRUE(waitForChange(before, x_, y_ + kRowY - 12, width_, 24)) << "the drag drew nothing";
+    ASSERT_TRUE(waitForChange(before, x_, y_ + rowY_ - 12, width_, 24)) << "the drag drew nothing";
     const std::vector<plat::Rgb> dragged = rowLine();
     // The pose moved left into the transition, leaving the row's grey after it.
     EXPECT_LT(count(dragged, kTransitionFill), count(line, kTransitionFill) - 40);
     EXPECT_GT(count(dragged, kRowGrey), count(line, kRowGrey) + 40);
     const std::vector<plat::Rgb> afterDrag = rowBand();
     xdotool("key ctrl+z");
-    ASSERT_TRUE(waitForChange(afterDrag, x_, y_ + kRowY - 12, width_, 24))
+    ASSERT_TRUE(waitForChange(afterDrag, x_, y_ + rowY_ - 12, width_, 24))
         << "Ctrl+Z did not redraw the timeline";
     EXPECT_EQ(rowLine(), line);
 }

@@ -1,0 +1,618 @@
+// The Animation Controls panel without a display: the timeline panel and the control panel over
+// one track manager, commands sent as the controls send them, the model and the undo depth as
+// the oracles.
+
+#include "app/anim_panels/anim_controls_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "anim/anim_pose.h"
+#include "anim/anim_transition.h"
+#include "anim/sim_records.h"
+#include "tests/app/anim_panels/timeline_fixture.h"
+#include "timeline/animation_presets.h"
+#include "toolkit/controls/vl_cap_ed.h"
+#include "toolkit/controls/vl_caption.h"
+#include "toolkit/controls/vl_checkbox.h"
+#include "toolkit/controls/vl_direction.h"
+#include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_fill.h"
+#include "toolkit/controls/vl_menu.h"
+#include "toolkit/controls/vl_picture_button.h"
+#include "toolkit/controls/vl_slider.h"
+#include "toolkit/vl_panel.h"
+
+namespace {
+
+using P = AnimPaneId;
+
+// Scripted answers: the names typed, in order, and the answer to every yes-or-no question.
+struct ScriptedPrompts : AnimControlPrompts {
+    std::vector<std::string> names;
+    bool yes = true;
+    std::vector<std::string> questions;
+    std::vector<std::string> notices;
+    bool askName(std::string& text) override {
+        if (names.empty()) return false;
+        text = names.front();
+        names.erase(names.begin());
+        return !text.empty();
+    }
+    bool askYesNo(const char* question) override {
+        questions.emplace_back(question);
+        return yes;
+    }
+    void notice(const char* text) override { notices.emplace_back(text); }
+};
+
+class AnimControlsTest : public timeline_fixture::TimelinePanelTest {
+  protected:
+    void SetUp() override {
+        TimelinePanelTest::SetUp();
+        presetRoot = std::filesystem::temp_directory_path() /
+                     ("anim_controls_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(presetRoot);
+        manager.setPresetRoot(presetRoot.string());
+        manager.setSceneDisplayAsFrames(true);
+        manager.setSceneFrameEnd(1000);
+    }
+    void TearDown() override {
+        holder.reset();  // deletes the panel it holds
+        controls = nullptr;
+        std::filesystem::remove_all(presetRoot);
+        TimelinePanelTest::TearDown();
+    }
+    // The timeline over the tracks made so far, and the control panel in its holder.
+    void openBoth() {
+        open();
+        holder =
+            std::make_unique<vlPanel>(vlRect(0, 0, 975, 411), nullptr, "Animation Controls", 3);
+        controls = new LumiAnimControlPanel(vlRect(0, 0, 975, 411), holder.get(), &manager);
+        holder->setContent(controls);
+        controls->setPrompts(&prompts);
+    }
+    // Bar b of row r becomes the selected and current segment; extend keeps the others.
+    void choose(int r, int b, bool extend = false) {
+        LumiTrackControl* row = manager.trackRowAt(r);
+        ASSERT_NE(row, nullptr);
+        manager.selectSegment(row->segmentControl(b), true, extend, false);
+        controls->refresh(0);
+    }
+    AnimTrackSegment* segment(int t, int s) {
+        return manager.sceneTrackAt(t)->segments()[static_cast<size_t>(s)];
+    }
+    bool send(int32_t id, int32_t value, bool shift = false) {
+        vlEvent e;
+        e.id = id;
+        e.value = value;
+        e.shift = shift;
+        return controls->onCommand(e);
+    }
+    // A slider drag as the slider reports it: notice, first change, changes, release.
+    void drag(P pane, int32_t id, double value, double second = -1) {
+        send(id, -12345);
+        vlSlider* s = controls->slider(pane, id);
+        ASSERT_NE(s, nullptr) << id;
+        s->setCurrentValue(value);
+        if (second >= 0) s->setSecondValue(second);
+        send(id, 1);
+        send(id, 0);
+    }
+    void pick(P pane, int32_t menuId, int32_t item) {
+        vlMenu* m = controls->menu(pane, menuId);
+        ASSERT_NE(m, nullptr) << menuId;
+        m->selectId(item);
+        send(menuId, item);
+    }
+    int undo() {
+        DynArray<SceneMember*> list(4, 4);
+        const int code = undoStep(scene.get(), list);
+        panel->refreshPanel();
+        return code;
+    }
+    bool shown(P pane) const { return !controls->pane(pane)->isHidden(); }
+
+    std::filesystem::path presetRoot;
+    ScriptedPrompts prompts;
+    std::unique_ptr<vlPanel> holder;
+    LumiAnimControlPanel* controls = nullptr;
+};
+
+TEST_F(AnimControlsTest, OpensEasyAndSwitchesToAdvancedWithItsHeight) {
+    track("A", "P0-29 T30-59 P60-89");
+    openBoth();
+    EXPECT_TRUE(controls->easyBox()->isChecked());
+    EXPECT_FALSE(controls->advancedBox()->isChecked());
+    // Before the first refresh the Advanced pane stands, every section pane hidden.
+    EXPECT_TRUE(shown(P::advanced));
+    for (P p : {P::objectPose, P::cameraPose, P::warpPose, P::objectTransition, P::cameraTransition,
+                P::advancedConversion})
+        EXPECT_FALSE(shown(p));
+    EXPECT_EQ(controls->contentHeight(), 65 + 16);
+
+    choose(0, 0);
+    EXPECT_TRUE(shown(P::easyObjectPose));
+    EXPECT_FALSE(shown(P::advanced));
+    send(LumiAnimControlPanel::kAdvancedId, 0);
+    EXPECT_TRUE(controls->advancedBox()->isChecked());
+    EXPECT_FALSE(controls->easyBox()->isChecked());
+    EXPECT_EQ(controls->contentHeight(), 251);
+    EXPECT_TRUE(shown(P::advanced));
+    EXPECT_TRUE(shown(P::objectPose));
+    EXPECT_FALSE(shown(P::easyObjectPose));
+    // The mode survives a refresh; switching changes nothing in the scene.
+    controls->refresh(0);
+    EXPECT_TRUE(controls->advancedBox()->isChecked());
+    EXPECT_EQ(undoLevels(), 0);
+    send(LumiAnimControlPanel::kEasyId, 0);
+    EXPECT_EQ(controls->contentHeight(), 81);
+}
+
+// What the panel shows for each kind of segment, in both modes.
+TEST_F(AnimControlsTest, StatesByKindAndMode) {
+    AnimTrack* object = track("A", "P0-29 T30-59 P60-89");
+    AnimTrack* warp = track("W", "P0-29 T30-59 P60-89", AnimTrack::kWarpTrack);
+    warp->setWarpInstance(std::make_unique<WarpInstance>());
+    for (AnimTrackSegment* s : warp->segments())
+        if (s->isTransition() == 0) s->setWarp(WarpInstance());
+    AnimTrack* old = track("O", "P0-29 T30-59");
+    for (AnimTrackSegment* s : old->segments())
+        s->setAnimVersion(3, 0);
+    (void)object;
+    openBoth();
+    send(LumiAnimControlPanel::kAdvancedId, 0);
+    struct Case {
+        int row, bar;
+        P pane;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {0, 0, P::objectPose, "Object\rPose"},
+        {0, 1, P::objectTransition, "Object\rTransition"},
+        {1, 0, P::warpPose, "Warp\rPose"},
+        {1, 1, P::cameraTransition, "Warp\rTransition"},
+        {2, 0, P::advancedConversion, "Object\rPose"},
+        {2, 1, P::advancedConversion, "Object\rTransition"},
+    };
+    for (const Case& c : cases) {
+        choose(c.row, c.bar);
+        EXPECT_TRUE(shown(c.pane)) << c.kind;
+        EXPECT_STREQ(controls->caption(P::advanced, anim_part::kKindCaption)->name(), c.kind);
+        for (P other : {P::objectPose, P::objectTransition, P::warpPose, P::cameraTransition,
+                        P::advancedConversion, P::cameraPose})
+            if (other != c.pane) EXPECT_FALSE(shown(other)) << c.kind;
+    }
+    // The warp transition retitles the camera pane and drops its third column.
+    choose(1, 1);
+    EXPECT_STREQ(controls->caption(P::cameraTransition, anim_part::kTimingCaption)->name(),
+                 "  Warp Timing");
+    EXPECT_STREQ(controls->caption(P::cameraTransition, anim_part::kPathCaption)->name(),
+                 "  Warp Interpolation");
+    EXPECT_TRUE(controls->control(P::cameraTransition, anim_part::kThirdCaption)->isHidden());
+    EXPECT_TRUE(controls->control(P::cameraTransition, anim_part::kDoubleRuleA)->isHidden());
+    // Easy mode: the old-format track shows its strip; every transition the transition strip.
+    send(LumiAnimControlPanel::kEasyId, 0);
+    choose(2, 0);
+    EXPECT_TRUE(shown(P::easyConversion));
+    EXPECT_FALSE(shown(P::advanced));
+    choose(1, 1);
+    EXPECT_TRUE(shown(P::easyTransition));
+    choose(1, 0);
+    EXPECT_TRUE(shown(P::easyWarpPose));
+}
+
+TEST_F(AnimControlsTest, TimesAsFramesAndTimecode) {
+    track("A", "P0-29 P30-59");
+    openBoth();
+    choose(0, 1);
+    EXPECT_EQ(controls->field(P::advanced, 10069)->getText(), "30");
+    EXPECT_EQ(controls->field(P::advanced, 10071)->getText(), "59");
+    manager.setSceneDisplayAsFrames(false);
+    controls->refresh(0);
+    EXPECT_EQ(controls->field(P::advanced, 10069)->getText(), "0:00:01:00");
+    EXPECT_EQ(controls->field(P::advanced, 10071)->getText(), "0:00:01:29");
+    manager.setSceneDisplayAsFrames(true);
+    controls->showTimesAsFrames();
+    EXPECT_EQ(controls->field(P::advanced, 10069)->getText(), "30");
+    controls->showTimesAsTimecode();
+    EXPECT_EQ(controls->field(P::advanced, 10069)->getText(), "0:00:01:00");
+}
+
+// Typed Start and End: a good value moves the segment with one undo level; a bad one changes
+// nothing and the field shows the segment again.
+TEST_F(AnimControlsTest, TypedTimesAreCheckedBeforeTheyMoveTheSegment) {
+    track("A", "P0-29 T30-59 P60-89");
+    openBoth();
+    choose(0, 2);
+    struct Case {
+        int32_t id;
+        const char* text;
+        const char* spans;
+        int levels;
+    };
+    const Case cases[] = {
+        {10071, "abc", "P0-29 T30-59 P60-89", 0},
+        {10071, "-5", "P0-29 T30-59 P60-89", 0},
+        {10071, "50", "P0-29 T30-59 P60-89", 0},  // before the start
+        {10069, "95", "P0-29 T30-59 P60-89", 0},  // after the end
+        {10071, "1234567890123456", "P0-29 T30-59 P60-89", 0},
+        {10071, "99", "P0-29 T30-59 P60-99", 1},
+    };
+    for (const Case& c : cases) {
+        const int before = undoLevels();
+        controls->field(P::advanced, c.id)->setText(c.text);
+        send(c.id, 0);
+        EXPECT_EQ(spans(0), c.spans) << c.text;
+        EXPECT_EQ(undoLevels() - before, c.levels) << c.text;
+    }
+    EXPECT_EQ(controls->field(P::advanced, 10071)->getText(), "99");
+    controls->field(P::advanced, 10071)->setText("1:00");
+    send(10071, 0);
+    EXPECT_EQ(controls->field(P::advanced, 10071)->getText(), "99") << "restored";
+}
+
+// A gap proposes the span of a new segment; after the last segment the proposal never ends
+// before it starts.
+TEST_F(AnimControlsTest, GapProposals) {
+    track("A", "P10-29 P60-89");
+    openBoth();
+    choose(0, 0);
+    controls->showSelectedSegment(40);
+    EXPECT_EQ(controls->field(P::advanced, 10069)->getText(), "30");
+    EXPECT_EQ(controls->field(P::advanced, 10071)->getText(), "59");
+    controls->showSelectedSegment(5);
+    EXPECT_EQ(controls->field(P::advanced, 10069)->getText(), "0");
+    EXPECT_EQ(controls->field(P::advanced, 10071)->getText(), "9");
+    panel->setCurrentFrame(490, false);
+    choose(0, 0);
+    controls->showSelectedSegment(490);
+    EXPECT_EQ(controls->field(P::advanced, 10069)->getText(), "490");
+    EXPECT_EQ(controls->field(P::advanced, 10071)->getText(), "500");
+    panel->setCurrentFrame(600, false);
+    choose(0, 0);
+    controls->showSelectedSegment(600);
+    EXPECT_EQ(controls->field(P::advanced, 10069)->getText(), "600");
+    EXPECT_EQ(controls->field(P::advanced, 10071)->getText(), "619") << "not capped below";
+}
+
+TEST_F(AnimControlsTest, DistributionShapes) {
+    track("A", "P0-29");
+    openBoth();
+    choose(0, 0);
+    auto* pose = dynamic_cast<AnimPose*>(segment(0, 0));
+    ASSERT_NE(pose, nullptr);
+    vlSlider* first = controls->slider(P::objectPose, 10236);
+    vlSlider* second = controls->slider(P::objectPose, 10237);
+    vlSlider* third = controls->slider(P::objectPose, 10238);
+    pick(P::objectPose, 10204, 10207);  // Vertical Line after None
+    EXPECT_EQ(first->currentValue(), 100);
+    EXPECT_EQ(second->currentValue(), 1);
+    EXPECT_EQ(third->currentValue(), 500);
+    EXPECT_EQ(pose->poseSettings.distributeType, 10207);
+    first->setCurrentValue(300);
+    send(10236, 0);
+    pick(P::objectPose, 10204, 10206);  // same family: values kept
+    EXPECT_EQ(first->currentValue(), 300);
+    // Circle - Filled with no axis box checked checks Z.
+    for (int32_t id : {10208, 10209, 10210})
+        controls->checkbox(P::objectPose, id)->uncheck();
+    pick(P::objectPose, 10204, 10215);
+    EXPECT_TRUE(controls->checkbox(P::objectPose, 10210)->isChecked());
+    EXPECT_FALSE(controls->checkbox(P::objectPose, 10208)->isChecked());
+    EXPECT_EQ(pose->poseSettings.distributeType, 10218);
+    // Circle - Ring: the range slider's two arrows at 0 and 360.
+    pick(P::objectPose, 10204, 10211);
+    EXPECT_TRUE(third->isDual());
+    EXPECT_EQ(third->currentValue(), 0);
+    EXPECT_EQ(third->secondValue(), 360);
+    EXPECT_EQ(pose->poseSettings.distributeType, 10214);
+    // Push Out: one value again, its presets.
+    pick(P::objectPose, 10204, 10230);
+    EXPECT_FALSE(third->isDual());
+    EXPECT_EQ(third->currentValue(), 123);
+    // Stored types come back as the menu's items with their axis.
+    pose->poseSettings.distributeType = 10213;
+    controls->loadPoseValues(pose);
+    EXPECT_EQ(controls->menu(P::objectPose, 10204)->selectedId(nullptr), 10211);
+    EXPECT_TRUE(controls->checkbox(P::objectPose, 10209)->isChecked());
+    EXPECT_FALSE(controls->checkbox(P::objectPose, 10210)->isChecked());
+    // Old files' "none" and the path action "None" show as "None" and "Hold Still"; showing
+    // the pose leaves it as it was.
+    pose->poseSettings.distributeType = 0;
+    pose->pathAction.actionType = 10156;
+    controls->loadPoseValues(pose);
+    EXPECT_EQ(controls->menu(P::objectPose, 10204)->selectedId(nullptr), 10205);
+    EXPECT_EQ(controls->menu(P::poseMotion, 10281)->selectedId(nullptr), 10282);
+    EXPECT_EQ(pose->poseSettings.distributeType, 0);
+    EXPECT_EQ(pose->pathAction.actionType, 10156);
+}
+
+// Values between the controls and the model, in both directions.
+TEST_F(AnimControlsTest, ControlValuesReachTheModel) {
+    AnimTrack* warp = track("W", "P0-29", AnimTrack::kWarpTrack);
+    warp->setWarpInstance(std::make_unique<WarpInstance>());
+    segment(0, 0)->setWarp(WarpInstance());
+    track("A", "P0-29 T30-59 P60-89");
+    openBoth();
+    send(LumiAnimControlPanel::kAdvancedId, 0);
+    choose(0, 0);
+    WarpInstance* w = segment(0, 0)->warp();
+    ASSERT_NE(w, nullptr);
+    drag(P::warpPose, 10353, 600);
+    EXPECT_DOUBLE_EQ(w->Limits, 300);
+    drag(P::warpPose, 10361, 50);
+    EXPECT_DOUBLE_EQ(w->Propagation, 0.5);
+    w->Limits = 150;
+    w->Smoothing = 0.25;
+    controls->loadPoseValues(segment(0, 0));
+    EXPECT_EQ(controls->slider(P::warpPose, 10353)->currentValue(), 300);
+    EXPECT_EQ(controls->slider(P::easyWarpPose, 10346)->currentValue(), 300);
+    EXPECT_EQ(controls->slider(P::easyWarpPose, 10347)->currentValue(), 25);
+
+    choose(1, 1);
+    auto* t = dynamic_cast<AnimTransition*>(segment(1, 1));
+    ASSERT_NE(t, nullptr);
+    struct Case {
+        int32_t id;
+        double value, second;
+        double (*read)(const AnimTransition&);
+        double expected;
+    };
+    const Case cases[] = {
+        {10148, 0, 70, [](const AnimTransition& x) { return x.sequence.endEase; }, 30},
+        {10108, 30, -1, [](const AnimTransition& x) { return x.sequence.blendingRange; }, 0.3},
+        {10108, 30, -1, [](const AnimTransition& x) { return x.pathAction.blendingRange; }, 0.3},
+        {10145, 12.7, -1, [](const AnimTransition& x) { return x.sequence.startGaps; }, 12},
+        {10151, 49.9, -1, [](const AnimTransition& x) { return x.sequence.easeAmount; }, 49},
+        {10133, -40, -1, [](const AnimTransition& x) { return x.path.bowCenter; }, -40},
+    };
+    for (const Case& c : cases) {
+        drag(P::objectTransition, c.id, c.value, c.second);
+        EXPECT_DOUBLE_EQ(c.read(*t), c.expected) << c.id;
+    }
+    t->sequence.endEase = 30;
+    t->path.bowDirection = 45;
+    controls->loadTransitionValues(manager.trackRowAt(1), t);
+    EXPECT_EQ(controls->slider(P::objectTransition, 10148)->secondValue(), 70);
+    EXPECT_EQ(controls->knob(P::objectTransition, 10134)->angle(), -45);
+}
+
+// One gesture, one undo level: a drag of any length, a menu choice, a box; edits of a pose with
+// no current segment take none.
+TEST_F(AnimControlsTest, OneGestureOneUndoLevel) {
+    track("A", "P0-29 T30-59 P60-89");
+    openBoth();
+    choose(0, 0);
+    int before = undoLevels();
+    send(10191, -12345);
+    for (int v : {10, 20, 30, 40}) {
+        controls->slider(P::objectPose, 10191)->setCurrentValue(v);
+        send(10191, v == 10 ? 1 : 0);
+    }
+    EXPECT_EQ(undoLevels() - before, 1);
+    EXPECT_EQ(dynamic_cast<AnimPose*>(segment(0, 0))->poseSettings.spread, 40);
+    before = undoLevels();
+    pick(P::objectPose, 10196, 10201);  // Shuffle: a menu sends no notice
+    EXPECT_EQ(undoLevels() - before, 1);
+    EXPECT_EQ(dynamic_cast<AnimPose*>(segment(0, 0))->poseSettings.shuffleType, 4);
+    before = undoLevels();
+    pick(P::poseMotion, 10281, 10288);
+    EXPECT_EQ(undoLevels() - before, 1);
+    EXPECT_EQ(dynamic_cast<AnimPose*>(segment(0, 0))->pathAction.actionType, 10288);
+    // The Easy twin reaches the same pose through its Advanced control.
+    before = undoLevels();
+    drag(P::easyObjectPose, 10260, 77);
+    EXPECT_EQ(controls->slider(P::objectPose, 10256)->currentValue(), 77);
+    EXPECT_EQ(dynamic_cast<AnimPose*>(segment(0, 0))->poseSettings.randomizeDistance, 77);
+    EXPECT_EQ(undoLevels() - before, 1);
+    // Undo puts the pose back.
+    EXPECT_GT(undo(), 0);
+    EXPECT_EQ(dynamic_cast<AnimPose*>(manager.sceneTrackAt(0)->segments()[0])
+                  ->poseSettings.randomizeDistance,
+              0);
+}
+
+// The Easy strips and the camera pane work through their twins in the object panes.
+TEST_F(AnimControlsTest, RelaysThroughTheTwins) {
+    AnimTrack* camera = track("Cam", "P0-29 T30-59 P60-89", AnimTrack::kWarpTrack);
+    camera->setWarpInstance(std::make_unique<WarpInstance>());
+    track("A", "P0-29 T30-59 P60-89");
+    openBoth();
+    // The object transition of row 1 carries timing values the camera-like one must not get.
+    auto* objectMove = dynamic_cast<AnimTransition*>(segment(1, 1));
+    objectMove->sequence.overlap = 40;
+    objectMove->sequence.startGaps = 9;
+    choose(1, 1);
+    auto* warpMove = dynamic_cast<AnimTransition*>(segment(0, 1));
+    warpMove->sequence.overlap = 100;
+    warpMove->sequence.startGaps = 0;
+    choose(0, 1);
+    drag(P::cameraTransition, 10150, 10, 60);
+    EXPECT_EQ(controls->slider(P::objectTransition, 10148)->secondValue(), 60);
+    EXPECT_DOUBLE_EQ(warpMove->sequence.startEase, 10);
+    EXPECT_DOUBLE_EQ(warpMove->sequence.endEase, 40);
+    EXPECT_DOUBLE_EQ(warpMove->sequence.overlap, 100) << "another transition's values leaked";
+    EXPECT_DOUBLE_EQ(warpMove->sequence.startGaps, 0);
+    // Easy Ease end arrow; the Easy Arch reaches the handler with the value 0.
+    choose(1, 1);
+    drag(P::easyTransition, 10149, 0, 75);
+    EXPECT_EQ(controls->slider(P::objectTransition, 10148)->secondValue(), 75);
+    EXPECT_DOUBLE_EQ(objectMove->sequence.endEase, 25);
+    // The move arrows point the Advanced direction pointer; a double click points backwards.
+    choose(1, 0);
+    struct Case {
+        int32_t id, value;
+        double elevation, azimuth;
+    };
+    const Case arrows[] = {
+        {10270, 0, 90, 0}, {10273, 0, 0, -90}, {10274, 1, 0, 180}, {10274, 0, 0, 0}};
+    for (const Case& c : arrows) {
+        send(c.id, c.value);
+        double e = 0;
+        double a = 0;
+        controls->direction()->angles(&e, &a);
+        EXPECT_NEAR(e, c.elevation, 1e-9) << c.id << " " << c.value;
+        EXPECT_NEAR(a, c.azimuth, 1e-9) << c.id << " " << c.value;
+        EXPECT_TRUE(controls->pictureButton(P::easyObjectPose, c.id)->isDown());
+    }
+    // Keyframe-Based hides the arch controls and shows the smoothing pair, in both places.
+    // (A control counts as hidden inside a hidden pane: each is looked at in its mode.)
+    objectMove->doAutoSmooth = true;
+    choose(1, 1);
+    EXPECT_TRUE(controls->control(P::easyTransition, 10132)->isHidden());
+    EXPECT_FALSE(controls->control(P::easyTransition, 10126)->isHidden());
+    send(LumiAnimControlPanel::kAdvancedId, 0);
+    EXPECT_TRUE(controls->control(P::objectTransition, 10131)->isHidden());
+    EXPECT_FALSE(controls->control(P::objectTransition, 10125)->isHidden());
+    objectMove->doAutoSmooth = false;
+    controls->refresh(0);
+    EXPECT_FALSE(controls->control(P::objectTransition, 10131)->isHidden());
+    EXPECT_TRUE(controls->control(P::objectTransition, 10125)->isHidden());
+}
+
+// The segment column's buttons act on every selected pose of every row, as one undo level; the
+// fragmentation box on every segment of the current track.
+TEST_F(AnimControlsTest, ResetsAndFragmentationReachEverySelectedPose) {
+    track("A", "P0-29 T30-59 P60-89");
+    track("B", "P0-29 T30-59 P60-89");
+    openBoth();
+    for (int t : {0, 1})
+        for (int s : {0, 2}) {
+            auto* pose = dynamic_cast<AnimPose*>(segment(t, s));
+            pose->poseSettings.spread = 50;
+            pose->pathAction.actionType = 10288;
+        }
+    choose(0, 0);
+    manager.selectSegment(manager.trackRowAt(1)->segmentControl(2), true, true, false);
+    const int before = undoLevels();
+    send(10076, 0);
+    EXPECT_EQ(undoLevels() - before, 1);
+    struct Case {
+        int track, segment;
+        double spread;
+    };
+    const Case cases[] = {{0, 0, 0}, {0, 2, 50}, {1, 0, 50}, {1, 2, 0}};
+    for (const Case& c : cases) {
+        auto* pose = dynamic_cast<AnimPose*>(segment(c.track, c.segment));
+        EXPECT_EQ(pose->poseSettings.spread, c.spread) << c.track << "/" << c.segment;
+        EXPECT_EQ(pose->pathAction.actionType, c.spread == 0 ? 10156 : 10288);
+    }
+    // Fragmentation turned on for one pose is on for every segment of its track only.
+    choose(0, 0);
+    controls->checkbox(P::poseFragmentation, 10314)->check();
+    send(10314, 0);
+    for (AnimTrackSegment* s : manager.sceneTrackAt(0)->segments())
+        EXPECT_TRUE(s->fragmentation().Enabled);
+    for (AnimTrackSegment* s : manager.sceneTrackAt(1)->segments())
+        EXPECT_FALSE(s->fragmentation().Enabled);
+    EXPECT_NE(manager.firstCurrentSegmentPosition(nullptr, nullptr), nullptr)
+        << "the edited pose is no longer the current one";
+    // A typed field applies at its end (value 0), the dock menu at once.
+    auto* slices = dynamic_cast<vlCapEd*>(controls->control(P::poseFragmentation, 10316));
+    ASSERT_NE(slices, nullptr);
+    slices->field()->setText("3.7");
+    send(10316, 1);
+    EXPECT_EQ(segment(0, 2)->fragmentation().SliceIncrease, 0);
+    send(10316, 0);
+    EXPECT_EQ(segment(0, 2)->fragmentation().SliceIncrease, 3);
+    pick(P::poseFragmentation, 10320, 4);
+    EXPECT_EQ(segment(0, 1)->fragmentation().SolidMtlIdx, 4);
+}
+
+TEST_F(AnimControlsTest, RoutingOfUnlistedIds) {
+    track("A", "P0-29");
+    openBoth();
+    EXPECT_FALSE(send(4242, -1));
+    EXPECT_FALSE(send(LumiAnimControlPanel::kConvertTrackId, -12345));
+    EXPECT_EQ(skipLeadingSpaces("   Name"), std::string("Name"));
+    EXPECT_EQ(skipLeadingSpaces("   "), std::string("   "));
+    EXPECT_EQ(skipLeadingSpaces("\tName"), std::string("\tName"));
+}
+
+TEST_F(AnimControlsTest, Parenting) {
+    track("Lead", "P0-29");
+    track("A", "P0-29 T30-59 P60-89");
+    openBoth();
+    send(LumiAnimControlPanel::kAdvancedId, 0);
+    choose(1, 0);
+    vlMenu* poseMenu = controls->menu(P::advanced, LumiAnimControlPanel::kPoseParentId);
+    ASSERT_NE(poseMenu, nullptr);
+    int before = undoLevels();
+    send(LumiAnimControlPanel::kPoseParentId, 32003);
+    EXPECT_EQ(undoLevels() - before, 1);
+    for (AnimTrackSegment* s : manager.sceneTrackAt(1)->segments()) {
+        EXPECT_STREQ(s->parentNode().name(), "|ExtTracker3");
+        EXPECT_TRUE(s->parentFlag());
+    }
+    EXPECT_EQ(poseMenu->shownText(), "External 3");
+    // A parent chosen from the list by its item, Shift: only the selected segments.
+    choose(1, 2);
+    const int32_t leadItem = poseMenu->idOfText("Lead", nullptr);
+    ASSERT_GE(leadItem, 3);
+    send(LumiAnimControlPanel::kPoseParentId, leadItem, true);
+    EXPECT_STREQ(segment(1, 0)->parentNode().name(), "|ExtTracker3");
+    EXPECT_STREQ(segment(1, 2)->parentNode().name(), "Lead");
+    EXPECT_FALSE(segment(1, 2)->parentFlag());
+    // Names of 12 characters or more keep their last 11.
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    const Case cases[] = {{"Short", "Short"},
+                          {"ElevenChars", "ElevenChars"},
+                          {"TwelveLetter", "...welveLetter"},
+                          {"SixteenCharsName", "...enCharsName"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(LumiAnimControlPanel::parentDisplayText(c.name), c.shown) << c.name;
+}
+
+TEST_F(AnimControlsTest, PresetsSaveListRenameAndRefuse) {
+    track("A", "P0-29");
+    openBoth();
+    choose(0, 0);
+    vlMenu* poses = controls->menu(P::objectPose, 10330);
+    // An empty folder: Save, the two submenus and a separator.
+    EXPECT_EQ(poses->itemCount(), 4);
+    prompts.names = {"Pose Preset"};
+    send(10330, LumiAnimControlPanel::kSavePresetValue);
+    const auto saved = presetRoot / kPosePresets / "Pose Preset";
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(poses->itemCount(), 5);
+    EXPECT_EQ(poses->idOfText("Pose Preset", nullptr), 15000);
+    // The same name in other letters asks first; No leaves the file.
+    prompts.names = {"pose preset"};
+    prompts.yes = false;
+    send(10330, LumiAnimControlPanel::kSavePresetValue);
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0], "A preset with this name already exists. Replace?");
+    // Names that would leave the folder are refused, nothing written.
+    for (const char* bad : {"../escape", "a/b", ".hidden", "tab\there"}) {
+        prompts.names = {bad};
+        send(10330, LumiAnimControlPanel::kSavePresetValue);
+    }
+    EXPECT_EQ(prompts.notices.size(), 4u);
+    EXPECT_FALSE(std::filesystem::exists(presetRoot / "escape"));
+    // A second preset; renaming it onto the first is refused and both stay.
+    prompts.names = {"Other"};
+    prompts.yes = true;
+    send(10330, LumiAnimControlPanel::kSavePresetValue);
+    ASSERT_TRUE(std::filesystem::exists(presetRoot / kPosePresets / "Other"));
+    const int32_t renameOther = 16000 + (poses->idOfText("Other", nullptr) - 15000);
+    prompts.names = {"POSE PRESET"};
+    send(10330, renameOther);
+    EXPECT_TRUE(std::filesystem::exists(presetRoot / kPosePresets / "Other"));
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    // A change of letter case renames the preset itself.
+    prompts.names = {"OTHER"};
+    send(10330, renameOther);
+    EXPECT_TRUE(std::filesystem::exists(presetRoot / kPosePresets / "OTHER"));
+    EXPECT_FALSE(std::filesystem::exists(presetRoot / kPosePresets / "Other"));
+}
+
+}  // namespace
