@@ -313,8 +313,9 @@ void LumiObjectEditorPanel::run(PanelStep step, int argument) {
             break;
         case PanelStep::clearContents:
             // The scene is about to go: neither view may keep pointers into it.
+            // Its objects are deleted by now: the lists are emptied without a look at them.
             if (edgeView_ != nullptr) edgeView_->dropCopies();
-            canvas_->clearSelection(true);
+            canvas_->forgetShownMembers();
             break;
         default:
             break;
