@@ -314,8 +314,13 @@ void LumiObjectEditorPanel::run(PanelStep step, int argument) {
         case PanelStep::clearContents:
             // The scene is about to go: neither view may keep pointers into it.
             // Its objects are deleted by now: the lists are emptied without a look at them.
-            if (edgeView_ != nullptr) edgeView_->dropCopies();
+            if (edgeView_ != nullptr) {
+                edgeView_->dropCopies();
+                edgeView_->forgetShownMembers();
+                edgeView_->resetContents();
+            }
             canvas_->forgetShownMembers();
+            canvas_->resetContents();
             break;
         default:
             break;
