@@ -46,9 +46,11 @@ void RenderView::reset() {
 }
 
 void RenderView::clearReferences() {
-    objectList.setCount(0);
+    // New arrays, not emptied ones: an emptied array keeps its items in its spare slots, and the
+    // handles there would keep names of a scene that may be deleted first.
+    objectList = DynArray<NameHandle>();
     objectListStates.setCount(0);
-    soloOffMembers.setCount(0);
+    soloOffMembers = DynArray<NameHandle>();
     soloOffStates.setCount(0);
     editedOutline = nullptr;
     editedBevel = nullptr;

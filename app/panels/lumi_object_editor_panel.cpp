@@ -313,8 +313,14 @@ void LumiObjectEditorPanel::run(PanelStep step, int argument) {
             break;
         case PanelStep::clearContents:
             // The scene is about to go: neither view may keep pointers into it.
-            if (edgeView_ != nullptr) edgeView_->dropCopies();
-            canvas_->clearSelection(true);
+            // Its objects are deleted by now: the lists are emptied without a look at them.
+            if (edgeView_ != nullptr) {
+                edgeView_->dropCopies();
+                edgeView_->forgetShownMembers();
+                edgeView_->resetContents();
+            }
+            canvas_->forgetShownMembers();
+            canvas_->resetContents();
             break;
         default:
             break;

@@ -290,8 +290,12 @@ void LumiObjectListPanel::run(PanelStep step, int argument) {
             rebuildLayers(argument != 0);
             break;
         case PanelStep::clearContents:
+            // The project closes: its names are let go while its scene still holds them.
             layerList_->deleteRows();
             layerList_->markForRedraw();
+            drawnObjects_.clear();
+            viewSets_.clear();
+            preview_->resetContents();
             break;
         default:
             break;

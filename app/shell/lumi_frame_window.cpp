@@ -10,7 +10,6 @@
 #include "app/shell/app_parts.h"
 #include "app/shell/lumi_frame_manager.h"
 #include "app/shell/velloran_app.h"
-#include "app/views/lumi_scene_view.h"
 #include "core/alert_message.h"
 #include "core/system_utils.h"
 #include "exchange/lumi_object_manager.h"
@@ -130,8 +129,11 @@ void passToViewUnderPointer(plat::Window frame, uint32_t key) {
     plat::cursorPosition(&x, &y);
     plat::mapPoint(nullptr, frame, &x, &y);
     vlWindow* view = vlWindow::fromHandle(plat::childWindowAt(frame, x, y));
-    // Every scene view takes tool keys: the 3D Preview's and the drawing and bevel views.
-    if (dynamic_cast<LumiSceneView*>(view) == nullptr || view->isHidden()) return;
+    // Every scene view takes tool keys: the 3D Preview's and the drawing and bevel views (the
+    // bevel view is a drawing view).
+    if (view == nullptr || view->isHidden()) return;
+    const std::string kind = view->className();
+    if (kind != "LumiSceneView" && kind != "LumiSceneViewVector") return;
     vlEvent event;
     event.key = key;
     event.typed = true;

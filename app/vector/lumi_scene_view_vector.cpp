@@ -222,6 +222,16 @@ void LumiSceneViewVector::rebuildProfileList() {
     }
 }
 
+void LumiSceneViewVector::forgetShownMembers() {
+    shownProfiles_.setCount(0);
+    shownObjects_.setCount(0);
+    selectedProfiles_.setCount(0);
+    selectedShapes_.setCount(0);
+    selectedPoints_.setCount(0);
+    frameAnchors_.setCount(0);
+    transformsTracingImage_ = false;
+}
+
 void LumiSceneViewVector::setShownProfiles(const DynArray<Profile*>& profiles,
                                            const DynArray<Object*>& objects) {
     shownSetDirectly_ = true;

@@ -260,6 +260,9 @@ class LumiSceneViewVector : public LumiSceneView {
     const DynArray<Profile*>& shownProfiles() const { return shownProfiles_; }
     const DynArray<Object*>& shownObjects() const { return shownObjects_; }
     void rebuildProfileList();
+    // Empties the shown and selected lists without touching what they point to: the members
+    // may already be deleted (a project closing).
+    void forgetShownMembers();
     // Sets the shown profiles directly (the bevel editor's profiles, tests); objects may be none.
     void setShownProfiles(const DynArray<Profile*>& profiles, const DynArray<Object*>& objects);
 

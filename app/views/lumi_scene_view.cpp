@@ -357,7 +357,7 @@ void LumiSceneView::setBusyPicture(vlPicture* picture) {
 
 void LumiSceneView::resetContents() {
     busy_ = false;
-    memberHandles_.setCount(0);
+    memberHandles_ = DynArray<NameHandle>();
     renderView_.clearReferences();
     renderView_.useObjectList = 0;
     renderView_.useBackgroundMedia = 0;
@@ -497,11 +497,14 @@ Object* objectOf(const NameHandle& handle) {
 }  // namespace
 
 void LumiSceneView::setViewMembers(const DynArray<NameHandle>& members, bool refresh) {
-    memberHandles_.setCount(0);
+    // A new array, not a shortened one: handles left in a shortened array's spare slots would keep
+    // names of a scene that may be deleted before the view.
+    DynArray<NameHandle> kept(0, 10);
     for (int i = 0; i < members.count(); ++i) {
         members[i].resolve();
-        if (members[i].target() != nullptr) memberHandles_.append(members[i]);
+        if (members[i].target() != nullptr) kept.append(members[i]);
     }
+    memberHandles_ = std::move(kept);
     rebuildViewLists();
     if (refresh) frameMembers(false);
 }

@@ -212,6 +212,27 @@ TEST_F(ObjectEditorPanelTest, EachPenPressIsOneUndoLevel) {
         EXPECT_NE(p->outline(), nullptr);
 }
 
+// A closing project deletes its objects before it tells the panel: the views let go of their
+// outlines without reaching into them.
+TEST_F(ObjectEditorPanelTest, ClearingAfterTheObjectsAreDeletedReachesIntoNone) {
+    panel_->toolShelf()->selectTool(kPen, -1, true);
+    const Vector2 anchors[] = {{-20, -20}, {20, -20}, {0, 20}};
+    for (const Vector2& a : anchors)
+        click(a.x, a.y);
+    LumiSceneViewVector& canvas = *panel_->canvas();
+    canvas.rebuildProfileList();
+    canvas.rebuildSelectionLists();
+    ASSERT_GT(canvas.shownProfiles().count(), 0);
+    ASSERT_GT(canvas.selectedProfiles().count(), 0);
+    for (int i = scene()->objectCount() - 1; i >= 0; --i) {
+        if (auto* x = dynamic_cast<ObjectX*>(scene()->object(i))) deleteSceneMember(x);
+    }
+    panel_->run(PanelStep::clearContents, 0);
+    EXPECT_EQ(canvas.shownProfiles().count(), 0);
+    EXPECT_EQ(canvas.selectedProfiles().count(), 0);
+    EXPECT_FALSE(canvas.hasSelection());
+}
+
 TEST_F(ObjectEditorPanelTest, TransferWithoutAPictureExplainsOnce) {
     panel_->transferBackground();
     ASSERT_EQ(ff_test::alerts().size(), 1u);

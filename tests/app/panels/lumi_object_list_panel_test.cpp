@@ -168,6 +168,22 @@ TEST_F(ObjectListPanelTest, TheSplitterKeepsTwentyPixelsOfPreviewAndRoomForTheRo
     }
 }
 
+// A closing project's names are let go while its scene lives: the next project's refresh finds
+// nothing of the old scene to release.
+TEST_F(ObjectListPanelTest, AClosingProjectsNamesAreLetGoWhileItsSceneLives) {
+    open();
+    LumiObjectListPanelUIState fresh;
+    panel->restoreUIState(fresh);
+    panel->refresh(0);
+    panel->run(PanelStep::clearContents, 0);
+    EXPECT_EQ(panel->viewSetCount(), 0);
+    manager.setTimelineControl(nullptr);
+    scene = std::make_unique<SceneX>();
+    new CameraX(scene.get(), "cam");
+    panel->refresh(0);
+    panel.reset();
+}
+
 TEST_F(ObjectListPanelTest, ViewSetsStoreApplyAndClear) {
     open();
     // No sets until a saved state made eight.
