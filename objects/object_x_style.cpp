@@ -229,6 +229,9 @@ void ObjectXStyle::assignFrom(const ObjectXStyle& source, MergeMode mode) {
     else
         copyStacks(source, 1, 0);
     rewirePorts();
+    // The objects of this style were built from the old values (an undo restores a style this
+    // way): they rebuild from the new ones.
+    pushPortSettings();
 }
 
 void ObjectXStyle::copyValues(const ObjectXStyle& s) {

@@ -21,8 +21,8 @@
 #include "scene/object.h"
 #include "scene/scene_x.h"
 #include "text/text_block.h"
-#include "toolkit/controls/vl_cap_ed.h"
 #include "toolkit/controls/vl_button.h"
+#include "toolkit/controls/vl_cap_ed.h"
 #include "toolkit/controls/vl_caption.h"
 #include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_edit_field.h"
@@ -322,8 +322,8 @@ void LumiObjectPanel::buildInfoPanes(PaneList& list, bool withMeshing, bool with
     smooth->setTitleTooltipBody(
         "Higher values makes smoother curves.\r\rObject smoothing is not pixel smoothing.\rPixel "
         "smoothing is called Anti-aliasing\rand is controlled in the Output Panel.");
-    for (const SliderRow& row : kSmoothnessSliders)
-        addSlider(*smooth, row);
+    for (const lumi_object_panes::SliderRow& row : kSmoothnessSliders)
+        lumi_object_panes::addSlider(*smooth, row);
     smooth->showOpen(false);
     list.push_back(std::move(smooth));
 }
@@ -480,8 +480,8 @@ void LumiObjectPanel::buildExtrudePanes(PaneList& list) {
     auto pane = std::make_unique<vlTwirlyPane>(area, this, kPaneId, "Extrude and Bevel Settings",
                                                false, false, 0);
     pane->setOpenHeight(246);
-    for (const SliderRow& row : kExtrudeSliders) {
-        vlSlider* slider = addSlider(*pane, row);
+    for (const lumi_object_panes::SliderRow& row : kExtrudeSliders) {
+        vlSlider* slider = lumi_object_panes::addSlider(*pane, row);
         if (row.id == 54) slider->setCurve(true, 20);
     }
     pane->addLabel(5, 91, "Outer Bevels");

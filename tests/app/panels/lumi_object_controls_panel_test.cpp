@@ -13,6 +13,7 @@
 
 #include "anim/anim_track.h"
 #include "core/alert_message.h"
+#include "core/box3.h"
 #include "core/file_path.h"
 #include "core/folders.h"
 #include "core/vector3.h"
@@ -22,6 +23,7 @@
 #include "objects/object_x_style.h"
 #include "objects/primitive_settings.h"
 #include "objects/profile_t.h"
+#include "project/project_undo.h"
 #include "scene/default_scene.h"
 #include "scene/node_transform.h"
 #include "scene/scene_x.h"
@@ -291,6 +293,35 @@ TEST_F(ObjectPanelTest, OneDepthDragIsOneUndoLevelForTheWholeSelection) {
         }
     }
     EXPECT_EQ(selected, 4);
+}
+
+// Undo as the Edit menu runs it: the restored style reaches the letters' meshes, and the letters
+// stay selected.
+TEST_F(ObjectPanelTest, UndoOfADepthDragRebuildsTheLettersAndKeepsTheSelection) {
+    const std::vector<ObjectX*> letters = characters(u"AB");
+    ASSERT_EQ(letters.size(), 2u);
+    const auto thickness = [](ObjectX* letter) {
+        Box3 box;
+        letter->boundsAtQuality(box, 0);
+        return box.zMax - box.zMin;
+    };
+    for (ObjectX* letter : letters)
+        letter->style()->setDepth(20);
+    select({letters[0], letters[1]});
+    EXPECT_NEAR(thickness(letters[0]), 20, 1e-6);
+    drag(54, {60});
+    EXPECT_NEAR(thickness(letters[0]), 60, 1e-6);
+    DynArray<SceneMember*> list;
+    refreshAfterUndo(undoStep(scene_.get(), list));
+    for (ObjectX* letter : letters) {
+        EXPECT_DOUBLE_EQ(letter->style()->depth(), 20);
+        EXPECT_NEAR(thickness(letter), 20, 1e-6) << letter->name();
+    }
+    EXPECT_EQ(objectManager()->selectionList().size(), 2u);
+    // Redo brings the thick letters back, still selected.
+    refreshAfterUndo(redoStep(scene_.get(), list));
+    EXPECT_NEAR(thickness(letters[1]), 60, 1e-6);
+    EXPECT_EQ(objectManager()->selectionList().size(), 2u);
 }
 
 TEST_F(ObjectPanelTest, TransformsSkipAChildWhoseParentIsSelected) {
