@@ -97,7 +97,8 @@ constexpr FlagRow kClothRows[] = {
     {624, Kind::number, "Cloth Bend", 87, 56, 0, 100, 1, 10, 70, nullptr},
     {625, Kind::number, "Cloth Shear", 87, 76, 0, 100, 1, 10, 70, nullptr},
     {626, Kind::number, "Cloth Weight", 249, 36, 0, 5, 0.1, 0.2, 70, nullptr},
-    {627, Kind::number, "Cloth Conform", 249, 56, 0, 100, 1, 10, 70, nullptr},
+    // Wide enough for its label in the program's font.
+    {627, Kind::number, "Cloth Conform", 249, 56, 0, 100, 1, 10, 84, nullptr},
     {628, Kind::number, "Air Friction", 249, 76, 0, 100, 1, 10, 70, nullptr},
 };
 constexpr FlagRow kEnvironment[] = {

@@ -327,6 +327,51 @@ TEST_F(ObjectPanesTest, LayerCyclingSettingsReachOnlyLayerCyclingObjects) {
     setCurrentSceneSource(kept);
 }
 
+// The type menu reaches primitives only: a null, a set, a text block's null and an imported model
+// keep their kind and their geometry.
+TEST_F(ObjectPanesTest, ThePrimitiveTypeMenuPassesOverNullsAndModels) {
+    ObjectP* sphere = ObjectP::createSphere(scene_.get(), "Sphere", 10);
+    ObjectP* null = ObjectP::createNullObject(scene_.get(), "Null", kPrimitiveNull);
+    ObjectP* group = ObjectP::createNullObject(scene_.get(), "Group", kPrimitiveGroupNull);
+    ObjectP* model = ObjectP::createCube(scene_.get(), "Model", 2, 2, 2);
+    model->setPrimitiveType(kPrimitiveCustom);
+    text_scene::makeCharacterText(*scene_, u"T");
+    ObjectP* textNull = ObjectP::createNullObject(scene_.get(), "T", kPrimitiveNull);
+    textNull->setNullType(1);
+    ASSERT_TRUE(isTextBlockNull(textNull));
+    const std::vector<ObjectP*> kept = {null, group, model, textNull};
+    std::vector<int> types;
+    for (ObjectP* object : kept)
+        types.push_back(object->primitiveType());
+    select({sphere, null, group, model, textNull});
+    choose(301, kPrimitiveCube);
+    EXPECT_EQ(sphere->primitiveType(), kPrimitiveCube);
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(kept[i]->primitiveType(), types[i]) << kept[i]->name();
+}
+
+// A text block's null lets "Select All Children" act only while the block is linked.
+TEST_F(ObjectPanesTest, ALinkedTextBlockEnablesSelectAllChildren) {
+    TextBlock* block = text_scene::makeCharacterText(*scene_, u"Hi");
+    std::vector<ObjectX*> letters;
+    collectCharObjects(*block, letters);
+    ObjectP* null = ObjectP::createNullObject(scene_.get(), "T", kPrimitiveNull);
+    null->setNullType(1);
+    ObjectP* set = ObjectP::createNullObject(scene_.get(), "Set", kPrimitiveNull);
+    null->reparent(set->nameHandle());
+    for (ObjectX* letter : letters)
+        letter->reparent(null->nameHandle());
+    auto* named = dynamic_cast<TextBlock*>(scene_->findTextBlockByOfficialName("T"));
+    ASSERT_NE(named, nullptr);
+    for (int link : {1, 2, 0}) {
+        SCOPED_TRACE(link);
+        named->setIsLinked(link);
+        select({null});
+        EXPECT_FALSE(panel_->selectChildrenButton()->isHidden());
+        EXPECT_EQ(panel_->selectChildrenButton()->isDisabled(), link != 2);
+    }
+}
+
 class FlagPanesTest : public ObjectPanesTest {
   protected:
     void SetUp() override {
