@@ -472,6 +472,14 @@ TEST_F(FlagPanesTest, ALongerPoleMovesAHangingFlagDown) {
     EXPECT_NEAR(flag_->localTransform().translate().y, 40, 1e-9);
     EXPECT_DOUBLE_EQ(unit_->PolePivot.y, 130);
     EXPECT_EQ(fieldText(610), "70");
+    // The drag is one undo level, which puts pole, nudge and flag back.
+    undo();
+    flag_ = dynamic_cast<FlagCluster*>(scene_->findObject("Flag"));
+    ASSERT_NE(flag_, nullptr);
+    unit_ = dynamic_cast<FlagUnit*>(&flag_->unit().settings());
+    EXPECT_DOUBLE_EQ(unit_->FlagpoleLength, 200);
+    EXPECT_DOUBLE_EQ(unit_->FlagNudge.y, 40);
+    EXPECT_NEAR(flag_->localTransform().translate().y, 100, 1e-9);
 
     // A flag on a top pole only takes the length.
     unit_->PolePivot = Vector3{0, 5, 0};
