@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/panels/lumi_object_controls_panel.h"
@@ -395,21 +396,18 @@ void LumiObjectPanel::rebuildBevelMenus(bool force, bool allStyles) {
     LumiObjectManager* manager = objectManager();
     SceneX* scene = manager != nullptr ? manager->currentScene() : nullptr;
     if (scene == nullptr) return;
-    // The scene's copies of the user's bevels take the library's outlines again.
+    // The scene's copies of the user's bevels take the library's outlines again: drawn bevels
+    // first, then custom edges, the first of a name winning.
     UserBevelLibraries& user = libraries();
-    const std::vector<ProfileI*> drawn = profilesOf(user.userDrawnBevels());
-    const std::vector<ProfileI*> custom = profilesOf(user.userEdgeStyles());
-    for (ProfileI* copy : profilesOf(scene)) {
-        const std::string name = copy->name();
-        const ProfileI* source = nullptr;
-        for (const ProfileI* d : drawn) {
-            if (source == nullptr && name == d->layer()) source = d;
-        }
-        for (const ProfileI* c : custom) {
-            if (source == nullptr && customEdgeName(*c) == name) source = c;
-        }
-        if (source == nullptr || source == copy) continue;
-        copy->assignFrom(*source);
+    std::unordered_map<std::string, const ProfileI*> sources;
+    for (const ProfileI* drawn : profilesOf(user.userDrawnBevels()))
+        sources.emplace(drawn->layer(), drawn);
+    for (const ProfileI* custom : profilesOf(user.userEdgeStyles()))
+        sources.emplace(customEdgeName(*custom), custom);
+    for (ProfileI* copy : sources.empty() ? std::vector<ProfileI*>() : profilesOf(scene)) {
+        const auto found = sources.find(copy->name());
+        if (found == sources.end() || found->second == copy) continue;
+        copy->assignFrom(*found->second);
         copy->markOutlineChanged();
     }
     std::vector<ObjectXStyle*> styles;

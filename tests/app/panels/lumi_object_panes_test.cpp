@@ -169,6 +169,22 @@ TEST_F(ObjectPanesTest, AStylesProfileShowsUnderItsCurrentName) {
     }
 }
 
+// The scene's copy of a drawn bevel follows the library's bevel of its name; other profiles stay.
+TEST_F(ObjectPanesTest, RebuildingTheMenusRelinksTheScenesCopies) {
+    ObjectX* letter = characters(u"A").front();
+    drawBevels({"Swoop"});
+    auto* library = dynamic_cast<ProfileI*>(userBevelLibraries().userDrawnBevels()->profile(0));
+    ASSERT_NE(library, nullptr);
+    library->setFilename("/bevels/swoop.ai");
+    ProfileI* copy = artwork("Swoop", "");
+    ProfileI* other = artwork("Other", "/keep/other.ai");
+    select({letter});
+    panel_->rebuildBevelMenus(false, false);
+    EXPECT_EQ(std::string(copy->filename().c_str()), "/bevels/swoop.ai");
+    EXPECT_EQ(std::string(copy->layer()), "Swoop");
+    EXPECT_EQ(std::string(other->filename().c_str()), "/keep/other.ai");
+}
+
 TEST_F(ObjectPanesTest, DeletingADrawnBevelAsksAndPurgesOnlyOnYes) {
     ObjectX* letter = characters(u"A").front();
     drawBevels({"Swoop", "Ridge"});
