@@ -14,6 +14,7 @@
 #include "scene/current_scene_source.h"
 #include "sim/flag_unit.h"
 #include "tests/app/panels/object_panel_fixture.h"
+#include "toolkit/controls/vl_direction_knob.h"
 
 namespace lumi_object_panes_test {
 
@@ -254,6 +255,14 @@ TEST_F(ObjectPanesTest, TheLatheSectionEditsTheStyleAndShowsUnknownValuesAsTheFi
         EXPECT_EQ(style->tailCapType(), c.tail);
         EXPECT_EQ(style->headCapType(), c.head);
     }
+    // The knob's two angles are the sweep.
+    auto* knob = dynamic_cast<vlDirectionKnob*>(panel_->findControl(702));
+    ASSERT_NE(knob, nullptr);
+    knob->setAngle(30);
+    knob->setSecondAngle(270);
+    command(*panel_, 702, 0);
+    EXPECT_DOUBLE_EQ(style->buildAngleStart(), 30);
+    EXPECT_DOUBLE_EQ(style->buildAngleEnd(), 270);
     drag(706, {35, 42});
     EXPECT_DOUBLE_EQ(style->headCapScale(), 42);
     undo();
