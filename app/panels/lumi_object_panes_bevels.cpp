@@ -402,8 +402,11 @@ void LumiObjectPanel::rebuildBevelMenus(bool force, bool allStyles) {
     std::unordered_map<std::string, const ProfileI*> sources;
     for (const ProfileI* drawn : profilesOf(user.userDrawnBevels()))
         sources.emplace(drawn->layer(), drawn);
-    for (const ProfileI* custom : profilesOf(user.userEdgeStyles()))
+    for (const ProfileI* custom : profilesOf(user.userEdgeStyles())) {
         sources.emplace(customEdgeName(*custom), custom);
+        // The object manager names its copies with the file's extension.
+        sources.emplace(LumiObjectManager::libraryProfileName(*custom), custom);
+    }
     for (ProfileI* copy : sources.empty() ? std::vector<ProfileI*>() : profilesOf(scene)) {
         const auto found = sources.find(copy->name());
         if (found == sources.end() || found->second == copy) continue;
