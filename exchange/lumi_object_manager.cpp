@@ -1,6 +1,7 @@
 #include "exchange/lumi_object_manager.h"
 
 #include <cstddef>
+#include <string>
 #include <unordered_set>
 
 #include "core/dyn_array.h"
@@ -582,6 +583,26 @@ class ManagerSelection : public ObjectSelectionService {
 // The object manager's part of the refresh after undo and redo.
 class ManagerUndoRefresh : public UndoRefreshHooks {
   public:
+    void rememberSelection() override {
+        remembered_.clear();
+        if (LumiObjectManager* m = objectManager()) {
+            for (SceneMember* member : m->selectionList())
+                remembered_.emplace_back(member->name());
+        }
+    }
+    // Undo may have deleted or renamed some: only the names still in the scene come back.
+    void reselectRemembered() override {
+        LumiObjectManager* m = objectManager();
+        SceneX* scene = m != nullptr ? m->currentScene() : nullptr;
+        if (scene != nullptr && !remembered_.empty()) {
+            for (const std::string& name : remembered_) {
+                if (SceneMember* member = scene->findMember(name.c_str()))
+                    scene->addToSelection(member, true, true, false);
+            }
+            scene->normalizeSelection();
+        }
+        remembered_.clear();
+    }
     void deselectAll() override {
         if (LumiObjectManager* m = objectManager()) m->deselectAll();
     }
@@ -603,6 +624,9 @@ class ManagerUndoRefresh : public UndoRefreshHooks {
             // undo brought them back.
         }
     }
+
+  private:
+    std::vector<std::string> remembered_;
 };
 
 // The track manager splits fragments through the program's manager and duplicates objects as

@@ -229,6 +229,9 @@ void ObjectXStyle::assignFrom(const ObjectXStyle& source, MergeMode mode) {
     else
         copyStacks(source, 1, 0);
     rewirePorts();
+    // The objects of this style were built from the old values (an undo restores a style this
+    // way): they rebuild from the new ones.
+    pushPortSettings();
 }
 
 void ObjectXStyle::copyValues(const ObjectXStyle& s) {
@@ -290,7 +293,14 @@ NameHandle ObjectXStyle::carryProfile(const NameHandle& sourceName, Scene* sourc
     // Mode 5 copies take the name over whether or not it resolves.
     if (mode == 5 && !assigning) return internName(sourceName.name());
     Profile* source = resolveProfile(sourceName);
-    if (source == nullptr) return NameHandle();
+    if (source == nullptr) {
+        // An undo snapshot keeps only the profile's name: the profile of that name in this scene
+        // is the one it meant.
+        if (assigning && scene() != nullptr && !sourceName.isEmpty() &&
+            scene()->findProfile(sourceName.name()) != nullptr)
+            return internName(sourceName.name());
+        return NameHandle();
+    }
     Scene* target = scene();
     if (target == nullptr) return NameHandle();
     const char* name = source->name();

@@ -19,6 +19,8 @@ namespace project_undo_detail {
 // One step of a refresh: a manager hook or a panel step.
 enum class Hook {
     none,
+    rememberSelection,
+    reselectRemembered,
     deselectAll,
     removeOrphanObjects,
     relayoutAndRebuildText,
@@ -56,6 +58,7 @@ constexpr Step panel(int number, PanelStep step, int argument, bool ifShown = fa
         panel(kTimelinePanel, PanelStep::showFrame, flag, true)
 
 constexpr Step kObjectSteps[] = {
+    hook(Hook::rememberSelection),
     hook(Hook::deselectAll),
     panel(kMaterialEditorPanel, PanelStep::reloadEdited, 0),
     panel(kMaterialDocksPanel, PanelStep::refresh, 0),
@@ -72,6 +75,7 @@ constexpr Step kObjectSteps[] = {
     panel(kObjectListPanel, PanelStep::refresh, 1),
     panel(kTimelinePanel, PanelStep::showFrame, 1),
     hook(Hook::evaluate, 1),
+    hook(Hook::reselectRemembered),
     hook(Hook::selectionChanged, 1),
     panel(kPreviewPanel, PanelStep::refresh, 1),
 };
@@ -141,6 +145,12 @@ void runHook(const Step& s) {
     UndoRefreshHooks& h = undoRefreshHooks();
     switch (s.hook) {
         case Hook::none:
+            break;
+        case Hook::rememberSelection:
+            h.rememberSelection();
+            break;
+        case Hook::reselectRemembered:
+            h.reselectRemembered();
             break;
         case Hook::deselectAll:
             h.deselectAll();

@@ -17,6 +17,10 @@ class UndoRefreshHooks {
 
     // Object manager.
     virtual void deselectAll() {}
+    // The names of the selected objects, kept before the refresh empties the selection, and the
+    // members still bearing them selected again before the panels hear of it.
+    virtual void rememberSelection() {}
+    virtual void reselectRemembered() {}
     virtual void removeOrphanObjects() {}
     virtual void relayoutTextBlocks() {}
     virtual void rebuildTextObjects(int /*flag*/) {}

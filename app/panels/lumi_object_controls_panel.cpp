@@ -9,6 +9,7 @@
 #include "objects/object_p.h"
 #include "objects/object_x.h"
 #include "objects/primitive_settings.h"
+#include "objects/profile_i.h"
 #include "objects/profile_m.h"
 #include "objects/profile_t.h"
 #include "project/library_file_list.h"
@@ -77,21 +78,30 @@ constexpr LumiObjectPanel::Route kRoutes[] = {
     {37, 37, Checkpoint::objects, Checkpoint::objects, Receiver::extruded},
     {38, 43, Checkpoint::none, Checkpoint::objects, Receiver::extruded},
     {44, 45, Checkpoint::none, Checkpoint::objects, Receiver::anyObject},
-    {46, 46, Checkpoint::none, Checkpoint::objects, Receiver::extruded},
+    // A bevel chosen from a menu sends no begin-edit: the styles are kept before it applies.
+    {46, 46, Checkpoint::styles, Checkpoint::objects, Receiver::extruded},
     {47, 48, Checkpoint::none, Checkpoint::styles, Receiver::extruded},
     {49, 49, Checkpoint::styles, Checkpoint::objects, Receiver::extruded},
-    {50, 50, Checkpoint::none, Checkpoint::objects, Receiver::extruded},
+    {50, 50, Checkpoint::styles, Checkpoint::objects, Receiver::extruded},
     {51, 52, Checkpoint::styles, Checkpoint::objects, Receiver::extruded},
     {53, 55, Checkpoint::none, Checkpoint::styles, Receiver::extruded},
     {56, 59, Checkpoint::styles, Checkpoint::objects, Receiver::extruded},
-    {200, 207, Checkpoint::none, Checkpoint::objects, Receiver::extruded},
+    {200, 202, Checkpoint::none, Checkpoint::objects, Receiver::extruded},
+    {203, 203, Checkpoint::objects, Checkpoint::objects, Receiver::extruded},
+    {204, 204, Checkpoint::none, Checkpoint::objects, Receiver::extruded},
+    {205, 205, Checkpoint::objects, Checkpoint::objects, Receiver::extruded},
+    {206, 207, Checkpoint::none, Checkpoint::objects, Receiver::extruded},
     {300, 304, Checkpoint::none, Checkpoint::objects, Receiver::primitive},
     {305, 310, Checkpoint::objects, Checkpoint::objects, Receiver::primitive},
     {311, 311, Checkpoint::none, Checkpoint::objects, Receiver::primitive},
     {600, 642, Checkpoint::none, Checkpoint::objects, Receiver::flag},
-    {700, 703, Checkpoint::none, Checkpoint::objects, Receiver::extruded},
+    // The lathe's menus send no begin-edit either.
+    {700, 700, Checkpoint::none, Checkpoint::objects, Receiver::extruded},
+    {701, 701, Checkpoint::styles, Checkpoint::objects, Receiver::extruded},
+    {702, 702, Checkpoint::none, Checkpoint::objects, Receiver::extruded},
+    {703, 703, Checkpoint::styles, Checkpoint::objects, Receiver::extruded},
     {704, 704, Checkpoint::none, Checkpoint::styles, Receiver::extruded},
-    {705, 705, Checkpoint::none, Checkpoint::objects, Receiver::extruded},
+    {705, 705, Checkpoint::styles, Checkpoint::objects, Receiver::extruded},
     {706, 706, Checkpoint::none, Checkpoint::styles, Receiver::extruded},
     {707, 707, Checkpoint::none, Checkpoint::objects, Receiver::extruded},
 };
@@ -241,9 +251,9 @@ LumiObjectPanel::LumiObjectPanel(const vlRect& bounds, vlWindow* parent)
     buildInfoPanes(vectorPanes_, true, true, true, false, "Object Smoothness");
     buildExtrudePanes(vectorPanes_);
     buildInfoPanes(lathePanes_, true, true, true, false, "Object Smoothness");
-    buildInfoPanes(layerCyclePanes_, true, true, true, false, "Object Smoothness");
-    buildExtrudePanes(layerCyclePanes_);
-    buildInfoPanes(flagPolePanes_, false, true, true, false, "Flagpole Smoothness");
+    buildLathePanes(lathePanes_);
+    buildLayerCyclingPanes(layerCyclePanes_);
+    buildFlagPanes(flagPolePanes_);
     for (PaneList* list : lists_)
         hidePaneList(*list);
 }
@@ -277,17 +287,26 @@ void LumiObjectPanel::showSelection() {
         if (extruded->faceProfile() == nullptr) return;
         ObjectXStyle* style = extruded->style();
         if (dynamic_cast<ProfileM*>(extruded->faceProfile()) != nullptr) {
-            showSection(layerCyclePanes_, object, "Layer Cycling Object");
-        } else if (dynamic_cast<ProfileT*>(extruded->faceProfile()) != nullptr) {
+            rebuildBevelMenus(false, false);
+            showLayerCyclingSection(extruded);
+            return;
+        }
+        if (dynamic_cast<ProfileT*>(extruded->faceProfile()) != nullptr) {
             showSection(textPanes_, object, "3D Text");
             editTextButton_->show();
         } else if (extruded->isLathe()) {
             showSection(lathePanes_, object, "3D Lathe Object");
+            loadLathePanes(extruded);
         } else {
             showSection(vectorPanes_, object, "Vector Object");
             reloadButton_->show();
             replaceButton_->show();
+            fileLabel_->show();
+            if (auto* artwork = dynamic_cast<ProfileI*>(extruded->faceProfile()))
+                fileNameCaption_->setName(fileNamePart(artwork->filename().c_str()).c_str());
         }
+        if (object->childCount(false) > 0) selectChildrenButton_->show();
+        if (findControl(46) != nullptr) rebuildBevelMenus(false, false);
         if (style != nullptr && findControl(54) != nullptr) loadExtrudePanes(extruded);
         return;
     }
@@ -308,19 +327,24 @@ void LumiObjectPanel::showSelection() {
             replaceButton_->show();
             fileLabel_->show();
             // The model file's own name, without its folders.
-            const std::string path = primitive->filename().c_str();
-            const size_t slash = path.find_last_of('/');
-            fileNameCaption_->setName(
-                (slash == std::string::npos ? path : path.substr(slash + 1)).c_str());
+            fileNameCaption_->setName(fileNamePart(primitive->filename().c_str()).c_str());
             if (primitive->childCount(false) > 0) selectChildrenButton_->show();
             return;
         }
         if (isTextBlockNull(primitive)) {
             showSection(textPanes_, object, "Text Block Object");
             convertOutlinesButton_->show();
+            if (primitive->childCount(false) > 0) selectChildrenButton_->show();
+            rebuildBevelMenus(false, false);
             // The block's settings are those of its first character.
             if (auto* character = dynamic_cast<ObjectX*>(manager->representativeObject(object)))
                 loadExtrudePanes(character);
+            // Only a linked block's children are selected together.
+            if (auto* block =
+                    dynamic_cast<TextBlock*>(scene->findTextBlockByOfficialName(object->name()))) {
+                block->isLinked() == 2 ? selectChildrenButton_->enable()
+                                       : selectChildrenButton_->disable();
+            }
             return;
         }
         if (isNullType(primitive)) {
@@ -337,11 +361,19 @@ void LumiObjectPanel::showSelection() {
     }
     auto* cluster = dynamic_cast<ObjectC*>(object);
     if (cluster != nullptr && cluster->clusterType() == kClusterFlag) {
-        showSection(flagPolePanes_, object, "Wimplex");
+        showFlagSection(cluster);
         return;
     }
     const std::string message = std::string("Unknown object type. Please alert ") + kSupportAddress;
     alertMessage(message.c_str(), this);
+}
+
+std::string LumiObjectPanel::fileNamePart(const char* path) {
+    const std::string text = path != nullptr ? path : "";
+    const size_t slash = text.find_last_of('/');
+    std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (name.size() > 259) name.resize(259);
+    return name;
 }
 
 void LumiObjectPanel::showSection(PaneList& list, Object* object, const char* caption) {
@@ -444,6 +476,8 @@ bool LumiObjectPanel::onCommand(vlEvent& event) {
         handlePanelCommand(event, primary, refreshPanels, selectionDirty);
         if (event.value == vlControl::kChangeBegins) return true;
     } else {
+        // Reloading the edges and deleting a drawn bevel act once and change no style.
+        if (handleBevelMenuCommand(event.id, event.value)) return true;
         const Route* route = routeOf(event.id);
         if (route != nullptr && event.value != vlControl::kChangeBegins)
             takeCheckpoint(checkpointBefore(*route, event.id));
@@ -477,6 +511,12 @@ bool LumiObjectPanel::onCommand(vlEvent& event) {
                     if (extruded == nullptr) break;
                     if (event.id <= 45) {
                         applyInfoEdit(event.id, event.value, object);
+                    } else if (event.id == 46 || event.id == 50) {
+                        applyBevelChoice(event.id, event.value, extruded);
+                    } else if (event.id >= 200 && event.id <= 207) {
+                        applyLayerCyclingEdit(event.id, event.value, extruded);
+                    } else if (event.id >= 700) {
+                        applyLatheEdit(event.id, event.value, extruded);
                     } else if (event.id <= 59) {
                         ObjectXStyle* style = extruded->style();
                         if (std::find(editedStyles.begin(), editedStyles.end(), style) !=
@@ -496,6 +536,9 @@ bool LumiObjectPanel::onCommand(vlEvent& event) {
                     }
                     break;
                 case Receiver::flag:
+                    if (auto* flag = dynamic_cast<ObjectC*>(object);
+                        flag != nullptr && flag->clusterType() == kClusterFlag)
+                        applyFlagEdit(event.id, event.value, flag);
                     break;
             }
         }

@@ -10,6 +10,7 @@
 #include "toolkit/vl_panel.h"
 
 class Object;
+class ObjectC;
 class ObjectP;
 class ObjectX;
 class ObjectXStyle;
@@ -18,6 +19,7 @@ class vlButton;
 class vlCaption;
 class vlEditField;
 class vlFill;
+class vlMenu;
 class vlPictureButton;
 class vlTwirlyPane;
 
@@ -118,6 +120,46 @@ class LumiObjectPanel : public vlPanelChild, public ProjectPanel {
     void applyPrimitiveEdit(int32_t id, ObjectP* object);
     // The sizes (primVal1 to primVal3) a primitive keeps when its type changes.
     static void convertPrimitiveSizes(int newType, int oldType, double sizes[3]);
+
+    // Bevel menus 46 and 50 and the user's edge styles.
+    // The current name of a bevel known by an older name; any other name as it is.
+    static std::string mapLegacyBevelName(const std::string& name);
+    // The position of the name in the built-in profile library, or -1.
+    static int bevelLibraryIndex(const std::string& name);
+    void fillBevelMenu(vlMenu& menu);
+    void rebuildBevelMenus(bool force, bool allStyles);
+    void reloadEdgeStyles(bool rescan, bool allStyles);
+    // Asks, and on "Yes" deletes the drawn bevel: whether it did.
+    bool deleteUserBevel(int index);
+    // A value of menu 46 or 50 that acts once for the whole command (reload, delete): true.
+    bool handleBevelMenuCommand(int32_t id, int32_t value);
+    // A bevel chosen in menu 46 or 50 for one object's style.
+    void applyBevelChoice(int32_t id, int32_t value, ObjectX* object);
+    // The profile names of the style in the two menus.
+    void showBevelNames(const ObjectXStyle& style);
+
+    // Lathe Settings pane.
+    void buildLathePanes(PaneList& list);
+    void loadLathePanes(ObjectX* object);
+    // The effect of ids 701 to 706 on one object's style.
+    void applyLatheEdit(int32_t id, int32_t value, ObjectX* object);
+
+    // Layer Cycling Settings pane.
+    void buildLayerCyclingPanes(PaneList& list);
+    void showLayerCyclingSection(ObjectX* object);
+    // The effect of ids 201 to 206 on one layer cycling object.
+    void applyLayerCyclingEdit(int32_t id, int32_t value, ObjectX* object);
+
+    // Flag panes.
+    void buildFlagPanes(PaneList& list);
+    void showFlagSection(ObjectC* flag);
+    // The effect of ids 601 to 640 on one flag; value is the control's notification.
+    void applyFlagEdit(int32_t id, int32_t value, ObjectC* flag);
+    // The cap objects of one end of the flag deleted: 0, or -1 for none.
+    int resetFlagCaps(ObjectC* flag, bool top);
+
+    // The file's own name (after the last "/"), at most 259 characters.
+    static std::string fileNamePart(const char* path);
 
     // The shared scale lock of every Info pane (on at start, not saved).
     static bool scaleLocked();

@@ -521,6 +521,7 @@ void LumiObjectPanel::loadExtrudePanes(ObjectX* object) {
         slider->setCurrentValue(style->holeXScale() * 100.0);
     for (int i = 0; i < 4; ++i)
         setBox(*this, 56 + i, (style->partFlags() & kPartBits[i]) != 0);
+    showBevelNames(*style);
 }
 
 void LumiObjectPanel::applyExtrudeEdit(int32_t id, ObjectX* object) {

@@ -9,6 +9,8 @@
 #include "exchange/lumi_object_manager.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
+#include "objects/profile_i.h"
+#include "project/user_bevel_libraries.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
@@ -81,5 +83,27 @@ void BM_DepthDragStep(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DepthDragStep)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The bevel menus filled again with n drawn bevels whose copies the scene holds: each copy takes
+// its bevel's outline once, found by name.
+void BM_BevelRelink(benchmark::State& state) {
+    startProgramOrExit();
+    SelectedText text(1);
+    const int n = static_cast<int>(state.range(0));
+    SceneX* drawn = userBevelLibraries().userDrawnBevels();
+    for (int i = 0; i < n; ++i) {
+        const std::string name = "Bevel " + std::to_string(i);
+        (new ProfileI(drawn, name.c_str()))->setLayer(name.c_str());
+        new ProfileI(text.scene.get(), name.c_str());
+    }
+    LumiObjectPanel panel(vlRect(0, 0, 336, 520), nullptr);
+    panel.refresh(0);
+    for (auto _ : state)
+        panel.rebuildBevelMenus(false, false);
+    while (drawn->profileCount() > 0)
+        deleteSceneMember(drawn->profile(drawn->profileCount() - 1));
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_BevelRelink)->Arg(0)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace lumi_object_controls_bench

@@ -6,135 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <set>
-#include <string>
-#include <vector>
-
-#include "anim/anim_track.h"
-#include "core/alert_message.h"
-#include "core/file_path.h"
-#include "core/folders.h"
-#include "core/vector3.h"
-#include "exchange/lumi_object_manager.h"
-#include "objects/object_p.h"
-#include "objects/object_x.h"
-#include "objects/object_x_style.h"
-#include "objects/primitive_settings.h"
-#include "objects/profile_t.h"
-#include "scene/default_scene.h"
-#include "scene/node_transform.h"
-#include "scene/scene_x.h"
-#include "scene/undo_checkpoints.h"
-#include "tests/exchange/character_text.h"
-#include "tests/support/recorded_alerts.h"
-#include "tests/support/started_program.h"
-#include "tests/support/test_files.h"
-#include "text/character_objects.h"
-#include "text/text_block.h"
-#include "toolkit/controls/vl_button.h"
-#include "toolkit/controls/vl_cap_ed.h"
-#include "toolkit/controls/vl_caption.h"
-#include "toolkit/controls/vl_checkbox.h"
-#include "toolkit/controls/vl_edit_field.h"
-#include "toolkit/controls/vl_menu.h"
-#include "toolkit/controls/vl_slider.h"
-#include "toolkit/controls/vl_twirly_pane.h"
-#include "toolkit/vl_alert.h"
+#include "tests/app/panels/object_panel_fixture.h"
 
 namespace lumi_object_controls_panel_test {
 
-class ObjectPanelTest : public ff_test::TempHomeTest {
-  protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ff_test::TempHomeTest::SetUp());
-        started_program::start();
-        ff_test::alerts().clear();
-        setAlertMessageHandler(ff_test::recordAlert);
-        scene_.reset(buildDefaultScene("Untitled", true));
-        setUndoDepth(scene_.get(), 20);
-        objectManager()->setSceneSource([this] { return scene_.get(); });
-        LumiObjectPanel::setScaleLocked(true);
-        panel_ = std::make_unique<LumiObjectPanel>(vlRect(0, 0, 336, 520), nullptr);
-    }
-    void TearDown() override {
-        setModalDialogHook(nullptr);
-        panel_.reset();
-        objectManager()->setSceneSource(nullptr);
-        objectManager()->resetSelectionCache();
-        setAlertMessageHandler(nullptr);
-        ff_test::TempHomeTest::TearDown();
-    }
-
-    void select(const std::vector<SceneMember*>& members) {
-        scene_->clearSelection(true);
-        for (SceneMember* member : members)
-            scene_->addToSelection(member, true, true, false);
-        panel_->refresh(0);
-    }
-    std::vector<ObjectX*> characters(const std::u16string& text) {
-        TextBlock* block = text_scene::makeCharacterText(*scene_, text);
-        std::vector<ObjectX*> out;
-        collectCharObjects(*block, out);
-        return out;
-    }
-    int undoPosition() {
-        int position = 0;
-        int redo = 0;
-        undoState(scene_.get(), position, redo);
-        return position;
-    }
-    void undo() {
-        DynArray<SceneMember*> list;
-        undoStep(scene_.get(), list);
-    }
-    // A control's report as its parents pass it up to the panel.
-    void report(int32_t id, int32_t value) {
-        auto* control = dynamic_cast<vlControl*>(panel_->findControl(id));
-        ASSERT_NE(control, nullptr) << id;
-        if (auto* capEd = dynamic_cast<vlCapEd*>(control))
-            capEd->field()->notifyParent(value, kEventOther);
-        else
-            control->notifyParent(value, kEventOther);
-    }
-    // A slider pressed, moved through the values and released.
-    void drag(int32_t id, const std::vector<double>& values) {
-        auto* slider = dynamic_cast<vlSlider*>(panel_->findControl(id));
-        ASSERT_NE(slider, nullptr) << id;
-        report(id, vlControl::kChangeBegins);
-        for (double v : values) {
-            slider->setCurrentValue(v);
-            report(id, 1);
-        }
-        report(id, 0);
-    }
-    // Text typed into a field and committed: begin-edit, 1 and 0.
-    void type(int32_t id, const char* text) {
-        vlWindow* found = panel_->findControl(id);
-        vlEditField* field = dynamic_cast<vlEditField*>(found);
-        if (auto* capEd = dynamic_cast<vlCapEd*>(found)) field = capEd->field();
-        ASSERT_NE(field, nullptr) << id;
-        field->setText(text);
-        for (int32_t value : {vlControl::kChangeBegins, 1, 0})
-            field->notifyParent(value, kEventOther);
-    }
-    std::string fieldText(int32_t id) {
-        vlWindow* found = panel_->findControl(id);
-        if (auto* capEd = dynamic_cast<vlCapEd*>(found)) return capEd->field()->getText();
-        auto* field = dynamic_cast<vlEditField*>(found);
-        return field != nullptr ? field->getText() : "<none>";
-    }
-    std::vector<std::string> shownPaneTitles() {
-        std::vector<std::string> out;
-        if (panel_->currentPanes() == nullptr) return out;
-        for (const auto& pane : *panel_->currentPanes())
-            out.push_back(pane->title()->name());
-        return out;
-    }
-
-    std::unique_ptr<SceneX> scene_;
-    std::unique_ptr<LumiObjectPanel> panel_;
-};
+using object_panel_fixture::command;
+using object_panel_fixture::ObjectPanelTest;
 
 TEST_F(ObjectPanelTest, TheSectionFollowsTheKindOfThePrimarySelection) {
     ObjectP* sphere = ObjectP::createSphere(scene_.get(), "Sphere", 10);
@@ -293,6 +170,35 @@ TEST_F(ObjectPanelTest, OneDepthDragIsOneUndoLevelForTheWholeSelection) {
     EXPECT_EQ(selected, 4);
 }
 
+// Undo as the Edit menu runs it: the restored style reaches the letters' meshes, and the letters
+// stay selected.
+TEST_F(ObjectPanelTest, UndoOfADepthDragRebuildsTheLettersAndKeepsTheSelection) {
+    const std::vector<ObjectX*> letters = characters(u"AB");
+    ASSERT_EQ(letters.size(), 2u);
+    const auto thickness = [](ObjectX* letter) {
+        Box3 box;
+        letter->boundsAtQuality(box, 0);
+        return box.zMax - box.zMin;
+    };
+    for (ObjectX* letter : letters)
+        letter->style()->setDepth(20);
+    select({letters[0], letters[1]});
+    EXPECT_NEAR(thickness(letters[0]), 20, 1e-6);
+    drag(54, {60});
+    EXPECT_NEAR(thickness(letters[0]), 60, 1e-6);
+    DynArray<SceneMember*> list;
+    refreshAfterUndo(undoStep(scene_.get(), list));
+    for (ObjectX* letter : letters) {
+        EXPECT_DOUBLE_EQ(letter->style()->depth(), 20);
+        EXPECT_NEAR(thickness(letter), 20, 1e-6) << letter->name();
+    }
+    EXPECT_EQ(objectManager()->selectionList().size(), 2u);
+    // Redo brings the thick letters back, still selected.
+    refreshAfterUndo(redoStep(scene_.get(), list));
+    EXPECT_NEAR(thickness(letters[1]), 60, 1e-6);
+    EXPECT_EQ(objectManager()->selectionList().size(), 2u);
+}
+
 TEST_F(ObjectPanelTest, TransformsSkipAChildWhoseParentIsSelected) {
     const std::vector<ObjectX*> letters = characters(u"AB");
     ObjectX* parent = letters[0];
@@ -405,14 +311,6 @@ TEST_F(ObjectPanelTest, OpeningAPaneOnlyRestacks) {
     list[0]->showOpen(true);
     EXPECT_GT(panel_->contentHeight(), height);
     EXPECT_EQ(undoPosition(), before);
-}
-
-// A panel-level command from the menus, as the frame sends it.
-void command(LumiObjectPanel& panel, int32_t id, int32_t value) {
-    vlEvent event;
-    event.id = id;
-    event.value = value;
-    panel.onCommand(event);
 }
 
 TEST_F(ObjectPanelTest, ConvertToOutlinesAsksAndNeedsATextBlock) {
