@@ -161,9 +161,9 @@ TEST_F(MaterialEditorProgram, ASliderDragIsOneUndoLevel) {
     // Object mode over the Main Camera view, then a click on the "F" selects that letter.
     ASSERT_NO_FATAL_FAILURE(run("mousemove " + at(690, 370) + " key o"));
     ASSERT_NO_FATAL_FAILURE(run("mousemove " + at(640, 284) + " click 1"));
-    // The Material Editor's tab, after the Animation Timeline, Object Controls and Object Style
-    // Swatches.
-    ASSERT_NO_FATAL_FAILURE(run("mousemove " + at(540, 37) + " click 1"));
+    // The Material Editor's tab, seventh in the tab row (Output, 3D Preview, Animation Timeline,
+    // Animation Controls, Object Controls, Object Style Swatches), below the row's scroller.
+    ASSERT_NO_FATAL_FAILURE(run("mousemove " + at(737, 45) + " click 1"));
     const Shot before = editor();
     ASSERT_FALSE(before.pixels.empty());
     savePpm(before, path("before.ppm"));
