@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -129,9 +130,10 @@ class RenderPanelTest : public ::testing::Test {
         plat::setMonotonicClock(&clock);
         setAlertMessageHandler(ff_test::recordAlert);
         ff_test::alerts().clear();
-        folder = std::filesystem::temp_directory_path() / "ff_render_panel_test";
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        // A folder of its own: the test program runs as several processes at once.
+        char templ[] = "/tmp/ff_render_panel_XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        folder = templ;
         panel = std::make_unique<LumiRenderPanel>(vlRect(0, 0, 400, 300), nullptr);
         panel->setQueuePath((folder / "Batch Render List").string());
         panel->setProjectRenderer([this](const RenderItemUnit& item, const volatile uint8_t*) {

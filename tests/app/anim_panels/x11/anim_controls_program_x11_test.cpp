@@ -153,8 +153,9 @@ TEST_F(AnimControlsProgram, OpensEasyAndAdvancedIsKeptInThePreferences) {
     start();
     ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
     ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
-    // The timeline's tab, then its first pose: the panel shows that pose.
-    xdotool("mousemove " + std::to_string(x_ + 164) + " " + std::to_string(y_ + 37) + " click 1");
+    // The timeline's tab (third, after Output and 3D Preview, below the scroller of a tab row
+    // wider than the window), then its first pose: the panel shows that pose.
+    xdotool("mousemove " + std::to_string(x_ + 232) + " " + std::to_string(y_ + 46) + " click 1");
     ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
     xdotool("mousemove " + std::to_string(x_ + 300) + " " + std::to_string(y_ + kFirstRowY) +
             " click 1");

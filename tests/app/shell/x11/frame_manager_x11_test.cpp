@@ -49,13 +49,14 @@ TEST_F(FrameManagerX11Test, FrameWindowShowsItsPanelsAndTheMenuToggles) {
     window->bounds(&r);
     EXPECT_EQ(r.width(), 1280 - 175);
     EXPECT_EQ(r.height(), 1024 - 200);
-    // The default layout: every panel in one frame, the first in front.
-    EXPECT_TRUE(viewable(0));
+    // The default layout: every panel in one frame, the 3D Preview in front.
+    EXPECT_TRUE(viewable(1));
+    EXPECT_FALSE(viewable(0));
     EXPECT_FALSE(viewable(6));
 
     fm->showPanel(6);  // behind: comes to the front
     EXPECT_TRUE(pumpUntil([&] { return viewable(6); }));
-    EXPECT_TRUE(pumpUntil([&] { return !viewable(0); }));
+    EXPECT_TRUE(pumpUntil([&] { return !viewable(1); }));
     fm->showPanel(6);  // in front: leaves the layout
     EXPECT_TRUE(pumpUntil([&] { return !viewable(6); }));
     EXPECT_FALSE(fm->isPanelShown(6));
