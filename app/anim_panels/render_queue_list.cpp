@@ -18,10 +18,10 @@ constexpr char kDeleteQuestion[] =
     "\rWould you like to delete the selected render items?\r\rThis cannot be undone.";
 
 // Row colours (16-bit channels): the label area, a selected one dark red.
-constexpr vlColor kRowColor(0xCCCC, 0xCCCC, 0xCCCC, vlColor::kModelRGB);
-constexpr vlColor kSelectedColor(0x8000, 0x0000, 0x0000, vlColor::kModelRGB);
-constexpr vlColor kStripColor(0x9D9D, 0x9D9D, 0x9D9D, vlColor::kModelRGB);
-constexpr vlColor kLineColor(0x7878, 0x7878, 0x7878, vlColor::kModelRGB);
+const vlColor kRowColor(0xCCCC, 0xCCCC, 0xCCCC, vlColor::kModelRGB);
+const vlColor kSelectedColor(0x8000, 0x0000, 0x0000, vlColor::kModelRGB);
+const vlColor kStripColor(0x9D9D, 0x9D9D, 0x9D9D, vlColor::kModelRGB);
+const vlColor kLineColor(0x7878, 0x7878, 0x7878, vlColor::kModelRGB);
 
 // The mark a status picture shows, drawn as text in its colour.
 struct StatusMark {

@@ -132,7 +132,9 @@ TEST(ClearTimelineRows, KeepsOrDeletesTracksAndReselectsWhatSurvived) {
         EXPECT_EQ(m.scene.selectionCount(), c.selected);
         EXPECT_EQ(m.scene.selected(c.selected - 1), x);
         EXPECT_EQ(m.scene.findObject("A") == nullptr, c.withTracks);
-        if (c.lateTrack) EXPECT_EQ(m.scene.findObject("C") == nullptr, c.withTracks);
+        if (c.lateTrack) {
+            EXPECT_EQ(m.scene.findObject("C") == nullptr, c.withTracks);
+        }
     }
 }
 
