@@ -601,10 +601,6 @@ bool LumiFractureDialog::onCommand(vlEvent& event) {
     return false;
 }
 
-bool LumiFractureDialog::onKeyDown(vlEvent& event) {
-    return !mapConfirmKeys(event, kOkId, kCancelId);
-}
-
 bool LumiFractureDialog::draw(vlEvent&) {
     vlPaintDevice device(this);
     drawBackground(device);

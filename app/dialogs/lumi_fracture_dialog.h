@@ -88,7 +88,6 @@ class LumiFractureDialog : public LumiDialog {
 
     std::string className() const override { return "LumiFractureDialog"; }
     bool onCommand(vlEvent& event) override;
-    bool onKeyDown(vlEvent& event) override;
     bool draw(vlEvent& event) override;
     void resetFields() override {}
 

@@ -440,19 +440,4 @@ TEST_F(FractureDialogTest, DamagedRecordsArePaddedAndOutOfRangeValuesShowTheNear
     EXPECT_EQ(params.levels[0].RotationOffsetStyle, 4);
 }
 
-TEST_F(FractureDialogTest, ReturnIsOkAndEscapeCancel) {
-    struct Case {
-        int key;
-        bool accepted;
-    };
-    for (const Case& c : {Case{13, true}, Case{27, false}}) {
-        auto d = open();
-        vlEvent e(d.get(), 0, 0, 0);
-        e.key = c.key;
-        d->onKeyDown(e);
-        EXPECT_TRUE(d->done()) << c.key;
-        EXPECT_EQ(d->accepted(), c.accepted) << c.key;
-    }
-}
-
 }  // namespace lumi_fracture_dialog_test
