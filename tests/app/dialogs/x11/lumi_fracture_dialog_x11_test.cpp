@@ -1,5 +1,5 @@
-// "Fragmentation Options" on a real X server: its picture is kept as a PNG to look at, and a user
-// types a direction, presses Apply and then Cancel through the server.
+// "Fragmentation Options" and "Movie Options" on a real X server: their pictures are kept as PNGs
+// to look at, and a user types into them and presses their buttons through the server.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/dialogs/lumi_fracture_dialog.h"
+#include "app/dialogs/lumi_texture_options_dialog.h"
+#include "materials/images/image_map.h"
 #include "platform/window/native_window.h"
 #include "tests/support/started_program.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
@@ -79,6 +81,51 @@ TEST(FractureDialogX11, TypedDirectionShowsItsNameApplyRebuildsAndCancelRestores
     EXPECT_EQ(params.levels[0].Direction.z, startZ);
     EXPECT_FALSE(params.Enabled);
     EXPECT_FALSE(dialog.needsApply());
+}
+
+TEST(MovieOptionsX11, TypedFramesAndALoopClickAreStoredByReturn) {
+    started_program::start();
+    ImageMap map(nullptr, "movie");
+    map.setStartTime(0);
+    map.setHoldFirstFrame(false);
+    map.setHoldLastFrame(false);
+    map.setLoop(false);
+    bool ran = false;
+    setDialogHook([&](vlWindow& shown) {
+        ran = true;
+        ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(shown.handle()); }));
+        pumpFor(300);
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        plat::screenPosition(shown.handle(), &x, &y);
+        plat::windowBounds(shown.handle(), nullptr, nullptr, &width, &height);
+        EXPECT_EQ(width, 180);
+        EXPECT_EQ(height, 150);
+        plat::Surface shot(1, 1);
+        ASSERT_TRUE(plat::captureScreen(x, y, width, height, &shot));
+        shot.writePng(::testing::TempDir() + "ff_movie_options.png");
+        // The start field's white face right of its selected text; the dialog's face above it.
+        EXPECT_EQ(shot.pixel(135, 19).r, 255);
+        EXPECT_NE(shot.pixel(100, 5).r, 255);
+        // 90 frames typed into the focused field, a click on "Loop", Return for OK.
+        const std::string id = xid(shown);
+        ASSERT_EQ(
+            runTool("(sleep 0.5; xdotool key --window " + id +
+                    " ctrl+a; xdotool type --delay 20 90; xdotool mousemove --window " + id +
+                    " 16 92 click 1; sleep 0.3; xdotool key --window " + id +
+                    " Return; sleep 20; xdotool key --window " + id + " Escape) >/dev/null 2>&1 &"),
+            0);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(runMovieOptionsDialog(map, 30.0), EditorResult::accepted);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    setDialogHook(nullptr);
+    EXPECT_TRUE(ran);
+    EXPECT_DOUBLE_EQ(map.startTime(), 3.0);
+    EXPECT_TRUE(map.loop());
+    EXPECT_FALSE(map.holdFirstFrame());
 }
 
 }  // namespace fracture_dialog_x11_test
