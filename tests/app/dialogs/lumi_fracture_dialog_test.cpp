@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "exchange/lumi_object_manager.h"
+#include "materials/images/image_map.h"
+#include "materials/shaders/shader.h"
+#include "tests/support/started_program.h"
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_cap_ed.h"
 #include "toolkit/controls/vl_checkbox.h"
@@ -438,6 +442,32 @@ TEST_F(FractureDialogTest, DamagedRecordsArePaddedAndOutOfRangeValuesShowTheNear
     EXPECT_EQ(params.DivisionType, 3);
     EXPECT_EQ(params.levels[0].PositionOffsetStyle, 1);
     EXPECT_EQ(params.levels[0].RotationOffsetStyle, 4);
+}
+
+// The started program opens the dialog for the object commands' fragmentation editor (and the
+// movie timing dialog for the image shader's editor).
+TEST_F(FractureDialogTest, TheStartedProgramOpensTheDialogsForTheirCommands) {
+    started_program::start();
+    std::string opened;
+    setDialogHook([&](vlWindow& shown) {
+        opened = shown.className();
+        if (auto* d = dynamic_cast<D*>(&shown)) {
+            d->slicesSlider(0)->setCurrentValue(8);
+            d->sendCommand(D::kOkId, 0, 22);
+        } else if (auto* l = dynamic_cast<LumiDialog*>(&shown)) {
+            l->sendCommand(2, 0, 22);
+        }
+    });
+    ObjectCommandServices* services = registeredObjectCommandServices();
+    ASSERT_NE(services, nullptr);
+    EXPECT_TRUE(services->editFragmentation("Fragmentation Options", params));
+    EXPECT_EQ(opened, "LumiFractureDialog");
+    EXPECT_EQ(params.levels[0].NumSlices, 8);
+    ASSERT_TRUE(shaderEditorHooks().movieOptions);
+    ImageMap map(nullptr, "movie");
+    EXPECT_EQ(shaderEditorHooks().movieOptions(map, 30.0), EditorResult::cancelled);
+    EXPECT_EQ(opened, "LumiTextureOptionsDialog");
+    setDialogHook(nullptr);
 }
 
 }  // namespace lumi_fracture_dialog_test
