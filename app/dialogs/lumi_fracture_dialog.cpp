@@ -9,6 +9,7 @@
 
 #include "core/random_uniform.h"
 #include "core/system_utils.h"
+#include "project/lumi_scene_manager.h"
 #include "timeline/animation_presets.h"
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_cap_ed.h"
@@ -610,6 +611,12 @@ bool LumiFractureDialog::draw(vlEvent&) {
 bool runFractureDialog(const char* title, FragmentationParams& params, FractureDialogLinks links) {
     LumiFractureDialog dialog(vlRect(0, 0, LumiFractureDialog::kWidth, LumiFractureDialog::kHeight),
                               title, &params, std::move(links));
+    // Where the scene remembers it, its title bar never above the screen.
+    LumiSceneManager* scenes = sceneManager();
+    if (scenes != nullptr)
+        dialog.moveTo(scenes->fragDialogPos[0], std::max(0, scenes->fragDialogPos[1]));
     dialog.runModal();
+    if (scenes != nullptr)
+        dialog.screenPosition(&scenes->fragDialogPos[0], &scenes->fragDialogPos[1]);
     return dialog.needsApply();
 }

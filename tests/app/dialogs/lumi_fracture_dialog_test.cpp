@@ -16,6 +16,7 @@
 #include "exchange/lumi_object_manager.h"
 #include "materials/images/image_map.h"
 #include "materials/shaders/shader.h"
+#include "project/lumi_scene_manager.h"
 #include "tests/support/started_program.h"
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_cap_ed.h"
@@ -449,9 +450,18 @@ TEST_F(FractureDialogTest, DamagedRecordsArePaddedAndOutOfRangeValuesShowTheNear
 TEST_F(FractureDialogTest, TheStartedProgramOpensTheDialogsForTheirCommands) {
     started_program::start();
     std::string opened;
+    LumiSceneManager scenes;
+    LumiSceneManager* kept = sceneManager();
+    setSceneManager(&scenes);
+    scenes.fragDialogPos[0] = 120;
+    scenes.fragDialogPos[1] = -40;
+    int shownX = 0;
+    int shownY = 0;
     setDialogHook([&](vlWindow& shown) {
         opened = shown.className();
         if (auto* d = dynamic_cast<D*>(&shown)) {
+            d->screenPosition(&shownX, &shownY);
+            d->moveTo(130, 60);
             d->slicesSlider(0)->setCurrentValue(8);
             d->sendCommand(D::kOkId, 0, 22);
         } else if (auto* l = dynamic_cast<LumiDialog*>(&shown)) {
@@ -463,6 +473,12 @@ TEST_F(FractureDialogTest, TheStartedProgramOpensTheDialogsForTheirCommands) {
     EXPECT_TRUE(services->editFragmentation("Fragmentation Options", params));
     EXPECT_EQ(opened, "LumiFractureDialog");
     EXPECT_EQ(params.levels[0].NumSlices, 8);
+    // Opened where the scene remembers it (never above the screen), closed where it was moved.
+    EXPECT_EQ(shownX, 120);
+    EXPECT_EQ(shownY, 0);
+    EXPECT_EQ(scenes.fragDialogPos[0], 130);
+    EXPECT_EQ(scenes.fragDialogPos[1], 60);
+    setSceneManager(kept);
     ASSERT_TRUE(shaderEditorHooks().movieOptions);
     ImageMap map(nullptr, "movie");
     EXPECT_EQ(shaderEditorHooks().movieOptions(map, 30.0), EditorResult::cancelled);
