@@ -348,21 +348,29 @@ TEST_F(FractureDialogTest, NumSlicesBelowOneIsRaised) {
     EXPECT_EQ(d->slicesSlider(2)->currentValue(), 1);
 }
 
+// Cancel, or the window's close button, after an Apply.
 TEST_F(FractureDialogTest, ApplyThenCancelRestoresTheRecordAndRebuildsAgain) {
-    params.levels[0].NumSlices = 4;
-    const FragmentationParams original = params;
-    auto d = open();
-    d->slicesSlider(0)->setCurrentValue(9);
-    d->sendCommand(D::kApplyId, 0, 22);
-    EXPECT_EQ(params.levels[0].NumSlices, 9);
-    d->sendCommand(D::kCancelId, 0, 22);
-    EXPECT_TRUE(sameFragmentationSettings(params, original));
-    EXPECT_EQ(params.levels[0].NumSlices, 4);
-    EXPECT_FALSE(params.Enabled);
-    EXPECT_EQ(rebuilds(), 2);
-    EXPECT_FALSE(d->needsApply());
-    EXPECT_TRUE(d->done());
-    EXPECT_FALSE(d->accepted());
+    for (const bool closeButton : {false, true}) {
+        params = FragmentationParams();
+        params.levels[0].NumSlices = 4;
+        sent.clear();
+        const FragmentationParams original = params;
+        auto d = open();
+        d->slicesSlider(0)->setCurrentValue(9);
+        d->sendCommand(D::kApplyId, 0, 22);
+        EXPECT_EQ(params.levels[0].NumSlices, 9);
+        if (closeButton)
+            d->onCloseRequest();
+        else
+            d->sendCommand(D::kCancelId, 0, 22);
+        EXPECT_TRUE(sameFragmentationSettings(params, original)) << closeButton;
+        EXPECT_EQ(params.levels[0].NumSlices, 4) << closeButton;
+        EXPECT_FALSE(params.Enabled) << closeButton;
+        EXPECT_EQ(rebuilds(), 2) << closeButton;
+        EXPECT_FALSE(d->needsApply()) << closeButton;
+        EXPECT_TRUE(d->done()) << closeButton;
+        EXPECT_FALSE(d->accepted()) << closeButton;
+    }
 }
 
 // needsApply: whether the fragments still differ from the record when OK closes the window.
