@@ -23,6 +23,7 @@
 #include "app/dialogs/lumi_material_prefs_dialog.h"
 #include "app/dialogs/lumi_preferences_dialog.h"
 #include "app/dialogs/lumi_text_dialog.h"
+#include "app/dialogs/lumi_texture_options_dialog.h"
 #include "app/dialogs/lumi_transform_dialog.h"
 #include "app/panels/lumi_light_panel.h"
 #include "app/panels/lumi_material_dock_panel.h"
@@ -418,6 +419,8 @@ void registerLibraries() {
     registerAppShellServices();
     // app/dialogs: the File menu's "User Preferences"
     setPreferencesEditor(&runPreferencesDialog);
+    // app/dialogs: the image shader's "Movie Options"
+    shaderEditorHooks().movieOptions = &runMovieOptionsDialog;
     // app/dialogs: the Material Editor's "Preview Texture"
     static DialogMaterialPanelWindows materialPanelWindows;
     setMaterialPanelDialogs(&materialPanelWindows);

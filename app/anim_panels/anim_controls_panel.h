@@ -17,6 +17,7 @@ class AnimPoseSettings;
 class AnimTrackSegment;
 class AnimTransition;
 class AnimVis;
+class FragmentationParams;
 class LumiTrackControl;
 class LumiTrackManager;
 class WarpInstance;
@@ -200,6 +201,7 @@ class LumiAnimControlPanel : public vlPanelChild, public ProjectPanel {
     // Convert Track: the current segment's track to the current animation format, one undo level.
     void convertTrack();
     void rebuildTrackFragments(LumiTrackControl* row);
+    bool editFragmentationOptions(LumiTrackControl* row, FragmentationParams& frag);
     bool applySegmentTime(vlEvent& event);
     void onPresetMenu(vlEvent& event, int32_t menuId);
     void showActionPane(AnimPaneId shown);

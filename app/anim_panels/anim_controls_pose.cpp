@@ -773,7 +773,11 @@ bool LumiAnimControlPanel::onPoseCommand(vlEvent& event) {
         if (id == 10314 && value == 0) takeSelectionCheckpoint();
         if (id >= 10316 && id <= 10320) takeSelectionCheckpoint();
         FragmentationParams& frag = pose->fragmentation();
-        if (id == 10314) {
+        if (id == 10315) {
+            // "Options...": the fragmentation dialog edits the segment's record in place; its
+            // Apply and Cancel rebuild through command 10314 while it is open.
+            if (!editFragmentationOptions(row, frag)) return true;
+        } else if (id == 10314) {
             frag.Enabled =
                 value == 0 ? checked(checkbox(P::poseFragmentation, 10314)) : frag.Enabled;
             setChecked(checkbox(P::poseFragmentation, 10314), frag.Enabled);
@@ -855,6 +859,20 @@ bool LumiAnimControlPanel::onPoseCommand(vlEvent& event) {
         return true;
     }
     return false;
+}
+
+// The fragmentation dialog on the record, for the track's objects at the current frame: true
+// when the fragments still have to be built from what it left in the record.
+bool LumiAnimControlPanel::editFragmentationOptions(LumiTrackControl* row,
+                                                    FragmentationParams& frag) {
+    LumiTrackManager* m = trackManager();
+    LumiObjectManager* objectsManager = objectManager();
+    if (m == nullptr || row == nullptr || objectsManager == nullptr) return false;
+    std::vector<Object*> objects;
+    m->trackMembersAtFrame(row, objects, m->sceneCurrentFrame());
+    const bool build = objectsManager->showFractureDialog(objects, frag) == 0;
+    if (!build && row->track() != nullptr) row->track()->setFragmentationOfAllSegments(frag);
+    return build;
 }
 
 // After a change of the fragmentation settings: the track's objects at the current frame split

@@ -2,15 +2,21 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/dialogs/lumi_fracture_dialog.h"
 #include "app/dialogs/lumi_text_dialog.h"
+#include "app/shell/app_parts.h"
 #include "app/shell/velloran_app.h"
 #include "exchange/lumi_object_manager.h"
 #include "platform/window/native_window.h"
+#include "project/panel_registry.h"
 #include "project/project_windows.h"
 #include "scene/undo_services.h"
+#include "timeline/animation_presets.h"
 #include "timeline/timeline_services.h"
+#include "timeline/track_manager.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_file_dialogs.h"
 #include "toolkit/vl_loop.h"
@@ -67,6 +73,22 @@ class AppObjectCommandServices : public ObjectCommandServices {
     void runTextDialog(TextDialogSession& session) override { runTextDialogSession(session); }
     bool giveOpenTextDialog(TextBlock& block, const std::string& startFont) override {
         return giveBlockToOpenTextDialog(block, startFont);
+    }
+    // "Fragmentation Options" of app/dialogs, talking to the Animation Controls panel and
+    // listing the presets of the track manager's folder.
+    bool editFragmentation(const char* title, FragmentationParams& params) override {
+        FractureDialogLinks links;
+        links.sendToPanel = [](int32_t id, int32_t value) {
+            if (vlWindow* panel = appFrameManager().panel(kAnimationControlsPanel))
+                panel->sendCommand(id, value, 22);
+        };
+        links.listPresets = [] {
+            VelloranApp* app = theApp();
+            const LumiTrackManager* tracks = app != nullptr ? app->trackManager() : nullptr;
+            return listFragmentationPresets(tracks != nullptr ? tracks->presetRoot()
+                                                              : animationPresetRoot());
+        };
+        return runFractureDialog(title, params, std::move(links));
     }
     // The timeline panel's playback, through the one interface it answers.
     void stopTimeline() override {

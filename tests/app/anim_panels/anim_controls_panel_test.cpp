@@ -15,7 +15,9 @@
 #include "anim/anim_pose.h"
 #include "anim/anim_transition.h"
 #include "anim/sim_records.h"
+#include "exchange/lumi_object_manager.h"
 #include "tests/app/anim_panels/timeline_fixture.h"
+#include "tests/exchange/object_command_doubles.h"
 #include "timeline/animation_presets.h"
 #include "toolkit/controls/vl_cap_ed.h"
 #include "toolkit/controls/vl_caption.h"
@@ -523,6 +525,38 @@ TEST_F(AnimControlsTest, ResetsAndFragmentationReachEverySelectedPose) {
     EXPECT_EQ(segment(0, 2)->fragmentation().SliceIncrease, 3);
     pick(P::poseFragmentation, 10320, 4);
     EXPECT_EQ(segment(0, 1)->fragmentation().SolidMtlIdx, 4);
+}
+
+// "Options..." opens the fragmentation dialog on the current segment's own record; what it leaves
+// there reaches every segment of the track, accepted or not.
+TEST_F(AnimControlsTest, FragmentationOptionsEditTheCurrentSegmentsRecord) {
+    track("A", "P0-29 T30-59 P60-89");
+    openBoth();
+    LumiObjectManager& objects = *objectManager();
+    objects.setSceneSource([this] { return scene.get(); });
+    object_command_test::ScriptedObjectCommands dialogs;
+    struct Case {
+        bool accepted;
+        int32_t slices;
+    };
+    for (const Case& c : {Case{true, 7}, Case{false, 5}}) {
+        choose(0, 2);
+        const FragmentationParams* edited = nullptr;
+        std::string title;
+        dialogs.fragmentation = [&](const char* t, FragmentationParams& params) {
+            title = t;
+            edited = &params;
+            params.levels[1].NumSlices = c.slices;
+            return c.accepted;
+        };
+        send(10315, 0);
+        EXPECT_EQ(title, "Fragmentation Options");
+        EXPECT_EQ(edited, &segment(0, 2)->fragmentation()) << c.accepted;
+        for (AnimTrackSegment* s : manager.sceneTrackAt(0)->segments())
+            EXPECT_EQ(s->fragmentation().levels[1].NumSlices, c.slices) << c.accepted;
+    }
+    objects.setSceneSource(nullptr);
+    objects.resetSelectionCache();
 }
 
 TEST_F(AnimControlsTest, RoutingOfUnlistedIds) {
