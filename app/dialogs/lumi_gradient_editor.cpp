@@ -247,7 +247,7 @@ bool LumiGradientEditor::onCommand(vlEvent& event) {
 bool LumiGradientEditor::onKeyDown(vlEvent& event) {
     const uint32_t key = event.key;
     const auto letter = [&](char upper) {
-        return event.control && !event.typed &&
+        return event.control &&
                (key == static_cast<uint32_t>(upper) || key == static_cast<uint32_t>(upper + 32) ||
                 key == static_cast<uint32_t>(upper - 64));
     };
