@@ -8,6 +8,8 @@
 #include "platform/window/native_window.h"
 #include "tests/support/started_program.h"
 #include "toolkit/controls/vl_checkbox.h"
+#include "toolkit/controls/vl_color_opacity_picker.h"
+#include "toolkit/controls/vl_menu.h"
 #include "toolkit/vl_event.h"
 #include "toolkit/vl_picture.h"
 
@@ -127,6 +129,49 @@ TEST_F(GradientEditorTest, TwentyOneEditsLeaveTwentyUndos) {
     key(e, kKeyDelete, false);
     EXPECT_EQ(history_.count(), 1);
     EXPECT_EQ(e.gradient().colorStops.size(), 1u);
+}
+
+TEST_F(GradientEditorTest, BlendingAndThePickerEditTheSelectedStops) {
+    LumiGradientEditor e(source_, history_);
+    struct Blend {
+        int32_t item;
+        int interp;
+        int fieldMode;
+    };
+    for (const Blend& b :
+         {Blend{LumiGradientEditor::kBlendRGB, Gradient::interpRGB, 0},
+          Blend{LumiGradientEditor::kBlendColorWheel, Gradient::interpColorWheel, 1},
+          Blend{LumiGradientEditor::kBlendColor, Gradient::interpSpecialRGB, 1}}) {
+        const int levels = history_.count();
+        e.blendMenu()->selectIndex(e.blendMenu()->indexOfId(b.item));
+        command(e, LumiGradientEditor::kBlendMenuId);
+        EXPECT_EQ(e.gradient().interpType, b.interp) << b.item;
+        EXPECT_EQ(e.picker()->fieldMode(), b.fieldMode) << b.item;
+        EXPECT_EQ(history_.count(), levels + 1) << b.item;
+    }
+
+    // The picker's colour goes to every selected colour stop; its start records one level.
+    e.gradient().colorStops[0].selected = true;
+    e.gradient().colorStops[1].selected = true;
+    const int levels = history_.count();
+    command(e, LumiGradientEditor::kPickerId, 1);
+    EXPECT_EQ(history_.count(), levels + 1);
+    e.picker()->setFromColor(vlColor(0, 0xFFFF, 0, vlColor::kModelRGB), true, true);
+    command(e, LumiGradientEditor::kPickerId, 0);
+    for (const ColorStop& s : e.gradient().colorStops) {
+        EXPECT_EQ(s.color().rgbGreen(), 0xFFFF);
+        EXPECT_EQ(s.color().rgbRed(), 0);
+    }
+    EXPECT_EQ(history_.count(), levels + 1);
+    // With only opacity stops selected it sets their grey from the picker's opacity.
+    e.gradient().clearSelection();
+    ColorStop o(true);
+    o.setRGB(0xFFFF, 0xFFFF, 0xFFFF);
+    o.selected = true;
+    e.gradient().addStop(true, o);
+    e.picker()->setOpacity(0.5);
+    command(e, LumiGradientEditor::kPickerId, 0);
+    EXPECT_EQ(e.gradient().opacityStops.at(0).color().rgbRed(), 32767);
 }
 
 TEST_F(GradientEditorTest, PreviewDragsZoomTurnAndReset) {
