@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/window/native_window.h"
 #include "project/libraries/lumi_gradient_manager.h"
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_checkbox.h"
@@ -30,6 +31,12 @@ struct CarriedStops {
 CarriedStops& carriedStops() {
     static CarriedStops stops;
     return stops;
+}
+
+// Where the window was last closed; the first opening is at (300, 100).
+vlPoint& rememberedPosition() {
+    static vlPoint position(300, 100);
+    return position;
 }
 
 }  // namespace
@@ -375,10 +382,15 @@ bool LumiGradientEditor::onDoubleClick(vlEvent& event) {
 
 EditorResult runGradientEditor(GradientUnit& unit, GradientUndoHistory& history) {
     LumiGradientEditor editor(unit, history);
+    vlPoint& position = rememberedPosition();
+    editor.moveTo(position.x(), position.y());
     CarriedStops& carried = carriedStops();
     editor.gradientControl()->setCurrentStops(carried.hasColor, carried.color, carried.hasOpacity,
                                               carried.opacity);
     const bool accepted = editor.runModal();
+    int x = position.x(), y = position.y();
+    if (editor.handle()) plat::screenPosition(editor.handle(), &x, &y);
+    position.set(x, y);
     editor.gradientControl()->getCurrentStops(&carried.hasColor, &carried.color,
                                               &carried.hasOpacity, &carried.opacity);
     if (!accepted) return EditorResult::cancelled;

@@ -47,6 +47,8 @@ TEST(GradientEditorX11, StopsAreAddedDraggedOffDeletedAndRestoredWithTheMouse) {
         plat::windowBounds(shown.handle(), nullptr, nullptr, &width, &height);
         EXPECT_EQ(width, 544);
         EXPECT_EQ(height, 687);
+        EXPECT_EQ(x, 300);
+        EXPECT_EQ(y, 100);
         plat::Surface shot(1, 1);
         ASSERT_TRUE(plat::captureScreen(x, y, width, height, &shot));
         shot.writePng(::testing::TempDir() + "ff_gradient_editor.png");
@@ -83,6 +85,24 @@ TEST(GradientEditorX11, StopsAreAddedDraggedOffDeletedAndRestoredWithTheMouse) {
     EXPECT_NEAR(g.colorStops[1].position, (300 - 12) / 505.0, 0.003);
     EXPECT_EQ(g.colorStops[1].midPoint, 0.5);
     EXPECT_NEAR(g.colorStops[1].color().rgbRed(), 0x8000, 0x300);
+
+    // Opened again, the window comes back where it was closed, with the stops' history.
+    int x = 0, y = 0;
+    setDialogHook([&](vlWindow& shown) {
+        ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(shown.handle()); }));
+        pumpFor(200);
+        plat::screenPosition(shown.handle(), &x, &y);
+        auto& editor = static_cast<LumiGradientEditor&>(shown);
+        editor.undo();
+        static_cast<LumiDialog&>(shown).finish(true);
+    });
+    EXPECT_EQ(runGradientEditor(unit, history), EditorResult::accepted);
+    setDialogHook(nullptr);
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 100);
+    // One undo further back than the first opening went: before the drag off and back.
+    ASSERT_EQ(g.colorStops.size(), 3u);
+    EXPECT_NEAR(g.colorStops[1].position, 0.5, 0.003);
 }
 
 }  // namespace gradient_editor_x11_test
