@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/dialogs/lumi_lens_dialog.h"
 #include "platform/window/native_window.h"
 #include "project/libraries/lumi_gradient_manager.h"
 #include "toolkit/controls/vl_button.h"
@@ -76,6 +77,8 @@ LumiGradientEditor::LumiGradientEditor(const GradientUnit& source, GradientUndoH
     control_ =
         std::make_unique<LumiGradient>(vlRect(3, 194, 532, 291), this, kStopControlId, nullptr);
     dividers_[1] = std::make_unique<vlFill>(vlRect(10, 291, 525, 293), this, divider, false);
+    helpButton_ =
+        std::make_unique<vlButton>(vlRect(337, 655, 357, 675), this, "?", kHelpId, false, nullptr);
     cancelButton_ = std::make_unique<vlButton>(vlRect(367, 655, 427, 675), this, "Cancel",
                                                kCancelId, false, nullptr);
     okButton_ =
@@ -156,6 +159,14 @@ void LumiGradientEditor::setType(int type) {
     refreshPreview();
 }
 
+void LumiGradientEditor::showHelp() {
+    // The help page of the editor: bitmap 1100.
+    LumiHelpDialog help(vlRect(0, 0, 562, 587), "Gradient Editor Help", 1100);
+    help.moveTo(0, 0);
+    help.runModal();
+    takeFocus(this);
+}
+
 // ---- undo ----
 
 void LumiGradientEditor::pushUndo() {
@@ -177,6 +188,11 @@ bool LumiGradientEditor::onCommand(vlEvent& event) {
     const int32_t id = event.id;
     if (id == kOkId || id == kCancelId) {
         finish(id == kOkId);
+        return true;
+    }
+    if (id == kHelpId) {
+        showHelp();
+        helpButton_->refresh();
         return true;
     }
     if (id == kBlendMenuId) {

@@ -28,6 +28,7 @@ class LumiGradientEditor : public LumiDialog {
   public:
     static constexpr int32_t kOkId = 1;
     static constexpr int32_t kCancelId = 2;
+    static constexpr int32_t kHelpId = 3;
     static constexpr int32_t kBlendMenuId = 4;
     static constexpr int32_t kFirstTypeId = 5;  // box 5 + 2t, icon 6 + 2t
     static constexpr int32_t kPickerId = 18;
@@ -73,6 +74,7 @@ class LumiGradientEditor : public LumiDialog {
     void refreshPreview();
     void renderPreview();
     void setType(int type);
+    void showHelp();
 
     GradientUnit unit_{"Editor Gradient"};
     GradientUndoHistory& history_;
@@ -85,6 +87,7 @@ class LumiGradientEditor : public LumiDialog {
     std::unique_ptr<LumiGradient> control_;
     std::unique_ptr<vlButton> okButton_;
     std::unique_ptr<vlButton> cancelButton_;
+    std::unique_ptr<vlButton> helpButton_;
     std::unique_ptr<vlPicture> previewPicture_;
     vlRect previewRect_{38, 40, 214, 182};
     double zoom_ = 100.0;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/window/native_window.h"
 #include "tests/support/started_program.h"
 #include "toolkit/controls/vl_checkbox.h"
@@ -232,6 +234,18 @@ TEST_F(GradientEditorTest, OkHandsTheEditedUnitBackAndCancelNothing) {
         else
             EXPECT_EQ(unit.rotation, 0) << c.what;
     }
+}
+
+TEST_F(GradientEditorTest, HelpRunsItsOwnWindowAndComesBack) {
+    LumiGradientEditor e(source_, history_);
+    std::string shown;
+    setDialogHook([&](vlWindow& w) {
+        shown = w.className() + ":" + std::string(w.name());
+        static_cast<LumiDialog&>(w).finish(false);
+    });
+    command(e, LumiGradientEditor::kHelpId);
+    EXPECT_EQ(shown, "LumiHelpDialog:Gradient Editor Help");
+    EXPECT_FALSE(e.done());
 }
 
 }  // namespace lumi_gradient_editor_test
