@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/window/native_window.h"
 #include "tests/support/started_program.h"
@@ -174,6 +175,61 @@ TEST_F(GradientEditorTest, BlendingAndThePickerEditTheSelectedStops) {
     e.picker()->setOpacity(0.5);
     command(e, LumiGradientEditor::kPickerId, 0);
     EXPECT_EQ(e.gradient().opacityStops.at(0).color().rgbRed(), 32767);
+}
+
+TEST_F(GradientEditorTest, KeysDriveTheStopControl) {
+    LumiGradientEditor e(source_, history_);
+    Gradient& g = e.gradient();
+    const double step = 1.0 / 529;
+    struct Case {
+        const char* what;
+        uint32_t key;
+        bool control, shift;
+        std::vector<double> positions;
+        std::vector<bool> selected;
+        int levels;  // undo levels recorded by the key
+    };
+    // The second stop (at 1) starts selected.
+    const Case cases[] = {
+        {"Tab selects the next, wrapping", kKeyTab, false, false, {0, 1}, {true, false}, 0},
+        {"Shift+Tab the previous", kKeyTab, false, true, {0, 1}, {true, false}, 0},
+        {"Left nudges by one pixel", kKeyLeft, false, false, {0, 1 - step}, {false, true}, 0},
+        {"Shift+Up by ten", kKeyUp, false, true, {0, 1 - 10 * step}, {false, true}, 0},
+        {"Down stops at the end", kKeyDown, false, true, {0, 1}, {false, true}, 0},
+        {"Control+F reverses", 'f', true, false, {0, 1}, {true, false}, 1},
+        {"Control+A selects all", 'A', true, false, {0, 1}, {true, true}, 1},
+    };
+    for (const Case& c : cases) {
+        // Each case starts from the two stops at 0 and 1, the second selected.
+        g.colorStops[0].position = 0;
+        g.colorStops[1].position = 1;
+        g.clearSelection();
+        g.colorStops[1].selected = true;
+        const int levels = history_.count();
+        vlEvent ev(&e, 0, 0, 0);
+        ev.key = c.key;
+        ev.control = c.control;
+        ev.shift = c.shift;
+        EXPECT_TRUE(e.onKeyDown(ev)) << c.what;
+        std::vector<double> at;
+        std::vector<bool> sel;
+        for (const ColorStop& s : g.colorStops) {
+            at.push_back(s.position);
+            sel.push_back(s.selected);
+        }
+        ASSERT_EQ(at.size(), c.positions.size()) << c.what;
+        for (size_t i = 0; i < at.size(); ++i)
+            EXPECT_NEAR(at[i], c.positions[i], 1e-9) << c.what << " " << i;
+        EXPECT_EQ(sel, c.selected) << c.what;
+        EXPECT_EQ(history_.count() - levels, c.levels) << c.what;
+    }
+    // Backspace deletes the selection without recording a level.
+    const int levels = history_.count();
+    g.clearSelection();
+    g.colorStops[0].selected = true;
+    key(e, 8, false);
+    EXPECT_EQ(g.colorStops.size(), 1u);
+    EXPECT_EQ(history_.count(), levels);
 }
 
 TEST_F(GradientEditorTest, PreviewDragsZoomTurnAndReset) {
