@@ -1,0 +1,108 @@
+// The Gradient Editor on a real X server: its picture is checked and kept as a PNG to look at,
+// and its stop control is driven with xdotool as a user would: a click adds a stop, a drag off
+// the row and back keeps it, a drag off and a release deletes it, Control+Z brings it back and
+// Return accepts the edited gradient.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/dialogs/lumi_gradient_editor.h"
+#include "platform/window/native_window.h"
+#include "tests/support/started_program.h"
+#include "tests/toolkit/x11/xvfb_fixture.h"
+
+namespace gradient_editor_x11_test {
+
+XvfbEnvironment* gServer = xvfbEnvironment();
+
+std::string xid(const vlWindow& w) {
+    return std::to_string(plat::nativeWindowId(w.handle()));
+}
+
+TEST(GradientEditorX11, StopsAreAddedDraggedOffDeletedAndRestoredWithTheMouse) {
+    started_program::start();
+    GradientUnit unit("Gradient");
+    Gradient& g = unit.gradient();
+    g.clearStops();
+    ColorStop black, white;
+    black.setRGB(0, 0, 0);
+    white.setRGB(0xFFFF, 0xFFFF, 0xFFFF);
+    white.position = 1;
+    g.addStop(false, black);
+    g.addStop(false, white);
+    ColorStop opaque(true);
+    opaque.setRGB(0xFFFF, 0xFFFF, 0xFFFF);
+    g.addStop(true, opaque);
+    GradientUndoHistory history;
+
+    bool opened = false;
+    setDialogHook([&](vlWindow& shown) {
+        auto& editor = static_cast<LumiGradientEditor&>(shown);
+        opened = true;
+        ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(shown.handle()); }));
+        pumpFor(300);
+        int x = 0, y = 0, width = 0, height = 0;
+        plat::screenPosition(shown.handle(), &x, &y);
+        plat::windowBounds(shown.handle(), nullptr, nullptr, &width, &height);
+        EXPECT_EQ(width, 544);
+        EXPECT_EQ(height, 687);
+        EXPECT_EQ(x, 300);
+        EXPECT_EQ(y, 100);
+        plat::Surface shot(1, 1);
+        ASSERT_TRUE(plat::captureScreen(x, y, width, height, &shot));
+        shot.writePng(::testing::TempDir() + "ff_gradient_editor.png");
+        // The bar of the stop control (at 3, 194) runs from black at x 15 to white at x 519,
+        // and the markers of the two stops stand above its ends: the black stop's swatch, the
+        // white stop's outline.
+        EXPECT_EQ(shot.pixel(3 + 12, 194 + 40), (plat::Rgb{0, 0, 0}));
+        EXPECT_EQ(shot.pixel(3 + 516, 194 + 40), (plat::Rgb{255, 255, 255}));
+        EXPECT_EQ(shot.pixel(3 + 12, 194 + 18), (plat::Rgb{0, 0, 0})) << "first swatch";
+        EXPECT_EQ(shot.pixel(3 + 516, 194 + 18), (plat::Rgb{255, 255, 255})) << "last swatch";
+        EXPECT_EQ(shot.pixel(3 + 516 - 5, 194 + 20), (plat::Rgb{0, 0, 0})) << "last outline";
+        EXPECT_EQ(shot.pixel(3 + 516 + 10, 194 + 20).r, 0x8C) << "beside the marker";
+
+        // Each step waits for the one before; a window still open after 20 s is cancelled, so
+        // that the test fails rather than waits.
+        const std::string c = xid(*editor.gradientControl());
+        const std::string script =
+            "(sleep 0.5; xdotool mousemove --window " + c + " 264 20 click 1; sleep 0.4; " +
+            "xdotool mousemove --window " + c + " 264 20 mousedown 1; sleep 0.2; " +
+            "xdotool mousemove --window " + c + " 264 9; sleep 0.2; " +
+            "xdotool mousemove --window " + c + " 300 20; sleep 0.2; xdotool mouseup 1; " +
+            "sleep 0.4; xdotool mousemove --window " + c + " 300 20 mousedown 1; sleep 0.2; " +
+            "xdotool mousemove --window " + c + " 300 9; sleep 0.2; xdotool mouseup 1; " +
+            "sleep 0.4; xdotool key ctrl+z; sleep 0.4; xdotool key Return; sleep 20; " +
+            "xdotool key --window " + xid(shown) + " Escape) >/dev/null 2>&1 &";
+        ASSERT_EQ(runTool(script), 0);
+    });
+    const EditorResult result = runGradientEditor(unit, history);
+    setDialogHook(nullptr);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(result, EditorResult::accepted);
+    // Added at 0.5, dragged off and back to x 300, deleted there and restored by Control+Z.
+    ASSERT_EQ(g.colorStops.size(), 3u);
+    EXPECT_NEAR(g.colorStops[1].position, (300 - 12) / 505.0, 0.003);
+    EXPECT_EQ(g.colorStops[1].midPoint, 0.5);
+    EXPECT_NEAR(g.colorStops[1].color().rgbRed(), 0x8000, 0x300);
+
+    // Opened again, the window comes back where it was closed, with the stops' history.
+    int x = 0, y = 0;
+    setDialogHook([&](vlWindow& shown) {
+        ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(shown.handle()); }));
+        pumpFor(200);
+        plat::screenPosition(shown.handle(), &x, &y);
+        auto& editor = static_cast<LumiGradientEditor&>(shown);
+        editor.undo();
+        static_cast<LumiDialog&>(shown).finish(true);
+    });
+    EXPECT_EQ(runGradientEditor(unit, history), EditorResult::accepted);
+    setDialogHook(nullptr);
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 100);
+    // One undo further back than the first opening went: before the drag off and back.
+    ASSERT_EQ(g.colorStops.size(), 3u);
+    EXPECT_NEAR(g.colorStops[1].position, 0.5, 0.003);
+}
+
+}  // namespace gradient_editor_x11_test
