@@ -6,6 +6,7 @@
 
 #include "anim/anim_track.h"
 #include "anim/track_segment.h"
+#include "app/anim_panels/track_commands.h"
 #include "app/anim_panels/transport_button.h"
 #include "core/alert_message.h"
 #include "core/dyn_array.h"
@@ -16,6 +17,7 @@
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 #include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/controls/vl_timeline.h"
 #include "toolkit/vl_event.h"
@@ -112,6 +114,10 @@ LumiAnimTimelinePanel::LumiAnimTimelinePanel(const vlRect& bounds, vlWindow* par
         "animation.\r\rClick the TRY button to choose a preset\ranimation at random.");
     if (manager_ == nullptr && sceneManager() != nullptr) manager_ = sceneManager()->trackManager();
     makeButtons();
+    trackMenu_ = std::make_unique<vlMenu>(vlRect(10, 39, 140, 56), this, track_commands::kMenuId,
+                                          false, false, false, nullptr, false);
+    trackMenu_->setTitle("Track Commands", false, false);
+    trackMenu_->setTooltip("Contains commands that\roperate on the Timeline", false);
     tracks_ = std::make_unique<LumiTrackArea>(vlRect(0, kTracksTop, 350, 143), this, manager_);
     layoutControls();
     gPanel = this;
@@ -169,10 +175,13 @@ bool LumiAnimTimelinePanel::onSize(vlEvent&) {
 
 void LumiAnimTimelinePanel::syncFromScene(bool full) {
     if (tracks_ == nullptr) return;
-    if (full)
+    if (full) {
         tracks_->rebuild();
-    else
+        // The menu's per-row items follow the rows.
+        buildTrackCommandsMenu();
+    } else {
         tracks_->syncRuler();
+    }
     tracks_->requestRedraw();
 }
 
@@ -211,6 +220,9 @@ bool LumiAnimTimelinePanel::onCommand(vlEvent& event) {
         case LumiTrackArea::kFrameFieldId:
             frameTyped();
             break;
+        case track_commands::kMenuId:
+        case track_commands::kConvertTrack:
+            return handleTimelineCommand(event);
         default:
             break;
     }

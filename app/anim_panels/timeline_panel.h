@@ -11,6 +11,7 @@
 #include "toolkit/vl_panel.h"
 
 class LumiTrackManager;
+class vlMenu;
 class vlPictureButton;
 
 // The Animation Timeline (docked panel 2): the transport buttons and loop switches over the track
@@ -94,6 +95,15 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
     // their own. True when a pose was placed.
     bool addPose(int32_t value);
 
+    // --- track commands ---
+    // The Track Commands menu (10029) and Convert Track (10072); false in every case.
+    virtual bool handleTimelineCommand(vlEvent& event);
+    // The Track Commands menu filled for the rows as they stand.
+    virtual void buildTrackCommandsMenu();
+    // Tracks recomputed, the current frame shown, and the panels that show tracks refreshed.
+    void refreshAfterTrackEdit();
+    vlMenu* trackCommandsMenu() const { return trackMenu_.get(); }
+
     // TimelineControlEdits: a value control holds playback still while the mouse is down on it.
     void beginControlDrag() override { suspendPlayback(); }
     void syncFrameToSelectedSegment() override;
@@ -109,8 +119,20 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
     // The current-time field committed: its frame shown, or the field restored.
     void frameTyped();
 
+    // Track commands (track_commands.cpp); a row of -2 names no row.
+    void trackCommand(int32_t value);
+    void addCameraTrack();
+    void addLightTrack();
+    void addWarpTrack();
+    void selectAllSegments(int row);
+    void moveObjectsToTrack(int row);
+    void convertSelectedTrack();
+
     LumiTrackManager* manager_ = nullptr;
     std::unique_ptr<LumiTrackArea> tracks_;
+    std::unique_ptr<vlMenu> trackMenu_;
+    vlMenu* moveSubmenu_ = nullptr;    // owned by trackMenu_
+    vlMenu* selectSubmenu_ = nullptr;  // owned by trackMenu_
     std::array<std::unique_ptr<vlPictureButton>, 9> buttons_;
     // Playback state. Ticks are 64-bit milliseconds of the monotonic clock: nothing wraps.
     bool playWorkArea_ = false;

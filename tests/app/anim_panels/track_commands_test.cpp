@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/anim_panels/track_commands.h"
+#include "core/dyn_array.h"
+#include "scene/camera_x.h"
+#include "tests/app/anim_panels/timeline_fixture.h"
+#include "toolkit/controls/vl_menu.h"
+
+namespace track_commands_test {
+
+using timeline_fixture::TimelinePanelTest;
+namespace tc = track_commands;
+
+class TrackCommands : public TimelinePanelTest {
+  protected:
+    // Positions of the two submenu items.
+    static constexpr int kMoveItem = 7;
+    static constexpr int kSelectItem = 8;
+    void command(int32_t item) {
+        vlEvent e;
+        e.id = tc::kMenuId;
+        e.value = item;
+        e.kind = 22;
+        panel->onCommand(e);
+    }
+    void selectBars(int row, std::vector<int> bars) {
+        for (int b : bars)
+            area().rows().row(row)->segmentControl(b)->select(true);
+    }
+    int undo() {
+        DynArray<SceneMember*> list(4, 4);
+        const int code = undoStep(scene.get(), list);
+        panel->refreshPanel();
+        return code;
+    }
+    // Texts and ids of a menu's items, "text=id" joined by "|".
+    static std::string items(vlMenu& menu) {
+        std::string out;
+        for (int i = 0; i < menu.itemCount(); ++i) {
+            std::string text;
+            menu.textAt(i, &text);
+            if (!out.empty()) out += '|';
+            out += text + "=" + std::to_string(menu.itemAt(i)->id);
+        }
+        return out;
+    }
+    int trackCount() const { return static_cast<int>(manager.sceneTracks().size()); }
+};
+
+TEST_F(TrackCommands, TheMenuListsItsItemsInOrderWithRowIdsFromTheRowIndex) {
+    new CameraX(scene.get(), "cam");
+    track("Cam", "P0-29", AnimTrack::kCameraTrack);
+    track("Ball", "P0-29");
+    track("Lamp", "P0-29", AnimTrack::kLightTrack);
+    track("Cube", "P0-29");
+    open();
+    vlMenu& menu = *panel->trackCommandsMenu();
+    EXPECT_EQ(items(menu),
+              "Add Camera Track=10032|Add Light Track=10033|Add Warp Track=10034|"
+              "Duplicate Track=10037|Delete Track=10039|---=9999|Reset Track=10038|"
+              "Move Objects To Track=-12345|Select All Segments=-12345|"
+              "Flip Selected Segments=10041");
+    // Only object tracks can take objects; the ids count every row.
+    EXPECT_EQ(items(*menu.submenuAt(kMoveItem)),
+              "Ball=11001|Cube=11003|---=9999|New Object Track=10036");
+    EXPECT_EQ(items(*menu.submenuAt(kSelectItem)),
+              "Cam=12000|Ball=12001|Lamp=12002|Cube=12003|---=9999|All Tracks=10040");
+}
+
+TEST_F(TrackCommands, WithoutTracksTheSubmenusHoldOnlyTheirLastItem) {
+    open();
+    vlMenu& menu = *panel->trackCommandsMenu();
+    EXPECT_EQ(items(*menu.submenuAt(kMoveItem)), "---=9999|New Object Track=10036");
+    EXPECT_EQ(items(*menu.submenuAt(kSelectItem)), "---=9999|All Tracks=10040");
+    command(tc::kAllTracks);
+    EXPECT_EQ(alert(), "");
+}
+
+TEST_F(TrackCommands, OnlyOneCameraTrackIsAllowed) {
+    new CameraX(scene.get(), "cam");
+    track("Ball", "P0-29");
+    open();
+    command(tc::kAddCameraTrack);
+    ASSERT_EQ(trackCount(), 2);
+    // The camera track's row goes first, and the menu follows the new rows.
+    EXPECT_EQ(manager.sceneTrackAt(0)->trackType(), AnimTrack::kCameraTrack);
+    EXPECT_EQ(area().rows().row(0)->track(), manager.sceneTrackAt(0));
+    EXPECT_EQ(panel->trackCommandsMenu()->submenuAt(kMoveItem)->itemAt(0)->id, 11001);
+    EXPECT_EQ(undoLevels(), 1);
+    EXPECT_EQ(alert(), "");
+
+    // Refused even when the first one is locked; nothing else changes.
+    manager.sceneTrackAt(0)->setLockState(2);
+    command(tc::kAddCameraTrack);
+    EXPECT_EQ(alert(), "\rOnly one camera track is allowed.");
+    EXPECT_EQ(trackCount(), 2);
+    EXPECT_EQ(undoLevels(), 1);
+
+    EXPECT_GT(undo(), 0);
+    EXPECT_EQ(trackCount(), 1);
+}
+
+TEST_F(TrackCommands, EachLightTrackGetsTheNextFreeNumber) {
+    track("Ball", "P0-29");
+    open();
+    command(tc::kAddLightTrack);
+    command(tc::kAddLightTrack);
+    ASSERT_EQ(trackCount(), 3);
+    EXPECT_NE(scene->findMember("Light.1"), nullptr);
+    EXPECT_NE(scene->findMember("Light.2"), nullptr);
+    EXPECT_STREQ(manager.sceneTrackAt(1)->displayName(), "Light Track.1");
+    EXPECT_STREQ(manager.sceneTrackAt(2)->displayName(), "Light Track.2");
+    EXPECT_EQ(manager.sceneTrackAt(2)->trackType(), AnimTrack::kLightTrack);
+    EXPECT_EQ(undoLevels(), 2);
+}
+
+TEST_F(TrackCommands, FlippingReversesTheSelectedRunKeepingItsSpan) {
+    struct Case {
+        const char* spans;
+        std::vector<int> selected;
+        const char* flipped;  // "" when refused
+    };
+    const Case cases[] = {
+        {"P0-29 T30-39 P40-59", {0, 1, 2}, "P0-19 T20-29 P30-59"},
+        {"P0-9 T10-19 P20-49 T50-59 P60-69", {2, 3, 4}, "P0-9 T10-19 P20-29 T30-39 P40-69"},
+        {"P0-29 T30-39 P40-59 T60-69", {1, 2, 3}, "P0-29 T30-39 P40-59 T60-69"},
+        {"P0-29 T30-39 P40-59", {0, 1}, ""},
+        {"P0-29 T30-39 P40-59", {1, 2}, ""},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        track("Ball", c.spans);
+        open();
+        selectBars(0, c.selected);
+        const AnimTrackSegment* firstSelected = manager.sceneTrackAt(0)->segmentAt(c.selected[0]);
+        command(tc::kFlipSelectedSegments);
+        if (*c.flipped == '\0') {
+            EXPECT_EQ(alert(),
+                      "\rThe selected segments cannot be flipped.\r\rMake sure that the selection "
+                      "starts and ends with segments of the same type.")
+                << c.spans;
+            EXPECT_EQ(spans(0), c.spans);
+            EXPECT_EQ(undoLevels(), 0) << c.spans;
+        } else {
+            EXPECT_EQ(alert(), "") << c.spans;
+            EXPECT_EQ(spans(0), c.flipped) << c.spans;
+            EXPECT_EQ(manager.sceneTrackAt(0)->segmentAt(c.selected.back()), firstSelected);
+            EXPECT_EQ(undoLevels(), 1) << c.spans;
+            undo();
+            EXPECT_EQ(spans(0), c.spans);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(TrackCommands, SelectAllSegmentsSelectsOneRowOrEveryRowInOneUndoLevel) {
+    track("Ball", "P0-29 T30-39 P40-59");
+    track("Cube", "P0-9");
+    open();
+    selectBars(1, {0});
+    command(tc::kSelectRowBase + 0);
+    auto selectedPattern = [this] {
+        std::string out;
+        for (int r = 0; r < area().rows().rowCount(); ++r) {
+            const LumiTrackControl* row = area().rows().row(r);
+            for (int b = 0; row->segmentControl(b) != nullptr; ++b)
+                out += row->segmentControl(b)->isSelected() ? '1' : '0';
+            out += ' ';
+        }
+        return out;
+    };
+    EXPECT_EQ(selectedPattern(), "111 0 ");
+    EXPECT_EQ(undoLevels(), 1);
+    command(tc::kAllTracks);
+    EXPECT_EQ(selectedPattern(), "111 1 ");
+    EXPECT_EQ(undoLevels(), 2);
+    // An id from a menu built for more rows selects nothing and takes no level.
+    command(tc::kSelectRowBase + 7);
+    EXPECT_EQ(selectedPattern(), "111 1 ");
+    EXPECT_EQ(undoLevels(), 2);
+}
+
+TEST_F(TrackCommands, AWarpTrackNeedsAnObjectTrackAtOrAboveTheSelectedRow) {
+    track("Ball", "P0-29");
+    track("Cube", "P0-29");
+    open();
+    command(tc::kAddWarpTrack);
+    EXPECT_EQ(alert(),
+              "\rWarp Tracks are added to Object Tracks.\r\rSelect an Object Track and try again.");
+    EXPECT_EQ(trackCount(), 2);
+    EXPECT_EQ(undoLevels(), 0);
+
+    alert().clear();
+    manager.sceneTrackAt(0)->setActive(true);
+    command(tc::kAddWarpTrack);
+    ASSERT_EQ(trackCount(), 3);
+    EXPECT_EQ(manager.sceneTrackAt(1)->trackType(), AnimTrack::kWarpTrack);
+    EXPECT_EQ(undoLevels(), 1);
+    // A second one goes after the first warp track of the same object track.
+    for (AnimTrack* t : manager.sceneTracks())
+        t->setActive(false);
+    manager.sceneTrackAt(0)->setActive(true);
+    command(tc::kAddWarpTrack);
+    ASSERT_EQ(trackCount(), 4);
+    EXPECT_EQ(manager.sceneTrackAt(2)->trackType(), AnimTrack::kWarpTrack);
+    EXPECT_STREQ(manager.sceneTrackAt(3)->displayName(), "Cube");
+}
+
+TEST_F(TrackCommands, ResetWithoutASelectedRowSaysSoAndChangesNothing) {
+    track("Ball", "P0-29 T30-39 P40-59");
+    open();
+    command(tc::kResetTrack);
+    EXPECT_EQ(alert(), "No Tracks are selected.\r\rSelect a Track and try again.");
+    EXPECT_EQ(spans(0), "P0-29 T30-39 P40-59");
+    EXPECT_EQ(undoLevels(), 0);
+}
+
+TEST_F(TrackCommands, MovingObjectsNeedsANonTrackObjectSelected) {
+    track("Ball", "P0-29");
+    open();
+    // Only the track's node is selected: it does not count.
+    scene->toggleSelect(scene->findObject("Ball"), false, false);
+    command(tc::kNewObjectTrack);
+    EXPECT_EQ(alert(), "\rFirst select some (non-track) objects, then use this command.");
+    EXPECT_EQ(trackCount(), 1);
+    EXPECT_EQ(undoLevels(), 0);
+}
+
+}  // namespace track_commands_test
