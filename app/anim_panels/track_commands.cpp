@@ -3,18 +3,23 @@
 // the panels that show tracks.
 #include "app/anim_panels/track_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "anim/anim_pose.h"
 #include "anim/anim_track.h"
+#include "anim/anim_transition.h"
 #include "anim/sim_records.h"
 #include "anim/track_segment.h"
 #include "app/anim_panels/timeline_panel.h"
 #include "core/alert_message.h"
 #include "core/name_handle.h"
+#include "core/system_utils.h"
 #include "exchange/lumi_object_manager.h"
+#include "project/object_scrap.h"
 #include "project/panel_registry.h"
 #include "scene/camera.h"
 #include "scene/light_x.h"
@@ -298,4 +303,105 @@ void LumiAnimTimelinePanel::refreshAfterTrackEdit() {
     refreshProjectPanel(kPreviewPanel, PanelStep::refresh, 0);
     refreshProjectPanel(kObjectControlsPanel, PanelStep::refresh, 0);
     refreshProjectPanel(kAnimationControlsPanel, PanelStep::refresh, 0);
+}
+
+// --- the segment scrap ---
+
+SegmentScrap::~SegmentScrap() {
+    forgetCopiesInObjectScrap();
+}
+
+void SegmentScrap::forgetCopiesInObjectScrap() {
+    ObjectScrap* scrap = objectScrap();
+    if (scrap == nullptr || scrap->segments.size() != copies_.size()) return;
+    for (size_t i = 0; i < copies_.size(); ++i)
+        if (scrap->segments[i] != copies_[i].get()) return;
+    scrap->segments.clear();
+}
+
+bool SegmentScrap::copySelected(LumiTrackManager& manager) {
+    std::vector<LumiTrackSegmentControl*> bars;
+    manager.collectSelectedSegmentBars(bars);
+    if (bars.empty()) return false;
+    std::vector<std::unique_ptr<AnimTrackSegment>> copies;
+    std::vector<int> kinds;
+    for (const LumiTrackSegmentControl* bar : bars) {
+        const AnimTrackSegment* source = bar->segment();
+        if (source == nullptr) continue;
+        const AnimTrack* track = source->track();
+        if (source->isTransition() != 0) {
+            auto copy = std::make_unique<AnimTransition>(source->scene(), nullptr, 0);
+            copy->copyFromTransition(static_cast<const AnimTransition&>(*source));
+            copies.push_back(std::move(copy));
+        } else {
+            auto copy = std::make_unique<AnimPose>(source->scene(), nullptr, 0);
+            copy->assignFrom(0, *source);
+            copies.push_back(std::move(copy));
+        }
+        kinds.push_back(track != nullptr ? track->trackType() : source->trackType());
+    }
+    forgetCopiesInObjectScrap();
+    copies_ = std::move(copies);
+    kinds_ = std::move(kinds);
+    if (ObjectScrap* scrap = objectScrap()) {
+        scrap->segments.clear();
+        for (const auto& c : copies_)
+            scrap->segments.push_back(c.get());
+    }
+    return true;
+}
+
+bool SegmentScrap::canPaste() const {
+    return !copies_.empty();
+}
+
+bool SegmentScrap::pasteOntoSelected(LumiTrackManager& manager) {
+    if (!canPaste()) return false;
+    std::vector<LumiTrackSegmentControl*> bars;
+    manager.collectSelectedSegmentBars(bars);
+    if (bars.empty()) {
+        beep();
+        return false;
+    }
+    // The pairs that match, up to the first that does not.
+    const size_t n = std::min(bars.size(), copies_.size());
+    size_t matching = 0;
+    for (; matching < n; ++matching) {
+        AnimTrackSegment* target = bars[matching]->segment();
+        const AnimTrackSegment& source = *copies_[matching];
+        const AnimTrack* track = target != nullptr ? target->track() : nullptr;
+        const int targetKind = track != nullptr ? track->trackType() : -1;
+        if (target == nullptr || targetKind != kinds_[matching] ||
+            target->isTransition() != source.isTransition())
+            break;
+        if (source.isTransition() == 0) {
+            const bool sourceWarp = static_cast<const AnimPose&>(source).warp() != nullptr;
+            const bool targetWarp = static_cast<const AnimPose*>(target)->warp() != nullptr;
+            if (sourceWarp != targetWarp) break;
+        }
+    }
+    if (matching > 0) {
+        manager.takeUndoLevel();
+        for (size_t i = 0; i < matching; ++i) {
+            AnimTrackSegment* target = bars[i]->segment();
+            const int start = target->startFrame();
+            const int length = target->length();
+            const bool selected = target->isSelected();
+            if (target->isTransition() != 0)
+                static_cast<AnimTransition*>(target)->copyTransitionSettings(
+                    static_cast<const AnimTransition&>(*copies_[i]));
+            else
+                static_cast<AnimPose*>(target)->copySettingsFrom(
+                    static_cast<const AnimPose&>(*copies_[i]));
+            // Settings only: the timing and the selection stay the target's.
+            target->setStartFrame(start);
+            target->setLength(length);
+            target->setSelected(selected);
+            target->setDirty(true);
+        }
+    }
+    if (matching < bars.size() || matching < copies_.size()) alertMessage(kScrapMismatch);
+    manager.recomputeTracks(nullptr);
+    if (LumiObjectManager* objects = objectManager()) objects->selectionChanged(false);
+    return true;
 }

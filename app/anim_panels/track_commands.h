@@ -1,6 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+class AnimTrackSegment;
+class LumiTrackManager;
 
 // The Track Commands menu of the timeline panel: its command id and the ids of its items. Rows
 // of the two submenus take the base plus their row index, valid until the rows change.
@@ -35,5 +40,35 @@ inline constexpr const char* kSelectObjectsFirst =
 inline constexpr const char* kIndividualTextObjects =
     "\rIndividual text objects cannot be moved to other tracks.";
 inline constexpr const char* kSelectObjectTrackFirst = "\rPlease select an object track first.";
+inline constexpr const char* kScrapMismatch =
+    "The items in the scrap do not match the items selected, therefore some items were not "
+    "pasted.";
+
+// The timeline's copied segments: full copies of the selected segments with the kind of track
+// each came from. The program's object scrap lists them while their owner keeps them.
+class SegmentScrap {
+  public:
+    SegmentScrap() = default;
+    SegmentScrap(const SegmentScrap&) = delete;
+    SegmentScrap& operator=(const SegmentScrap&) = delete;
+    // Takes its copies out of the object scrap when it still lists them.
+    ~SegmentScrap();
+
+    // The selected segments of every row, rows top to bottom and bars left to right, copied
+    // into the scrap: false (the scrap unchanged) when none is selected.
+    bool copySelected(LumiTrackManager& manager);
+    // The scrap holds copies.
+    bool canPaste() const;
+    // The settings of the copies go onto the selected segments in order, their timing kept; a
+    // copy of another track kind or segment kind, or a count that differs, gives the mismatch
+    // notice and leaves that segment and the rest unchanged. One undo level before the first
+    // change. False without copies, or (with a beep) without a selected segment.
+    bool pasteOntoSelected(LumiTrackManager& manager);
+
+  private:
+    void forgetCopiesInObjectScrap();
+    std::vector<std::unique_ptr<AnimTrackSegment>> copies_;
+    std::vector<int> kinds_;
+};
 
 }  // namespace track_commands

@@ -229,4 +229,80 @@ TEST_F(TrackCommands, MovingObjectsNeedsANonTrackObjectSelected) {
     EXPECT_EQ(undoLevels(), 0);
 }
 
+TEST_F(TrackCommands, PasteGivesSettingsOnlyToMatchingSegments) {
+    // Rows: 0 the camera, 1 an object track; bars P0-29 T30-39 P40-59 on both.
+    struct Bar {
+        int row;
+        int bar;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Bar> copied;
+        std::vector<Bar> targets;
+        std::string labels;  // row 1's labels afterwards
+        bool notice;
+        int levels;
+    };
+    const Case cases[] = {
+        {"pose on pose", {{1, 0}}, {{1, 2}}, "p0 t1 p0", false, 1},
+        {"transition on transition", {{1, 1}}, {{1, 1}}, "p0 t1 p2", false, 1},
+        {"camera on object", {{0, 0}}, {{1, 0}}, "p0 t1 p2", true, 0},
+        {"pose on transition", {{1, 0}}, {{1, 1}}, "p0 t1 p2", true, 0},
+        {"more copied than selected", {{1, 0}, {1, 1}}, {{1, 2}}, "p0 t1 p0", true, 1},
+        {"fewer copied than selected", {{1, 2}}, {{1, 0}, {1, 1}}, "p2 t1 p2", true, 1},
+        // The camera pose pastes onto the camera, then the camera transition stops the paste.
+        {"stops at the first mismatch", {{0, 0}, {0, 1}}, {{0, 2}, {1, 1}}, "p0 t1 p2", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        new CameraX(scene.get(), "cam");
+        track("Cam", "P0-29 T30-39 P40-59", AnimTrack::kCameraTrack);
+        track("Ball", "P0-29 T30-39 P40-59");
+        const char* labels[] = {"p0", "t1", "p2"};
+        for (int t = 0; t < 2; ++t)
+            for (int k = 0; k < 3; ++k)
+                manager.sceneTrackAt(t)->segmentAt(k)->setDescription(
+                    (std::string(t == 0 ? "cam-" : "") + labels[k]).c_str());
+        open();
+        for (const Bar& b : c.copied)
+            selectBars(b.row, {b.bar});
+        ASSERT_TRUE(area().copy());
+        manager.selectRowSegments(-1, false);
+        for (const Bar& b : c.targets)
+            selectBars(b.row, {b.bar});
+        alert().clear();
+        EXPECT_TRUE(area().paste(0, 0));
+        std::string got;
+        for (const AnimTrackSegment* seg : manager.sceneTrackAt(1)->segments())
+            got += std::string(got.empty() ? "" : " ") + seg->description();
+        EXPECT_EQ(got, c.labels);
+        const bool cameraPasted = c.copied.size() == 2 && c.copied[0].row == 0;
+        EXPECT_STREQ(manager.sceneTrackAt(0)->segmentAt(2)->description(),
+                     cameraPasted ? "cam-p0" : "cam-p2");
+        EXPECT_EQ(alert() == tc::kScrapMismatch, c.notice) << alert();
+        EXPECT_EQ(spans(1), "P0-29 T30-39 P40-59");
+        EXPECT_EQ(undoLevels(), c.levels);
+        // The targets stay selected.
+        for (const Bar& b : c.targets)
+            EXPECT_TRUE(area().rows().row(b.row)->segmentControl(b.bar)->isSelected());
+        TearDown();
+    }
+}
+
+TEST_F(TrackCommands, PasteWithoutCopiesOrWithoutASelectionDoesNothing) {
+    track("Ball", "P0-29 T30-39 P40-59");
+    open();
+    EXPECT_FALSE(area().copy());
+    EXPECT_FALSE(area().canPaste());
+    EXPECT_FALSE(area().paste(0, 0));
+    selectBars(0, {0});
+    ASSERT_TRUE(area().copy());
+    EXPECT_TRUE(area().canPaste());
+    manager.selectRowSegments(-1, false);
+    EXPECT_FALSE(area().paste(0, 0));
+    EXPECT_EQ(alert(), "");
+    EXPECT_EQ(undoLevels(), 0);
+}
+
 }  // namespace track_commands_test
