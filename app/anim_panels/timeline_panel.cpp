@@ -222,6 +222,8 @@ bool LumiAnimTimelinePanel::onCommand(vlEvent& event) {
             break;
         case track_commands::kMenuId:
         case track_commands::kConvertTrack:
+        case track_commands::kSetWarpTarget:
+        case track_commands::kReverseArch:
             return handleTimelineCommand(event);
         default:
             break;

@@ -96,7 +96,8 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
     bool addPose(int32_t value);
 
     // --- track commands ---
-    // The Track Commands menu (10029) and Convert Track (10072); false in every case.
+    // The Track Commands menu (10029), Convert Track (10072), Set Warp Target (10329) and Reverse
+    // Arch Direction (10054); false in every case.
     virtual bool handleTimelineCommand(vlEvent& event);
     // The Track Commands menu filled for the rows as they stand.
     virtual void buildTrackCommandsMenu();
@@ -127,6 +128,10 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
     void selectAllSegments(int row);
     void moveObjectsToTrack(int row);
     void convertSelectedTrack();
+    // The selected warp track aimed at the object track above it at the current frame: false
+    // (nothing changed) without a warp track, its warp or an object track above it.
+    bool setWarpTarget(bool withUndo);
+    void reverseArchDirection();
 
     LumiTrackManager* manager_ = nullptr;
     std::unique_ptr<LumiTrackArea> tracks_;

@@ -16,6 +16,7 @@
 #include "anim/track_segment.h"
 #include "app/anim_panels/timeline_panel.h"
 #include "core/alert_message.h"
+#include "core/matrix4.h"
 #include "core/name_handle.h"
 #include "core/system_utils.h"
 #include "exchange/lumi_object_manager.h"
@@ -30,6 +31,7 @@
 #include "timeline/timeline_rows.h"
 #include "timeline/track_manager.h"
 #include "toolkit/controls/vl_menu.h"
+#include "toolkit/controls/vl_timeline.h"
 #include "toolkit/vl_event.h"
 
 using namespace track_commands;
@@ -107,6 +109,10 @@ bool LumiAnimTimelinePanel::handleTimelineCommand(vlEvent& event) {
         trackCommand(event.value);
     } else if (event.id == kConvertTrack) {
         convertSelectedTrack();
+    } else if (event.id == kSetWarpTarget) {
+        setWarpTarget(true);
+    } else if (event.id == kReverseArch) {
+        reverseArchDirection();
     }
     return false;
 }
@@ -212,9 +218,10 @@ void LumiAnimTimelinePanel::addWarpTrack() {
     manager_->takeUndoLevel();
     // The new row goes right after row position.
     std::vector<SceneMember*> none;
+    // The new warp's target comes within the same undo level.
     if (manager_->newTrack("Warp Track.1", none, AnimTrack::kWarpTrack, true, true, true, false,
                            position) != nullptr)
-        sendCommand(kSetWarpTarget, 0, 22);
+        setWarpTarget(false);
 }
 
 void LumiAnimTimelinePanel::selectAllSegments(int row) {
@@ -291,6 +298,80 @@ void LumiAnimTimelinePanel::convertSelectedTrack() {
     manager_->refreshTimeline(target);
     refreshProjectPanel(kAnimationControlsPanel, PanelStep::refresh, 0);
     setCurrentFrame(static_cast<int>(std::trunc(manager_->sceneCurrentFrame())), false);
+}
+
+Matrix4 track_commands::inverseOrIdentity(const Matrix4& m) {
+    // A singular target has no inverse: warping through a partly reduced one would throw the
+    // objects anywhere.
+    Matrix4 inverse = m;
+    return inverse.invert() == 0 ? inverse : Matrix4::identity();
+}
+
+bool LumiAnimTimelinePanel::setWarpTarget(bool withUndo) {
+    if (manager_ == nullptr || manager_->mainScene() == nullptr) return false;
+    int index = -1;
+    const LumiTrackControl* row = manager_->firstRowWithSelectedSegment(&index);
+    AnimTrack* warpTrack = row != nullptr ? row->track() : nullptr;
+    if (warpTrack == nullptr || warpTrack->trackType() != AnimTrack::kWarpTrack ||
+        warpTrack->warpInstance() == nullptr)
+        return false;
+    AnimTrack* owner = nullptr;
+    for (int i = index - 1; i >= 0 && owner == nullptr; --i) {
+        AnimTrack* t =
+            manager_->trackRowAt(i) != nullptr ? manager_->trackRowAt(i)->track() : nullptr;
+        if (t != nullptr && t->trackType() == AnimTrack::kObjectTrack) owner = t;
+    }
+    if (owner == nullptr) return false;
+    if (withUndo) manager_->takeUndoLevel();
+    const double frame = manager_->sceneCurrentFrame();
+    manager_->updateAnimation(frame, true, 0, false);
+    SceneX* scene = manager_->mainScene();
+    Object* node = scene->findObject(owner->trackNode().name());
+    const Matrix4 target = node != nullptr ? node->worldMatrix() : owner->averagePlacementAt(frame);
+    auto aim = [&](WarpInstance& warp) {
+        warp.hasTarget = true;
+        warp.targetFrame = frame;
+        warp.targetMatrix = target;
+        warp.inverseTargetMatrix = inverseOrIdentity(target);
+    };
+    aim(*warpTrack->warpInstance());
+    for (AnimTrackSegment* segment : warpTrack->segments())
+        if (WarpInstance* warp = segment != nullptr ? segment->warp() : nullptr) aim(*warp);
+    manager_->recomputeTracks(nullptr);
+    manager_->updateAnimation(frame, true, 0, true);
+    updatePanel();
+    return true;
+}
+
+void LumiAnimTimelinePanel::reverseArchDirection() {
+    if (manager_ == nullptr || manager_->mainScene() == nullptr) return;
+    SceneX* scene = manager_->mainScene();
+    int row = -1;
+    int bar = -1;
+    LumiTrackSegmentControl* selected = manager_->selectedSegmentBar(&row, &bar);
+    auto* transition =
+        selected != nullptr ? dynamic_cast<AnimTransition*>(selected->segment()) : nullptr;
+    std::vector<Object*> objects;
+    for (int i = 0; i < scene->selectionCount(); ++i)
+        if (auto* object = dynamic_cast<Object*>(scene->selected(i))) objects.push_back(object);
+    // Flipping twice is a no-op: the check flips, and the undo level goes in before the flip.
+    bool applies = false;
+    if (transition != nullptr && !objects.empty() && transition->toggleReverseArch(objects)) {
+        transition->toggleReverseArch(objects);
+        applies = true;
+    }
+    if (!applies) {
+        alertMessage(
+            "\rPlease select a Transition and some objects associated with that Transition.", this);
+        return;
+    }
+    manager_->takeUndoLevel();
+    transition->toggleReverseArch(objects);
+    transition->setDirty(true);
+    manager_->selectSegment(selected, true, false, true);
+    manager_->recomputeTracks(manager_->trackRowAt(row));
+    setCurrentFrame(tracks_ != nullptr ? tracks_->ruler()->currentFrame() : -1, true);
+    refreshProjectPanel(kPreviewPanel, PanelStep::refresh, 1);
 }
 
 void LumiAnimTimelinePanel::refreshAfterTrackEdit() {

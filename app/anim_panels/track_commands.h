@@ -5,6 +5,7 @@
 #include <vector>
 
 class AnimTrackSegment;
+struct Matrix4;
 class LumiTrackManager;
 
 // The Track Commands menu of the timeline panel: its command id and the ids of its items. Rows
@@ -25,8 +26,9 @@ constexpr int32_t kMoveToRowBase = 11000;
 constexpr int32_t kSelectRowBase = 12000;
 // Sent by the Animation Controls panel.
 constexpr int32_t kConvertTrack = 10072;
-// The panel's own "Set Warp Target" command.
+// The panel's own "Set Warp Target" command, and "Reverse Arch Direction".
 constexpr int32_t kSetWarpTarget = 10329;
+constexpr int32_t kReverseArch = 10054;
 
 // Refusals the commands show.
 inline constexpr const char* kOneCameraTrack = "\rOnly one camera track is allowed.";
@@ -43,6 +45,9 @@ inline constexpr const char* kSelectObjectTrackFirst = "\rPlease select an objec
 inline constexpr const char* kScrapMismatch =
     "The items in the scrap do not match the items selected, therefore some items were not "
     "pasted.";
+
+// The inverse of a warp target; the identity for a singular one.
+Matrix4 inverseOrIdentity(const Matrix4& m);
 
 // The timeline's copied segments: full copies of the selected segments with the kind of track
 // each came from. The program's object scrap lists them while their owner keeps them.

@@ -5,6 +5,7 @@
 
 #include "app/anim_panels/track_commands.h"
 #include "core/dyn_array.h"
+#include "core/matrix4.h"
 #include "scene/camera_x.h"
 #include "tests/app/anim_panels/timeline_fixture.h"
 #include "toolkit/controls/vl_menu.h"
@@ -302,6 +303,73 @@ TEST_F(TrackCommands, PasteWithoutCopiesOrWithoutASelectionDoesNothing) {
     manager.selectRowSegments(-1, false);
     EXPECT_FALSE(area().paste(0, 0));
     EXPECT_EQ(alert(), "");
+    EXPECT_EQ(undoLevels(), 0);
+}
+
+TEST(WarpTargetInverse, ASingularTargetGivesTheIdentity) {
+    struct Case {
+        const char* name;
+        Matrix4 m;
+        bool singular;
+    };
+    Matrix4 flat = Matrix4::identity();
+    flat.m[5] = 0.0;  // y squashed to nothing
+    const Case cases[] = {
+        {"translation", Matrix4::translationMatrix(1, 2, 3), false},
+        {"rotation", Matrix4::fromEuler(0.0, 0.0, -90.0, "xyz"), false},
+        {"flattened", flat, true},
+        {"zero", Matrix4{}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Matrix4 inverse = tc::inverseOrIdentity(c.m);
+        if (c.singular) {
+            EXPECT_EQ(inverse, Matrix4::identity());
+            continue;
+        }
+        const Matrix4 product = Matrix4::multiply(c.m, inverse);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(product.m[i], Matrix4::identity().m[i], 1e-12) << i;
+    }
+}
+
+TEST_F(TrackCommands, ANewWarpTrackIsAimedAtItsObjectTrackInTheSameUndoLevel) {
+    track("Ball", "P0-29");
+    open();
+    panel->setCurrentFrame(12, false);
+    manager.sceneTrackAt(0)->setActive(true);
+    command(tc::kAddWarpTrack);
+    ASSERT_EQ(trackCount(), 2);
+    AnimTrack* warpTrack = manager.sceneTrackAt(1);
+    ASSERT_NE(warpTrack->warpInstance(), nullptr);
+    EXPECT_TRUE(warpTrack->warpInstance()->hasTarget);
+    EXPECT_EQ(warpTrack->warpInstance()->targetFrame, 12.0);
+    EXPECT_EQ(undoLevels(), 1);
+
+    // The button aims again in a level of its own; without a warp row it does nothing.
+    vlEvent e;
+    e.id = tc::kSetWarpTarget;
+    e.kind = 22;
+    panel->setCurrentFrame(20, false);
+    panel->onCommand(e);
+    EXPECT_EQ(warpTrack->warpInstance()->targetFrame, 20.0);
+    EXPECT_EQ(undoLevels(), 2);
+    manager.selectTrackRows(area().rows().row(0), 1, false, false);
+    panel->onCommand(e);
+    EXPECT_EQ(undoLevels(), 2);
+    EXPECT_EQ(alert(), "");
+}
+
+TEST_F(TrackCommands, ReverseArchNeedsATransitionAndItsObjects) {
+    track("Ball", "P0-29 T30-39 P40-59");
+    open();
+    selectBars(0, {1});
+    vlEvent e;
+    e.id = tc::kReverseArch;
+    e.kind = 22;
+    panel->onCommand(e);
+    EXPECT_EQ(alert(),
+              "\rPlease select a Transition and some objects associated with that Transition.");
     EXPECT_EQ(undoLevels(), 0);
 }
 
