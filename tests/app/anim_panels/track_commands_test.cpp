@@ -373,4 +373,36 @@ TEST_F(TrackCommands, ReverseArchNeedsATransitionAndItsObjects) {
     EXPECT_EQ(undoLevels(), 0);
 }
 
+TEST_F(TrackCommands, SelectedObjectsMoveToTheChosenOrANewObjectTrack) {
+    ObjectP* a = ObjectP::createSphere(scene.get(), "A", 10.0);
+    ObjectP* b = ObjectP::createSphere(scene.get(), "B", 10.0);
+    std::vector<SceneMember*> first{a, b};
+    manager.newTrack("Left", first, AnimTrack::kObjectTrack, true, false, true, true, -1);
+    ObjectP* c = ObjectP::createSphere(scene.get(), "C", 10.0);
+    std::vector<SceneMember*> second{c};
+    manager.newTrack("Right", second, AnimTrack::kObjectTrack, true, false, true, true, -1);
+    open();
+    ASSERT_EQ(trackCount(), 2);
+    ASSERT_EQ(manager.trackOfObject(a), manager.sceneTrackAt(0));
+    const int before = undoLevels();
+
+    scene->clearSelection(false);
+    scene->toggleSelect(a, false, false);
+    command(tc::kMoveToRowBase + 1);
+    EXPECT_EQ(alert(), "");
+    EXPECT_EQ(manager.trackOfObject(a), manager.sceneTrackAt(1));
+    EXPECT_EQ(manager.trackOfObject(b), manager.sceneTrackAt(0));
+    EXPECT_TRUE(a->isSelected());
+    EXPECT_EQ(undoLevels(), before + 1);
+
+    scene->clearSelection(false);
+    scene->toggleSelect(b, false, false);
+    command(tc::kNewObjectTrack);
+    AnimTrack* made = manager.trackOfObject(b);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, manager.sceneTrackAt(1));
+    EXPECT_EQ(made->trackType(), AnimTrack::kObjectTrack);
+    EXPECT_EQ(undoLevels(), before + 2);
+}
+
 }  // namespace track_commands_test
