@@ -198,7 +198,7 @@ bool LumiAnimTimelinePanel::onCommand(vlEvent& event) {
         case kPreviousFrame:
         case kNextFrame:
         case kLastFrame:
-            stepCommand(event.id);
+            stepCommand(event.id, event.shift);
             break;
         case kLoop:
         case kLoopWithPause: {
@@ -239,18 +239,39 @@ void LumiAnimTimelinePanel::onIdle() {
     if (tracks_ != nullptr) tracks_->onIdle();
 }
 
-void LumiAnimTimelinePanel::stepCommand(int32_t command) {
+void LumiAnimTimelinePanel::stepCommand(int32_t command, bool shift) {
     if (manager_ == nullptr || tracks_ == nullptr) return;
     stopPlayback();
-    const int first = manager_->sceneFrameStart();
-    const int last = manager_->sceneFrameEnd();
-    const int current = tracks_->ruler()->currentFrame();
+    vlTimeline* ruler = tracks_->ruler();
+    const int first = ruler->startFrame();
+    const int last = ruler->endFrame();
+    const int workStart = ruler->inFrame();
+    const int workEnd = ruler->outFrame();
+    // Either loop switch keeps the steps inside the work area, wrapping at its ends.
+    const bool looping = button(kLoop)->isDown() || button(kLoopWithPause)->isDown();
+    const int step = shift ? 10 : 1;
+    const int current = ruler->currentFrame();
     int frame = current;
-    if (command == kFirstFrame) frame = first;
-    if (command == kLastFrame) frame = last;
-    if (command == kPreviousFrame) frame = std::max(first, current - 1);
-    if (command == kNextFrame) frame = std::min(last, current + 1);
-    setCurrentFrame(frame, false);
+    switch (command) {
+        case kFirstFrame:
+            frame = looping && current > workStart ? workStart : first;
+            break;
+        case kLastFrame:
+            frame = looping && current < workEnd ? workEnd : last;
+            break;
+        case kPreviousFrame:
+            frame = std::max(-1, current - step);
+            if (looping && (frame < workStart || frame > workEnd)) frame = workEnd;
+            break;
+        case kNextFrame:
+            frame = current + step;
+            if (looping && (frame > workEnd || frame < workStart)) frame = workStart;
+            break;
+        default:
+            break;
+    }
+    ruler->setCurrentFrame(frame);
+    setCurrentFrame(ruler->currentFrame(), false);
 }
 
 void LumiAnimTimelinePanel::setCurrentFrame(int frame, bool alsoRows) {

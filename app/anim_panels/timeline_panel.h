@@ -115,7 +115,8 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
     void setPlayPictures();
     // The range playback plays in its mode.
     void readPlayRange();
-    void stepCommand(int32_t command);
+    // The four frame buttons; Shift steps ten frames.
+    void stepCommand(int32_t command, bool shift);
     void currentFrameChanged(bool alsoRows);
     // The current-time field committed: its frame shown, or the field restored.
     void frameTyped();
