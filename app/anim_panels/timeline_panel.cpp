@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <vector>
 
+#include "anim/anim_globals.h"
 #include "anim/anim_track.h"
 #include "anim/track_segment.h"
 #include "app/anim_panels/track_commands.h"
@@ -16,6 +19,7 @@
 #include "scene/undo_checkpoints.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
+#include "toolkit/controls/vl_caption.h"
 #include "toolkit/controls/vl_edit_field.h"
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_picture_button.h"
@@ -118,6 +122,21 @@ LumiAnimTimelinePanel::LumiAnimTimelinePanel(const vlRect& bounds, vlWindow* par
                                           false, false, false, nullptr, false);
     trackMenu_->setTitle("Track Commands", false, false);
     trackMenu_->setTooltip("Contains commands that\roperate on the Timeline", false);
+    const vlColor captionBack(8);
+    auto caption = [&](const char* text) {
+        return std::make_unique<vlCaption>(vlRect(0, 0, 28, 15), this, text, 0, 1, &captionBack,
+                                           true, 0, 0, nullptr, 0);
+    };
+    auto field = [this](int32_t id, const char* tooltip) {
+        auto f = std::make_unique<vlEditField>(vlRect(0, 0, 70, 17), this, id, false, false, false,
+                                               false, false, false, false, false, true);
+        f->setTooltip(tooltip, false);
+        return f;
+    };
+    startCaption_ = caption("Start");
+    startField_ = field(kStartField, "Set the start time for\rthe animation timeline.");
+    durationCaption_ = caption("Duration");
+    durationField_ = field(kDurationField, "Set the duration of the\ranimation timeline.");
     tracks_ = std::make_unique<LumiTrackArea>(vlRect(0, kTracksTop, 350, 143), this, manager_);
     layoutControls();
     gPanel = this;
@@ -166,6 +185,12 @@ void LumiAnimTimelinePanel::layoutControls() {
     const int w = std::max(350, client.width());
     const int h = std::max(143, client.height());
     if (tracks_ != nullptr) tracks_->setBounds(vlRect(0, kTracksTop, w, h));
+    // The range fields keep to the right edge.
+    const int W = std::max(kMinimumWidth, client.width());
+    if (startCaption_ != nullptr) startCaption_->setBounds(vlRect(W - 360, 39, W - 332, 54));
+    if (startField_ != nullptr) startField_->setBounds(vlRect(W - 330, 37, W - 260, 54));
+    if (durationCaption_ != nullptr) durationCaption_->setBounds(vlRect(W - 253, 39, W - 203, 54));
+    if (durationField_ != nullptr) durationField_->setBounds(vlRect(W - 209, 37, W - 139, 54));
 }
 
 bool LumiAnimTimelinePanel::onSize(vlEvent&) {
@@ -182,7 +207,53 @@ void LumiAnimTimelinePanel::syncFromScene(bool full) {
     } else {
         tracks_->syncRuler();
     }
+    showRangeInFields();
     tracks_->requestRedraw();
+}
+
+void LumiAnimTimelinePanel::showRangeInFields() {
+    if (manager_ == nullptr || startField_ == nullptr || durationField_ == nullptr) return;
+    const int start = manager_->sceneFrameStart();
+    const int duration = manager_->sceneFrameEnd() - start;
+    auto show = [this](vlEditField& f, int frame) {
+        if (manager_->sceneDisplayAsFrames()) {
+            f.setText(std::to_string(frame).c_str());
+            return;
+        }
+        char text[64] = {};
+        manager_->formatSceneTimecode(frame, text, sizeof text, true);
+        f.setText(text);
+    };
+    show(*startField_, start);
+    show(*durationField_, duration);
+}
+
+void LumiAnimTimelinePanel::rangeTyped() {
+    if (manager_ == nullptr || tracks_ == nullptr) return;
+    const std::optional<int> start = tracks_->frameOfFieldText(startField_->getText());
+    const std::optional<int> duration = tracks_->frameOfFieldText(durationField_->getText());
+    // Nothing is taken from text that names no frame, or from a range that would end at or
+    // before its start: the fields show the range again.
+    if (!start || !duration || *start < 0 || *duration < 1 ||
+        *duration > std::numeric_limits<int>::max() - *start) {
+        showRangeInFields();
+        return;
+    }
+    if (*start == manager_->sceneFrameStart() && *start + *duration == manager_->sceneFrameEnd()) {
+        showRangeInFields();
+        return;
+    }
+    stopPlayback();
+    if (AnimGlobals* globals = manager_->sceneGlobals()) checkpointMember(globals, true);
+    // The visible span stays where it was.
+    const int visibleStart = manager_->sceneVisibleFrameStart();
+    const int visibleEnd = manager_->sceneVisibleFrameEnd();
+    manager_->setSceneFrameStart(*start);
+    manager_->setSceneFrameEnd(*start + *duration);
+    manager_->setSceneVisibleFrameStart(visibleStart);
+    manager_->setSceneVisibleFrameEnd(visibleEnd);
+    manager_->syncTimelineRange(nullptr);
+    syncFromScene(false);
 }
 
 // --- commands ---
@@ -219,6 +290,10 @@ bool LumiAnimTimelinePanel::onCommand(vlEvent& event) {
             break;
         case LumiTrackArea::kFrameFieldId:
             frameTyped();
+            break;
+        case kStartField:
+        case kDurationField:
+            rangeTyped();
             break;
         case track_commands::kMenuId:
         case track_commands::kConvertTrack:

@@ -11,6 +11,8 @@
 #include "toolkit/vl_panel.h"
 
 class LumiTrackManager;
+class vlCaption;
+class vlEditField;
 class vlMenu;
 class vlPictureButton;
 
@@ -33,6 +35,8 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
         kLoopWithPause = 10088,
         kPlayWorkArea = 10089,
         kMotionPaths = 10043,
+        kStartField = 10080,
+        kDurationField = 10081,
     };
     // Picture pairs (normal, pressed) of the two play buttons.
     static constexpr std::array<int32_t, 2> kPlayPictures{1042, 1031};
@@ -104,6 +108,10 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
     // Tracks recomputed, the current frame shown, and the panels that show tracks refreshed.
     void refreshAfterTrackEdit();
     vlMenu* trackCommandsMenu() const { return trackMenu_.get(); }
+    vlEditField* startField() const { return startField_.get(); }
+    vlEditField* durationField() const { return durationField_.get(); }
+    // The scene's frame range into the Start and Duration fields, as frames or time code.
+    void showRangeInFields();
 
     // TimelineControlEdits: a value control holds playback still while the mouse is down on it.
     void beginControlDrag() override { suspendPlayback(); }
@@ -120,6 +128,9 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
     void currentFrameChanged(bool alsoRows);
     // The current-time field committed: its frame shown, or the field restored.
     void frameTyped();
+    // Start or Duration committed: the frame range from both fields, one undo level; text that
+    // names no frame, a negative start or a duration under one frame restores both fields.
+    void rangeTyped();
 
     // Track commands (track_commands.cpp); a row of -2 names no row.
     void trackCommand(int32_t value);
@@ -137,6 +148,10 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
     LumiTrackManager* manager_ = nullptr;
     std::unique_ptr<LumiTrackArea> tracks_;
     std::unique_ptr<vlMenu> trackMenu_;
+    std::unique_ptr<vlCaption> startCaption_;
+    std::unique_ptr<vlEditField> startField_;
+    std::unique_ptr<vlCaption> durationCaption_;
+    std::unique_ptr<vlEditField> durationField_;
     vlMenu* moveSubmenu_ = nullptr;    // owned by trackMenu_
     vlMenu* selectSubmenu_ = nullptr;  // owned by trackMenu_
     std::array<std::unique_ptr<vlPictureButton>, 9> buttons_;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/app/anim_panels/timeline_fixture.h"
+#include "toolkit/controls/vl_edit_field.h"
 #include "toolkit/controls/vl_picture_button.h"
 
 namespace timeline_time_test {
@@ -47,6 +50,53 @@ TEST_F(TimelineTime, FrameButtonsStepAndWrapInsideTheWorkAreaWhileLooping) {
         panel->onCommand(e);
         EXPECT_EQ(rulerFrame(), c.to);
         EXPECT_EQ(static_cast<int>(manager.sceneCurrentFrame()), c.to);
+    }
+}
+
+TEST_F(TimelineTime, StartAndDurationSetTheRangeOrAreRefusedWithTheFieldsRestored) {
+    struct Case {
+        bool frames;
+        const char* start;
+        const char* duration;
+        int first;  // the range afterwards; 0-300 when refused
+        int last;
+        int levels;
+    };
+    const Case cases[] = {
+        {true, "10", "50", 10, 60, 1},
+        {true, "0", "300", 0, 300, 0},  // unchanged: no undo level
+        {true, "10", "0", 0, 300, 0},
+        {true, "10", "-5", 0, 300, 0},
+        {true, "x", "50", 0, 300, 0},
+        {true, "10", "99999999999", 0, 300, 0},
+        {false, "0:00:01:00", "0:00:02:00", 30, 90, 1},
+        {false, "0:00:01:00", "0:00:00:00", 0, 300, 0},
+        {false, "one second", "0:00:02:00", 0, 300, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " + " << c.duration);
+        SetUp();
+        manager.setSceneDisplayAsFrames(c.frames);
+        open();
+        const std::string startShown = panel->startField()->getText();
+        const std::string durationShown = panel->durationField()->getText();
+        panel->startField()->setText(c.start);
+        panel->durationField()->setText(c.duration);
+        vlEvent e;
+        e.id = P::kDurationField;
+        e.kind = 22;
+        panel->onCommand(e);
+        EXPECT_EQ(manager.sceneFrameStart(), c.first);
+        EXPECT_EQ(manager.sceneFrameEnd(), c.last);
+        EXPECT_EQ(undoLevels(), c.levels);
+        // The visible span stays as it was.
+        EXPECT_EQ(manager.sceneVisibleFrameStart(), 0);
+        EXPECT_EQ(manager.sceneVisibleFrameEnd(), 100);
+        if (c.levels == 0) {
+            EXPECT_EQ(panel->startField()->getText(), startShown);
+            EXPECT_EQ(panel->durationField()->getText(), durationShown);
+        }
+        TearDown();
     }
 }
 
