@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <vector>
 
+#include "anim/anim_globals.h"
 #include "anim/anim_track.h"
 #include "anim/track_segment.h"
+#include "app/anim_panels/track_commands.h"
 #include "app/anim_panels/transport_button.h"
 #include "core/alert_message.h"
 #include "core/dyn_array.h"
@@ -15,7 +19,9 @@
 #include "scene/undo_checkpoints.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
+#include "toolkit/controls/vl_caption.h"
 #include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/controls/vl_timeline.h"
 #include "toolkit/vl_event.h"
@@ -112,6 +118,25 @@ LumiAnimTimelinePanel::LumiAnimTimelinePanel(const vlRect& bounds, vlWindow* par
         "animation.\r\rClick the TRY button to choose a preset\ranimation at random.");
     if (manager_ == nullptr && sceneManager() != nullptr) manager_ = sceneManager()->trackManager();
     makeButtons();
+    trackMenu_ = std::make_unique<vlMenu>(vlRect(10, 39, 140, 56), this, track_commands::kMenuId,
+                                          false, false, false, nullptr, false);
+    trackMenu_->setTitle("Track Commands", false, false);
+    trackMenu_->setTooltip("Contains commands that\roperate on the Timeline", false);
+    const vlColor captionBack(8);
+    auto caption = [&](const char* text) {
+        return std::make_unique<vlCaption>(vlRect(0, 0, 28, 15), this, text, 0, 1, &captionBack,
+                                           true, 0, 0, nullptr, 0);
+    };
+    auto field = [this](int32_t id, const char* tooltip) {
+        auto f = std::make_unique<vlEditField>(vlRect(0, 0, 70, 17), this, id, false, false, false,
+                                               false, false, false, false, false, true);
+        f->setTooltip(tooltip, false);
+        return f;
+    };
+    startCaption_ = caption("Start");
+    startField_ = field(kStartField, "Set the start time for\rthe animation timeline.");
+    durationCaption_ = caption("Duration");
+    durationField_ = field(kDurationField, "Set the duration of the\ranimation timeline.");
     tracks_ = std::make_unique<LumiTrackArea>(vlRect(0, kTracksTop, 350, 143), this, manager_);
     layoutControls();
     gPanel = this;
@@ -160,6 +185,12 @@ void LumiAnimTimelinePanel::layoutControls() {
     const int w = std::max(350, client.width());
     const int h = std::max(143, client.height());
     if (tracks_ != nullptr) tracks_->setBounds(vlRect(0, kTracksTop, w, h));
+    // The range fields keep to the right edge.
+    const int W = std::max(kMinimumWidth, client.width());
+    if (startCaption_ != nullptr) startCaption_->setBounds(vlRect(W - 360, 39, W - 332, 54));
+    if (startField_ != nullptr) startField_->setBounds(vlRect(W - 330, 37, W - 260, 54));
+    if (durationCaption_ != nullptr) durationCaption_->setBounds(vlRect(W - 253, 39, W - 203, 54));
+    if (durationField_ != nullptr) durationField_->setBounds(vlRect(W - 209, 37, W - 139, 54));
 }
 
 bool LumiAnimTimelinePanel::onSize(vlEvent&) {
@@ -169,11 +200,60 @@ bool LumiAnimTimelinePanel::onSize(vlEvent&) {
 
 void LumiAnimTimelinePanel::syncFromScene(bool full) {
     if (tracks_ == nullptr) return;
-    if (full)
+    if (full) {
         tracks_->rebuild();
-    else
+        // The menu's per-row items follow the rows.
+        buildTrackCommandsMenu();
+    } else {
         tracks_->syncRuler();
+    }
+    showRangeInFields();
     tracks_->requestRedraw();
+}
+
+void LumiAnimTimelinePanel::showRangeInFields() {
+    if (manager_ == nullptr || startField_ == nullptr || durationField_ == nullptr) return;
+    const int start = manager_->sceneFrameStart();
+    const int duration = manager_->sceneFrameEnd() - start;
+    auto show = [this](vlEditField& f, int frame) {
+        if (manager_->sceneDisplayAsFrames()) {
+            f.setText(std::to_string(frame).c_str());
+            return;
+        }
+        char text[64] = {};
+        manager_->formatSceneTimecode(frame, text, sizeof text, true);
+        f.setText(text);
+    };
+    show(*startField_, start);
+    show(*durationField_, duration);
+}
+
+void LumiAnimTimelinePanel::rangeTyped() {
+    if (manager_ == nullptr || tracks_ == nullptr) return;
+    const std::optional<int> start = tracks_->frameOfFieldText(startField_->getText());
+    const std::optional<int> duration = tracks_->frameOfFieldText(durationField_->getText());
+    // Nothing is taken from text that names no frame, or from a range that would end at or
+    // before its start: the fields show the range again.
+    if (!start || !duration || *start < 0 || *duration < 1 ||
+        *duration > std::numeric_limits<int>::max() - *start) {
+        showRangeInFields();
+        return;
+    }
+    if (*start == manager_->sceneFrameStart() && *start + *duration == manager_->sceneFrameEnd()) {
+        showRangeInFields();
+        return;
+    }
+    stopPlayback();
+    if (AnimGlobals* globals = manager_->sceneGlobals()) checkpointMember(globals, true);
+    // The visible span stays where it was.
+    const int visibleStart = manager_->sceneVisibleFrameStart();
+    const int visibleEnd = manager_->sceneVisibleFrameEnd();
+    manager_->setSceneFrameStart(*start);
+    manager_->setSceneFrameEnd(*start + *duration);
+    manager_->setSceneVisibleFrameStart(visibleStart);
+    manager_->setSceneVisibleFrameEnd(visibleEnd);
+    manager_->syncTimelineRange(nullptr);
+    syncFromScene(false);
 }
 
 // --- commands ---
@@ -189,7 +269,7 @@ bool LumiAnimTimelinePanel::onCommand(vlEvent& event) {
         case kPreviousFrame:
         case kNextFrame:
         case kLastFrame:
-            stepCommand(event.id);
+            stepCommand(event.id, event.shift);
             break;
         case kLoop:
         case kLoopWithPause: {
@@ -211,6 +291,15 @@ bool LumiAnimTimelinePanel::onCommand(vlEvent& event) {
         case LumiTrackArea::kFrameFieldId:
             frameTyped();
             break;
+        case kStartField:
+        case kDurationField:
+            rangeTyped();
+            break;
+        case track_commands::kMenuId:
+        case track_commands::kConvertTrack:
+        case track_commands::kSetWarpTarget:
+        case track_commands::kReverseArch:
+            return handleTimelineCommand(event);
         default:
             break;
     }
@@ -225,18 +314,39 @@ void LumiAnimTimelinePanel::onIdle() {
     if (tracks_ != nullptr) tracks_->onIdle();
 }
 
-void LumiAnimTimelinePanel::stepCommand(int32_t command) {
+void LumiAnimTimelinePanel::stepCommand(int32_t command, bool shift) {
     if (manager_ == nullptr || tracks_ == nullptr) return;
     stopPlayback();
-    const int first = manager_->sceneFrameStart();
-    const int last = manager_->sceneFrameEnd();
-    const int current = tracks_->ruler()->currentFrame();
+    vlTimeline* ruler = tracks_->ruler();
+    const int first = ruler->startFrame();
+    const int last = ruler->endFrame();
+    const int workStart = ruler->inFrame();
+    const int workEnd = ruler->outFrame();
+    // Either loop switch keeps the steps inside the work area, wrapping at its ends.
+    const bool looping = button(kLoop)->isDown() || button(kLoopWithPause)->isDown();
+    const int step = shift ? 10 : 1;
+    const int current = ruler->currentFrame();
     int frame = current;
-    if (command == kFirstFrame) frame = first;
-    if (command == kLastFrame) frame = last;
-    if (command == kPreviousFrame) frame = std::max(first, current - 1);
-    if (command == kNextFrame) frame = std::min(last, current + 1);
-    setCurrentFrame(frame, false);
+    switch (command) {
+        case kFirstFrame:
+            frame = looping && current > workStart ? workStart : first;
+            break;
+        case kLastFrame:
+            frame = looping && current < workEnd ? workEnd : last;
+            break;
+        case kPreviousFrame:
+            frame = std::max(-1, current - step);
+            if (looping && (frame < workStart || frame > workEnd)) frame = workEnd;
+            break;
+        case kNextFrame:
+            frame = current + step;
+            if (looping && (frame > workEnd || frame < workStart)) frame = workStart;
+            break;
+        default:
+            break;
+    }
+    ruler->setCurrentFrame(frame);
+    setCurrentFrame(ruler->currentFrame(), false);
 }
 
 void LumiAnimTimelinePanel::setCurrentFrame(int frame, bool alsoRows) {

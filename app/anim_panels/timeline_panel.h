@@ -11,6 +11,9 @@
 #include "toolkit/vl_panel.h"
 
 class LumiTrackManager;
+class vlCaption;
+class vlEditField;
+class vlMenu;
 class vlPictureButton;
 
 // The Animation Timeline (docked panel 2): the transport buttons and loop switches over the track
@@ -32,6 +35,8 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
         kLoopWithPause = 10088,
         kPlayWorkArea = 10089,
         kMotionPaths = 10043,
+        kStartField = 10080,
+        kDurationField = 10081,
     };
     // Picture pairs (normal, pressed) of the two play buttons.
     static constexpr std::array<int32_t, 2> kPlayPictures{1042, 1031};
@@ -94,6 +99,20 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
     // their own. True when a pose was placed.
     bool addPose(int32_t value);
 
+    // --- track commands ---
+    // The Track Commands menu (10029), Convert Track (10072), Set Warp Target (10329) and Reverse
+    // Arch Direction (10054); false in every case.
+    virtual bool handleTimelineCommand(vlEvent& event);
+    // The Track Commands menu filled for the rows as they stand.
+    virtual void buildTrackCommandsMenu();
+    // Tracks recomputed, the current frame shown, and the panels that show tracks refreshed.
+    void refreshAfterTrackEdit();
+    vlMenu* trackCommandsMenu() const { return trackMenu_.get(); }
+    vlEditField* startField() const { return startField_.get(); }
+    vlEditField* durationField() const { return durationField_.get(); }
+    // The scene's frame range into the Start and Duration fields, as frames or time code.
+    void showRangeInFields();
+
     // TimelineControlEdits: a value control holds playback still while the mouse is down on it.
     void beginControlDrag() override { suspendPlayback(); }
     void syncFrameToSelectedSegment() override;
@@ -104,13 +123,37 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
     void setPlayPictures();
     // The range playback plays in its mode.
     void readPlayRange();
-    void stepCommand(int32_t command);
+    // The four frame buttons; Shift steps ten frames.
+    void stepCommand(int32_t command, bool shift);
     void currentFrameChanged(bool alsoRows);
     // The current-time field committed: its frame shown, or the field restored.
     void frameTyped();
+    // Start or Duration committed: the frame range from both fields, one undo level; text that
+    // names no frame, a negative start or a duration under one frame restores both fields.
+    void rangeTyped();
+
+    // Track commands (track_commands.cpp); a row of -2 names no row.
+    void trackCommand(int32_t value);
+    void addCameraTrack();
+    void addLightTrack();
+    void addWarpTrack();
+    void selectAllSegments(int row);
+    void moveObjectsToTrack(int row);
+    void convertSelectedTrack();
+    // The selected warp track aimed at the object track above it at the current frame: false
+    // (nothing changed) without a warp track, its warp or an object track above it.
+    bool setWarpTarget(bool withUndo);
+    void reverseArchDirection();
 
     LumiTrackManager* manager_ = nullptr;
     std::unique_ptr<LumiTrackArea> tracks_;
+    std::unique_ptr<vlMenu> trackMenu_;
+    std::unique_ptr<vlCaption> startCaption_;
+    std::unique_ptr<vlEditField> startField_;
+    std::unique_ptr<vlCaption> durationCaption_;
+    std::unique_ptr<vlEditField> durationField_;
+    vlMenu* moveSubmenu_ = nullptr;    // owned by trackMenu_
+    vlMenu* selectSubmenu_ = nullptr;  // owned by trackMenu_
     std::array<std::unique_ptr<vlPictureButton>, 9> buttons_;
     // Playback state. Ticks are 64-bit milliseconds of the monotonic clock: nothing wraps.
     bool playWorkArea_ = false;

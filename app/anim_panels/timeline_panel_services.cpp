@@ -4,6 +4,7 @@
 
 #include "anim/anim_track.h"
 #include "app/anim_panels/timeline_panel.h"
+#include "app/anim_panels/track_commands.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
 #include "scene/undo_services.h"
@@ -111,6 +112,7 @@ bool TimelinePanelInterface::timelineCommand(int command, int value, int kind) {
         case LumiAnimTimelinePanel::kPreviousFrame:
         case LumiAnimTimelinePanel::kNextFrame:
         case LumiAnimTimelinePanel::kLastFrame:
+        case track_commands::kMenuId:
             panel->sendCommand(command, value, kind);
             return true;
         case LumiAnimTimelinePanel::kAddPose:

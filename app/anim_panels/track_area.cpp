@@ -690,3 +690,13 @@ void LumiTrackArea::onIdle() {
     if (manager_ == nullptr || manager_->selectedSegmentBar(nullptr, nullptr) == nullptr) return;
     if (selectionPattern().advance(plat::monotonicMillis())) requestRedraw();
 }
+
+bool LumiTrackArea::copy() {
+    return manager_ != nullptr && segmentScrap_.copySelected(*manager_);
+}
+
+bool LumiTrackArea::paste(int32_t, int32_t) {
+    if (manager_ == nullptr || !segmentScrap_.pasteOntoSelected(*manager_)) return false;
+    requestRedraw();
+    return true;
+}

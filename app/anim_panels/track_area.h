@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/anim_panels/track_commands.h"
 #include "timeline/timeline_rows.h"
 #include "toolkit/vl_window.h"
 
@@ -77,6 +78,13 @@ class LumiTrackArea : public vlWindow {
     bool onCommand(vlEvent& event) override;
     bool onSize(vlEvent& event) override;
     void onIdle() override;
+    // Edit > Cut and Copy copy the selected segments; Paste gives their settings to the
+    // selected segments.
+    bool handlesEditCommands() override { return true; }
+    bool canPaste() override { return segmentScrap_.canPaste(); }
+    bool cut() override { return copy(); }
+    bool copy() override;
+    bool paste(int32_t, int32_t) override;
 
     // The drag in progress (tests read it): the pressed bar's row and index, the mode (0 none,
     // 1 start edge, 2 end edge, 3 move) and whether it moved (the undo level is taken).
@@ -123,4 +131,5 @@ class LumiTrackArea : public vlWindow {
     std::unique_ptr<vlEditField> frameField_;
     AnimTrackSegment* renaming_ = nullptr;
     std::string renameStart_;
+    track_commands::SegmentScrap segmentScrap_;
 };

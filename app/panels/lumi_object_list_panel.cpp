@@ -225,6 +225,15 @@ bool LumiObjectListPanel::onMouseUp(vlEvent&) {
 bool LumiObjectListPanel::onCommand(vlEvent& event) {
     if (event.value == vlControl::kChangeBegins) return true;
     const int id = event.id;
+    // Control+G and Control+Shift+G of the program reach the list through the panel.
+    if (id == LumiLayerList::kGroupId) {
+        groupSelected();
+        return true;
+    }
+    if (id == LumiLayerList::kUngroupId) {
+        ungroupSelected(true);
+        return true;
+    }
     if (id >= kFirstViewSetId && id < kFirstViewSetId + kViewSetCount) {
         const int index = id - kFirstViewSetId;
         if (isViewSetFilled(index) && event.alt) {

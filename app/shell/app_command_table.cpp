@@ -81,6 +81,9 @@ constexpr AppCommand kCommands[] = {
     {3014, 3014, "", A::nothing},
     {3015, 3015, "Convert To Lathe Object", A::convertToLathe},
     {3016, 3016, "Convert Text To Outlines", A::sendToPanel, 4, 18, 0},
+    // Control+G and Control+Shift+G: the Object List's Group and Ungroup Selected, no menu item.
+    {3017, 3017, "Group Selected", A::sendToPanel, 15, 1000013, 0},
+    {3018, 3018, "Ungroup Selected", A::sendToPanel, 15, 1000014, 0},
     // The Panel menu by position; the panels keep playing.
     {4001, 4015, "Panel", A::showPanel, -1, 0, 0, false},
     // About and Help stop playback themselves, or not at all.
@@ -131,7 +134,7 @@ const AppCommand* findAppCommand(int id) {
 
 void runAppCommand(VelloranApp& app, const AppCommand& row, int id) {
     const bool editOrObject =
-        (id >= 2001 && id <= 2019) || (id >= 3001 && id <= 3016) || (id >= 7001 && id <= 7010);
+        (id >= 2001 && id <= 2019) || (id >= 3001 && id <= 3018) || (id >= 7001 && id <= 7010);
     if (editOrObject && row.stopsPlayback) app.stopPlayback();
     LumiSceneManager* scenes = app.sceneManager();
     switch (row.action) {
@@ -215,7 +218,7 @@ void VelloranApp::onEditCommand(int id) {
 }
 
 void VelloranApp::onObjectCommand(int id) {
-    if (!((id >= 3001 && id <= 3016) || (id >= 7001 && id <= 7010))) return;
+    if (!((id >= 3001 && id <= 3018) || (id >= 7001 && id <= 7010))) return;
     if (const AppCommand* row = findAppCommand(id)) runAppCommand(*this, *row, id);
 }
 

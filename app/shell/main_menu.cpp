@@ -117,8 +117,8 @@ constexpr uint32_t letter(char c) {
     return plat::key::kLetterA + static_cast<uint32_t>(c - 'A');
 }
 
-// Control with a letter, Shift and Alt up. Control+P sends 3005, which no item carries: the
-// Object commands pass it on like the others.
+// Control with a letter, Alt up, Shift up but for Control+Shift+G. Control+P sends 3005, which no
+// item carries: the Object commands pass it on like the others.
 constexpr vlAccelerator kShortcuts[] = {
     {letter('R'), true, false, false, 1014}, {letter('A'), true, false, false, 2015},
     {letter('D'), true, false, false, 2014}, {letter('E'), true, false, false, 3013},
@@ -127,7 +127,8 @@ constexpr vlAccelerator kShortcuts[] = {
     {letter('N'), true, false, false, 1001}, {letter('O'), true, false, false, 1002},
     {letter('S'), true, false, false, 1007}, {letter('T'), true, false, false, 3003},
     {letter('W'), true, false, false, 1006}, {letter('Y'), true, false, false, 2002},
-    {letter('Z'), true, false, false, 2001},
+    {letter('Z'), true, false, false, 2001}, {letter('G'), true, false, false, 3017},
+    {letter('G'), true, true, false, 3018},
 };
 
 bool fill(plat::Menu menu, std::span<const MainMenuRow> rows) {

@@ -299,3 +299,30 @@ TEST_F(ObjectListPanelTest, TheSavedStateReadsBackAndBoundsWhatItTrusts) {
 }
 
 }  // namespace lumi_object_list_panel_test
+
+namespace lumi_object_list_panel_test {
+
+// The program's Control+G and Control+Shift+G arrive as the list's own group commands.
+TEST_F(ObjectListPanelTest, TheGroupKeysGroupAndUngroupTheSelection) {
+    open();
+    auto select = [this](std::vector<SceneMember*> members) {
+        scene->clearSelection(false);
+        for (SceneMember* m : members)
+            scene->addToSelection(m, true, false, false);
+        panel->layerList()->refreshRows();
+    };
+    select({a, b});
+    panel->sendCommand(LumiLayerList::kGroupId, 0, 22);
+    Object* group = scene->findObject("Group.1");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(dynamic_cast<SceneMember*>(a->parent()), group);
+    EXPECT_EQ(dynamic_cast<SceneMember*>(b->parent()), group);
+
+    select({group});
+    panel->sendCommand(LumiLayerList::kUngroupId, 0, 22);
+    EXPECT_EQ(scene->findObject("Group.1"), nullptr);
+    EXPECT_NE(dynamic_cast<SceneMember*>(a->parent()), nullptr);
+    EXPECT_STREQ(dynamic_cast<SceneMember*>(a->parent())->name(), "Objects");
+}
+
+}  // namespace lumi_object_list_panel_test

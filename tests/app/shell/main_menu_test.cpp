@@ -155,6 +155,9 @@ TEST_F(MainMenuTest, ControlLettersSendTheirCommandsAndOtherShortcutsStayKeys) {
         {'W', control, 1006},
         {'Y', control, 2002},
         {'Z', control, 2001},
+        {'G', control, 3017},
+        {'G', control | shift, 3018},
+        {'G', control | plat::mod::kAlt, -1},
         {'C', control | shift, -1},
         {'I', control | shift, -1},
         {'F', control | shift, -1},
@@ -173,16 +176,18 @@ TEST_F(MainMenuTest, ControlLettersSendTheirCommandsAndOtherShortcutsStayKeys) {
 }
 
 TEST_F(MainMenuTest, EveryShortcutOnAnItemNamesItsTableEntry) {
-    // Control+P sends 3005, which no item carries; every other entry is shown on its item.
+    // Control+P sends 3005, Control+G and Control+Shift+G 3017 and 3018, which no item carries;
+    // every other entry is shown on its item.
     for (const vlAccelerator& a : mainAcceleratorRows()) {
-        if (a.command == 3005) continue;
+        if (a.command == 3005 || a.command == 3017 || a.command == 3018) continue;
         const std::string text = plat::menuItemText(bar, a.command, 0);
         SCOPED_TRACE(text);
         const std::string expected =
             std::string("Ctrl+") + char('A' + (a.key - plat::key::kLetterA));
         EXPECT_EQ(plat::menuShortcut(text), expected);
     }
-    EXPECT_EQ(plat::menuItemState(bar, 3005, 0), -1);
+    for (int32_t id : {3005, 3017, 3018})
+        EXPECT_EQ(plat::menuItemState(bar, id, 0), -1) << id;
 }
 
 int64_t frameProc(plat::Window w, uint32_t m, uint64_t wp, int64_t lp) {

@@ -49,15 +49,15 @@ class RecordingPanel : public vlWindow {
     std::vector<Sent> sent;
 };
 
-// Panels 0, 1, 2 and 4 as recording stand-ins; no frame window.
+// Panels 0, 1, 2, 4 and 15 as recording stand-ins; no frame window.
 class RecordingFrames : public AppFrameManager {
   public:
     vlWindow* panel(int number) override {
-        if (number == 0 || number == 1 || number == 2 || number == 4)
+        if (number == 0 || number == 1 || number == 2 || number == 4 || number == 15)
             return &panels[static_cast<size_t>(number)];
         return nullptr;
     }
-    RecordingPanel panels[5];
+    RecordingPanel panels[16];
 };
 
 class VelloranAppTest : public ff_test::TempHomeTest {
@@ -400,13 +400,13 @@ TEST_F(VelloranAppTest, MenuCommandsReachTheirPanels) {
         Sent sent;
     };
     const Case cases[] = {
-        {2009, 4, {10, 0, 22}},   {2010, 4, {6, 0, 22}},    {2011, 4, {7, 0, 22}},
-        {2012, 1, {16, 0, 22}},   {2015, 4, {2, 1001, 22}}, {2016, 4, {2, 1003, 22}},
-        {2017, 4, {2, 1002, 22}}, {2019, 4, {11, 0, 22}},   {3001, 4, {8, 0, 22}},
-        {3003, 4, {3, 3, 22}},    {3004, 4, {3, 19, 22}},   {3005, 4, {3, 4, 22}},
-        {3006, 4, {3, 20, 22}},   {3011, 4, {3, 1, 22}},    {3012, 4, {3, 15, 22}},
-        {3016, 4, {18, 0, 22}},   {7001, 4, {3, 5, 22}},    {7010, 4, {3, 14, 22}},
-        {1014, 0, {11, 0, 22}},
+        {2009, 4, {10, 0, 22}},   {2010, 4, {6, 0, 22}},        {2011, 4, {7, 0, 22}},
+        {2012, 1, {16, 0, 22}},   {2015, 4, {2, 1001, 22}},     {2016, 4, {2, 1003, 22}},
+        {2017, 4, {2, 1002, 22}}, {2019, 4, {11, 0, 22}},       {3001, 4, {8, 0, 22}},
+        {3003, 4, {3, 3, 22}},    {3004, 4, {3, 19, 22}},       {3005, 4, {3, 4, 22}},
+        {3006, 4, {3, 20, 22}},   {3011, 4, {3, 1, 22}},        {3012, 4, {3, 15, 22}},
+        {3016, 4, {18, 0, 22}},   {7001, 4, {3, 5, 22}},        {7010, 4, {3, 14, 22}},
+        {1014, 0, {11, 0, 22}},   {3017, 15, {1000013, 0, 22}}, {3018, 15, {1000014, 0, 22}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

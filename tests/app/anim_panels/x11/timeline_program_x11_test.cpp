@@ -1,5 +1,6 @@
 // The Animation Timeline in the running program: under an X server of the test's own, the
-// bundled animated project's bars are dragged with xdotool and one Ctrl+Z puts them back.
+// bundled animated project's bars are dragged, selected and flipped with xdotool, and one Ctrl+Z
+// puts them back.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -207,6 +208,44 @@ TEST_F(TimelineProgram, ABarDraggedInTheTimelineComesBackWithOneUndo) {
     ASSERT_TRUE(waitForChange(afterDrag, x_, y_ + rowY_ - 12, width_, 24))
         << "Ctrl+Z did not redraw the timeline";
     EXPECT_EQ(rowLine(), line);
+}
+
+TEST_F(TimelineProgram, TrackCommandsSelectAndFlipTheBarsAndUndoPutsThemBack) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+    ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+    std::vector<plat::Rgb> line;
+    for (int attempt = 0; attempt < 10 && count(line, kPoseFill) <= 500; ++attempt) {
+        xdotool("mousemove " + std::to_string(x_ + 232) + " " + std::to_string(y_ + 37) +
+                " click 1");
+        ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+        locateRow();
+        line = rowLine();
+    }
+    ASSERT_GT(count(line, kPoseFill), 500) << "no pose bars in the timeline's first row";
+    // The menu sits at the panel's top left; its popup opens below it, the Select All Segments
+    // submenu to its right.
+    const auto at = [this](int dx, int dy) {
+        return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
+    };
+    const std::vector<plat::Rgb> unselected = rowBand();
+    xdotool("mousemove " + at(75, 100) + " click 1 sleep 1 mousemove " + at(87, 252) +
+            " sleep 0.5 mousemove " + at(222, 252) + " sleep 0.3 mousemove " + at(222, 278) +
+            " sleep 0.5 click 1");
+    ASSERT_TRUE(waitForChange(unselected, x_, y_ + rowY_ - 12, width_, 24))
+        << "All Tracks selected nothing";
+    const std::vector<plat::Rgb> selected = rowBand();
+    xdotool("mousemove " + at(75, 100) + " click 1 sleep 1 mousemove " + at(90, 270) +
+            " sleep 0.5 click 1");
+    ASSERT_TRUE(waitForChange(selected, x_, y_ + rowY_ - 12, width_, 24))
+        << "Flip Selected Segments changed nothing";
+    // The first and last poses swapped places: the same bars, their labels exchanged.
+    EXPECT_EQ(count(rowLine(), kPoseFill), count(line, kPoseFill));
+    const std::vector<plat::Rgb> flipped = rowBand();
+    xdotool("key ctrl+z");
+    ASSERT_TRUE(waitForChange(flipped, x_, y_ + rowY_ - 12, width_, 24))
+        << "Ctrl+Z did not redraw the timeline";
+    EXPECT_EQ(rowBand(), selected);
 }
 
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
