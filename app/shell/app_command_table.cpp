@@ -82,7 +82,7 @@ constexpr AppCommand kCommands[] = {
     {3015, 3015, "Convert To Lathe Object", A::convertToLathe},
     {3016, 3016, "Convert Text To Outlines", A::sendToPanel, 4, 18, 0},
     // The Panel menu by position; the panels keep playing.
-    {4001, 4015, "Panel", A::showPanel, -1, 0, 0, false},
+    {4001, 4016, "Panel", A::showPanel, -1, 0, 0, false},
     // About and Help stop playback themselves, or not at all.
     {5001, 5001, "About Facetforge", A::window, -1, 0, 0, false},
     {5002, 5002, "Help", A::window, -1, 0, 0, false},
