@@ -98,6 +98,7 @@ LumiForcesPanel::LumiForcesPanel(const vlRect& bounds, vlWindow* parent, LumiFor
       forces_(forces),
       tracks_(tracks) {
     namespace d = forces_panel_detail;
+    create();
     setDescription("Forces");
     const vlColor boxGrey(0x6666, 0x6666, 0x6666, vlColor::kModelRGB);
 
