@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/controls/lumi_direction_control.h"
 #include "core/dyn_array.h"
 #include "platform/clock.h"
+#include "project/panel_registry.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "sim/forces_manager.h"
@@ -268,6 +270,37 @@ TEST_F(ForcesPanelTest, WindPresetsMakeCurvesAndDisableTheSlider) {
     EXPECT_TRUE(forces.curveFrames.empty());
     EXPECT_FALSE(panel->windSpeedSlider()->isDisabled());
     EXPECT_EQ(panel->windSpeedSlider()->currentValue(), 7.5);
+}
+
+// Every edit ends with one redraw of the 3D Preview (mode 1); what changes nothing redraws nothing.
+TEST_F(ForcesPanelTest, EachEditRedrawsThePreviewOnce) {
+    struct Preview : ProjectPanel {
+        std::vector<int> refreshes;
+        void run(PanelStep step, int argument) override {
+            if (step == PanelStep::refresh) refreshes.push_back(argument);
+        }
+    } preview;
+    registerProjectPanel(kPreviewPanel, &preview);
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        size_t redraws;
+    };
+    const Case cases[] = {
+        {"direction preset", [&] { pick(panel->directionMenu(), 3); }, 1},
+        {"direction item 9", [&] { send(FP::kDirectionMenu, 9); }, 0},
+        {"wind preset", [&] { pick(panel->windPresetMenu(), 4); }, 1},
+        {"press notice", [&] { send(FP::kGravitySlider, vlControl::kChangeBegins); }, 0},
+        {"gravity drag", [&] { drag(panel->gravitySlider(), 5); }, 2},
+        {"typed angle", [&] { type(panel->angleSlider(), "12", vlEditField::kFinished); }, 1},
+        {"unknown id", [&] { send(99, 0); }, 0},
+    };
+    for (const Case& c : cases) {
+        preview.refreshes.clear();
+        c.edit();
+        EXPECT_EQ(preview.refreshes, std::vector<int>(c.redraws, 1)) << c.what;
+    }
+    registerProjectPanel(kPreviewPanel, nullptr);
 }
 
 // The forces are not scene content: no edit adds an undo level that would restore nothing.
