@@ -61,6 +61,7 @@
 #include "platform/clock.h"
 #include "platform/window/native_window.h"
 #include "project/camera_view_manager.h"
+#include "project/forces_blocks.h"
 #include "project/libraries/project_scene_services.h"
 #include "project/libraries/style_managers.h"
 #include "project/libraries/swatch_library_loaders.h"
@@ -399,6 +400,8 @@ void registerLibraries() {
     static LumiCameraManager cameraViews;
     setCameraViewService(&cameraViews);
     registerCameraViewBlocks(&cameraViews);
+    // the forces the flags simulate with, saved in projects and preferences
+    registerForcesBlocks(flagEnvironment().forces);
     // exchange
     installObjectManager();
     static ProjectSceneCommands sceneCommands(sceneObjectCommands());
