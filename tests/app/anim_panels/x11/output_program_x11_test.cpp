@@ -144,12 +144,12 @@ class OutputProgram : public ff_test::TempHomeTest {
     }
 
     // Places in the main window: the Panel menu's title, its first item ("Output Settings") and
-    // its fourteenth ("Batch Project Rendering"), 20 pixels a row; the panels' client origin below
+    // its fifteenth ("Batch Project Rendering"), 20 pixels a row; the panels' client origin below
     // the tab row.
     static constexpr int kMenuBarY = 9;
     static constexpr int kPanelMenuX = 156;
     static constexpr int kFirstItemY = 31;
-    static constexpr int kBatchItemY = kFirstItemY + 13 * 20;
+    static constexpr int kBatchItemY = kFirstItemY + 14 * 20;
     static constexpr int kPanelX = 8;
     static constexpr int kPanelY = 54;
     pid_t pid_ = -1;
