@@ -17,6 +17,7 @@ enum PanelNumber : int {
     kLightStylePanel = 10,
     kLightingStylePanel = 11,
     kMaterialSplitsPanel = 12,
+    kForcesPanel = 13,
     kObjectDrawingPanel = 14,
     kObjectListPanel = 15,
     kBatchRenderPanel = 16,

@@ -1,6 +1,8 @@
 #include "sim/forces_manager.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -109,19 +111,19 @@ void LumiForcesManager::setWindSpeedPreset(int preset, int lastFrame, double fra
 }
 
 double LumiForcesManager::windSpeedAt(int frame) const {
-    const size_t n = curveValues.size();
+    const size_t n = std::min(curveFrames.size(), curveValues.size());
     if (n == 0 || frame < 0) return WindSpeed;
     if (frame <= curveFrames.front()) return curveValues.front();
-    if (frame >= curveFrames.back()) return curveValues.back();
-    for (size_t i = 0; i + 1 < n; ++i) {
-        if (curveFrames[i] == frame) return curveValues[i];
-        if (frame < curveFrames[i + 1]) {
-            const double span = static_cast<double>(curveFrames[i + 1] - curveFrames[i]);
-            return curveValues[i] + static_cast<double>(frame - curveFrames[i]) / span *
-                                        (curveValues[i + 1] - curveValues[i]);
-        }
-    }
-    return curveValues.back();
+    if (frame >= curveFrames[n - 1]) return curveValues[n - 1];
+    // The flags read every frame of the range: a search, not a walk over the keys.
+    const auto end = curveFrames.begin() + static_cast<std::ptrdiff_t>(n);
+    const size_t k = static_cast<size_t>(std::lower_bound(curveFrames.begin(), end, frame) -
+                                         curveFrames.begin());
+    if (curveFrames[k] == frame) return curveValues[k];
+    const size_t i = k - 1;
+    const double span = static_cast<double>(curveFrames[k] - curveFrames[i]);
+    return curveValues[i] +
+           static_cast<double>(frame - curveFrames[i]) / span * (curveValues[k] - curveValues[i]);
 }
 
 Vector3 LumiForcesManager::windDirection() const {

@@ -13,6 +13,7 @@
 #include "anim/anim_transition.h"
 #include "anim/track_scene_animation.h"
 #include "app/anim_panels/anim_controls_panel.h"
+#include "app/anim_panels/forces_panel.h"
 #include "app/anim_panels/lumi_output_panel.h"
 #include "app/anim_panels/lumi_render_panel.h"
 #include "app/anim_panels/output_panel_host.h"
@@ -61,6 +62,7 @@
 #include "platform/clock.h"
 #include "platform/window/native_window.h"
 #include "project/camera_view_manager.h"
+#include "project/forces_blocks.h"
 #include "project/libraries/project_scene_services.h"
 #include "project/libraries/style_managers.h"
 #include "project/libraries/swatch_library_loaders.h"
@@ -399,6 +401,8 @@ void registerLibraries() {
     static LumiCameraManager cameraViews;
     setCameraViewService(&cameraViews);
     registerCameraViewBlocks(&cameraViews);
+    // the forces the flags simulate with, saved in projects and preferences
+    registerForcesBlocks(flagEnvironment().forces);
     // exchange
     installObjectManager();
     static ProjectSceneCommands sceneCommands(sceneObjectCommands());
@@ -569,6 +573,13 @@ void registerLibraries() {
         if (auto* controls = dynamic_cast<LumiAnimControlPanel*>(&panel)) controls->refresh(0);
     };
     panelMakers().registerMaker(kAnimationControlsPanel, std::move(animControls));
+    // app/anim_panels: Forces (panel 13), the wind and gravity of the cloth flags
+    PanelMaker forces;
+    forces.make = [](const vlRect& bounds, vlWindow* parent) -> std::unique_ptr<vlPanelChild> {
+        return std::make_unique<LumiForcesPanel>(bounds, parent);
+    };
+    forces.refresh = [](vlPanelChild& panel) { panel.reload(0); };
+    panelMakers().registerMaker(kForcesPanel, std::move(forces));
 
     // The default style and the library profiles exist only once their classes do.
     loadBuiltinLibrary();

@@ -85,7 +85,7 @@ constexpr AppCommand kCommands[] = {
     {3017, 3017, "Group Selected", A::sendToPanel, 15, 1000013, 0},
     {3018, 3018, "Ungroup Selected", A::sendToPanel, 15, 1000014, 0},
     // The Panel menu by position; the panels keep playing.
-    {4001, 4015, "Panel", A::showPanel, -1, 0, 0, false},
+    {4001, 4016, "Panel", A::showPanel, -1, 0, 0, false},
     // About and Help stop playback themselves, or not at all.
     {5001, 5001, "About Facetforge", A::window, -1, 0, 0, false},
     {5002, 5002, "Help", A::window, -1, 0, 0, false},

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The panels of the frame window by number: titles, content sizes and scroll bars, and the
-// order of the Panel menu. Number 13 keeps its title but no panel is made for it.
+// order of the Panel menu.
 struct FramePanelInfo {
     const char* title;
     int32_t contentWidth;  // 0 x 0 for panels that size themselves
@@ -29,14 +29,14 @@ inline constexpr FramePanelInfo kFramePanels[kFramePanelCount] = {
     {"Light Swatches", 316, 415, false, false, false},
     {"Lighting Style Swatches", 316, 415, false, false, false},
     {"Material Splits", 0, 0, false, false, false},
-    {"Forces", 0, 0, false, false, true},
+    {"Forces", 180, 355, true, true, false},
     {"Object Drawing", 350, 300, false, false, false},
     {"Object List", 300, 300, false, false, false},
     {"Batch Project Rendering", 0, 0, false, false, false},
 };
 
 // The Panel menu's panels in menu order; item i has command id kFirstPanelCommand + i.
-inline constexpr int32_t kMenuPanels[] = {0, 1, 15, 4, 14, 5, 6, 7, 12, 8, 9, 10, 11, 3, 16};
+inline constexpr int32_t kMenuPanels[] = {0, 1, 15, 4, 14, 5, 6, 7, 12, 8, 9, 10, 11, 3, 16, 13};
 inline constexpr int kMenuPanelCount = static_cast<int>(sizeof(kMenuPanels) / sizeof(int32_t));
 inline constexpr int kFirstPanelCommand = 4001;
 // Panels made but not listed in the Panel menu.

@@ -100,6 +100,7 @@ constexpr MainMenuRow kPanelRows[] = {
     {4013, "Lighting Style Swatches"},
     {4014, "Animation Controls"},
     {4015, "Batch Project Rendering"},
+    {4016, "Forces"},
 };
 
 // The client window lists the open documents below these two.

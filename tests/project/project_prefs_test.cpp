@@ -19,6 +19,8 @@
 #include "render/output/scene_renderer.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "sim/flag_cloth.h"
+#include "sim/forces_manager.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
@@ -357,6 +359,14 @@ TEST_F(PrefsFileTest, GoldenPrefsFileReadsBackByteForByte) {
     EXPECT_EQ(p.favoriteFont(0)->Name, "DejaVu Sans");
     EXPECT_EQ(p.favoriteFont(1)->DisplayName, "Body Text");
     EXPECT_EQ(p.favoriteFont(1)->Size, 14.0);
+
+    // The forces the flags simulate with.
+    const LumiForcesManager& forces = *flagEnvironment().forces;
+    EXPECT_EQ(forces.WindSpeed, 6.5);
+    EXPECT_EQ(forces.WindDirAngle, 30.0);
+    EXPECT_EQ(forces.WindDirElevation, -10.0);
+    EXPECT_EQ(forces.Gravity, 4.0);
+    EXPECT_EQ(forces.WindGeneratorSeed, 77u);
 
     EXPECT_EQ(writtenPrefs(), golden);
     EXPECT_TRUE(alerts().empty()) << alerts()[0];

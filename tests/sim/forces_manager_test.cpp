@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,30 @@ TEST(LumiForcesManager, WindSpeedBetweenKeysIsInterpolated) {
                                             {20, 2.0}, {25, 2.0}, {-1, 11.0}};
     for (auto [frame, speed] : cases)
         EXPECT_DOUBLE_EQ(forces.windSpeedAt(frame), speed) << frame;
+}
+
+// A gust curve read at every frame: each key's own speed on the key, a straight line between
+// two keys; a repeated key gives its first speed.
+TEST(LumiForcesManager, WindSpeedAtEveryFrameFollowsTheKeys) {
+    LumiForcesManager forces;
+    forces.WindGeneratorSeed = 99;
+    forces.setWindSpeedPreset(8, 3000, 30.0);
+    const std::vector<int32_t>& keys = forces.curveFrames;
+    ASSERT_GT(keys.size(), 10u);
+    for (size_t i = 0; i + 1 < keys.size(); ++i) {
+        ASSERT_LT(keys[i], keys[i + 1]);
+        for (int f = keys[i]; f < keys[i + 1]; ++f) {
+            const double t = static_cast<double>(f - keys[i]) / (keys[i + 1] - keys[i]);
+            const double v =
+                forces.curveValues[i] + t * (forces.curveValues[i + 1] - forces.curveValues[i]);
+            ASSERT_NEAR(forces.windSpeedAt(f), v, 1e-12) << f;
+        }
+    }
+    forces.curveFrames = {0, 10, 10, 20};
+    forces.curveValues = {0.0, 4.0, 8.0, 12.0};
+    EXPECT_EQ(forces.windSpeedAt(10), 4.0);
+    EXPECT_EQ(forces.windSpeedAt(15), 10.0);
+    EXPECT_EQ(forces.windSpeedAt(5), 2.0);
 }
 
 TEST(LumiForcesManager, SavedPresetAndSeedRemakeTheSameCurve) {

@@ -46,8 +46,8 @@ class FrameManagerTest : public ::testing::Test {
     int32_t screenH = 1024;
 };
 
-// Every number, before the panels exist, with them, and after they went: the reserved numbers
-// and those outside 0 to 16 never give a panel, and the timeline (2) is found among the extra
+// Every number, before the panels exist, with them, and after they went: the numbers outside
+// 0 to 16 never give a panel, and the timeline (2) is found among the extra
 // panels though it has no menu holder.
 TEST_F(FrameManagerTest, PanelsByNumber) {
     auto fm = make();
@@ -55,7 +55,7 @@ TEST_F(FrameManagerTest, PanelsByNumber) {
         EXPECT_EQ(fm->panel(n), nullptr) << n;
     fm->createPanels(false, false);
     for (int n = -1; n <= 17; ++n) {
-        const bool exists = n >= 0 && n <= 16 && n != 13;
+        const bool exists = n >= 0 && n <= 16;
         EXPECT_EQ(fm->panel(n) != nullptr, exists) << n;
         EXPECT_EQ(fm->holder(n, true) != nullptr, exists) << n;
         EXPECT_EQ(fm->holder(n, false) != nullptr, exists && n != 2) << n;
@@ -92,14 +92,14 @@ TEST_F(FrameManagerTest, OnlyRegisteredPanelsAreMade) {
 }
 
 TEST(FramePanelMenuTest, MenuPositionsAndCommands) {
-    const int expected[] = {0, 1, 15, 4, 14, 5, 6, 7, 12, 8, 9, 10, 11, 3, 16};
-    for (int i = 0; i < 15; ++i) {
+    const int expected[] = {0, 1, 15, 4, 14, 5, 6, 7, 12, 8, 9, 10, 11, 3, 16, 13};
+    for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(LumiFrameManager::menuPanelAt(i), expected[i]) << "command " << 4001 + i;
         EXPECT_EQ(LumiFrameManager::menuIndexOf(expected[i]), i);
     }
-    for (int position : {-1, 15})
+    for (int position : {-1, 16})
         EXPECT_EQ(LumiFrameManager::menuPanelAt(position), -1);
-    for (int number : {2, 13, 17, -1})
+    for (int number : {2, 17, -1})
         EXPECT_EQ(LumiFrameManager::menuIndexOf(number), -1) << number;
 }
 
@@ -194,11 +194,13 @@ TEST_F(FrameManagerTest, PanelMenuToggle) {
     other->bringPanelToFront(6);
     EXPECT_TRUE(other->frameWindow()->holdsPanel(behindOne, &selected));
     EXPECT_TRUE(selected) << "a panel behind another comes forward";
-    for (int n : {-1, 2, 13, 17}) {
+    for (int n : {-1, 2, 17}) {
         fm->showPanel(n);
         fm->bringPanelToFront(n);
         EXPECT_FALSE(fm->isPanelShown(n)) << n;
     }
+    fm->bringPanelToFront(13);
+    EXPECT_TRUE(fm->isPanelShown(13)) << "Forces, last in the Panel menu";
 }
 
 // The records go through the panels that have them, and only those.

@@ -111,11 +111,22 @@ TEST_F(MainMenuTest, EachMenuHoldsItsItemsIdsAndShortcutTexts) {
         "7009 Pyramid (3)",    "7010 Pyramid (4)",
     };
     const std::vector<std::string> panel = {
-        "4001 Output Settings",         "4002 3D Preview",         "4003 Object List",
-        "4004 Object Controls",         "4005 Object Drawing",     "4006 Object Styles",
-        "4007 Material Editor",         "4008 Material Docks",     "4009 Material Splits",
-        "4010 Material Swatches",       "4011 Light Editor",       "4012 Light Swatches",
-        "4013 Lighting Style Swatches", "4014 Animation Controls", "4015 Batch Project Rendering",
+        "4001 Output Settings",
+        "4002 3D Preview",
+        "4003 Object List",
+        "4004 Object Controls",
+        "4005 Object Drawing",
+        "4006 Object Styles",
+        "4007 Material Editor",
+        "4008 Material Docks",
+        "4009 Material Splits",
+        "4010 Material Swatches",
+        "4011 Light Editor",
+        "4012 Light Swatches",
+        "4013 Lighting Style Swatches",
+        "4014 Animation Controls",
+        "4015 Batch Project Rendering",
+        "4016 Forces",
     };
     const std::vector<std::string> window = {"5001 About...", "5002 Help..."};
     EXPECT_EQ(listing(plat::subMenu(bar, 0)), file);

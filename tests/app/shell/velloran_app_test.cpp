@@ -382,9 +382,10 @@ TEST(AppCommandTable, RowsAreSortedAndEveryRangeIsTakenOnce) {
         int id;
         bool routed;
     };
-    const Case cases[] = {{1001, true},  {1018, true},  {201, true},   {299, true},   {2003, true},
-                          {3002, true},  {3014, true},  {4014, true},  {5099, true},  {7010, true},
-                          {1500, false}, {6000, false}, {1019, false}, {7011, false}, {200, false}};
+    const Case cases[] = {{1001, true},  {1018, true}, {201, true},   {299, true},   {2003, true},
+                          {3002, true},  {3014, true}, {4014, true},  {4016, true},  {4017, false},
+                          {5099, true},  {7010, true}, {1500, false}, {6000, false}, {1019, false},
+                          {7011, false}, {200, false}};
     for (const Case& c : cases)
         EXPECT_EQ(findAppCommand(c.id) != nullptr, c.routed) << c.id;
 }
