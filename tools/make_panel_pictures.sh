@@ -171,6 +171,7 @@ pointer 620 557 click 1
 xdotool type --delay 20 "$work/queue/title.vlp"
 xdotool key Return
 still
+[ -f "$work/queue/title.vlp" ] || fail "Ctrl+S did not save the project for the render queue"
 click 1017 520
 erase=()
 for _ in $(seq 1 80); do erase+=(BackSpace); done
