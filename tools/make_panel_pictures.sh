@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# Saves the README's pictures of the panels, the timeline and the dialogs, taken from facetforge on
+# the bundled project examples/title.vlp under a private X server of 1280 x 1024 and driven with
+# xdotool as a user would drive it:
+#   docs/panels.png    the Object Controls, the Object List and the Material Editor, side by side,
+#                      with the title's text selected;
+#   docs/timeline.png  the Animation Timeline's bars while the project plays, the Animation
+#                      Controls and the render queue holding the project;
+#   docs/dialogs.png   the 3D Text window, opened by a double-click on a letter of the title. Of the
+#                      program's dialogs this picture shows those that exist; the Gradient Editor is
+#                      not in the program, so it is not in the picture.
+# Needs a built facetforge (default: build/release, as ./run.sh leaves it; FACETFORGE names another,
+# e.g. build/asan/app/facetforge/facetforge), xdotool and ImageMagick (import, convert). An optional
+# folder receives the pictures instead of docs/.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+program="${FACETFORGE:-$root/build/release/app/facetforge/facetforge}"
+out="${1:-$root/docs}"
+for tool in Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "make_panel_pictures: $tool is needed" >&2; exit 1; }
+done
+[ -x "$program" ] || { echo "make_panel_pictures: no program at $program" >&2; exit 1; }
+program="$(cd "$(dirname "$program")" && pwd)/$(basename "$program")"
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+work=$(mktemp -d)
+fifo="$work/display"
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
+xvfb=$!
+app=""
+cleanup() {
+  if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
+  kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+read -r display <"$fifo"
+export DISPLAY=":$display"
+
+# The user folders, the project and what the program saves are this run's own, so the pictures do
+# not depend on earlier runs and nothing lands in the checkout.
+mkdir -p "$work/home" "$work/shots" "$work/queue"
+cp "$root/examples/title.vlp" "$work/title.vlp"
+(cd "$work" && FACETFORGE_HOME="$work/home" ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+  exec "$program" "$work/title.vlp" >"$work/program.log" 2>&1) &
+app=$!
+
+fail() {
+  echo "make_panel_pictures: $*" >&2
+  exit 1
+}
+
+# Waits until the screen stays the same over several looks in a row, or 8 s: a text field's
+# blinking caret never lets it stay the same.
+still() {
+  local last="" now same=0
+  for _ in $(seq 1 32); do
+    now=$(import -window root rgb:- | md5sum)
+    if [ "$now" = "$last" ]; then
+      same=$((same + 1))
+      [ "$same" -ge 3 ] && return 0
+    else
+      same=0
+    fi
+    last=$now
+    sleep 0.25
+  done
+}
+
+window=""
+for _ in $(seq 1 300); do
+  window=$(xdotool search --name '^Facetforge$' 2>/dev/null | head -1 || true)
+  [ -n "$window" ] && break
+  kill -0 "$app" 2>/dev/null || fail "the program ended: $(tail -5 "$work/program.log")"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled Facetforge"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+wx=$X
+wy=$Y
+still
+
+# The pointer to a point given in the main window's coordinates, then the rest of the xdotool
+# command line there.
+pointer() {
+  local x=$1 y=$2
+  shift 2
+  xdotool mousemove "$((wx + x))" "$((wy + y))" "$@"
+}
+# A click at a point of the main window, then the mouse out of the way (no hover, no tooltip).
+click() {
+  pointer "$1" "$2" click 1
+  xdotool mousemove 1275 1020
+  still
+}
+resize() {
+  xdotool windowsize "$window" "$1" "$2"
+  still
+}
+# Panel menu item 4001 + i, the panel at position i of the menu's list: the panel comes to the
+# front and its tab into view.
+panel() {
+  click 155 9
+  click 200 $((31 + 20 * ($1 - 4001)))
+}
+# The part of the main window from x, y of width w and height h, as the screen shows it now.
+grab() {
+  import -window root -crop "$4x$5+$((wx + $2))+$((wy + $3))" +repage "$work/shots/$1.png"
+}
+# Pictures joined in a row (+append) or a column (-append), with a strip of the frame's colour
+# between them.
+join() {
+  local how=$1 result=$2 first=1 spacer
+  shift 2
+  if [ "$how" = "+append" ]; then spacer="8x1"; else spacer="1x8"; fi
+  local parts=()
+  for name in "$@"; do
+    [ "$first" = 1 ] || parts+=(\( -size "$spacer" xc:'#262626' \))
+    parts+=("$work/shots/$name.png")
+    first=0
+  done
+  convert -background '#262626' "${parts[@]}" -gravity northwest "$how" "$result"
+}
+
+# The Main Camera view in Object mode; a click on the "F" selects the title's text.
+pointer 690 370 key o
+still
+click 640 284
+
+# The 3D Text window: a double-click on a letter edits the title's text. A note that the window's
+# first font is not installed may come first, before the window is shown; Return answers it.
+# Escape closes the window.
+text_window() { xdotool search --onlyvisible --name '^3D Text$' 2>/dev/null | head -1; }
+pointer 640 284 click --repeat 2 --delay 80 1
+xdotool mousemove 1275 1020
+still
+if [ -z "$(text_window)" ]; then
+  xdotool key Return
+  still
+fi
+[ -n "$(text_window)" ] || fail "a double-click on a letter showed no 3D Text window"
+grab dialogs 0 0 1180 560
+xdotool key Escape
+still
+[ -z "$(text_window)" ] || fail "Escape left the 3D Text window open"
+join +append "$out/dialogs.png" dialogs
+
+# Three narrow windows' worth: the Object Controls with the Info pane open, the Object List with
+# the text's characters listed, the Material Editor of the text's material.
+resize 440 700
+panel 4004
+click 28 137
+grab object-controls 0 0 440 700
+panel 4003
+click 65 323
+grab object-list 0 0 440 700
+panel 4007
+grab material-editor 0 0 440 700
+join +append "$out/panels.png" object-controls object-list material-editor
+
+# The render queue holds saved projects: the project is saved again into a folder of its own (no
+# file there to replace, so no question comes up), added with "Add Current" and given a movie of
+# its own (the movie's settings as they come).
+resize 1180 560
+panel 4015
+# Keys go to the window under the pointer: it rests on the menu bar's empty end.
+pointer 1100 10 key ctrl+s
+still
+pointer 620 557 click 1
+xdotool type --delay 20 "$work/queue/title.vlp"
+xdotool key Return
+still
+[ -f "$work/queue/title.vlp" ] || fail "Ctrl+S did not save the project for the render queue"
+click 1017 520
+erase=()
+for _ in $(seq 1 80); do erase+=(BackSpace); done
+pointer 620 557 click 1 key End "${erase[@]}"
+xdotool type --delay 20 "$work/queue/title.avi"
+xdotool key Return
+still
+click 678 342
+
+# The timeline, the Animation Controls and the queue, each in a window 1180 x 250; the timeline
+# is caught while the project plays, its current time marker on the way.
+resize 1180 250
+grab queue 0 22 1180 228
+panel 4014
+grab anim-controls 0 22 1180 130
+panel 4001
+click 234 44
+pointer 333 101 click 1
+xdotool mousemove 1275 1020
+sleep 1.5
+grab timeline 0 0 1180 200
+pointer 333 101 click 1
+join -append "$out/timeline.png" timeline anim-controls queue
+
+ls -l "$out/panels.png" "$out/timeline.png" "$out/dialogs.png"
