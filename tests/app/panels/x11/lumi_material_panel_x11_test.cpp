@@ -18,24 +18,13 @@
 
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
+#include "tests/support/program_window.h"
 #include "tests/support/test_files.h"
 #include "tests/support/xvfb_server.h"
 
 namespace lumi_material_panel_x11_test {
 
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
+using namespace program_window;
 
 struct Shot {
     int width = 0;
@@ -85,37 +74,12 @@ bool waitForStill(int x, int y, int width, int height) {
     return false;
 }
 
-class MaterialEditorProgram : public ff_test::TempHomeTest {
+class MaterialEditorProgram : public program_window::ProgramFixture<> {
   protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ff_test::TempHomeTest::SetUp());
-        ASSERT_FALSE(xvfbEnvironment()->display().empty());
-        ASSERT_TRUE(std::filesystem::exists(FF_FACETFORGE_PATH))
-            << "the program " << FF_FACETFORGE_PATH << " is not built";
-        const std::string example = std::string(FF_EXAMPLES_DIR) + "/title.vlp";
-        ASSERT_TRUE(std::filesystem::exists(example)) << example << " is missing";
-        put(path("p.vlp"), get(example));
-        std::filesystem::create_directories(path("home"));
+        ASSERT_NO_FATAL_FAILURE(program_window::ProgramFixture<>::SetUp());
         ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0)
             << "xdotool (package xdotool) is needed";
-    }
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        ff_test::TempHomeTest::TearDown();
-    }
-    void start() {
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            setenv("FACETFORGE_HOME", path("home").c_str(), 1);
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, path("p.vlp").c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
     }
     // The main window's top left and size, once it is mapped and drawn.
     bool findWindow() {
@@ -151,7 +115,6 @@ class MaterialEditorProgram : public ff_test::TempHomeTest {
         return capture(x_ + 5, y_ + 45, 400, 550);
     }
 
-    pid_t pid_ = -1;
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
 };
 
