@@ -93,6 +93,37 @@ inline std::string waitForWindow(const std::string& pattern, bool onlyVisible = 
     return id;
 }
 
+// A window's top left on the screen and its size, as xdotool tells them; zeros when it cannot.
+struct WindowPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+inline WindowPlace windowPlace(const std::string& id) {
+    WindowPlace place;
+    const std::string where =
+        output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Position: //p'");
+    const std::string size =
+        output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Geometry: //p'");
+    place.x = std::atoi(where.c_str());
+    place.y = std::atoi(where.c_str() + where.find(',') + 1);
+    place.width = std::atoi(size.c_str());
+    place.height = std::atoi(size.c_str() + size.find('x') + 1);
+    return place;
+}
+
+// Until the main window at (x, y) has drawn its menu bar (after the splash): the bar's right end
+// is light. False after half a minute.
+inline bool waitForMenuBar(int x, int y) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+        plat::Surface bar(0, 0);
+        if (plat::captureScreen(x, y, 300, 20, &bar) && !bar.empty() && bar.pixel(295, 2).r > 200)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
 // How many pixels of two captures of one rectangle differ.
 inline int differing(const std::vector<plat::Rgb>& a, const std::vector<plat::Rgb>& b) {
     if (a.size() != b.size()) return 0;
@@ -171,14 +202,11 @@ class ProgramWindowFixture : public ProgramFixture<Home> {
     bool findWindow(bool onlyVisible = false) {
         window_ = waitForWindow("^Facetforge$", onlyVisible);
         if (window_.empty()) return false;
-        const std::string where =
-            output("xdotool getwindowgeometry " + window_ + " | sed -n 's/ *Position: //p'");
-        const std::string size =
-            output("xdotool getwindowgeometry " + window_ + " | sed -n 's/ *Geometry: //p'");
-        x_ = std::atoi(where.c_str());
-        y_ = std::atoi(where.c_str() + where.find(',') + 1);
-        width_ = std::max(1, std::atoi(size.c_str()));
-        height_ = std::max(1, std::atoi(size.c_str() + size.find('x') + 1));
+        const WindowPlace place = windowPlace(window_);
+        x_ = place.x;
+        y_ = place.y;
+        width_ = std::max(1, place.width);
+        height_ = std::max(1, place.height);
         return true;
     }
     void xdotool(const std::string& args) {

@@ -156,34 +156,19 @@ class FacetforgeProgram : public program_window::ProgramFixture<> {
     }
     // The main window's top left on the screen.
     void origin(const std::string& window, int* x, int* y) {
-        const std::string geometry =
-            output("xdotool getwindowgeometry " + window + " | sed -n 's/ *Position: //p'");
-        *x = std::atoi(geometry.c_str());
-        *y = std::atoi(geometry.c_str() + geometry.find(',') + 1);
-        const std::string size =
-            output("xdotool getwindowgeometry " + window + " | sed -n 's/ *Geometry: //p'");
+        const WindowPlace place = windowPlace(window);
+        *x = place.x;
+        *y = place.y;
         x_ = *x;
         y_ = *y;
-        width_ = std::max(1, std::atoi(size.c_str()));
-        height_ = std::max(1, std::atoi(size.c_str() + size.find('x') + 1));
+        width_ = std::max(1, place.width);
+        height_ = std::max(1, place.height);
     }
     // Waits until the program has drawn everything and is idle.
     void waitForWindowStill() { ASSERT_TRUE(waitForIdle()) << "the program never became idle"; }
     // Waits until the program is idle again, then tells whether the main window changed.
     bool waitForChange(const std::vector<plat::Rgb>& before) {
         return waitForIdle() && capture(x_, y_, width_, height_) != before;
-    }
-    // Waits until the menu bar is drawn (after the splash): the bar's right end is light.
-    bool waitForMenuBar(int x, int y) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < until) {
-            plat::Surface bar(0, 0);
-            if (plat::captureScreen(x, y, 300, 20, &bar) && !bar.empty() &&
-                bar.pixel(295, 2).r > 200)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return false;
     }
     void click(int x, int y) {
         ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +

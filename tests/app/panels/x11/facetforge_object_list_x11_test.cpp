@@ -99,12 +99,7 @@ class FacetforgeObjectList : public program_window::ProgramFixture<> {
 
 TEST_F(FacetforgeObjectList, TheGroupButtonPutsTheSelectedRowIntoANewGroup) {
     start(path("p.vlp"));
-    std::string window;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (window.empty() && std::chrono::steady_clock::now() < until) {
-        window = output("xdotool search --onlyvisible --name '^Facetforge$' 2>/dev/null | head -1");
-        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    const std::string window = waitForWindow("^Facetforge$", true);
     ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
     std::this_thread::sleep_for(std::chrono::seconds(2));
 

@@ -61,9 +61,7 @@ bool waitForRings(Check check, int* last) {
     return false;
 }
 
-class FacetforgeSwatchPanels : public program_window::ProgramFixture<ff_test::SwatchFixture> {
-  protected:
-};
+class FacetforgeSwatchPanels : public program_window::ProgramFixture<ff_test::SwatchFixture> {};
 
 TEST_F(FacetforgeSwatchPanels, ThePanelMenuShowsTheMaterialBin) {
     // The library the program reads at start-up: three swatch files and their index.
@@ -76,12 +74,7 @@ TEST_F(FacetforgeSwatchPanels, ThePanelMenuShowsTheMaterialBin) {
     ASSERT_EQ(m.writeSwatchIndex(nullptr, false), 0);
 
     start(path("p.vlp"));
-    std::string window;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (window.empty() && std::chrono::steady_clock::now() < until) {
-        window = output("xdotool search --onlyvisible --name '^Facetforge$' 2>/dev/null | head -1");
-        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    const std::string window = waitForWindow("^Facetforge$", true);
     ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
     int rings = 0;
     // The 3D Preview is in front: no swatch cell shows.

@@ -32,30 +32,14 @@ class LightEditorProgram : public program_window::ProgramFixture<> {
   protected:
     // The main window's place and size, once it is shown and its menu bar drawn.
     bool findMainWindow() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        std::string id;
-        while (
-            (id = output("xdotool search --name '^Facetforge$' 2>/dev/null | head -1")).empty()) {
-            if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        const std::string place =
-            output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Position: //p'");
-        const std::string size =
-            output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Geometry: //p'");
-        x_ = std::atoi(place.c_str());
-        y_ = std::atoi(place.c_str() + place.find(',') + 1);
-        width_ = std::max(1, std::atoi(size.c_str()));
-        height_ = std::max(1, std::atoi(size.c_str() + size.find('x') + 1));
-        // The menu bar's right end turns light once the splash is gone.
-        while (std::chrono::steady_clock::now() < until) {
-            plat::Surface bar(0, 0);
-            if (plat::captureScreen(x_, y_, 300, 20, &bar) && !bar.empty() &&
-                bar.pixel(295, 2).r > 200)
-                return waitForStill(x_, y_, width_, height_);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return false;
+        const std::string id = waitForWindow("^Facetforge$");
+        if (id.empty()) return false;
+        const WindowPlace place = windowPlace(id);
+        x_ = place.x;
+        y_ = place.y;
+        width_ = std::max(1, place.width);
+        height_ = std::max(1, place.height);
+        return waitForMenuBar(x_, y_) && waitForStill(x_, y_, width_, height_);
     }
     void clickAt(int dx, int dy) {
         ASSERT_EQ(xdotool("mousemove " + std::to_string(x_ + dx) + " " + std::to_string(y_ + dy) +

@@ -83,21 +83,13 @@ class MaterialEditorProgram : public program_window::ProgramFixture<> {
     }
     // The main window's top left and size, once it is mapped and drawn.
     bool findWindow() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        std::string id;
-        while (
-            (id = output("xdotool search --name '^Facetforge$' 2>/dev/null | head -1")).empty()) {
-            if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        const std::string place =
-            output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Position: //p'");
-        const std::string size =
-            output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Geometry: //p'");
-        x_ = std::atoi(place.c_str());
-        y_ = std::atoi(place.c_str() + place.find(',') + 1);
-        width_ = std::atoi(size.c_str());
-        height_ = std::atoi(size.c_str() + size.find('x') + 1);
+        const std::string id = waitForWindow("^Facetforge$");
+        if (id.empty()) return false;
+        const WindowPlace place = windowPlace(id);
+        x_ = place.x;
+        y_ = place.y;
+        width_ = place.width;
+        height_ = place.height;
         return width_ > 0 && height_ > 0 && waitForStill(x_, y_, width_, height_);
     }
     void run(const std::string& xdotool) {
