@@ -59,21 +59,6 @@ void savePpm(const Shot& shot, const std::string& path) {
     }
 }
 
-// Waits until the rectangle stays the same over several captures in a row.
-bool waitForStill(int x, int y, int width, int height) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    Shot last = capture(x, y, width, height);
-    int same = 0;
-    while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        Shot now = capture(x, y, width, height);
-        same = !now.pixels.empty() && now == last ? same + 1 : 0;
-        if (same >= 4) return true;
-        last = std::move(now);
-    }
-    return false;
-}
-
 class MaterialEditorProgram : public program_window::ProgramFixture<> {
   protected:
     void SetUp() override {
