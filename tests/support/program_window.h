@@ -141,20 +141,17 @@ inline int count(const std::vector<plat::Rgb>& pixels, plat::Rgb colour) {
     return n;
 }
 
-// The program started on a copy of a bundled project ("title.vlp" unless the test names another)
-// with the test's home folder; it is killed when the test ends. Home is the fixture that makes the
-// temporary home.
+// The program started on a copy of the bundled title project with the test's home folder; it is
+// killed when the test ends. Home is the fixture that makes the temporary home.
 template <class Home = ff_test::TempHomeTest>
 class ProgramFixture : public Home {
   protected:
-    explicit ProgramFixture(std::string example = "title.vlp") : example_(std::move(example)) {}
-
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(Home::SetUp());
         ASSERT_FALSE(xvfbEnvironment()->display().empty());
         ASSERT_TRUE(std::filesystem::exists(FF_FACETFORGE_PATH))
             << "the program " << FF_FACETFORGE_PATH << " is not built";
-        const std::string example = std::string(FF_EXAMPLES_DIR) + "/" + example_;
+        const std::string example = std::string(FF_EXAMPLES_DIR) + "/title.vlp";
         ASSERT_TRUE(std::filesystem::exists(example)) << example << " is missing";
         Home::put(this->path("p.vlp"), Home::get(example));
         std::filesystem::create_directories(this->path("home"));
@@ -187,17 +184,12 @@ class ProgramFixture : public Home {
     }
 
     pid_t pid_ = -1;
-
-  private:
-    std::string example_;
 };
 
 // The started program's main window: found, watched as a whole and clicked in.
 template <class Home = ff_test::TempHomeTest>
 class ProgramWindowFixture : public ProgramFixture<Home> {
   protected:
-    using ProgramFixture<Home>::ProgramFixture;
-
     // The main window's id, place and size; false when it never appears.
     bool findWindow(bool onlyVisible = false) {
         window_ = waitForWindow("^Facetforge$", onlyVisible);
