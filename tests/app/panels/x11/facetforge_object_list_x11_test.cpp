@@ -89,13 +89,7 @@ ListView waitForRows(size_t count) {
     return v;
 }
 
-class FacetforgeObjectList : public program_window::ProgramFixture<> {
-  protected:
-    static void xdotool(const std::string& args) {
-        ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0)
-            << "xdotool (package xdotool) is needed";
-    }
-};
+class FacetforgeObjectList : public program_window::ProgramWindowTest {};
 
 TEST_F(FacetforgeObjectList, TheGroupButtonPutsTheSelectedRowIntoANewGroup) {
     start(path("p.vlp"));
