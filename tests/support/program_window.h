@@ -54,16 +54,18 @@ inline std::vector<plat::Rgb> capture(int x, int y, int width, int height) {
     return pixels;
 }
 
-// Until the pixels stay the same over four captures in a row; false after a minute.
-inline bool waitForStill(int x, int y, int width, int height) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+// Until the pixels stay the same over `captures` captures in a row, a quarter second apart; false
+// after the time (a minute unless the caller gives more).
+inline bool waitForStill(int x, int y, int width, int height, int captures = 4,
+                         std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto until = std::chrono::steady_clock::now() + limit;
     std::vector<plat::Rgb> last = capture(x, y, width, height);
     int same = 0;
     while (std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         std::vector<plat::Rgb> now = capture(x, y, width, height);
         same = !now.empty() && now == last ? same + 1 : 0;
-        if (same >= 4) return true;
+        if (same >= captures) return true;
         last = std::move(now);
     }
     return false;

@@ -28,20 +28,10 @@ namespace object_drawing_program_x11_test {
 
 using namespace program_window;
 
-// Until the pixels stay the same for `still` captures in a row, a quarter second apart; false
-// after two minutes (the program starts slowly under the sanitizers, building panel by panel).
+// The program starts slowly under the sanitizers, building panel by panel: two minutes for a
+// still window.
 bool waitForStill(int x, int y, int width, int height, int still) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    std::vector<plat::Rgb> last = capture(x, y, width, height);
-    int same = 0;
-    while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        std::vector<plat::Rgb> now = capture(x, y, width, height);
-        same = !now.empty() && now == last ? same + 1 : 0;
-        if (same >= still) return true;
-        last = std::move(now);
-    }
-    return false;
+    return program_window::waitForStill(x, y, width, height, still, std::chrono::minutes(2));
 }
 
 // The inset's border and the fill of a closed outline under the default material, as the canvas
