@@ -20,25 +20,13 @@
 
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
+#include "tests/support/program_window.h"
 #include "tests/support/test_files.h"
 #include "tests/support/xvfb_server.h"
 
 namespace {
 
-// Output of a shell command (xdotool), without the last newline.
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
+using namespace program_window;
 
 // The ids of the X windows whose name matches the pattern exactly, within the time.
 std::vector<std::string> windowsNamed(const std::string& name, int waitMs) {
@@ -56,18 +44,6 @@ std::vector<std::string> windowsNamed(const std::string& name, int waitMs) {
         if (!found.empty() || std::chrono::steady_clock::now() >= until) return found;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-}
-
-// The screen's pixels in a rectangle, row by row; empty when they cannot be read.
-std::vector<plat::Rgb> capture(int x, int y, int width, int height) {
-    std::vector<plat::Rgb> pixels;
-    plat::Surface shot(0, 0);
-    if (!plat::captureScreen(x, y, width, height, &shot) || shot.empty()) return pixels;
-    pixels.reserve(static_cast<size_t>(shot.width()) * static_cast<size_t>(shot.height()));
-    for (int py = 0; py < shot.height(); ++py)
-        for (int px = 0; px < shot.width(); ++px)
-            pixels.push_back(shot.pixel(px, py));
-    return pixels;
 }
 
 // The system's monotonic clock, which the program's idle marks carry.
@@ -124,25 +100,12 @@ std::string compareWithGolden(const std::string& name, int x, int y, int width, 
            golden + " (the screen saved as " + seen + ")";
 }
 
-class FacetforgeProgram : public ff_test::TempHomeTest {
+class FacetforgeProgram : public program_window::ProgramFixture<> {
   protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ff_test::TempHomeTest::SetUp());
-        ASSERT_FALSE(xvfbEnvironment()->display().empty());
-        ASSERT_TRUE(std::filesystem::exists(FF_FACETFORGE_PATH))
-            << "the program " << FF_FACETFORGE_PATH << " is not built";
-        const std::string example = std::string(FF_EXAMPLES_DIR) + "/title.vlp";
-        ASSERT_TRUE(std::filesystem::exists(example)) << example << " is missing";
-        put(path("p.vlp"), get(example));
-        std::filesystem::create_directories(path("home"));
-    }
     void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
+        stopProgram();
         if (idle_ >= 0) close(idle_);
-        ff_test::TempHomeTest::TearDown();
+        program_window::ProgramFixture<>::TearDown();
     }
     // Starts the program on the file, with a pipe for its idle marks.
     void start(const std::string& file) {
@@ -193,34 +156,19 @@ class FacetforgeProgram : public ff_test::TempHomeTest {
     }
     // The main window's top left on the screen.
     void origin(const std::string& window, int* x, int* y) {
-        const std::string geometry =
-            output("xdotool getwindowgeometry " + window + " | sed -n 's/ *Position: //p'");
-        *x = std::atoi(geometry.c_str());
-        *y = std::atoi(geometry.c_str() + geometry.find(',') + 1);
-        const std::string size =
-            output("xdotool getwindowgeometry " + window + " | sed -n 's/ *Geometry: //p'");
+        const WindowPlace place = windowPlace(window);
+        *x = place.x;
+        *y = place.y;
         x_ = *x;
         y_ = *y;
-        width_ = std::max(1, std::atoi(size.c_str()));
-        height_ = std::max(1, std::atoi(size.c_str() + size.find('x') + 1));
+        width_ = std::max(1, place.width);
+        height_ = std::max(1, place.height);
     }
     // Waits until the program has drawn everything and is idle.
     void waitForWindowStill() { ASSERT_TRUE(waitForIdle()) << "the program never became idle"; }
     // Waits until the program is idle again, then tells whether the main window changed.
     bool waitForChange(const std::vector<plat::Rgb>& before) {
         return waitForIdle() && capture(x_, y_, width_, height_) != before;
-    }
-    // Waits until the menu bar is drawn (after the splash): the bar's right end is light.
-    bool waitForMenuBar(int x, int y) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < until) {
-            plat::Surface bar(0, 0);
-            if (plat::captureScreen(x, y, 300, 20, &bar) && !bar.empty() &&
-                bar.pixel(295, 2).r > 200)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return false;
     }
     void click(int x, int y) {
         ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
@@ -250,7 +198,6 @@ class FacetforgeProgram : public ff_test::TempHomeTest {
         return -1;
     }
 
-    pid_t pid_ = -1;
     int idle_ = -1;
     std::string marks_;  // what was read of the idle marks past the last whole line
     int x_ = 0, y_ = 0, width_ = 1, height_ = 1;

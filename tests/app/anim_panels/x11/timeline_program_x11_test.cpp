@@ -18,115 +18,20 @@
 
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
+#include "tests/support/program_window.h"
 #include "tests/support/test_files.h"
 #include "tests/support/xvfb_server.h"
 
 namespace timeline_program_x11_test {
 
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
-
-std::vector<plat::Rgb> capture(int x, int y, int width, int height) {
-    std::vector<plat::Rgb> pixels;
-    plat::Surface shot(0, 0);
-    if (!plat::captureScreen(x, y, width, height, &shot) || shot.empty()) return pixels;
-    for (int py = 0; py < shot.height(); ++py)
-        for (int px = 0; px < shot.width(); ++px)
-            pixels.push_back(shot.pixel(px, py));
-    return pixels;
-}
-
-// Until the pixels stay the same over four captures in a row; false after a minute.
-bool waitForStill(int x, int y, int width, int height) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::vector<plat::Rgb> last = capture(x, y, width, height);
-    int same = 0;
-    while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        std::vector<plat::Rgb> now = capture(x, y, width, height);
-        same = !now.empty() && now == last ? same + 1 : 0;
-        if (same >= 4) return true;
-        last = std::move(now);
-    }
-    return false;
-}
-
-bool waitForChange(const std::vector<plat::Rgb>& before, int x, int y, int width, int height) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (capture(x, y, width, height) == before) {
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return waitForStill(x, y, width, height);
-}
+using namespace program_window;
 
 constexpr plat::Rgb kPoseFill{96, 113, 145};
 constexpr plat::Rgb kTransitionFill{159, 169, 194};
 constexpr plat::Rgb kRowGrey{0xCC, 0xCC, 0xCC};
 
-class TimelineProgram : public ff_test::TempHomeTest {
+class TimelineProgram : public program_window::ProgramWindowTest {
   protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ff_test::TempHomeTest::SetUp());
-        ASSERT_FALSE(xvfbEnvironment()->display().empty());
-        ASSERT_TRUE(std::filesystem::exists(FF_FACETFORGE_PATH))
-            << "the program " << FF_FACETFORGE_PATH << " is not built";
-        const std::string example = std::string(FF_EXAMPLES_DIR) + "/title.vlp";
-        ASSERT_TRUE(std::filesystem::exists(example)) << example << " is missing";
-        put(path("p.vlp"), get(example));
-        std::filesystem::create_directories(path("home"));
-    }
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        ff_test::TempHomeTest::TearDown();
-    }
-    void start() {
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            setenv("FACETFORGE_HOME", path("home").c_str(), 1);
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, path("p.vlp").c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    // The main window's place and size; false when it never appears.
-    bool findWindow() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        std::string id;
-        while (id.empty() && std::chrono::steady_clock::now() < until) {
-            id = output("xdotool search --name '^Facetforge$' 2>/dev/null | head -1");
-            if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (id.empty()) return false;
-        const std::string where =
-            output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Position: //p'");
-        const std::string size =
-            output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Geometry: //p'");
-        x_ = std::atoi(where.c_str());
-        y_ = std::atoi(where.c_str() + where.find(',') + 1);
-        width_ = std::max(1, std::atoi(size.c_str()));
-        height_ = std::max(1, std::atoi(size.c_str() + size.find('x') + 1));
-        return true;
-    }
-    void xdotool(const std::string& args) {
-        ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << "xdotool (package xdotool)";
-    }
     // The first track row's middle line across the window.
     std::vector<plat::Rgb> rowLine() { return capture(x_, y_ + rowY_, width_, 1); }
     std::vector<plat::Rgb> rowBand() { return capture(x_, y_ + rowY_ - 12, width_, 24); }
@@ -159,8 +64,6 @@ class TimelineProgram : public ff_test::TempHomeTest {
     // bars show.
     static constexpr int kRowY = 160;
     int rowY_ = kRowY;
-    pid_t pid_ = -1;
-    int x_ = 0, y_ = 0, width_ = 1, height_ = 1;
 };
 
 TEST_F(TimelineProgram, ABarDraggedInTheTimelineComesBackWithOneUndo) {

@@ -18,6 +18,7 @@
 
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
+#include "tests/support/program_window.h"
 #include "tests/support/test_files.h"
 #include "tests/support/xvfb_server.h"
 
@@ -28,19 +29,7 @@ XvfbEnvironment* gServer = xvfbEnvironment();
 // The dock number discs' green.
 constexpr plat::Rgb kDiscGreen{32, 160, 32};
 
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
+using namespace program_window;
 
 // The screen's disc pixels: how many, and the rows they span.
 struct Discs {
@@ -81,47 +70,11 @@ bool waitForDiscs(Check check, Discs* last) {
     return false;
 }
 
-class FacetforgeMaterialDocks : public ff_test::TempHomeTest {
-  protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(TempHomeTest::SetUp());
-        ASSERT_FALSE(gServer->display().empty());
-        ASSERT_TRUE(std::filesystem::exists(FF_FACETFORGE_PATH))
-            << "the program " << FF_FACETFORGE_PATH << " is not built";
-        const std::string example = std::string(FF_EXAMPLES_DIR) + "/title.vlp";
-        ASSERT_TRUE(std::filesystem::exists(example)) << example << " is missing";
-        put(path("p.vlp"), get(example));
-    }
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        TempHomeTest::TearDown();
-    }
-    void start(const std::string& file) {
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            // The GL driver's threads and Cairo's display caches are not ours to count here.
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, file.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-
-    pid_t pid_ = -1;
-};
+class FacetforgeMaterialDocks : public program_window::ProgramFixture<> {};
 
 TEST_F(FacetforgeMaterialDocks, ThePanelMenuShowsTheDocksOfTheSelection) {
     start(path("p.vlp"));
-    std::string window;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (window.empty() && std::chrono::steady_clock::now() < until) {
-        window = output("xdotool search --onlyvisible --name '^Facetforge$' 2>/dev/null | head -1");
-        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    const std::string window = waitForWindow("^Facetforge$", true);
     ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
     Discs seen;
     ASSERT_TRUE(waitForDiscs([](int n) { return n >= 0; }, &seen));

@@ -18,6 +18,7 @@
 
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
+#include "tests/support/program_window.h"
 #include "tests/support/test_files.h"
 #include "tests/support/xvfb_server.h"
 
@@ -31,19 +32,7 @@ const plat::Rgb kBlack{0, 0, 0};
 // Name-area colours: plain, selected, current object.
 const plat::Rgb kNames[] = {{0xEE, 0xEE, 0xEE}, {0x55, 0x95, 0x6E}, {0x99, 0x20, 0x1F}};
 
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
+using namespace program_window;
 
 // Where the list stands on the screen and the colours of its shown rows, top down.
 struct ListView {
@@ -100,50 +89,11 @@ ListView waitForRows(size_t count) {
     return v;
 }
 
-class FacetforgeObjectList : public ff_test::TempHomeTest {
-  protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(TempHomeTest::SetUp());
-        ASSERT_FALSE(gServer->display().empty());
-        ASSERT_TRUE(std::filesystem::exists(FF_FACETFORGE_PATH))
-            << "the program " << FF_FACETFORGE_PATH << " is not built";
-        const std::string example = std::string(FF_EXAMPLES_DIR) + "/title.vlp";
-        ASSERT_TRUE(std::filesystem::exists(example)) << example << " is missing";
-        put(path("p.vlp"), get(example));
-    }
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        TempHomeTest::TearDown();
-    }
-    void start(const std::string& file) {
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, file.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    static void xdotool(const std::string& args) {
-        ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0)
-            << "xdotool (package xdotool) is needed";
-    }
-
-    pid_t pid_ = -1;
-};
+class FacetforgeObjectList : public program_window::ProgramWindowTest {};
 
 TEST_F(FacetforgeObjectList, TheGroupButtonPutsTheSelectedRowIntoANewGroup) {
     start(path("p.vlp"));
-    std::string window;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (window.empty() && std::chrono::steady_clock::now() < until) {
-        window = output("xdotool search --onlyvisible --name '^Facetforge$' 2>/dev/null | head -1");
-        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    const std::string window = waitForWindow("^Facetforge$", true);
     ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
     std::this_thread::sleep_for(std::chrono::seconds(2));
 

@@ -20,6 +20,7 @@
 #include "platform/window/native_window.h"
 #include "project/libraries/lumi_material_style.h"
 #include "tests/project/libraries/swatch_fixture.h"
+#include "tests/support/program_window.h"
 #include "tests/support/xvfb_server.h"
 
 namespace facetforge_swatch_panels_x11_test {
@@ -29,19 +30,7 @@ XvfbEnvironment* gServer = xvfbEnvironment();
 // The inner ring of an unselected swatch cell's frame.
 const plat::Rgb kCellRing{214, 214, 254};
 
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
+using namespace program_window;
 
 // Pixels of the screen in the cell ring's colour.
 int ringPixels() {
@@ -72,38 +61,7 @@ bool waitForRings(Check check, int* last) {
     return false;
 }
 
-class FacetforgeSwatchPanels : public ff_test::SwatchFixture {
-  protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(SwatchFixture::SetUp());
-        ASSERT_FALSE(gServer->display().empty());
-        ASSERT_TRUE(std::filesystem::exists(FF_FACETFORGE_PATH))
-            << "the program " << FF_FACETFORGE_PATH << " is not built";
-        const std::string example = std::string(FF_EXAMPLES_DIR) + "/title.vlp";
-        ASSERT_TRUE(std::filesystem::exists(example)) << example << " is missing";
-        put(path("p.vlp"), get(example));
-    }
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        SwatchFixture::TearDown();
-    }
-    void start(const std::string& file) {
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            // The GL driver's threads and Cairo's display caches are not ours to count here.
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, file.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-
-    pid_t pid_ = -1;
-};
+class FacetforgeSwatchPanels : public program_window::ProgramFixture<ff_test::SwatchFixture> {};
 
 TEST_F(FacetforgeSwatchPanels, ThePanelMenuShowsTheMaterialBin) {
     // The library the program reads at start-up: three swatch files and their index.
@@ -116,12 +74,7 @@ TEST_F(FacetforgeSwatchPanels, ThePanelMenuShowsTheMaterialBin) {
     ASSERT_EQ(m.writeSwatchIndex(nullptr, false), 0);
 
     start(path("p.vlp"));
-    std::string window;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (window.empty() && std::chrono::steady_clock::now() < until) {
-        window = output("xdotool search --onlyvisible --name '^Facetforge$' 2>/dev/null | head -1");
-        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    const std::string window = waitForWindow("^Facetforge$", true);
     ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
     int rings = 0;
     // The 3D Preview is in front: no swatch cell shows.

@@ -16,112 +16,30 @@
 
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
+#include "tests/support/program_window.h"
 #include "tests/support/test_files.h"
 #include "tests/support/xvfb_server.h"
 
 namespace light_editor_program_x11_test {
 
-// Output of a shell command, without the last newline.
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
-
-// The screen's pixels in a rectangle, row by row; empty when they cannot be read.
-std::vector<plat::Rgb> capture(int x, int y, int width, int height) {
-    std::vector<plat::Rgb> pixels;
-    plat::Surface shot(0, 0);
-    if (!plat::captureScreen(x, y, width, height, &shot) || shot.empty()) return pixels;
-    for (int py = 0; py < shot.height(); ++py)
-        for (int px = 0; px < shot.width(); ++px)
-            pixels.push_back(shot.pixel(px, py));
-    return pixels;
-}
-
-// Waits until the rectangle stays the same over several captures in a row; false after a minute.
-bool waitForStill(int x, int y, int width, int height) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::vector<plat::Rgb> last = capture(x, y, width, height);
-    int same = 0;
-    while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        std::vector<plat::Rgb> now = capture(x, y, width, height);
-        same = !now.empty() && now == last ? same + 1 : 0;
-        if (same >= 4) return true;
-        last = std::move(now);
-    }
-    return false;
-}
+using namespace program_window;
 
 int xdotool(const std::string& arguments) {
     return std::system(("xdotool " + arguments).c_str());
 }
 
-class LightEditorProgram : public ff_test::TempHomeTest {
+class LightEditorProgram : public program_window::ProgramFixture<> {
   protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ff_test::TempHomeTest::SetUp());
-        ASSERT_FALSE(xvfbEnvironment()->display().empty());
-        ASSERT_TRUE(std::filesystem::exists(FF_FACETFORGE_PATH))
-            << "the program " << FF_FACETFORGE_PATH << " is not built";
-        const std::string example = std::string(FF_EXAMPLES_DIR) + "/title.vlp";
-        ASSERT_TRUE(std::filesystem::exists(example)) << example << " is missing";
-        put(path("p.vlp"), get(example));
-        std::filesystem::create_directories(path("home"));
-    }
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        ff_test::TempHomeTest::TearDown();
-    }
-    void start() {
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            setenv("FACETFORGE_HOME", path("home").c_str(), 1);
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, path("p.vlp").c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
     // The main window's place and size, once it is shown and its menu bar drawn.
     bool findMainWindow() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        std::string id;
-        while (
-            (id = output("xdotool search --name '^Facetforge$' 2>/dev/null | head -1")).empty()) {
-            if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        const std::string place =
-            output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Position: //p'");
-        const std::string size =
-            output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Geometry: //p'");
-        x_ = std::atoi(place.c_str());
-        y_ = std::atoi(place.c_str() + place.find(',') + 1);
-        width_ = std::max(1, std::atoi(size.c_str()));
-        height_ = std::max(1, std::atoi(size.c_str() + size.find('x') + 1));
-        // The menu bar's right end turns light once the splash is gone.
-        while (std::chrono::steady_clock::now() < until) {
-            plat::Surface bar(0, 0);
-            if (plat::captureScreen(x_, y_, 300, 20, &bar) && !bar.empty() &&
-                bar.pixel(295, 2).r > 200)
-                return waitForStill(x_, y_, width_, height_);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return false;
+        const std::string id = waitForWindow("^Facetforge$");
+        if (id.empty()) return false;
+        const WindowPlace place = windowPlace(id);
+        x_ = place.x;
+        y_ = place.y;
+        width_ = std::max(1, place.width);
+        height_ = std::max(1, place.height);
+        return waitForMenuBar(x_, y_) && waitForStill(x_, y_, width_, height_);
     }
     void clickAt(int dx, int dy) {
         ASSERT_EQ(xdotool("mousemove " + std::to_string(x_ + dx) + " " + std::to_string(y_ + dy) +
@@ -147,7 +65,6 @@ class LightEditorProgram : public ff_test::TempHomeTest {
     static constexpr int kViewerWidth = 118;
     static constexpr int kViewerHeight = 120;
 
-    pid_t pid_ = -1;
     int x_ = 0, y_ = 0, width_ = 1, height_ = 1;
 };
 

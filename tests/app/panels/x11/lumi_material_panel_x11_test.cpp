@@ -18,24 +18,13 @@
 
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
+#include "tests/support/program_window.h"
 #include "tests/support/test_files.h"
 #include "tests/support/xvfb_server.h"
 
 namespace lumi_material_panel_x11_test {
 
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
+using namespace program_window;
 
 struct Shot {
     int width = 0;
@@ -70,70 +59,22 @@ void savePpm(const Shot& shot, const std::string& path) {
     }
 }
 
-// Waits until the rectangle stays the same over several captures in a row.
-bool waitForStill(int x, int y, int width, int height) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    Shot last = capture(x, y, width, height);
-    int same = 0;
-    while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        Shot now = capture(x, y, width, height);
-        same = !now.pixels.empty() && now == last ? same + 1 : 0;
-        if (same >= 4) return true;
-        last = std::move(now);
-    }
-    return false;
-}
-
-class MaterialEditorProgram : public ff_test::TempHomeTest {
+class MaterialEditorProgram : public program_window::ProgramFixture<> {
   protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ff_test::TempHomeTest::SetUp());
-        ASSERT_FALSE(xvfbEnvironment()->display().empty());
-        ASSERT_TRUE(std::filesystem::exists(FF_FACETFORGE_PATH))
-            << "the program " << FF_FACETFORGE_PATH << " is not built";
-        const std::string example = std::string(FF_EXAMPLES_DIR) + "/title.vlp";
-        ASSERT_TRUE(std::filesystem::exists(example)) << example << " is missing";
-        put(path("p.vlp"), get(example));
-        std::filesystem::create_directories(path("home"));
+        ASSERT_NO_FATAL_FAILURE(program_window::ProgramFixture<>::SetUp());
         ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0)
             << "xdotool (package xdotool) is needed";
     }
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        ff_test::TempHomeTest::TearDown();
-    }
-    void start() {
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            setenv("FACETFORGE_HOME", path("home").c_str(), 1);
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, path("p.vlp").c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
     // The main window's top left and size, once it is mapped and drawn.
     bool findWindow() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        std::string id;
-        while (
-            (id = output("xdotool search --name '^Facetforge$' 2>/dev/null | head -1")).empty()) {
-            if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        const std::string place =
-            output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Position: //p'");
-        const std::string size =
-            output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Geometry: //p'");
-        x_ = std::atoi(place.c_str());
-        y_ = std::atoi(place.c_str() + place.find(',') + 1);
-        width_ = std::atoi(size.c_str());
-        height_ = std::atoi(size.c_str() + size.find('x') + 1);
+        const std::string id = waitForWindow("^Facetforge$");
+        if (id.empty()) return false;
+        const WindowPlace place = windowPlace(id);
+        x_ = place.x;
+        y_ = place.y;
+        width_ = place.width;
+        height_ = place.height;
         return width_ > 0 && height_ > 0 && waitForStill(x_, y_, width_, height_);
     }
     void run(const std::string& xdotool) {
@@ -151,7 +92,6 @@ class MaterialEditorProgram : public ff_test::TempHomeTest {
         return capture(x_ + 5, y_ + 45, 400, 550);
     }
 
-    pid_t pid_ = -1;
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
 };
 

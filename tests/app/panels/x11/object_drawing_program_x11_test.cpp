@@ -20,53 +20,18 @@
 
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
+#include "tests/support/program_window.h"
 #include "tests/support/test_files.h"
 #include "tests/support/xvfb_server.h"
 
 namespace object_drawing_program_x11_test {
 
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
+using namespace program_window;
 
-std::vector<plat::Rgb> capture(int x, int y, int width, int height) {
-    std::vector<plat::Rgb> pixels;
-    plat::Surface shot(0, 0);
-    if (!plat::captureScreen(x, y, width, height, &shot) || shot.empty()) return pixels;
-    for (int py = 0; py < shot.height(); ++py)
-        for (int px = 0; px < shot.width(); ++px)
-            pixels.push_back(shot.pixel(px, py));
-    return pixels;
-}
-
-int count(const std::vector<plat::Rgb>& pixels, plat::Rgb colour) {
-    return static_cast<int>(std::count(pixels.begin(), pixels.end(), colour));
-}
-
-// Until the pixels stay the same for `still` captures in a row, a quarter second apart; false
-// after two minutes (the program starts slowly under the sanitizers, building panel by panel).
+// The program starts slowly under the sanitizers, building panel by panel: two minutes for a
+// still window.
 bool waitForStill(int x, int y, int width, int height, int still) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    std::vector<plat::Rgb> last = capture(x, y, width, height);
-    int same = 0;
-    while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        std::vector<plat::Rgb> now = capture(x, y, width, height);
-        same = !now.empty() && now == last ? same + 1 : 0;
-        if (same >= still) return true;
-        last = std::move(now);
-    }
-    return false;
+    return program_window::waitForStill(x, y, width, height, still, std::chrono::minutes(2));
 }
 
 // The inset's border and the fill of a closed outline under the default material, as the canvas
@@ -74,58 +39,10 @@ bool waitForStill(int x, int y, int width, int height, int still) {
 constexpr plat::Rgb kInsetBorder{60, 60, 60};
 constexpr plat::Rgb kOutlineFill{217, 158, 56};
 
-class ObjectDrawingProgram : public ff_test::TempHomeTest {
+class ObjectDrawingProgram : public program_window::ProgramWindowTest {
   protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ff_test::TempHomeTest::SetUp());
-        ASSERT_FALSE(xvfbEnvironment()->display().empty());
-        ASSERT_TRUE(std::filesystem::exists(FF_FACETFORGE_PATH))
-            << "the program " << FF_FACETFORGE_PATH << " is not built";
-        const std::string example = std::string(FF_EXAMPLES_DIR) + "/title.vlp";
-        ASSERT_TRUE(std::filesystem::exists(example)) << example << " is missing";
-        put(path("p.vlp"), get(example));
-        std::filesystem::create_directories(path("home"));
-    }
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        ff_test::TempHomeTest::TearDown();
-    }
-    void start() {
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            setenv("FACETFORGE_HOME", path("home").c_str(), 1);
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, path("p.vlp").c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    // The main window's place and size; false when it never appears.
-    bool findWindow() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        std::string id;
-        while (id.empty() && std::chrono::steady_clock::now() < until) {
-            id = output("xdotool search --onlyvisible --name '^Facetforge$' 2>/dev/null | head -1");
-            if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (id.empty()) return false;
-        const std::string where =
-            output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Position: //p'");
-        const std::string size =
-            output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Geometry: //p'");
-        x_ = std::atoi(where.c_str());
-        y_ = std::atoi(where.c_str() + where.find(',') + 1);
-        width_ = std::max(1, std::atoi(size.c_str()));
-        height_ = std::max(1, std::atoi(size.c_str() + size.find('x') + 1));
-        return true;
-    }
-    void xdotool(const std::string& args) {
-        ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << "xdotool (package xdotool)";
-    }
+    // The program's window once it shows.
+    bool findWindow() { return program_window::ProgramWindowTest::findWindow(true); }
     // A point of the window.
     std::string at(int dx, int dy) const {
         return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
@@ -141,9 +58,6 @@ class ObjectDrawingProgram : public ff_test::TempHomeTest {
     }
     // The patch of canvas the outline is drawn in: empty in the bundled project's drawing.
     int filledPixels() { return count(capture(x_ + 200, y_ + 180, 200, 100), kOutlineFill); }
-
-    pid_t pid_ = -1;
-    int x_ = 0, y_ = 0, width_ = 1, height_ = 1;
 };
 
 TEST_F(ObjectDrawingProgram, ThePanelMenuOpensItAndThePenDrawsAClosedOutline) {

@@ -1,0 +1,223 @@
+#pragma once
+
+// The running program under the test's own X server: started on a copy of a bundled project with
+// a home folder of its own, its main window found, watched through screen captures and driven
+// with xdotool.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/draw/canvas.h"
+#include "platform/window/native_window.h"
+#include "tests/support/test_files.h"
+#include "tests/support/xvfb_server.h"
+
+namespace program_window {
+
+// What a shell command prints, without its trailing newlines.
+inline std::string output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+// A rectangle of the screen, row by row; empty when the capture failed.
+inline std::vector<plat::Rgb> capture(int x, int y, int width, int height) {
+    std::vector<plat::Rgb> pixels;
+    plat::Surface shot(0, 0);
+    if (!plat::captureScreen(x, y, width, height, &shot) || shot.empty()) return pixels;
+    pixels.reserve(static_cast<size_t>(shot.width()) * static_cast<size_t>(shot.height()));
+    for (int py = 0; py < shot.height(); ++py)
+        for (int px = 0; px < shot.width(); ++px)
+            pixels.push_back(shot.pixel(px, py));
+    return pixels;
+}
+
+// Until the pixels stay the same over `captures` captures in a row, a quarter second apart; false
+// after the time (a minute unless the caller gives more).
+inline bool waitForStill(int x, int y, int width, int height, int captures = 4,
+                         std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    std::vector<plat::Rgb> last = capture(x, y, width, height);
+    int same = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::vector<plat::Rgb> now = capture(x, y, width, height);
+        same = !now.empty() && now == last ? same + 1 : 0;
+        if (same >= captures) return true;
+        last = std::move(now);
+    }
+    return false;
+}
+
+// Until the rectangle differs from before and then holds still; false after a minute unchanged.
+inline bool waitForChange(const std::vector<plat::Rgb>& before, int x, int y, int width,
+                          int height) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (capture(x, y, width, height) == before) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return waitForStill(x, y, width, height);
+}
+
+// The id of a window whose name matches the pattern, waiting up to a minute; empty if none came.
+inline std::string waitForWindow(const std::string& pattern, bool onlyVisible = false) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const std::string search =
+        std::string("xdotool search ") + (onlyVisible ? "--onlyvisible " : "") + "--name '";
+    std::string id;
+    while (id.empty() && std::chrono::steady_clock::now() < until) {
+        id = output(search + pattern + "' 2>/dev/null | head -1");
+        if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return id;
+}
+
+// A window's top left on the screen and its size, as xdotool tells them; zeros when it cannot.
+struct WindowPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+inline WindowPlace windowPlace(const std::string& id) {
+    WindowPlace place;
+    const std::string where =
+        output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Position: //p'");
+    const std::string size =
+        output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Geometry: //p'");
+    place.x = std::atoi(where.c_str());
+    place.y = std::atoi(where.c_str() + where.find(',') + 1);
+    place.width = std::atoi(size.c_str());
+    place.height = std::atoi(size.c_str() + size.find('x') + 1);
+    return place;
+}
+
+// Until the main window at (x, y) has drawn its menu bar (after the splash): the bar's right end
+// is light. False after half a minute.
+inline bool waitForMenuBar(int x, int y) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+        plat::Surface bar(0, 0);
+        if (plat::captureScreen(x, y, 300, 20, &bar) && !bar.empty() && bar.pixel(295, 2).r > 200)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+// How many pixels of two captures of one rectangle differ.
+inline int differing(const std::vector<plat::Rgb>& a, const std::vector<plat::Rgb>& b) {
+    if (a.size() != b.size()) return 0;
+    int n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        n += a[i] == b[i] ? 0 : 1;
+    return n;
+}
+
+// How many pixels of a capture have exactly that colour.
+inline int count(const std::vector<plat::Rgb>& pixels, plat::Rgb colour) {
+    int n = 0;
+    for (const plat::Rgb& p : pixels)
+        n += p == colour;
+    return n;
+}
+
+// The program started on a copy of the bundled title project with the test's home folder; it is
+// killed when the test ends. Home is the fixture that makes the temporary home.
+template <class Home = ff_test::TempHomeTest>
+class ProgramFixture : public Home {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Home::SetUp());
+        ASSERT_FALSE(xvfbEnvironment()->display().empty());
+        ASSERT_TRUE(std::filesystem::exists(FF_FACETFORGE_PATH))
+            << "the program " << FF_FACETFORGE_PATH << " is not built";
+        const std::string example = std::string(FF_EXAMPLES_DIR) + "/title.vlp";
+        ASSERT_TRUE(std::filesystem::exists(example)) << example << " is missing";
+        Home::put(this->path("p.vlp"), Home::get(example));
+        std::filesystem::create_directories(this->path("home"));
+    }
+    void TearDown() override {
+        stopProgram();
+        Home::TearDown();
+    }
+    // Kills the program if it still runs.
+    void stopProgram() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+    // The program on the copy of the project, or on another file.
+    void start() { start(this->path("p.vlp")); }
+    void start(const std::string& file) {
+        pid_ = fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            setenv("FACETFORGE_HOME", this->path("home").c_str(), 1);
+            // The GL driver's threads and Cairo's display caches are not ours to count here.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, file.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    pid_t pid_ = -1;
+};
+
+// The started program's main window: found, watched as a whole and clicked in.
+template <class Home = ff_test::TempHomeTest>
+class ProgramWindowFixture : public ProgramFixture<Home> {
+  protected:
+    // The main window's id, place and size; false when it never appears.
+    bool findWindow(bool onlyVisible = false) {
+        window_ = waitForWindow("^Facetforge$", onlyVisible);
+        if (window_.empty()) return false;
+        const WindowPlace place = windowPlace(window_);
+        x_ = place.x;
+        y_ = place.y;
+        width_ = std::max(1, place.width);
+        height_ = std::max(1, place.height);
+        return true;
+    }
+    void xdotool(const std::string& args) {
+        ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << "xdotool (package xdotool)";
+    }
+    // A click at a point of the main window.
+    void click(int dx, int dy) {
+        xdotool("mousemove " + std::to_string(x_ + dx) + " " + std::to_string(y_ + dy) +
+                " click 1");
+    }
+    // Until the whole main window holds still.
+    bool still() { return waitForStill(x_, y_, width_, height_); }
+
+    std::string window_;
+    int x_ = 0, y_ = 0, width_ = 1, height_ = 1;
+};
+
+using ProgramWindowTest = ProgramWindowFixture<>;
+
+}  // namespace program_window
