@@ -129,6 +129,8 @@ TEST(TransformDialogX11, DoubleClickOnTheFrameOpensItAndTypedValuesMoveTheOutlin
         // A closed triangle drawn with the pen (world (x, y) is pixel (200 + x, 200 - y)).
         xdo("mousemove --window " + dw + " 100 100");
         pumpFor(100);
+        // The key goes to the focused window: on a busy machine the view may not have it yet.
+        xdo("windowfocus --sync " + dw);
         xdo("key p");
         ASSERT_TRUE(pumpUntil([&] { return shelf.tool() == kPen; }));
         for (const char* at : {"60 160", "160 160", "110 60", "60 160"}) {
