@@ -188,7 +188,9 @@ TEST_F(AnimControlsTest, StatesByKindAndMode) {
         EXPECT_STREQ(controls->caption(P::advanced, anim_part::kKindCaption)->name(), c.kind);
         for (P other : {P::objectPose, P::objectTransition, P::warpPose, P::cameraTransition,
                         P::advancedConversion, P::cameraPose})
-            if (other != c.pane) EXPECT_FALSE(shown(other)) << c.kind;
+            if (other != c.pane) {
+                EXPECT_FALSE(shown(other)) << c.kind;
+            }
     }
     // The warp transition retitles the camera pane and drops its third column.
     choose(1, 1);

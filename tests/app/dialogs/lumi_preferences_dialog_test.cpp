@@ -301,8 +301,9 @@ TEST_F(PrefsDialogTest, ClippingKeepsFarBeyondNear) {
         EXPECT_EQ(dialog->field(D::kNearId)->getText(), c.nearShown) << c.near << "/" << c.far;
         EXPECT_EQ(dialog->field(D::kFarId)->getText(), c.farShown) << c.near << "/" << c.far;
         for (const char* name : {"dflt_cam", "|CamAlt1", "|CamAlt2"}) {
-            if (Camera* camera = manager_.scene()->findCamera(name))
+            if (Camera* camera = manager_.scene()->findCamera(name)) {
                 EXPECT_LT(camera->clipNear(), camera->clipFar()) << name;
+            }
         }
     }
 }

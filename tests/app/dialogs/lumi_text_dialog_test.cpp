@@ -136,8 +136,9 @@ TEST_F(TextDialogTest, ANewTextOpensWithSize72AutomaticLeadingAndCentred) {
         EXPECT_FALSE(d->isRebuildAllCharacters());
         EXPECT_FALSE(d->createWhitespaces());
         EXPECT_EQ(d->fontPane()->maxWidth(), client.width() - D::kPaneRoom);
-        if (std::string(c.expected) == "DejaVu Sans")
+        if (std::string(c.expected) == "DejaVu Sans") {
             EXPECT_EQ(d->fontPane()->currentFontName(), "DejaVu Sans");
+        }
         d.reset();
         deleteSceneMember(block);
     }
@@ -540,7 +541,9 @@ TEST_F(TextDialogTest, MissingFontsAreCountedOnceAndListedAsTheQuestionSays) {
             EXPECT_EQ(D::reportMissingFonts(*block, nullptr, true, substitute),
                       c.question == nullptr);
             ASSERT_EQ(asked.size(), c.question != nullptr ? 1u : 0u);
-            if (c.question != nullptr) EXPECT_EQ(asked[0].text, c.question);
+            if (c.question != nullptr) {
+                EXPECT_EQ(asked[0].text, c.question);
+            }
             for (int k = 0; k < block->attrCount(); ++k) {
                 const TextAttr& a = *block->attr(k);
                 if (a.Name == "Known") continue;

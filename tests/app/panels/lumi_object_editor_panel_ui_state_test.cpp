@@ -293,7 +293,9 @@ TEST_F(ObjectEditorPanelUIStateTest, FractionsOutsideZeroToOneAreBroughtIntoRang
         text_command_stream::TextIO io(std::string(c.line) + "end LumiObjectEditorPanelUIState\n");
         io.loadObject(&state);
         EXPECT_EQ(state.*(c.field), c.value);
-        if (c.warned) EXPECT_FALSE(io.firstWarning().empty());
+        if (c.warned) {
+            EXPECT_FALSE(io.firstWarning().empty());
+        }
     }
 }
 
