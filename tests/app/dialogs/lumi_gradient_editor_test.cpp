@@ -257,7 +257,9 @@ TEST_F(GradientEditorTest, PreviewDragsZoomTurnAndReset) {
         e.onMouseMove(move);
         e.onMouseUp(move);
         EXPECT_EQ(e.previewZoom(), c.zoom) << c.what;
-        if (c.control) EXPECT_NEAR(e.previewAngle(), c.angle, 1e-4) << c.what;
+        if (c.control) {
+            EXPECT_NEAR(e.previewAngle(), c.angle, 1e-4) << c.what;
+        }
     }
     // Outside the preview a press does nothing.
     vlEvent outside = mouse(e, 300, 400, true, false);
