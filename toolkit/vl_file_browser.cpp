@@ -82,7 +82,7 @@ std::string vlFileBrowser::resolve(std::string_view typed) const {
     return folder_ + "/" + std::string(typed);
 }
 
-vlFileBrowser::Result vlFileBrowser::accept(std::string_view typed, vlFileSpec& target,
+vlFileBrowser::Result vlFileBrowser::accept(std::string_view typed, vlFileChoice& target,
                                             bool forSave) {
     namespace fs = std::filesystem;
     if (typed.empty()) return Result::none;

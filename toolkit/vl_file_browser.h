@@ -37,7 +37,7 @@ class vlFileBrowser {
     // A name typed or clicked: a folder is opened, a file is chosen into target. For a save, a
     // name without an extension gets the chosen filter's; a name of a file that is not there is
     // chosen too. An open needs an existing file.
-    Result accept(std::string_view typed, vlFileSpec& target, bool forSave);
+    Result accept(std::string_view typed, vlFileChoice& target, bool forSave);
 
   private:
     std::string resolve(std::string_view typed) const;

@@ -172,7 +172,7 @@ void vlFileDialog::clickLine(int index, bool twice) {
     press(1);
 }
 
-void vlFileDialog::finish(const vlFileSpec& chosen) {
+void vlFileDialog::finish(const vlFileChoice& chosen) {
     chosen_ = chosen;
     setFileDialogFolder(browser_.folder());
     vlModalDialog::press(1);
@@ -191,7 +191,7 @@ void vlFileDialog::press(int id) {
         return;
     }
     const std::string typed = itemText(kNameItem);
-    vlFileSpec candidate;
+    vlFileChoice candidate;
     switch (browser_.accept(typed, candidate, forSave_)) {
         case vlFileBrowser::Result::navigated:
             setItemText(kNameItem, "");
@@ -211,7 +211,7 @@ void vlFileDialog::press(int id) {
     finish(candidate);
 }
 
-bool vlFileDialog::choose(vlFileSpec& target) {
+bool vlFileDialog::choose(vlFileChoice& target) {
     centerOnScreen();
     if (run() != 1) return target.clear();
     target = chosen_;
@@ -250,7 +250,7 @@ void vlFolderDialog::press(int id) {
     if (!ec && !canonical.empty()) full = canonical;
     if (full.size() > 1 && full.back() == '/') full.pop_back();
     const size_t slash = full.rfind('/');
-    vlFileSpec chosen;
+    vlFileChoice chosen;
     chosen.set(full, full == "/" ? full : full.substr(slash + 1));
     finish(chosen);
 }

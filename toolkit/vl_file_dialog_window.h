@@ -33,7 +33,7 @@ class vlFileDialog : public vlModalDialog {
     std::string className() const override { return "vlFileDialog"; }
 
     // Shows the dialog; true with the chosen file in target on OK, false on Cancel.
-    bool choose(vlFileSpec& target);
+    bool choose(vlFileChoice& target);
     vlFileBrowser& browser() { return browser_; }
     // The list's lines as shown: folders end in '/', the first line ".." goes up.
     std::vector<std::string> listLines() const;
@@ -49,7 +49,7 @@ class vlFileDialog : public vlModalDialog {
     // After a click picks a line: the full path of a file, or empty for a folder or "..".
     virtual void selectionChanged(const std::string& path) { (void)path; }
     // Ends the dialog with OK and this choice.
-    void finish(const vlFileSpec& chosen);
+    void finish(const vlFileChoice& chosen);
     // A single click on a folder puts its name into the name line (a folder browser).
     bool namesFolders_ = false;
 
@@ -59,7 +59,7 @@ class vlFileDialog : public vlModalDialog {
     vlRect optionsArea_;
     bool forSave_;
     vlFileBrowser browser_;
-    vlFileSpec chosen_;
+    vlFileChoice chosen_;
     std::unique_ptr<vlFileList> list_;
 };
 

@@ -10,29 +10,29 @@
 #include "core/file_types.h"
 #include "toolkit/vl_file_dialog_window.h"
 
-vlFileSpec::vlFileSpec(std::string_view path) : path_(path) {
+vlFileChoice::vlFileChoice(std::string_view path) : path_(path) {
     const size_t slash = path_.rfind('/');
     fileName_ = slash == std::string::npos ? path_ : path_.substr(slash + 1);
 }
 
-void vlFileSpec::set(std::string_view path, std::string_view fileName) {
+void vlFileChoice::set(std::string_view path, std::string_view fileName) {
     path_ = path;
     fileName_ = fileName;
 }
 
-bool vlFileSpec::exists() const {
+bool vlFileChoice::exists() const {
     if (path_.empty()) return false;
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::path(path_), ec);
 }
 
-bool vlFileSpec::clear() {
+bool vlFileChoice::clear() {
     path_.clear();
     fileName_.clear();
     return false;
 }
 
-std::string vlFileSpec::copySlashPath() const {
+std::string vlFileChoice::copySlashPath() const {
     std::string out = path_;
     for (char& c : out) {
         if (c == '\\') c = '/';
@@ -40,7 +40,7 @@ std::string vlFileSpec::copySlashPath() const {
     return out;
 }
 
-bool vlFileSpec::extensionForType(int type, std::string& out) {
+bool vlFileChoice::extensionForType(int type, std::string& out) {
     switch (type) {
         case 1:
             out = ".bmp";
@@ -138,7 +138,7 @@ int modelFilterIndexForCode(int code, int first) {
     return found;
 }
 
-vlFileSpec exportPathForFilter(std::string_view chosenPath, int filterIndex) {
+vlFileChoice exportPathForFilter(std::string_view chosenPath, int filterIndex) {
     const auto& table = modelFormats();
     const size_t row = static_cast<size_t>(filterIndex) + 1;
     std::string path(chosenPath);
@@ -147,7 +147,7 @@ vlFileSpec exportPathForFilter(std::string_view chosenPath, int filterIndex) {
     const size_t dot = path.rfind('.');
     if (dot != std::string::npos && dot > nameStart) path.erase(dot);
     if (filterIndex >= 0 && row < table.size()) path += std::string(table[row].pattern).substr(1);
-    return vlFileSpec(path);
+    return vlFileChoice(path);
 }
 
 std::string scaleAsPercentText(double scale) {
@@ -166,8 +166,8 @@ bool scaleFromPercentText(std::string_view text, double& scale) {
     return true;
 }
 
-bool vlFileSpec::chooseOpenFile(int count, const int* typeIds, const char* prompt,
-                                const char* title) {
+bool vlFileChoice::chooseOpenFile(int count, const int* typeIds, const char* prompt,
+                                  const char* title) {
     // Without a type there is nothing the user could pick: nothing is chosen.
     if (count < 1 || typeIds == nullptr) return clear();
     vlFileDialog dialog(false, fileFiltersForTypes(std::vector<int>(typeIds, typeIds + count)), 0,
@@ -175,12 +175,12 @@ bool vlFileSpec::chooseOpenFile(int count, const int* typeIds, const char* promp
     return dialog.choose(*this);
 }
 
-bool vlFileSpec::chooseOpenFileUntitled(int count, const int* typeIds, const char* prompt) {
+bool vlFileChoice::chooseOpenFileUntitled(int count, const int* typeIds, const char* prompt) {
     return chooseOpenFile(count, typeIds, prompt, nullptr);
 }
 
-bool vlFileSpec::chooseSaveFile(int count, const int* typeIds, const char* prompt,
-                                const char* initialName, int* chosenType, int* filterIndex) {
+bool vlFileChoice::chooseSaveFile(int count, const int* typeIds, const char* prompt,
+                                  const char* initialName, int* chosenType, int* filterIndex) {
     if (count < 1 || typeIds == nullptr) return clear();
     const std::vector<int> types(typeIds, typeIds + count);
     const int first = filterIndex != nullptr ? std::clamp(*filterIndex, 0, count - 1) : 0;
@@ -193,7 +193,7 @@ bool vlFileSpec::chooseSaveFile(int count, const int* typeIds, const char* promp
     return ok;
 }
 
-bool vlFileSpec::chooseFolder(const char* title, bool startAtCurrent) {
+bool vlFileChoice::chooseFolder(const char* title, bool startAtCurrent) {
     std::error_code ec;
     const bool here = startAtCurrent && !path_.empty() && std::filesystem::is_directory(path_, ec);
     vlFolderDialog dialog(here ? path_ : fileDialogFolder(), title);

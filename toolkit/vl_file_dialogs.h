@@ -7,12 +7,12 @@
 #include <vector>
 
 // One file or folder the user chose: its full path and its name. Paths and names have any length.
-class vlFileSpec {
+class vlFileChoice {
   public:
-    vlFileSpec() = default;
+    vlFileChoice() = default;
     // The name is the part after the path's last '/'.
-    explicit vlFileSpec(std::string_view path);
-    virtual ~vlFileSpec() = default;
+    explicit vlFileChoice(std::string_view path);
+    virtual ~vlFileChoice() = default;
 
     const std::string& path() const { return path_; }
     const std::string& fileName() const { return fileName_; }
@@ -71,7 +71,7 @@ const std::vector<vlModelFormat>& modelFormats();
 int modelFilterIndexForCode(int code, int first);
 // The path an export goes to: the chosen path with its extension replaced by that of the chosen
 // export filter (index into the table without its first row).
-vlFileSpec exportPathForFilter(std::string_view chosenPath, int filterIndex);
+vlFileChoice exportPathForFilter(std::string_view chosenPath, int filterIndex);
 // A scale as the model dialogs show it (percent, three decimals) and read back from the text.
 std::string scaleAsPercentText(double scale);
 bool scaleFromPercentText(std::string_view text, double& scale);

@@ -13,42 +13,42 @@ struct Box {
     int x, y, w, h;
 };
 
-constexpr AnimControlSpec make(K kind, const char* label, int32_t catalogue, int32_t id, Box b,
-                               uint32_t flags = 0) {
-    AnimControlSpec s{kind, label, catalogue, id, b.x, b.y, b.w, b.h};
+constexpr AnimControlEntry make(K kind, const char* label, int32_t catalogue, int32_t id, Box b,
+                                uint32_t flags = 0) {
+    AnimControlEntry s{kind, label, catalogue, id, b.x, b.y, b.w, b.h};
     s.flags = flags;
     return s;
 }
-constexpr AnimControlSpec caption(const char* text, int32_t catalogue, Box b, int32_t id = 0,
-                                  uint32_t flags = 0) {
+constexpr AnimControlEntry caption(const char* text, int32_t catalogue, Box b, int32_t id = 0,
+                                   uint32_t flags = 0) {
     return make(K::caption, text, catalogue, id, b, flags);
 }
-constexpr AnimControlSpec title(const char* text, int32_t catalogue, Box b, C colour,
-                                int32_t id = 0) {
-    AnimControlSpec s = make(K::title, text, catalogue, id, b);
+constexpr AnimControlEntry title(const char* text, int32_t catalogue, Box b, C colour,
+                                 int32_t id = 0) {
+    AnimControlEntry s = make(K::title, text, catalogue, id, b);
     s.colour = colour;
     return s;
 }
-constexpr AnimControlSpec button(const char* text, int32_t catalogue, int32_t id, Box b,
-                                 const char* tooltip = nullptr) {
-    AnimControlSpec s = make(K::button, text, catalogue, id, b);
+constexpr AnimControlEntry button(const char* text, int32_t catalogue, int32_t id, Box b,
+                                  const char* tooltip = nullptr) {
+    AnimControlEntry s = make(K::button, text, catalogue, id, b);
     s.tooltip = tooltip;
     return s;
 }
-constexpr AnimControlSpec check(const char* text, int32_t catalogue, int32_t id, Box b,
-                                uint32_t flags = 0) {
+constexpr AnimControlEntry check(const char* text, int32_t catalogue, int32_t id, Box b,
+                                 uint32_t flags = 0) {
     return make(K::checkbox, text, catalogue, id, b, flags);
 }
-constexpr AnimControlSpec menu(const char* text, int32_t catalogue, int32_t id, Box b,
-                               std::span<const AnimMenuItem> items, uint32_t flags = 0) {
-    AnimControlSpec s = make(K::menu, text, catalogue, id, b, flags);
+constexpr AnimControlEntry menu(const char* text, int32_t catalogue, int32_t id, Box b,
+                                std::span<const AnimMenuItem> items, uint32_t flags = 0) {
+    AnimControlEntry s = make(K::menu, text, catalogue, id, b, flags);
     s.items = items;
     return s;
 }
-constexpr AnimControlSpec slider(const char* text, int32_t catalogue, int32_t id, Box b,
-                                 double minimum, double maximum, double value, uint32_t flags = 0,
-                                 int decimals = 0, double middle = 0) {
-    AnimControlSpec s = make(K::slider, text, catalogue, id, b, flags);
+constexpr AnimControlEntry slider(const char* text, int32_t catalogue, int32_t id, Box b,
+                                  double minimum, double maximum, double value, uint32_t flags = 0,
+                                  int decimals = 0, double middle = 0) {
+    AnimControlEntry s = make(K::slider, text, catalogue, id, b, flags);
     s.minimum = minimum;
     s.maximum = maximum;
     s.value = value;
@@ -57,66 +57,66 @@ constexpr AnimControlSpec slider(const char* text, int32_t catalogue, int32_t id
     return s;
 }
 // A two-arrow slider.
-constexpr AnimControlSpec slider2(const char* text, int32_t catalogue, int32_t id, Box b,
-                                  double minimum, double maximum, double first, double second,
-                                  uint32_t flags = 0) {
-    AnimControlSpec s =
+constexpr AnimControlEntry slider2(const char* text, int32_t catalogue, int32_t id, Box b,
+                                   double minimum, double maximum, double first, double second,
+                                   uint32_t flags = 0) {
+    AnimControlEntry s =
         slider(text, catalogue, id, b, minimum, maximum, first, flags | f::kTwoValues);
     s.value2 = second;
     return s;
 }
-constexpr AnimControlSpec knob(const char* text, int32_t catalogue, int32_t id, Box b,
-                               uint32_t flags = 0) {
-    AnimControlSpec s = make(K::knob, text, catalogue, id, b, flags);
+constexpr AnimControlEntry knob(const char* text, int32_t catalogue, int32_t id, Box b,
+                                uint32_t flags = 0) {
+    AnimControlEntry s = make(K::knob, text, catalogue, id, b, flags);
     s.maximum = 360;
     return s;
 }
-constexpr AnimControlSpec rotation(const char* text, int32_t catalogue, int32_t id, Box b) {
+constexpr AnimControlEntry rotation(const char* text, int32_t catalogue, int32_t id, Box b) {
     return make(K::rotation, text, catalogue, id, b);
 }
-constexpr AnimControlSpec scale(const char* text, int32_t catalogue, int32_t id, Box b) {
-    AnimControlSpec s = make(K::scale, text, catalogue, id, b);
+constexpr AnimControlEntry scale(const char* text, int32_t catalogue, int32_t id, Box b) {
+    AnimControlEntry s = make(K::scale, text, catalogue, id, b);
     s.value = 100;
     return s;
 }
-constexpr AnimControlSpec arrow(int32_t id, Box b, int32_t picture, uint32_t flags,
-                                const char* tooltip) {
-    AnimControlSpec s = make(K::arrowButton, nullptr, 0, id, b, flags);
+constexpr AnimControlEntry arrow(int32_t id, Box b, int32_t picture, uint32_t flags,
+                                 const char* tooltip) {
+    AnimControlEntry s = make(K::arrowButton, nullptr, 0, id, b, flags);
     s.value = picture;
     s.tooltip = tooltip;
     return s;
 }
-constexpr AnimControlSpec tab(int32_t id, int x, int32_t picture, bool down) {
-    AnimControlSpec s =
+constexpr AnimControlEntry tab(int32_t id, int x, int32_t picture, bool down) {
+    AnimControlEntry s =
         make(K::tabButton, nullptr, 0, id, {x, 0, 24, 24}, down ? f::kToggleDown : 0);
     s.value = picture;
     return s;
 }
-constexpr AnimControlSpec xyz(const char* text, int32_t catalogue, int32_t id, Box field,
-                              int captionX, int captionY) {
-    AnimControlSpec s = make(K::xyzField, text, catalogue, id, field, f::kHidden);
+constexpr AnimControlEntry xyz(const char* text, int32_t catalogue, int32_t id, Box field,
+                               int captionX, int captionY) {
+    AnimControlEntry s = make(K::xyzField, text, catalogue, id, field, f::kHidden);
     s.minimum = captionX;
     s.maximum = captionY;
     return s;
 }
-constexpr AnimControlSpec capEd(const char* text, int32_t id, int x, int y, int captionWidth,
-                                int fieldWidth, double step, double bigStep, uint32_t flags = 0) {
-    AnimControlSpec s = make(K::capEd, text, 0, id, {x, y, captionWidth, fieldWidth}, flags);
+constexpr AnimControlEntry capEd(const char* text, int32_t id, int x, int y, int captionWidth,
+                                 int fieldWidth, double step, double bigStep, uint32_t flags = 0) {
+    AnimControlEntry s = make(K::capEd, text, 0, id, {x, y, captionWidth, fieldWidth}, flags);
     s.minimum = step;
     s.maximum = bigStep;
     return s;
 }
-constexpr AnimControlSpec fill(Box b, int32_t id = 0, C colour = C::rule) {
-    AnimControlSpec s = make(K::fill, nullptr, 0, id, b);
+constexpr AnimControlEntry fill(Box b, int32_t id = 0, C colour = C::rule) {
+    AnimControlEntry s = make(K::fill, nullptr, 0, id, b);
     s.colour = colour;
     return s;
 }
-constexpr AnimControlSpec frame(Box b, int32_t id = 0) {
-    AnimControlSpec s = make(K::frame, nullptr, 0, id, b);
+constexpr AnimControlEntry frame(Box b, int32_t id = 0) {
+    AnimControlEntry s = make(K::frame, nullptr, 0, id, b);
     s.colour = C::frame;
     return s;
 }
-constexpr AnimControlSpec divider(int x, int32_t id = 0) {
+constexpr AnimControlEntry divider(int x, int32_t id = 0) {
     return make(K::divider, nullptr, 0, id, {x, 2, 2, 46});
 }
 
@@ -223,7 +223,7 @@ constexpr const char* kConversionText =
 constexpr const char* kCameraNote =
     "     Use the tools in the Scene Preview window to set camera poses.";
 
-constexpr AnimPaneSpec kPanes[] = {
+constexpr AnimPaneEntry kPanes[] = {
     {AnimPaneId::advanced, AnimPaneId::panel, 0, 16, 950, 235, true},
     {AnimPaneId::advancedConversion, AnimPaneId::advanced, 110, 0, 835, 240, false},
     {AnimPaneId::objectPose, AnimPaneId::advanced, 110, 0, 835, 251, false},
@@ -247,9 +247,10 @@ constexpr const char* kParentingHelp =
     "Choosing a parent locks this track\rto the motion of the parent object.\r\r"
     "Parenting can be changed at every segment.\rHold Shift to parent for a single segment.";
 
-const AnimControlSpec kAdvanced[] = {
+const AnimControlEntry kAdvanced[] = {
     [] {
-        AnimControlSpec s = make(K::caption, "Segment\rTime", 334, p::kKindCaption, {8, 6, 85, 45});
+        AnimControlEntry s =
+            make(K::caption, "Segment\rTime", 334, p::kKindCaption, {8, 6, 85, 45});
         s.colour = C::restGrey;
         s.flags = f::kShowsChoice;  // centred
         return s;
@@ -263,9 +264,9 @@ const AnimControlSpec kAdvanced[] = {
     // created after the Easy strips and the pose panes, see the panel's construction
 };
 
-const AnimControlSpec kAdvancedPoseColumn[] = {
+const AnimControlEntry kAdvancedPoseColumn[] = {
     [] {
-        AnimControlSpec s = menu("No Parent", 0, 10074, {5, 140, 90, 17}, kNoItems);
+        AnimControlEntry s = menu("No Parent", 0, 10074, {5, 140, 90, 17}, kNoItems);
         s.tooltip = "Parenting Menu";
         s.help = kParentingHelp;
         return s;
@@ -275,9 +276,9 @@ const AnimControlSpec kAdvancedPoseColumn[] = {
     button("Reset All", 320, 10078, {5, 198, 90, 17}),
 };
 
-const AnimControlSpec kAdvancedTransitionColumn[] = {
+const AnimControlEntry kAdvancedTransitionColumn[] = {
     [] {
-        AnimControlSpec s = menu("No Parent", 0, 10075, {6, 156, 88, 17}, kNoItems);
+        AnimControlEntry s = menu("No Parent", 0, 10075, {6, 156, 88, 17}, kNoItems);
         s.tooltip = "Parenting Menu";
         s.help = kParentingHelp;
         return s;
@@ -286,18 +287,18 @@ const AnimControlSpec kAdvancedTransitionColumn[] = {
            "Sets all transition controls back\rto default values."),
 };
 
-const AnimControlSpec kEasyConversion[] = {
+const AnimControlEntry kEasyConversion[] = {
     button("Convert Track", 316, 10072, {35, 20, 84, 17}),
     divider(150),
     make(K::caption, kConversionText, 0, 0, {170, 5, 582, 40}, f::kShowsChoice),
 };
 
-const AnimControlSpec kAdvancedConversion[] = {
+const AnimControlEntry kAdvancedConversion[] = {
     make(K::caption, kConversionText, 0, 0, {20, 5, 582, 40}, f::kShowsChoice),
     button("Convert Track", 316, 10072, {20, 47, 84, 17}),
 };
 
-const AnimControlSpec kEasyObjectPose[] = {
+const AnimControlEntry kEasyObjectPose[] = {
     button("Reset Pose", 319, 10076, {35, 20, 84, 17}, "Resets the Pose to default state."),
     divider(150),
     slider("Bunch/Spread", 350, 10195, {158, 20, 143, 28}, -200, 300, 0),
@@ -319,11 +320,11 @@ const AnimControlSpec kEasyObjectPose[] = {
           "objects forward.\r\rDouble click to move objects backwards."),
 };
 
-const AnimControlSpec kEasyCameraPose[] = {
+const AnimControlEntry kEasyCameraPose[] = {
     make(K::caption, kCameraNote, 347, 0, {150, 15, 582, 26}, f::kShowsChoice),
 };
 
-const AnimControlSpec kEasyWarpPose[] = {
+const AnimControlEntry kEasyWarpPose[] = {
     button("Reset Pose", 319, 10076, {35, 20, 84, 17}, "Resets the Pose to default state."),
     divider(150),
     menu("None", 0, 10343, {164, 20, 128, 17}, kWarpStyles),
@@ -337,7 +338,7 @@ const AnimControlSpec kEasyWarpPose[] = {
     slider("Limit Smoothing", 0, 10347, {788, 20, 128, 28}, -100, 100, 0),
 };
 
-const AnimControlSpec kEasyTransition[] = {
+const AnimControlEntry kEasyTransition[] = {
     button("Reset Transition", 318, 10077, {33, 20, 88, 17},
            "Sets all transition controls back\rto default values."),
     divider(150),
@@ -352,7 +353,7 @@ const AnimControlSpec kEasyTransition[] = {
     slider("End Smoothing", 465, 10129, {805, 20, 139, 28}, 0, 100, 100, f::kMayCross),
 };
 
-const AnimControlSpec kObjectPose[] = {
+const AnimControlEntry kObjectPose[] = {
     title("     Pose Positioning", 345, {3, 5, 582, 26}, C::objectPose),
     fill({591, 5, 2, 221}),
     fill({596, 5, 2, 221}),
@@ -407,7 +408,7 @@ const AnimControlSpec kObjectPose[] = {
          f::kFixedTitle | f::kPresetMenu),
 };
 
-const AnimControlSpec kPoseMotion[] = {
+const AnimControlEntry kPoseMotion[] = {
     tab(10278, 0, kMotionTab, true),
     tab(10279, 24, kVisibilityTab, false),
     tab(10280, 48, kFragmentTab, false),
@@ -424,7 +425,7 @@ const AnimControlSpec kPoseMotion[] = {
     check("Use Common Center", 0, 10300, {45, 164, 154, 28}, f::kHidden),
 };
 
-const AnimControlSpec kPoseVisibility[] = {
+const AnimControlEntry kPoseVisibility[] = {
     tab(10301, 0, kMotionTab, false),
     tab(10302, 24, kVisibilityTab, true),
     tab(10303, 48, kFragmentTab, false),
@@ -432,14 +433,14 @@ const AnimControlSpec kPoseVisibility[] = {
     slider2("Timing", 315, 10309, {45, 64, 154, 28}, 0, 100, 0, 100, f::kNumberField),
 };
 
-const AnimControlSpec kPoseFragmentation[] = {
+const AnimControlEntry kPoseFragmentation[] = {
     tab(10310, 0, kMotionTab, false),
     tab(10311, 24, kVisibilityTab, false),
     tab(10312, 48, kFragmentTab, true),
     menu("Fragmentation Presets", 0, 10313, {55, 35, 138, 17}, kNoItems,
          f::kFixedTitle | f::kPresetMenu),
     [] {
-        AnimControlSpec s = check("", 0, 10314, {35, 54, 20, 20}, f::kBoxLeft);
+        AnimControlEntry s = check("", 0, 10314, {35, 54, 20, 20}, f::kBoxLeft);
         s.tooltip = "Turn fragmentation on or off.";
         return s;
     }(),
@@ -454,7 +455,7 @@ const AnimControlSpec kPoseFragmentation[] = {
     menu("1", 0, 10320, {149, 159, 45, 17}, kDocks),
 };
 
-const AnimControlSpec kCameraPose[] = {
+const AnimControlEntry kCameraPose[] = {
     title("     Pose Positioning", 346, {3, 5, 582, 26}, C::cameraPose),
     make(K::caption, kCameraNote, 347, 0, {3, 45, 582, 26}, f::kShowsChoice),
     fill({591, 5, 2, 221}),
@@ -462,7 +463,7 @@ const AnimControlSpec kCameraPose[] = {
     title("", 0, {604, 5, 229, 26}, C::cameraPose),
 };
 
-const AnimControlSpec kWarpPose[] = {
+const AnimControlEntry kWarpPose[] = {
     title("     Warp Controls", 0, {3, 5, 481, 26}, C::warpPose),
     title("Wave Controls", 0, {503, 5, 155, 26}, C::warpPose),
     title("Spherify Clipping", 0, {677, 5, 156, 26}, C::warpPose),
@@ -499,7 +500,7 @@ const AnimControlSpec kWarpPose[] = {
     slider("Clip Height", 0, 10366, {686, 80, 128, 28}, 1, 2000, 600, f::kNumberField),
 };
 
-const AnimControlSpec kObjectTransition[] = {
+const AnimControlEntry kObjectTransition[] = {
     title("   Timing", 420, {3, 5, 269, 26}, C::objectTransition),
     fill({278, 5, 2, 221}),
     title("   Paths", 456, {286, 5, 299, 26}, C::objectTransition),
@@ -540,7 +541,7 @@ const AnimControlSpec kObjectTransition[] = {
          f::kFixedTitle | f::kPresetMenu),
 };
 
-const AnimControlSpec kPathMotion[] = {
+const AnimControlEntry kPathMotion[] = {
     tab(10153, 0, kMotionTab, true),
     tab(10154, 24, kVisibilityTab, false),
     menu("Action", 476, 10155, {60, 10, 138, 17}, kPathActions, f::kShowsChoice),
@@ -557,14 +558,14 @@ const AnimControlSpec kPathMotion[] = {
     check("Use Common Center", 0, 10170, {50, 154, 154, 28}, f::kHidden),
 };
 
-const AnimControlSpec kPathVisibility[] = {
+const AnimControlEntry kPathVisibility[] = {
     tab(10182, 0, kMotionTab, false),
     tab(10183, 24, kVisibilityTab, true),
     menu("Visible", 0, 10184, {60, 35, 138, 17}, kPathVisibilityItems),
     slider2("Timing", 315, 10189, {50, 64, 154, 28}, 0, 100, 0, 100, f::kNumberField),
 };
 
-const AnimControlSpec kCameraTransition[] = {
+const AnimControlEntry kCameraTransition[] = {
     title("   Camera Timing", 421, {3, 5, 269, 26}, C::cameraTransition, p::kTimingCaption),
     fill({278, 5, 2, 221}, p::kPathRule),
     title("   Camera Path", 422, {286, 5, 299, 26}, C::cameraTransition, p::kPathCaption),
@@ -605,11 +606,11 @@ AnimRgb animColour(AnimColour colour) {
     return {0xeeee, 0xeeee, 0xeeee};
 }
 
-std::span<const AnimPaneSpec> animPaneSpecs() {
+std::span<const AnimPaneEntry> animPaneEntries() {
     return kPanes;
 }
 
-std::span<const AnimControlSpec> animControlSpecs(AnimPaneId pane) {
+std::span<const AnimControlEntry> animControlEntries(AnimPaneId pane) {
     switch (pane) {
         case AnimPaneId::advanced:
             return kAdvanced;
@@ -651,10 +652,10 @@ std::span<const AnimControlSpec> animControlSpecs(AnimPaneId pane) {
     return {};
 }
 
-std::span<const AnimControlSpec> animPoseColumnSpecs() {
+std::span<const AnimControlEntry> animPoseColumnEntries() {
     return kAdvancedPoseColumn;
 }
-std::span<const AnimControlSpec> animTransitionColumnSpecs() {
+std::span<const AnimControlEntry> animTransitionColumnEntries() {
     return kAdvancedTransitionColumn;
 }
 

@@ -30,7 +30,7 @@ enum class AnimPaneId : uint8_t {
 };
 inline constexpr int kAnimPaneCount = static_cast<int>(AnimPaneId::count);
 
-struct AnimPaneSpec {
+struct AnimPaneEntry {
     AnimPaneId id;
     AnimPaneId parent;
     int x, y, width, height;
@@ -102,7 +102,7 @@ struct AnimMenuItem {
     int32_t id;  // 9999: a separator
 };
 
-struct AnimControlSpec {
+struct AnimControlEntry {
     AnimControlKind kind;
     const char* label;
     int32_t catalogue;  // the interface text entry that supplies the label, 0 for none
@@ -139,9 +139,9 @@ inline constexpr int32_t kMoveYCaption = -16;
 inline constexpr int32_t kMoveZCaption = -17;
 }  // namespace anim_part
 
-std::span<const AnimPaneSpec> animPaneSpecs();
+std::span<const AnimPaneEntry> animPaneEntries();
 // The controls of the pane in creation order.
-std::span<const AnimControlSpec> animControlSpecs(AnimPaneId pane);
+std::span<const AnimControlEntry> animControlEntries(AnimPaneId pane);
 
 // Shared item lists the panel's code refers to.
 std::span<const AnimMenuItem> distributeItems();
@@ -151,5 +151,5 @@ std::span<const AnimMenuItem> poseActionItems();
 std::span<const AnimMenuItem> pathActionItems();
 // The pose and transition controls of the Advanced pane's segment column, built in their own
 // runs of the construction.
-std::span<const AnimControlSpec> animPoseColumnSpecs();
-std::span<const AnimControlSpec> animTransitionColumnSpecs();
+std::span<const AnimControlEntry> animPoseColumnEntries();
+std::span<const AnimControlEntry> animTransitionColumnEntries();

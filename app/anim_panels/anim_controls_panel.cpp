@@ -72,11 +72,11 @@ vlColor colourOf(AnimColour c) {
     return vlColor(rgb.r, rgb.g, rgb.b, 0);
 }
 
-const char* labelOf(const AnimControlSpec& spec) {
-    if (spec.catalogue > 0) {
-        if (const char* text = catalogueString(spec.catalogue)) return text;
+const char* labelOf(const AnimControlEntry& entry) {
+    if (entry.catalogue > 0) {
+        if (const char* text = catalogueString(entry.catalogue)) return text;
     }
-    return spec.label != nullptr ? spec.label : "";
+    return entry.label != nullptr ? entry.label : "";
 }
 
 // A control that must exist once built: construction stops with the standard exception.
@@ -145,7 +145,7 @@ LumiAnimControlPanel::LumiAnimControlPanel(const vlRect& bounds, vlWindow* paren
     buildPane(AnimPaneId::easyObjectPose);
     buildPane(AnimPaneId::easyCameraPose);
     buildPane(AnimPaneId::easyWarpPose);
-    buildControls(AnimPaneId::advanced, animPoseColumnSpecs());
+    buildControls(AnimPaneId::advanced, animPoseColumnEntries());
     buildPane(AnimPaneId::objectPose);
     buildPane(AnimPaneId::poseMotion);
     buildPane(AnimPaneId::poseVisibility);
@@ -154,7 +154,7 @@ LumiAnimControlPanel::LumiAnimControlPanel(const vlRect& bounds, vlWindow* paren
     buildPane(AnimPaneId::warpPose);
     buildPane(AnimPaneId::easyTransition);
     buildPane(AnimPaneId::objectTransition);
-    buildControls(AnimPaneId::advanced, animTransitionColumnSpecs());
+    buildControls(AnimPaneId::advanced, animTransitionColumnEntries());
     buildPane(AnimPaneId::pathMotion);
     buildPane(AnimPaneId::pathVisibility);
     buildPane(AnimPaneId::cameraTransition);
@@ -176,19 +176,19 @@ LumiAnimControlPanel::~LumiAnimControlPanel() {
 }
 
 void LumiAnimControlPanel::buildPane(AnimPaneId id) {
-    for (const AnimPaneSpec& spec : animPaneSpecs()) {
-        if (spec.id != id) continue;
-        vlWindow* parent = spec.parent == AnimPaneId::panel ? this : pane(spec.parent);
-        auto p =
-            std::make_unique<LumiAnimPane>(rectOf(spec.x, spec.y, spec.width, spec.height), parent);
+    for (const AnimPaneEntry& entry : animPaneEntries()) {
+        if (entry.id != id) continue;
+        vlWindow* parent = entry.parent == AnimPaneId::panel ? this : pane(entry.parent);
+        auto p = std::make_unique<LumiAnimPane>(rectOf(entry.x, entry.y, entry.width, entry.height),
+                                                parent);
         required(p.get());
-        if (spec.visibleAfterBuild)
+        if (entry.visibleAfterBuild)
             p->show();
         else
             p->hide();
         paneOf_[p.get()] = id;
         panes_[static_cast<size_t>(id)] = std::move(p);
-        buildControls(id, animControlSpecs(id));
+        buildControls(id, animControlEntries(id));
         return;
     }
 }
@@ -201,111 +201,112 @@ void LumiAnimControlPanel::own(AnimPaneId paneId, int32_t id, AnimControlKind ki
 }
 
 void LumiAnimControlPanel::buildControls(AnimPaneId paneId,
-                                         std::span<const AnimControlSpec> specs) {
+                                         std::span<const AnimControlEntry> entries) {
     vlWindow* parent = pane(paneId);
-    for (const AnimControlSpec& spec : specs)
-        buildControl(paneId, parent, spec);
+    for (const AnimControlEntry& entry : entries)
+        buildControl(paneId, parent, entry);
 }
 
 void LumiAnimControlPanel::buildControl(AnimPaneId paneId, vlWindow* parent,
-                                        const AnimControlSpec& spec) {
+                                        const AnimControlEntry& entry) {
     using CK = AnimControlKind;
     namespace af = anim_flag;
-    const vlRect r = rectOf(spec.x, spec.y, spec.width, spec.height);
-    const char* label = labelOf(spec);
+    const vlRect r = rectOf(entry.x, entry.y, entry.width, entry.height);
+    const char* label = labelOf(entry);
     std::unique_ptr<vlWindow> made;
-    switch (spec.kind) {
+    switch (entry.kind) {
         case CK::checkbox: {
-            auto c = std::make_unique<vlCheckbox>(
-                r, parent, label, spec.id, (spec.flags & af::kBoxLeft) != 0, false, nullptr, false);
-            if ((spec.flags & af::kChecked) != 0) c->check();
+            auto c = std::make_unique<vlCheckbox>(r, parent, label, entry.id,
+                                                  (entry.flags & af::kBoxLeft) != 0, false, nullptr,
+                                                  false);
+            if ((entry.flags & af::kChecked) != 0) c->check();
             c->setPreNotifies(true);
             made = std::move(c);
             break;
         }
         case CK::caption:
         case CK::title: {
-            const bool centred = spec.kind == CK::title || (spec.flags & af::kShowsChoice) != 0;
-            const vlColor background = colourOf(spec.colour);
-            made =
-                std::make_unique<vlCaption>(r, parent, label, 2, centred ? 1 : 0,
-                                            spec.colour != AnimColour::none ? &background : nullptr,
-                                            spec.colour != AnimColour::none, 0, 0, nullptr, 0);
+            const bool centred = entry.kind == CK::title || (entry.flags & af::kShowsChoice) != 0;
+            const vlColor background = colourOf(entry.colour);
+            made = std::make_unique<vlCaption>(
+                r, parent, label, 2, centred ? 1 : 0,
+                entry.colour != AnimColour::none ? &background : nullptr,
+                entry.colour != AnimColour::none, 0, 0, nullptr, 0);
             break;
         }
         case CK::button:
-            made = std::make_unique<vlButton>(r, parent, label, spec.id, false, nullptr);
+            made = std::make_unique<vlButton>(r, parent, label, entry.id, false, nullptr);
             break;
         case CK::menu: {
             auto m =
-                std::make_unique<vlMenu>(r, parent, spec.id, false, false, false, nullptr, false);
-            for (const AnimMenuItem& item : spec.items) {
+                std::make_unique<vlMenu>(r, parent, entry.id, false, false, false, nullptr, false);
+            for (const AnimMenuItem& item : entry.items) {
                 if (item.id == vlMenu::kSeparatorId)
                     m->addSeparator();
                 else
                     m->addItem(item.text, item.id);
             }
-            if ((spec.flags & (af::kShowsChoice | af::kTicksChoice | af::kFixedTitle)) != 0)
-                m->setTitle(label, (spec.flags & af::kFixedTitle) == 0,
-                            (spec.flags & af::kShowsChoice) != 0);
+            if ((entry.flags & (af::kShowsChoice | af::kTicksChoice | af::kFixedTitle)) != 0)
+                m->setTitle(label, (entry.flags & af::kFixedTitle) == 0,
+                            (entry.flags & af::kShowsChoice) != 0);
             made = std::move(m);
             break;
         }
         case CK::slider: {
-            const bool dual = (spec.flags & af::kTwoValues) != 0;
+            const bool dual = (entry.flags & af::kTwoValues) != 0;
             auto s = std::make_unique<vlSlider>(
-                label, r, parent, spec.id, spec.minimum, spec.maximum, spec.value, spec.decimals, 0,
-                (spec.flags & af::kNumberField) != 0, (spec.flags & af::kCurve) != 0, spec.middle,
-                dual, (spec.flags & af::kMayCross) != 0, static_cast<int>(spec.value2), false,
-                false);
-            if (dual) s->setSecondValue(spec.value2);
-            if ((spec.flags & af::kBeyondMax) != 0) s->setClampHigh(false);
-            if ((spec.flags & af::kBeyondMin) != 0) s->setClampLow(false);
+                label, r, parent, entry.id, entry.minimum, entry.maximum, entry.value,
+                entry.decimals, 0, (entry.flags & af::kNumberField) != 0,
+                (entry.flags & af::kCurve) != 0, entry.middle, dual,
+                (entry.flags & af::kMayCross) != 0, static_cast<int>(entry.value2), false, false);
+            if (dual) s->setSecondValue(entry.value2);
+            if ((entry.flags & af::kBeyondMax) != 0) s->setClampHigh(false);
+            if ((entry.flags & af::kBeyondMin) != 0) s->setClampLow(false);
             made = std::move(s);
             break;
         }
         case CK::arrowButton:
         case CK::tabButton: {
-            auto b = std::make_unique<AnimControlsKey>(r, parent, spec.id);
+            auto b = std::make_unique<AnimControlsKey>(r, parent, entry.id);
             b->setKind(2);
-            b->setPicture1(static_cast<int32_t>(spec.value));
-            b->setPicture2(static_cast<int32_t>(spec.value));
-            if ((spec.flags & af::kToggleDown) != 0) b->setDown();
+            b->setPicture1(static_cast<int32_t>(entry.value));
+            b->setPicture2(static_cast<int32_t>(entry.value));
+            if ((entry.flags & af::kToggleDown) != 0) b->setDown();
             b->setPreNotifies(true);
             made = std::move(b);
             break;
         }
         case CK::xyzField: {
-            auto field = std::make_unique<vlEditField>(r, parent, spec.id, true, false, false,
+            auto field = std::make_unique<vlEditField>(r, parent, entry.id, true, false, false,
                                                        false, false, false, false, false, true);
             field->setText("0");
             vlEditField* fieldPtr = field.get();
-            own(paneId, spec.id, CK::field, std::move(field));
+            own(paneId, entry.id, CK::field, std::move(field));
             static constexpr int32_t kCaptionIds[] = {
                 anim_part::kMoveXCaption, anim_part::kMoveYCaption, anim_part::kMoveZCaption};
-            const int axis = spec.id - 10264;
+            const int axis = entry.id - 10264;
             auto cap = std::make_unique<vlCaption>(
-                rectOf(static_cast<int>(spec.minimum), static_cast<int>(spec.maximum), 8, 12),
+                rectOf(static_cast<int>(entry.minimum), static_cast<int>(entry.maximum), 8, 12),
                 parent, label, 2, 0, nullptr, false, 0, 0, nullptr, 0);
             cap->hide();
             own(paneId, axis >= 0 && axis < 3 ? kCaptionIds[axis] : 0, CK::caption, std::move(cap));
             auto arrows = std::make_unique<vlScrollButton>(
-                rectOf(spec.x + spec.width, spec.y, 14, spec.height), parent, spec.id, fieldPtr, 1,
-                -1, 10, -10);
+                rectOf(entry.x + entry.width, entry.y, 14, entry.height), parent, entry.id,
+                fieldPtr, 1, -1, 10, -10);
             arrows->hide();
             fieldPtr->hide();
             own(paneId, 0, CK::arrowButton, std::move(arrows));
             return;
         }
         case CK::capEd: {
-            const bool above = (spec.flags & af::kCaptionAbove) != 0;
-            made =
-                std::make_unique<vlCapEd>(parent, spec.id, label, above, spec.x, spec.y, spec.width,
-                                          0.0, spec.minimum, spec.maximum, spec.height, true);
+            const bool above = (entry.flags & af::kCaptionAbove) != 0;
+            made = std::make_unique<vlCapEd>(parent, entry.id, label, above, entry.x, entry.y,
+                                             entry.width, 0.0, entry.minimum, entry.maximum,
+                                             entry.height, true);
             break;
         }
         case CK::field: {
-            auto field = std::make_unique<vlEditField>(r, parent, spec.id, false, false, false,
+            auto field = std::make_unique<vlEditField>(r, parent, entry.id, false, false, false,
                                                        false, false, false, false, true, true);
             field->setText(label);
             if (auto* tabbed = dynamic_cast<vlTabbedWindow*>(parent))
@@ -314,43 +315,43 @@ void LumiAnimControlPanel::buildControl(AnimPaneId paneId, vlWindow* parent,
             break;
         }
         case CK::rotation:
-            made = std::make_unique<vlRotation>(label, r, parent, spec.id, 0, 0, 0, 0, true);
+            made = std::make_unique<vlRotation>(label, r, parent, entry.id, 0, 0, 0, 0, true);
             break;
         case CK::scale:
-            made = std::make_unique<vlScale>(label, r, parent, spec.id, spec.value, spec.value,
-                                             spec.value, true);
+            made = std::make_unique<vlScale>(label, r, parent, entry.id, entry.value, entry.value,
+                                             entry.value, true);
             break;
         case CK::direction:
-            made = std::make_unique<vlDirection>("", r, parent, spec.id, 0, 0, true);
+            made = std::make_unique<vlDirection>("", r, parent, entry.id, 0, 0, true);
             break;
         case CK::knob:
-            made = std::make_unique<vlDirectionKnob>(label, r, parent, spec.id, 0, 0, false,
-                                                     (spec.flags & af::kNoField) == 0, false);
+            made = std::make_unique<vlDirectionKnob>(label, r, parent, entry.id, 0, 0, false,
+                                                     (entry.flags & af::kNoField) == 0, false);
             break;
         case CK::fill:
         case CK::frame:
-            made =
-                std::make_unique<vlFill>(r, parent, colourOf(spec.colour), spec.kind == CK::frame);
+            made = std::make_unique<vlFill>(r, parent, colourOf(entry.colour),
+                                            entry.kind == CK::frame);
             break;
         case CK::divider: {
-            own(paneId, spec.id, CK::fill,
-                std::make_unique<vlFill>(rectOf(spec.x, spec.y, 1, spec.height), parent,
+            own(paneId, entry.id, CK::fill,
+                std::make_unique<vlFill>(rectOf(entry.x, entry.y, 1, entry.height), parent,
                                          vlColor(0x9999, 0x9999, 0x9999, 0), false));
-            own(paneId, spec.id == anim_part::kEasyDividerLight ? anim_part::kEasyDividerDark : 0,
+            own(paneId, entry.id == anim_part::kEasyDividerLight ? anim_part::kEasyDividerDark : 0,
                 CK::fill,
-                std::make_unique<vlFill>(rectOf(spec.x + 1, spec.y, 1, spec.height), parent,
+                std::make_unique<vlFill>(rectOf(entry.x + 1, entry.y, 1, entry.height), parent,
                                          vlColor(0x6666, 0x6666, 0x6666, 0), false));
             return;
         }
     }
     required(made.get());
-    if (spec.tooltip != nullptr) made->setTooltip(spec.tooltip, false);
-    if (spec.help != nullptr) made->setTooltipText(spec.help, false);
-    if ((spec.flags & af::kHidden) != 0) made->hide();
-    if ((spec.flags & af::kDisabled) != 0) {
+    if (entry.tooltip != nullptr) made->setTooltip(entry.tooltip, false);
+    if (entry.help != nullptr) made->setTooltipText(entry.help, false);
+    if ((entry.flags & af::kHidden) != 0) made->hide();
+    if ((entry.flags & af::kDisabled) != 0) {
         if (auto* c = dynamic_cast<vlControl*>(made.get())) c->disable();
     }
-    own(paneId, spec.id, spec.kind, std::move(made));
+    own(paneId, entry.id, entry.kind, std::move(made));
 }
 
 // The numeric controls' keyboard order, held by the pane each list belongs to (controls of an

@@ -169,8 +169,8 @@ class LumiAnimControlPanel : public vlPanelChild, public ProjectPanel {
         vlWindow* window;
     };
     void buildPane(AnimPaneId id);
-    void buildControls(AnimPaneId paneId, std::span<const AnimControlSpec> specs);
-    void buildControl(AnimPaneId paneId, vlWindow* parent, const AnimControlSpec& spec);
+    void buildControls(AnimPaneId paneId, std::span<const AnimControlEntry> entries);
+    void buildControl(AnimPaneId paneId, vlWindow* parent, const AnimControlEntry& entry);
     void buildTabOrders();
     void own(AnimPaneId paneId, int32_t id, AnimControlKind kind, std::unique_ptr<vlWindow> w);
     bool advancedSetting() const;

@@ -15,12 +15,12 @@
 
 namespace {
 
-struct IconSpec {
+struct IconEntry {
     int sub;
     const char* tooltip;
 };
 
-constexpr IconSpec kObjectIcons[] = {
+constexpr IconEntry kObjectIcons[] = {
     {LumiLayer::kVisibilitySub, "Object Visibility"},
     {LumiLayer::kLockSub, "2D and 3D Lock"},
     {LumiLayer::kTwirlSub, ""},
@@ -91,11 +91,11 @@ void LumiLayer::buildIcons() {
         Icon{true, true, true, 0, vlRect(lockX, 0, lockX + 20, 20), "2D and 3D Lock"};
     icons_[kTwirlSub] = Icon{true, false, true, 1, vlRect(), ""};
     if (kind_ == ObjectList) {
-        for (const IconSpec& spec : kObjectIcons) {
-            if (spec.sub == kVisibilitySub || spec.sub == kLockSub || spec.sub == kTwirlSub)
+        for (const IconEntry& entry : kObjectIcons) {
+            if (entry.sub == kVisibilitySub || entry.sub == kLockSub || entry.sub == kTwirlSub)
                 continue;
-            Icon& icon = icons_[spec.sub];
-            icon = Icon{true, true, true, 0, vlRect(), spec.tooltip};
+            Icon& icon = icons_[entry.sub];
+            icon = Icon{true, true, true, 0, vlRect(), entry.tooltip};
         }
         icons_[kDrawingVisibilitySub].state = 1;
         icons_[kSelectChildrenSub].state = 1;

@@ -499,7 +499,7 @@ void LumiOutputPanel::chooseTextSubstitutionFile() {
     const size_t slash = manager->textVariableFile.rfind('/');
     prompt += slash == std::string::npos ? manager->textVariableFile
                                          : manager->textVariableFile.substr(slash + 1);
-    vlFileSpec chosen;
+    vlFileChoice chosen;
     const int types[] = {kTextFileType};
     if (chosen.chooseOpenFile(1, types, prompt.c_str(), "Text Substitution"))
         manager->textVariableFile = chosen.copySlashPath();

@@ -179,7 +179,7 @@ bool LumiRenderPanel::chooseOutput(const std::string& projectPath, const RenderI
             if (types[i] == editing->outputType) filter = static_cast<int>(i);
     }
     const std::string suggested = fileNamePart(withoutThreeLetterExtension(projectPath));
-    vlFileSpec chosen;
+    vlFileChoice chosen;
     int type = types[static_cast<size_t>(filter)];
     if (!chosen.chooseSaveFile(static_cast<int>(types.size()), types.data(),
                                "OUTPUT: Specify the name of the saved movie/sequence",
@@ -210,7 +210,7 @@ void LumiRenderPanel::addProject(bool useCurrentProject, int row) {
             return;
         }
     } else {
-        vlFileSpec chosen;
+        vlFileChoice chosen;
         const int types[] = {kProjectFileType};
         if (!chosen.chooseOpenFileUntitled(1, types, "INPUT: Select a Stridemaker scene to render"))
             return;

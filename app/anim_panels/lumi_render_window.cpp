@@ -206,7 +206,7 @@ int LumiRenderWindow::savePicture(int typeCount, const int* fileTypes) {
     if (image_ == nullptr || image_->width() <= 0 || image_->height() <= 0) return -1;
     if (typeCount <= 0 || fileTypes == nullptr) return -1;
     const std::string proposed = proposedRenderFileName(name());
-    vlFileSpec chosen;
+    vlFileChoice chosen;
     int type = fileTypes[0];
     int filter = renderWindowFilterIndex();
     if (filter < 0 || filter >= typeCount) filter = 0;

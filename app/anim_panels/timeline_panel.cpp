@@ -31,7 +31,7 @@ namespace timeline_panel {
 LumiAnimTimelinePanel* gPanel = nullptr;
 bool gSuspended = false;
 
-struct ButtonSpec {
+struct ButtonEntry {
     int32_t id;
     int x;
     int32_t normal;
@@ -40,7 +40,7 @@ struct ButtonSpec {
 };
 
 // The transport buttons, the loop switches and the motion-path switch, 36 x 22 at y 37.
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonEntry kButtons[] = {
     {LumiAnimTimelinePanel::kFirstFrame, 200, 1029, 1030, "Jump To First Frame"},
     {LumiAnimTimelinePanel::kPreviousFrame, 236, 1039, 1065, "Previous Frame"},
     {LumiAnimTimelinePanel::kPlayWorkArea, 272, 1040, 1041, "Play Work Area"},
@@ -162,11 +162,11 @@ LumiTrackManager* LumiAnimTimelinePanel::trackManager() const {
 
 void LumiAnimTimelinePanel::makeButtons() {
     for (size_t i = 0; i < buttons_.size(); ++i) {
-        const ButtonSpec& spec = kButtons[i];
-        buttons_[i] = std::make_unique<TransportButton>(vlRect(spec.x, 37, spec.x + 36, 37 + 22),
-                                                        this, spec.id);
-        setPictures(buttons_[i].get(), spec.normal, spec.pressed);
-        buttons_[i]->setTooltip(spec.tooltip, false);
+        const ButtonEntry& entry = kButtons[i];
+        buttons_[i] = std::make_unique<TransportButton>(vlRect(entry.x, 37, entry.x + 36, 37 + 22),
+                                                        this, entry.id);
+        setPictures(buttons_[i].get(), entry.normal, entry.pressed);
+        buttons_[i]->setTooltip(entry.tooltip, false);
     }
     // The loop switch and the motion-path switch start on.
     button(kLoop)->setDown();

@@ -389,7 +389,7 @@ const std::vector<vlGalleryEntry>& controlGalleryEntries() {
              return makeGalleryChannelRow(GalleryChannelKind::color, p, r);
          },
          60, 8},
-        {"channel-specular", 340, 137,
+        {"channel-highlight", 340, 137,
          [](vlWindow* p, const vlRect& r) -> Made {
              return makeGalleryChannelRow(GalleryChannelKind::specular, p, r);
          },

@@ -27,10 +27,10 @@ std::string selectImageFile(const char* prompt, bool offerImages, const std::str
                             std::unique_ptr<vlPicture>* thumbnail) {
     if (!offerImages) return std::string();
     std::string line = prompt ? prompt : "";
-    if (!currentPath.empty()) line += vlFileSpec(currentPath).fileName();
+    if (!currentPath.empty()) line += vlFileChoice(currentPath).fileName();
     // Image files and movies (the movie layer is always there).
     const int types[] = {1, 3};
-    vlFileSpec chooser;
+    vlFileChoice chooser;
     if (!chooser.chooseOpenFile(2, types, line.c_str(), "Select An Image")) return currentPath;
     const std::string chosen = chooser.copySlashPath();
     if (thumbnail && *thumbnail) {

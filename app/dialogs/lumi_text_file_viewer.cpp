@@ -98,12 +98,12 @@ bool LumiTextFileViewer::saveTo(const std::string& path) const {
 }
 
 void LumiTextFileViewer::save() {
-    vlFileSpec spec;
+    vlFileChoice entry;
     const int types[] = {kFileTypeText};
     int chosenType = 0;
     int filterIndex = 0;
-    if (!spec.chooseSaveFile(1, types, nullptr, "track dump", &chosenType, &filterIndex)) return;
-    saveTo(spec.path());
+    if (!entry.chooseSaveFile(1, types, nullptr, "track dump", &chosenType, &filterIndex)) return;
+    saveTo(entry.path());
 }
 
 bool LumiTextFileViewer::onCommand(vlEvent& event) {

@@ -25,14 +25,14 @@ bool& lockFlag() {
     return locked;
 }
 
-struct PartSpec {
+struct PartEntry {
     int32_t boxId;
     int32_t firstFieldId;
     int32_t resetId;
     double minimum, maximum, step, bigStep;
 };
 
-constexpr PartSpec kParts[3] = {
+constexpr PartEntry kParts[3] = {
     {LumiTransformDialog::kTranslateBoxId, LumiTransformDialog::kTranslateXId,
      LumiTransformDialog::kTranslateResetId, -1000, 1000, 1, 10},
     {LumiTransformDialog::kRotateBoxId, LumiTransformDialog::kRotateXId,
@@ -121,28 +121,28 @@ void LumiTransformDialog::resetFields() {
 void LumiTransformDialog::buildPart(int part, int left, int headerWidth, int fieldWidth,
                                     int dividerStep) {
     using namespace lumi_transform_dialog_detail;
-    const PartSpec& spec = kParts[part];
+    const PartEntry& entry = kParts[part];
     const char* const kLetters[3] = {"X:", "Y:", "Z:"};
     const int x = left + 17;
     const int rows = showZ_ ? 3 : 2;
     if (part == kRotate && !showZ_) {
         // The 2D layout turns about Z only: one field without a letter.
         fields_[part][2] =
-            std::make_unique<vlCapEd>(this, spec.firstFieldId + 2, "", false, x, 48, 12, 0.0,
-                                      spec.step, spec.bigStep, fieldWidth, true);
+            std::make_unique<vlCapEd>(this, entry.firstFieldId + 2, "", false, x, 48, 12, 0.0,
+                                      entry.step, entry.bigStep, fieldWidth, true);
     } else {
         for (int axis = 0; axis < rows; ++axis)
             fields_[part][axis] = std::make_unique<vlCapEd>(
-                this, spec.firstFieldId + axis, kLetters[axis], false, x, 48 + 26 * axis, 12, 0.0,
-                spec.step, spec.bigStep, fieldWidth, true);
+                this, entry.firstFieldId + axis, kLetters[axis], false, x, 48 + 26 * axis, 12, 0.0,
+                entry.step, entry.bigStep, fieldWidth, true);
     }
     for (auto& f : fields_[part])
-        if (f) f->field()->setRange(spec.minimum, spec.maximum);
+        if (f) f->field()->setRange(entry.minimum, entry.maximum);
     int resetTop = part == kRotate ? 74 : 100;
     if (showZ_) resetTop = 126;
     resets_[part] =
         std::make_unique<vlButton>(vlRect(x, resetTop, x + headerWidth - 3, resetTop + 16), this,
-                                   "Reset", spec.resetId, false, nullptr);
+                                   "Reset", entry.resetId, false, nullptr);
     if (part < 2) {
         const vlColor grey(0x7878, 0x7878, 0x7878, vlColor::kModelRGB);
         const int height = showZ_ ? 125 : 99;

@@ -51,7 +51,7 @@ class AppProjectWindows : public ProjectWindows {
     }
     bool chooseFileToOpen(const char* title, const std::vector<int>& fileTypes, int /*kind*/,
                           std::string& path) override {
-        vlFileSpec chosen;
+        vlFileChoice chosen;
         if (!chosen.chooseOpenFile(static_cast<int>(fileTypes.size()), fileTypes.data(), title,
                                    title))
             return false;
@@ -107,7 +107,7 @@ class AppModelDialogs : public ModelDialogServices {
     bool chooseImportFile(const char* title, ModelImportSettings& /*settings*/,
                           std::string& path) override {
         static constexpr int kModels[] = {25, 28, 27, 26, 23, 24, 33, 34};
-        vlFileSpec chosen;
+        vlFileChoice chosen;
         if (!chosen.chooseOpenFile(static_cast<int>(std::size(kModels)), kModels, title, title))
             return false;
         path = chosen.path();
@@ -116,7 +116,7 @@ class AppModelDialogs : public ModelDialogServices {
     bool chooseExportFile(const char* title, ModelExportSettings& settings,
                           std::string& path) override {
         static constexpr int kModels[] = {25, 28, 27, 26, 23, 24};
-        vlFileSpec chosen;
+        vlFileChoice chosen;
         int type = 0;
         int index = 0;
         if (!chosen.chooseSaveFile(static_cast<int>(std::size(kModels)), kModels, title, "", &type,

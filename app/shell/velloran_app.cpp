@@ -95,7 +95,7 @@ int readAppEnd(CommandIO* io, CommandEnabler*) {
 // The save dialog over project files, proposing the name of the path: false on Cancel.
 bool chooseProjectSaveName(std::string& path) {
     static constexpr int kProjectFiles[] = {19};
-    vlFileSpec chosen;
+    vlFileChoice chosen;
     const size_t slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     int type = 0;

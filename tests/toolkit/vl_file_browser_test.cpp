@@ -51,7 +51,7 @@ TEST_F(VlFileBrowserTest, NavigatesAndChooses) {
     ASSERT_TRUE(browser.up());
     EXPECT_EQ(names(browser), (std::vector<std::string>{"art/"}));
 
-    vlFileSpec target;
+    vlFileChoice target;
     // A typed folder opens it; a typed file is chosen; a missing one cannot be opened.
     EXPECT_EQ(browser.accept("art/old", target, false), vlFileBrowser::Result::navigated);
     EXPECT_EQ(browser.accept("a.ai", target, false), vlFileBrowser::Result::chosen);

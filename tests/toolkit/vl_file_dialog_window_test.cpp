@@ -58,7 +58,7 @@ TEST_F(VlFileDialogWindowTest, OpenListsNavigatesAndChooses) {
         d.press(1);
     };
     const int types[] = {kFileTypeIllustrator, kFileTypeAllFiles};
-    vlFileSpec chooser;
+    vlFileChoice chooser;
     ASSERT_TRUE(chooser.chooseOpenFile(2, types, "Pick artwork", "Open Artwork"));
     EXPECT_EQ(seen, (Lines{"..", "old/", "Zeta/", "Banner.AI", "logo.ai"}));
     EXPECT_EQ(inside, (Lines{"..", "a.ai"}));
@@ -77,7 +77,7 @@ TEST_F(VlFileDialogWindowTest, TypedNamesGoUpIntoFoldersAndMissingFilesAreNotTak
         }
     };
     const int types[] = {kFileTypeIllustrator};
-    vlFileSpec chooser;
+    vlFileChoice chooser;
     ASSERT_TRUE(chooser.chooseOpenFile(1, types, nullptr, nullptr));
     EXPECT_EQ(chooser.path(), art + "/Zeta/b.ai");
 }
@@ -85,7 +85,7 @@ TEST_F(VlFileDialogWindowTest, TypedNamesGoUpIntoFoldersAndMissingFilesAreNotTak
 TEST_F(VlFileDialogWindowTest, CancelAndNoTypesChooseNothing) {
     user = [&](vlFileDialog& d) { d.press(2); };
     const int types[] = {kFileTypeIllustrator};
-    vlFileSpec chooser(art + "/logo.ai");
+    vlFileChoice chooser(art + "/logo.ai");
     EXPECT_FALSE(chooser.chooseOpenFile(1, types, nullptr, nullptr));
     EXPECT_EQ(chooser.path(), "");
     EXPECT_EQ(chooser.fileName(), "");
@@ -99,7 +99,7 @@ TEST_F(VlFileDialogWindowTest, CancelAndNoTypesChooseNothing) {
         shown = true;
         d.press(1);
     };
-    vlFileSpec none(art + "/logo.ai");
+    vlFileChoice none(art + "/logo.ai");
     EXPECT_FALSE(none.chooseOpenFile(0, types, nullptr, nullptr));
     EXPECT_FALSE(none.chooseSaveFile(0, types, nullptr, nullptr, &type, &index));
     EXPECT_FALSE(shown);
@@ -143,7 +143,7 @@ TEST_F(VlFileDialogWindowTest, UntitledOpenFromADialogIsOwnedByItAndGivesItBack)
     outer.step = [&] {
         state("outer");
         const int types[] = {kFileTypeIllustrator};
-        vlFileSpec chooser(art + "/logo.ai");
+        vlFileChoice chooser(art + "/logo.ai");
         chosen = chooser.chooseOpenFileUntitled(1, types, "Pick artwork");
         state("back");
         outer.end(2);
@@ -167,7 +167,7 @@ TEST_F(VlFileDialogWindowTest, SaveTakesTheChosenFilterAndAsksBeforeReplacing) {
         d.setItemText(vlFileDialog::kNameItem, "render");
         d.press(1);
     };
-    vlFileSpec chooser;
+    vlFileChoice chooser;
     int type = 0, index = 0;
     ASSERT_TRUE(chooser.chooseSaveFile(3, types, "Save the picture", "Untitled", &type, &index));
     EXPECT_EQ(type, kFileTypePng);

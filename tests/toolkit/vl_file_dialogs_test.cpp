@@ -14,23 +14,23 @@ class VlFileDialogsTest : public ff_test::TempFolderTest {};
 TEST_F(VlFileDialogsTest, PathsNamesAndExistence) {
     // Past the 260 characters that paths were once held in.
     const std::string longName(240, 'x');
-    vlFileSpec target(path(std::string(200, 'f') + "/" + longName + ".vlp"));
+    vlFileChoice target(path(std::string(200, 'f') + "/" + longName + ".vlp"));
     EXPECT_GT(target.path().size(), 440u);
     EXPECT_EQ(target.fileName(), longName + ".vlp");
     EXPECT_FALSE(target.exists());
     put(target.path(), "x");
     EXPECT_TRUE(target.exists());
-    EXPECT_FALSE(vlFileSpec().exists());
-    EXPECT_EQ(vlFileSpec("C:\\a\\b.ai").copySlashPath(), "C:/a/b.ai");
+    EXPECT_FALSE(vlFileChoice().exists());
+    EXPECT_EQ(vlFileChoice("C:\\a\\b.ai").copySlashPath(), "C:/a/b.ai");
     EXPECT_FALSE(target.clear());
     EXPECT_TRUE(target.path().empty() && target.fileName().empty());
 
     std::string ext = "kept";
-    EXPECT_TRUE(vlFileSpec::extensionForType(14, ext));
+    EXPECT_TRUE(vlFileChoice::extensionForType(14, ext));
     EXPECT_EQ(ext, ".ai");
-    EXPECT_TRUE(vlFileSpec::extensionForType(34, ext));
+    EXPECT_TRUE(vlFileChoice::extensionForType(34, ext));
     EXPECT_EQ(ext, ".*");
-    EXPECT_FALSE(vlFileSpec::extensionForType(8, ext));
+    EXPECT_FALSE(vlFileChoice::extensionForType(8, ext));
     EXPECT_EQ(ext, ".*");
 }
 
@@ -71,7 +71,7 @@ TEST_F(VlFileDialogsTest, ModelDialogsPickFiltersAndExtensions) {
     EXPECT_EQ(modelFilterIndexForCode(6, 1), 2);
     EXPECT_EQ(modelFilterIndexForCode(42, 0), 0);
     // Lightwave is the fourth export filter (the table without its first row).
-    const vlFileSpec out = exportPathForFilter("/models/car.obj", 4);
+    const vlFileChoice out = exportPathForFilter("/models/car.obj", 4);
     EXPECT_EQ(out.path(), "/models/car.lwo");
     EXPECT_EQ(out.fileName(), "car.lwo");
     EXPECT_EQ(exportPathForFilter("/my.models/car", 0).path(), "/my.models/car.vlo");

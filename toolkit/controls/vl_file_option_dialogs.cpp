@@ -367,7 +367,7 @@ void vlExportFileDialog::press(int id) {
     vlOptionFileDialog::press(id);
 }
 
-bool locateFile(vlFileSpec& chooser, int count, const int* typeIds, const char* title,
+bool locateFile(vlFileChoice& chooser, int count, const int* typeIds, const char* title,
                 bool* skipAll) {
     std::vector<int> types;
     if (typeIds != nullptr && count > 0) types.assign(typeIds, typeIds + count);
@@ -375,7 +375,7 @@ bool locateFile(vlFileSpec& chooser, int count, const int* typeIds, const char* 
     return dialog.choose(chooser);
 }
 
-bool chooseIllustratorFile(vlFileSpec& chooser, bool optionsDisabled, bool showLayerCycle,
+bool chooseIllustratorFile(vlFileChoice& chooser, bool optionsDisabled, bool showLayerCycle,
                            bool* openAsLayers, bool* layerCycle, bool* useColors,
                            bool* dismantleGroups, bool* moveToCenter, vlWindow* owner) {
     vlIllustratorOptions o;
@@ -398,7 +398,7 @@ bool chooseIllustratorFile(vlFileSpec& chooser, bool optionsDisabled, bool showL
     return true;
 }
 
-bool chooseObjectImportFile(vlFileSpec& chooser, int type, double* scale, bool* moveToCenter) {
+bool chooseObjectImportFile(vlFileChoice& chooser, int type, double* scale, bool* moveToCenter) {
     vlImportOptions o;
     if (scale) o.scalePercent = *scale * 100;
     if (moveToCenter) o.moveToCenter = *moveToCenter;
@@ -410,7 +410,7 @@ bool chooseObjectImportFile(vlFileSpec& chooser, int type, double* scale, bool* 
     return true;
 }
 
-bool chooseObjectExportFile(vlFileSpec& chooser, const char* prompt, int type, int* scope,
+bool chooseObjectExportFile(vlFileChoice& chooser, const char* prompt, int type, int* scope,
                             int* quality, bool* bake, double* scale, bool draftLabels) {
     vlExportOptions o;
     if (scope) o.scope = std::clamp(*scope, 0, 2);

@@ -133,19 +133,19 @@ class vlExportFileDialog : public vlOptionFileDialog {
 
 // The locate-a-missing-file dialog: Cancel reads "Skip"; the "Skip All" box is stored in the
 // caller's flag whichever way the dialog closes. False (and the chooser emptied) on Skip.
-bool locateFile(vlFileSpec& chooser, int count, const int* typeIds, const char* title,
+bool locateFile(vlFileChoice& chooser, int count, const int* typeIds, const char* title,
                 bool* skipAll);
 // The Illustrator open dialog, owned by the given window or else the foreground window. The five
 // values are written back on OK unless the options are disabled; the last three start as false,
 // false and true.
-bool chooseIllustratorFile(vlFileSpec& chooser, bool optionsDisabled, bool showLayerCycle,
+bool chooseIllustratorFile(vlFileChoice& chooser, bool optionsDisabled, bool showLayerCycle,
                            bool* openAsLayers, bool* layerCycle, bool* useColors,
                            bool* dismantleGroups, bool* moveToCenter, vlWindow* owner = nullptr);
 // The model import dialog over every model format, the last one of the given code preselected.
 // The scale shows as a percentage; OK writes it and the move-to-center flag back.
-bool chooseObjectImportFile(vlFileSpec& chooser, int type, double* scale, bool* moveToCenter);
+bool chooseObjectImportFile(vlFileChoice& chooser, int type, double* scale, bool* moveToCenter);
 // The model export dialog over the formats without "All formats", starting at "Untitled". The
 // path always ends in the chosen format's extension. OK writes scope, quality, bake and scale
 // back; Cancel writes nothing.
-bool chooseObjectExportFile(vlFileSpec& chooser, const char* prompt, int type, int* scope,
+bool chooseObjectExportFile(vlFileChoice& chooser, const char* prompt, int type, int* scope,
                             int* quality, bool* bake, double* scale, bool draftLabels);

@@ -76,7 +76,7 @@ TEST_F(FileOptionDialogsTest, LocateFileStoresSkipAllOnSkipAndOnOk) {
             d.press(c.pressed);
         };
         bool skipAll = c.startsSet;
-        vlFileSpec chooser("/old/place/car.obj");
+        vlFileChoice chooser("/old/place/car.obj");
         EXPECT_EQ(locateFile(chooser, 1, types, "Locate car.obj", &skipAll), c.chosen);
         EXPECT_EQ(skipAll, c.skipAll);
         EXPECT_EQ(chooser.path(), c.chosen ? root + "/models/car.obj" : "");
@@ -84,7 +84,7 @@ TEST_F(FileOptionDialogsTest, LocateFileStoresSkipAllOnSkipAndOnOk) {
 }
 
 TEST_F(FileOptionDialogsTest, FolderDialogChoosesTheNamedOrTheShownFolder) {
-    vlFileSpec chooser;
+    vlFileChoice chooser;
     // A click names "sub"; OK chooses it without entering it.
     folderUser = [&](vlFolderDialog& d) {
         EXPECT_EQ(d.listLines(), (std::vector<std::string>{"..", "sub/"}));
@@ -127,7 +127,7 @@ TEST_F(FileOptionDialogsTest, ImportShowsAndReadsTheScaleAsAPercentage) {
     };
     double scale = 1.0;
     bool center = false;
-    vlFileSpec chooser;
+    vlFileChoice chooser;
     ASSERT_TRUE(chooseObjectImportFile(chooser, 6, &scale, &center));
     EXPECT_EQ(chooser.fileName(), "car.obj");
     EXPECT_DOUBLE_EQ(scale, 2.5);
@@ -169,7 +169,7 @@ TEST_F(FileOptionDialogsTest, ExportTakesTheFormatsExtensionAndItsOptions) {
     int scope = 1, quality = 0;
     bool bake = false;
     double scale = 1.0;
-    vlFileSpec chooser;
+    vlFileChoice chooser;
     // car.lwo exists: the question names it, and Yes replaces it.
     alertAnswer = 1;
     ASSERT_TRUE(chooseObjectExportFile(chooser, "Export the scene", 1, &scope, &quality, &bake,
@@ -204,7 +204,7 @@ TEST_F(FileOptionDialogsTest, ExportGreysQualityBakeAndScaleForTheFirstFormat) {
     int scope = 2, quality = 1;
     bool bake = true;
     double scale = 3.0;
-    vlFileSpec chooser("/keep/me.vlo");
+    vlFileChoice chooser("/keep/me.vlo");
     EXPECT_FALSE(
         chooseObjectExportFile(chooser, nullptr, 0, &scope, &quality, &bake, &scale, true));
     // Cancel writes nothing back.
@@ -284,7 +284,7 @@ TEST_F(FileOptionDialogsTest, IllustratorPreviewFollowsTheSelectionAndOptionsCom
         d.press(1);
     };
     bool layers = true, cycle = false, colors = true, dismantle = true, center = false;
-    vlFileSpec chooser;
+    vlFileChoice chooser;
     ASSERT_TRUE(
         chooseIllustratorFile(chooser, false, true, &layers, &cycle, &colors, &dismantle, &center));
     EXPECT_EQ(previewWidth, 2);

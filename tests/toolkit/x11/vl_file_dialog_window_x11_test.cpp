@@ -42,7 +42,7 @@ TEST_F(FileDialogX11Test, TypedFolderAndDoubleClickedFile) {
         if (!done) runTool("xdotool key Escape");
     });
     const int types[] = {kFileTypeIllustrator};
-    vlFileSpec chooser;
+    vlFileChoice chooser;
     const bool chosen = chooser.chooseOpenFile(1, types, "Pick artwork", nullptr);
     done = true;
     user.join();

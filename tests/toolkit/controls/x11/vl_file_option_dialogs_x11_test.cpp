@@ -10,6 +10,7 @@
 #include "tests/support/test_files.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_checkbox.h"
+#include "toolkit/controls/vl_edit_field.h"
 #include "toolkit/controls/vl_file_option_dialogs.h"
 
 namespace vl_file_option_dialogs_x11_test {
@@ -62,7 +63,7 @@ TEST_F(FileOptionDialogsX11Test, SkipAllClickedThenEscapeSkips) {
     });
     const int types[] = {kFileTypeAllFiles};
     bool skipAll = false;
-    vlFileSpec chooser("/gone/photo.jpg");
+    vlFileChoice chooser("/gone/photo.jpg");
     EXPECT_FALSE(locateFile(chooser, 1, types, "Locate photo.jpg", &skipAll));
     EXPECT_TRUE(skipAll);
     EXPECT_EQ(chooser.path(), "");
@@ -83,7 +84,7 @@ TEST_F(FileOptionDialogsX11Test, ExportTypedNameAndBakeClicked) {
     int scope = 0, quality = 0;
     bool bake = false;
     double scale = 1.0;
-    vlFileSpec chooser;
+    vlFileChoice chooser;
     ASSERT_TRUE(
         chooseObjectExportFile(chooser, "Export", 1, &scope, &quality, &bake, &scale, true));
     EXPECT_EQ(chooser.path(), models + "/car.lwo");
@@ -103,7 +104,7 @@ TEST_F(FileOptionDialogsX11Test, ImportMoveToCenterClickedAndNameTyped) {
     });
     double scale = 0.5;
     bool center = false;
-    vlFileSpec chooser;
+    vlFileChoice chooser;
     ASSERT_TRUE(chooseObjectImportFile(chooser, 5, &scale, &center));
     EXPECT_EQ(shownScale, "50.000");
     EXPECT_EQ(chooser.path(), models + "/boat.3ds");
@@ -121,7 +122,7 @@ TEST_F(FileOptionDialogsX11Test, IllustratorFileClickedAndColoursTicked) {
                boxOnScreen(d, kUseColors) + " click 1 sleep 0.3 key Return";
     });
     bool layers = false, cycle = false, colors = false, dismantle = true, center = false;
-    vlFileSpec chooser;
+    vlFileChoice chooser;
     ASSERT_TRUE(
         chooseIllustratorFile(chooser, false, true, &layers, &cycle, &colors, &dismantle, &center));
     EXPECT_EQ(chooser.path(), art + "/logo.ai");
@@ -137,7 +138,7 @@ TEST_F(FileOptionDialogsX11Test, FolderNameTypedIsChosen) {
     act<vlFolderDialog>([](vlFolderDialog&) {
         return std::string("xdotool type --delay 40 inner && xdotool key Return");
     });
-    vlFileSpec chooser;
+    vlFileChoice chooser;
     ASSERT_TRUE(chooser.chooseFolder("Where to", false));
     EXPECT_EQ(chooser.path(), top + "/inner");
     EXPECT_EQ(chooser.fileName(), "inner");
