@@ -1,5 +1,7 @@
 #include "app/vector/lumi_scene_view_vector.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -80,8 +82,10 @@ TEST(VectorViewWindow, DrawsTheOutlineAndItsFrame) {
         plat::screenPosition(view.handle(), &x, &y);
         plat::Surface shot(1, 1);
         ASSERT_TRUE(plat::captureScreen(x, y, 200, 200, &shot));
+        // Named per process: test programs of two builds may run at once.
+        const std::string ppmPath = "/tmp/ff_vector_view_" + std::to_string(getpid()) + ".ppm";
         {
-            std::ofstream ppm("/tmp/ff_vector_view.ppm", std::ios::binary);
+            std::ofstream ppm(ppmPath, std::ios::binary);
             ppm << "P6\n200 200\n255\n";
             for (int py = 0; py < 200; ++py) {
                 for (int px = 0; px < 200; ++px) {
@@ -91,7 +95,9 @@ TEST(VectorViewWindow, DrawsTheOutlineAndItsFrame) {
                 }
             }
         }
-        EXPECT_EQ(runTool("convert /tmp/ff_vector_view.ppm /tmp/ff_vector_view.png"), 0);
+        EXPECT_EQ(
+            runTool("convert " + ppmPath + " " + ppmPath.substr(0, ppmPath.size() - 4) + ".png"),
+            0);
         // The outline runs along x = -40 (pixel 60) from y = -30 to 30 (pixels 130 to 70); the
         // background far from it differs.
         const plat::Rgb background = shot.pixel(190, 10);

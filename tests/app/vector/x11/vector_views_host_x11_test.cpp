@@ -4,6 +4,8 @@
 
 #include "app/vector/vector_views_host.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -93,7 +95,9 @@ void saveShot(const vlWindow& window, int width, int height, const std::string& 
     plat::screenPosition(window.handle(), &x, &y);
     plat::Surface shot(1, 1);
     ASSERT_TRUE(plat::captureScreen(x, y, width, height, &shot));
-    const std::string ppm = "/tmp/" + name + ".ppm";
+    // Named per process: test programs of two builds may run at once.
+    const std::string stem = "/tmp/" + name + "_" + std::to_string(getpid());
+    const std::string ppm = stem + ".ppm";
     {
         std::ofstream out(ppm, std::ios::binary);
         out << "P6\n" << width << " " << height << "\n255\n";
@@ -104,7 +108,7 @@ void saveShot(const vlWindow& window, int width, int height, const std::string& 
             }
         }
     }
-    EXPECT_EQ(runTool("convert " + ppm + " /tmp/" + name + ".png"), 0);
+    EXPECT_EQ(runTool("convert " + ppm + " " + stem + ".png"), 0);
 }
 
 // Anchors at distinct places (joined curve ends repeat one).
