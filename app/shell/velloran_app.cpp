@@ -4,7 +4,10 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
+#include <string>
+#include <system_error>
 
 #include "app/controls/lumi_direction_control.h"
 #include "app/dialogs/lumi_about_dialog.h"
@@ -499,10 +502,17 @@ bool VelloranApp::openCommandLineFile(const std::string& commandLine) {
         return false;
     }
     if (sceneManager_ == nullptr || !confirmClose()) return false;
+    // The desktop and ./run.sh name the file relative to the working folder; Save, Revert and the
+    // render queue need where it is wherever the program later looks from.
+    std::error_code ec;
+    std::filesystem::path whole = std::filesystem::absolute(commandLine, ec);
+    const std::string path = ec ? commandLine : whole.lexically_normal().string();
     bool opened = false;
-    const int r = newProject(*sceneManager_, commandLine.c_str(), true, false, &opened);
-    applyProjectPathAfterOpen(commandLine, r == 0 && opened ? 0 : -1);
-    return r == 0 && opened;
+    newProject(*sceneManager_, path.c_str(), true, false, &opened);
+    // The result also tells of a missing preferences file (a new user's): the project itself
+    // opened when opened says so.
+    applyProjectPathAfterOpen(path, opened ? 0 : -1);
+    return opened;
 }
 
 void VelloranApp::applyProjectPathAfterOpen(const std::string& path, int result) {
