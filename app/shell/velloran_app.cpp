@@ -42,8 +42,7 @@
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "scene/undo_services.h"
-#include "sim/flag_unit_manager.h"
-#include "sim/forces_manager.h"
+#include "sim/flag_cloth.h"
 #include "text/text_manager.h"
 #include "text/text_services.h"
 #include "timeline/track_manager.h"
@@ -129,6 +128,14 @@ void VelloranApp::setStepObserver(StepObserver watch) {
     observer() = std::move(watch);
 }
 
+LumiFlagUnitManager* VelloranApp::flagUnitManager() const {
+    return flagEnvironment().flagUnits;
+}
+
+LumiForcesManager* VelloranApp::forcesManager() const {
+    return flagEnvironment().forces;
+}
+
 bool VelloranApp::movieProbeAvailable() {
     return movieAvailable();
 }
@@ -180,7 +187,6 @@ VelloranApp::~VelloranApp() {
     if (objectManager_ != nullptr) objectManager_->setTrackManager(nullptr);
     if (sceneManager_ != nullptr) sceneManager_->setTrackManager(nullptr);
     trackManager_.reset();
-    flagUnitManager_.reset();
     if (cameraManager_ != nullptr && cameraViewService() == cameraManager_.get()) {
         // The start-up unit's manager serves again, in files too.
         setCameraViewService(previousCameraViews_);
@@ -191,7 +197,6 @@ VelloranApp::~VelloranApp() {
         setAppFrameManager(nullptr);
         frameManager_.reset();
     }
-    forcesManager_.reset();
     if (::sceneManager() == sceneManager_.get()) setSceneManager(nullptr);
     sceneManager_.reset();
     if (uiStringTable() == strings_.get()) setUiStringTable(nullptr);
@@ -252,13 +257,13 @@ bool VelloranApp::startUp(bool interactive, bool /*unused*/) {
     textManager_ = dynamic_cast<LumiTextManager*>(installedFontService());
     if (textManager_ == nullptr) return false;
     sceneManager_->setTextManager(textManager_);
+    // The flag units and the wind forces are the flag simulation's own, which the Forces panel
+    // and the flag objects share: the program keeps no second set beside them.
     step("flag unit manager");
-    flagUnitManager_ = std::make_unique<LumiFlagUnitManager>();
     step("frame manager");
     frameManager_ = std::make_unique<AppFrameManagerPart>();
     setAppFrameManager(frameManager_.get());
     step("forces manager");
-    forcesManager_ = std::make_unique<LumiForcesManager>();
     step("object clipboard");
     objectScrap_ = std::make_unique<ObjectScrap>();
     objectScrap_->setTrackManager(trackManager_.get());

@@ -109,8 +109,9 @@ class VelloranApp : public CommandEnabler {
     LumiSceneManager* sceneManager() const { return sceneManager_.get(); }
     LumiCameraManager* cameraManager() const { return cameraManager_.get(); }
     LumiTrackManager* trackManager() const { return trackManager_.get(); }
-    LumiFlagUnitManager* flagUnitManager() const { return flagUnitManager_.get(); }
-    LumiForcesManager* forcesManager() const { return forcesManager_.get(); }
+    // The flag simulation's managers, which the Forces panel and the flag objects use.
+    LumiFlagUnitManager* flagUnitManager() const;
+    LumiForcesManager* forcesManager() const;
     ObjectScrap* objectScrap() const { return objectScrap_.get(); }
     vlStringTable* strings() const { return strings_.get(); }
     plat::Window frameHandle() const { return frameHwnd_; }
@@ -152,10 +153,8 @@ class VelloranApp : public CommandEnabler {
     const StyleManagers* styleManagers_ = nullptr;
     std::unique_ptr<LumiTrackManager> trackManager_;
     LumiTextManager* textManager_ = nullptr;  // the program's, made by the start-up unit
-    std::unique_ptr<LumiFlagUnitManager> flagUnitManager_;
     std::unique_ptr<class AppFrameManagerPart> frameManager_;
     std::unique_ptr<class AppMainMenuBar> menuBar_;
-    std::unique_ptr<LumiForcesManager> forcesManager_;
     std::unique_ptr<ObjectScrap> objectScrap_;
     std::unique_ptr<vlStringTable> strings_;
     plat::Window frameHwnd_ = nullptr;

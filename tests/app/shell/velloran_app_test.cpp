@@ -26,6 +26,7 @@
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "scene/undo_services.h"
+#include "sim/flag_cloth.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
@@ -136,6 +137,9 @@ TEST_F(VelloranAppTest, StartUpMakesTheManagersInTheirOrder) {
     EXPECT_EQ(theApp(), app_.get());
     EXPECT_EQ(sceneManager(), app_->sceneManager());
     EXPECT_EQ(objectScrap(), app_->objectScrap());
+    // One set of flag units and wind forces: the one the Forces panel and the flags use.
+    EXPECT_EQ(app_->forcesManager(), flagEnvironment().forces);
+    EXPECT_EQ(app_->flagUnitManager(), flagEnvironment().flagUnits);
     // The movie layer writes here, so the notice is not shown.
     EXPECT_TRUE(VelloranApp::movieProbeAvailable());
     EXPECT_TRUE(ff_test::alerts().empty());
