@@ -136,6 +136,10 @@ LumiForcesManager* VelloranApp::forcesManager() const {
     return flagEnvironment().forces;
 }
 
+ObjectScrap* VelloranApp::objectScrap() const {
+    return ::objectScrap();
+}
+
 bool VelloranApp::movieProbeAvailable() {
     return movieAvailable();
 }
@@ -201,8 +205,13 @@ VelloranApp::~VelloranApp() {
     sceneManager_.reset();
     if (uiStringTable() == strings_.get()) setUiStringTable(nullptr);
     strings_.reset();
-    if (::objectScrap() == objectScrap_.get()) setObjectScrap(nullptr);
-    objectScrap_.reset();
+    // The clipboard is the program's and outlives the application: it lets go of this one's
+    // track manager and of what this run copied.
+    if (ObjectScrap* scrap = ::objectScrap()) {
+        scrap->setTrackManager(nullptr);
+        scrap->setCurves({});
+        scrap->copyShaderBlock(nullptr);
+    }
     if (menuBar_ != nullptr) {
         setAppMenuBar(nullptr);
         menuBar_.reset();
@@ -265,9 +274,11 @@ bool VelloranApp::startUp(bool interactive, bool /*unused*/) {
     setAppFrameManager(frameManager_.get());
     step("forces manager");
     step("object clipboard");
-    objectScrap_ = std::make_unique<ObjectScrap>();
-    objectScrap_->setTrackManager(trackManager_.get());
-    setObjectScrap(objectScrap_.get());
+    // The program's clipboard, made by the start-up unit, pastes sets as this track manager
+    // keeps them.
+    ObjectScrap* scrap = ::objectScrap();
+    if (scrap == nullptr) return false;
+    scrap->setTrackManager(trackManager_.get());
 
     // The track manager starts adjusting poses; the program starts with that off.
     trackManager_->setPoseAdjustOption(false);

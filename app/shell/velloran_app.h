@@ -112,7 +112,8 @@ class VelloranApp : public CommandEnabler {
     // The flag simulation's managers, which the Forces panel and the flag objects use.
     LumiFlagUnitManager* flagUnitManager() const;
     LumiForcesManager* forcesManager() const;
-    ObjectScrap* objectScrap() const { return objectScrap_.get(); }
+    // The program's object clipboard (the start-up unit's).
+    ObjectScrap* objectScrap() const;
     vlStringTable* strings() const { return strings_.get(); }
     plat::Window frameHandle() const { return frameHwnd_; }
     plat::Window mdiClient() const { return mdiClientHwnd_; }
@@ -155,7 +156,6 @@ class VelloranApp : public CommandEnabler {
     LumiTextManager* textManager_ = nullptr;  // the program's, made by the start-up unit
     std::unique_ptr<class AppFrameManagerPart> frameManager_;
     std::unique_ptr<class AppMainMenuBar> menuBar_;
-    std::unique_ptr<ObjectScrap> objectScrap_;
     std::unique_ptr<vlStringTable> strings_;
     plat::Window frameHwnd_ = nullptr;
     plat::Window mdiClientHwnd_ = nullptr;
