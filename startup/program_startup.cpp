@@ -94,6 +94,7 @@
 #include "sim/view_cloth_reader.h"
 #include "sim/warp_deformation.h"
 #include "startup/service_report.h"
+#include "startup/window_services.h"
 #include "text/illustrator/illustrator_reader.h"
 #include "text/text_block.h"
 #include "text/text_classes.h"
@@ -421,6 +422,8 @@ void registerLibraries() {
     static CatalogueStringSource catalogue;
     setUiStringSource(&catalogue);
     registerAppShellServices();
+    // the windows' answers: playback clock, object clipboard, bins' questions, dropper, timeline
+    registerWindowServices();
     // app/dialogs: the File menu's "User Preferences"
     setPreferencesEditor(&runPreferencesDialog);
     // app/dialogs: the image shader's "Movie Options"

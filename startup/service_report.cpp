@@ -145,6 +145,8 @@ std::vector<ServiceRow> serviceReport() {
         row("TimelineObjectEditor", kRequired, classOf(timelineObjectEditor())),
         row("ModelDialogServices", kOptional, classOf(registeredModelDialogServices())),
         row("ObjectCommandServices", kOptional, classOf(registeredObjectCommandServices())),
+        // No window takes part in a text build: this is the tests' way to run out of memory part
+        // way, and the 3D Text window's builds go on without asking.
         row("CharacterBuildSteps", kOptional, classOf(characterBuildSteps())),
         // toolkit
         row("UiStringSource", kRequired, classOf(uiStringSource())),

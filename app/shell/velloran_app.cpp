@@ -4,7 +4,10 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
+#include <string>
+#include <system_error>
 
 #include "app/controls/lumi_direction_control.h"
 #include "app/dialogs/lumi_about_dialog.h"
@@ -39,8 +42,7 @@
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "scene/undo_services.h"
-#include "sim/flag_unit_manager.h"
-#include "sim/forces_manager.h"
+#include "sim/flag_cloth.h"
 #include "text/text_manager.h"
 #include "text/text_services.h"
 #include "timeline/track_manager.h"
@@ -126,6 +128,18 @@ void VelloranApp::setStepObserver(StepObserver watch) {
     observer() = std::move(watch);
 }
 
+LumiFlagUnitManager* VelloranApp::flagUnitManager() const {
+    return flagEnvironment().flagUnits;
+}
+
+LumiForcesManager* VelloranApp::forcesManager() const {
+    return flagEnvironment().forces;
+}
+
+ObjectScrap* VelloranApp::objectScrap() const {
+    return ::objectScrap();
+}
+
 bool VelloranApp::movieProbeAvailable() {
     return movieAvailable();
 }
@@ -177,7 +191,6 @@ VelloranApp::~VelloranApp() {
     if (objectManager_ != nullptr) objectManager_->setTrackManager(nullptr);
     if (sceneManager_ != nullptr) sceneManager_->setTrackManager(nullptr);
     trackManager_.reset();
-    flagUnitManager_.reset();
     if (cameraManager_ != nullptr && cameraViewService() == cameraManager_.get()) {
         // The start-up unit's manager serves again, in files too.
         setCameraViewService(previousCameraViews_);
@@ -188,13 +201,17 @@ VelloranApp::~VelloranApp() {
         setAppFrameManager(nullptr);
         frameManager_.reset();
     }
-    forcesManager_.reset();
     if (::sceneManager() == sceneManager_.get()) setSceneManager(nullptr);
     sceneManager_.reset();
     if (uiStringTable() == strings_.get()) setUiStringTable(nullptr);
     strings_.reset();
-    if (::objectScrap() == objectScrap_.get()) setObjectScrap(nullptr);
-    objectScrap_.reset();
+    // The clipboard is the program's and outlives the application: it lets go of this one's
+    // track manager and of what this run copied.
+    if (ObjectScrap* scrap = ::objectScrap()) {
+        scrap->setTrackManager(nullptr);
+        scrap->setCurves({});
+        scrap->copyShaderBlock(nullptr);
+    }
     if (menuBar_ != nullptr) {
         setAppMenuBar(nullptr);
         menuBar_.reset();
@@ -249,17 +266,19 @@ bool VelloranApp::startUp(bool interactive, bool /*unused*/) {
     textManager_ = dynamic_cast<LumiTextManager*>(installedFontService());
     if (textManager_ == nullptr) return false;
     sceneManager_->setTextManager(textManager_);
+    // The flag units and the wind forces are the flag simulation's own, which the Forces panel
+    // and the flag objects share: the program keeps no second set beside them.
     step("flag unit manager");
-    flagUnitManager_ = std::make_unique<LumiFlagUnitManager>();
     step("frame manager");
     frameManager_ = std::make_unique<AppFrameManagerPart>();
     setAppFrameManager(frameManager_.get());
     step("forces manager");
-    forcesManager_ = std::make_unique<LumiForcesManager>();
     step("object clipboard");
-    objectScrap_ = std::make_unique<ObjectScrap>();
-    objectScrap_->setTrackManager(trackManager_.get());
-    setObjectScrap(objectScrap_.get());
+    // The program's clipboard, made by the start-up unit, pastes sets as this track manager
+    // keeps them.
+    ObjectScrap* scrap = ::objectScrap();
+    if (scrap == nullptr) return false;
+    scrap->setTrackManager(trackManager_.get());
 
     // The track manager starts adjusting poses; the program starts with that off.
     trackManager_->setPoseAdjustOption(false);
@@ -499,10 +518,17 @@ bool VelloranApp::openCommandLineFile(const std::string& commandLine) {
         return false;
     }
     if (sceneManager_ == nullptr || !confirmClose()) return false;
+    // The desktop and ./run.sh name the file relative to the working folder; Save, Revert and the
+    // render queue need where it is wherever the program later looks from.
+    std::error_code ec;
+    std::filesystem::path whole = std::filesystem::absolute(commandLine, ec);
+    const std::string path = ec ? commandLine : whole.lexically_normal().string();
     bool opened = false;
-    const int r = newProject(*sceneManager_, commandLine.c_str(), true, false, &opened);
-    applyProjectPathAfterOpen(commandLine, r == 0 && opened ? 0 : -1);
-    return r == 0 && opened;
+    newProject(*sceneManager_, path.c_str(), true, false, &opened);
+    // The result also tells of a missing preferences file (a new user's): the project itself
+    // opened when opened says so.
+    applyProjectPathAfterOpen(path, opened ? 0 : -1);
+    return opened;
 }
 
 void VelloranApp::applyProjectPathAfterOpen(const std::string& path, int result) {

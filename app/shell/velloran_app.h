@@ -109,9 +109,11 @@ class VelloranApp : public CommandEnabler {
     LumiSceneManager* sceneManager() const { return sceneManager_.get(); }
     LumiCameraManager* cameraManager() const { return cameraManager_.get(); }
     LumiTrackManager* trackManager() const { return trackManager_.get(); }
-    LumiFlagUnitManager* flagUnitManager() const { return flagUnitManager_.get(); }
-    LumiForcesManager* forcesManager() const { return forcesManager_.get(); }
-    ObjectScrap* objectScrap() const { return objectScrap_.get(); }
+    // The flag simulation's managers, which the Forces panel and the flag objects use.
+    LumiFlagUnitManager* flagUnitManager() const;
+    LumiForcesManager* forcesManager() const;
+    // The program's object clipboard (the start-up unit's).
+    ObjectScrap* objectScrap() const;
     vlStringTable* strings() const { return strings_.get(); }
     plat::Window frameHandle() const { return frameHwnd_; }
     plat::Window mdiClient() const { return mdiClientHwnd_; }
@@ -152,11 +154,8 @@ class VelloranApp : public CommandEnabler {
     const StyleManagers* styleManagers_ = nullptr;
     std::unique_ptr<LumiTrackManager> trackManager_;
     LumiTextManager* textManager_ = nullptr;  // the program's, made by the start-up unit
-    std::unique_ptr<LumiFlagUnitManager> flagUnitManager_;
     std::unique_ptr<class AppFrameManagerPart> frameManager_;
     std::unique_ptr<class AppMainMenuBar> menuBar_;
-    std::unique_ptr<LumiForcesManager> forcesManager_;
-    std::unique_ptr<ObjectScrap> objectScrap_;
     std::unique_ptr<vlStringTable> strings_;
     plat::Window frameHwnd_ = nullptr;
     plat::Window mdiClientHwnd_ = nullptr;

@@ -47,10 +47,12 @@ TEST(LibraryServices, NoLibraryOwedServiceIsLeftToItsDefault) {
             EXPECT_NE(row.filler, kDefaultAnswer) << row.name;
         }
     }
-    for (const char* name : {"DefaultSceneServices", "UndoRefreshHooks", "TrackSoloStates",
-                             "ViewCloth", "ViewOfflineState", "ViewSimulations", "HudClockReader",
-                             "TimelineWarpFitter", "HeldKeysSource", "CameraViewService",
-                             "SwatchLibraryService", "ProjectWindows", "ScreenFontMeasurer"})
+    for (const char* name :
+         {"DefaultSceneServices", "UndoRefreshHooks", "TrackSoloStates", "ViewCloth",
+          "ViewOfflineState", "ViewSimulations", "HudClockReader", "TimelineWarpFitter",
+          "HeldKeysSource", "CameraViewService", "SwatchLibraryService", "ProjectWindows",
+          "ScreenFontMeasurer", "AnimTickSource", "ObjectScrap", "SwatchQuestions",
+          "ScreenPixelReader", "TimelineControlEdits"})
         EXPECT_NE(fillerOf(name), kDefaultAnswer) << name;
     EXPECT_EQ(fillerOf("DefaultSceneServices"), "program_startup_detail::ProgramSceneServices");
     EXPECT_EQ(fillerOf("IllustratorOutlineReader"), "ArtworkOutlineReader");
@@ -62,10 +64,10 @@ TEST(LibraryServices, NoLibraryOwedServiceIsLeftToItsDefault) {
     setDefaultSceneServices(kept);
 }
 
-// The services a test fills to know an answer (a seed's ticks, a screen pixel, a build step) are
-// listed as optional, and the program's start leaves them to their default answers; the bins'
-// questions wait for the interface's alert dialog.
-TEST(LibraryServices, TestSeamsAreOptionalAndLeftToTheirDefaults) {
+// The services a test fills to know an answer (a seed's ticks, a screen pixel, a build step, a
+// bin's question) stay optional, so a test may put its own in place; of them only the text
+// build's steps, which no window takes part in, keep their default answer.
+TEST(LibraryServices, TestSeamsAreOptionalAndOnlyTheBuildStepsKeepTheirDefault) {
     started_program::start();
     std::vector<std::string> optional;
     for (const ServiceRow& row : serviceReport())
@@ -73,8 +75,7 @@ TEST(LibraryServices, TestSeamsAreOptionalAndLeftToTheirDefaults) {
     for (const char* name :
          {"AnimTickSource", "CharacterBuildSteps", "ScreenPixelReader", "SwatchQuestions"})
         EXPECT_NE(std::find(optional.begin(), optional.end(), name), optional.end()) << name;
-    for (const char* name : {"AnimTickSource", "CharacterBuildSteps", "ScreenPixelReader"})
-        EXPECT_EQ(fillerOf(name), kDefaultAnswer) << name;
+    EXPECT_EQ(fillerOf("CharacterBuildSteps"), kDefaultAnswer);
 }
 
 // The image shader on the material's Color channel, or none.

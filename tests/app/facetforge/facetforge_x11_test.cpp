@@ -346,50 +346,27 @@ TEST_F(FacetforgeProgram, EditUndoByTwoClicksPutsATumbledCameraBack) {
     EXPECT_TRUE(same(before, shot())) << "Edit > Undo did not put the camera back";
 }
 
-// What a user does with the bundled project: File > Open through the dialog, a letter dragged in
-// Object mode (a click selects it first; the once-a-run Tweak warning is answered), Control+Z,
-// then File > Save Scene As: the file holds what the program saves for the project untouched.
+// What a user does with the bundled project: the program started on it, as the desktop and
+// ./run.sh start it, a letter dragged in Object mode (a click selects it first; the once-a-run
+// Tweak warning is answered), Control+Z, Camera mode again, then Control+S: the project is saved
+// to its own file without a question, and the file holds the bundled project's own bytes again.
 TEST_F(FacetforgeProgram, ADraggedLetterUndoneSavesTheProjectAsItWas) {
-    put(path("title.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
-    start(path("p.vlp"));
+    const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
+    put(path("title.vlp"), bundled);
+    start(path("title.vlp"));
     const std::string window = mainWindow();
     ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
     int x = 0, y = 0;
     origin(window, &x, &y);
     ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
     waitForWindowStill();
-    // A file dialog from the File menu's row: the name typed into its name field, then Enter.
-    const auto fileDialog = [&](int rowY, const std::string& title, const std::string& name) {
-        click(x + 20, y + 10);
-        click(x + 67, y + rowY);
-        const std::string shown =
-            "xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1";
-        std::string dialog;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while ((dialog = output(shown)).empty()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), until) << "no dialog \"" << title << '"';
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        const std::string geometry =
-            output("xdotool getwindowgeometry " + dialog + " | sed -n 's/ *Position: //p'");
-        const int dx = std::atoi(geometry.c_str());
-        const int dy = std::atoi(geometry.c_str() + geometry.find(',') + 1);
-        click(dx + 200, dy + 267);
-        ASSERT_EQ(
-            std::system(("xdotool type --delay 20 '" + name + "'; xdotool key Return").c_str()), 0);
-        const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!output(shown).empty() && std::chrono::steady_clock::now() < gone)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        waitForWindowStill();
-    };
-    ASSERT_NO_FATAL_FAILURE(fileDialog(51, "Select Stridemaker Scene file", path("title.vlp")));
-    // The stem of the "F" in the Main Camera view (upper right) of the opened project.
+    // The stem of the "F" in the Main Camera view (upper right); a click beside it gives the view
+    // the keyboard, and "o" is Object mode.
     const int fx = x + 633, fy = y + 310;
     const std::string at = std::to_string(fx) + " " + std::to_string(fy);
-    ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(fx + 100) + " " +
-                           std::to_string(fy + 100) + " key o")
-                              .c_str()),
-              0);
+    click(fx + 100, fy + 100);
+    ASSERT_EQ(std::system("xdotool key o"), 0);
+    waitForWindowStill();
     click(fx, fy);
     // Past the double-click time: a press soon after the click would open the text's dialog.
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -404,26 +381,30 @@ TEST_F(FacetforgeProgram, ADraggedLetterUndoneSavesTheProjectAsItWas) {
     ASSERT_EQ(warning.size(), 1u) << "the first drag of the run gave no Tweak warning";
     ASSERT_EQ(std::system("xdotool key Return"), 0);
     waitForWindowStill();
-    const auto dragAndUndo = [&] {
-        const std::vector<plat::Rgb> before = capture(x_, y_, width_, height_);
-        ASSERT_EQ(drag(), 0);
-        ASSERT_TRUE(waitForChange(before)) << "the drag moved nothing";
-        ASSERT_EQ(std::system("xdotool key ctrl+z"), 0);
-        waitForWindowStill();
-    };
-    // Every undo also puts the scene's objects in the Object List's order (the reverse of its
-    // rows), which the bundled project was not written in: the reference is saved after a first
-    // undone drag, with the letter selected (the selection and what follows it are saved too).
-    ASSERT_NO_FATAL_FAILURE(dragAndUndo());
-    ASSERT_NO_FATAL_FAILURE(fileDialog(138, "Save As", path("reference.vlp")));
-    const std::string reference = get(path("reference.vlp"));
-    ASSERT_FALSE(reference.empty()) << "Save Scene As wrote nothing";
-    ASSERT_NO_FATAL_FAILURE(dragAndUndo());
-    ASSERT_NO_FATAL_FAILURE(fileDialog(138, "Save As", path("after.vlp")));
-    // Compared as a whole, without printing two projects on a failure.
-    EXPECT_TRUE(get(path("after.vlp")) == reference)
-        << "the undone drag left the project changed: diff " << path("reference.vlp") << " "
-        << path("after.vlp");
+    const std::vector<plat::Rgb> before = capture(x_, y_, width_, height_);
+    ASSERT_EQ(drag(), 0);
+    ASSERT_TRUE(waitForChange(before)) << "the drag moved nothing";
+    ASSERT_EQ(std::system("xdotool key ctrl+z"), 0);
+    waitForWindowStill();
+    // Back to Camera mode, in which the project was saved.
+    ASSERT_EQ(std::system("xdotool key c"), 0);
+    waitForWindowStill();
+    // The file goes, so that only the save can bring it back.
+    std::filesystem::remove(path("title.vlp"));
+    ASSERT_EQ(std::system("xdotool key ctrl+s"), 0);
+    waitForWindowStill();
+    EXPECT_TRUE(windowsNamed("Save As", 0).empty()) << "Control+S asked for a name";
+    const std::string after = get(path("title.vlp"));
+    ASSERT_FALSE(after.empty()) << "Control+S saved nothing to the project's file";
+    // Compared as a whole, without printing two projects on a failure; the file saved is kept
+    // beside the temporary folder for the diff.
+    if (after != bundled) {
+        const std::string kept =
+            (std::filesystem::temp_directory_path() / "undone-drag-title.vlp").string();
+        put(kept, after);
+        ADD_FAILURE() << "the undone drag left the project changed: diff " << FF_EXAMPLES_DIR
+                      << "/title.vlp " << kept;
+    }
 }
 
 // The program as it looks on the bundled project: the main window, the File menu open, and the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "scene/undo_services.h"
+#include "sim/flag_cloth.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
@@ -135,6 +137,9 @@ TEST_F(VelloranAppTest, StartUpMakesTheManagersInTheirOrder) {
     EXPECT_EQ(theApp(), app_.get());
     EXPECT_EQ(sceneManager(), app_->sceneManager());
     EXPECT_EQ(objectScrap(), app_->objectScrap());
+    // One set of flag units and wind forces: the one the Forces panel and the flags use.
+    EXPECT_EQ(app_->forcesManager(), flagEnvironment().forces);
+    EXPECT_EQ(app_->flagUnitManager(), flagEnvironment().flagUnits);
     // The movie layer writes here, so the notice is not shown.
     EXPECT_TRUE(VelloranApp::movieProbeAvailable());
     EXPECT_TRUE(ff_test::alerts().empty());
@@ -532,6 +537,38 @@ TEST_F(VelloranAppTest, CommandLineOpensProjectsOfEitherCaseAndRefusesOthers) {
     EXPECT_NE(ff_test::alerts()[0].find("Unable to open: " + path("p.vlpx")), std::string::npos);
     // The project stays as it was.
     EXPECT_EQ(app_->projectPath(), path("P.VLP"));
+}
+
+// The desktop entry and ./run.sh name the project as typed, often relative to the working folder,
+// and a new user has no preferences file yet: the project opened is still the one Save writes to
+// without asking, and the Render Queue's "Add Current" gets its whole path.
+TEST_F(VelloranAppTest, ACommandLineProjectKeepsItsWholePathSoSaveAsksNothing) {
+    startedApp();
+    ASSERT_EQ(saveProjectAs(*app_->sceneManager(), path("p.vlp"), false), 0);
+    const std::string saved = get(path("p.vlp"));
+    const std::filesystem::path workingFolder = std::filesystem::current_path();
+    std::filesystem::create_directories(path("sub"));
+    std::filesystem::current_path(path("sub"));
+    struct Case {
+        const char* typed;
+        bool prefsFile;
+    };
+    for (const Case& c : {Case{"./../sub/../p.vlp", true}, Case{"../p.vlp", false}}) {
+        SCOPED_TRACE(c.typed);
+        if (!c.prefsFile) std::filesystem::remove(prefsFilePath());
+        app_->setProjectPath("");
+        EXPECT_TRUE(app_->openCommandLineFile(c.typed));
+        EXPECT_EQ(app_->projectPath(), path("p.vlp"));
+        // Save writes the opened file again and asks nothing.
+        std::filesystem::remove(path("p.vlp"));
+        answerWith(2);
+        questions.clear();
+        app_->dispatchMenuCommand(1007);
+        EXPECT_TRUE(questions.empty()) << "Save asked for a name";
+        EXPECT_FALSE(get(path("p.vlp")).empty());
+        put(path("p.vlp"), saved);
+    }
+    std::filesystem::current_path(workingFolder);
 }
 
 TEST(AppQuestions, AClosedAlertIsTheLastButton) {
