@@ -242,9 +242,15 @@ LumiTextDialog::LumiTextDialog(const vlRect& bounds, const char* title, TextBloc
                                        fontMenu_.get(), &texts_->fontEntries());
 
     defaultAttr_ = std::make_unique<TextAttr>();
-    placeDefaultFont(fontName);
-    if (block != nullptr && block->charCount() > 0)
+    // A text's last character gives the default before any font is looked up: the attribute
+    // default ("Times New Roman") is resolved, and its stand-in told of, only for a text that
+    // has no characters to take a font from.
+    if (block != nullptr && block->charCount() > 0) {
         defaultAttr_->copyFrom(*block->attrAt(block->charCount() - 1));
+        lookUpDefaultFont();
+    } else {
+        placeDefaultFont(fontName);
+    }
     alignmentIndex_ = std::clamp(static_cast<int>(defaultAttr_->Alignment), 0, 4);
 
     buildControls(width, height);

@@ -31,6 +31,7 @@
 #include "text/character_objects.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
+#include "text/text_services.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/track_manager.h"
 #include "toolkit/controls/vl_caption.h"
@@ -139,6 +140,47 @@ TEST_F(TextDialogTest, ANewTextOpensWithSize72AutomaticLeadingAndCentred) {
         if (std::string(c.expected) == "DejaVu Sans") {
             EXPECT_EQ(d->fontPane()->currentFontName(), "DejaVu Sans");
         }
+        d.reset();
+        deleteSceneMember(block);
+    }
+}
+
+// Opening a text as a double-click does (no start font, the fonts substituted silently, then the
+// last character's attributes taken): a text in an installed font is opened without a word about
+// the attribute default "Times New Roman"; a text in a missing font is told of once, with the
+// font that stands in for it named.
+TEST_F(TextDialogTest, OpeningATextTellsOnlyOfItsOwnMissingFonts) {
+    const struct {
+        const char* font;
+        std::vector<std::string> told;  // pieces of the one notice shown, none for no notice
+    } cases[] = {
+        {"DejaVu Sans Bold", {}},
+        {"Nope Font",
+         {"This text uses fonts that are not available on this computer.",
+          "Missing fonts: Nope Font (\"", "\" is used in its place)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        forgetFontSubstitutionNotices();
+        auto* block = new TextBlock(scene_.get(), "T Block");
+        TextAttr attr;
+        attr.Name = c.font;
+        for (const char code : {'T', 'i'})
+            block->insertChar(block->charCount(), static_cast<uint8_t>(code), attr, true);
+        // As a scene file leaves it: the block's fonts carry their names.
+        block->addFont(new velloran::Font())->fontName = c.font;
+        ff_test::alerts().clear();
+        auto d = open(block, "");
+        if (d->substituteEditFonts()) d->refreshDefaultAttribute();
+        const std::vector<std::string> told = ff_test::alerts();
+        ASSERT_EQ(told.size(), c.told.empty() ? 0u : 1u) << (told.empty() ? "" : told[0]);
+        for (const std::string& piece : c.told) {
+            EXPECT_NE(told[0].find(piece), std::string::npos) << piece << "\n" << told[0];
+        }
+        if (!told.empty()) {
+            EXPECT_EQ(told[0].find("Times New Roman"), std::string::npos) << told[0];
+        }
+        EXPECT_EQ(d->defaultAttr().Name, c.font);
         d.reset();
         deleteSceneMember(block);
     }
