@@ -343,11 +343,25 @@ std::vector<InstalledFont> facesOfFile(const std::string& path) {
         names.push_back(type1FaceName(path));
         kind = kFontType1;
     }
+    // A Type 1 font's metrics come in files of their own beside it.
+    std::array<std::string, 2> further;
+    if (kind == kFontType1) {
+        const std::string stem = path.substr(0, path.find_last_of('.'));
+        for (const char* ext : {".afm", ".AFM", ".pfm", ".PFM"}) {
+            if (!further[0].empty()) break;
+            if (std::filesystem::is_regular_file(stem + ext, ec)) further[0] = stem + ext;
+        }
+        for (const char* ext : {".inf", ".INF"}) {
+            if (further[1].empty() && std::filesystem::is_regular_file(stem + ext, ec))
+                further[1] = stem + ext;
+        }
+    }
     for (const std::string& name : names) {
         if (name.empty()) continue;
         InstalledFont entry;
         entry.kind = kind;
         entry.filePath = path;
+        entry.furtherFiles = further;
         entry.fullName = name;
         entry.faceName = name;
         entry.weight = 400;

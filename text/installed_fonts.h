@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct InstalledFont {
     std::string displayName;  // fullName without a trailing plain-style word
     int groupSize = 0;        // on a family's first entry: how many further entries belong to it
     int menuId = 0;           // command id in the font menu (position + 1)
+    // A Type 1 font's metrics files found beside its outline file when it was listed: the font
+    // metrics (.afm, else .pfm) and the font information (.inf); empty when there was none.
+    std::array<std::string, 2> furtherFiles;
 };
 
 // The program-wide list of installed fonts, empty until first built. It is used on the main

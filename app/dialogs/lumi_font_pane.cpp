@@ -57,6 +57,17 @@ const vlColor kSelectedFrame(kFull / 4, kFull / 4, kFull / 2, vlColor::kModelRGB
 const vlColor kGripColor(15531, 15531, 15531, vlColor::kModelRGB);
 const vlColor kSeparatorColor(16448, 16448, 16448, vlColor::kModelRGB);
 
+// The interface font: labels without previews, and those their own font cannot draw.
+const char kInterfaceFace[] = "Arial";
+
+// The choice a label is drawn with: in its own font while previews are on, unless that font has
+// no glyphs for the label's characters (a symbol or CJK font would draw boxes).
+plat::FontChoice labelFont(bool previews, const std::string& face, const std::string& label) {
+    plat::FontChoice own{face, kLabelFontHeight, false, false};
+    if (previews && plat::fontDrawsText(own, label)) return own;
+    return plat::FontChoice{kInterfaceFace, kLabelFontHeight, false, false};
+}
+
 vlColor halfOf(const vlColor& c) {
     return vlColor(c.red() / 2, c.green() / 2, c.blue() / 2, vlColor::kModelRGB);
 }
@@ -649,11 +660,9 @@ bool LumiFontPane::draw(vlEvent& /*event*/) {
             continue;
         }
         const int start = familyStart(row);
-        const std::string face = showPreviews_ && row < favoriteCount_
-                                     ? (*entries_)[static_cast<size_t>(start)].fullName
-                                 : showPreviews_ ? label
-                                                 : "Arial";
-        device.setTextFont(plat::FontChoice{face, kLabelFontHeight, false, false});
+        const std::string face =
+            row < favoriteCount_ ? (*entries_)[static_cast<size_t>(start)].fullName : label;
+        device.setTextFont(labelFont(showPreviews_, face, label));
         device.setTextBrush(ink);
         const std::string shown = fitted(device, label, w - d - 36);
         device.drawText(shown.c_str(), vlRect(d + 20, top + 2, w - 16, top + kRowHeight),
@@ -686,8 +695,7 @@ void LumiFontPane::drawStyleColumn(vlDevice& device, int row) {
         }
         const InstalledFont& entry = (*entries_)[static_cast<size_t>(start + i)];
         const std::string text = styleNameOf(entry.displayName, family);
-        device.setTextFont(plat::FontChoice{showPreviews_ ? entry.fullName : std::string("Arial"),
-                                            14, false, false});
+        device.setTextFont(lumi_font_pane_detail::labelFont(showPreviews_, entry.fullName, text));
         device.setTextBrush(focused ? plat::Rgb{0, 0, 0} : plat::Rgb{90, 90, 90});
         const std::string shown = lumi_font_pane_detail::fitted(device, text, d - 6 - 16);
         device.drawText(shown.c_str(), vlRect(5, y + 2, d - 1, y + kRowHeight), plat::kTextVCenter);

@@ -2,17 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/dialogs/lumi_lens_dialog.h"
 #include "platform/window/native_window.h"
 #include "project/libraries/lumi_gradient_manager.h"
+#include "project/libraries/lumi_preset_style.h"
+#include "project/libraries/swatch_library_files.h"
 #include "toolkit/controls/vl_button.h"
+#include "toolkit/controls/vl_caption.h"
 #include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_color_opacity_picker.h"
+#include "toolkit/controls/vl_edit_field.h"
 #include "toolkit/controls/vl_fill.h"
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_picture_button.h"
+#include "toolkit/controls/vl_scrollbar.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_event.h"
 #include "toolkit/vl_picture.h"
@@ -42,8 +49,13 @@ vlPoint& rememberedPosition() {
 
 }  // namespace
 
-LumiGradientEditor::LumiGradientEditor(const GradientUnit& source, GradientUndoHistory& history)
-    : LumiDialog(vlRect(0, 0, 544, 687), "Gradient Editor"), history_(history) {
+LumiGradientEditor::LumiGradientEditor(const GradientUnit& source, GradientUndoHistory& history,
+                                       const char* presetFolder, bool selectFirstPreset,
+                                       int scrollRow)
+    : LumiDialog(vlRect(0, 0, 544, 687), "Gradient Editor"),
+      history_(history),
+      presetFolder_(presetFolder != nullptr && *presetFolder != 0 ? presetFolder
+                                                                  : kGradientLibraryFolder) {
     create();
     unit_.assign(source);
     manager_ = std::make_unique<LumiGradientManager>();
@@ -83,7 +95,21 @@ LumiGradientEditor::LumiGradientEditor(const GradientUnit& source, GradientUndoH
                                                kCancelId, false, nullptr);
     okButton_ =
         std::make_unique<vlButton>(vlRect(437, 655, 497, 675), this, "OK", kOkId, false, nullptr);
+    buildPresetControls();
+    loadPresets();
+    if (selectFirstPreset && !presets_.empty()) {
+        selectedPreset_ = 0;
+        gradient().assign(*static_cast<const Gradient*>(presets_[0]->payload()));
+    }
+    presetBar_->setRange(0, std::max(scrollRow, 0));
+    presetBar_->setPosition(std::max(scrollRow, 0));
     setEditedGradient(true);
+    showPresets(false, true);
+    // Files found beside the index join it in the order they were listed; a folder that is not
+    // there is not made by opening the editor.
+    const std::string folder = libraryFilePath(presetFolder_.c_str(), nullptr, "");
+    std::error_code ec;
+    if (!folder.empty() && std::filesystem::is_directory(folder, ec)) writePresetIndex();
 }
 
 LumiGradientEditor::~LumiGradientEditor() = default;
@@ -175,11 +201,15 @@ void LumiGradientEditor::pushUndo() {
 
 // The level's type comes back with its stops: the boxes follow the restored gradient.
 void LumiGradientEditor::undo() {
-    if (history_.undo(gradient())) setEditedGradient(true);
+    if (!history_.undo(gradient())) return;
+    setEditedGradient(true);
+    clearPresetSelection(true);
 }
 
 void LumiGradientEditor::redo() {
-    if (history_.redo(gradient())) setEditedGradient(true);
+    if (!history_.redo(gradient())) return;
+    setEditedGradient(true);
+    clearPresetSelection(true);
 }
 
 // ---- commands and keys ----
@@ -195,6 +225,7 @@ bool LumiGradientEditor::onCommand(vlEvent& event) {
         helpButton_->refresh();
         return true;
     }
+    if (presetCommand(event)) return true;
     if (id == kBlendMenuId) {
         pushUndo();
         const int32_t item = blendMenu_->selectedId(nullptr);
@@ -205,6 +236,7 @@ bool LumiGradientEditor::onCommand(vlEvent& event) {
         picker_->setFieldMode(item == kBlendRGB ? 0 : 1);
         control_->setGradient(&g);
         refreshPreview();
+        clearPresetSelection(true);
         return true;
     }
     if (id >= kFirstTypeId && id <= kFirstTypeId + 11) {
@@ -212,6 +244,7 @@ bool LumiGradientEditor::onCommand(vlEvent& event) {
         if (event.value == vlControl::kChangeBegins) return true;
         pushUndo();
         setType((id - kFirstTypeId) / 2);
+        clearPresetSelection(true);
         return true;
     }
     if (id == kPickerId) {
@@ -229,6 +262,7 @@ bool LumiGradientEditor::onCommand(vlEvent& event) {
         control_->syncCurrentStops();
         control_->refresh();
         if (event.value == 0) refreshPreview();
+        clearPresetSelection(true);
         return true;
     }
     if (id == kPickerStepId) {
@@ -253,6 +287,7 @@ bool LumiGradientEditor::onCommand(vlEvent& event) {
             picker_->setOpacity(c.rgbRed() / 65535.0);
             refreshPreview();
         }
+        clearPresetSelection(true);
         return true;
     }
     if (id == kStopControlId) {
@@ -262,6 +297,7 @@ bool LumiGradientEditor::onCommand(vlEvent& event) {
         }
         showCurrentStops();
         refreshPreview();
+        if (event.value == LumiGradient::kReportChanged) clearPresetSelection(true);
         return true;
     }
     return LumiDialog::onCommand(event);
@@ -396,14 +432,17 @@ bool LumiGradientEditor::onDoubleClick(vlEvent& event) {
     return onMouseUp(event);
 }
 
-EditorResult runGradientEditor(GradientUnit& unit, GradientUndoHistory& history) {
-    LumiGradientEditor editor(unit, history);
+EditorResult runGradientEditor(GradientUnit& unit, GradientUndoHistory& history,
+                               bool selectFirstPreset) {
+    static int scrollRow = 0;
+    LumiGradientEditor editor(unit, history, kGradientLibraryFolder, selectFirstPreset, scrollRow);
     vlPoint& position = rememberedPosition();
     editor.moveTo(position.x(), position.y());
     CarriedStops& carried = carriedStops();
     editor.gradientControl()->setCurrentStops(carried.hasColor, carried.color, carried.hasOpacity,
                                               carried.opacity);
     const bool accepted = editor.runModal();
+    scrollRow = editor.presetScrollRow();
     int x = position.x(), y = position.y();
     if (editor.handle()) plat::screenPosition(editor.handle(), &x, &y);
     position.set(x, y);

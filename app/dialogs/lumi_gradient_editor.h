@@ -3,17 +3,24 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "app/controls/lumi_swatch_control.h"
 #include "app/dialogs/lumi_dialog.h"
 #include "app/dialogs/lumi_gradient_control.h"
 #include "app/dialogs/lumi_gradient_undo.h"
+#include "core/folders.h"
 #include "materials/shaders/gradient_unit.h"
 #include "materials/shaders/shader.h"
 
 class LumiGradientManager;
+class LumiPresetStyle;
 class vlButton;
+class vlCaption;
 class vlCheckbox;
+class vlEditField;
+class vlScrollbar;
 class vlColorOpacityPicker;
 class vlFill;
 class vlMenu;
@@ -24,7 +31,12 @@ class vlPictureButton;
 // colour or opacity (the picker), with a 176 x 142 preview that a drag pans, an Alt-drag zooms
 // and a Control-drag turns. The opener copies the unit back only when the run is accepted (OK).
 // Edits are recorded in the history the opener hands in, which it keeps for its shader.
-class LumiGradientEditor : public LumiDialog {
+//
+// The lower half lists the presets of the gradient folder as 40 swatches (8 a row, scrolled by
+// rows): a click selects one, a double-click loads its gradient, a drop reorders the list, the
+// "Presets" menu saves, duplicates and deletes them and the name field renames the selected one.
+// Every change reaches the folder at once; names the user types never become paths.
+class LumiGradientEditor : public LumiDialog, public LumiSwatchPresetHost {
   public:
     static constexpr int32_t kOkId = 1;
     static constexpr int32_t kCancelId = 2;
@@ -40,8 +52,25 @@ class LumiGradientEditor : public LumiDialog {
     static constexpr int32_t kBlendRGB = 3;
     static constexpr int kPreviewWidth = 176;
     static constexpr int kPreviewHeight = 142;
+    // The presets.
+    static constexpr int32_t kPresetMenuId = 37;
+    static constexpr int32_t kPresetNameId = 38;
+    static constexpr int32_t kPresetBarId = 39;
+    static constexpr int32_t kFirstSwatchId = 40;  // .. 79, row by row
+    static constexpr int kSwatchColumns = 8;
+    static constexpr int kSwatchRows = 5;
+    static constexpr int kSwatchSide = 60;
+    // "Presets" menu items.
+    static constexpr int32_t kSavePreset = 1;
+    static constexpr int32_t kDuplicatePreset = 2;
+    static constexpr int32_t kDeletePreset = 3;
+    static constexpr int32_t kClearCurrent = 4;
 
-    LumiGradientEditor(const GradientUnit& source, GradientUndoHistory& history);
+    // presetFolder: the folder of the libraries folder the presets live in; selectFirstPreset
+    // loads the first preset's gradient; scrollRow: the preset row shown first.
+    LumiGradientEditor(const GradientUnit& source, GradientUndoHistory& history,
+                       const char* presetFolder = kGradientLibraryFolder,
+                       bool selectFirstPreset = false, int scrollRow = 0);
     ~LumiGradientEditor() override;
 
     std::string className() const override { return "LumiGradientEditor"; }
@@ -67,6 +96,19 @@ class LumiGradientEditor : public LumiDialog {
     void undo();
     void redo();
 
+    // --- presets ---
+
+    int presetCount() const { return static_cast<int>(presets_.size()); }
+    const LumiPresetStyle& preset(int index) const { return *presets_[static_cast<size_t>(index)]; }
+    int selectedPreset() const { return selectedPreset_; }
+    int presetScrollRow() const;
+    vlEditField* presetNameField() const { return nameField_.get(); }
+    vlScrollbar* presetBar() const { return presetBar_.get(); }
+    LumiSwatchControl* presetSwatch(int i) const { return swatches_[static_cast<size_t>(i)].get(); }
+    const std::string& currentPresetName() const { return currentPresetName_; }
+    // A double-click (target none) or a drop of one preset swatch on another.
+    void presetDropped(LumiSwatchControl* dragged, LumiSwatchControl* target) override;
+
   private:
     void pushUndo();
     void setEditedGradient(bool keepType);
@@ -75,6 +117,26 @@ class LumiGradientEditor : public LumiDialog {
     void renderPreview();
     void setType(int type);
     void showHelp();
+
+    void buildPresetControls();
+    void loadPresets();
+    void showPresets(bool scrollToSelection, bool loadSelected);
+    void refreshPresetSwatches();
+    void clearPresetSelection(bool clearName);
+    void selectPresetOnly(int index);
+    bool presetCommand(vlEvent& event);
+    void presetMenuChosen(int32_t item);
+    void savePreset();
+    void duplicatePreset();
+    void deletePreset();
+    void renamePreset();
+    void writePresetIndex();
+    void insertPreset(int index, std::unique_ptr<LumiPresetStyle> preset);
+    // The names of the list and of the folder's preset files (the names a new one must not take).
+    std::vector<std::string> takenPresetNames() const;
+    // A preset whose name equals name ignoring letter case, or whose file would be that of name;
+    // except is left out (-1: none).
+    bool presetNameClashes(const std::string& name, int except) const;
 
     GradientUnit unit_{"Editor Gradient"};
     GradientUndoHistory& history_;
@@ -96,8 +158,20 @@ class LumiGradientEditor : public LumiDialog {
     int pressX_ = 0;
     int pressY_ = 0;
     double pressZoom_ = 100.0;
+
+    std::string presetFolder_;
+    std::vector<std::unique_ptr<LumiPresetStyle>> presets_;
+    int selectedPreset_ = -1;
+    std::string currentPresetName_;
+    std::unique_ptr<vlMenu> presetMenu_;
+    std::unique_ptr<vlCaption> nameCaption_;
+    std::unique_ptr<vlEditField> nameField_;
+    std::unique_ptr<vlScrollbar> presetBar_;
+    std::vector<std::unique_ptr<LumiSwatchControl>> swatches_;
 };
 
 // Runs the editor on the unit with the shader's own history; on accepted the unit holds the
-// edited copy. Its stop control's current stops carry over between openings.
-EditorResult runGradientEditor(GradientUnit& unit, GradientUndoHistory& history);
+// edited copy. Its stop control's current stops, its place and the preset row shown carry over
+// between openings.
+EditorResult runGradientEditor(GradientUnit& unit, GradientUndoHistory& history,
+                               bool selectFirstPreset = false);

@@ -242,9 +242,15 @@ LumiTextDialog::LumiTextDialog(const vlRect& bounds, const char* title, TextBloc
                                        fontMenu_.get(), &texts_->fontEntries());
 
     defaultAttr_ = std::make_unique<TextAttr>();
-    placeDefaultFont(fontName);
-    if (block != nullptr && block->charCount() > 0)
+    // A text's last character gives the default before any font is looked up: the attribute
+    // default ("Times New Roman") is resolved, and its stand-in told of, only for a text that
+    // has no characters to take a font from.
+    if (block != nullptr && block->charCount() > 0) {
         defaultAttr_->copyFrom(*block->attrAt(block->charCount() - 1));
+        lookUpDefaultFont();
+    } else {
+        placeDefaultFont(fontName);
+    }
     alignmentIndex_ = std::clamp(static_cast<int>(defaultAttr_->Alignment), 0, 4);
 
     buildControls(width, height);
@@ -487,6 +493,11 @@ void LumiTextDialog::loadTextBlock(TextBlock* block, const char* fontName) {
 
     vlRect client;
     clientRect(&client);
+    // The scrap outlives the text field that held it: it is the dialog's, not the block's.
+    TextBlock* scrap = nullptr;
+    int scrapStart = 0;
+    int scrapLength = 0;
+    if (textEdit_) textEdit_->privateScrap(&scrap, &scrapStart, &scrapLength);
     if (textEdit_) textEdit_->releaseTextBlock();
     textEdit_.reset();
     if (block != nullptr) {
@@ -495,8 +506,10 @@ void LumiTextDialog::loadTextBlock(TextBlock* block, const char* fontName) {
                    client.height() - kBarThickness),
             this, kTextEditId, maxWidth, block, *defaultAttr_);
         textEdit_->applyAttribute(*defaultAttr_);
+        if (scrap != nullptr) textEdit_->setPrivateScrap(scrap, scrapStart, scrapLength);
         textEdit_->refresh();
     }
+    delete scrap;
     updateScrollbars(false);
     refreshControls();
     layoutControls(0, 0);
@@ -731,6 +744,21 @@ LumiTextDialog*& openDialog() {
     return dialog;
 }
 
+// The text editor's scrap as the session answers it: a copy made in the session's editor scene
+// with its range, for the next dialog. Nothing when the editor holds no scrap.
+void answerEditorText(LumiTextDialog& dialog, TextDialogSession& session) {
+    if (dialog.textEdit() == nullptr || session.editorTextScene == nullptr) return;
+    TextBlock* scrap = nullptr;
+    int start = 0;
+    int length = 0;
+    dialog.textEdit()->privateScrap(&scrap, &start, &length);
+    if (scrap == nullptr) return;
+    session.editorTextOut = TextBlock::copyFrom(session.editorTextScene, *scrap, 2);
+    delete scrap;
+    session.editorValues[0] = start;
+    session.editorValues[1] = length;
+}
+
 }  // namespace lumi_text_dialog_detail
 
 bool giveBlockToOpenTextDialog(TextBlock& block, const std::string& startFont) {
@@ -751,6 +779,10 @@ void runTextDialogSession(TextDialogSession& session) {
     dialog->setCenterTextBlock(session.centre);
     dialog->setRebuildAllCharacters(false);
     if (dialog->substituteEditFonts() && block->charCount() > 0) dialog->refreshDefaultAttribute();
+    // The text editor's private scrap carries over from the last dialog.
+    if (session.editorText != nullptr && dialog->textEdit() != nullptr)
+        dialog->textEdit()->setPrivateScrap(session.editorText, session.editorValues[0],
+                                            session.editorValues[1]);
     {
         openDialog() = dialog.get();
         struct Closed {
@@ -771,6 +803,7 @@ void runTextDialogSession(TextDialogSession& session) {
     session.windowY = y;
     session.windowWidth = w;
     session.windowHeight = h;
+    answerEditorText(*dialog, session);
     if (dialog->committed()) {
         session.whitespace = dialog->createWhitespaces();
         // None when the build deleted the block (a text left without characters).

@@ -14,6 +14,7 @@ class LumiTextEdit;
 class LumiTextManager;
 class TextAttr;
 class TextBlock;
+struct InstalledFont;
 class vlButton;
 class vlCaption;
 class vlCheckbox;
@@ -239,6 +240,11 @@ class MenuFontSink : public FontMenuSink {
 // The suggestion for a favourite of the font at the size: "<font>-<size>", then "<...> 1",
 // "<...> 2" ... while the name is a favourite's or an installed font's.
 std::string favoriteNameSuggestion(const std::string& fontName, double size, int* counter);
+
+// Whether the files of a font record can be read, as choosing the font checks them: a Type 1
+// font's outline file (.pfa, .pfb, .t1) and the further files listed with it, a TrueType or
+// OpenType font's file (.ttf, .otf, .ttc). A record of any other kind cannot.
+bool fontFileReadable(const InstalledFont& record);
 
 // Runs the dialog on the object commands' session: the answer is the built block on an OK that
 // ran to its end, nothing on Cancel.

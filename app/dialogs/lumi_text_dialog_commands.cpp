@@ -1,6 +1,7 @@
 // The 3D Text dialog's commands: the attribute controls into the text field's selection, the
 // font pane and the font menu, favourites, the wrap width, and OK and Cancel.
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "scene/object.h"
 #include "scene/scene_x.h"
 #include "text/character_objects.h"
+#include "text/fonts/font.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_layout.h"
@@ -179,14 +181,29 @@ bool orientationsDiffer(const std::vector<ObjectX*>& letters) {
     return false;
 }
 
-// Whether a font record's file can be read: the outline file of a TrueType or OpenType font,
-// the font file of a Type 1 font.
-bool fontFileReadable(const InstalledFont& record) {
-    if (record.kind < 0 || record.kind > 2 || record.filePath.empty()) return false;
-    return access(record.filePath.c_str(), R_OK) == 0;
+bool readable(const std::string& path) {
+    return !path.empty() && access(path.c_str(), R_OK) == 0;
 }
 
 }  // namespace lumi_text_dialog_commands_detail
+
+bool fontFileReadable(const InstalledFont& record) {
+    using lumi_text_dialog_commands_detail::readable;
+    const char* path = record.filePath.c_str();
+    if (record.kind == kFontType1) {
+        // Debian names its Type 1 files .t1.
+        const size_t dot = record.filePath.find_last_of('.');
+        const bool t1 = dot != std::string::npos && strcasecmp(path + dot, ".t1") == 0;
+        if (!(velloran::isType1FontFile(path) || t1) || !readable(record.filePath)) return false;
+        // The metrics files listed with it must still be there.
+        for (const std::string& further : record.furtherFiles)
+            if (!further.empty() && !readable(further)) return false;
+        return true;
+    }
+    if (record.kind == kFontTrueType || record.kind == kFontOpenType)
+        return velloran::isTrueTypeFontFile(path) && readable(record.filePath);
+    return false;
+}
 
 using namespace lumi_text_dialog_commands_detail;
 

@@ -46,11 +46,21 @@ std::string LumiTextDialog::missingFontNotice(const TextBlock& block) {
         installedFontIndex(name.c_str(), &found);
         if (found) continue;
         ++missing;
+        // The font that stands in for it is named, so the user sees what the letters are set in.
+        std::string shown = name;
+        InstalledFontService* service = installedFontService();
+        std::string told;
+        const int standInIndex =
+            service != nullptr ? service->substituteFont(name.c_str(), &told) : -1;
+        const InstalledFontFace* standIn =
+            standInIndex >= 0 ? installedFontAt(standInIndex) : nullptr;
+        if (standIn != nullptr && standIn->fullName != name)
+            shown += " (\"" + standIn->fullName + "\" is used in its place)";
         const std::string separator = listed > 0 ? ", " : "";
-        if (text.size() + separator.size() + name.size() >= kNoticeLimit) continue;
+        if (text.size() + separator.size() + shown.size() >= kNoticeLimit) continue;
         text += separator;
         // Bytes beyond ASCII show as spaces: the notice's font may not have them.
-        for (const char c : name)
+        for (const char c : shown)
             text += static_cast<unsigned char>(c) > 127 ? ' ' : c;
         ++listed;
     }

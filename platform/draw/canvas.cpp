@@ -28,9 +28,13 @@ void setColor(cairo_t* cr, Rgb c) {
 struct FaceCache {
     std::map<std::tuple<std::string, bool, bool>, cairo_font_face_t*> faces;
     std::map<std::string, std::string> families;
+    // The character maps of the matched faces; null where the match had none.
+    std::map<std::tuple<std::string, bool, bool>, FcCharSet*> charsets;
     ~FaceCache() {
         for (auto& [key, face] : faces)
             cairo_font_face_destroy(face);
+        for (auto& [key, set] : charsets)
+            if (set != nullptr) FcCharSetDestroy(set);
     }
 };
 
@@ -191,6 +195,36 @@ std::string resolvedFontFamily(const std::string& family) {
     }
     cache.families.emplace(family, resolved);
     return resolved;
+}
+
+bool fontDrawsText(const FontChoice& choice, std::string_view text) {
+    FaceCache& cache = faceCache();
+    const auto key = std::make_tuple(choice.family, choice.bold, choice.italic);
+    auto it = cache.charsets.find(key);
+    if (it == cache.charsets.end()) {
+        FcCharSet* set = nullptr;
+        if (FcPattern* match = matchPattern(choice.family, choice.bold, choice.italic)) {
+            FcCharSet* found = nullptr;
+            if (FcPatternGetCharSet(match, FC_CHARSET, 0, &found) == FcResultMatch && found)
+                set = FcCharSetCopy(found);
+            FcPatternDestroy(match);
+        }
+        it = cache.charsets.emplace(key, set).first;
+    }
+    // Without a character map the face cannot be judged: it is taken as it comes.
+    if (it->second == nullptr) return true;
+    const auto* bytes = reinterpret_cast<const FcChar8*>(text.data());
+    int left = static_cast<int>(text.size());
+    while (left > 0) {
+        FcChar32 code = 0;
+        const int used = FcUtf8ToUcs4(bytes, &code, left);
+        // Bytes that are no UTF-8 are drawn as they come, whatever the face.
+        if (used <= 0) return true;
+        if (code > 0x20 && !FcCharSetHasChar(it->second, code)) return false;
+        bytes += used;
+        left -= used;
+    }
+    return true;
 }
 
 // ---- Surface ----

@@ -60,6 +60,11 @@ struct FontChoice {
 // The family fontconfig resolves a requested family to ("Arial" -> "Liberation Sans").
 std::string resolvedFontFamily(const std::string& family);
 
+// Whether the face drawn for the choice has a glyph for every visible character of the UTF-8
+// text: a symbol or CJK face may have none for Latin letters and would draw boxes. True when the
+// face's character map cannot be read.
+bool fontDrawsText(const FontChoice& choice, std::string_view text);
+
 // The index of the face of a font file that bears the full name, as fontconfig lists the file's
 // faces; 0 when none does (a single font, or a name fontconfig does not know).
 int fontFaceIndex(const std::string& file, const std::string& fullName);

@@ -316,6 +316,34 @@ TEST_F(SystemFontsTest, TheUrwFontsAreOpenTypeEntriesAndType1FilesAreNotListed) 
         EXPECT_LE(list[i - 1].displayName, list[i].displayName);
 }
 
+// A Type 1 file given by path is listed with the metrics file that lies beside it, which choosing
+// the font then checks; a file without one lists none.
+TEST_F(SystemFontsTest, AType1FileIsListedWithItsMetricsFile) {
+    LumiTextManager manager;
+    manager.buildFontList(nullptr, true);
+    const std::string folder = "/usr/share/fonts/type1/urw-base35/";
+    const struct {
+        std::string file;
+        std::string metrics;
+    } cases[] = {
+        {folder + "D050000L.t1", folder + "D050000L.afm"},
+        {"/usr/share/fonts/X11/Type1/D050000L.pfb", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string face = type1FaceName(c.file);
+        ASSERT_TRUE(addFontFile(c.file, face));
+        const std::vector<InstalledFont>& list = installedFontList();
+        const auto entry = std::find_if(
+            list.begin(), list.end(), [&](const InstalledFont& e) { return e.filePath == c.file; });
+        ASSERT_NE(entry, list.end());
+        EXPECT_EQ(entry->kind, 0);
+        EXPECT_EQ(entry->furtherFiles[0], c.metrics);
+        EXPECT_EQ(entry->furtherFiles[1], "");
+    }
+    forgetAddedFontFiles();
+}
+
 TEST_F(SystemFontsTest, TimesNewRomanFallsBackToAnInstalledSerif) {
     LumiTextManager manager;
     manager.buildFontList(nullptr, true);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/draw/canvas.h"
 #include "tests/toolkit/controls/controls_test_support.h"
 #include "toolkit/controls/vl_scrollbar.h"
 #include "toolkit/vl_event.h"
@@ -303,6 +304,52 @@ TEST_F(FontPaneTest, PaintsTheSelectionTheSeparatorAndTheGrips) {
     }
     // Rows other than the selection keep the background.
     EXPECT_NE(s->pixel(300, 4 * 20 + 2).b, 255);
+}
+
+// Whether a face has glyphs for a text, on faces the setup installs: a music face has no Latin
+// letters, a Latin face no CJK ones.
+TEST(FontDrawsTextTest, FacesWithoutTheTextsCharactersAreFound) {
+    const struct {
+        const char* family;
+        const char* text;
+        bool draws;
+    } cases[] = {
+        {"Noto Music", "Noto Music", false},
+        {"Noto Music", "\xF0\x9D\x84\x9E", true},  // the G clef
+        {"DejaVu Sans", "DejaVu Sans", true},
+        {"DejaVu Sans", "\xE4\xB8\xAD", false},  // a CJK ideograph
+        {"Noto Sans CJK JP", "\xE4\xB8\xAD", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.family) + " / " + c.text);
+        EXPECT_EQ(plat::fontDrawsText(plat::FontChoice{c.family, 14, false, false}, c.text),
+                  c.draws);
+    }
+}
+
+// A family whose font cannot draw its own name (boxes) is labelled in the interface font, as it
+// is with previews off; a font that can is drawn in itself.
+TEST(FontPanePreviewTest, NamesAFontCannotDrawAreShownInTheInterfaceFont) {
+    std::vector<InstalledFont> entries = {entry("Noto Music", "Noto Music"),
+                                          entry("DejaVu Serif", "DejaVu Serif")};
+    ReportingParent parent(vlRect(0, 0, 500, 400));
+    P pane(vlRect(0, 0, 400, 100), &parent, 34, nullptr, &entries);
+    const int d = pane.divider();
+    // The label pixels of a family row.
+    auto labels = [&](bool previews) {
+        pane.setShowPreviews(previews);
+        plat::Surface* s = paintedSurface(&pane);
+        std::vector<std::vector<plat::Rgb>> rows(2);
+        for (int row = 0; row < 2; ++row)
+            for (int y = row * P::kRowHeight; y < (row + 1) * P::kRowHeight; ++y)
+                for (int x = d + 20; x < 400 - 20; ++x)
+                    rows[static_cast<size_t>(row)].push_back(s->pixel(x, y));
+        return rows;
+    };
+    const auto plain = labels(false);
+    const auto previewed = labels(true);
+    EXPECT_TRUE(previewed[0] == plain[0]) << "Noto Music is drawn in its own glyphs";
+    EXPECT_FALSE(previewed[1] == plain[1]) << "DejaVu Serif is not previewed";
 }
 
 }  // namespace lumi_font_pane_test

@@ -10,6 +10,7 @@
 
 #include "platform/window/native_window.h"
 #include "tests/support/started_program.h"
+#include "tests/support/test_files.h"
 #include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_color_opacity_picker.h"
 #include "toolkit/controls/vl_menu.h"
@@ -18,9 +19,10 @@
 
 namespace lumi_gradient_editor_test {
 
-class GradientEditorTest : public ::testing::Test {
+class GradientEditorTest : public ff_test::TempHomeTest {
   protected:
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ff_test::TempHomeTest::SetUp());
         started_program::start();
         plat::resetInputState();
         source_.gradient().clearStops();

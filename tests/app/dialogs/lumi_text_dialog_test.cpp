@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
 #include "exchange/text_block_fonts.h"
+#include "exchange/text_dialog_session.h"
 #include "objects/object_x.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
@@ -31,6 +33,7 @@
 #include "text/character_objects.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
+#include "text/text_services.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/track_manager.h"
 #include "toolkit/controls/vl_caption.h"
@@ -141,6 +144,146 @@ TEST_F(TextDialogTest, ANewTextOpensWithSize72AutomaticLeadingAndCentred) {
         }
         d.reset();
         deleteSceneMember(block);
+    }
+}
+
+// Opening a text as a double-click does (no start font, the fonts substituted silently, then the
+// last character's attributes taken): a text in an installed font is opened without a word about
+// the attribute default "Times New Roman"; a text in a missing font is told of once, with the
+// font that stands in for it named.
+TEST_F(TextDialogTest, OpeningATextTellsOnlyOfItsOwnMissingFonts) {
+    const struct {
+        const char* font;
+        std::vector<std::string> told;  // pieces of the one notice shown, none for no notice
+    } cases[] = {
+        {"DejaVu Sans Bold", {}},
+        {"Nope Font",
+         {"This text uses fonts that are not available on this computer.",
+          "Missing fonts: Nope Font (\"", "\" is used in its place)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        forgetFontSubstitutionNotices();
+        auto* block = new TextBlock(scene_.get(), "T Block");
+        TextAttr attr;
+        attr.Name = c.font;
+        for (const char code : {'T', 'i'})
+            block->insertChar(block->charCount(), static_cast<uint8_t>(code), attr, true);
+        // As a scene file leaves it: the block's fonts carry their names.
+        block->addFont(new velloran::Font())->fontName = c.font;
+        ff_test::alerts().clear();
+        auto d = open(block, "");
+        if (d->substituteEditFonts()) d->refreshDefaultAttribute();
+        const std::vector<std::string> told = ff_test::alerts();
+        ASSERT_EQ(told.size(), c.told.empty() ? 0u : 1u) << (told.empty() ? "" : told[0]);
+        for (const std::string& piece : c.told) {
+            EXPECT_NE(told[0].find(piece), std::string::npos) << piece << "\n" << told[0];
+        }
+        if (!told.empty()) {
+            EXPECT_EQ(told[0].find("Times New Roman"), std::string::npos) << told[0];
+        }
+        EXPECT_EQ(d->defaultAttr().Name, c.font);
+        d.reset();
+        deleteSceneMember(block);
+    }
+}
+
+// The text editor's remembered text (its private scrap) goes into the dialog and comes back out
+// of it, made in the scene the session names: unchanged when the user copied nothing, else what
+// was copied last with its range.
+TEST_F(TextDialogTest, TheRememberedEditorTextGoesInAndComesBackOut) {
+    SceneX editorScene("Text Editor");
+    auto* remembered = new TextBlock(&editorScene, "Remembered");
+    TextAttr attr;
+    attr.Name = "DejaVu Sans";
+    for (const char code : {'H', 'e', 'l', 'l', 'o'})
+        remembered->insertChar(remembered->charCount(), static_cast<uint8_t>(code), attr, true);
+    const struct {
+        const char* typed;  // typed and copied, or nothing
+        std::string text;
+        int start;
+        int length;
+    } cases[] = {{nullptr, "Hello", 1, 3}, {"Hi", "Hi", 0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto* block = new TextBlock(scene_.get(), "T Block");
+        TextDialogSession session;
+        session.x = 20;
+        session.y = 20;
+        session.width = 990;
+        session.height = 500;
+        session.block = block;
+        session.startFont = "DejaVu Sans";
+        session.editorText = remembered;
+        session.editorValues[0] = 1;
+        session.editorValues[1] = 3;
+        session.editorTextScene = &editorScene;
+        std::string scrapSeen;
+        setDialogHook([&](vlWindow& shown) {
+            auto* d = dynamic_cast<D*>(&shown);
+            ASSERT_NE(d, nullptr);
+            TextBlock* scrap = nullptr;
+            int start = -1;
+            int length = -1;
+            d->textEdit()->privateScrap(&scrap, &start, &length);
+            ASSERT_NE(scrap, nullptr);
+            scrapSeen = textOf(*scrap) + "/" + std::to_string(start) + "/" + std::to_string(length);
+            delete scrap;
+            if (c.typed != nullptr) {
+                type(*d, c.typed);
+                d->textEdit()->selectAll();
+                vlEvent e(d->textEdit(), 0, 0, 0);
+                e.key = 'c';
+                e.control = true;
+                d->textEdit()->onKeyDown(e);
+            }
+            d->sendCommand(D::kCancelId, 0, 22);
+        });
+        runTextDialogSession(session);
+        setDialogHook(nullptr);
+        EXPECT_EQ(scrapSeen, "Hello/1/3");
+        ASSERT_NE(session.editorTextOut, nullptr);
+        EXPECT_EQ(session.editorTextOut->scene(), &editorScene);
+        EXPECT_EQ(textOf(*session.editorTextOut), c.text);
+        EXPECT_EQ(session.editorValues[0], c.start);
+        EXPECT_EQ(session.editorValues[1], c.length);
+        deleteSceneMember(session.editorTextOut);
+        deleteSceneMember(block);
+    }
+    deleteSceneMember(remembered);
+}
+
+// Choosing a font checks its files as its kind has them: a Type 1 font's outline file and the
+// metrics files listed with it, a TrueType or OpenType font's one file, each by its extension.
+TEST_F(TextDialogTest, AFontsFilesAreCheckedAsItsKindHasThem) {
+    for (const char* name : {"a.pfb", "b.t1", "b.afm", "c.ttf", "d.otf"})
+        put(path(name), "x");
+    const struct {
+        const char* what;
+        int kind;
+        std::string file;
+        std::array<std::string, 2> further;
+        bool readable;
+    } cases[] = {
+        {"Type 1 .pfb", 0, path("a.pfb"), {}, true},
+        {"Type 1 .t1 with its metrics", 0, path("b.t1"), {path("b.afm"), ""}, true},
+        {"Type 1 metrics gone", 0, path("a.pfb"), {path("a.afm"), ""}, false},
+        {"Type 1 information gone", 0, path("b.t1"), {path("b.afm"), path("b.inf")}, false},
+        {"Type 1 outline gone", 0, path("gone.pfb"), {}, false},
+        {"Type 1 record on a TrueType file", 0, path("c.ttf"), {}, false},
+        {"TrueType", 1, path("c.ttf"), {}, true},
+        {"OpenType", 2, path("d.otf"), {}, true},
+        {"TrueType record on a Type 1 file", 1, path("a.pfb"), {}, false},
+        {"TrueType file gone", 1, path("gone.ttf"), {}, false},
+        {"no kind", 3, path("c.ttf"), {}, false},
+        {"separator", 0, "", {}, false},
+    };
+    for (const auto& c : cases) {
+        InstalledFont record;
+        record.kind = c.kind;
+        record.filePath = c.file;
+        record.furtherFiles = c.further;
+        EXPECT_EQ(fontFileReadable(record), c.readable) << c.what;
     }
 }
 
