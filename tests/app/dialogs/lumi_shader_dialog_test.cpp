@@ -6,8 +6,11 @@
 #include "app/dialogs/lumi_shader_dialog.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,6 +168,25 @@ TEST(ShaderDialogTest, ControlsShowTheRowValuesAndReadThemBack) {
     EXPECT_TRUE(dynamic_cast<LumiShaderParamCheckbox&>(*rows[6]).checked);
 }
 
+TEST(ShaderDialogTest, ColourComponentsBecomeSixteenBitChannelsWithinRange) {
+    struct Case {
+        float component;
+        uint16_t channel;
+    };
+    const Case cases[] = {
+        {0.0f, 0},
+        {0.5f, 32767},
+        {1.0f, 65535},
+        // A colour read from a file can hold anything: it must not wrap around.
+        {1.5f, 65535},
+        {-0.2f, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {std::numeric_limits<float>::infinity(), 65535},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shaderRowChannel(c.component), c.channel) << c.component;
+}
+
 TEST(ShaderDialogTest, ACommandMenuHoldsAChoiceOnlyForItsOwnChange) {
     ShaderParamRows rows = everyKind();
     D dialog(vlRect(0, 0, 485, 620), "Grid Editor", nullptr, &rows, nullptr, 0);
@@ -262,6 +284,33 @@ TEST(ShaderDialogTest, PreviewModesActAsOneGroupAndShadeThePicture) {
     }
 }
 
+// The preview's rows are shaded on several threads: the picture is the same on one, two and eight.
+TEST(ShaderDialogTest, ThePreviewIsTheSamePictureOnAnyNumberOfThreads) {
+    const int kept = omp_get_max_threads();
+    ShaderNoiseWorley cells;
+    ShaderNoisePerlin clouds;
+    for (Shader* shader : {static_cast<Shader*>(&cells), static_cast<Shader*>(&clouds)}) {
+        ShaderParamRows rows;
+        D dialog(vlRect(0, 0, 485, 660), "Cellular Noise Editor", shader, &rows, nullptr, 0);
+        std::vector<uint8_t> first;
+        for (const int threads : {1, 2, 8}) {
+            omp_set_num_threads(threads);
+            dialog.computePreview();
+            const vlPicture* picture = dialog.previewFrame()->picture();
+            ASSERT_NE(picture, nullptr);
+            const size_t bytes = static_cast<size_t>(picture->width()) * picture->height() * 4;
+            std::vector<uint8_t> pixels(picture->pixels(), picture->pixels() + bytes);
+            if (first.empty())
+                first = pixels;
+            else
+                EXPECT_TRUE(pixels == first) << threads << " threads";
+        }
+        // Not a flat picture: the noise varies across it.
+        EXPECT_NE(std::memcmp(first.data(), first.data() + first.size() / 2, 4), 0);
+    }
+    omp_set_num_threads(kept);
+}
+
 class Owner : public vlWindow {
   public:
     Owner()
@@ -297,7 +346,9 @@ TEST(ShaderDialogTest, ApplyTakesTheRowsAndNotifiesOkAndCancelEndTheRun) {
         EXPECT_DOUBLE_EQ(shader.params().Size, 30) << c.what;
         EXPECT_EQ(owner.commands, std::vector<int32_t>{4242}) << c.what;
         EXPECT_FALSE(dialog.done()) << c.what;
-        if (c.command != 0) {
+        if (c.command == -1) {
+            dialog.onCloseRequest();
+        } else if (c.command != 0) {
             dialog.sendCommand(c.command, 0, 22);
         } else {
             vlEvent key(&dialog, 0, 0, 0);

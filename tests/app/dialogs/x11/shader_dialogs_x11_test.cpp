@@ -14,6 +14,7 @@
 #include "materials/material_x.h"
 #include "materials/noise/shader_noise_perlin.h"
 #include "materials/noise/shader_noise_worley.h"
+#include "materials/shaders/shader_grid.h"
 #include "platform/window/native_window.h"
 #include "tests/support/started_program.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
@@ -92,20 +93,36 @@ TEST(ShaderDialogsX11, CloudyNoiseEditorTakesATypedSeedAndAModeClick) {
         shoot(shown, "ff_cellular_noise_editor.png", &width, &height);
         const std::string w = xid(shown);
         // "Size" (its band from y 281) to 9, then Escape.
-        ASSERT_EQ(runTool("(sleep 0.3; xdotool mousemove --window " + w +
-                          " 433 289 click 1; sleep 0.3; xdotool key ctrl+a; xdotool type --delay 20 "
-                          "9; xdotool key Return; sleep 0.5; xdotool key Escape) >/dev/null 2>&1 &"),
-                  0);
-        sizeTyped = pumpUntil([&] {
-            auto* d = dynamic_cast<LumiShaderDialog*>(&shown);
-            return d != nullptr && cells.params().Size == 9.0;
-        }, 5000);
+        ASSERT_EQ(
+            runTool("(sleep 0.3; xdotool mousemove --window " + w +
+                    " 433 289 click 1; sleep 0.3; xdotool key ctrl+a; xdotool type --delay 20 "
+                    "9; xdotool key Return; sleep 0.5; xdotool key Escape) >/dev/null 2>&1 &"),
+            0);
+        sizeTyped = pumpUntil(
+            [&] {
+                auto* d = dynamic_cast<LumiShaderDialog*>(&shown);
+                return d != nullptr && cells.params().Size == 9.0;
+            },
+            5000);
     });
     EXPECT_FALSE(cells.edit(nullptr, 0, false, false));
     EXPECT_EQ(width, 485);
     EXPECT_EQ(height, 660);
     EXPECT_TRUE(sizeTyped);
     EXPECT_TRUE(cells.params().sameAs(ShaderNoiseWorley().params()));
+
+    // The grid shader's editor is the same dialog, the tallest of the three; Escape cancels.
+    ShaderGrid grid;
+    setDialogHook([&](vlWindow& shown) {
+        EXPECT_STREQ(shown.name(), "Grid Editor");
+        shoot(shown, "ff_grid_editor.png", &width, &height);
+        ASSERT_EQ(runTool("(sleep 0.3; xdotool key --window " + xid(shown) +
+                          " Escape) >/dev/null 2>&1 &"),
+                  0);
+    });
+    EXPECT_FALSE(grid.edit(nullptr, 0, false, false));
+    EXPECT_EQ(width, 485);
+    EXPECT_EQ(height, 800);
     setDialogHook(nullptr);
 }
 
