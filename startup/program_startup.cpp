@@ -21,8 +21,10 @@
 #include "app/anim_panels/timeline_panel_services.h"
 #include "app/controls/lumi_tool_shelf.h"
 #include "app/dialogs/lumi_channel_dialogs.h"
+#include "app/dialogs/lumi_material_options_dialog.h"
 #include "app/dialogs/lumi_material_prefs_dialog.h"
 #include "app/dialogs/lumi_preferences_dialog.h"
+#include "app/dialogs/lumi_shader_dialog.h"
 #include "app/dialogs/lumi_text_dialog.h"
 #include "app/dialogs/lumi_texture_options_dialog.h"
 #include "app/dialogs/lumi_transform_dialog.h"
@@ -144,11 +146,12 @@ class PlatformScreenWindows : public ProjectWindows {
     }
 };
 
-// The Material Editor's small windows. The preview texture size has its dialog; the style
-// options window is not made yet, so its button only beeps, as it does with no windows at all.
+// The Material Editor's small windows: the style options and the preview texture size.
 class DialogMaterialPanelWindows : public LumiMaterialPanelDialogs {
   public:
-    void openStyleOptions(MaterialX&, const char*, int, int) override { beep(); }
+    void openStyleOptions(MaterialX& material, const char* title, int width, int height) override {
+        runMaterialOptionsDialog(material, title, width, height);
+    }
     bool openPreviewTexture(MaterialX& material) override {
         return showPreviewTextureDialog(material);
     }
@@ -428,6 +431,8 @@ void registerLibraries() {
     setPreferencesEditor(&runPreferencesDialog);
     // app/dialogs: the image shader's "Movie Options"
     shaderEditorHooks().movieOptions = &runMovieOptionsDialog;
+    // app/dialogs: the grid and noise shaders' parameter editors
+    shaderEditorHooks().shaderDialog = &runShaderDialog;
     // app/dialogs: the Material Editor's "Preview Texture"
     static DialogMaterialPanelWindows materialPanelWindows;
     setMaterialPanelDialogs(&materialPanelWindows);

@@ -51,6 +51,9 @@ class NoiseShader : public Shader {
         if (const auto* o = dynamic_cast<const Derived*>(&other)) {
             if (o != this) {
                 params_ = o->params_;
+                // The curve too: one kept from an earlier Gamma is not rebuilt at Gamma 0, and a
+                // restored copy must match the original exactly.
+                gammaCurve_ = o->gammaCurve_;
             }
             rebuild();
         }

@@ -43,6 +43,14 @@ class ShaderNoisePerlin : public NoiseShader<ShaderNoisePerlin, PerlinParams> {
 
     const PerlinNoise& noise() const { return noise_; }
 
+    // The rows of the "Cloudy Noise Editor" from the current parameters, in display order.
+    ShaderParamRows buildParams() const;
+    // A preset chosen in row 0 is loaded into the rows (and row 0 cleared); then the rows are
+    // read into the parameters and the noise is rebuilt.
+    void applyParams(ShaderParamRows& rows) override;
+    // The "Cloudy Noise Editor", modal; true when it ended with OK. Cancel restores the shader.
+    bool edit(vlWindow* owner, int commandId, bool flagA, bool flagB) override;
+
     // The built-in presets in menu order.
     static const std::vector<PerlinParams>& presets();
 
