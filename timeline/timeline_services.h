@@ -131,7 +131,12 @@ class TimelineUserInterface {
 struct TimelineCommands {
     static constexpr int commitLabels = 10026;  // every bar commits its pending label edit
     static constexpr int addPose = 10049;       // a pose on the selected row at the current frame
-    static constexpr int kind = 22;             // the kind the panel's commands carry
+    // A transition between the segment before the current frame and the segment at it.
+    static constexpr int addTransition = 10050;
+    // Add Transition's value from the repair's gap pass: the row is the one in repair and the
+    // repair's edit holds the undo level.
+    static constexpr int addTransitionInRepair = 1;
+    static constexpr int kind = 22;  // the kind the panel's commands carry
     // Add Pose values: an edit of the track manager with and without an undo level first, and
     // the first pose of a new track (no undo level).
     static constexpr int addPoseWithUndo = 5;

@@ -356,6 +356,18 @@ bool LumiTrackManager::repairRow(LumiTrackControl& row) {
         const int from = seg(i)->startFrame() + seg(i)->length();
         const int to = seg(i + 1)->startFrame() - 1;
         if (to < from) return false;
+        if (registeredTimelineUserInterface() != nullptr) {
+            // The panel's Add Transition fills the gap at the current frame; the caller puts
+            // the frame back.
+            const int before = track.segmentCount();
+            setSceneCurrentFrame(from);
+            rowInRepair_ = &row;
+            const bool taken = timelineUserInterface().timelineCommand(
+                TimelineCommands::addTransition, TimelineCommands::addTransitionInRepair,
+                TimelineCommands::kind);
+            rowInRepair_ = nullptr;
+            if (taken) return track.segmentCount() > before;
+        }
         const TrackElements e(track, from);
         if (track.insertSegment(e.objects, e.cameras, e.lights, 1, from, to, nullptr, nullptr) < 0)
             return false;

@@ -203,7 +203,12 @@ class LumiTrackManager : public CommandEnabler {
     // transition selected), the sequences repaired, emptied tracks given a pose: 0.
     int deleteSelectedSegments(bool snapshot);
     // Restores the alternation of poses and transitions in every row; true when it changed one.
+    // A gap between two poses is filled through the timeline panel's Add Transition command
+    // (the current frame set to the gap's first frame, the row named by rowInRepair), or here
+    // when no panel of this manager takes it.
     bool repairSegmentSequence();
+    // The row whose gap the repair is asking the panel to fill; none outside that request.
+    LumiTrackControl* rowInRepair() const { return rowInRepair_; }
     // Reverses each row's selected run of segments in time: 0, or -1 (with a notice) when a run
     // does not start and end with segments of one kind.
     int flipSelectedSegments();
@@ -662,6 +667,7 @@ class LumiTrackManager : public CommandEnabler {
 
     SceneSource sceneSource_;
     LumiMultiTrackControl* timelineControl_ = nullptr;
+    LumiTrackControl* rowInRepair_ = nullptr;
     bool stepGuardArmed_ = false;
     double stepGuardFrame_ = 0.0;
     bool SimulationOn = true;

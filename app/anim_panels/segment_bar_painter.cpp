@@ -174,7 +174,10 @@ int edgeZoneWidth(int barWidth) {
 }
 
 bool SelectionPattern::advance(int64_t nowMillis) {
-    if (nowMillis <= tick_ + 50) return false;
+    // The pattern is shared by every timeline, the clock is not: a time before the last step
+    // comes from another clock and starts the pacing again instead of freezing the crawl until
+    // that clock catches up.
+    if (nowMillis >= tick_ && nowMillis <= tick_ + 50) return false;
     phase_ = (phase_ - 1) % 32767;
     tick_ = nowMillis;
     return true;

@@ -75,7 +75,8 @@ int edgeZoneWidth(int barWidth);
 // The class-wide crawl of the selected bars' hatch: one pixel up at most every 50 ms.
 class SelectionPattern {
   public:
-    // Steps when more than 50 ms passed since the last step: true when it stepped.
+    // Steps when more than 50 ms passed since the last step, or when the time lies before the
+    // last step (another clock): true when it stepped.
     bool advance(int64_t nowMillis);
     int phase() const { return phase_; }
 

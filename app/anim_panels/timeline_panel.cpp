@@ -295,6 +295,8 @@ bool LumiAnimTimelinePanel::onCommand(vlEvent& event) {
         case kDurationField:
             rangeTyped();
             break;
+        case kAddTransition:
+        case kSetStartingPosition:
         case track_commands::kMenuId:
         case track_commands::kConvertTrack:
         case track_commands::kSetWarpTarget:

@@ -26,6 +26,8 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
     enum CommandId : int32_t {
         kCurrentFrameChanged = 10016,
         kAddPose = 10049,
+        kAddTransition = 10050,
+        kSetStartingPosition = 10053,
         kFirstFrame = 10082,
         kPreviousFrame = 10083,
         kPlayStop = 10084,
@@ -98,6 +100,14 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
     // undo level, after the checks and before the change; 1 and 12345 come from callers that took
     // their own. True when a pose was placed.
     bool addPose(int32_t value);
+    // Add Transition: a transition over the gap between the segment before the scene's current
+    // frame and the segment at it, on the selected row; value 1 comes from the track manager's
+    // repair, which names the row and holds the undo level, any other value takes one level
+    // after the checks and refreshes. True when a transition was inserted.
+    bool addTransition(int32_t value);
+    // "Set As Starting Position": the selected pose (or a first object track's only pose) back
+    // at its start, one undo level after the check; refused with a notice for anything else.
+    bool setAsStartingPosition();
 
     // --- track commands ---
     // The Track Commands menu (10029), Convert Track (10072), Set Warp Target (10329) and Reverse

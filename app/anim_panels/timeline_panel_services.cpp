@@ -118,6 +118,8 @@ bool TimelinePanelInterface::timelineCommand(int command, int value, int kind) {
         case LumiAnimTimelinePanel::kAddPose:
             panel->addPose(value);
             return true;
+        case LumiAnimTimelinePanel::kAddTransition:
+            return panel->addTransition(value);
         default:
             // Commands the panel does not carry out: the caller does the work itself.
             return false;

@@ -113,6 +113,10 @@ bool LumiAnimTimelinePanel::handleTimelineCommand(vlEvent& event) {
         setWarpTarget(true);
     } else if (event.id == kReverseArch) {
         reverseArchDirection();
+    } else if (event.id == kAddTransition) {
+        addTransition(event.value);
+    } else if (event.id == kSetStartingPosition) {
+        setAsStartingPosition();
     }
     return false;
 }

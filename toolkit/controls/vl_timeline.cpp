@@ -140,6 +140,24 @@ int32_t vlTimeline::labelsAcross(int labelWidth) const {
     return std::max(1, truncated(r.width() / (labelWidth * 1.1)));
 }
 
+int32_t vlTimeline::labelStep(int labelWidth) const {
+    vlRect r;
+    rulerRect(&r);
+    const int64_t span = std::max<int64_t>(1, int64_t{viewEnd_} - viewStart_);
+    if (r.width() <= 0)
+        return static_cast<int32_t>(std::min<int64_t>(span, std::numeric_limits<int32_t>::max()));
+    // The fewest frames that give one label and its gap room, rounded up: a truncated count
+    // lets neighbouring labels touch.
+    const int64_t room = std::max(1, labelWidth) + kLabelGap;
+    const int64_t least = std::max<int64_t>(1, (span * room + r.width() - 1) / r.width());
+    const int32_t q =
+        static_cast<int32_t>(std::min<int64_t>(least, std::numeric_limits<int32_t>::max()));
+    const int64_t step = std::max(1, tickStep(q));
+    // Beyond the table's last step, whole multiples of it.
+    return static_cast<int32_t>(
+        std::min<int64_t>((least + step - 1) / step * step, std::numeric_limits<int32_t>::max()));
+}
+
 void vlTimeline::moveView(int32_t by) {
     viewStart_ += by;
     viewEnd_ += by;
@@ -490,8 +508,9 @@ bool vlTimeline::draw(vlEvent&) {
     if (isDisabled()) return false;
     vlFont font(0);
     font.select(&off);
-    const int32_t n = labelsAcross(off.textWidth(labelOf(viewEnd_).c_str()));
-    const int32_t step = tickStep((viewEnd_ - viewStart_) / n);
+    // The widest label is at one end of the view (a negative start can be wider than the end).
+    const int32_t step = labelStep(std::max(off.textWidth(labelOf(viewStart_).c_str()),
+                                            off.textWidth(labelOf(viewEnd_).c_str())));
     const int32_t first = (viewStart_ / step + 1) * step;
     const int32_t xin = std::max(0, frameToOffset(inPoint_));
     int32_t xout = frameToOffset(outPoint_);

@@ -74,6 +74,11 @@ class vlTimeline : public vlControl {
     int32_t tickStep(int32_t q) const;
     // Labels that fit across the ruler for the widest label (that of the view's end), at least 1.
     int32_t labelsAcross(int labelWidth) const;
+    // Blank pixels kept between two labels.
+    static constexpr int kLabelGap = 8;
+    // Frames between labelled ticks: the first tick step whose labels, labelWidth wide at most,
+    // keep kLabelGap pixels apart at the ruler's present width and view.
+    int32_t labelStep(int labelWidth) const;
     bool keepsInRange() const { return keepInRange_; }
 
     std::string className() const override { return "vlTimeline"; }

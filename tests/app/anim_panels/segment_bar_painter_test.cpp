@@ -167,6 +167,20 @@ TEST(SelectionPattern, StepsAtMostEveryFiftyMillisecondsAndWraps) {
     EXPECT_EQ(p.phase(), 0);
 }
 
+TEST(SelectionPattern, AClockThatStartsEarlierPacesFromItsOwnTime) {
+    // The pattern outlives the clock a test or a window installed: a later clock that reads
+    // less than the last step must not hold the crawl until it catches up.
+    struct Step {
+        int64_t now;
+        bool steps;
+    };
+    const Step steps[] = {{5'000'000'100, true}, {5'000'000'000, true}, {5'000'000'050, false},
+                          {5'000'000'051, true}, {4'999'999'000, true}, {4'999'999'100, true}};
+    SelectionPattern p;
+    for (const Step& s : steps)
+        EXPECT_EQ(p.advance(s.now), s.steps) << s.now;
+}
+
 TEST(TransportKey, RaisedOrSunkWithItsSymbolInk) {
     struct Case {
         int32_t picture;

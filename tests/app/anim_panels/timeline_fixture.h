@@ -84,8 +84,9 @@ class TimelinePanelTest : public ::testing::Test {
         }
         return t;
     }
-    void open() {
-        panel = std::make_unique<LumiAnimTimelinePanel>(vlRect(0, 0, 1216, 300), nullptr, &manager);
+    void open(int width = 1216) {
+        panel =
+            std::make_unique<LumiAnimTimelinePanel>(vlRect(0, 0, width, 300), nullptr, &manager);
         panel->refreshPanel();
     }
     LumiTrackArea& area() { return *panel->trackArea(); }

@@ -294,24 +294,94 @@ TEST_F(TrackArea, IdleFramesCrawlAndNothingElseChanges) {
     track("Logo", "P0-29 T30-59 P60-89");
     open();
     click(middleOf(0, 1));
-    area().onIdle();
-    const std::unique_ptr<plat::Surface> before = picture();
-    clock.now += 100;
-    area().onIdle();
-    const std::unique_ptr<plat::Surface> after = picture();
-    const vlRect r = area().barRect(0, 1);
-    int changed = 0;
-    for (int y = 0; y < before->height(); ++y)
-        for (int x = 0; x < before->width(); ++x) {
-            if (before->pixel(x, y) == after->pixel(x, y)) continue;
-            ++changed;
-            // Only the selected bar's one-pixel frame.
-            const bool onFrame =
-                (x == r.left() || x == r.right() - 1 || y == r.top() || y == r.bottom() - 1) &&
-                x >= r.left() && x < r.right() && y >= r.top() && y < r.bottom();
-            EXPECT_TRUE(onFrame) << x << "," << y;
+    // The crawl is shared by every timeline: a run at a later time first (as an earlier test or
+    // window would leave it), then at the fixture's own, earlier time.
+    const int64_t start = clock.now;
+    for (const int64_t at : {start + 10'000, start}) {
+        clock.now = at;
+        area().onIdle();
+        const std::unique_ptr<plat::Surface> before = picture();
+        clock.now += 100;
+        area().onIdle();
+        const std::unique_ptr<plat::Surface> after = picture();
+        const vlRect r = area().barRect(0, 1);
+        int changed = 0;
+        for (int y = 0; y < before->height(); ++y)
+            for (int x = 0; x < before->width(); ++x) {
+                if (before->pixel(x, y) == after->pixel(x, y)) continue;
+                ++changed;
+                // Only the selected bar's one-pixel frame.
+                const bool onFrame =
+                    (x == r.left() || x == r.right() - 1 || y == r.top() || y == r.bottom() - 1) &&
+                    x >= r.left() && x < r.right() && y >= r.top() && y < r.bottom();
+                EXPECT_TRUE(onFrame) << x << "," << y;
+            }
+        EXPECT_GT(changed, 0) << "at " << at;
+    }
+}
+
+TEST_F(TrackArea, RulerLabelsKeepAGapAtEveryZoomOfA1180PixelPanel) {
+    struct Case {
+        bool frames;
+        int viewStart;
+        int viewEnd;
+    };
+    // Three- and four-digit frame numbers were drawn 19 pixels apart and ran into each other.
+    const Case cases[] = {{true, 0, 65},       {true, 100, 200},    {true, 1000, 1100},
+                          {true, 0, 1000},     {true, 9000, 30000}, {false, 0, 100},
+                          {false, 1800, 2100}, {false, 0, 3000},    {false, 100000, 140000}};
+    plat::FontChoice labelFont;
+    labelFont.family = "Arial";
+    labelFont.pixelHeight = 11;
+    for (const Case& c : cases) {
+        manager.setSceneDisplayAsFrames(c.frames);
+        manager.setSceneFrameEnd(std::max(300, c.viewEnd));
+        manager.setSceneWorkFrameEnd(std::max(300, c.viewEnd));
+        manager.setSceneVisibleFrameStart(c.viewStart);
+        manager.setSceneVisibleFrameEnd(c.viewEnd);
+        manager.setSceneCurrentFrame(c.viewStart);
+        open(1180);
+        vlTimeline& ruler = *area().ruler();
+        ASSERT_EQ(ruler.viewStartFrame(), c.viewStart);
+        ruler.markTreeForRedraw();
+        ruler.redrawTree(true);
+        const plat::Surface* s = plat::windowSurface(ruler.handle());
+        ASSERT_NE(s, nullptr);
+        plat::Surface scratch(8, 8);
+        plat::Canvas measure(&scratch);
+        const int widest = std::max(measure.textWidth(ruler.labelOf(c.viewStart), labelFont),
+                                    measure.textWidth(ruler.labelOf(c.viewEnd), labelFont));
+        vlRect r;
+        ruler.rulerRect(&r);
+        // Columns with label ink, away from the three markers.
+        std::vector<bool> ink(static_cast<size_t>(s->width()), false);
+        for (int x = r.left(); x < r.right(); ++x) {
+            bool nearMarker = false;
+            for (const int f : {ruler.currentFrame(), ruler.inFrame(), ruler.outFrame()}) {
+                const int m = r.left() + ruler.frameToOffset(f);
+                nearMarker = nearMarker || (x >= m - 8 && x <= m + 13);
+            }
+            for (int y = r.top() + 5; y < r.bottom() - 2 && !nearMarker; ++y) {
+                const plat::Rgb p = s->pixel(x, y);
+                if (p.r < 80 && p.g < 80 && p.b < 80) ink[static_cast<size_t>(x)] = true;
+            }
         }
-    EXPECT_GT(changed, 0);
+        // Runs of ink closer than 4 blank columns are one label.
+        std::vector<std::pair<int, int>> labels;
+        for (int x = r.left(); x < r.right(); ++x) {
+            if (!ink[static_cast<size_t>(x)]) continue;
+            if (!labels.empty() && x - labels.back().second <= 4)
+                labels.back().second = x;
+            else
+                labels.emplace_back(x, x);
+        }
+        const std::string where = std::string(c.frames ? "frames " : "time code ") +
+                                  std::to_string(c.viewStart) + "-" + std::to_string(c.viewEnd);
+        EXPECT_GE(labels.size(), 3u) << where;
+        for (const auto& [left, right] : labels)
+            EXPECT_LE(right - left + 1, widest) << where << " at x " << left;
+        panel.reset();
+    }
 }
 
 TEST_F(TrackArea, PressesOffTheBarsAndControlClicksSelectTheRowOnly) {
