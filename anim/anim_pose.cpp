@@ -50,6 +50,12 @@ void AnimPose::registerCommands() {
     registerCommand("begin", readPoseBegin);
 }
 
+void AnimPose::migrateLegacyValues() {
+    if (poseSettings.distributeType == 0)
+        poseSettings.distributeType = static_cast<int32_t>(DistributeType::None);
+    if (pathAction.actionType == kActionNone) pathAction.actionType = kActionPoseNone;
+}
+
 NameTable& AnimPose::commandTable() {
     static NameTable table(kCommandTableBuckets);
     return table;
@@ -63,7 +69,15 @@ int AnimPose::writeCommands(CommandIO* io) {
     io->printLine("startBounds %g %g %g  %g %g %g\n", startBounds.xMin, startBounds.yMin,
                   startBounds.zMin, startBounds.xMax, startBounds.yMax, startBounds.zMax);
     if (poseSettings.writeObject(io) != 0) result = -1;
-    if (pathAction.writeObject(io) != 0) result = -1;
+    // A pose's path action "None" is its "Hold Still": written as such, so that a saved pose
+    // reads back as it was shown.
+    if (pathAction.actionType == kActionNone) {
+        AnimPathAction shown(pathAction);
+        shown.actionType = kActionPoseNone;
+        if (shown.writeObject(io) != 0) result = -1;
+    } else if (pathAction.writeObject(io) != 0) {
+        result = -1;
+    }
     if (vis.writeObject(io) != 0) result = -1;
     return result;
 }

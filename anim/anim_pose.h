@@ -45,6 +45,9 @@ class AnimPose : public AnimTrackSegment {
     void evaluate(double frame, bool startOnly, bool withTweaks) override;
 
     // --- pose operations ---
+    // Older files store the distribution "None" as 0 and the pose action "Hold Still" as the
+    // path action "None": both become the current values (done when a pose has been read).
+    void migrateLegacyValues();
     // Keeps the track's warp settings (unless keep) and always its four unsaved values.
     void takeWarpSettings(const WarpInstance& trackWarp, bool keep);
     void copyElementsFrom(const AnimTrackSegment& other);
@@ -82,6 +85,9 @@ class AnimPose : public AnimTrackSegment {
     AnimVis vis;
     // The centre of the last distribution pass; the origin until a pass computes one.
     Vector3 poseCenter;
+
+  protected:
+    void finishRead() override { migrateLegacyValues(); }
 
   private:
     void registerCommands();

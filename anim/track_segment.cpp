@@ -342,6 +342,7 @@ int AnimTrackSegment::readEnd(CommandIO* io, CommandEnabler* self) {
                       self->className(), static_cast<int>(segment->startFrame_),
                       io->bytePosition());
     }
+    segment->finishRead();
     io->popObject();
     return 0;
 }

@@ -188,6 +188,9 @@ class AnimTrackSegment : public CommandEnabler {
     bool hasSamples(int index) const;
 
   protected:
+    // Called when the segment's block has been read whole, before it leaves the read stack: a
+    // kind brings values older files stored in an older form to the current one.
+    virtual void finishRead() {}
     // Registers the base keywords in the kind's table; kinds call it from their own registration
     // and may then replace "begin" with a handler that tries openBaseBlock first.
     void registerSegmentCommands();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Where animation presets live and how their files are written: one folder per category under
 // the library's "Animator Presets" folder, the preset's name as the file name (no extension).
@@ -26,3 +27,26 @@ std::string animationPresetPath(const std::string& root, const std::string& cate
 // Writes the text under a temporary name in the same folder (made when missing) and renames it
 // over the file, so an old preset stays whole until the new one is complete: 0, or -1 with why.
 int writePresetFile(const std::string& path, const std::string& text, std::string* why);
+
+// A listed menu block holds at most this many entries: the blocks of 1000 ids that follow one
+// another (apply, rename, delete, append, save into) never reach into the next.
+inline constexpr int kPresetMenuLimit = 1000;
+
+// Why a name the user typed cannot name a preset or category, as the notice to show; empty when
+// it can. Beyond isValidPresetName, a leading "." is refused: such files are hidden and never
+// listed, and "." and ".." name folders.
+std::string typedPresetNameRefusal(const std::string& name);
+
+// The presets of a preset folder as the menus list them: the folder's own files, then each
+// category sub-folder's files, each group by name without regard to case; hidden files and names
+// that could not be typed are left out. At most kPresetMenuLimit entries.
+struct PresetListing {
+    std::vector<std::string> names;
+    std::vector<std::string> paths;
+};
+PresetListing listPresetFiles(const std::string& folder);
+// The category sub-folders of a preset folder, by name; at most limit of them.
+PresetListing listPresetCategories(const std::string& folder, int limit);
+// The name of the entry of the folder equal to the name without regard to case (itself first
+// when the name exists as it stands), or empty.
+std::string presetEntryLike(const std::string& folder, const std::string& name);

@@ -1,10 +1,16 @@
 // Animation preset files of the track manager: saving a track preset, deleting presets and
 // reading a track preset back.
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "anim/anim_globals.h"
@@ -12,14 +18,18 @@
 #include "anim/anim_pose.h"
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
+#include "anim/sim_records.h"
 #include "anim/text_element_groups.h"
 #include "anim/track_segment.h"
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
 #include "core/command_io.h"
+#include "core/dyn_array.h"
 #include "scene/camera.h"
 #include "scene/camera_x.h"
+#include "scene/object.h"
 #include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
 #include "timeline/animation_presets.h"
 #include "timeline/preset_text_writer.h"
 #include "timeline/timeline_rows.h"
@@ -133,22 +143,58 @@ int LumiTrackManager::deleteAnimationPreset(const std::string& category, const s
 }
 
 int LumiTrackManager::renameAnimationPreset(const std::string& category, const std::string& oldName,
-                                            const std::string& newName) {
+                                            const std::string& newName, const std::string& path) {
+    namespace fs = std::filesystem;
     std::string why;
-    const std::string from = animationPresetPath(presetRoot(), category, oldName, &why);
-    const std::string to =
-        from.empty() ? std::string() : animationPresetPath(presetRoot(), category, newName, &why);
-    if (from.empty() || to.empty()) {
+    std::string from = path;
+    if (from.empty()) from = animationPresetPath(presetRoot(), category, oldName, &why);
+    if (from.empty()) {
         alertMessage(("\r" + why).c_str());
         return -1;
     }
-    std::error_code ec;
-    // One rename: the target is replaced only once the preset is in its place.
-    std::filesystem::rename(from, to, ec);
-    if (ec) {
-        alertMessage(("\rThe preset could not be renamed: " + ec.message()).c_str());
+    const std::string refusal = typedPresetNameRefusal(newName);
+    if (!refusal.empty()) {
+        alertMessage(refusal.c_str());
         return -1;
     }
+    const fs::path source(from);
+    const std::string oldFile = source.filename().string();
+    if (newName == oldFile) return 0;
+    const std::string folder = source.parent_path().string();
+    const std::string to = (source.parent_path() / newName).string();
+    // A rename never replaces another preset; only the preset itself may bear the new name
+    // without regard to case (a change of letter case renames it).
+    const std::string clash = presetEntryLike(folder, newName);
+    std::error_code ec;
+    const bool sameEntry = !clash.empty() && (clash == oldFile || fs::equivalent(from, to, ec));
+    if (!clash.empty() && !sameEntry) {
+        alertMessage("\rA preset with this name already exists.");
+        return -1;
+    }
+    if (!fs::exists(source, ec)) {
+        alertMessage(("\rThe preset could not be renamed: " + oldFile + " is gone.").c_str());
+        return -1;
+    }
+    int r = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    int err = r != 0 ? errno : 0;
+    if (r != 0 && err == EEXIST && sameEntry) {
+        // A file system that ignores case sees the new name as the old one: the rename goes by
+        // a name of its own.
+        const std::string step = folder + "/.renaming-" + std::to_string(getpid()) + "-" + oldFile;
+        r = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, step.c_str(), RENAME_NOREPLACE);
+        err = r != 0 ? errno : 0;
+        if (r == 0) {
+            r = ::renameat2(AT_FDCWD, step.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+            err = r != 0 ? errno : 0;
+            if (r != 0) ::rename(step.c_str(), from.c_str());
+        }
+    }
+    if (r != 0) {
+        alertMessage(
+            ("\rThe preset could not be renamed: " + std::string(std::strerror(err))).c_str());
+        return -1;
+    }
+    timelineUserInterface().refreshPanel(TimelinePanel::animationControls);
     return 0;
 }
 
@@ -233,6 +279,14 @@ LumiTrackControl* LumiTrackManager::singleSelectedRow() const {
 
 int LumiTrackManager::applyAnimationPreset(const std::string& name, const std::string& category,
                                            const std::string& path) {
+    return applyAnimationPresetThen(name, category, path, nullptr, nullptr);
+}
+
+int LumiTrackManager::applyAnimationPresetThen(const std::string& name, const std::string& category,
+                                               const std::string& path,
+                                               const std::function<bool()>& beforePlacing,
+                                               bool* placedOut) {
+    if (placedOut != nullptr) *placedOut = false;
     // The scene manager is offline for an apply and back as it was by every road out of it.
     const OfflineOperation applying(sceneOfflineSwitch());
     commitSegmentLabels();
@@ -266,20 +320,128 @@ int LumiTrackManager::applyAnimationPreset(const std::string& name, const std::s
     auto* globals = dynamic_cast<AnimGlobals*>(presetScene.animGlobals());
     auto* track = new AnimTrack(&presetScene, "track", AnimTrack::kObjectTrack);
     if (globals == nullptr) return applyNothing(-1);
+    // The whole preset is read before anything of the scene changes.
     const int read = readTrackPreset(file.c_str(), *track, *globals, *camera);
     if (read != 0) return applyNothing(read);
+    if (beforePlacing && !beforePlacing()) return applyNothing(-1);
+    row = singleSelectedRow();
+    if (row == nullptr) return applyNothing(-1);
     // Every camera setting of the preset but the clip distances.
     if (mainCamera != nullptr) {
         mainCamera->copySettings(*camera);
         mainCamera->setClip(clipNear, clipFar);
     }
+    const int before = row->track()->segmentCount();
     placePresetSegments(*track);
+    // Placing refused (cancelled, or no room): the caller learns that nothing came.
+    if (placedOut != nullptr)
+        *placedOut = track->segmentCount() == 0 || row->track()->segmentCount() > before;
     recomputeTracks(nullptr);
     row->setSelected(true);
     for (const TimelinePanel panel : {TimelinePanel::preview, TimelinePanel::output,
                                       TimelinePanel::timeline, TimelinePanel::animationControls})
         timelineUserInterface().refreshPanel(panel);
     refreshTimeline(nullptr);
+    return 0;
+}
+
+namespace {
+
+// The track's fragmentation switched to the settings given (the first segment's, with Enabled
+// as asked), every segment alike, and its members' fragments made again.
+void setTrackFragmentation(AnimTrack& track, double frame, const FragmentationParams* settings,
+                           bool enabled) {
+    AnimTrackSegment* first = track.segmentAt(0);
+    if (first == nullptr) return;
+    std::vector<Object*> members;
+    track.collectMembers(members, frame, false);
+    std::erase(members, nullptr);
+    FragmentationParams params = settings != nullptr ? *settings : first->fragmentation();
+    params.Enabled = enabled;
+    track.setFragmentationOfAllSegments(params);
+    TimelineObjectEditor* editor = timelineObjectEditor();
+    if (editor != nullptr && !members.empty()) editor->rebuildFragments(members);
+}
+
+}  // namespace
+
+int LumiTrackManager::takePresetUndoLevel() {
+    SceneX* scene = mainScene();
+    if (scene == nullptr || scene->undoHistory() == nullptr) return -1;
+    // The scene's content and its main camera, which takes the preset's settings: one level.
+    DynArray<SceneMember*> list(0, 10);
+    collectSceneContent(scene, list);
+    int marker = 0;
+    while (marker < list.count() && list[marker] != nullptr)
+        ++marker;
+    if (scene->cameraCount() > 0 && scene->camera(0) != nullptr) {
+        list.append(nullptr);
+        for (int i = list.count() - 1; i > marker; --i)
+            list[i] = list[i - 1];
+        list[marker] = scene->camera(0);
+    }
+    return checkpointMembers(scene->undoHistory(), list, kUndoSceneContent, 1, true, false);
+}
+
+int LumiTrackManager::replaceTrackWithPreset(const std::string& name, const std::string& category,
+                                             const std::string& path) {
+    return placePresetOnRow(name, category, path, true);
+}
+
+int LumiTrackManager::appendPresetToTrack(const std::string& name, const std::string& category,
+                                          const std::string& path) {
+    return placePresetOnRow(name, category, path, false);
+}
+
+int LumiTrackManager::placePresetOnRow(const std::string& name, const std::string& category,
+                                       const std::string& path, bool replace) {
+    LumiTrackControl* row = singleSelectedRow();
+    if (row == nullptr || row->track() == nullptr) {
+        alertMessage("\rPlease select a single track first.");
+        return -1;
+    }
+    AnimTrack& target = *row->track();
+    bool levelTaken = false;
+    FragmentationParams kept;
+    bool keptEnabled = false;
+    // Runs once the preset has been read whole: a file that does not read changes nothing.
+    const auto prepare = [&]() {
+        levelTaken = takePresetUndoLevel() == 0;
+        if (const AnimTrackSegment* first = target.segmentAt(0)) {
+            kept = first->fragmentation();
+            keptEnabled = kept.Enabled;
+        }
+        // The objects are whole while the preset's segments are laid out.
+        setTrackFragmentation(target, sceneCurrentFrame(), nullptr, false);
+        if (replace) {
+            row->deleteSegmentsInRange(0, 1000000);
+            setSceneCurrentFrame(sceneFrameStart());
+        }
+        placeUnderCallersLevel_ = levelTaken;
+        return true;
+    };
+    bool placed = false;
+    int result = applyAnimationPresetThen(name, category, path, prepare, &placed);
+    placeUnderCallersLevel_ = false;
+    if (result == 0 && !placed) result = -1;
+    if (result != 0) {
+        if (levelTaken) {
+            // The track comes back as it was: the level taken for the apply is undone.
+            DynArray<SceneMember*> list(4, 4);
+            undoStep(mainScene(), list);
+            rebuildTimeline();
+        }
+        return result;
+    }
+    AnimTrackSegment* first = target.segmentAt(0);
+    // An append keeps the track's own fragmentation when the preset left it switched off.
+    if (!replace && keptEnabled && first != nullptr && !first->fragmentation().Enabled)
+        setTrackFragmentation(target, sceneCurrentFrame(), &kept, true);
+    if (first != nullptr)
+        setTrackFragmentation(target, sceneCurrentFrame(), nullptr, first->fragmentation().Enabled);
+    if (replace)
+        if (LumiTrackControl* now = singleSelectedRow())
+            now->selectSegmentBar(nullptr, false, false);
     return 0;
 }
 
@@ -311,7 +473,7 @@ int LumiTrackManager::placePresetSegments(const AnimTrack& preset) {
             "the open space?",
             buttons, 3);
         if (answer == 0) {
-            takeUndoLevel();
+            if (!placeUnderCallersLevel_) takeUndoLevel();
             // The objects go back to the track's first pose before its segments go.
             applyPoseAtFrame(row, 0, 0);
             while (row->barCount() > 0)
@@ -324,12 +486,12 @@ int LumiTrackManager::placePresetSegments(const AnimTrack& preset) {
                 return 0;
             }
             scale = end == f ? 1.0 : static_cast<double>(room) / (end - f);
-            takeUndoLevel();
+            if (!placeUnderCallersLevel_) takeUndoLevel();
         } else {
             // Cancel, and a question that could not be asked, place nothing.
             return 0;
         }
-    } else {
+    } else if (!placeUnderCallersLevel_) {
         takeUndoLevel();
     }
 

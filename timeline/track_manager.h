@@ -291,8 +291,35 @@ class LumiTrackManager : public CommandEnabler {
     // clears the row, scales the incoming segments into the free room, or cancels: 0.
     int placePresetSegments(const AnimTrack& preset);
     LumiTrackControl* singleSelectedRow() const;
+    // The preset (at path, when given) renamed within its folder: a name that is not a plain
+    // file name, or one another entry of the folder bears without regard to case, is refused
+    // with a notice (-1) and nothing is replaced; a change of letter case alone renames.
     int renameAnimationPreset(const std::string& category, const std::string& oldName,
-                              const std::string& newName);
+                              const std::string& newName, const std::string& path = {});
+    // applyAnimationPreset; once the preset has been read whole, beforePlacing runs, and false
+    // from it places nothing (-1). placed: whether the preset's segments reached the track.
+    int applyAnimationPresetThen(const std::string& name, const std::string& category,
+                                 const std::string& path,
+                                 const std::function<bool()>& beforePlacing, bool* placed);
+    // The preset read whole first; then, as one undo level (the scene's content and its main
+    // camera), the selected row's fragmentation switched off, its segments within frames 0 to
+    // 1000000 removed, the scene at its start frame and the preset placed there, fragmentation
+    // as its first segment has it. A preset that does not read changes nothing; one that reads
+    // but places nothing leaves the track as it was (the level undone): -1 in both cases.
+    int replaceTrackWithPreset(const std::string& name, const std::string& category,
+                               const std::string& path);
+    // The same without clearing: the preset's segments from the current frame on, as one undo
+    // level; fragmentation ends as the track had it when the preset leaves it off.
+    int appendPresetToTrack(const std::string& name, const std::string& category,
+                            const std::string& path);
+    // One undo level of the scene's content with the main camera.
+    int takePresetUndoLevel();
+    int placePresetOnRow(const std::string& name, const std::string& category,
+                         const std::string& path, bool replace);
+    // The presets of the kind's folder ("Object Animations", "Camera Animations") for the menus.
+    PresetListing listAnimationPresets(const std::string& folderName) const {
+        return listPresetFiles(presetRoot_ + "/" + folderName);
+    }
 
     // --- row and bar queries (row_queries.cpp) ---
     // Without a timeline control these answer as for an empty timeline.
@@ -683,6 +710,8 @@ class LumiTrackManager : public CommandEnabler {
     std::vector<std::vector<uint8_t>> capturedSegments_;
     std::vector<std::string> capturedSelection_;
     std::string presetRoot_ = animationPresetRoot();
+    // A preset is being placed under an undo level its caller took.
+    bool placeUnderCallersLevel_ = false;
     std::vector<int> markerFrames_;
     int currentSetIndex_ = 0;
     int dragAnchor_ = 0;

@@ -9,6 +9,7 @@
 #include "anim/anim_globals.h"
 #include "anim/anim_track.h"
 #include "anim/track_segment.h"
+#include "app/anim_panels/timeline_presets.h"
 #include "app/anim_panels/track_commands.h"
 #include "app/anim_panels/transport_button.h"
 #include "core/alert_message.h"
@@ -19,6 +20,7 @@
 #include "scene/undo_checkpoints.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
+#include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_caption.h"
 #include "toolkit/controls/vl_edit_field.h"
 #include "toolkit/controls/vl_menu.h"
@@ -117,7 +119,9 @@ LumiAnimTimelinePanel::LumiAnimTimelinePanel(const vlRect& bounds, vlWindow* par
         "in the timeline, then adjust the\rcontrols in the Animation Controls panel to\rmake your "
         "animation.\r\rClick the TRY button to choose a preset\ranimation at random.");
     if (manager_ == nullptr && sceneManager() != nullptr) manager_ = sceneManager()->trackManager();
+    presets_ = std::make_unique<timeline_presets::TimelinePresetState>();
     makeButtons();
+    makePresetControls();
     trackMenu_ = std::make_unique<vlMenu>(vlRect(10, 39, 140, 56), this, track_commands::kMenuId,
                                           false, false, false, nullptr, false);
     trackMenu_->setTitle("Track Commands", false, false);
@@ -145,6 +149,7 @@ LumiAnimTimelinePanel::LumiAnimTimelinePanel(const vlRect& bounds, vlWindow* par
     projectHook_ = std::make_unique<PanelHook>(*this);
     registerProjectPanel(kTimelinePanel, projectHook_.get());
     syncFromScene(true);
+    rebuildPresetMenus();
 }
 
 LumiAnimTimelinePanel::~LumiAnimTimelinePanel() {
@@ -191,6 +196,7 @@ void LumiAnimTimelinePanel::layoutControls() {
     if (startField_ != nullptr) startField_->setBounds(vlRect(W - 330, 37, W - 260, 54));
     if (durationCaption_ != nullptr) durationCaption_->setBounds(vlRect(W - 253, 39, W - 203, 54));
     if (durationField_ != nullptr) durationField_->setBounds(vlRect(W - 209, 37, W - 139, 54));
+    layoutPresetControls();
 }
 
 bool LumiAnimTimelinePanel::onSize(vlEvent&) {
@@ -206,7 +212,9 @@ void LumiAnimTimelinePanel::syncFromScene(bool full) {
         buildTrackCommandsMenu();
     } else {
         tracks_->syncRuler();
+        rebuildPresetMenus();
     }
+    enablePresetControls();
     showRangeInFields();
     tracks_->requestRedraw();
 }
@@ -301,6 +309,10 @@ bool LumiAnimTimelinePanel::onCommand(vlEvent& event) {
         case track_commands::kConvertTrack:
         case track_commands::kSetWarpTarget:
         case track_commands::kReverseArch:
+        case timeline_presets::kObjectMenuId:
+        case timeline_presets::kObjectTryId:
+        case timeline_presets::kCameraMenuId:
+        case timeline_presets::kCameraTryId:
             return handleTimelineCommand(event);
         default:
             break;
@@ -314,6 +326,7 @@ bool LumiAnimTimelinePanel::onKeyDown(vlEvent& event) {
 
 void LumiAnimTimelinePanel::onIdle() {
     if (tracks_ != nullptr) tracks_->onIdle();
+    playPendingWorkArea();
 }
 
 void LumiAnimTimelinePanel::stepCommand(int32_t command, bool shift) {

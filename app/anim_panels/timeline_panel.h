@@ -10,11 +10,15 @@
 #include "project/panel_registry.h"
 #include "toolkit/vl_panel.h"
 
+class LumiTrackControl;
 class LumiTrackManager;
 class vlCaption;
 class vlEditField;
 class vlMenu;
 class vlPictureButton;
+namespace timeline_presets {
+struct TimelinePresetState;
+}
 
 // The Animation Timeline (docked panel 2): the transport buttons and loop switches over the track
 // area, and the real-time playback. Playback runs on a timer of the panel's window: every tick
@@ -123,6 +127,18 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
     // The scene's frame range into the Start and Duration fields, as frames or time code.
     void showRangeInFields();
 
+    // --- animation presets (timeline_presets.cpp) ---
+    // Both preset menus cleared and given their fixed items, the listed presets and categories;
+    // the TRY orders follow the number of presets.
+    virtual void rebuildPresetMenus();
+    // The name prompts: true with a confirmed non-empty name (at most 255 bytes) in the text.
+    virtual bool askPresetName(std::string& name);
+    virtual bool askCategoryName(std::string& name);
+    // A preset menu's choice (the event's value is the item's id) for the kind (0 object, 1
+    // camera) and its folder; the segment chain is repaired and the timeline redrawn after it.
+    virtual void handlePresetCommand(vlEvent& event, const char* folder, int kind);
+    timeline_presets::TimelinePresetState& presetState() const { return *presets_; }
+
     // TimelineControlEdits: a value control holds playback still while the mouse is down on it.
     void beginControlDrag() override { suspendPlayback(); }
     void syncFrameToSelectedSegment() override;
@@ -155,7 +171,25 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
     bool setWarpTarget(bool withUndo);
     void reverseArchDirection();
 
+    // Animation presets (timeline_presets.cpp).
+    void makePresetControls();
+    void layoutPresetControls();
+    // The camera menu and button follow the first row's lock state.
+    void enablePresetControls();
+    bool handlePresetIds(vlEvent& event);
+    // The row a choice of the kind acts on; none (after the notice) when no row fits an object
+    // choice. A camera choice adds a camera track when it must (addedCamera).
+    LumiTrackControl* presetRow(int kind, bool* addedCamera);
+    void applyPreset(int kind, int entry, const std::string& name, const char* folder);
+    void appendPreset(int kind, int entry, const std::string& name, const char* folder);
+    void renamePreset(int kind, int entry, const std::string& name, const char* folder);
+    void savePresetByName(int kind, const char* folder);
+    void savePresetInto(int entry);
+    void tryPreset(int kind, bool alt);
+    void playPendingWorkArea();
+
     LumiTrackManager* manager_ = nullptr;
+    std::unique_ptr<timeline_presets::TimelinePresetState> presets_;
     std::unique_ptr<LumiTrackArea> tracks_;
     std::unique_ptr<vlMenu> trackMenu_;
     std::unique_ptr<vlCaption> startCaption_;

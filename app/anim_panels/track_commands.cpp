@@ -105,6 +105,8 @@ void LumiAnimTimelinePanel::buildTrackCommandsMenu() {
 }
 
 bool LumiAnimTimelinePanel::handleTimelineCommand(vlEvent& event) {
+    // The preset menus and TRY buttons.
+    if (handlePresetIds(event)) return false;
     if (event.id == kMenuId) {
         trackCommand(event.value);
     } else if (event.id == kConvertTrack) {

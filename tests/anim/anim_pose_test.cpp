@@ -7,6 +7,7 @@
 
 #include "anim/anim_group.h"
 #include "anim/anim_track.h"
+#include "anim/anim_transition.h"
 #include "anim/element_cache.h"
 #include "anim/segment_factory.h"
 #include "core/alert_message.h"
@@ -286,6 +287,49 @@ TEST(AnimPose, InsertedPoseCapturesItsStart) {
     a->setElementGrouping(1);
     objectTrack->takeGroupTypeFrom(a, 12);
     EXPECT_EQ(hold->elementCaches()[0]->groupType(), 1);
+}
+
+}  // namespace anim_pose_test
+
+namespace anim_pose_test {
+
+// Older files stored "none" as distribution 0 and a pose's "Hold Still" as the path action
+// "None": a read pose holds the current values; a transition keeps its path action "None", and
+// other values stay as they were read.
+TEST(AnimPose, ReadingMigratesOlderDisplayValues) {
+    struct Case {
+        const char* body;
+        int32_t action;
+    };
+    const Case cases[] = {
+        {"begin AnimPathAction\nactionType \"None\"\nend AnimPathAction\n", kActionPoseNone},
+        {"begin AnimPathAction\nactionType \"Unheard\"\nend AnimPathAction\n", kActionPoseNone},
+        {"begin AnimPathAction\nactionType \"PoseSpin\"\nend AnimPathAction\n", kActionPoseSpin},
+        {"", kActionPoseNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        SceneX scene;
+        AnimPose pose(&scene, nullptr);
+        pose.setLength(1);
+        ASSERT_EQ(loadRecordLines(pose, c.body), 0);
+        EXPECT_EQ(pose.pathAction.actionType, c.action);
+    }
+    SceneX scene;
+    AnimPose pose(&scene, nullptr);
+    pose.poseSettings.distributeType = 0;
+    pose.migrateLegacyValues();
+    EXPECT_EQ(pose.poseSettings.distributeType, static_cast<int32_t>(DistributeType::None));
+    pose.poseSettings.distributeType = static_cast<int32_t>(DistributeType::CircleZ);
+    pose.migrateLegacyValues();
+    EXPECT_EQ(pose.poseSettings.distributeType, static_cast<int32_t>(DistributeType::CircleZ));
+
+    AnimTransition transition(&scene, nullptr, 0);
+    transition.setLength(1);
+    ASSERT_EQ(loadRecordLines(transition,
+                              "begin AnimPathAction\nactionType \"None\"\nend AnimPathAction\n"),
+              0);
+    EXPECT_EQ(transition.pathAction.actionType, kActionNone);
 }
 
 }  // namespace anim_pose_test

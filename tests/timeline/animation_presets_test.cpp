@@ -208,3 +208,134 @@ TEST_F(PresetFiles, OlderVersionsReadNewerOnesAreRefused) {
 }
 
 }  // namespace animation_presets_test
+
+namespace animation_presets_test {
+
+// A typed name becomes a file name in a preset folder: nothing that names a folder, climbs out of
+// it, hides the file or holds control characters; at most 255 bytes.
+TEST(PresetNames, TypedNamesThatCouldNotBeAPlainVisibleFileAreRefused) {
+    struct Case {
+        std::string name;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"Fly In", false},
+        {"a..b", false},
+        {"Ünïcödé", false},
+        {std::string(255, 'n'), false},
+        {std::string(256, 'n'), true},
+        {"", true},
+        {".", true},
+        {"..", true},
+        {".hidden", true},
+        {"../up", true},
+        {"a/b", true},
+        {"a\\b", true},
+        {"line\nbreak", true},
+        {"bell\a", true},
+        {std::string("del\x7f"), true},
+    };
+    for (const Case& c : cases) {
+        const std::string refusal = typedPresetNameRefusal(c.name);
+        EXPECT_EQ(!refusal.empty(), c.refused) << c.name;
+        if (c.refused) EXPECT_EQ(refusal[0], '\r') << c.name;
+    }
+}
+
+class PresetFolder : public scene_files::WithSceneFiles<> {
+  protected:
+    void SetUp() override {
+        started_program::start();
+        setAlertMessageHandler(captureAlert);
+        gAlert.clear();
+        folder_ = path("Object Animations");
+        std::filesystem::create_directories(folder_ + "/Zoom/deeper");
+        std::filesystem::create_directories(folder_ + "/arc");
+        std::filesystem::create_directories(folder_ + "/.secret");
+        for (const char* file : {"b spin", "A drop", "Cartwheel", ".hidden", ".partial-1-x",
+                                 "Zoom/in", "Zoom/Away", "arc/over", ".secret/no"})
+            write(folder_ + "/" + file, file);
+    }
+    void TearDown() override { setAlertMessageHandler(nullptr); }
+    static void write(const std::string& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    static std::string joined(const std::vector<std::string>& names) {
+        std::string out;
+        for (const std::string& n : names)
+            out += (out.empty() ? "" : "|") + n;
+        return out;
+    }
+    std::string folder_;
+};
+
+TEST_F(PresetFolder, ListsFilesThenEachCategoryWithoutHiddenEntries) {
+    const PresetListing presets = listPresetFiles(folder_);
+    EXPECT_EQ(joined(presets.names), "A drop|b spin|Cartwheel|over|Away|in");
+    ASSERT_EQ(presets.paths.size(), presets.names.size());
+    EXPECT_EQ(presets.paths[0], folder_ + "/A drop");
+    EXPECT_EQ(presets.paths[4], folder_ + "/Zoom/Away");
+    const PresetListing categories = listPresetCategories(folder_, 999);
+    EXPECT_EQ(joined(categories.names), "arc|Zoom");
+    EXPECT_EQ(categories.paths[1], folder_ + "/Zoom");
+    EXPECT_EQ(listPresetCategories(folder_, 1).names.size(), 1u);
+    EXPECT_TRUE(listPresetFiles(path("none")).names.empty());
+    EXPECT_EQ(presetEntryLike(folder_, "cartWHEEL"), "Cartwheel");
+    EXPECT_EQ(presetEntryLike(folder_, "zoom"), "Zoom");
+    EXPECT_EQ(presetEntryLike(folder_, "Nothing"), "");
+}
+
+// Menus number their entries in blocks of 1000 ids: a folder of more presets lists the first
+// 1000 only, so no entry takes an id of the next block.
+TEST_F(PresetFolder, AListingStopsAtOneThousandEntries) {
+    const std::string many = path("many");
+    std::filesystem::create_directories(many + "/cat");
+    for (int i = 0; i < 990; ++i)
+        write(many + "/p" + std::to_string(1000 + i), "x");
+    for (int i = 0; i < 20; ++i)
+        write(many + "/cat/q" + std::to_string(1000 + i), "x");
+    const PresetListing listed = listPresetFiles(many);
+    ASSERT_EQ(listed.names.size(), static_cast<size_t>(kPresetMenuLimit));
+    EXPECT_EQ(listed.names.back(), "q1009");
+}
+
+// A rename never replaces another preset, whatever the letter case; a change of case alone
+// renames the preset itself.
+TEST_F(PresetFolder, RenamesNeverReplaceAndACaseChangeRenames) {
+    ManagerScene m;
+    m.manager.setPresetRoot(path(""));
+    struct Case {
+        const char* from;
+        const char* to;
+        int result;
+        const char* exists;   // after the rename
+        const char* missing;  // after the rename
+    };
+    const Case cases[] = {
+        {"Cartwheel", "CARTWHEEL", 0, "CARTWHEEL", "Cartwheel"},
+        {"CARTWHEEL", "b SPIN", -1, "b spin", ""},
+        {"b spin", "zoom", -1, "Zoom/in", ""},
+        {"b spin", ".b spin", -1, "b spin", ".b spin"},
+        {"b spin", "Twist", 0, "Twist", "b spin"},
+        {"Twist", "Twist", 0, "Twist", ""},
+        {"gone", "Here", -1, "", "Here"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        gAlert.clear();
+        const std::string before = readAll(folder_ + "/b spin");
+        EXPECT_EQ(m.manager.renameAnimationPreset(kObjectAnimations, c.from, c.to), c.result);
+        EXPECT_EQ(gAlert.empty(), c.result == 0);
+        if (*c.exists != 0) EXPECT_TRUE(std::filesystem::exists(folder_ + "/" + c.exists));
+        if (*c.missing != 0) EXPECT_FALSE(std::filesystem::exists(folder_ + "/" + c.missing));
+        if (c.result != 0 && std::filesystem::exists(folder_ + "/b spin"))
+            EXPECT_EQ(readAll(folder_ + "/b spin"), before);
+    }
+    // A preset in a category, named by its path, stays in its category.
+    EXPECT_EQ(
+        m.manager.renameAnimationPreset(kObjectAnimations, "in", "Inward", folder_ + "/Zoom/in"),
+        0);
+    EXPECT_TRUE(std::filesystem::exists(folder_ + "/Zoom/Inward"));
+}
+
+}  // namespace animation_presets_test

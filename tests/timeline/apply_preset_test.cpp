@@ -7,9 +7,11 @@
 
 #include "anim/anim_group.h"
 #include "core/alert_message.h"
+#include "core/dyn_array.h"
 #include "project/lumi_scene_manager.h"
 #include "scene/camera.h"
 #include "scene/camera_x.h"
+#include "scene/undo_checkpoints.h"
 #include "tests/support/scene_files.h"
 #include "tests/support/started_program.h"
 #include "tests/timeline/timeline_test_support.h"
@@ -303,6 +305,99 @@ TEST_F(ApplyPreset, GroupsComeOverByObjectPositionAndClearStartsFromTheFirstPose
     // The target row is selected again, its new bars not.
     EXPECT_TRUE(m.control.row(0)->hasSelectedSegment());
     EXPECT_LT(m.control.row(0)->firstSelectedSegment(), 0);
+}
+
+}  // namespace apply_preset_test
+
+namespace apply_preset_test {
+
+// The spans of the scene's first track: undo puts copies of the tracks in their place.
+std::string firstTrackSpans(SceneX& scene) {
+    auto* track = dynamic_cast<AnimTrack*>(scene.animTrack(0));
+    std::string out;
+    for (const AnimTrackSegment* s :
+         track != nullptr ? track->segments() : std::vector<AnimTrackSegment*>())
+        out += std::to_string(s->startFrame()) + "-" + std::to_string(s->endFrame()) + " ";
+    return out;
+}
+
+// Replacing a track with a preset reads the preset whole before anything changes, and is one
+// undo level that also holds the camera the preset sets; a preset that does not read leaves the
+// track, the camera and the undo history as they were.
+TEST_F(ApplyPreset, ReplacingReadsFirstAndIsOneUndoLevel) {
+    {
+        std::ofstream(path("newer"), std::ios::binary) << " animVersion \"5.1\"\n lensType \"3\"\n";
+        // Whole up to its last segment, whose block is damaged.
+        std::string broken = kPreset;
+        broken.replace(broken.find("frameEnd 29.0"), 13, "frameEnd 2x");
+        std::ofstream(path("damaged"), std::ios::binary) << broken;
+    }
+    struct Case {
+        const char* file;
+        int result;
+        const char* spans;
+    };
+    const Case cases[] = {
+        {"preset", 0, "0-9 20-29 "},
+        {"newer", -1, "40-50 "},
+        {"damaged", -1, "40-50 "},
+        {"missing", -1, "40-50 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TargetScene m("40-50");
+        setUndoDepth(&m.scene, 8);
+        m.globals().setCurrFrame(45);
+        m.camera->setLens(80);
+        gAnswer = 2;  // any overlap question is cancelled
+        EXPECT_EQ(m.manager.replaceTrackWithPreset("", "", path(c.file)), c.result);
+        EXPECT_EQ(firstTrackSpans(m.scene), c.spans);
+        int levels = 0;
+        int redo = 0;
+        undoState(&m.scene, levels, redo);
+        EXPECT_EQ(levels, c.result == 0 ? 1 : 0);
+        EXPECT_EQ(gAsked, 0);
+        if (c.result != 0) {
+            EXPECT_DOUBLE_EQ(m.camera->lens(), 80);
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(m.camera->lens(), 35);
+        EXPECT_EQ(m.manager.sceneCurrentFrame(), m.manager.sceneFrameStart());
+        DynArray<SceneMember*> list(4, 4);
+        EXPECT_EQ(undoStep(&m.scene, list), kUndoResultContent);
+        EXPECT_EQ(firstTrackSpans(m.scene), "40-50 ");
+        auto* camera = dynamic_cast<Camera*>(m.scene.camera(0));
+        ASSERT_NE(camera, nullptr);
+        EXPECT_DOUBLE_EQ(camera->lens(), 80);
+    }
+}
+
+// Appending lays the preset after the track's segments from the current frame, one undo level;
+// a preset whose segments find no room leaves the track as it was and no level behind.
+TEST_F(ApplyPreset, AppendingLandsAfterTheTrackOrChangesNothing) {
+    struct Case {
+        double frame;
+        int answer;
+        int result;
+        const char* spans;
+        int levels;
+    };
+    const Case cases[] = {
+        {51, 0, 0, "40-50 51-60 71-80 ", 1}, {45, 2, -1, "40-50 ", 0},  // overlap, cancelled
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        TargetScene m("40-50");
+        setUndoDepth(&m.scene, 8);
+        m.globals().setCurrFrame(c.frame);
+        gAnswer = c.answer;
+        EXPECT_EQ(m.manager.appendPresetToTrack("", "", file_), c.result);
+        EXPECT_EQ(firstTrackSpans(m.scene), c.spans);
+        int levels = 0;
+        int redo = 0;
+        undoState(&m.scene, levels, redo);
+        EXPECT_EQ(levels, c.levels);
+    }
 }
 
 }  // namespace apply_preset_test
