@@ -16,6 +16,7 @@
 #include "app/anim_panels/forces_panel.h"
 #include "app/anim_panels/lumi_output_panel.h"
 #include "app/anim_panels/lumi_render_panel.h"
+#include "app/anim_panels/movie_settings_dialog.h"
 #include "app/anim_panels/output_panel_host.h"
 #include "app/anim_panels/timeline_panel.h"
 #include "app/anim_panels/timeline_panel_services.h"
@@ -72,6 +73,7 @@
 #include "project/project_windows.h"
 #include "project/scene_object_commands.h"
 #include "project/text_batch_applier.h"
+#include "render/images/avi_writer.h"
 #include "render/images/image_services_install.h"
 #include "render/images/raster_image_maker.h"
 #include "render/output/batch_queue.h"
@@ -564,6 +566,9 @@ void registerLibraries() {
     };
     batch.refresh = [](vlPanelChild& panel) { panel.reload(0); };
     panelMakers().registerMaker(kBatchRenderPanel, std::move(batch));
+    // app/anim_panels: the codec settings of AVI movies, the movie settings dialog
+    static MovieCompressionDialog aviCompression;
+    setAviCompressionDialog(&aviCompression);
     // app/anim_panels: the Animation Controls (panel 3), made at its own size
     PanelMaker animControls;
     animControls.make = [](const vlRect&, vlWindow* parent) -> std::unique_ptr<vlPanelChild> {

@@ -26,11 +26,14 @@
 #include "platform/clock.h"
 #include "project/lumi_scene_manager.h"
 #include "project/render_queue.h"
+#include "render/images/avi_writer.h"
 #include "render/output/batch_queue.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_checkbox.h"
+#include "toolkit/controls/vl_menu.h"
+#include "toolkit/controls/vl_slider.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
 #include "toolkit/vl_file_dialog_window.h"
@@ -123,6 +126,47 @@ TEST(MovieCompressionBlocks, OnlyWellFormedBlocksAreRead) {
         const std::string s = text;
         EXPECT_FALSE(decodeMovieCompression(std::vector<uint8_t>(s.begin(), s.end()), out)) << text;
         EXPECT_EQ(out.quality, 7) << text;
+    }
+}
+
+// AVI codec settings are asked with the movie settings dialog, registered at start-up.
+TEST(MovieCompressionBlocks, TheAviCodecDialogIsTheMovieSettingsDialog) {
+    started_program::start();
+    ASSERT_NE(dynamic_cast<MovieCompressionDialog*>(aviCompressionDialog()), nullptr);
+    struct Case {
+        const char* what;
+        int quality;   // the options' quality as given
+        int openedAt;  // the slider when the dialog opens
+        bool accept;
+        plat::MovieCodec codec;  // after the dialog
+        int stored;
+    };
+    const Case cases[] = {
+        {"chosen", 2500, 25, true, plat::MovieCodec::png, 4000},
+        {"the codec's choice opens at the default", -1, 75, true, plat::MovieCodec::png, 4000},
+        {"cancelled", 2500, 25, false, plat::MovieCodec::motionJpeg, 2500},
+    };
+    for (const Case& c : cases) {
+        AviCompressOptions options;
+        options.codec = plat::MovieCodec::motionJpeg;
+        options.quality = c.quality;
+        options.keyFrameEvery = 12;
+        int openedAt = -1;
+        setDialogHook([&](vlWindow& window) {
+            auto& dialog = dynamic_cast<LumiMovieSettingsDialog&>(window);
+            openedAt = static_cast<int>(dialog.qualitySlider()->currentValue());
+            dialog.codecMenu()->selectId(static_cast<int32_t>(plat::MovieCodec::png) + 1);
+            dialog.qualitySlider()->setCurrentValue(40);
+            dialog.sendCommand(
+                c.accept ? LumiMovieSettingsDialog::kOk : LumiMovieSettingsDialog::kCancel, 0,
+                kEventCommand);
+        });
+        EXPECT_EQ(aviCompressionDialog()->editOptions(nullptr, options), c.accept) << c.what;
+        setDialogHook(nullptr);
+        EXPECT_EQ(openedAt, c.openedAt) << c.what;
+        EXPECT_EQ(options.codec, c.codec) << c.what;
+        EXPECT_EQ(options.quality, c.stored) << c.what;
+        EXPECT_EQ(options.keyFrameEvery, 12) << c.what;
     }
 }
 
