@@ -61,6 +61,7 @@
 #include "objects/object_p_factory.h"
 #include "objects/object_ports.h"
 #include "platform/clock.h"
+#include "platform/window/message.h"
 #include "platform/window/native_window.h"
 #include "project/camera_view_manager.h"
 #include "project/forces_blocks.h"
@@ -86,6 +87,7 @@
 #include "scene/object_geometry_services.h"
 #include "scene/object_services.h"
 #include "scene/primitive_factory.h"
+#include "scene/progress.h"
 #include "scene/raster_image_factory.h"
 #include "scene/ray_tree_builder.h"
 #include "scene/scene_animation.h"
@@ -109,6 +111,7 @@
 #include "toolkit/controls/vl_scrollbar.h"
 #include "toolkit/ui_string_source.h"
 #include "toolkit/vl_alert.h"
+#include "toolkit/vl_loop.h"
 
 namespace program_startup_detail {
 
@@ -566,6 +569,14 @@ void registerLibraries() {
     };
     batch.refresh = [](vlPanelChild& panel) { panel.reload(0); };
     panelMakers().registerMaker(kBatchRenderPanel, std::move(batch));
+    // toolkit: a render shown with progress stops on Escape and keeps the windows alive
+    setRenderProgressPump([](void* window) {
+        if (plat::isKeyDown(plat::key::kEscape, true)) {
+            setProgressAbort(true, 0);
+            return;
+        }
+        pumpPendingMessages(static_cast<vlWindow*>(window));
+    });
     // app/anim_panels: the codec settings of AVI movies, the movie settings dialog
     static MovieCompressionDialog aviCompression;
     setAviCompressionDialog(&aviCompression);

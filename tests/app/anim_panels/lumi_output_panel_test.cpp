@@ -21,6 +21,7 @@
 #include "render/images/raster_image.h"
 #include "render/output/scene_renderer.h"
 #include "scene/default_scene.h"
+#include "scene/progress.h"
 #include "scene/scene_x.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
@@ -340,6 +341,61 @@ TEST_F(OutputPanelTest, RenderFrameOpensAWindowAndASecondPressStopsIt) {
     EXPECT_EQ(panel->unlistedWindows().size(), 1u);
     EXPECT_FALSE(panel->rendering());
     EXPECT_EQ(std::string(panel->renderButton()->name()), "Render Frame");
+    renderer.setSoftwareFrame(renderSoftwareFrameOfView);
+}
+
+// While "Render Frame" renders, the scene is offline and the renderer's pump (what keeps the
+// interface alive) passes the button's clicks: "Stop" pressed from the pump ends the render
+// without a window, and the scene is back online after the render either way.
+struct PumpProbe {
+    static PumpProbe& it() {
+        static PumpProbe probe;
+        return probe;
+    }
+    static void pump(void* window) {
+        PumpProbe& p = it();
+        ++p.calls;
+        p.offline = p.offline || (sceneManager() != nullptr && sceneManager()->offline());
+        p.window = window;
+        if (p.stop != nullptr)
+            p.stop->sendCommand(LumiOutputPanel::kRenderButton, 0, kEventCommand);
+    }
+    static int frame(RasterImage& image, Scene& scene, const RenderView& view) {
+        FrameStub::frame(image, scene, view);
+        // Between pixel blocks, as the software renderer reports.
+        return reportProgress(0, 0) ? -1 : 0;
+    }
+    int calls = 0;
+    bool offline = false;
+    void* window = nullptr;
+    LumiOutputPanel* stop = nullptr;
+};
+
+TEST_F(OutputPanelTest, RenderFrameRunsOfflineAndStopsFromThePump) {
+    manager->setScene(buildDefaultScene("Untitled", false));
+    manager->fixUpProjectScene();
+    LumiSceneRenderer& renderer = manager->sceneRenderer();
+    renderer.setSoftwareFrame(PumpProbe::frame);
+    view().outputWidth = view().viewWidth = 40;
+    view().outputHeight = view().viewHeight = 30;
+    make();
+    setRenderProgressPump(PumpProbe::pump);
+    for (const bool stop : {false, true}) {
+        PumpProbe::it() = PumpProbe();
+        PumpProbe::it().stop = stop ? panel.get() : nullptr;
+        const size_t before = panel->unlistedWindows().size();
+        panel->sendCommand(LumiOutputPanel::kRenderButton, 0, kEventCommand);
+        EXPECT_GT(PumpProbe::it().calls, 0) << stop;
+        EXPECT_TRUE(PumpProbe::it().offline) << stop;
+        EXPECT_EQ(PumpProbe::it().window, static_cast<void*>(panel->renderButton())) << stop;
+        EXPECT_FALSE(manager->offline()) << stop;
+        EXPECT_EQ(renderProgressWindow(), nullptr) << stop;
+        EXPECT_EQ(panel->unlistedWindows().size(), before + (stop ? 0u : 1u)) << stop;
+        EXPECT_FALSE(panel->rendering()) << stop;
+        EXPECT_EQ(std::string(panel->renderButton()->name()), "Render Frame") << stop;
+    }
+    setRenderProgressPump(nullptr);
+    setProgressAbort(false, 0);
     renderer.setSoftwareFrame(renderSoftwareFrameOfView);
 }
 
