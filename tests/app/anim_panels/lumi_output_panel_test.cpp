@@ -16,6 +16,9 @@
 
 #include "app/anim_panels/lumi_render_window.h"
 #include "core/alert_message.h"
+#include "platform/window/document_frame.h"
+#include "platform/window/message.h"
+#include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
 #include "render/images/image_file_io.h"
 #include "render/images/raster_image.h"
@@ -412,14 +415,19 @@ std::unique_ptr<RasterImage> halfClearImage(int width, int height) {
 TEST_F(OutputPanelTest, RenderWindowsShrinkToThePictureAndScrollALargerOne) {
     const float background[4] = {0.5f, 0.5f, 0.5f, 1.0f};
     LumiRenderWindow small(vlRect(0, 0, 100, 80), "small", halfClearImage(64, 48), background);
+    // The content inside the window's own frame is the picture's size.
+    EXPECT_EQ(small.contentRect().width(), 64);
+    EXPECT_EQ(small.contentRect().height(), 48);
     vlRect client;
     small.clientRect(&client);
-    EXPECT_EQ(client.width(), 64);
-    EXPECT_EQ(client.height(), 48);
+    EXPECT_EQ(client.width(), plat::DocumentFrame::outerWidth(64));
+    EXPECT_EQ(client.height(), plat::DocumentFrame::outerHeight(48));
     EXPECT_EQ(small.horizontalBar()->maximum(), 0);
     EXPECT_EQ(small.verticalBar()->maximum(), 0);
 
-    LumiRenderWindow large(vlRect(0, 0, 32, 40), "large", halfClearImage(64, 48), background);
+    LumiRenderWindow large(
+        vlRect(0, 0, plat::DocumentFrame::outerWidth(32), plat::DocumentFrame::outerHeight(40)),
+        "large", halfClearImage(64, 48), background);
     EXPECT_EQ(large.horizontalBar()->maximum(), 32);
     EXPECT_EQ(large.verticalBar()->maximum(), 8);
     large.onMouseWheel(0, 3);
@@ -431,6 +439,63 @@ TEST_F(OutputPanelTest, RenderWindowsShrinkToThePictureAndScrollALargerOne) {
     EXPECT_NEAR(shown[3], 1.0f, 1e-6);
     large.image()->getPixel(60, 10, shown);
     EXPECT_EQ(shown[3], 0.0f);
+}
+
+// The window's own frame: its close box closes the window through the message loop only when
+// the press is released over it; the title bar moves the window; the picture sits inside.
+TEST_F(OutputPanelTest, RenderWindowsCloseFromTheirCloseBoxAndMoveByTheirTitleBar) {
+    const float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const int w = plat::DocumentFrame::outerWidth(64);
+    const int h = plat::DocumentFrame::outerHeight(48);
+    LumiRenderWindow window(vlRect(10, 20, 10 + w, 20 + h), "Render 1", halfClearImage(64, 48),
+                            background);
+    const plat::DocumentFrame::Box close = plat::DocumentFrame::closeBox(w);
+    const auto mouse = [&window](int x, int y, bool down) {
+        vlEvent e;
+        e.point = vlPoint(x, y);
+        if (down)
+            window.onMouseDown(e);
+        else
+            window.onMouseUp(e);
+    };
+    const auto closesQueued = [&window] {
+        int n = 0;
+        plat::Message m;
+        while (plat::peekMessage(&m, true))
+            n += m.window == window.drawingHandle() && m.message == plat::msg::kClose ? 1 : 0;
+        return n;
+    };
+    closesQueued();
+    struct Case {
+        const char* what;
+        int downX, downY, upX, upY;
+        int closes;
+    };
+    const Case cases[] = {
+        {"released over the box", close.left + 2, close.top + 2, close.left + 3, close.top + 3, 1},
+        {"released beside it", close.left + 2, close.top + 2, 20, 100, 0},
+        {"a press on the picture", 30, 40, close.left + 2, close.top + 2, 0},
+    };
+    for (const Case& c : cases) {
+        mouse(c.downX, c.downY, true);
+        mouse(c.upX, c.upY, false);
+        EXPECT_FALSE(window.closeBoxPressed()) << c.what;
+        EXPECT_EQ(closesQueued(), c.closes) << c.what;
+    }
+    // A drag of the title bar by (15, 7) moves the window as much.
+    int x0 = 0;
+    int y0 = 0;
+    plat::windowBounds(window.drawingHandle(), &x0, &y0, nullptr, nullptr);
+    mouse(20, 8, true);
+    vlEvent move;
+    move.point = vlPoint(35, 15);
+    window.onMouseMove(move);
+    mouse(35, 15, false);
+    int x1 = 0;
+    int y1 = 0;
+    plat::windowBounds(window.drawingHandle(), &x1, &y1, nullptr, nullptr);
+    EXPECT_EQ(x1 - x0, 15);
+    EXPECT_EQ(y1 - y0, 7);
 }
 
 TEST_F(OutputPanelTest, SavedPicturesKeepAlphaOnlyWhereTheTypeHasIt) {
