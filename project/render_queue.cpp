@@ -24,6 +24,7 @@
 #include "render/images/raster_image.h"
 #include "render/output/batch_queue.h"
 #include "render/output/frame_render_driver.h"
+#include "render/output/movie_compression.h"
 #include "render/output/render_saving.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
@@ -231,6 +232,8 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
             settings.width = width;
             settings.height = height;
             movieRate(fps > 0.0f ? fps : 30.0f, settings.rate, settings.scale);
+            // The compression chosen for the entry; an entry without one of ours is uncompressed.
+            applyMovieCompression(item.outputChunk, settings);
             if (writer == nullptr || writer->beginVideo(settings) != 0) {
                 dropPartialMovie();
                 alertMessage(("\rUnable to write to temporary file:\r  " + partialMovie +

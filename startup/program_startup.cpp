@@ -16,6 +16,7 @@
 #include "app/anim_panels/forces_panel.h"
 #include "app/anim_panels/lumi_output_panel.h"
 #include "app/anim_panels/lumi_render_panel.h"
+#include "app/anim_panels/movie_settings_dialog.h"
 #include "app/anim_panels/output_panel_host.h"
 #include "app/anim_panels/timeline_panel.h"
 #include "app/anim_panels/timeline_panel_services.h"
@@ -62,6 +63,7 @@
 #include "objects/object_p_factory.h"
 #include "objects/object_ports.h"
 #include "platform/clock.h"
+#include "platform/window/message.h"
 #include "platform/window/native_window.h"
 #include "project/camera_view_manager.h"
 #include "project/forces_blocks.h"
@@ -74,6 +76,7 @@
 #include "project/project_windows.h"
 #include "project/scene_object_commands.h"
 #include "project/text_batch_applier.h"
+#include "render/images/avi_writer.h"
 #include "render/images/image_services_install.h"
 #include "render/images/raster_image_maker.h"
 #include "render/output/batch_queue.h"
@@ -86,6 +89,7 @@
 #include "scene/object_geometry_services.h"
 #include "scene/object_services.h"
 #include "scene/primitive_factory.h"
+#include "scene/progress.h"
 #include "scene/raster_image_factory.h"
 #include "scene/ray_tree_builder.h"
 #include "scene/scene_animation.h"
@@ -110,6 +114,7 @@
 #include "toolkit/controls/vl_scrollbar.h"
 #include "toolkit/ui_string_source.h"
 #include "toolkit/vl_alert.h"
+#include "toolkit/vl_loop.h"
 
 namespace program_startup_detail {
 
@@ -572,6 +577,17 @@ void registerLibraries() {
     };
     batch.refresh = [](vlPanelChild& panel) { panel.reload(0); };
     panelMakers().registerMaker(kBatchRenderPanel, std::move(batch));
+    // toolkit: a render shown with progress stops on Escape and keeps the windows alive
+    setRenderProgressPump([](void* window) {
+        if (plat::isKeyDown(plat::key::kEscape, true)) {
+            setProgressAbort(true, 0);
+            return;
+        }
+        pumpPendingMessages(static_cast<vlWindow*>(window));
+    });
+    // app/anim_panels: the codec settings of AVI movies, the movie settings dialog
+    static MovieCompressionDialog aviCompression;
+    setAviCompressionDialog(&aviCompression);
     // app/anim_panels: the Animation Controls (panel 3), made at its own size
     PanelMaker animControls;
     animControls.make = [](const vlRect&, vlWindow* parent) -> std::unique_ptr<vlPanelChild> {

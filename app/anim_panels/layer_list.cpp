@@ -175,6 +175,12 @@ LumiLayer* LumiLayerList::appendRow(int kind) {
     return row;
 }
 
+int LumiLayerList::topLevelIndexOf(const LumiLayer* row) const {
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].get() == row) return static_cast<int>(i);
+    return -1;
+}
+
 LumiLayer* LumiLayerList::addRow(std::unique_ptr<LumiLayer> row) {
     rows_.push_back(std::move(row));
     return rows_.back().get();

@@ -13,6 +13,7 @@
 class AnimTrack;
 class LumiTrackManager;
 class Object;
+class RenderQueueOwner;
 class SceneMember;
 class SceneX;
 namespace plat {
@@ -94,6 +95,9 @@ class LumiLayerList : public vlControl {
     // also sent to the parent window as a command of kind 22.
     void setOwnerReport(std::function<void(int)> report) { report_ = std::move(report); }
     void notifyOwner(int value);
+    // The owner of render-queue rows, asked to add, edit, remove and save their entries; without
+    // one the list changes only its rows.
+    void setQueueOwner(RenderQueueOwner* owner) { queueOwner_ = owner; }
 
     // --- filling ---
     LumiLayer* appendRow(int kind);
@@ -109,6 +113,8 @@ class LumiLayerList : public vlControl {
     // --- queries ---
     int rowCount(bool shownOnly) const;
     LumiLayer* rowAt(int i) const;
+    // A top-level row's index, -1 for any other row.
+    int topLevelIndexOf(const LumiLayer* row) const;
     void forEachRow(std::vector<LumiLayer*>& out) const;
     LumiLayer* flatRowAt(int i) const;
     int flatIndexOf(const LumiLayer* row) const;
@@ -230,6 +236,7 @@ class LumiLayerList : public vlControl {
     std::vector<std::unique_ptr<LumiLayer>> rows_;
     std::vector<StripButton> strip_;
     std::function<void(int)> report_;
+    RenderQueueOwner* queueOwner_ = nullptr;
     int scrollPosition_ = 0;
     int scrollMax_ = 0;
     int scrollPage_ = 0;

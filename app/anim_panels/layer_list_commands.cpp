@@ -5,6 +5,7 @@
 
 #include "anim/anim_track.h"
 #include "app/anim_panels/layer_list.h"
+#include "app/anim_panels/render_queue_row.h"
 #include "core/alert_message.h"
 #include "core/box3.h"
 #include "core/dyn_array.h"
@@ -13,6 +14,7 @@
 #include "exchange/lumi_object_manager.h"
 #include "objects/object_p.h"
 #include "objects/primitive_settings.h"
+#include "render/output/batch_queue.h"
 #include "scene/dag_node.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
@@ -85,16 +87,30 @@ void LumiLayerList::rowCommand(int32_t id, int32_t value, bool shift, bool contr
             command(kDeleteId, 0);
             return;
         }
+        const int top = topLevelIndexOf(row);
         if (sub == LumiLayer::kStatusSub && value == 0) {
-            if (LayerRenderItem* item = row->renderItem())
-                item->renderStatus = item->renderStatus == 0 ? item->completedRenderStatus : 0;
+            if (RenderItemUnit* item = row->renderItem()) item->toggleQueued();
+            if (queueOwner_ != nullptr) queueOwner_->writeQueue();
+            layoutRows();
+            markForRedraw();
+            return;
+        }
+        if (sub == LumiLayer::kTextBatchSub && value == 0) {
+            if (queueOwner_ != nullptr && row->renderItem() != nullptr)
+                queueOwner_->editRenderOptions(top);
             layoutRows();
             markForRedraw();
             return;
         }
         if (sub == LumiLayer::kOutputSub || value == kEditOutput) {
-            deselectAll();
-            row->setSelectedFlag(true);
+            // The owner may replace the row's entry; the row itself stays.
+            if (queueOwner_ != nullptr && row->renderItem() != nullptr) {
+                queueOwner_->addProject(false, top);
+            } else {
+                deselectAll();
+                row->setSelectedFlag(true);
+            }
+            layoutRows();
             markForRedraw();
             return;
         }
@@ -124,6 +140,8 @@ void LumiLayerList::rowCommand(int32_t id, int32_t value, bool shift, bool contr
         sweepIcon(*row, sub, value);
     } else if (sub == LumiLayer::kRowSub) {
         clickRow(*row, shift, control, alt);
+        // The entries keep their rows' selection in the queue file.
+        if (mode_ == RenderQueue && queueOwner_ != nullptr) queueOwner_->writeQueue();
     } else {
         toggleIcon(*row, sub);
         return;
@@ -330,6 +348,11 @@ void LumiLayerList::listCommand(int32_t id, int32_t value, bool shift, bool cont
         case kDeleteId:
             deleteSelection(value);
             return;
+        case kAddProjectId:
+        case kAddCurrentProjectId:
+            if (mode_ == RenderQueue && queueOwner_ != nullptr)
+                queueOwner_->addProject(id == kAddCurrentProjectId, -1);
+            break;
         case kGroupId:
             groupSelected();
             return;
@@ -361,6 +384,11 @@ void LumiLayerList::deleteSelection(int value) {
     if (mode_ == RenderQueue) {
         if (value == 0 && alertDialog(this, kDeleteQueueQuestion, "Yes", "No", nullptr, 0, "") != 1)
             return;
+        if (queueOwner_ != nullptr) {
+            queueOwner_->removeSelected();
+            markForRedraw();
+            return;
+        }
         for (int i = static_cast<int>(rows_.size()) - 1; i >= 0; --i) {
             if (rows_[static_cast<size_t>(i)]->selected) removeRowAt(i);
         }

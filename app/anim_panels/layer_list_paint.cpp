@@ -8,6 +8,7 @@
 #include "app/anim_panels/layer_list.h"
 #include "exchange/lumi_object_manager.h"
 #include "platform/draw/canvas.h"
+#include "render/output/batch_queue.h"
 #include "scene/dag_node.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
@@ -113,7 +114,7 @@ void paintIcon(plat::Canvas& c, const LumiLayer& row, int sub, int top) {
         case LumiLayer::kStatusSub: {
             // Queued Q, waiting dash, rendered check, error mark, partial o, rendering arrow.
             static const char* const kMarks[] = {"Q", "-", "v", "!", "o", ">"};
-            const LayerRenderItem* item = row.renderItem();
+            const RenderItemUnit* item = row.renderItem();
             const int status = item != nullptr && item->renderStatus >= 1 && item->renderStatus <= 5
                                    ? item->renderStatus
                                    : 0;

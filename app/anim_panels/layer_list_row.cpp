@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "anim/anim_track.h"
+#include "app/anim_panels/render_queue_row.h"
 #include "core/name_table.h"
 #include "objects/object_p.h"
 #include "objects/primitive_settings.h"
+#include "render/output/batch_queue.h"
 #include "scene/dag_node.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
@@ -174,48 +176,12 @@ std::string LumiLayer::label() const {
         if (primaryMember() != nullptr) return item_.name();
         return fallbackItem_.isEmpty() ? std::string() : std::string(fallbackItem_.name());
     }
-    std::string text = nameText + "    [";
-    if (renderItem_ != nullptr) {
-        const std::string& path = renderItem_->outputPath;
-        const size_t slash = path.find_last_of('/');
-        text += slash == std::string::npos ? path : path.substr(slash + 1);
-        switch (renderItem_->outputType) {
-            case 4:
-                text += ".avi";
-                break;
-            case 5:
-                text += "_0000.psd";
-                break;
-            case 7:
-                text += "_0000.tga";
-                break;
-            case 8:
-                text += "_0000.jpg";
-                break;
-            case 9:
-                text += "_0000.bmp";
-                break;
-            case 10:
-                text += "_0000.png";
-                break;
-            case 11:
-                text += "_0000.jp2";
-                break;
-            case 13:
-                text += "_0000.tif";
-                break;
-            default:
-                text += ".mov";
-                break;
-        }
-    }
-    text += "]";
-    if (renderItem_ != nullptr && renderItem_->variableIndex != -1)
-        text += "    (" + std::to_string(renderItem_->variableIndex) + ")";
-    return text;
+    // The label needs the entry: a row without one shows its name alone.
+    if (renderItem_ == nullptr) return nameText + "    []";
+    return renderQueueLabel(nameText, *renderItem_);
 }
 
-void LumiLayer::setRenderItem(std::unique_ptr<LayerRenderItem> item) {
+void LumiLayer::setRenderItem(std::unique_ptr<RenderItemUnit> item) {
     renderItem_ = std::move(item);
     if (renderItem_ != nullptr) renderItem_->selected = selected;
 }
@@ -786,6 +752,8 @@ void LumiLayer::setBounds(const vlRect& r) {
         icons_[kOutputSub].place = vlRect(w - 20, 0, w, kRowHeight);
         icons_[kTextBatchSub].place = vlRect(w - 40, 0, w - 20, kRowHeight);
         icons_[kStatusSub].shown = renderItem_ != nullptr;
+        if (renderItem_ != nullptr)
+            icons_[kStatusSub].tooltip = renderQueueStatusTooltip(renderItem_->renderStatus);
     }
 }
 

@@ -9,21 +9,12 @@
 #include "core/vl_rect.h"
 
 class DAGNode;
+class RenderItemUnit;
 class Object;
 class SceneMember;
 class SceneX;
 class TextBlock;
 class vlMenu;
-
-// The render-queue entry a queue row owns: what the row shows and mirrors of a queued project.
-struct LayerRenderItem {
-    bool selected = false;
-    int renderStatus = 0;  // 0 not rendered, 1 waiting, 2 rendered, 3 error, 4 partial, 5 rendering
-    int completedRenderStatus = 2;
-    std::string outputPath;
-    int outputType = 8;
-    int variableIndex = -1;
-};
 
 // One row of a layer list: an object, a track's head or member, or a queued project. A row owns
 // the rows nested below it, so a list is a forest of rows. Rows are not windows: the list draws
@@ -154,8 +145,8 @@ class LumiLayer {
     bool rename(std::string& s);
 
     // --- render queue ---
-    LayerRenderItem* renderItem() const { return renderItem_.get(); }
-    void setRenderItem(std::unique_ptr<LayerRenderItem> item);
+    RenderItemUnit* renderItem() const { return renderItem_.get(); }
+    void setRenderItem(std::unique_ptr<RenderItemUnit> item);
 
     // --- tree ---
     const std::vector<std::unique_ptr<LumiLayer>>& children() const { return children_; }
@@ -219,7 +210,7 @@ class LumiLayer {
     std::vector<std::unique_ptr<LumiLayer>> children_;
     NameHandle item_;
     NameHandle fallbackItem_;
-    std::unique_ptr<LayerRenderItem> renderItem_;
+    std::unique_ptr<RenderItemUnit> renderItem_;
     Icon icons_[idsPerRow];
     int commandId_ = 0;
     vlRect bounds_;

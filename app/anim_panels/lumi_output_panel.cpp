@@ -21,6 +21,7 @@
 #include "render/output/scene_renderer.h"
 #include "scene/progress.h"
 #include "scene/scene_x.h"
+#include "timeline/timeline_services.h"
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_cap_ed.h"
 #include "toolkit/controls/vl_caption.h"
@@ -518,6 +519,7 @@ void LumiOutputPanel::refreshPreview() {
 
 void LumiOutputPanel::renderFramePressed() {
     if (LumiAnimTimelinePanel* timeline = timelinePanel()) timeline->trackArea()->commitRename();
+    if (!rendering_ && insideRender_) return;
     if (rendering_) {
         // The second press stops the render under way at its next check.
         rendering_ = false;
@@ -556,8 +558,18 @@ void LumiOutputPanel::renderCurrentFrame(LumiSceneView* view) {
         if (mainView != nullptr) mainView->setDrawScene(false);
         const std::string titleBase = host != nullptr ? host->documentTitle() : "Untitled";
         const int number = (host != nullptr ? host->listedWindowCount() : 0) + 1;
-        FrameRenderResult result =
-            ::renderCurrentFrame(manager->sceneRenderer(), *scene, titleBase.c_str(), number);
+        FrameRenderResult result;
+        {
+            // The scene holds still while it renders; the Stop button's clicks and Escape reach
+            // the render between its pixel blocks, and a stopped render leaves no window.
+            const OfflineOperation offline(manager);
+            setRenderProgressWindow(renderButton_.get());
+            insideRender_ = true;
+            result =
+                ::renderCurrentFrame(manager->sceneRenderer(), *scene, titleBase.c_str(), number);
+            insideRender_ = false;
+            setRenderProgressWindow(nullptr);
+        }
         if (result.image != nullptr && rendering_) {
             const int w = result.image->width();
             const int h = result.image->height();

@@ -104,6 +104,9 @@ class LumiOutputPanel : public vlPanelChild {
     void refreshPreview();
 
     bool rendering_ = false;
+    // A render is on the stack: a press after its Stop waits for it to end rather than nesting a
+    // second render inside it.
+    bool insideRender_ = false;
     // Whether the last size typed was refused: Tab then keeps the focus in its field.
     bool sizeRefused_ = false;
     Arrangement arrangement_ = Arrangement::block;

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/anim_panels/layer_list.h"
 #include "app/anim_panels/lumi_render_options_dialog.h"
 #include "app/anim_panels/movie_settings_dialog.h"
 #include "app/anim_panels/output_panel_host.h"
@@ -74,8 +75,9 @@ LumiRenderPanel::LumiRenderPanel(const vlRect& bounds, vlWindow* parent)
                                                this, kRenderLabel, kRenderButton, false, nullptr);
     renderButton_->setTooltip(
         "Start rendering all projects in the list\rthat are Queued and ready.", false);
-    list_ = std::make_unique<RenderQueueList>(vlRect(0, 35, bounds.width(), bounds.height()), this,
-                                              kList, this);
+    list_ = std::make_unique<LumiLayerList>(vlRect(0, 35, bounds.width(), bounds.height()), this,
+                                            kList, LumiLayerList::RenderQueue, nullptr);
+    list_->setQueueOwner(this);
     FilePath path;
     batchQueuePath(path, kProductName);
     queuePath_ = path.c_str();
@@ -98,6 +100,36 @@ void LumiRenderPanel::setQueuePath(const std::string& path) {
 }
 
 LumiRenderPanel::~LumiRenderPanel() = default;
+
+int LumiRenderPanel::rowCount() const {
+    return list_->rowCount(false);
+}
+
+RenderItemUnit* LumiRenderPanel::item(int row) const {
+    const LumiLayer* layer = list_->rowAt(row);
+    return layer != nullptr ? layer->renderItem() : nullptr;
+}
+
+void LumiRenderPanel::deselectRows() {
+    list_->deselectAll();
+    list_->markForRedraw();
+}
+
+void LumiRenderPanel::selectRow(int row, bool on) {
+    if (LumiLayer* layer = list_->rowAt(row)) layer->setSelectedFlag(on);
+    list_->markForRedraw();
+}
+
+LumiLayer* LumiRenderPanel::appendQueueRow(const std::string& name,
+                                           std::unique_ptr<RenderItemUnit> item) {
+    LumiLayer* row = list_->appendRow(LumiLayer::RenderQueue);
+    row->setDepth(1);
+    row->nameText = name;
+    const bool selected = item->selected;
+    row->setRenderItem(std::move(item));
+    row->setSelectedFlag(selected);
+    return row;
+}
 
 void LumiRenderPanel::layoutControls() {
     vlRect client;
@@ -147,16 +179,21 @@ bool LumiRenderPanel::onCommand(vlEvent& event) {
 void LumiRenderPanel::readQueue() {
     BatchRenderQueue queue;
     queue.readQueue(queuePath_.c_str());
-    while (list_->rowCount() > 0)
-        list_->removeRow(list_->rowCount() - 1);
-    for (int i = 0; i < queue.count(); ++i)
+    list_->deleteRows();
+    // Each row selected as its entry was saved.
+    for (int i = 0; i < queue.count(); ++i) {
+        const bool selected = queue.item(i)->selected;
         addItem(std::make_unique<RenderItemUnit>(*queue.item(i)));
+        selectRow(rowCount() - 1, selected);
+    }
+    list_->layoutRows();
 }
 
 void LumiRenderPanel::writeQueue() {
     BatchRenderQueue queue;
-    for (int i = 0; i < list_->rowCount(); ++i)
-        queue.addItem(std::make_unique<RenderItemUnit>(*list_->item(i)));
+    for (int i = 0; i < rowCount(); ++i)
+        if (const RenderItemUnit* entry = item(i))
+            queue.addItem(std::make_unique<RenderItemUnit>(*entry));
     queue.writeQueue(queuePath_.c_str());
 }
 
@@ -164,7 +201,9 @@ void LumiRenderPanel::addItem(std::unique_ptr<RenderItemUnit> item) {
     if (item == nullptr) return;
     item->selected = false;
     const std::string name = fileNamePart(item->projectPath.c_str());
-    list_->appendRow(name, std::move(item));
+    appendQueueRow(name, std::move(item));
+    // Rows' command ids follow their places.
+    list_->layoutRows();
 }
 
 bool LumiRenderPanel::chooseOutput(const std::string& projectPath, const RenderItemUnit* editing,
@@ -198,7 +237,7 @@ bool LumiRenderPanel::chooseMovieSettings(const RenderItemUnit* editing,
 }
 
 void LumiRenderPanel::addProject(bool useCurrentProject, int row) {
-    RenderItemUnit* editing = list_->item(row);
+    RenderItemUnit* editing = item(row);
     std::string projectPath;
     if (editing != nullptr) {
         projectPath = editing->projectPath.c_str();
@@ -244,26 +283,33 @@ void LumiRenderPanel::addProject(bool useCurrentProject, int row) {
     entry->completedRenderStatus = kRenderNotQueued;
     entry->selected = true;
 
-    list_->deselectAll();
+    deselectRows();
     const std::string name = fileNamePart(projectPath);
-    if (editing != nullptr)
-        list_->replaceRow(row, name, std::move(entry));
-    else
-        list_->appendRow(name, std::move(entry));
+    if (LumiLayer* target = editing != nullptr ? list_->rowAt(row) : nullptr) {
+        // The replaced entry goes with setRenderItem.
+        target->setRenderItem(std::move(entry));
+        target->nameText = name;
+        target->setSelectedFlag(true);
+    } else {
+        appendQueueRow(name, std::move(entry));
+    }
     list_->layoutRows();
+    list_->markForRedraw();
     writeQueue();
 }
 
 void LumiRenderPanel::removeSelected() {
-    for (int i = list_->rowCount() - 1; i >= 0; --i) {
-        if (list_->isSelected(i)) list_->removeRow(i);
+    for (int i = rowCount() - 1; i >= 0; --i) {
+        if (const RenderItemUnit* entry = item(i); entry != nullptr && entry->selected)
+            list_->removeRowAt(i);
     }
     list_->layoutRows();
+    list_->markForRedraw();
     writeQueue();
 }
 
 void LumiRenderPanel::editRenderOptions(int row) {
-    RenderItemUnit* entry = list_->item(row);
+    RenderItemUnit* entry = item(row);
     if (entry == nullptr) return;
     runRenderOptionsDialog(*entry);
     writeQueue();
@@ -283,10 +329,10 @@ void LumiRenderPanel::restoreUserProject(const std::string& path, int batch) {
 
 void LumiRenderPanel::renderAll() {
     int queued = 0;
-    for (int i = 0; i < list_->rowCount(); ++i)
-        queued += list_->item(i)->renderStatus == kRenderNotRendered ? 1 : 0;
+    for (int i = 0; i < rowCount(); ++i)
+        queued += item(i) != nullptr && item(i)->renderStatus == kRenderNotRendered ? 1 : 0;
     if (queued == 0) {
-        noteNothingToRender(list_->rowCount());
+        noteNothingToRender(rowCount());
         return;
     }
     OutputPanelHost* host = outputPanelHost();
@@ -298,27 +344,27 @@ void LumiRenderPanel::renderAll() {
     LumiSceneManager* manager = sceneManager();
     const int userBatch = manager != nullptr ? manager->textVariableBatchNumber : 0;
 
-    list_->deselectAll();
+    deselectRows();
     const std::string label = renderButton_->name();
     renderButton_->setText(kAbortLabel);
     rendering_ = 1;
     // The renderer works on copies, never on a row's own entry.
     std::vector<RenderItemUnit> snapshot;
-    snapshot.reserve(static_cast<size_t>(list_->rowCount()));
-    for (int i = 0; i < list_->rowCount(); ++i)
-        snapshot.push_back(*list_->item(i));
+    snapshot.reserve(static_cast<size_t>(rowCount()));
+    for (int i = 0; i < rowCount(); ++i)
+        snapshot.push_back(item(i) != nullptr ? *item(i) : RenderItemUnit());
 
     int started = 0;
     int previous = -1;
     for (size_t i = 0; i < snapshot.size() && rendering_ != 0; ++i) {
         const int row = static_cast<int>(i);
         if (previous >= 0) {
-            list_->setSelected(previous, false);
+            selectRow(previous, false);
             list_->redrawTree(true);
         }
-        RenderItemUnit* entry = list_->item(row);
+        RenderItemUnit* entry = item(row);
         if (entry == nullptr || entry->renderStatus != kRenderNotRendered) continue;
-        list_->setSelected(row, true);
+        selectRow(row, true);
         entry->renderStatus = kRenderRendering;
         entry->completedRenderStatus = kRenderedPartial;
         writeQueue();
@@ -335,7 +381,7 @@ void LumiRenderPanel::renderAll() {
         const int32_t outcome = stopped       ? kRenderedPartial
                                 : result == 0 ? kRenderedOK
                                               : kRenderedError;
-        entry = list_->item(row);
+        entry = item(row);
         if (entry != nullptr) {
             entry->renderStatus = outcome;
             entry->completedRenderStatus = outcome;
@@ -348,7 +394,7 @@ void LumiRenderPanel::renderAll() {
     renderButton_->setText(label.c_str());
     writeQueue();
     if (started == 0) {
-        noteNothingToRender(list_->rowCount());
+        noteNothingToRender(rowCount());
         return;
     }
     restoreUserProject(userProject, userBatch);

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/anim_panels/render_queue_list.h"
+#include "app/anim_panels/render_queue_row.h"
 #include "toolkit/vl_panel.h"
 
+class LumiLayer;
+class LumiLayerList;
 class RenderItemUnit;
 class vlButton;
 
@@ -61,7 +63,11 @@ class LumiRenderPanel : public vlPanelChild, public RenderQueueOwner {
     void renderAll();
 
     bool rendering() const { return rendering_ != 0; }
-    RenderQueueList* list() const { return list_.get(); }
+    // The queue's rows: a layer list in render-queue mode, each top-level row owning one entry.
+    LumiLayerList* list() const { return list_.get(); }
+    int rowCount() const;
+    // The entry of row i, none outside the rows.
+    RenderItemUnit* item(int row) const;
     vlButton* renderButton() const { return renderButton_.get(); }
     const std::vector<uint8_t>& lastMovieSettings() const { return lastMovieSettings_; }
 
@@ -80,7 +86,12 @@ class LumiRenderPanel : public vlPanelChild, public RenderQueueOwner {
     void restoreUserProject(const std::string& path, int batch);
 
     std::unique_ptr<vlButton> renderButton_;
-    std::unique_ptr<RenderQueueList> list_;
+    // Deselects every row and entry.
+    void deselectRows();
+    void selectRow(int row, bool on);
+    LumiLayer* appendQueueRow(const std::string& name, std::unique_ptr<RenderItemUnit> item);
+
+    std::unique_ptr<LumiLayerList> list_;
     std::vector<uint8_t> lastMovieSettings_;
     // Read by the project renderer between frames: cleared, the run stops.
     volatile uint8_t rendering_ = 0;

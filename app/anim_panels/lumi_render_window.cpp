@@ -6,6 +6,10 @@
 #include "app/anim_panels/output_panel_host.h"
 #include "core/alert_message.h"
 #include "core/file_path.h"
+#include "platform/draw/canvas.h"
+#include "platform/window/document_frame.h"
+#include "platform/window/message.h"
+#include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
 #include "render/images/image_conversions.h"
 #include "render/images/raster_image.h"
@@ -66,7 +70,16 @@ void LumiRenderWindow::minimumSize(vlPoint* out) const {
 void LumiRenderWindow::maximumSize(vlPoint* out) const {
     const int w = image_ != nullptr ? std::max(image_->width(), 0) : 0;
     const int h = image_ != nullptr ? std::max(image_->height(), 0) : 0;
-    out->set(w + kBarThickness, h + kBarThickness);
+    out->set(plat::DocumentFrame::outerWidth(w + kBarThickness),
+             plat::DocumentFrame::outerHeight(h + kBarThickness));
+}
+
+vlRect LumiRenderWindow::contentRect() const {
+    vlRect client;
+    clientRect(&client);
+    const plat::DocumentFrame::Box box =
+        plat::DocumentFrame::content(client.width(), client.height());
+    return vlRect(box.left, box.top, box.right, box.bottom);
 }
 
 void LumiRenderWindow::setImage(std::unique_ptr<RasterImage> image, bool makeDisplayCopy) {
@@ -91,17 +104,18 @@ int LumiRenderWindow::scrollY() const {
 
 void LumiRenderWindow::placeBars() {
     if (horizontalBar_ == nullptr || verticalBar_ == nullptr) return;
-    vlRect client;
-    clientRect(&client);
+    const vlRect content = contentRect();
     const int w = image_ != nullptr ? std::max(image_->width(), 0) : 0;
     const int h = image_ != nullptr ? std::max(image_->height(), 0) : 0;
-    const int cw = client.width();
-    const int ch = client.height();
-    // A bar whose direction fits the picture goes just outside the client area, out of sight.
+    const int cw = content.width();
+    const int ch = content.height();
+    // A bar whose direction fits the picture goes just outside the content, under the frame.
     const int vx = cw >= w ? cw : cw - kBarThickness;
     const int hy = ch >= h ? ch : ch - kBarThickness;
-    verticalBar_->setBounds(vlRect(vx, 0, vx + kBarThickness, std::max(hy, 0)));
-    horizontalBar_->setBounds(vlRect(0, hy, std::max(vx, 0), hy + kBarThickness));
+    const int x0 = content.left();
+    const int y0 = content.top();
+    verticalBar_->setBounds(vlRect(x0 + vx, y0, x0 + vx + kBarThickness, y0 + std::max(hy, 0)));
+    horizontalBar_->setBounds(vlRect(x0, y0 + hy, x0 + std::max(vx, 0), y0 + hy + kBarThickness));
     horizontalBar_->setPageStep(cw);
     verticalBar_->setPageStep(ch);
     horizontalBar_->setRange(0, std::max(w - cw, 0));
@@ -110,13 +124,13 @@ void LumiRenderWindow::placeBars() {
 
 bool LumiRenderWindow::onSize(vlEvent&) {
     if (verticalBar_ == nullptr) return true;
-    vlRect client;
-    clientRect(&client);
+    const vlRect content = contentRect();
     const int w = image_ != nullptr ? std::max(image_->width(), 0) : 0;
     const int h = image_ != nullptr ? std::max(image_->height(), 0) : 0;
-    if (w > 0 && h > 0 && (client.width() > w || client.height() > h)) {
-        // Never larger than the picture: the window shrinks back to it.
-        setSize(std::min(client.width(), w), std::min(client.height(), h));
+    if (w > 0 && h > 0 && (content.width() > w || content.height() > h)) {
+        // Never larger than the picture: the window shrinks back to it and its frame.
+        setSize(plat::DocumentFrame::outerWidth(std::min(content.width(), w)),
+                plat::DocumentFrame::outerHeight(std::min(content.height(), h)));
     }
     placeBars();
     requestRedraw();
@@ -125,16 +139,89 @@ bool LumiRenderWindow::onSize(vlEvent&) {
 
 bool LumiRenderWindow::draw(vlEvent&) {
     vlPaintDevice paint(this);
-    drawBackground(paint);
-    if (shown_ == nullptr) return true;
+    vlOffscreenDevice off(this);
+    plat::Canvas* c = off.dc();
+    if (c == nullptr) return true;
+    drawBackground(off);
     vlRect client;
     clientRect(&client);
-    // A scroll position past the picture's edge is pulled back by the overshoot.
-    int x = scrollX();
-    int y = scrollY();
-    x = std::max(0, std::min(x, shown_->width() - std::max(client.width() - kBarThickness, 0)));
-    y = std::max(0, std::min(y, shown_->height() - std::max(client.height() - kBarThickness, 0)));
-    paint.drawPicture(*shown_, -x, -y);
+    const vlRect content = contentRect();
+    if (shown_ != nullptr) {
+        // A scroll position past the picture's edge is pulled back by the overshoot.
+        int x = scrollX();
+        int y = scrollY();
+        x = std::max(0,
+                     std::min(x, shown_->width() - std::max(content.width() - kBarThickness, 0)));
+        y = std::max(0,
+                     std::min(y, shown_->height() - std::max(content.height() - kBarThickness, 0)));
+        const auto clip = c->saveClip();
+        c->clipTo(c->originX() + content.left(), c->originY() + content.top(),
+                  c->originX() + content.right(), c->originY() + content.bottom());
+        off.drawPicture(*shown_, content.left() - x, content.top() - y);
+        c->restoreClip(clip);
+    }
+    const bool active = plat::focusWindow() == drawingHandle();
+    plat::DocumentFrame::draw(*c, client.width(), client.height(), name(), active, closePressed_);
+    off.copyTo(&paint);
+    return true;
+}
+
+bool LumiRenderWindow::onMouseDown(vlEvent& event) {
+    vlRect client;
+    clientRect(&client);
+    using Part = plat::DocumentFrame::Part;
+    const Part part = plat::DocumentFrame::partAt(client.width(), client.height(), event.point.x(),
+                                                  event.point.y());
+    // A click anywhere brings the window forward, as its frame promises.
+    plat::raiseWindow(drawingHandle());
+    if (part == Part::closeBox) {
+        closePressed_ = true;
+        captureMouse();
+        requestRedraw();
+    } else if (part == Part::titleBar) {
+        dragging_ = true;
+        int sx = event.point.x();
+        int sy = event.point.y();
+        plat::mapPoint(drawingHandle(), nullptr, &sx, &sy);
+        dragStart_ = vlPoint(sx, sy);
+        captureMouse();
+    }
+    return true;
+}
+
+bool LumiRenderWindow::onMouseMove(vlEvent& event) {
+    if (!dragging_) return true;
+    int sx = event.point.x();
+    int sy = event.point.y();
+    plat::mapPoint(drawingHandle(), nullptr, &sx, &sy);
+    // Moved in its parent's coordinates by what the pointer moved on the screen.
+    int x = 0;
+    int y = 0;
+    plat::windowBounds(drawingHandle(), &x, &y, nullptr, nullptr);
+    moveTo(x + sx - dragStart_.x(), y + sy - dragStart_.y());
+    dragStart_ = vlPoint(sx, sy);
+    return true;
+}
+
+bool LumiRenderWindow::onMouseUp(vlEvent& event) {
+    if (dragging_) {
+        dragging_ = false;
+        releaseMouse();
+    }
+    if (!closePressed_) {
+        requestRedraw();
+        return true;
+    }
+    closePressed_ = false;
+    releaseMouse();
+    requestRedraw();
+    vlRect client;
+    clientRect(&client);
+    // Released over the close box: closed as the Window menu closes it, through the loop, so
+    // that this window is not deleted inside its own mouse handler.
+    if (plat::DocumentFrame::partAt(client.width(), client.height(), event.point.x(),
+                                    event.point.y()) == plat::DocumentFrame::Part::closeBox)
+        plat::postMessage(drawingHandle(), plat::msg::kClose, 0, 0);
     return true;
 }
 
@@ -163,8 +250,8 @@ void LumiRenderWindow::placeInDocumentArea() {
     if (image_ == nullptr) return;
     vlRect area;
     OutputPanelHost* host = outputPanelHost();
-    int w = image_->width() + 50;
-    int h = image_->height() + 50;
+    int w = plat::DocumentFrame::outerWidth(image_->width()) + 50;
+    int h = plat::DocumentFrame::outerHeight(image_->height()) + 50;
     if (host != nullptr && host->documentArea(area)) {
         vlRect r;
         windowRect(&r);

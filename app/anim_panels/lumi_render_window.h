@@ -12,9 +12,9 @@ class vlPicture;
 class vlScrollbar;
 
 // The document window that shows one finished rendering: the picture as rendered (with its
-// alpha) and a display copy flattened onto the background colour it was rendered over. A picture
-// larger than the window scrolls; File > Save Picture writes it; closing it stops any render
-// that runs.
+// alpha) and a display copy flattened onto the background colour it was rendered over. It draws
+// its own frame: a title bar to move it by and a close box. A picture larger than the window
+// scrolls; File > Save Picture writes it; closing it stops any render that runs.
 class LumiRenderWindow : public vlWindow, public RenderPictureSaver {
   public:
     static constexpr int32_t kHorizontalBarId = 0;
@@ -37,8 +37,13 @@ class LumiRenderWindow : public vlWindow, public RenderPictureSaver {
     bool onSize(vlEvent& event) override;
     bool onCommand(vlEvent& event) override;
     bool onMouseWheel(double dx, float dy) override;
-    bool onMouseMove(vlEvent&) override { return true; }
+    bool onMouseDown(vlEvent& event) override;
+    bool onMouseMove(vlEvent& event) override;
+    bool onMouseUp(vlEvent& event) override;
     bool onCloseRequest() override;
+    // The part of the window inside its frame, where the picture and the scroll bars lie.
+    vlRect contentRect() const;
+    bool closeBoxPressed() const { return closePressed_; }
 
     // Replaces the picture (none clears it); with makeDisplayCopy the shown copy is made again.
     void setImage(std::unique_ptr<RasterImage> image, bool makeDisplayCopy);
@@ -69,6 +74,10 @@ class LumiRenderWindow : public vlWindow, public RenderPictureSaver {
     std::unique_ptr<RasterImage> displayImage_;
     // The display copy as the screen takes it, made once per picture.
     std::unique_ptr<vlPicture> shown_;
+    // The close box held down, and a title-bar drag: where the pointer took the window.
+    bool closePressed_ = false;
+    bool dragging_ = false;
+    vlPoint dragStart_;
 };
 
 // The save dialog's filter index, shared by every render window while the program runs.

@@ -1,9 +1,8 @@
 #include "app/anim_panels/movie_settings_dialog.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <string>
-#include <string_view>
 
 #include "core/alert_message.h"
 #include "toolkit/controls/vl_button.h"
@@ -26,43 +25,9 @@ constexpr CodecItem kCodecs[] = {
 };
 constexpr int kCodecCount = static_cast<int>(sizeof kCodecs / sizeof kCodecs[0]);
 
-// One "key=value" field of a block: false when the text is not exactly that with a whole number.
-bool field(std::string_view text, std::string_view key, int& value) {
-    if (text.size() <= key.size() + 1 || text.substr(0, key.size()) != key ||
-        text[key.size()] != '=')
-        return false;
-    const char* first = text.data() + key.size() + 1;
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(first, last, value);
-    return error == std::errc() && end == last;
-}
-
 }  // namespace movie_settings_dialog_detail
 
 using namespace movie_settings_dialog_detail;
-
-std::vector<uint8_t> encodeMovieCompression(const MovieCompression& settings) {
-    const std::string text = "codec=" + std::to_string(static_cast<int>(settings.codec)) +
-                             ";quality=" + std::to_string(settings.quality);
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-bool decodeMovieCompression(const std::vector<uint8_t>& block, MovieCompression& out) {
-    // Ours are short: anything long is not a block of this kind.
-    if (block.empty() || block.size() > 64) return false;
-    const std::string_view text(reinterpret_cast<const char*>(block.data()), block.size());
-    const size_t semicolon = text.find(';');
-    if (semicolon == std::string_view::npos) return false;
-    int codec = -1;
-    int quality = -1;
-    if (!field(text.substr(0, semicolon), "codec", codec) ||
-        !field(text.substr(semicolon + 1), "quality", quality))
-        return false;
-    if (codec < 0 || codec >= kCodecCount || quality < 0 || quality > 100) return false;
-    out.codec = kCodecs[codec].codec;
-    out.quality = quality;
-    return true;
-}
 
 LumiMovieSettingsDialog::LumiMovieSettingsDialog(const vlRect& bounds,
                                                  const MovieCompression& start)
@@ -130,5 +95,19 @@ bool chooseMovieCompression(const std::vector<uint8_t>& start, std::vector<uint8
         vlRect(0, 0, LumiMovieSettingsDialog::kWidth, LumiMovieSettingsDialog::kHeight), settings);
     if (!dialog.runModal()) return false;
     chosen = encodeMovieCompression(dialog.chosen());
+    return true;
+}
+
+bool MovieCompressionDialog::editOptions(void*, AviCompressOptions& options) {
+    MovieCompression start;
+    start.codec = options.codec;
+    // A codec's own choice (below 0) opens at the dialog's default.
+    if (options.quality >= 0) start.quality = std::min(options.quality, 10000) / 100;
+    LumiMovieSettingsDialog dialog(
+        vlRect(0, 0, LumiMovieSettingsDialog::kWidth, LumiMovieSettingsDialog::kHeight), start);
+    if (!dialog.runModal()) return false;
+    const MovieCompression chosen = dialog.chosen();
+    options.codec = chosen.codec;
+    options.quality = chosen.quality * 100;
     return true;
 }

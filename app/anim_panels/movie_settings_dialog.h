@@ -5,21 +5,12 @@
 
 #include "app/dialogs/lumi_dialog.h"
 #include "platform/movie/movie.h"
+#include "render/images/avi_writer.h"
+#include "render/output/movie_compression.h"
 
 class vlMenu;
 class vlSlider;
 class vlButton;
-
-// The compression a queued movie is written with, kept in the queue entry as an opaque block:
-// "codec=<n>;quality=<0..100>" in ASCII.
-struct MovieCompression {
-    plat::MovieCodec codec = plat::MovieCodec::mpeg4;
-    int quality = 75;  // percent
-};
-std::vector<uint8_t> encodeMovieCompression(const MovieCompression& settings);
-// False, with out left as it was, for a block that is not one of ours: unknown keys, a codec
-// outside the list, a quality outside 0 to 100, anything cut short.
-bool decodeMovieCompression(const std::vector<uint8_t>& block, MovieCompression& out);
 
 // "Compression Settings": the codec of a movie entry and its quality.
 class LumiMovieSettingsDialog : public LumiDialog {
@@ -55,3 +46,10 @@ class LumiMovieSettingsDialog : public LumiDialog {
 // The compression for a new or edited movie entry, starting from a block (empty or not ours:
 // the defaults). False when movies cannot be written here (after saying so) or on Cancel.
 bool chooseMovieCompression(const std::vector<uint8_t>& start, std::vector<uint8_t>& chosen);
+
+// The codec settings of AVI movies, asked with the same dialog: the codec and its quality
+// (percent, stored as 0 .. 10000); key frames and data rate stay as they were.
+class MovieCompressionDialog : public AviCompressionDialog {
+  public:
+    bool editOptions(void* parentWindow, AviCompressOptions& options) override;
+};

@@ -22,10 +22,21 @@
 
 namespace {
 
-// The renderer reads no key and pumps no message queue: the toolkit sits above it, and Escape
-// reaches a render only through a progress callback its caller sets (without one the render runs
-// to its end).
-void escapeAbortCallback(void*, int, int) {}
+RenderProgressPump& progressPump() {
+    static RenderProgressPump pump = nullptr;
+    return pump;
+}
+
+void*& progressWindow() {
+    static void* window = nullptr;
+    return window;
+}
+
+// The renderer reads no key and pumps no message queue itself: the toolkit sits above it, so the
+// registered pump does both.
+void escapeAbortCallback(void*, int, int) {
+    if (RenderProgressPump pump = progressPump()) pump(progressWindow());
+}
 
 // Render threads sample a movie only at the frame made ready on the main thread, so every movie
 // of the scene is brought to the scene time before a pass draws.
@@ -58,6 +69,18 @@ void setViewportAids(RenderView& view, uint8_t on) {
 }
 
 }  // namespace
+
+void setRenderProgressPump(RenderProgressPump pump) {
+    progressPump() = pump;
+}
+
+void setRenderProgressWindow(void* window) {
+    progressWindow() = window;
+}
+
+void* renderProgressWindow() {
+    return progressWindow();
+}
 
 int renderSoftwareFrameOfView(RasterImage& image, Scene& scene, const RenderView& view) {
     return renderSoftwareFrame(image, scene, view, softwareOptionsFromView(view));

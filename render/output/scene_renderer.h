@@ -22,6 +22,16 @@ using SoftwareFrameFunction = int (*)(RasterImage& image, Scene& scene, const Re
 using BackgroundSampler = bool (*)(void* context, Scene& scene, double u0, double v0, double u1,
                                    double v1, double seconds, float rgba[4]);
 
+// What a render shown with progress does between pixel blocks: the start-up unit gives one that
+// stops the render on Escape and otherwise keeps the interface alive, passing the mouse input of
+// the progress window (a Stop button) through. None: the render runs to its end.
+using RenderProgressPump = void (*)(void* progressWindow);
+void setRenderProgressPump(RenderProgressPump pump);
+// The window whose mouse input reaches it while a render runs; none takes no mouse input. The
+// caller that sets one clears it again when its render ends.
+void setRenderProgressWindow(void* window);
+void* renderProgressWindow();
+
 // The single entry through which final pictures are made: turns the current frame of a scene
 // into a RasterImage by the software renderer or the ray tracer, repeated for motion-blur passes
 // and interlaced fields and summed, then laid over the background. Keeps the project's render

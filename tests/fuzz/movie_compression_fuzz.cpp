@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/anim_panels/movie_settings_dialog.h"
+#include "render/output/movie_compression.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> block(data, data + size);

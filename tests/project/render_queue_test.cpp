@@ -295,6 +295,35 @@ TEST_F(RenderQueueTest, MoviesHoldEveryFrame) {
     }
 }
 
+// A movie is written with the compression stored in its entry; an entry without one of ours
+// (none, or a block of another kind) is uncompressed.
+TEST_F(RenderQueueTest, MoviesUseTheEntrysCompression) {
+    ASSERT_TRUE(haveFfmpegTools()) << "ffmpeg and ffprobe (package ffmpeg) are needed";
+    const std::string project = saveProject({});
+    struct Case {
+        int type;
+        const char* block;
+        const char* codec;
+    };
+    const Case cases[] = {
+        {kOutputMov, "codec=2;quality=75", "mpeg4"}, {kOutputMov, "codec=3;quality=10", "png"},
+        {kOutputAvi, "codec=1;quality=50", "mjpeg"}, {kOutputMov, "", "rawvideo"},
+        {kOutputAvi, "\x01\x02opaque", "rawvideo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.block) + " " + std::to_string(c.type));
+        RenderItemUnit item = entry(project, c.type);
+        const std::string block = c.block;
+        item.outputChunk.assign(block.begin(), block.end());
+        ASSERT_EQ(renderQueueItem(manager, item, nullptr), 0);
+        const std::string movie = path(c.type == kOutputMov ? "out/title.mov" : "out/title.avi");
+        const auto probe = probeVideo(movie, "codec_name,nb_read_frames");
+        EXPECT_EQ(probe.at("codec_name"), c.codec);
+        EXPECT_EQ(probe.at("nb_read_frames"), "3");
+        EXPECT_EQ(decodeErrors(movie), "");
+    }
+}
+
 // A movie that fails part way (the file-size limit reached) leaves no cut movie and the older
 // movie of that name as it was; a whole one replaces it.
 TEST_F(RenderQueueTest, AFailedMovieKeepsTheOlderOne) {

@@ -12,6 +12,7 @@
 #include "core/matrix4.h"
 #include "objects/primitive_settings.h"
 #include "platform/draw/canvas.h"
+#include "render/output/batch_queue.h"
 #include "tests/app/anim_panels/layer_list_fixture.h"
 
 namespace layer_list_test {
@@ -116,8 +117,8 @@ TEST(LayerRowTree, QueueRowLabelsNameTheOutputFile) {
     for (const Case& k : cases) {
         LumiLayer row(LumiLayer::RenderQueue);
         row.nameText = "proj";
-        auto item = std::make_unique<LayerRenderItem>();
-        item->outputPath = "/home/u/out/movie";
+        auto item = std::make_unique<RenderItemUnit>();
+        item->outputPath.assignNormalized("/home/u/out/movie");
         item->outputType = k.outputType;
         item->variableIndex = k.variableIndex;
         row.setRenderItem(std::move(item));
@@ -500,7 +501,7 @@ TEST_F(LayerListTest, TheDeleteKeyOnTheQueueAsksAndRemovesTheSelectedItems) {
     for (const char* name : {"first", "second", "third"}) {
         LumiLayer* row = list->appendRow(LumiLayer::RenderQueue);
         row->nameText = name;
-        row->setRenderItem(std::make_unique<LayerRenderItem>());
+        row->setRenderItem(std::make_unique<RenderItemUnit>());
     }
     list->layoutRows();
     std::string asked;
@@ -734,8 +735,8 @@ TEST_F(LayerListTest, QueueRowsArePaintedWithoutMembersTheSelectedOneDarkRed) {
     for (int status : {0, 2}) {
         LumiLayer* row = list->appendRow(LumiLayer::RenderQueue);
         row->nameText = "proj";
-        auto item = std::make_unique<LayerRenderItem>();
-        item->outputPath = "/tmp/movie";
+        auto item = std::make_unique<RenderItemUnit>();
+        item->outputPath.assignNormalized("/tmp/movie");
         item->renderStatus = status;
         row->setRenderItem(std::move(item));
     }

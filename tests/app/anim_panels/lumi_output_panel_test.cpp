@@ -16,11 +16,15 @@
 
 #include "app/anim_panels/lumi_render_window.h"
 #include "core/alert_message.h"
+#include "platform/window/document_frame.h"
+#include "platform/window/message.h"
+#include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
 #include "render/images/image_file_io.h"
 #include "render/images/raster_image.h"
 #include "render/output/scene_renderer.h"
 #include "scene/default_scene.h"
+#include "scene/progress.h"
 #include "scene/scene_x.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
@@ -343,6 +347,61 @@ TEST_F(OutputPanelTest, RenderFrameOpensAWindowAndASecondPressStopsIt) {
     renderer.setSoftwareFrame(renderSoftwareFrameOfView);
 }
 
+// While "Render Frame" renders, the scene is offline and the renderer's pump (what keeps the
+// interface alive) passes the button's clicks: "Stop" pressed from the pump ends the render
+// without a window, and the scene is back online after the render either way.
+struct PumpProbe {
+    static PumpProbe& it() {
+        static PumpProbe probe;
+        return probe;
+    }
+    static void pump(void* window) {
+        PumpProbe& p = it();
+        ++p.calls;
+        p.offline = p.offline || (sceneManager() != nullptr && sceneManager()->offline());
+        p.window = window;
+        if (p.stop != nullptr)
+            p.stop->sendCommand(LumiOutputPanel::kRenderButton, 0, kEventCommand);
+    }
+    static int frame(RasterImage& image, Scene& scene, const RenderView& view) {
+        FrameStub::frame(image, scene, view);
+        // Between pixel blocks, as the software renderer reports.
+        return reportProgress(0, 0) ? -1 : 0;
+    }
+    int calls = 0;
+    bool offline = false;
+    void* window = nullptr;
+    LumiOutputPanel* stop = nullptr;
+};
+
+TEST_F(OutputPanelTest, RenderFrameRunsOfflineAndStopsFromThePump) {
+    manager->setScene(buildDefaultScene("Untitled", false));
+    manager->fixUpProjectScene();
+    LumiSceneRenderer& renderer = manager->sceneRenderer();
+    renderer.setSoftwareFrame(PumpProbe::frame);
+    view().outputWidth = view().viewWidth = 40;
+    view().outputHeight = view().viewHeight = 30;
+    make();
+    setRenderProgressPump(PumpProbe::pump);
+    for (const bool stop : {false, true}) {
+        PumpProbe::it() = PumpProbe();
+        PumpProbe::it().stop = stop ? panel.get() : nullptr;
+        const size_t before = panel->unlistedWindows().size();
+        panel->sendCommand(LumiOutputPanel::kRenderButton, 0, kEventCommand);
+        EXPECT_GT(PumpProbe::it().calls, 0) << stop;
+        EXPECT_TRUE(PumpProbe::it().offline) << stop;
+        EXPECT_EQ(PumpProbe::it().window, static_cast<void*>(panel->renderButton())) << stop;
+        EXPECT_FALSE(manager->offline()) << stop;
+        EXPECT_EQ(renderProgressWindow(), nullptr) << stop;
+        EXPECT_EQ(panel->unlistedWindows().size(), before + (stop ? 0u : 1u)) << stop;
+        EXPECT_FALSE(panel->rendering()) << stop;
+        EXPECT_EQ(std::string(panel->renderButton()->name()), "Render Frame") << stop;
+    }
+    setRenderProgressPump(nullptr);
+    setProgressAbort(false, 0);
+    renderer.setSoftwareFrame(renderSoftwareFrameOfView);
+}
+
 std::unique_ptr<RasterImage> halfClearImage(int width, int height) {
     auto image = std::make_unique<RasterImage>(width, height, RasterImage::kFloat);
     const float opaque[4] = {0, 0, 1, 1};
@@ -356,14 +415,19 @@ std::unique_ptr<RasterImage> halfClearImage(int width, int height) {
 TEST_F(OutputPanelTest, RenderWindowsShrinkToThePictureAndScrollALargerOne) {
     const float background[4] = {0.5f, 0.5f, 0.5f, 1.0f};
     LumiRenderWindow small(vlRect(0, 0, 100, 80), "small", halfClearImage(64, 48), background);
+    // The content inside the window's own frame is the picture's size.
+    EXPECT_EQ(small.contentRect().width(), 64);
+    EXPECT_EQ(small.contentRect().height(), 48);
     vlRect client;
     small.clientRect(&client);
-    EXPECT_EQ(client.width(), 64);
-    EXPECT_EQ(client.height(), 48);
+    EXPECT_EQ(client.width(), plat::DocumentFrame::outerWidth(64));
+    EXPECT_EQ(client.height(), plat::DocumentFrame::outerHeight(48));
     EXPECT_EQ(small.horizontalBar()->maximum(), 0);
     EXPECT_EQ(small.verticalBar()->maximum(), 0);
 
-    LumiRenderWindow large(vlRect(0, 0, 32, 40), "large", halfClearImage(64, 48), background);
+    LumiRenderWindow large(
+        vlRect(0, 0, plat::DocumentFrame::outerWidth(32), plat::DocumentFrame::outerHeight(40)),
+        "large", halfClearImage(64, 48), background);
     EXPECT_EQ(large.horizontalBar()->maximum(), 32);
     EXPECT_EQ(large.verticalBar()->maximum(), 8);
     large.onMouseWheel(0, 3);
@@ -375,6 +439,63 @@ TEST_F(OutputPanelTest, RenderWindowsShrinkToThePictureAndScrollALargerOne) {
     EXPECT_NEAR(shown[3], 1.0f, 1e-6);
     large.image()->getPixel(60, 10, shown);
     EXPECT_EQ(shown[3], 0.0f);
+}
+
+// The window's own frame: its close box closes the window through the message loop only when
+// the press is released over it; the title bar moves the window; the picture sits inside.
+TEST_F(OutputPanelTest, RenderWindowsCloseFromTheirCloseBoxAndMoveByTheirTitleBar) {
+    const float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const int w = plat::DocumentFrame::outerWidth(64);
+    const int h = plat::DocumentFrame::outerHeight(48);
+    LumiRenderWindow window(vlRect(10, 20, 10 + w, 20 + h), "Render 1", halfClearImage(64, 48),
+                            background);
+    const plat::DocumentFrame::Box close = plat::DocumentFrame::closeBox(w);
+    const auto mouse = [&window](int x, int y, bool down) {
+        vlEvent e;
+        e.point = vlPoint(x, y);
+        if (down)
+            window.onMouseDown(e);
+        else
+            window.onMouseUp(e);
+    };
+    const auto closesQueued = [&window] {
+        int n = 0;
+        plat::Message m;
+        while (plat::peekMessage(&m, true))
+            n += m.window == window.drawingHandle() && m.message == plat::msg::kClose ? 1 : 0;
+        return n;
+    };
+    closesQueued();
+    struct Case {
+        const char* what;
+        int downX, downY, upX, upY;
+        int closes;
+    };
+    const Case cases[] = {
+        {"released over the box", close.left + 2, close.top + 2, close.left + 3, close.top + 3, 1},
+        {"released beside it", close.left + 2, close.top + 2, 20, 100, 0},
+        {"a press on the picture", 30, 40, close.left + 2, close.top + 2, 0},
+    };
+    for (const Case& c : cases) {
+        mouse(c.downX, c.downY, true);
+        mouse(c.upX, c.upY, false);
+        EXPECT_FALSE(window.closeBoxPressed()) << c.what;
+        EXPECT_EQ(closesQueued(), c.closes) << c.what;
+    }
+    // A drag of the title bar by (15, 7) moves the window as much.
+    int x0 = 0;
+    int y0 = 0;
+    plat::windowBounds(window.drawingHandle(), &x0, &y0, nullptr, nullptr);
+    mouse(20, 8, true);
+    vlEvent move;
+    move.point = vlPoint(35, 15);
+    window.onMouseMove(move);
+    mouse(35, 15, false);
+    int x1 = 0;
+    int y1 = 0;
+    plat::windowBounds(window.drawingHandle(), &x1, &y1, nullptr, nullptr);
+    EXPECT_EQ(x1 - x0, 15);
+    EXPECT_EQ(y1 - y0, 7);
 }
 
 TEST_F(OutputPanelTest, SavedPicturesKeepAlphaOnlyWhereTheTypeHasIt) {

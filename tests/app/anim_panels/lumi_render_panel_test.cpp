@@ -17,16 +17,23 @@
 #include <utility>
 #include <vector>
 
+#include "app/anim_panels/layer_list.h"
+#include "app/anim_panels/lumi_render_options_dialog.h"
 #include "app/anim_panels/movie_settings_dialog.h"
-#include "app/anim_panels/render_queue_list.h"
+#include "app/anim_panels/render_queue_row.h"
+#include "app/dialogs/lumi_dialog.h"
 #include "core/alert_message.h"
 #include "platform/clock.h"
 #include "project/lumi_scene_manager.h"
 #include "project/render_queue.h"
+#include "render/images/avi_writer.h"
 #include "render/output/batch_queue.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "toolkit/controls/vl_button.h"
+#include "toolkit/controls/vl_checkbox.h"
+#include "toolkit/controls/vl_menu.h"
+#include "toolkit/controls/vl_slider.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
 #include "toolkit/vl_file_dialog_window.h"
@@ -66,6 +73,15 @@ TEST(RenderQueueRows, EachStatusHasItsPicture) {
     for (const Case& c : {Case{0, 20816}, Case{1, 20821}, Case{2, 20820}, Case{3, 20818},
                           Case{4, 20819}, Case{5, 20817}, Case{6, 20816}, Case{-1, 20816}})
         EXPECT_EQ(renderQueueStatusPicture(c.status), c.picture) << c.status;
+    // A placed row's status picture carries the tooltip of its status.
+    LumiLayer row(LumiLayer::RenderQueue);
+    auto item = std::make_unique<RenderItemUnit>();
+    item->renderStatus = kRenderedError;
+    row.setRenderItem(std::move(item));
+    row.setBounds(vlRect(0, 0, 300, 20));
+    EXPECT_EQ(row.icon(LumiLayer::kStatusSub).tooltip,
+              "Rendering this project failed with an error.");
+    EXPECT_TRUE(row.icon(LumiLayer::kStatusSub).shown);
 }
 
 TEST(RenderQueueRows, OnlyAThreeLetterEndingOfTheNameGoes) {
@@ -110,6 +126,47 @@ TEST(MovieCompressionBlocks, OnlyWellFormedBlocksAreRead) {
         const std::string s = text;
         EXPECT_FALSE(decodeMovieCompression(std::vector<uint8_t>(s.begin(), s.end()), out)) << text;
         EXPECT_EQ(out.quality, 7) << text;
+    }
+}
+
+// AVI codec settings are asked with the movie settings dialog, registered at start-up.
+TEST(MovieCompressionBlocks, TheAviCodecDialogIsTheMovieSettingsDialog) {
+    started_program::start();
+    ASSERT_NE(dynamic_cast<MovieCompressionDialog*>(aviCompressionDialog()), nullptr);
+    struct Case {
+        const char* what;
+        int quality;   // the options' quality as given
+        int openedAt;  // the slider when the dialog opens
+        bool accept;
+        plat::MovieCodec codec;  // after the dialog
+        int stored;
+    };
+    const Case cases[] = {
+        {"chosen", 2500, 25, true, plat::MovieCodec::png, 4000},
+        {"the codec's choice opens at the default", -1, 75, true, plat::MovieCodec::png, 4000},
+        {"cancelled", 2500, 25, false, plat::MovieCodec::motionJpeg, 2500},
+    };
+    for (const Case& c : cases) {
+        AviCompressOptions options;
+        options.codec = plat::MovieCodec::motionJpeg;
+        options.quality = c.quality;
+        options.keyFrameEvery = 12;
+        int openedAt = -1;
+        setDialogHook([&](vlWindow& window) {
+            auto& dialog = dynamic_cast<LumiMovieSettingsDialog&>(window);
+            openedAt = static_cast<int>(dialog.qualitySlider()->currentValue());
+            dialog.codecMenu()->selectId(static_cast<int32_t>(plat::MovieCodec::png) + 1);
+            dialog.qualitySlider()->setCurrentValue(40);
+            dialog.sendCommand(
+                c.accept ? LumiMovieSettingsDialog::kOk : LumiMovieSettingsDialog::kCancel, 0,
+                kEventCommand);
+        });
+        EXPECT_EQ(aviCompressionDialog()->editOptions(nullptr, options), c.accept) << c.what;
+        setDialogHook(nullptr);
+        EXPECT_EQ(openedAt, c.openedAt) << c.what;
+        EXPECT_EQ(options.codec, c.codec) << c.what;
+        EXPECT_EQ(options.quality, c.stored) << c.what;
+        EXPECT_EQ(options.keyFrameEvery, 12) << c.what;
     }
 }
 
@@ -166,8 +223,8 @@ class RenderPanelTest : public ::testing::Test {
     }
     std::vector<int32_t> statuses() const {
         std::vector<int32_t> out;
-        for (int i = 0; i < panel->list()->rowCount(); ++i)
-            out.push_back(panel->list()->item(i)->renderStatus);
+        for (int i = 0; i < panel->rowCount(); ++i)
+            out.push_back(panel->item(i)->renderStatus);
         return out;
     }
     // The statuses the queue file holds.
@@ -180,6 +237,14 @@ class RenderPanelTest : public ::testing::Test {
         return out;
     }
     void press() { panel->sendCommand(LumiRenderPanel::kRenderButton, 0, kEventCommand); }
+    // A command of row i's control (its offset in the row's block of ids), as the list's
+    // mouse gives it.
+    void rowCommand(int i, int sub, int value = 0, bool shift = false) {
+        LumiLayer* row = panel->list()->rowAt(i);
+        ASSERT_NE(row, nullptr);
+        panel->list()->command(row->commandId() + sub, value, shift);
+    }
+    bool selected(int i) const { return panel->item(i) != nullptr && panel->item(i)->selected; }
 
     FakeClock clock;
     std::filesystem::path folder;
@@ -254,7 +319,7 @@ TEST_F(RenderPanelTest, TheButtonStopsARunAndWaitsThreeSecondsBeforeTheNext) {
     EXPECT_EQ(statuses(), (std::vector<int32_t>{kRenderedPartial, kRenderNotRendered}));
     EXPECT_EQ(rendered.size(), 1u);
     // The entry waits for the next run; a press within 3000 ms of the stop does nothing.
-    panel->list()->toggleStatus(0);
+    rowCommand(0, LumiLayer::kStatusSub);
     ASSERT_EQ(statuses()[0], kRenderNotRendered);
     results = {0, 0, 0};
     clock.now += 3000;
@@ -276,23 +341,22 @@ TEST_F(RenderPanelTest, DeleteAsksAndRemovesOnlyTheSelectedRows) {
         asked.push_back(dialog.itemText(11));
         dialog.press(answer == 1 ? 1 : 2);
     });
-    RenderQueueList& list = *panel->list();
-    list.clickRow(0, RenderQueueList::Part::label, false, false);
-    list.clickRow(1, RenderQueueList::Part::label, true, false);  // Shift extends
-    EXPECT_TRUE(list.isSelected(0));
-    EXPECT_TRUE(list.isSelected(1));
-    EXPECT_FALSE(list.isSelected(2));
+    rowCommand(0, LumiLayer::kRowSub);
+    rowCommand(1, LumiLayer::kRowSub, 0, true);  // Shift extends
+    EXPECT_TRUE(selected(0));
+    EXPECT_TRUE(selected(1));
+    EXPECT_FALSE(selected(2));
     vlEvent key;
-    key.key = plat::key::kDelete;
-    list.onKeyDown(key);
+    key.key = kKeyDelete;
+    panel->list()->onKeyDown(key);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0],
               "\rWould you like to delete the selected render items?\r\rThis cannot be undone.");
-    EXPECT_EQ(list.rowCount(), 3);
+    EXPECT_EQ(panel->rowCount(), 3);
     answer = 1;
-    list.onKeyDown(key);
-    ASSERT_EQ(list.rowCount(), 1);
-    EXPECT_EQ(list.rowName(0), "c.vlp");
+    panel->list()->onKeyDown(key);
+    ASSERT_EQ(panel->rowCount(), 1);
+    EXPECT_EQ(panel->list()->rowAt(0)->nameText, "c.vlp");
     EXPECT_EQ(filed().size(), 1u);
 }
 
@@ -301,10 +365,10 @@ TEST_F(RenderPanelTest, AddingNeedsASavedProjectAndEditingQueuesTheRowAgain) {
     ASSERT_EQ(ff_test::alerts().size(), 1u);
     EXPECT_EQ(ff_test::alerts()[0],
               "\rFirst save this project, then you can add it to the Render Queue.");
-    EXPECT_EQ(panel->list()->rowCount(), 0);
+    EXPECT_EQ(panel->rowCount(), 0);
 
     row("title.vlp", kRenderedOK);
-    RenderItemUnit& before = *panel->list()->item(0);
+    RenderItemUnit& before = *panel->item(0);
     before.outputType = kOutputTga;
     before.variableIndex = 3;
     before.completedRenderStatus = kRenderedOK;
@@ -317,9 +381,9 @@ TEST_F(RenderPanelTest, AddingNeedsASavedProjectAndEditingQueuesTheRowAgain) {
         }
         dialog.press(1);
     });
-    panel->list()->clickRow(0, RenderQueueList::Part::output, false, false);
-    ASSERT_EQ(panel->list()->rowCount(), 1);
-    const RenderItemUnit& after = *panel->list()->item(0);
+    rowCommand(0, LumiLayer::kOutputSub);
+    ASSERT_EQ(panel->rowCount(), 1);
+    const RenderItemUnit& after = *panel->item(0);
     EXPECT_EQ(proposed, "title");
     EXPECT_EQ(std::string(after.outputPath.c_str()), (folder / "frames").string());
     EXPECT_EQ(after.outputType, kOutputTga);  // the entry's type offered first
@@ -331,26 +395,77 @@ TEST_F(RenderPanelTest, AddingNeedsASavedProjectAndEditingQueuesTheRowAgain) {
 
     // A cancelled dialog changes nothing.
     setModalDialogHook([](vlModalDialog& dialog) { dialog.press(2); });
-    panel->list()->item(0)->variableIndex = 5;
-    panel->addProject(false, 0);
-    EXPECT_EQ(panel->list()->item(0)->variableIndex, 5);
+    panel->item(0)->variableIndex = 5;
+    rowCommand(0, 0, LumiLayerList::kEditOutput);  // a double click on the row
+    EXPECT_EQ(panel->item(0)->variableIndex, 5);
 }
 
 TEST_F(RenderPanelTest, TheStatusSwitchMovesAProjectOutOfTheQueueAndBack) {
     row("a.vlp", kRenderNotRendered);
-    RenderQueueList& list = *panel->list();
-    list.item(0)->completedRenderStatus = kRenderedOK;
-    list.clickRow(0, RenderQueueList::Part::status, false, false);
+    panel->item(0)->completedRenderStatus = kRenderedOK;
+    rowCommand(0, LumiLayer::kStatusSub);
     EXPECT_EQ(statuses(), (std::vector<int32_t>{kRenderedOK}));
     EXPECT_EQ(filed(), (std::vector<int32_t>{kRenderedOK}));
-    list.clickRow(0, RenderQueueList::Part::status, false, false);
+    rowCommand(0, LumiLayer::kStatusSub);
     EXPECT_EQ(filed(), (std::vector<int32_t>{kRenderNotRendered}));
     // The queue file read back gives the same rows.
     LumiRenderPanel again(vlRect(0, 0, 400, 300), nullptr);
     again.setQueuePath(panel->queuePath());
     again.reload(0);
-    ASSERT_EQ(again.list()->rowCount(), 1);
-    EXPECT_EQ(again.list()->rowName(0), "a.vlp");
+    ASSERT_EQ(again.rowCount(), 1);
+    EXPECT_EQ(again.list()->rowAt(0)->nameText, "a.vlp");
+}
+
+// The queue's strip buttons and the row's text batch button reach the panel through the list.
+TEST_F(RenderPanelTest, TheListsButtonsAskThePanel) {
+    row("a.vlp", kRenderNotRendered);
+    panel->item(0)->variableIndex = 4;
+    std::vector<std::string> dialogs;
+    setDialogHook([&](vlWindow& dialog) {
+        dialogs.push_back(dialog.className());
+        if (auto* options = dynamic_cast<LumiRenderOptionsDialog*>(&dialog)) {
+            // Every batch, then OK.
+            options->allBatchesCheckbox()->check();
+            options->sendCommand(LumiRenderOptionsDialog::kAllBatches, 0, kEventCommand);
+            options->sendCommand(LumiRenderOptionsDialog::kOk, 0, kEventCommand);
+        }
+    });
+    setModalDialogHook([&](vlModalDialog& dialog) {
+        dialogs.push_back(dialog.className());
+        dialog.press(2);
+    });
+    rowCommand(0, LumiLayer::kTextBatchSub);
+    setDialogHook(nullptr);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0], "LumiRenderOptionsDialog");
+    EXPECT_EQ(panel->item(0)->variableIndex, -1);
+    EXPECT_EQ(panel->list()->rowAt(0)->label(),
+              "a.vlp    [out" +
+                  std::string(outputTypeSuffix(panel->item(0)->outputType, true, -1)) + "]");
+    // Add the open project: never saved, so the panel says so; add from disk: its dialog,
+    // cancelled.
+    panel->list()->command(LumiLayerList::kAddCurrentProjectId, 0);
+    ASSERT_EQ(ff_test::alerts().size(), 1u);
+    EXPECT_EQ(ff_test::alerts()[0],
+              "\rFirst save this project, then you can add it to the Render Queue.");
+    panel->list()->command(LumiLayerList::kAddProjectId, 0);
+    EXPECT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(panel->rowCount(), 1);
+}
+
+// Rows come back from the queue file selected as their entries were saved.
+TEST_F(RenderPanelTest, RowsReadBackWithTheirSelection) {
+    for (const char* name : {"a.vlp", "b.vlp", "c.vlp"})
+        row(name, kRenderNotRendered);
+    rowCommand(1, LumiLayer::kRowSub);
+    LumiRenderPanel again(vlRect(0, 0, 400, 300), nullptr);
+    again.setQueuePath(panel->queuePath());
+    ASSERT_EQ(again.rowCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(again.item(i)->selected, i == 1) << i;
+        EXPECT_EQ(again.list()->rowAt(i)->selected, i == 1) << i;
+    }
+    EXPECT_EQ(again.list()->firstSelectedShownRow(), again.list()->rowAt(1));
 }
 
 // The bundled project, made small (a 32 x 18 picture, frames 0 and 1 of its work area), rendered

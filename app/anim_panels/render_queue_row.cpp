@@ -1,0 +1,50 @@
+#include "app/anim_panels/render_queue_row.h"
+
+#include "render/output/batch_queue.h"
+
+std::string renderQueueLabel(const std::string& name, const RenderItemUnit& item) {
+    std::string label = name + "    [";
+    const std::string output = item.outputPath.c_str();
+    const size_t slash = output.rfind('/');
+    std::string file = slash == std::string::npos ? output : output.substr(slash + 1);
+    if (file.size() > 255) file.resize(255);
+    label += file;
+    label += outputTypeSuffix(item.outputType, true, -1);
+    label += "]";
+    if (item.variableIndex != -1) label += "    (" + std::to_string(item.variableIndex) + ")";
+    return label;
+}
+
+int32_t renderQueueStatusPicture(int32_t status) {
+    switch (status) {
+        case kRenderNotQueued:
+            return 20821;
+        case kRenderedOK:
+            return 20820;
+        case kRenderedError:
+            return 20818;
+        case kRenderedPartial:
+            return 20819;
+        case kRenderRendering:
+            return 20817;
+        default:
+            return 20816;
+    }
+}
+
+const char* renderQueueStatusTooltip(int32_t status) {
+    switch (renderQueueStatusPicture(status)) {
+        case 20821:
+            return "This project is waiting to be rendered.";
+        case 20820:
+            return "This project has rendered successfully.";
+        case 20818:
+            return "Rendering this project failed with an error.";
+        case 20819:
+            return "This project has been partially rendered.";
+        case 20817:
+            return "This project is currently rendering.";
+        default:
+            return "This project is Queued and ready to render.";
+    }
+}
