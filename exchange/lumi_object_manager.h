@@ -358,10 +358,13 @@ class LumiObjectManager {
     // first; true when an object took it (also when no such object was selected), false without a
     // current object, a style or a copy of it in the scene.
     bool applyObjectStyle(const ObjectXStyle* style, bool noExtraCopy);
-    // Each selected extruded object gets a style of its own ("<object>-style.1", made unique):
-    // a copy of its current style, or with the reset a copy of "defaultObjXStyle".
-    void makeSelectedStylesUnique();
-    void resetSelectedStylesToDefault();
+    // Unlink Object Style: each selected extruded object gets a style of its own
+    // ("<object>-style.1", made unique), a copy of its current style. One undo level, taken only
+    // when an object takes a style. The count of objects restyled.
+    int makeSelectedStylesUnique();
+    // Remove Object Style: as above with a copy of "defaultObjXStyle" (nothing without it). A
+    // lathe keeps its style, whose profile is its shape, and the lathe notice is shown.
+    int resetSelectedStylesToDefault();
 
     // --- meshing, shading and transforms (lumi_object_manager_transforms.cpp) ---
 
@@ -476,6 +479,8 @@ class LumiObjectManager {
     bool isUnlockedAndShown(Object* object, bool visible) const;
 
     const ModelFormat* formatOf(int code) const;
+    // The two style commands above: a copy of the default style or of each object's own.
+    int giveSelectedOwnStyles(bool fromDefault);
     // One undo level of the distinct styles of the scene's selected members.
     static void checkpointStylesOfSelection(SceneX* scene, bool keep);
     // The object style library's swatch of the style's name is marked out of date.

@@ -140,37 +140,42 @@ bool LumiObjectManager::applyObjectStyle(const ObjectXStyle* style, bool noExtra
     return true;
 }
 
-void LumiObjectManager::makeSelectedStylesUnique() {
-    using namespace lumi_object_manager_styles_detail;
-    SceneX* scene = currentScene();
-    if (scene == nullptr || currentObject() == nullptr) return;
-    const DynArray<SceneMember*> members = selectedMembers(scene);
-    DynArray<SceneMember*> copyOfList = members;
-    checkpointMemberList(copyOfList, false);
-    checkpointMemberList(members, false);
-    for (Object* object : walkSelection(*this)) {
-        ObjectX* extruded = extrudedObject(object);
-        ObjectXStyle* own = extruded != nullptr ? extruded->style() : nullptr;
-        if (own == nullptr) continue;
-        const std::string name = freeMemberName(scene, std::string(object->name()) + "-style.1");
-        ObjectXStyle::cloneNamed(scene, name.c_str(), *own);
-        extruded->setStyle(name.c_str());
-        selectionChanged(false);
-    }
+int LumiObjectManager::makeSelectedStylesUnique() {
+    return giveSelectedOwnStyles(false);
 }
 
-void LumiObjectManager::resetSelectedStylesToDefault() {
+int LumiObjectManager::resetSelectedStylesToDefault() {
+    return giveSelectedOwnStyles(true);
+}
+
+int LumiObjectManager::giveSelectedOwnStyles(bool fromDefault) {
     using namespace lumi_object_manager_styles_detail;
     SceneX* scene = currentScene();
-    if (scene == nullptr || currentObject() == nullptr) return;
-    checkpointMemberList(selectedMembers(scene), false);
-    auto* fallback = dynamic_cast<ObjectXStyle*>(scene->findObjectStyle(kDefaultStyle));
+    if (scene == nullptr || currentObject() == nullptr) return 0;
+    auto* fallback =
+        fromDefault ? dynamic_cast<ObjectXStyle*>(scene->findObjectStyle(kDefaultStyle)) : nullptr;
+    if (fromDefault && fallback == nullptr) return 0;
+    // Every object that will take a style is known before the one undo level is taken.
+    std::vector<ObjectX*> restyled;
+    bool latheKept = false;
     for (Object* object : walkSelection(*this)) {
         ObjectX* extruded = extrudedObject(object);
-        if (fallback == nullptr || extruded == nullptr || extruded->style() == nullptr) continue;
-        const std::string name = freeMemberName(scene, std::string(object->name()) + "-style.1");
-        ObjectXStyle::cloneNamed(scene, name.c_str(), *fallback);
+        if (extruded == nullptr || extruded->style() == nullptr) continue;
+        if (fromDefault && extruded->isLathe()) {
+            latheKept = true;
+            continue;
+        }
+        restyled.push_back(extruded);
+    }
+    if (latheKept) alertMessage(kNoStylesOnLatheMessage);
+    if (restyled.empty()) return 0;
+    checkpointMemberList(selectedMembers(scene), false);
+    for (ObjectX* extruded : restyled) {
+        const ObjectXStyle& source = fromDefault ? *fallback : *extruded->style();
+        const std::string name = freeMemberName(scene, std::string(extruded->name()) + "-style.1");
+        ObjectXStyle::cloneNamed(scene, name.c_str(), source);
         extruded->setStyle(name.c_str());
     }
     selectionChanged(false);
+    return static_cast<int>(restyled.size());
 }

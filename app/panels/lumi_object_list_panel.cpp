@@ -1,8 +1,13 @@
 #include "app/panels/lumi_object_list_panel.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <set>
 
 #include "anim/anim_track.h"
+#include "anim/track_segment.h"
 #include "app/anim_panels/layer_list.h"
 #include "app/controls/lumi_tool_shelf.h"
 #include "app/dialogs/lumi_prompts.h"
@@ -16,6 +21,7 @@
 #include "scene/dag_node.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
@@ -313,41 +319,124 @@ void LumiObjectListPanel::run(PanelStep step, int argument) {
 
 // --- rows ---
 
+namespace object_list_panel_detail {
+
+// The track's name without the suffix every track name ends in, or its whole name.
+std::string baseNameOf(const AnimTrack& track) {
+    const std::string suffix = AnimTrack::kTrackNameSuffix;
+    std::string base = track.name();
+    if (base.size() > suffix.size() &&
+        base.compare(base.size() - suffix.size(), suffix.size(), suffix) == 0)
+        base.resize(base.size() - suffix.size());
+    return base;
+}
+
+SceneMember* nodeOf(const AnimTrack& track) {
+    return static_cast<SceneMember*>(track.trackNode().target());
+}
+
+// What the repair would change: a node to make, or a track or node name that does not follow
+// the rule "<node>" + suffix.
+bool needsRepair(const AnimTrack& track) {
+    const std::string base = baseNameOf(track);
+    SceneMember* node = nodeOf(track);
+    if (node == nullptr) return track.trackType() == AnimTrack::kObjectTrack;
+    return base != node->name() || std::string(track.name()) != base + AnimTrack::kTrackNameSuffix;
+}
+
+// External trackers are parents known by name alone: "|ExtTracker" and a decimal number.
+constexpr char kTrackerPrefix[] = "|ExtTracker";
+constexpr int32_t kTrackerBase = 32000;
+// A menu carries its items' ids in 16 bits.
+constexpr int64_t kLastTracker = std::numeric_limits<int16_t>::max() - kTrackerBase;
+
+// The tracker number of a parent name, or -1 for any other name or a number whose menu id
+// would not fit.
+int64_t trackerNumber(const char* name) {
+    const size_t prefix = sizeof kTrackerPrefix - 1;
+    if (name == nullptr || std::strncmp(name, kTrackerPrefix, prefix) != 0) return -1;
+    const char* digits = name + prefix;
+    const char* end = digits + std::strlen(digits);
+    int64_t n = -1;
+    const auto [rest, error] = std::from_chars(digits, end, n);
+    if (error != std::errc() || rest != end || digits == end || n < 0 || n > kLastTracker)
+        return -1;
+    return n;
+}
+
+}  // namespace object_list_panel_detail
+
+std::vector<int32_t> LumiObjectListPanel::externalTrackers() {
+    std::set<int32_t> numbers;
+    if (tracks() == nullptr) return {};
+    for (AnimTrack* track : manager_->sceneTracks()) {
+        if (track == nullptr) continue;
+        for (int i = 0; i < track->segmentCount(); ++i) {
+            const AnimTrackSegment* segment = track->segmentAt(i);
+            const int64_t n =
+                segment != nullptr ? olp::trackerNumber(segment->parentNode().name()) : -1;
+            if (n >= 0) numbers.insert(static_cast<int32_t>(n));
+        }
+    }
+    return {numbers.begin(), numbers.end()};
+}
+
+int LumiObjectListPanel::repairTrackNames(bool withUndo) {
+    tracks();
+    SceneX* s = scene();
+    if (s == nullptr || manager_ == nullptr) return 0;
+    const std::vector<AnimTrack*> all = manager_->sceneTracks();
+    const bool any = std::any_of(all.begin(), all.end(), [](const AnimTrack* track) {
+        return track != nullptr && olp::needsRepair(*track);
+    });
+    if (!any) return 0;
+    // One undo level holds the whole repair, the new nulls with it.
+    if (withUndo) checkpointSceneContent(s, true);
+    int repaired = 0;
+    for (AnimTrack* track : all) {
+        if (track == nullptr || !olp::needsRepair(*track)) continue;
+        ++repaired;
+        std::string base = olp::baseNameOf(*track);
+        SceneMember* node = olp::nodeOf(*track);
+        if (node == nullptr) {
+            // An object track that lost its node gets a fresh null of its name.
+            ObjectP* null = ObjectP::createNullObject(s, base.c_str(), 0);
+            null->setOpenHierarchy(true);
+            track->setTrackNode(null->nameHandle());
+            node = null;
+        }
+        // Names are kept whole; a clash with another member is settled by the scene's
+        // unique-name rule. The track and its node may hold the names they are about to take.
+        const auto heldByOther = [&](const std::string& name) {
+            SceneMember* holder = s->findMember(name.c_str());
+            return holder != nullptr && holder != node && holder != track;
+        };
+        while (heldByOther(base) || heldByOther(base + AnimTrack::kTrackNameSuffix)) {
+            std::vector<char> buffer(base.size() + 32, '\0');
+            std::copy(base.begin(), base.end(), buffer.begin());
+            s->makeUniqueNameInPlace(buffer.data());
+            base = buffer.data();
+        }
+        // The track first, so that the base name it may hold is free for the node.
+        const std::string trackName = base + AnimTrack::kTrackNameSuffix;
+        if (trackName != track->name()) track->setName(trackName.c_str());
+        if (base != node->name()) node->setName(base.c_str());
+    }
+    return repaired;
+}
+
 void LumiObjectListPanel::rebuildLayers(bool syncSceneOrder) {
     tracks();
     layerList_->deleteRows();
     SceneX* s = scene();
 
     if (s == nullptr || manager_ == nullptr) return;
+    // A project read in was repaired as it came; what an edit broke since is repaired here.
+    repairTrackNames(true);
     const double frame = manager_->sceneCurrentFrame();
-    const std::string suffix = AnimTrack::kTrackNameSuffix;
     for (AnimTrack* track : manager_->sceneTracks()) {
-        if (track == nullptr) continue;
-        std::string base = track->name();
-        if (base.size() > suffix.size() &&
-            base.compare(base.size() - suffix.size(), suffix.size(), suffix) == 0)
-            base.resize(base.size() - suffix.size());
-        auto* node = static_cast<SceneMember*>(track->trackNode().target());
-        if (node == nullptr && track->trackType() == AnimTrack::kObjectTrack) {
-            // An object track that lost its node gets a fresh null of its name; one undo level
-            // holds the repair with the scene as it stood.
-            ObjectP* null = ObjectP::createNullObject(s, base.c_str(), 0);
-            null->setOpenHierarchy(true);
-            track->setTrackNode(null->nameHandle());
-            node = null;
-        }
+        SceneMember* node = track != nullptr ? olp::nodeOf(*track) : nullptr;
         if (node == nullptr) continue;
-        // Names are kept whole; a clash is settled by the scene's unique-name rule.
-        if (base != node->name()) {
-            if (s->nameTable()->contains(base.c_str(), true, true)) {
-                std::vector<char> buffer(base.size() + 32, '\0');
-                std::copy(base.begin(), base.end(), buffer.begin());
-                s->makeUniqueNameInPlace(buffer.data());
-                base = buffer.data();
-            }
-            node->setName(base.c_str());
-        }
-        if (std::string(track->name()) != base + suffix) track->rename(node->name());
         std::vector<Object*> members;
         track->collectMembers(members, frame, false);
         const int type = track->trackType();
@@ -383,6 +472,15 @@ void LumiObjectListPanel::fillParentMenu(vlMenu& menu, const AnimTrack* excluded
     menu.addItem("No Parent", 1);
     menu.addSeparator();
     menu.addItem("Camera", 2);
+    fillObjectParents(menu, excludedTrack);
+    const std::vector<int32_t> trackers = externalTrackers();
+    if (trackers.empty()) return;
+    menu.addSeparator();
+    for (int32_t n : trackers)
+        menu.addItem(("External Tracker " + std::to_string(n)).c_str(), olp::kTrackerBase + n);
+}
+
+void LumiObjectListPanel::fillObjectParents(vlMenu& menu, const AnimTrack* excludedTrack) {
     int id = 3;
     if (layerList_->rowCount(false) == 0) return;
     menu.addSeparator();
@@ -441,6 +539,8 @@ void LumiObjectListPanel::refresh(int mode) {
 void LumiObjectListPanel::resetForProject() {
     drawnObjects_.clear();
     attachScene(scene());
+    // The names of a project just read are put right as part of reading it: no undo level.
+    repairTrackNames(false);
 }
 
 void LumiObjectListPanel::attachScene(SceneX* s) {

@@ -56,6 +56,10 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
 
     // Every row made afresh from the tracks: one head row per track with its members below.
     void rebuildLayers(bool syncSceneOrder);
+    // Every track named "<node>" + "_AnimTrack" with its node's name unique in the scene, and an
+    // object track without a node given a new null of its name; with undo, one undo level first
+    // when anything is to change. The count of tracks repaired.
+    int repairTrackNames(bool withUndo);
     using vlWindow::refresh;
     void refresh(int mode);
     void resetForProject();
@@ -63,8 +67,12 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
     bool hasLayerFor(const SceneMember* member) const;
     bool isLayerVisible(const SceneMember* member) const;
     // The Animation Controls' parenting menu: "No Parent" (1), "Camera" (2), then the objects of
-    // every object track but the excluded one, ids from 3.
+    // every object track but the excluded one, ids from 3, then "External Tracker <n>" (32000 + n)
+    // for each external tracker.
     void fillParentMenu(vlMenu& menu, const AnimTrack* excludedTrack);
+    // The external trackers, ascending: the numbers of the "|ExtTracker<n>" parents the scene's
+    // segments name. Nothing else in the program lists them.
+    std::vector<int32_t> externalTrackers();
     void groupSelected();
     void ungroupSelected(bool withUndo);
 
@@ -102,6 +110,7 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
     LumiTrackManager* tracks();
     void buildControls();
     void layerListReport(int value);
+    void fillObjectParents(vlMenu& menu, const AnimTrack* excludedTrack);
     void syncSceneOrderToLayers();
 
     LumiTrackManager* manager_;

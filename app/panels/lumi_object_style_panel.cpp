@@ -17,6 +17,7 @@
 #include "project/libraries/lumi_object_style.h"
 #include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
+#include "scene/object.h"
 #include "scene/scene.h"
 #include "scene/scene_utils.h"
 #include "scene/scene_x.h"
@@ -30,8 +31,6 @@ namespace lumi_object_style_panel_detail {
 using Row = SwatchPanelTraits::MenuRow;
 using Panel = LumiObjectStylePanel;
 
-constexpr int32_t kUnlinkItem = 10313;
-constexpr int32_t kRemoveItem = 10314;
 // The names item's two texts.
 constexpr int32_t kShowNamesText = 180;
 constexpr int32_t kHideNamesText = 181;
@@ -42,16 +41,11 @@ constexpr int kSavedWidth = 74;
 constexpr int kSavedHeight = 83;
 
 constexpr Row kObjectMenu[] = {
-    {182, Panel::kSaveItem},
-    {183, Panel::kApplyItem},
-    {184, kUnlinkItem},
-    {185, kRemoveItem},
-    {0, vlMenu::kSeparatorId},
-    {186, Panel::kDuplicateItem},
-    {187, Panel::kSelectUnusedItem},
-    {188, Panel::kDeleteItem},
-    {0, vlMenu::kSeparatorId},
-    {kShowNamesText, Panel::kShowNamesItem},
+    {182, Panel::kSaveItem},         {183, Panel::kApplyItem},
+    {184, Panel::kUnlinkItem},       {185, Panel::kRemoveItem},
+    {0, vlMenu::kSeparatorId},       {186, Panel::kDuplicateItem},
+    {187, Panel::kSelectUnusedItem}, {188, Panel::kDeleteItem},
+    {0, vlMenu::kSeparatorId},       {kShowNamesText, Panel::kShowNamesItem},
     {193, Panel::kClearItem},
 };
 
@@ -288,6 +282,29 @@ void LumiObjectStylePanel::applyObjectStyle(bool alt) {
     swatch_panel_commands::refreshPanel(kPreviewPanel, 1);
 }
 
+void LumiObjectStylePanel::giveOwnStyles(bool fromDefault) {
+    LumiObjectManager* objects = objectManager();
+    SceneX* scene = currentScene();
+    if (objects == nullptr || scene == nullptr) return;
+    if (fromDefault) {
+        objects->resetSelectedStylesToDefault();
+    } else {
+        objects->makeSelectedStylesUnique();
+    }
+    if (scene->selectionCount() == 0) return;
+    if (fromDefault) {
+        // Fragments were cut from the old style's shape; only fragmented objects are cut again.
+        std::vector<Object*> fragmented;
+        for (int i = 0; i < scene->selectionCount(); ++i) {
+            auto* object = dynamic_cast<Object*>(scene->selected(i));
+            if (object != nullptr && object->hasFlag(ObjectFlags::hasFragments))
+                fragmented.push_back(object);
+        }
+        if (!fragmented.empty()) objects->rebuildFragments(fragmented, false);
+    }
+    beep();
+}
+
 void LumiObjectStylePanel::duplicateSelected() {
     LumiObjectStyleManager* m = objectStyles();
     std::vector<LumiStyle*> sources;
@@ -350,6 +367,12 @@ void LumiObjectStylePanel::runMenuItem(int32_t item, bool alt, bool shift) {
             break;
         case kApplyItem:
             applyObjectStyle(alt);
+            break;
+        case kUnlinkItem:
+            giveOwnStyles(false);
+            break;
+        case kRemoveItem:
+            giveOwnStyles(true);
             break;
         case kDuplicateItem:
             duplicateSelected();

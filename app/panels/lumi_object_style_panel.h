@@ -16,6 +16,8 @@ class LumiObjectStylePanel : public LumiSwatchPanel {
     static constexpr int32_t kShowNamesItem = 10310;
     static constexpr int32_t kSaveItem = 10311;
     static constexpr int32_t kApplyItem = 10312;
+    static constexpr int32_t kUnlinkItem = 10313;
+    static constexpr int32_t kRemoveItem = 10314;
     static constexpr int32_t kDuplicateItem = 10315;
     static constexpr int32_t kSelectUnusedItem = 10316;
     static constexpr int32_t kDeleteItem = 10317;
@@ -67,6 +69,8 @@ class LumiObjectStylePanel : public LumiSwatchPanel {
     void setShowNames(bool on);
     void saveObjectStyle();
     void applyObjectStyle(bool alt);
+    // Unlink Object Style, or with fromDefault Remove Object Style; a beep tells it ran.
+    void giveOwnStyles(bool fromDefault);
     void duplicateSelected();
     void selectUnused(bool shift);
     void rebuildThumbnails();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/alert_message.h"
+#include "core/dyn_array.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
 #include "exchange/text_block_fonts.h"
@@ -18,6 +19,7 @@
 #include "objects/profile.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
 #include "scene/undo_history.h"
 #include "tests/exchange/character_text.h"
 #include "tests/exchange/object_command_doubles.h"
@@ -176,7 +178,7 @@ TEST_F(StyleCommandsTest, AStyleSkipsLathesButStylesTheRest) {
     EXPECT_EQ(lathe->style()->name(), latheStyle);
 }
 
-TEST_F(StyleCommandsTest, SharedStylesBecomeTheObjectsOwn) {
+TEST_F(StyleCommandsTest, SharedStylesBecomeTheObjectsOwnInOneUndoLevel) {
     ObjectX* first = makeExtruded(false);
     ObjectX* second = makeExtruded(false);
     ASSERT_TRUE(first && second);
@@ -186,20 +188,70 @@ TEST_F(StyleCommandsTest, SharedStylesBecomeTheObjectsOwn) {
     selectOnly({first, second});
 
     const int before = undoPosition();
-    manager_.makeSelectedStylesUnique();
-    EXPECT_EQ(undoPosition(), before + 2);
+    EXPECT_EQ(manager_.makeSelectedStylesUnique(), 2);
+    EXPECT_EQ(undoPosition(), before + 1);
     EXPECT_EQ(std::string(first->style()->name()), std::string(first->name()) + "-style.1");
     EXPECT_EQ(std::string(second->style()->name()), std::string(second->name()) + "-style.1");
     EXPECT_NE(first->style(), second->style());
     EXPECT_NE(scene_->findObjectStyle(shared.c_str()), nullptr);
 
     // A second time the names are taken: each object gets a free variant.
-    manager_.resetSelectedStylesToDefault();
-    EXPECT_EQ(undoPosition(), before + 3);
+    EXPECT_EQ(manager_.resetSelectedStylesToDefault(), 2);
+    EXPECT_EQ(undoPosition(), before + 2);
     for (ObjectX* object : {first, second}) {
         const std::string name = object->style()->name();
         EXPECT_NE(name, std::string(object->name()) + "-style.1");
         EXPECT_EQ(name.rfind(object->name(), 0), 0u) << name;
+    }
+
+    // Each command is one step back.
+    DynArray<SceneMember*> list;
+    undoStep(scene_.get(), list);
+    EXPECT_EQ(std::string(first->style()->name()), std::string(first->name()) + "-style.1");
+    list.setCount(0);
+    undoStep(scene_.get(), list);
+    EXPECT_EQ(std::string(first->style()->name()), shared);
+    EXPECT_EQ(std::string(second->style()->name()), shared);
+}
+
+TEST_F(StyleCommandsTest, StyleCommandsThatChangeNothingTakeNoUndoLevel) {
+    ObjectX* vector = makeExtruded(false);
+    ObjectX* lathe = makeExtruded(true);
+    ASSERT_TRUE(vector && lathe);
+    const std::string latheStyle = lathe->style()->name();
+    Object* sphere = nullptr;
+    ASSERT_EQ(manager_.createPrimitiveObject(nullptr, false, kPrimitiveSphere, false, false,
+                                             nullptr, nullptr, &sphere),
+              0);
+    struct Case {
+        const char* what;
+        std::vector<Object*> selected;
+        bool reset;
+        int restyled;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"nothing selected, unlink", {}, false, 0, {}},
+        {"nothing selected, remove", {}, true, 0, {}},
+        {"a sphere has no style", {sphere}, false, 0, {}},
+        // The lathe's style is its shape: removing it would lose the object.
+        {"a lathe keeps its style", {lathe}, true, 0, {kNoStylesOnLatheMessage}},
+        {"the vector object beside it is reset",
+         {lathe, vector},
+         true,
+         1,
+         {kNoStylesOnLatheMessage}},
+    };
+    for (const Case& c : cases) {
+        selectOnly(c.selected);
+        alerts().clear();
+        const int before = undoPosition();
+        const int restyled =
+            c.reset ? manager_.resetSelectedStylesToDefault() : manager_.makeSelectedStylesUnique();
+        EXPECT_EQ(restyled, c.restyled) << c.what;
+        EXPECT_EQ(undoPosition(), before + (c.restyled > 0 ? 1 : 0)) << c.what;
+        EXPECT_EQ(alerts(), c.said) << c.what;
+        EXPECT_EQ(lathe->style()->name(), latheStyle) << c.what;
     }
 }
 

@@ -9,14 +9,17 @@
 #include <string>
 
 #include "anim/anim_track.h"
+#include "anim/track_segment.h"
 #include "app/anim_panels/layer_list.h"
 #include "core/alert_message.h"
+#include "core/matrix4.h"
 #include "exchange/lumi_object_manager.h"
 #include "objects/object_p.h"
 #include "scene/camera_x.h"
 #include "scene/dag_node.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
+#include "scene/undo_history.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_command_stream.h"
 #include "timeline/timeline_rows.h"
@@ -120,6 +123,47 @@ TEST_F(ObjectListPanelTest, RowsFollowTheTracksAndRepairTheirNamesWhole) {
     EXPECT_EQ(list.rowCount(false), 1);
 }
 
+TEST_F(ObjectListPanelTest, AProjectsTrackNamesAreRepairedAsItIsReadAndEditsInOneUndoLevel) {
+    ASSERT_NE(track, nullptr);
+    // As a file may hold them: a track named for a member that is not its node, a track without
+    // the suffix, and an object track whose node is gone.
+    ObjectP::createSphere(scene.get(), "Taken", 1.0);
+    track->setName("Taken_AnimTrack");
+    static_cast<SceneMember*>(track->trackNode().target())->setName("Other");
+    AnimTrack* lost = new AnimTrack(scene.get(), "Lost_AnimTrack", AnimTrack::kObjectTrack);
+    lost->appendPose()->setLength(10);
+    Object* loose = ObjectP::createSphere(scene.get(), "Loose", 1.0);
+    AnimTrack* bare = new AnimTrack(scene.get(), "Bare", AnimTrack::kObjectTrack);
+    bare->appendPose()->setLength(10);
+    bare->setTrackNode(loose->nameHandle());
+    panel = std::make_unique<LumiObjectListPanel>(vlRect(0, 0, 320, 600), nullptr, &manager);
+    const int before = scene->undoHistory()->position();
+    panel->resetForProject();
+    EXPECT_EQ(scene->undoHistory()->position(), before) << "reading takes no undo level";
+    auto* node = static_cast<SceneMember*>(track->trackNode().target());
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(std::string(node->name()), "Taken");
+    EXPECT_EQ(std::string(node->name()).rfind("Taken", 0), 0u) << node->name();
+    EXPECT_EQ(std::string(track->name()), std::string(node->name()) + "_AnimTrack");
+    auto* fresh = static_cast<SceneMember*>(lost->trackNode().target());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_STREQ(fresh->name(), "Lost");
+    EXPECT_STREQ(bare->name(), "Bare_AnimTrack");
+    EXPECT_STREQ(loose->name(), "Bare");
+    EXPECT_EQ(panel->repairTrackNames(true), 0);
+
+    // Rows made from repaired tracks change nothing and take no undo level.
+    panel->rebuildLayers(false);
+    EXPECT_EQ(scene->undoHistory()->position(), before);
+    EXPECT_EQ(panel->layerList()->rowCount(false), 3);
+    // An edit that leaves a track without its suffix is repaired by the next rows, in one
+    // undo level that undo takes back.
+    lost->setName("Renamed");
+    panel->rebuildLayers(false);
+    EXPECT_EQ(scene->undoHistory()->position(), before + 1);
+    EXPECT_STREQ(lost->name(), "Renamed_AnimTrack");
+}
+
 TEST_F(ObjectListPanelTest, TheParentMenuListsTheObjectsOfTheOtherObjectTracks) {
     open();
     vlMenu menu(vlRect(0, 0, 120, 20), nullptr, 99, false, false, true, nullptr, false);
@@ -145,6 +189,33 @@ TEST_F(ObjectListPanelTest, TheParentMenuListsTheObjectsOfTheOtherObjectTracks) 
     // The excluded track's objects are left out.
     panel->fillParentMenu(menu, track);
     EXPECT_EQ(menu.itemCount(), 4);
+
+    // External trackers are the parents the segments name by number alone: each once, in
+    // order, after a separator; names that are no tracker's, or whose id a menu cannot carry (16
+    // bits), are not.
+    const char* parents[] = {"|ExtTracker12",
+                             "|ExtTracker3",
+                             "|ExtTracker3",
+                             "|ExtTrackerX",
+                             "|ExtTracker",
+                             "|ExtTracker-4",
+                             "|ExtTracker768",
+                             "|ExtTracker99999999999",
+                             "A"};
+    for (const char* parent : parents) {
+        AnimTrackSegment* segment = track->appendPose();
+        segment->setLength(5);
+        const NameHandle name(scene->nameTable(), parent);
+        segment->setParent(&name, Matrix4(), false);
+    }
+    EXPECT_EQ(panel->externalTrackers(), (std::vector<int32_t>{3, 12}));
+    panel->fillParentMenu(menu, nullptr);
+    ASSERT_EQ(menu.itemCount(), 8);
+    EXPECT_EQ(menu.indexOfId(32003), 6);
+    EXPECT_TRUE(menu.textOfId(32003, &t));
+    EXPECT_EQ(t, "External Tracker 3");
+    EXPECT_TRUE(menu.textOfId(32012, &t));
+    EXPECT_EQ(t, "External Tracker 12");
 }
 
 TEST_F(ObjectListPanelTest, TheSplitterKeepsTwentyPixelsOfPreviewAndRoomForTheRows) {

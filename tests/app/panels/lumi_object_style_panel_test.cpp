@@ -13,10 +13,15 @@
 #include "app/panels/swatch_panel_ui_state.h"
 #include "app/panels/swatch_panels.h"
 #include "app/shell/ui_strings.h"
+#include "exchange/lumi_object_manager.h"
 #include "materials/material_x.h"
+#include "objects/object_x.h"
 #include "objects/object_x_style.h"
+#include "platform/cursor.h"
 #include "project/libraries/lumi_material_style.h"
 #include "project/libraries/lumi_object_style.h"
+#include "scene/undo_checkpoints.h"
+#include "scene/undo_history.h"
 #include "tests/project/libraries/swatch_fixture.h"
 #include "tests/support/text_command_stream.h"
 #include "toolkit/controls/vl_edit_field.h"
@@ -188,6 +193,76 @@ TEST_F(ObjectStylePanelTest, ClearBinWithAltEmptiesEveryBinAfterOneQuestion) {
     EXPECT_EQ(styleManagers().objectStyles->list().count(), 0);
     EXPECT_EQ(styleManagers().materials->list().count(), 0);
     EXPECT_TRUE(panel.swatches().empty());
+}
+
+int& beeps() {
+    static int count = 0;
+    return count;
+}
+
+TEST_F(ObjectStylePanelTest, UnlinkAndRemoveGiveEachObjectItsOwnStyleInOneUndoLevel) {
+    SceneX& scene = project();
+    setUndoDepth(&scene, 20);
+    new ObjectXStyle(&scene, "defaultObjXStyle", ObjectXStyle::kAllParts);
+    new ObjectXStyle(&scene, "Shared", ObjectXStyle::kAllParts);
+    auto* a = new ObjectX(&scene, "A");
+    auto* b = new ObjectX(&scene, "B");
+    ASSERT_EQ(a->setStyle("Shared"), 0);
+    ASSERT_EQ(b->setStyle("Shared"), 0);
+    LumiObjectManager& objects = *objectManager();
+    objects.setSceneSource([&scene] { return &scene; });
+    beeps() = 0;
+    plat::setBeepHandler([] { ++beeps(); });
+    LumiObjectStylePanel panel(vlRect(0, 0, 316, 415), nullptr);
+
+    struct Step {
+        const char* what;
+        bool select;
+        int32_t item;
+        const char* styleOfA;  // nullptr: "<object>-style.1" made free
+        int undoLevels;
+        int beeps;
+    };
+    const Step steps[] = {
+        // Nothing selected: nothing changes and nothing sounds.
+        {"unlink without a selection", false, LumiObjectStylePanel::kUnlinkItem, "Shared", 0, 0},
+        {"unlink", true, LumiObjectStylePanel::kUnlinkItem, "A-style.1", 1, 1},
+        {"remove", true, LumiObjectStylePanel::kRemoveItem, nullptr, 1, 1},
+    };
+    for (const Step& step : steps) {
+        scene.clearSelection(false);
+        if (step.select) {
+            scene.addToSelection(a, true, false, false);
+            scene.addToSelection(b, true, false, false);
+        }
+        objects.selectionChanged(true);
+        const int before = scene.undoHistory()->position();
+        const int beepsBefore = beeps();
+        const std::string old = a->style()->name();
+        vlEvent e = menuCommand(step.item);
+        panel.onCommand(e);
+        EXPECT_EQ(scene.undoHistory()->position(), before + step.undoLevels) << step.what;
+        EXPECT_EQ(beeps(), beepsBefore + step.beeps) << step.what;
+        if (step.styleOfA != nullptr) {
+            EXPECT_STREQ(a->style()->name(), step.styleOfA) << step.what;
+        } else {
+            EXPECT_NE(a->style()->name(), old) << step.what;
+            EXPECT_EQ(std::string(a->style()->name()).rfind("A-style.", 0), 0u) << step.what;
+        }
+        EXPECT_EQ(a->style() != b->style(), step.select) << step.what;
+    }
+    // One undo brings the unlinked copies back; a second the shared style.
+    DynArray<SceneMember*> list;
+    undoStep(&scene, list);
+    EXPECT_STREQ(a->style()->name(), "A-style.1");
+    list.setCount(0);
+    undoStep(&scene, list);
+    EXPECT_STREQ(a->style()->name(), "Shared");
+    EXPECT_STREQ(b->style()->name(), "Shared");
+    EXPECT_TRUE(questions.empty());
+    plat::setBeepHandler(nullptr);
+    objects.setSceneSource(nullptr);
+    objects.resetSelectionCache();
 }
 
 }  // namespace lumi_object_style_panel_test
