@@ -35,6 +35,7 @@
 #include "project/project_files.h"
 #include "project/project_prefs.h"
 #include "project/project_prefs_scenes.h"
+#include "project/project_windows.h"
 #include "project/render_picture_saver.h"
 #include "render/images/image_cache.h"
 #include "scene/light.h"
@@ -452,7 +453,7 @@ void VelloranApp::runStartupChoice(int choice, int value, int recentIndex, bool 
         emptyProject();
     } else if (choice == 2) {
         plat::setPointerShape(plat::pointer::kArrow);
-        openProjectDialog(scenes);
+        openProjectFromDialog();
     } else if (choice >= 3 && choice <= 11) {
         emptyProject();
         LumiObjectManager* objects = objectManager_;
@@ -531,6 +532,28 @@ bool VelloranApp::openCommandLineFile(const std::string& commandLine) {
     return opened;
 }
 
+bool VelloranApp::openProjectFromDialog() {
+    if (sceneManager_ == nullptr) return false;
+    LumiSceneManager& scenes = *sceneManager_;
+    scenes.offscreenChecked = false;
+    // The scene manager's own dialog does not tell which file it opened; Save must write that
+    // file and never the one opened before it.
+    ProjectWindows* windows = projectWindows();
+    std::string path;
+    // Projects of both kinds, Stridemaker projects, our projects, all files; kind 4.
+    if (windows == nullptr ||
+        !windows->chooseFileToOpen("Select Stridemaker Scene file", {22, 20, 19, 34}, 4, path))
+        return false;
+    if (scenes.scene() != nullptr) savePrefs(scenes);
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(path, ec);
+    if (!ec) path = whole.lexically_normal().string();
+    bool opened = false;
+    newProject(scenes, path.c_str(), true, false, &opened);
+    applyProjectPathAfterOpen(path, opened ? 0 : -1);
+    return opened;
+}
+
 void VelloranApp::applyProjectPathAfterOpen(const std::string& path, int result) {
     if (result == 0) {
         projectPath_ = path;
@@ -567,7 +590,7 @@ void VelloranApp::onFileCommand(int id) {
             break;
         case 1002:
             if (!confirmClose()) return;
-            if (openProjectDialog(scenes)) freshDefaultScene_ = false;
+            openProjectFromDialog();
             break;
         case 1006: {
             vlWindow* focused = vlWindow::fromHandle(plat::focusWindow());

@@ -18,6 +18,7 @@
 #include "project/object_scrap.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
+#include "project/project_windows.h"
 #include "project/render_picture_saver.h"
 #include "scene/camera.h"
 #include "scene/camera_state.h"
@@ -569,6 +570,56 @@ TEST_F(VelloranAppTest, ACommandLineProjectKeepsItsWholePathSoSaveAsksNothing) {
         put(path("p.vlp"), saved);
     }
     std::filesystem::current_path(workingFolder);
+}
+
+// The open dialog answered with a chosen file, or Cancel when there is none.
+class ChosenFile : public ProjectWindows {
+  public:
+    bool chooseFileToOpen(const char*, const std::vector<int>&, int, std::string& path) override {
+        path = chosen;
+        return !chosen.empty();
+    }
+    std::string chosen;
+};
+
+// Save writes the project the user opened last, however it was opened: Cancel keeps the file;
+// a file that could not be read leaves the default scene, which has no file yet. Before, the
+// open dialog left the earlier project's path, so Save wrote the new project over the old file.
+TEST_F(VelloranAppTest, SaveWritesTheProjectOpenedThroughTheDialog) {
+    startedApp();
+    ASSERT_EQ(saveProjectAs(*app_->sceneManager(), path("a.vlp"), false), 0);
+    ASSERT_EQ(saveProjectAs(*app_->sceneManager(), path("b.vlp"), false), 0);
+    put(path("bad.vlp"), "not a project\n");
+    ProjectWindows* previous = projectWindows();
+    ChosenFile dialog;
+    setProjectWindows(&dialog);
+    struct Case {
+        const char* chosen;  // "" cancels
+        bool throughStartupChoice;
+        const char* savedTo;  // "" when Save has to ask for a name
+    };
+    for (const Case& c : {Case{"b.vlp", false, "b.vlp"}, Case{"", false, "a.vlp"},
+                          Case{"bad.vlp", false, ""}, Case{"b.vlp", true, "b.vlp"}}) {
+        SCOPED_TRACE(std::string(c.chosen) + (c.throughStartupChoice ? " at start-up" : ""));
+        ASSERT_TRUE(app_->openCommandLineFile(path("a.vlp")));
+        dialog.chosen = *c.chosen != 0 ? path(c.chosen) : "";
+        ff_test::alerts().clear();
+        if (c.throughStartupChoice)
+            app_->runStartupChoice(2, 0, 0, false);
+        else
+            app_->dispatchMenuCommand(1002);
+        const std::string a = get(path("a.vlp"));
+        const std::string b = get(path("b.vlp"));
+        answerWith(2);
+        questions.clear();
+        app_->dispatchMenuCommand(1007);
+        EXPECT_EQ(questions.size(), *c.savedTo != 0 ? 0u : 1u) << "Save asked for a name";
+        EXPECT_EQ(app_->projectPath(), *c.savedTo != 0 ? path(c.savedTo) : "");
+        // Only the file saved to changed (compared whole, without printing two projects).
+        if (std::string(c.savedTo) != "a.vlp") EXPECT_TRUE(get(path("a.vlp")) == a) << "a.vlp";
+        if (std::string(c.savedTo) != "b.vlp") EXPECT_TRUE(get(path("b.vlp")) == b) << "b.vlp";
+    }
+    setProjectWindows(previous);
 }
 
 TEST(AppQuestions, AClosedAlertIsTheLastButton) {
