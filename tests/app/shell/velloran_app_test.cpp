@@ -622,6 +622,23 @@ TEST_F(VelloranAppTest, SaveWritesTheProjectOpenedThroughTheDialog) {
     setProjectWindows(previous);
 }
 
+// Every project opened after the start (the open dialog, a recent scene, Revert) names the main
+// window and its Window menu item after itself, as the first one did.
+TEST_F(VelloranAppTest, AProjectOpenedLaterNamesTheMainWindow) {
+    startedApp();
+    appFrameManager().createPanels(false, false);
+    vlWindow* frame = appFrameManager().frameWindow();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(saveProjectAs(*app_->sceneManager(), path("a.vlp"), false), 0);
+    ASSERT_EQ(saveProjectAs(*app_->sceneManager(), path("b.vlp"), false), 0);
+    app_->renameWindows("", "a.vlp");
+    bool opened = false;
+    newProject(*app_->sceneManager(), path("b.vlp").c_str(), true, false, &opened);
+    ASSERT_TRUE(opened);
+    EXPECT_STREQ(frame->name(), "b.vlp");
+    app_->refreshMedia();
+}
+
 TEST(AppQuestions, AClosedAlertIsTheLastButton) {
     struct Case {
         int alert, count, answer;
