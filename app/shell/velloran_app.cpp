@@ -491,10 +491,9 @@ void VelloranApp::runStartupChoice(int choice, int value, int recentIndex, bool 
         const std::vector<std::string>& recent = projectPrefs().recentProjects;
         if (recentIndex >= 0 && recentIndex < static_cast<int>(recent.size())) {
             const std::string path = recent[static_cast<size_t>(recentIndex)];
-            projectPath_ = path;
             bool opened = false;
             newProject(scenes, path.c_str(), true, false, &opened);
-            freshDefaultScene_ = false;
+            applyProjectPathAfterOpen(path, opened ? 0 : -1);
         } else {
             emptyProject();
         }
@@ -633,6 +632,7 @@ void VelloranApp::onFileCommand(int id) {
                 const std::string path = projectPath_;
                 bool opened = false;
                 newProject(scenes, path.c_str(), true, false, &opened);
+                applyProjectPathAfterOpen(path, opened ? 0 : -1);
             }
             break;
         case 1012:
@@ -680,10 +680,10 @@ void VelloranApp::openRecent(int id) {
         return;
     }
     std::fclose(probe);
-    projectPath_ = path;
     bool opened = false;
     newProject(*sceneManager_, path.c_str(), true, false, &opened);
-    freshDefaultScene_ = false;
+    // A file that could not be read leaves the default scene, which must not be saved over it.
+    applyProjectPathAfterOpen(path, opened ? 0 : -1);
 }
 
 void VelloranApp::collectFilesCommand() {

@@ -639,6 +639,35 @@ TEST_F(VelloranAppTest, AProjectOpenedLaterNamesTheMainWindow) {
     app_->refreshMedia();
 }
 
+// A recent scene that is there but cannot be read leaves the default scene without a file, as the
+// open dialog does: Save then asks for a name rather than writing the empty scene over the
+// damaged file, which may still hold the user's work.
+TEST_F(VelloranAppTest, ARecentSceneThatFailsToLoadIsNotSavedOver) {
+    startedApp();
+    ASSERT_EQ(saveProjectAs(*app_->sceneManager(), path("a.vlp"), false), 0);
+    const std::string damaged = get(path("a.vlp")).substr(0, 200);
+    put(path("cut.vlp"), damaged);
+    struct Case {
+        const char* name;
+        bool fromStartupDialog;
+    };
+    for (const Case& c : {Case{"menu", false}, Case{"start-up dialog", true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(app_->openCommandLineFile(path("a.vlp")));
+        projectPrefs().recentProjects = {path("cut.vlp")};
+        if (c.fromStartupDialog)
+            app_->runStartupChoice(12, 0, 0, false);
+        else
+            app_->dispatchMenuCommand(201);
+        EXPECT_EQ(app_->projectPath(), "");
+        answerWith(2);
+        questions.clear();
+        app_->dispatchMenuCommand(1007);
+        EXPECT_EQ(questions.size(), 1u) << "Save did not ask for a name";
+        EXPECT_TRUE(get(path("cut.vlp")) == damaged) << "the damaged file was written over";
+    }
+}
+
 TEST(AppQuestions, AClosedAlertIsTheLastButton) {
     struct Case {
         int alert, count, answer;
