@@ -327,12 +327,21 @@ bool VelloranApp::quit(bool askFirst) {
 }
 
 int VelloranApp::saveProject() {
+    return saveUnderName(false);
+}
+
+int VelloranApp::saveUnderName(bool askAlways) {
     if (sceneManager_ == nullptr) return -1;
     std::string chosen = projectPath_;
-    if (chosen.empty() && !chooseProjectSaveName(chosen)) return -1;
+    if ((askAlways || chosen.empty()) && !chooseProjectSaveName(chosen)) return -1;
     const int r = saveProjectAs(*sceneManager_, chosen, false);
-    if (r == 0) projectPath_ = projectSaveName(chosen);
-    return r;
+    if (r != 0) return r;
+    // The windows take the saved file's name in place of the one the dialog proposed.
+    const std::string proposed = std::filesystem::path(projectPath_).filename().string();
+    projectPath_ = projectSaveName(chosen);
+    const std::string saved = std::filesystem::path(projectPath_).filename().string();
+    if (saved != proposed) renameWindows(proposed, saved);
+    return 0;
 }
 
 int VelloranApp::refreshMedia() {
@@ -603,12 +612,9 @@ void VelloranApp::onFileCommand(int id) {
         case 1007:
             saveProject();
             break;
-        case 1008: {
-            std::string chosen = projectPath_;
-            if (!chooseProjectSaveName(chosen)) return;
-            if (saveProjectAs(scenes, chosen, false) == 0) projectPath_ = projectSaveName(chosen);
+        case 1008:
+            saveUnderName(true);
             break;
-        }
         case 1009: {
             vlWindow* active = activeWindow();
             const bool listed =

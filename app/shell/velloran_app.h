@@ -143,6 +143,8 @@ class VelloranApp : public CommandEnabler {
     void step(const char* name) const;
     void splash();
     void applyProjectPathAfterOpen(const std::string& path, int result);
+    // Saves under the project path, asking for a name when there is none or always; 0 when saved.
+    int saveUnderName(bool askAlways);
     void checkInNewScene();
     void collectFilesCommand();
 

@@ -32,6 +32,7 @@
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 #include "toolkit/vl_alert.h"
+#include "toolkit/vl_file_dialog_window.h"
 #include "toolkit/vl_window.h"
 
 namespace {
@@ -666,6 +667,38 @@ TEST_F(VelloranAppTest, ARecentSceneThatFailsToLoadIsNotSavedOver) {
         EXPECT_EQ(questions.size(), 1u) << "Save did not ask for a name";
         EXPECT_TRUE(get(path("cut.vlp")) == damaged) << "the damaged file was written over";
     }
+}
+
+// Saving under a name given in the save dialog retitles the main window and its Window menu item
+// from the name the dialog proposed to the file's; saving under the same name changes nothing.
+TEST_F(VelloranAppTest, SavingUnderANewNameRetitlesTheMainWindow) {
+    startedApp();
+    appFrameManager().createPanels(false, false);
+    vlWindow* frame = appFrameManager().frameWindow();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(saveProjectAs(*app_->sceneManager(), path("a.vlp"), false), 0);
+    ASSERT_TRUE(app_->openCommandLineFile(path("a.vlp")));
+    app_->renameWindows("", "a.vlp");
+    std::string typed;
+    setModalDialogHook([&](vlModalDialog& dialog) {
+        if (auto* files = dynamic_cast<vlFileDialog*>(&dialog))
+            files->setItemText(vlFileDialog::kNameItem, typed);
+        dialog.press(1);
+    });
+    struct Case {
+        int command;
+        const char* typed;
+        const char* title;
+    };
+    for (const Case& c :
+         {Case{1008, "b", "b.vlp"}, Case{1007, "", "b.vlp"}, Case{1008, "c.vlp", "c.vlp"}}) {
+        SCOPED_TRACE(c.command);
+        typed = *c.typed != 0 ? path(c.typed) : "";
+        app_->dispatchMenuCommand(c.command);
+        EXPECT_STREQ(frame->name(), c.title);
+    }
+    EXPECT_EQ(app_->projectPath(), path("c.vlp"));
+    app_->refreshMedia();
 }
 
 TEST(AppQuestions, AClosedAlertIsTheLastButton) {
