@@ -61,6 +61,10 @@ class AppProjectWindows : public ProjectWindows {
     bool editPreferences(int width, int height, ProjectPrefs& prefs) override {
         return preferencesEditor != nullptr && preferencesEditor(width, height, prefs);
     }
+    // The main window, its document windows and the Window menu take a project's name.
+    void renameDocumentWindows(const std::string& oldName, const std::string& newName) override {
+        if (VelloranApp* app = theApp()) app->renameWindows(oldName, newName);
+    }
 };
 
 class AppObjectCommandServices : public ObjectCommandServices {

@@ -289,7 +289,8 @@ bool LumiFrameWindow::controlKey(uint32_t key, bool shift, bool alt) {
             dispatchShortcut(1001);
             return true;
         case 'O':
-            if (scenes != nullptr) openProjectDialog(*scenes);
+            // As File > Open Scene...: asked before the scene is lost, and saved to afterwards.
+            dispatchShortcut(1002);
             return true;
         case 'P':
             if (objects != nullptr) {

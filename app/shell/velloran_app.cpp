@@ -35,6 +35,7 @@
 #include "project/project_files.h"
 #include "project/project_prefs.h"
 #include "project/project_prefs_scenes.h"
+#include "project/project_windows.h"
 #include "project/render_picture_saver.h"
 #include "render/images/image_cache.h"
 #include "scene/light.h"
@@ -326,12 +327,21 @@ bool VelloranApp::quit(bool askFirst) {
 }
 
 int VelloranApp::saveProject() {
+    return saveUnderName(false);
+}
+
+int VelloranApp::saveUnderName(bool askAlways) {
     if (sceneManager_ == nullptr) return -1;
     std::string chosen = projectPath_;
-    if (chosen.empty() && !chooseProjectSaveName(chosen)) return -1;
+    if ((askAlways || chosen.empty()) && !chooseProjectSaveName(chosen)) return -1;
     const int r = saveProjectAs(*sceneManager_, chosen, false);
-    if (r == 0) projectPath_ = projectSaveName(chosen);
-    return r;
+    if (r != 0) return r;
+    // The windows take the saved file's name in place of the one the dialog proposed.
+    const std::string proposed = std::filesystem::path(projectPath_).filename().string();
+    projectPath_ = projectSaveName(chosen);
+    const std::string saved = std::filesystem::path(projectPath_).filename().string();
+    if (saved != proposed) renameWindows(proposed, saved);
+    return 0;
 }
 
 int VelloranApp::refreshMedia() {
@@ -452,7 +462,7 @@ void VelloranApp::runStartupChoice(int choice, int value, int recentIndex, bool 
         emptyProject();
     } else if (choice == 2) {
         plat::setPointerShape(plat::pointer::kArrow);
-        openProjectDialog(scenes);
+        openProjectFromDialog();
     } else if (choice >= 3 && choice <= 11) {
         emptyProject();
         LumiObjectManager* objects = objectManager_;
@@ -490,10 +500,9 @@ void VelloranApp::runStartupChoice(int choice, int value, int recentIndex, bool 
         const std::vector<std::string>& recent = projectPrefs().recentProjects;
         if (recentIndex >= 0 && recentIndex < static_cast<int>(recent.size())) {
             const std::string path = recent[static_cast<size_t>(recentIndex)];
-            projectPath_ = path;
             bool opened = false;
             newProject(scenes, path.c_str(), true, false, &opened);
-            freshDefaultScene_ = false;
+            applyProjectPathAfterOpen(path, opened ? 0 : -1);
         } else {
             emptyProject();
         }
@@ -527,6 +536,28 @@ bool VelloranApp::openCommandLineFile(const std::string& commandLine) {
     newProject(*sceneManager_, path.c_str(), true, false, &opened);
     // The result also tells of a missing preferences file (a new user's): the project itself
     // opened when opened says so.
+    applyProjectPathAfterOpen(path, opened ? 0 : -1);
+    return opened;
+}
+
+bool VelloranApp::openProjectFromDialog() {
+    if (sceneManager_ == nullptr) return false;
+    LumiSceneManager& scenes = *sceneManager_;
+    scenes.offscreenChecked = false;
+    // The scene manager's own dialog does not tell which file it opened; Save must write that
+    // file and never the one opened before it.
+    ProjectWindows* windows = projectWindows();
+    std::string path;
+    // Projects of both kinds, Stridemaker projects, our projects, all files; kind 4.
+    if (windows == nullptr ||
+        !windows->chooseFileToOpen("Select Stridemaker Scene file", {22, 20, 19, 34}, 4, path))
+        return false;
+    if (scenes.scene() != nullptr) savePrefs(scenes);
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(path, ec);
+    if (!ec) path = whole.lexically_normal().string();
+    bool opened = false;
+    newProject(scenes, path.c_str(), true, false, &opened);
     applyProjectPathAfterOpen(path, opened ? 0 : -1);
     return opened;
 }
@@ -567,7 +598,7 @@ void VelloranApp::onFileCommand(int id) {
             break;
         case 1002:
             if (!confirmClose()) return;
-            if (openProjectDialog(scenes)) freshDefaultScene_ = false;
+            openProjectFromDialog();
             break;
         case 1006: {
             vlWindow* focused = vlWindow::fromHandle(plat::focusWindow());
@@ -581,12 +612,9 @@ void VelloranApp::onFileCommand(int id) {
         case 1007:
             saveProject();
             break;
-        case 1008: {
-            std::string chosen = projectPath_;
-            if (!chooseProjectSaveName(chosen)) return;
-            if (saveProjectAs(scenes, chosen, false) == 0) projectPath_ = projectSaveName(chosen);
+        case 1008:
+            saveUnderName(true);
             break;
-        }
         case 1009: {
             vlWindow* active = activeWindow();
             const bool listed =
@@ -610,6 +638,7 @@ void VelloranApp::onFileCommand(int id) {
                 const std::string path = projectPath_;
                 bool opened = false;
                 newProject(scenes, path.c_str(), true, false, &opened);
+                applyProjectPathAfterOpen(path, opened ? 0 : -1);
             }
             break;
         case 1012:
@@ -657,10 +686,10 @@ void VelloranApp::openRecent(int id) {
         return;
     }
     std::fclose(probe);
-    projectPath_ = path;
     bool opened = false;
     newProject(*sceneManager_, path.c_str(), true, false, &opened);
-    freshDefaultScene_ = false;
+    // A file that could not be read leaves the default scene, which must not be saved over it.
+    applyProjectPathAfterOpen(path, opened ? 0 : -1);
 }
 
 void VelloranApp::collectFilesCommand() {

@@ -70,6 +70,10 @@ class VelloranApp : public CommandEnabler {
     // Opens the project the command line names (".vlp" or ".vla", any case); false when refused
     // or not opened.
     bool openCommandLineFile(const std::string& commandLine);
+    // The open dialog over projects (File > Open Scene..., the start-up dialog's Open): the
+    // project opened becomes the one Save writes to; a file that could not be read leaves the
+    // default scene without a file; Cancel changes nothing. Whether a project opened.
+    bool openProjectFromDialog();
 
     // --- commands (routing in app_command_table.cpp) ---
     // One command of the menu bar or a shortcut; false when no row takes the id (the frame's
@@ -139,6 +143,8 @@ class VelloranApp : public CommandEnabler {
     void step(const char* name) const;
     void splash();
     void applyProjectPathAfterOpen(const std::string& path, int result);
+    // Saves under the project path, asking for a name when there is none or always; 0 when saved.
+    int saveUnderName(bool askAlways);
     void checkInNewScene();
     void collectFilesCommand();
 

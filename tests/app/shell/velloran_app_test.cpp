@@ -18,6 +18,7 @@
 #include "project/object_scrap.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
+#include "project/project_windows.h"
 #include "project/render_picture_saver.h"
 #include "scene/camera.h"
 #include "scene/camera_state.h"
@@ -31,6 +32,7 @@
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 #include "toolkit/vl_alert.h"
+#include "toolkit/vl_file_dialog_window.h"
 #include "toolkit/vl_window.h"
 
 namespace {
@@ -569,6 +571,134 @@ TEST_F(VelloranAppTest, ACommandLineProjectKeepsItsWholePathSoSaveAsksNothing) {
         put(path("p.vlp"), saved);
     }
     std::filesystem::current_path(workingFolder);
+}
+
+// The open dialog answered with a chosen file, or Cancel when there is none.
+class ChosenFile : public ProjectWindows {
+  public:
+    bool chooseFileToOpen(const char*, const std::vector<int>&, int, std::string& path) override {
+        path = chosen;
+        return !chosen.empty();
+    }
+    std::string chosen;
+};
+
+// Save writes the project the user opened last, however it was opened: Cancel keeps the file;
+// a file that could not be read leaves the default scene, which has no file yet. Before, the
+// open dialog left the earlier project's path, so Save wrote the new project over the old file.
+TEST_F(VelloranAppTest, SaveWritesTheProjectOpenedThroughTheDialog) {
+    startedApp();
+    ASSERT_EQ(saveProjectAs(*app_->sceneManager(), path("a.vlp"), false), 0);
+    ASSERT_EQ(saveProjectAs(*app_->sceneManager(), path("b.vlp"), false), 0);
+    put(path("bad.vlp"), "not a project\n");
+    ProjectWindows* previous = projectWindows();
+    ChosenFile dialog;
+    setProjectWindows(&dialog);
+    struct Case {
+        const char* chosen;  // "" cancels
+        bool throughStartupChoice;
+        const char* savedTo;  // "" when Save has to ask for a name
+    };
+    for (const Case& c : {Case{"b.vlp", false, "b.vlp"}, Case{"", false, "a.vlp"},
+                          Case{"bad.vlp", false, ""}, Case{"b.vlp", true, "b.vlp"}}) {
+        SCOPED_TRACE(std::string(c.chosen) + (c.throughStartupChoice ? " at start-up" : ""));
+        ASSERT_TRUE(app_->openCommandLineFile(path("a.vlp")));
+        dialog.chosen = *c.chosen != 0 ? path(c.chosen) : "";
+        ff_test::alerts().clear();
+        if (c.throughStartupChoice)
+            app_->runStartupChoice(2, 0, 0, false);
+        else
+            app_->dispatchMenuCommand(1002);
+        const std::string a = get(path("a.vlp"));
+        const std::string b = get(path("b.vlp"));
+        answerWith(2);
+        questions.clear();
+        app_->dispatchMenuCommand(1007);
+        EXPECT_EQ(questions.size(), *c.savedTo != 0 ? 0u : 1u) << "Save asked for a name";
+        EXPECT_EQ(app_->projectPath(), *c.savedTo != 0 ? path(c.savedTo) : "");
+        // Only the file saved to changed (compared whole, without printing two projects).
+        if (std::string(c.savedTo) != "a.vlp") EXPECT_TRUE(get(path("a.vlp")) == a) << "a.vlp";
+        if (std::string(c.savedTo) != "b.vlp") EXPECT_TRUE(get(path("b.vlp")) == b) << "b.vlp";
+    }
+    setProjectWindows(previous);
+}
+
+// Every project opened after the start (the open dialog, a recent scene, Revert) names the main
+// window and its Window menu item after itself, as the first one did.
+TEST_F(VelloranAppTest, AProjectOpenedLaterNamesTheMainWindow) {
+    startedApp();
+    appFrameManager().createPanels(false, false);
+    vlWindow* frame = appFrameManager().frameWindow();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(saveProjectAs(*app_->sceneManager(), path("a.vlp"), false), 0);
+    ASSERT_EQ(saveProjectAs(*app_->sceneManager(), path("b.vlp"), false), 0);
+    app_->renameWindows("", "a.vlp");
+    bool opened = false;
+    newProject(*app_->sceneManager(), path("b.vlp").c_str(), true, false, &opened);
+    ASSERT_TRUE(opened);
+    EXPECT_STREQ(frame->name(), "b.vlp");
+    app_->refreshMedia();
+}
+
+// A recent scene that is there but cannot be read leaves the default scene without a file, as the
+// open dialog does: Save then asks for a name rather than writing the empty scene over the
+// damaged file, which may still hold the user's work.
+TEST_F(VelloranAppTest, ARecentSceneThatFailsToLoadIsNotSavedOver) {
+    startedApp();
+    ASSERT_EQ(saveProjectAs(*app_->sceneManager(), path("a.vlp"), false), 0);
+    const std::string damaged = get(path("a.vlp")).substr(0, 200);
+    put(path("cut.vlp"), damaged);
+    struct Case {
+        const char* name;
+        bool fromStartupDialog;
+    };
+    for (const Case& c : {Case{"menu", false}, Case{"start-up dialog", true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(app_->openCommandLineFile(path("a.vlp")));
+        projectPrefs().recentProjects = {path("cut.vlp")};
+        if (c.fromStartupDialog)
+            app_->runStartupChoice(12, 0, 0, false);
+        else
+            app_->dispatchMenuCommand(201);
+        EXPECT_EQ(app_->projectPath(), "");
+        answerWith(2);
+        questions.clear();
+        app_->dispatchMenuCommand(1007);
+        EXPECT_EQ(questions.size(), 1u) << "Save did not ask for a name";
+        EXPECT_TRUE(get(path("cut.vlp")) == damaged) << "the damaged file was written over";
+    }
+}
+
+// Saving under a name given in the save dialog retitles the main window and its Window menu item
+// from the name the dialog proposed to the file's; saving under the same name changes nothing.
+TEST_F(VelloranAppTest, SavingUnderANewNameRetitlesTheMainWindow) {
+    startedApp();
+    appFrameManager().createPanels(false, false);
+    vlWindow* frame = appFrameManager().frameWindow();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(saveProjectAs(*app_->sceneManager(), path("a.vlp"), false), 0);
+    ASSERT_TRUE(app_->openCommandLineFile(path("a.vlp")));
+    app_->renameWindows("", "a.vlp");
+    std::string typed;
+    setModalDialogHook([&](vlModalDialog& dialog) {
+        if (auto* files = dynamic_cast<vlFileDialog*>(&dialog))
+            files->setItemText(vlFileDialog::kNameItem, typed);
+        dialog.press(1);
+    });
+    struct Case {
+        int command;
+        const char* typed;
+        const char* title;
+    };
+    for (const Case& c :
+         {Case{1008, "b", "b.vlp"}, Case{1007, "", "b.vlp"}, Case{1008, "c.vlp", "c.vlp"}}) {
+        SCOPED_TRACE(c.command);
+        typed = *c.typed != 0 ? path(c.typed) : "";
+        app_->dispatchMenuCommand(c.command);
+        EXPECT_STREQ(frame->name(), c.title);
+    }
+    EXPECT_EQ(app_->projectPath(), path("c.vlp"));
+    app_->refreshMedia();
 }
 
 TEST(AppQuestions, AClosedAlertIsTheLastButton) {
