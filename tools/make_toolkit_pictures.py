@@ -5,8 +5,8 @@ Every picture is drawn here from circles, bars and polygons, four by four sample
 is copied from anywhere. The PNGs are opaque 8-bit RGB, which the toolkit embeds at build time and
 shows by their ids:
 
-  20828           the swatch bins' delete button: a waste bin, 15 x 15 on the panel grey;
-  28101           an empty material dock: a grey ball, 50 x 50;
+  20828           the swatch bins' delete button: a waste bin, 15 x 15 on the panels' grey;
+  28101           an empty material dock: a grey ball, 50 x 50 on the panels' grey;
   1174, 1175      the layer rows' visibility: a pale and a dark eye;
   1177 - 1179     track solo: a pale ball, a shaded sphere (solo), a hatched sphere (ghost);
   1180, 1181      lock: a pale and a dark padlock;
@@ -32,7 +32,7 @@ LIGHT = (232, 232, 232)
 FRAME = (128, 128, 128)
 PALE = (160, 160, 160)
 DARK = (32, 32, 32)
-PANEL = (180, 180, 180)
+PANEL = (140, 140, 140)
 
 
 class Picture:
@@ -222,7 +222,7 @@ def waste_bin():
 
 
 def grey_ball():
-    p = Picture(50, 50, (96, 96, 96))
+    p = Picture(50, 50, PANEL)
     p.paint(disc(25, 25, 21), shaded(25, 25, 21, (220, 220, 220), (70, 70, 70)))
     return p
 
