@@ -8,6 +8,7 @@
 #include "anim/pose_settings.h"
 #include "core/command_io.h"
 #include "core/random_uniform.h"
+#include "sim/flag_cap_names.h"
 #include "sim/vl_flag.h"
 
 namespace flag_unit_detail {
@@ -41,6 +42,9 @@ std::string exact3(const Vector3& v) {
 
 const char* capText(int style, const std::string& name) {
     if (style >= 3 || (style == -1 && !name.empty())) return name.c_str();
+    // A cap whose file was missing when it was read runs as None but keeps its name, so that
+    // saving does not lose it.
+    if (style == 1 && !name.empty()) return name.c_str();
     return style == 1 ? "None" : "Ball";
 }
 
@@ -140,7 +144,8 @@ int readCap(CommandIO* io, CommandEnabler* self) {
     std::string word;
     if (readText(io, word) != 0) return -1;
     unit(self)->*Style = capStyleFromName(word.c_str());
-    unit(self)->*CapName = word;
+    // Only a cap from the libraries has a name; None and Ball are styles of their own.
+    unit(self)->*CapName = unit(self)->*Style < 0 ? word : std::string();
     return 0;
 }
 
@@ -148,6 +153,7 @@ int readEnd(CommandIO* io, CommandEnabler* self) {
     char token[64];
     if (io->readToken(token, sizeof token) != 0) return -1;
     if (std::strcmp(token, self->className()) != 0) return -1;
+    unit(self)->matchCapNames(flagCapNames(true), flagCapNames(false));
     io->popObject();
     return 0;
 }
@@ -389,6 +395,13 @@ int FlagUnit::writeCommands(CommandIO* io) {
     io->printLine("LoopBlend %d\n", LoopBlend);
     io->printLine("Flatten %s\n", d::exact(Flatten).c_str());
     return 0;
+}
+
+void FlagUnit::matchCapNames(const std::vector<std::string>& topCaps,
+                             const std::vector<std::string>& bottomCaps) {
+    if (FlagpoleTopCapStyle < 0) FlagpoleTopCapStyle = capStyleOfName(topCaps, topCapName);
+    if (FlagpoleBottomCapStyle < 0)
+        FlagpoleBottomCapStyle = capStyleOfName(bottomCaps, bottomCapName);
 }
 
 bool FlagUnit::lockEdgeIsVertical() const {

@@ -36,6 +36,10 @@ class FlagUnit : public CommandEnabler {
     void setFlagNudge(double x, double y, double z) { FlagNudge = Vector3{x, y, z}; }
     // Left, Right and Left_Right edges (and unknown values) hang the cloth from a vertical pole.
     bool lockEdgeIsVertical() const;
+    // A cap read by name (a negative style) takes the menu id of its file in the end's list (3 +
+    // the index) or, when no file has it, None (1) with its name kept.
+    void matchCapNames(const std::vector<std::string>& topCaps,
+                       const std::vector<std::string>& bottomCaps);
     void clearRecords();
     // The gust to add to the wind speed at an integer simulation frame.
     double windVariationAt(int frame);

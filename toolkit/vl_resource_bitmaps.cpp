@@ -9,6 +9,7 @@
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_picture.h"
+#include "toolkit/vl_toolkit_pictures.h"
 
 namespace vl_resource_bitmaps_detail {
 
@@ -166,6 +167,7 @@ std::unordered_map<int, std::unique_ptr<vlPicture>>& cache() {
 
 bool drawResourceBitmap(int id, vlPicture& out) {
     using namespace vl_resource_bitmaps_detail;
+    if (drawEmbeddedPicture(id, out)) return true;
     for (const Size& s : kSizes) {
         if (s.id != id) continue;
         vlPicture picture(s.width, s.height);

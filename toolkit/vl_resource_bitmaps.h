@@ -2,9 +2,10 @@
 
 class vlPicture;
 
-// The program's bitmap resources, drawn by the program itself at their fixed sizes: the frames'
-// tab and scroller pieces (22000 to 22010), the frame window's bar tiles (22020, 22022) and a
-// labelled two-tab strip with its first (22030) or second (22031) tab selected.
+// The program's bitmap resources: its own PNGs first (vl_toolkit_pictures.h), then those drawn
+// by the program itself at their fixed sizes: the frames' tab and scroller pieces (22000 to
+// 22010), the frame window's bar tiles (22020, 22022) and a labelled two-tab strip with its first
+// (22030) or second (22031) tab selected.
 // Fills the picture and returns true for a known id; false leaves it alone.
 bool drawResourceBitmap(int id, vlPicture& out);
 // The controls' bitmaps: dropper 323, 324, 1507; twirl arrows 1073, 1075, 20636, 20637;

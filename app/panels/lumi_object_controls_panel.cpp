@@ -12,7 +12,6 @@
 #include "objects/profile_i.h"
 #include "objects/profile_m.h"
 #include "objects/profile_t.h"
-#include "project/library_file_list.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
 #include "scene/dag_node.h"
@@ -20,6 +19,7 @@
 #include "scene/object_c.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
+#include "sim/flag_cap_names.h"
 #include "text/text_block.h"
 #include "timeline/track_manager.h"
 #include "toolkit/controls/vl_button.h"
@@ -187,8 +187,9 @@ LumiObjectPanel::LumiObjectPanel(const vlRect& bounds, vlWindow* parent)
     create();
     setDescription(kDescription);
     setHint(kHint);
-    listLibraryFiles("Libraries", "Flagpole Top Caps", ".vlo", flagpoleTopCaps_);
-    listLibraryFiles("Libraries", "Flagpole Bottom Caps", ".vlo", flagpoleBottomCaps_);
+    // The flags read from files took their cap ids from these same lists.
+    flagpoleTopCaps_ = flagCapNames(true);
+    flagpoleBottomCaps_ = flagCapNames(false);
     const vlColor rule(7);
     const vlColor title(8);
     titleTopRule_ = std::make_unique<vlFill>(vlRect(0, 9, 340, 10), this, rule, false);

@@ -14,6 +14,7 @@ class ObjectC;
 class ObjectP;
 class ObjectX;
 class ObjectXStyle;
+class Scene;
 class SceneMember;
 class vlButton;
 class vlCaption;
@@ -157,6 +158,14 @@ class LumiObjectPanel : public vlPanelChild, public ProjectPanel {
     void applyFlagEdit(int32_t id, int32_t value, ObjectC* flag);
     // The cap objects of one end of the flag deleted: 0, or -1 for none.
     int resetFlagCaps(ObjectC* flag, bool top);
+    // The flag rebuilt from its change bits, its track's members and the timeline and Object
+    // List rows brought up to date.
+    void finishFlagEdit(ObjectC* flag);
+    // Whether a flag's cloth waits for the idle pass.
+    bool hasDeferredCloth() const { return !deferredCloth_.empty(); }
+    // The waiting flags rebuilt now (the idle pass, once no slider is held and nothing waits).
+    void runDeferredCloth();
+    void onIdle() override;
 
     // The file's own name (after the last "/"), at most 259 characters.
     static std::string fileNamePart(const char* path);
@@ -193,8 +202,22 @@ class LumiObjectPanel : public vlPanelChild, public ProjectPanel {
                             bool& selectionDirty);
     void refreshOtherPanels();
     void placeAtPose(Object* object);
+    // A flag waiting for its cloth, known by scene and name so that a deleted flag or a closed
+    // project leaves nothing dangling; bits are the change bits its edits gathered.
+    struct DeferredCloth {
+        const Scene* scene;
+        std::string name;
+        uint32_t bits;
+    };
+    static constexpr uint64_t kClothTimer = 0x636C6F74;  // "clot"
+    static constexpr int kClothTimerMs = 30;
+    void deferClothRebuild(ObjectC* flag, uint32_t bits);
+    // The bits waiting for the flag, which then waits no more.
+    uint32_t takeDeferredBits(ObjectC* flag);
+    bool flagSliderHeld() const;
 
     bool bevelRebuildPending_ = false;
+    std::vector<DeferredCloth> deferredCloth_;
     double scaleAtDragStart_[3] = {1, 1, 1};
     std::vector<std::string> flagpoleTopCaps_;
     std::vector<std::string> flagpoleBottomCaps_;

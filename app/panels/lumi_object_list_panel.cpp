@@ -390,8 +390,16 @@ int LumiObjectListPanel::repairTrackNames(bool withUndo) {
         return track != nullptr && olp::needsRepair(*track);
     });
     if (!any) return 0;
-    // One undo level holds the whole repair, the new nulls with it.
-    if (withUndo) checkpointSceneContent(s, true);
+    if (withUndo) {
+        // Between undo steps the repair waits: a level taken now would drop the steps to redo,
+        // and undoing it would only bring it back.
+        int position = 0;
+        int redoable = 0;
+        undoState(s, position, redoable);
+        if (redoable > 0) return 0;
+        // One undo level holds the whole repair, the new nulls with it.
+        checkpointSceneContent(s, true);
+    }
     int repaired = 0;
     for (AnimTrack* track : all) {
         if (track == nullptr || !olp::needsRepair(*track)) continue;

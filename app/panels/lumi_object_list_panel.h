@@ -58,7 +58,8 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
     void rebuildLayers(bool syncSceneOrder);
     // Every track named "<node>" + "_AnimTrack" with its node's name unique in the scene, and an
     // object track without a node given a new null of its name; with undo, one undo level first
-    // when anything is to change. The count of tracks repaired.
+    // when anything is to change, and nothing while there are steps to redo. The count of tracks
+    // repaired.
     int repairTrackNames(bool withUndo);
     using vlWindow::refresh;
     void refresh(int mode);

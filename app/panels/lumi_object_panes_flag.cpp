@@ -7,11 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "anim/anim_track.h"
+#include "anim/track_segment.h"
 #include "app/panels/lumi_object_controls_panel.h"
+#include "core/dyn_array.h"
 #include "core/matrix4.h"
 #include "exchange/lumi_object_manager.h"
 #include "objects/flag_cluster.h"
+#include "platform/window/native_window.h"
 #include "project/panel_registry.h"
+#include "scene/dag_node.h"
+#include "scene/root.h"
+#include "scene/scene_x.h"
 #include "sim/flag_unit.h"
 #include "timeline/track_manager.h"
 #include "toolkit/controls/vl_cap_ed.h"
@@ -218,10 +225,16 @@ bool hangsFromPole(int32_t lockEdge) {
     return lockEdge == 2 || lockEdge == 3 || lockEdge == 6;
 }
 
-// The menu item of a cap style: a named cap not yet matched shows its name's item, or the title
-// "<missing cap>" over "None"; the unit is left as it is.
+// The menu item of a cap style. A flag read from a file had its named cap matched to its id as it
+// was read; one whose file was missing runs as "None" and keeps the name, shown as the title
+// "<missing cap>". Showing never changes the unit.
 void showCap(vlMenu& menu, int32_t style, const std::string& name) {
     menu.setTitle("", false, false);
+    if (style == 1 && !name.empty()) {
+        menu.selectId(1);
+        menu.setTitle("<missing cap>", false, false);
+        return;
+    }
     if (style >= 0) {
         menu.selectId(style);
         return;
@@ -233,6 +246,52 @@ void showCap(vlMenu& menu, int32_t style, const std::string& name) {
     } else {
         menu.selectId(1);
         menu.setTitle("<missing cap>", false, false);
+    }
+}
+
+// Sliders of the pole and caps only: a drag rebuilds the pole at once, never the cloth.
+bool movesPoleOnly(int32_t id) {
+    return id == 615 || id == 616 || id == 619 || id == 621;
+}
+
+LumiTrackManager* trackManager() {
+    LumiObjectManager* manager = objectManager();
+    return manager != nullptr ? manager->trackManager() : nullptr;
+}
+
+// The tracks forget what they cached of the flag's members (the cloth, poles and caps, and the
+// descendants of any of them that hangs under the scene's root), which the rebuild replaces.
+void dropElementCaches(ObjectC& flag) {
+    LumiTrackManager* tracks = trackManager();
+    if (tracks == nullptr) return;
+    DynArray<SceneMember*> list;
+    flag.memberPointers(list);
+    std::vector<Object*> members;
+    for (int i = 0; i < list.count(); ++i) {
+        auto* member = dynamic_cast<Object*>(list[i]);
+        if (member == nullptr) continue;
+        members.push_back(member);
+        const bool underRoot = member->scene() != nullptr &&
+                               member->parent() == static_cast<DAGNode*>(member->scene()->root());
+        if (!underRoot) continue;
+        // Walked with a list of its own, not by recursion: a deep tree cannot exhaust the stack.
+        std::vector<DAGNode*> open{member};
+        while (!open.empty()) {
+            DAGNode* node = open.back();
+            open.pop_back();
+            for (int c = 0; c < node->childCount(false); ++c) {
+                DAGNode* child = node->child(c);
+                if (child == nullptr) continue;
+                if (auto* o = dynamic_cast<Object*>(child)) members.push_back(o);
+                open.push_back(child);
+            }
+        }
+    }
+    if (members.empty()) return;
+    for (AnimTrack* track : tracks->sceneTracks()) {
+        if (track == nullptr) continue;
+        for (AnimTrackSegment* segment : track->segments())
+            segment->removeElements(members);
     }
 }
 
@@ -325,6 +384,11 @@ void LumiObjectPanel::applyFlagEdit(int32_t id, int32_t value, ObjectC* flag) {
     using namespace lumi_object_panes_flag;
     FlagUnit* unit = unitOf(flag);
     if (unit == nullptr || id < 601 || id > 640) return;
+    // A slider's steps change the settings at once and leave the cloth to the idle pass after
+    // the last of them: a simulation per step would hold the drag up.
+    const bool clothAtIdle =
+        dynamic_cast<vlSlider*>(findControl(id)) != nullptr && !movesPoleOnly(id);
+    if (!clothAtIdle) dropElementCaches(*flag);
     const auto slider = [this](int32_t sliderId, double fallback) {
         auto* s = dynamic_cast<vlSlider*>(findControl(sliderId));
         return s != nullptr ? s->currentValue() : fallback;
@@ -577,10 +641,83 @@ void LumiObjectPanel::applyFlagEdit(int32_t id, int32_t value, ObjectC* flag) {
         default:
             return;
     }
-    flag->addDirtyBits(bits);
+    if (clothAtIdle) {
+        deferClothRebuild(flag, bits);
+        return;
+    }
+    flag->addDirtyBits(bits | takeDeferredBits(flag));
+    finishFlagEdit(flag);
+}
+
+void LumiObjectPanel::finishFlagEdit(ObjectC* flag) {
+    using namespace lumi_object_panes_flag;
     if (flag->needsRebuild(0)) flag->rebuild(0);
-    LumiObjectManager* manager = objectManager();
-    if (LumiTrackManager* tracks = manager != nullptr ? manager->trackManager() : nullptr)
+    LumiTrackManager* tracks = trackManager();
+    if (tracks != nullptr) {
+        // The flag's track lists its members as the rebuild left them.
+        tracks->expandObjectInItsTrack(flag);
         tracks->rebuildTimeline();
-    if (ProjectPanel* list = projectPanel(kObjectListPanel)) list->run(PanelStep::rebuildLayers, 1);
+    }
+    if (ProjectPanel* list = projectPanel(kObjectListPanel)) list->run(PanelStep::rebuildLayers, 0);
+}
+
+void LumiObjectPanel::deferClothRebuild(ObjectC* flag, uint32_t bits) {
+    for (DeferredCloth& pending : deferredCloth_) {
+        if (pending.scene == flag->scene() && pending.name == flag->name()) {
+            pending.bits |= bits;
+            return;
+        }
+    }
+    deferredCloth_.push_back(DeferredCloth{flag->scene(), flag->name(), bits});
+    // The idle passes reach only the focused window's tree, which a held slider may be: a timer
+    // of the panel's own, whose message comes only while no input waits, finds the idle moment.
+    if (plat::Window w = handle(); w != nullptr && !plat::hasTimer(w, kClothTimer)) {
+        plat::setTimer(w, kClothTimer, kClothTimerMs, [this](plat::Window, uint64_t) {
+            if (flagSliderHeld()) return;
+            plat::killTimer(handle(), kClothTimer);
+            runDeferredCloth();
+        });
+    }
+}
+
+uint32_t LumiObjectPanel::takeDeferredBits(ObjectC* flag) {
+    uint32_t bits = 0;
+    std::erase_if(deferredCloth_, [&](const DeferredCloth& pending) {
+        if (pending.scene != flag->scene() || pending.name != flag->name()) return false;
+        bits |= pending.bits;
+        return true;
+    });
+    return bits;
+}
+
+bool LumiObjectPanel::flagSliderHeld() const {
+    for (int32_t id = 601; id <= 640; ++id) {
+        auto* slider = dynamic_cast<vlSlider*>(findControl(id));
+        if (slider != nullptr && slider->isPressed()) return true;
+    }
+    return false;
+}
+
+void LumiObjectPanel::runDeferredCloth() {
+    using namespace lumi_object_panes_flag;
+    std::vector<DeferredCloth> pending;
+    pending.swap(deferredCloth_);
+    LumiObjectManager* manager = objectManager();
+    SceneX* scene = manager != nullptr ? manager->currentScene() : nullptr;
+    for (const DeferredCloth& entry : pending) {
+        // A flag of another project, or one deleted meanwhile, is passed over.
+        if (scene == nullptr || static_cast<const Scene*>(scene) != entry.scene) continue;
+        auto* flag = dynamic_cast<FlagCluster*>(scene->findObject(entry.name.c_str()));
+        if (flag == nullptr) continue;
+        dropElementCaches(*flag);
+        flag->addDirtyBits(entry.bits);
+        finishFlagEdit(flag);
+    }
+}
+
+void LumiObjectPanel::onIdle() {
+    if (deferredCloth_.empty()) return;
+    // Idle means no input and nothing left to draw, with the drag over.
+    if (flagSliderHeld() || plat::peekMessage(nullptr, false)) return;
+    runDeferredCloth();
 }

@@ -267,7 +267,8 @@ TEST(FlagCluster, BlockReadsBackWithItsSettingsAndRefusesForeignTokens) {
     EXPECT_EQ(unitOf(*read).Width, 80.5);
     EXPECT_EQ(unitOf(*read).Nu, 6);
     EXPECT_EQ(unitOf(*read).topCapName, "Brass \"Knob\"");
-    EXPECT_LT(unitOf(*read).FlagpoleTopCapStyle, 0);
+    // No cap file has the name: None, with the name kept for the file.
+    EXPECT_EQ(unitOf(*read).FlagpoleTopCapStyle, 1);
     EXPECT_FALSE(read->unit().hasCloth());
     EXPECT_TRUE(read->hasChangeBits(0x1403));
     back.markForWrite(1, true);

@@ -1,12 +1,18 @@
 #include "sim/flag_unit.h"
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/file_path.h"
+#include "core/folders.h"
+#include "sim/flag_cap_names.h"
 #include "tests/anim/track_segment_test_io.h"
+#include "tests/support/test_files.h"
 
 namespace flag_unit_test {
 
@@ -95,7 +101,8 @@ TEST(FlagUnit, EveryValueRoundTripsAtFullPrecision) {
     EXPECT_EQ(back.FlagNudge, unit.FlagNudge);
     EXPECT_EQ(back.FlagpoleName, unit.FlagpoleName);
     EXPECT_EQ(back.FlagpoleType, 3);
-    EXPECT_EQ(back.FlagpoleTopCapStyle, -1);  // the panel matches the name later
+    // No file has the cap: it runs as None and keeps its name for the file.
+    EXPECT_EQ(back.FlagpoleTopCapStyle, 1);
     EXPECT_EQ(back.topCapName, "Star cap");
     EXPECT_EQ(back.WindVariationSeed, 4000000000u);
     EXPECT_EQ(back.Flatten, unit.Flatten);
@@ -132,6 +139,49 @@ TEST(FlagUnit, CapStylesAndEnumerationsWriteTheirNames) {
     EXPECT_NE(text.find("LockPoints Corners_One_Center\n"), std::string::npos);
     EXPECT_NE(text.find("FlagpoleType None\n"), std::string::npos);
     EXPECT_NE(text.find("SelfCollision None\n"), std::string::npos);
+}
+
+class FlagCapNames : public ff_test::TempHomeTest {};
+
+// A cap read by name takes the id its file has in the cap menu as the unit is read; a cap no file
+// has runs as None and keeps its name; None and Ball keep no name. Writing gives the line back.
+TEST_F(FlagCapNames, NamedCapsAreMatchedToTheirMenuIdsAsTheyAreRead) {
+    FilePath top;
+    librariesFolder(top, "Libraries", "Flagpole Top Caps", true);
+    std::filesystem::create_directories(top.c_str());
+    for (const char* name : {"eagle.vlo", "Ball Finial.vlo", "Acorn.vlo", "notes.txt"})
+        std::ofstream(std::string(top.c_str()) + "/" + name) << "x";
+    forgetFlagCapNames();
+    ASSERT_EQ(flagCapNames(true), (std::vector<std::string>{"Acorn", "Ball Finial", "eagle"}));
+    struct Case {
+        const char* written;
+        int32_t style;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Acorn", 3, "Acorn"},
+        {"eagle", 5, "eagle"},
+        {"Eagle", 1, "Eagle"},
+        {"Gone", 1, "Gone"},
+        {"None", 1, ""},
+        {"Ball", 2, ""},
+        {"Ball Finial", 4, "Ball Finial"},
+    };
+    FlagUnit plain("F", 64, 48, 10);
+    const std::string text = savedRecordLines(plain);
+    const std::string key = "FlagpoleTopCapStyle \"Ball\"\n";
+    ASSERT_NE(text.find(key), std::string::npos);
+    for (const Case& c : cases) {
+        std::string written = text;
+        const std::string line = std::string("FlagpoleTopCapStyle \"") + c.written + "\"\n";
+        written.replace(written.find(key), key.size(), line);
+        FlagUnit unit("x", 1, 1, 1);
+        ASSERT_EQ(loadRecordLines(unit, written), 0) << c.written;
+        EXPECT_EQ(unit.FlagpoleTopCapStyle, c.style) << c.written;
+        EXPECT_EQ(unit.topCapName, c.name) << c.written;
+        EXPECT_NE(savedRecordLines(unit).find(line), std::string::npos) << c.written;
+    }
+    forgetFlagCapNames();
 }
 
 TEST(FlagUnit, OneLineInputsAndClamps) {

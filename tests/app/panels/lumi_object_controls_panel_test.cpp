@@ -491,12 +491,13 @@ TEST_F(ObjectPanelTest, PivotResetFindsTheGeometricCentre) {
     EXPECT_EQ(fieldText(21), "4");
 }
 
-// The flagpole cap names come from the library folders, once, when the panel is made.
+// The flagpole cap names come from the library folders, once, when they are first needed.
 TEST_F(ObjectPanelTest, FlagpoleCapsAreReadFromTheLibrary) {
     FilePath top;
     librariesFolder(top, "Libraries", "Flagpole Top Caps", true);
     for (const char* name : {"ball.vlo", "Eagle.vlo", "notes.txt"})
         put(std::string(top.c_str()) + "/" + name, "x");
+    forgetFlagCapNames();
     LumiObjectPanel panel(vlRect(0, 0, 336, 520), nullptr);
     EXPECT_EQ(panel.flagpoleTopCaps(), (std::vector<std::string>{"ball", "Eagle"}));
     EXPECT_TRUE(panel.flagpoleBottomCaps().empty());

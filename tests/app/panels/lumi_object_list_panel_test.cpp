@@ -12,6 +12,7 @@
 #include "anim/track_segment.h"
 #include "app/anim_panels/layer_list.h"
 #include "core/alert_message.h"
+#include "core/dyn_array.h"
 #include "core/matrix4.h"
 #include "exchange/lumi_object_manager.h"
 #include "objects/object_p.h"
@@ -162,6 +163,18 @@ TEST_F(ObjectListPanelTest, AProjectsTrackNamesAreRepairedAsItIsReadAndEditsInOn
     panel->rebuildLayers(false);
     EXPECT_EQ(scene->undoHistory()->position(), before + 1);
     EXPECT_STREQ(lost->name(), "Renamed_AnimTrack");
+    // Undone, the broken name is back; the rows made after the undo leave it, and the step to
+    // redo, alone, so that undo can go on past it.
+    DynArray<SceneMember*> list;
+    undoStep(scene.get(), list);
+    AnimTrack* undone = dynamic_cast<AnimTrack*>(scene->findAnimTrack("Renamed"));
+    ASSERT_NE(undone, nullptr);
+    panel->rebuildLayers(false);
+    EXPECT_STREQ(undone->name(), "Renamed");
+    int position = 0;
+    int redoable = 0;
+    undoState(scene.get(), position, redoable);
+    EXPECT_EQ(redoable, 1);
 }
 
 TEST_F(ObjectListPanelTest, TheParentMenuListsTheObjectsOfTheOtherObjectTracks) {

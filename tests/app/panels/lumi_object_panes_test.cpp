@@ -7,13 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "anim/anim_track.h"
 #include "objects/flag_cluster.h"
+#include "objects/object_p.h"
 #include "objects/profile_i.h"
 #include "objects/profile_m.h"
+#include "platform/window/native_window.h"
 #include "project/user_bevel_libraries.h"
 #include "scene/current_scene_source.h"
 #include "sim/flag_unit.h"
 #include "tests/app/panels/object_panel_fixture.h"
+#include "timeline/timeline_rows.h"
+#include "timeline/track_manager.h"
 #include "toolkit/controls/vl_direction_knob.h"
 
 namespace lumi_object_panes_test {
@@ -451,6 +456,15 @@ TEST_F(FlagPanesTest, TheFlagSectionShowsFourPanesFilledFromTheUnit) {
     EXPECT_EQ(menu(618)->shownText(), "<missing cap>");
     EXPECT_EQ(unit_->FlagpoleTopCapStyle, -1);
     EXPECT_EQ(unit_->topCapName, "Eagle");
+    // As reading leaves such a cap: None, its name kept; choosing None lets the name go.
+    unit_->FlagpoleTopCapStyle = 1;
+    select({flag_});
+    EXPECT_EQ(menu(618)->shownText(), "<missing cap>");
+    EXPECT_EQ(unit_->topCapName, "Eagle");
+    choose(618, 1);
+    EXPECT_EQ(unit_->topCapName, "");
+    select({flag_});
+    EXPECT_EQ(menu(618)->shownText(), "None");
     EXPECT_EQ(menu(606)->shownText(), "Quick Size");
     EXPECT_EQ(menu(622)->shownText(), "Cloth Presets");
 }
@@ -568,6 +582,75 @@ TEST_F(FlagPanesTest, CapChoicesResetTheCapsOfTheEditedFlag) {
     choose(618, 1);
     EXPECT_EQ(secondUnit->FlagpoleTopCapStyle, 1);
     EXPECT_EQ(scene_->findMember("Second|Cap1"), nullptr);
+}
+
+// A cloth slider changes the settings at every step of its drag, and the cloth is made again once,
+// when the drag is over and the program idle; pole sliders and the menus rebuild at once. Either
+// way the flag's track then lists the members the rebuild left.
+// The loop's own work until it has nothing left to do: what the panel's idle pass waits for.
+void settle() {
+    plat::Message m;
+    for (int i = 0; i < 1000 && plat::peekMessage(&m, true); ++i)
+        plat::dispatchMessage(m);
+}
+
+TEST_F(FlagPanesTest, ClothSlidersRebuildTheClothAtIdleAfterTheDrag) {
+    LumiTrackManager tracks;
+    LumiMultiTrackControl rows;
+    tracks.setSceneSource([this] { return scene_.get(); });
+    tracks.setTimelineControl(&rows);
+    objectManager()->setTrackManager(&tracks);
+    flag_->rebuild(0);
+    std::vector<SceneMember*> members{flag_};
+    AnimTrack* track =
+        tracks.newTrack("Flag", members, AnimTrack::kObjectTrack, true, false, true, true, -1);
+    ASSERT_NE(track, nullptr);
+    const auto plane = [this] { return dynamic_cast<ObjectP*>(scene_->findObject("Flag|Flag")); };
+    ASSERT_NE(plane(), nullptr);
+    ASSERT_EQ(plane()->subdivisionsX(), 3);
+    select({flag_});
+
+    drag(604, {6, 8});
+    EXPECT_EQ(unit_->Nu, 8);
+    EXPECT_TRUE(panel_->hasDeferredCloth());
+    EXPECT_EQ(plane()->subdivisionsX(), 3) << "no cloth is made during the drag";
+    settle();
+    panel_->onIdle();
+    EXPECT_FALSE(panel_->hasDeferredCloth());
+    EXPECT_EQ(plane()->subdivisionsX(), 7);
+
+    // The pole's own sliders rebuild at once.
+    drag(615, {3});
+    EXPECT_FALSE(panel_->hasDeferredCloth());
+    auto* pole = dynamic_cast<ObjectP*>(scene_->findObject("Flag|Pole1"));
+    ASSERT_NE(pole, nullptr);
+    EXPECT_DOUBLE_EQ(pole->primVal1(), 3);
+
+    // A menu edit while a drag's cloth waits rebuilds with both at once.
+    drag(605, {6});
+    EXPECT_TRUE(panel_->hasDeferredCloth());
+    choose(618, 2);
+    EXPECT_FALSE(panel_->hasDeferredCloth());
+    EXPECT_EQ(plane()->subdivisionsY(), 5);
+    // The new ball cap is a member of the flag's track.
+    Object* cap = scene_->findObject("Flag|Cap1");
+    ASSERT_NE(cap, nullptr);
+    std::vector<Object*> listed;
+    track->collectMembers(listed, -1.0, false);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), cap), listed.end());
+
+    // A flag deleted while its cloth waits is passed over.
+    drag(601, {80});
+    ASSERT_TRUE(panel_->hasDeferredCloth());
+    scene_->clearSelection(true);
+    panel_->refresh(0);
+    deleteObjectTree(flag_);
+    flag_ = nullptr;
+    settle();
+    panel_->onIdle();
+    EXPECT_FALSE(panel_->hasDeferredCloth());
+    objectManager()->setTrackManager(nullptr);
+    tracks.setTimelineControl(nullptr);
 }
 
 }  // namespace lumi_object_panes_test

@@ -29,6 +29,7 @@
 #include "scene/node_transform.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
+#include "sim/flag_cap_names.h"
 #include "tests/exchange/character_text.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
@@ -58,6 +59,8 @@ class ObjectPanelTest : public ff_test::TempHomeTest {
         setUndoDepth(scene_.get(), 20);
         objectManager()->setSceneSource([this] { return scene_.get(); });
         LumiObjectPanel::setScaleLocked(true);
+        // Each test has a home of its own: its cap folders are read afresh.
+        forgetFlagCapNames();
         panel_ = std::make_unique<LumiObjectPanel>(vlRect(0, 0, 336, 520), nullptr);
     }
     void TearDown() override {

@@ -129,6 +129,7 @@ TEST_F(ObjectControlsWindow, APoleLengthDragKeepsTheFlagHanging) {
     unit->LockEdge = 2;
     unit->FlagpoleLength = 200;
     unit->FlagNudge = Vector3{0, 40, 0};
+    flag->rebuild(0);
     scene->addToSelection(flag, true, true, false);
 
     auto host = std::make_unique<vlWindow>(vlRect(40, 10, 380, 950), nullptr, "flag controls", true,
@@ -149,12 +150,23 @@ TEST_F(ObjectControlsWindow, APoleLengthDragKeepsTheFlagHanging) {
     const int x = r.left() + (pole->thumbLeft(true) + pole->thumbRight(true)) / 2;
     const int y = r.top() + pole->thumbBase() - 2;
     const int before = undoPosition(scene.get());
+    const auto* plane = dynamic_cast<ObjectP*>(scene->findObject("Flag|Flag"));
+    ASSERT_NE(plane, nullptr);
+    const int32_t builds = plane->changeCounter();
     ASSERT_EQ(runTool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
                       " mousedown 1 sleep 0.1 mousemove_relative 15 0 sleep 0.1 "
-                      "mousemove_relative 15 0 sleep 0.1 mouseup 1"),
+                      "mousemove_relative 15 0 sleep 0.1"),
               0)
         << "xdotool (package xdotool) is needed";
+    // While the slider is held the cloth waits, however idle the program is.
     pumpFor(300);
+    EXPECT_TRUE(panel->hasDeferredCloth());
+    EXPECT_EQ(plane->changeCounter(), builds);
+    ASSERT_EQ(runTool("xdotool mouseup 1"), 0);
+    EXPECT_TRUE(pumpUntil([&] { return !panel->hasDeferredCloth(); }))
+        << "the cloth is made once the drag is over";
+    EXPECT_GT(plane->changeCounter(), builds);
+    pumpFor(100);
     host->markTreeForRedraw();
     host->redrawTree(true);
     pumpFor(100);
