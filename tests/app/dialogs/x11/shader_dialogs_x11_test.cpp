@@ -16,6 +16,7 @@
 #include "materials/noise/shader_noise_worley.h"
 #include "materials/shaders/shader_grid.h"
 #include "platform/window/native_window.h"
+#include "tests/app/dialogs/x11/background_input.h"
 #include "tests/support/started_program.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_checkbox.h"
@@ -49,16 +50,17 @@ void shoot(vlWindow& shown, const std::string& name, int* width, int* height) {
 // (or its close), so that the test fails rather than waits.
 void typeAndConfirm(const vlWindow& shown, int x, int y, const std::string& value) {
     const std::string w = xid(shown);
-    ASSERT_EQ(runTool("(sleep 0.3; xdotool mousemove --window " + w + " " + std::to_string(x) +
-                      " " + std::to_string(y) + " click 1; sleep 0.3; xdotool key ctrl+a; " +
-                      "xdotool type --delay 20 " + value +
-                      "; xdotool key Return; sleep 0.5; xdotool key Return; sleep 20; " +
-                      "xdotool key --window " + w + " Escape) >/dev/null 2>&1 &"),
-              0);
+    background_input::start(
+        "sleep 0.3; xdotool windowfocus --sync " + w + "; xdotool mousemove --window " + w + " " +
+            std::to_string(x) + " " + std::to_string(y) +
+            " click 1; sleep 0.3; xdotool key ctrl+a; xdotool type --delay 20 " + value +
+            "; xdotool key Return; sleep 0.5; xdotool key Return",
+        "xdotool windowfocus " + w + " key Escape");
 }
 
 TEST(ShaderDialogsX11, CloudyNoiseEditorTakesATypedSeedAndAModeClick) {
     started_program::start();
+    background_input::waitForStrayInput();
     ShaderNoisePerlin shader;
     int width = 0;
     int height = 0;
@@ -81,6 +83,7 @@ TEST(ShaderDialogsX11, CloudyNoiseEditorTakesATypedSeedAndAModeClick) {
         typeAndConfirm(shown, 433, 556, "37");
     });
     EXPECT_TRUE(shader.edit(nullptr, 0, false, false));
+    background_input::stopAll();
     EXPECT_TRUE(alphaShown);
     EXPECT_EQ(width, 485);
     EXPECT_EQ(height, 620);
@@ -93,11 +96,10 @@ TEST(ShaderDialogsX11, CloudyNoiseEditorTakesATypedSeedAndAModeClick) {
         shoot(shown, "ff_cellular_noise_editor.png", &width, &height);
         const std::string w = xid(shown);
         // "Size" (its band from y 281) to 9, then Escape.
-        ASSERT_EQ(
-            runTool("(sleep 0.3; xdotool mousemove --window " + w +
-                    " 433 289 click 1; sleep 0.3; xdotool key ctrl+a; xdotool type --delay 20 "
-                    "9; xdotool key Return; sleep 0.5; xdotool key Escape) >/dev/null 2>&1 &"),
-            0);
+        background_input::start("sleep 0.3; xdotool windowfocus --sync " + w +
+                                "; xdotool mousemove --window " + w +
+                                " 433 289 click 1; sleep 0.3; xdotool key ctrl+a; xdotool type "
+                                "--delay 20 9; xdotool key Return; sleep 0.5; xdotool key Escape");
         sizeTyped = pumpUntil(
             [&] {
                 auto* d = dynamic_cast<LumiShaderDialog*>(&shown);
@@ -106,6 +108,7 @@ TEST(ShaderDialogsX11, CloudyNoiseEditorTakesATypedSeedAndAModeClick) {
             5000);
     });
     EXPECT_FALSE(cells.edit(nullptr, 0, false, false));
+    background_input::stopAll();
     EXPECT_EQ(width, 485);
     EXPECT_EQ(height, 660);
     EXPECT_TRUE(sizeTyped);
@@ -116,11 +119,10 @@ TEST(ShaderDialogsX11, CloudyNoiseEditorTakesATypedSeedAndAModeClick) {
     setDialogHook([&](vlWindow& shown) {
         EXPECT_STREQ(shown.name(), "Grid Editor");
         shoot(shown, "ff_grid_editor.png", &width, &height);
-        ASSERT_EQ(runTool("(sleep 0.3; xdotool key --window " + xid(shown) +
-                          " Escape) >/dev/null 2>&1 &"),
-                  0);
+        background_input::start("sleep 0.3; xdotool key --window " + xid(shown) + " Escape");
     });
     EXPECT_FALSE(grid.edit(nullptr, 0, false, false));
+    background_input::stopAll();
     EXPECT_EQ(width, 485);
     EXPECT_EQ(height, 800);
     setDialogHook(nullptr);
@@ -128,6 +130,7 @@ TEST(ShaderDialogsX11, CloudyNoiseEditorTakesATypedSeedAndAModeClick) {
 
 TEST(ShaderDialogsX11, MaterialOptionsTakeATypedValueForEachStyle) {
     started_program::start();
+    background_input::waitForStrayInput();
     LumiMaterialPanelDialogs* windows = materialPanelDialogs();
     ASSERT_NE(windows, nullptr);
     struct Case {
@@ -154,6 +157,7 @@ TEST(ShaderDialogsX11, MaterialOptionsTakeATypedValueForEachStyle) {
             typeAndConfirm(shown, c.fieldX, c.fieldY, c.typed);
         });
         windows->openStyleOptions(material, c.title, c.width, 115);
+        background_input::stopAll();
         EXPECT_EQ(width, c.width) << c.title;
         EXPECT_EQ(height, 115) << c.title;
         const double stored = c.style == 7 ? material.fresnelBlend() : material.lineWidth();
