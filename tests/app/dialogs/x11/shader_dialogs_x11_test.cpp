@@ -20,6 +20,7 @@
 #include "tests/support/started_program.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_checkbox.h"
+#include "toolkit/controls/vl_slider.h"
 
 namespace shader_dialogs_x11_test {
 
@@ -125,6 +126,40 @@ TEST(ShaderDialogsX11, CloudyNoiseEditorTakesATypedSeedAndAModeClick) {
     background_input::stopAll();
     EXPECT_EQ(width, 485);
     EXPECT_EQ(height, 800);
+    setDialogHook(nullptr);
+}
+
+// The "Presets" menu opened with a click and "Camo" chosen with the keys: the rows and the shader
+// show the preset at once, and OK keeps it.
+TEST(ShaderDialogsX11, ThePresetsMenuLoadsCamo) {
+    started_program::start();
+    background_input::waitForStrayInput();
+    ShaderNoisePerlin shader;
+    double shownSize = 0;
+    setDialogHook([&](vlWindow& shown) {
+        auto* dialog = dynamic_cast<LumiShaderDialog*>(&shown);
+        ASSERT_NE(dialog, nullptr);
+        int width = 0;
+        int height = 0;
+        shoot(shown, "ff_cloudy_noise_editor_presets.png", &width, &height);
+        const std::string w = xid(shown);
+        // The menu's popup runs its own loop: the keys are given while it is open, then OK.
+        background_input::start("sleep 0.3; xdotool windowfocus --sync " + w +
+                                    "; xdotool mousemove --window " + w +
+                                    " 365 13 click 1; sleep 0.5; xdotool key Down; sleep 0.1; "
+                                    "xdotool key Down; sleep 0.1; xdotool key Return; sleep 0.5; "
+                                    "xdotool mousemove --window " +
+                                    w + " 445 602 click 1",
+                                "xdotool windowfocus " + w + " key Escape");
+        ASSERT_TRUE(pumpUntil([&] { return shader.params().Seed == 57u; }, 5000));
+        shownSize = dialog->rowControls()[8]->slider()->currentValue();
+    });
+    EXPECT_TRUE(shader.edit(nullptr, 0, false, false));
+    background_input::stopAll();
+    EXPECT_DOUBLE_EQ(shownSize, 6.8);
+    EXPECT_DOUBLE_EQ(shader.params().Size, 6.8);
+    EXPECT_DOUBLE_EQ(shader.params().BlackPoint, 0.52);
+    EXPECT_EQ(shader.noise().octaves(), 1);
     setDialogHook(nullptr);
 }
 
