@@ -153,6 +153,7 @@ TEST(ShaderDialogsX11, ThePresetsMenuLoadsCamo) {
                                 "xdotool windowfocus " + w + " key Escape");
         ASSERT_TRUE(pumpUntil([&] { return shader.params().Seed == 57u; }, 5000));
         shownSize = dialog->rowControls()[8]->slider()->currentValue();
+        shoot(shown, "ff_cloudy_noise_editor_camo.png", &width, &height);
     });
     EXPECT_TRUE(shader.edit(nullptr, 0, false, false));
     background_input::stopAll();
