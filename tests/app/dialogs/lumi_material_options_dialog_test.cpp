@@ -97,7 +97,8 @@ TEST(MaterialOptionsDialogTest, FresnelShowsAndStoresTheFalloff) {
 }
 
 TEST(MaterialOptionsDialogTest, OkStoresEveryControlAndCancelNothing) {
-    for (const int32_t end : {D::kOkId, D::kCancelId}) {
+    // -1: the window's close button, which cancels.
+    for (const int32_t end : {D::kOkId, D::kCancelId, -1}) {
         MaterialX material(nullptr, "m");
         material.setMaterialStyle(6);
         material.setLineWidth(1.5);
@@ -114,7 +115,10 @@ TEST(MaterialOptionsDialogTest, OkStoresEveryControlAndCancelNothing) {
         dialog.lightingBox()->uncheck();
         dialog.fillBox()->check();
         dialog.fillSwatch()->setColor(vlColor(65535, 0, 32768, vlColor::kModelRGB));
-        dialog.sendCommand(end, 0, 22);
+        if (end == -1)
+            dialog.onCloseRequest();
+        else
+            dialog.sendCommand(end, 0, 22);
         EXPECT_TRUE(dialog.done());
         const bool ok = end == D::kOkId;
         EXPECT_EQ(dialog.accepted(), ok);

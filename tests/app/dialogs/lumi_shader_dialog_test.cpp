@@ -224,8 +224,10 @@ TEST(ShaderDialogTest, APresetPickedInTheDialogReachesTheShaderAndEveryControl) 
     ShaderParamRows rows = shader.buildParams();
     D dialog(vlRect(0, 0, 485, 620), "Cloudy Noise Editor", &shader, &rows, nullptr, 0);
     const auto& c = dialog.rowControls();
-    c[0]->menu()->selectId(2);  // "Camo"
-    dialog.sendCommand(c[0]->firstId(), 0, 22);
+    // "Camo", reported as a menu reports a choice: its id as the value (2, the value a Tab
+    // report has too).
+    c[0]->menu()->selectId(2);
+    dialog.sendCommand(c[0]->firstId(), 2, 22);
     EXPECT_DOUBLE_EQ(shader.params().Size, 6.8);
     EXPECT_EQ(shader.params().Seed, 57u);
     EXPECT_DOUBLE_EQ(c[8]->slider()->currentValue(), 6.8);

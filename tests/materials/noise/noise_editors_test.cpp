@@ -89,7 +89,9 @@ TEST(NoiseEditorRows, EachEditorListsItsRowsInOrderWithTheirRanges) {
         EXPECT_EQ(s.maximum, r.hi) << s.label;
         EXPECT_EQ(s.decimals, r.decimals) << s.label;
         EXPECT_EQ(s.kneeOn, r.knee != 0) << s.label;
-        if (r.knee != 0) EXPECT_EQ(s.knee, r.knee) << s.label;
+        if (r.knee != 0) {
+            EXPECT_EQ(s.knee, r.knee) << s.label;
+        }
     }
 
     // The preset menu: no caption, nothing chosen, ids 1, 2, 3 ... in list order.

@@ -16,9 +16,11 @@
 #include "materials/noise/shader_noise_worley.h"
 #include "materials/shaders/shader_grid.h"
 #include "platform/window/native_window.h"
+#include "tests/app/dialogs/x11/background_input.h"
 #include "tests/support/started_program.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_checkbox.h"
+#include "toolkit/controls/vl_slider.h"
 
 namespace shader_dialogs_x11_test {
 
@@ -49,16 +51,17 @@ void shoot(vlWindow& shown, const std::string& name, int* width, int* height) {
 // (or its close), so that the test fails rather than waits.
 void typeAndConfirm(const vlWindow& shown, int x, int y, const std::string& value) {
     const std::string w = xid(shown);
-    ASSERT_EQ(runTool("(sleep 0.3; xdotool mousemove --window " + w + " " + std::to_string(x) +
-                      " " + std::to_string(y) + " click 1; sleep 0.3; xdotool key ctrl+a; " +
-                      "xdotool type --delay 20 " + value +
-                      "; xdotool key Return; sleep 0.5; xdotool key Return; sleep 20; " +
-                      "xdotool key --window " + w + " Escape) >/dev/null 2>&1 &"),
-              0);
+    background_input::start(
+        "sleep 0.3; xdotool windowfocus --sync " + w + "; xdotool mousemove --window " + w + " " +
+            std::to_string(x) + " " + std::to_string(y) +
+            " click 1; sleep 0.3; xdotool key ctrl+a; xdotool type --delay 20 " + value +
+            "; xdotool key Return; sleep 0.5; xdotool key Return",
+        "xdotool windowfocus " + w + " key Escape");
 }
 
 TEST(ShaderDialogsX11, CloudyNoiseEditorTakesATypedSeedAndAModeClick) {
     started_program::start();
+    background_input::waitForStrayInput();
     ShaderNoisePerlin shader;
     int width = 0;
     int height = 0;
@@ -81,6 +84,7 @@ TEST(ShaderDialogsX11, CloudyNoiseEditorTakesATypedSeedAndAModeClick) {
         typeAndConfirm(shown, 433, 556, "37");
     });
     EXPECT_TRUE(shader.edit(nullptr, 0, false, false));
+    background_input::stopAll();
     EXPECT_TRUE(alphaShown);
     EXPECT_EQ(width, 485);
     EXPECT_EQ(height, 620);
@@ -93,11 +97,10 @@ TEST(ShaderDialogsX11, CloudyNoiseEditorTakesATypedSeedAndAModeClick) {
         shoot(shown, "ff_cellular_noise_editor.png", &width, &height);
         const std::string w = xid(shown);
         // "Size" (its band from y 281) to 9, then Escape.
-        ASSERT_EQ(
-            runTool("(sleep 0.3; xdotool mousemove --window " + w +
-                    " 433 289 click 1; sleep 0.3; xdotool key ctrl+a; xdotool type --delay 20 "
-                    "9; xdotool key Return; sleep 0.5; xdotool key Escape) >/dev/null 2>&1 &"),
-            0);
+        background_input::start("sleep 0.3; xdotool windowfocus --sync " + w +
+                                "; xdotool mousemove --window " + w +
+                                " 433 289 click 1; sleep 0.3; xdotool key ctrl+a; xdotool type "
+                                "--delay 20 9; xdotool key Return; sleep 0.5; xdotool key Escape");
         sizeTyped = pumpUntil(
             [&] {
                 auto* d = dynamic_cast<LumiShaderDialog*>(&shown);
@@ -106,6 +109,7 @@ TEST(ShaderDialogsX11, CloudyNoiseEditorTakesATypedSeedAndAModeClick) {
             5000);
     });
     EXPECT_FALSE(cells.edit(nullptr, 0, false, false));
+    background_input::stopAll();
     EXPECT_EQ(width, 485);
     EXPECT_EQ(height, 660);
     EXPECT_TRUE(sizeTyped);
@@ -116,18 +120,53 @@ TEST(ShaderDialogsX11, CloudyNoiseEditorTakesATypedSeedAndAModeClick) {
     setDialogHook([&](vlWindow& shown) {
         EXPECT_STREQ(shown.name(), "Grid Editor");
         shoot(shown, "ff_grid_editor.png", &width, &height);
-        ASSERT_EQ(runTool("(sleep 0.3; xdotool key --window " + xid(shown) +
-                          " Escape) >/dev/null 2>&1 &"),
-                  0);
+        background_input::start("sleep 0.3; xdotool key --window " + xid(shown) + " Escape");
     });
     EXPECT_FALSE(grid.edit(nullptr, 0, false, false));
+    background_input::stopAll();
     EXPECT_EQ(width, 485);
     EXPECT_EQ(height, 800);
     setDialogHook(nullptr);
 }
 
+// The "Presets" menu opened with a click and "Camo" chosen with the keys: the rows and the shader
+// show the preset at once, and OK keeps it.
+TEST(ShaderDialogsX11, ThePresetsMenuLoadsCamo) {
+    started_program::start();
+    background_input::waitForStrayInput();
+    ShaderNoisePerlin shader;
+    double shownSize = 0;
+    setDialogHook([&](vlWindow& shown) {
+        auto* dialog = dynamic_cast<LumiShaderDialog*>(&shown);
+        ASSERT_NE(dialog, nullptr);
+        int width = 0;
+        int height = 0;
+        shoot(shown, "ff_cloudy_noise_editor_presets.png", &width, &height);
+        const std::string w = xid(shown);
+        // The menu's popup runs its own loop: the keys are given while it is open, then OK.
+        background_input::start("sleep 0.3; xdotool windowfocus --sync " + w +
+                                    "; xdotool mousemove --window " + w +
+                                    " 365 13 click 1; sleep 0.5; xdotool key Down; sleep 0.1; "
+                                    "xdotool key Down; sleep 0.1; xdotool key Return; sleep 0.5; "
+                                    "xdotool mousemove --window " +
+                                    w + " 445 602 click 1",
+                                "xdotool windowfocus " + w + " key Escape");
+        ASSERT_TRUE(pumpUntil([&] { return shader.params().Seed == 57u; }, 5000));
+        shownSize = dialog->rowControls()[8]->slider()->currentValue();
+        shoot(shown, "ff_cloudy_noise_editor_camo.png", &width, &height);
+    });
+    EXPECT_TRUE(shader.edit(nullptr, 0, false, false));
+    background_input::stopAll();
+    EXPECT_DOUBLE_EQ(shownSize, 6.8);
+    EXPECT_DOUBLE_EQ(shader.params().Size, 6.8);
+    EXPECT_DOUBLE_EQ(shader.params().BlackPoint, 0.52);
+    EXPECT_EQ(shader.noise().octaves(), 1);
+    setDialogHook(nullptr);
+}
+
 TEST(ShaderDialogsX11, MaterialOptionsTakeATypedValueForEachStyle) {
     started_program::start();
+    background_input::waitForStrayInput();
     LumiMaterialPanelDialogs* windows = materialPanelDialogs();
     ASSERT_NE(windows, nullptr);
     struct Case {
@@ -154,6 +193,7 @@ TEST(ShaderDialogsX11, MaterialOptionsTakeATypedValueForEachStyle) {
             typeAndConfirm(shown, c.fieldX, c.fieldY, c.typed);
         });
         windows->openStyleOptions(material, c.title, c.width, 115);
+        background_input::stopAll();
         EXPECT_EQ(width, c.width) << c.title;
         EXPECT_EQ(height, 115) << c.title;
         const double stored = c.style == 7 ? material.fresnelBlend() : material.lineWidth();
