@@ -217,12 +217,21 @@ int readTrackPreset(const char* path, AnimTrack& track, AnimGlobals& globals, Ca
         alertMessage(kIncompatible);
         return -1;
     }
-    while (io.stackDepth() > depth) {
+    // Input that runs out leaves the loop: a read at its end makes no progress.
+    while (io.hasMore() && io.stackDepth() > depth) {
         commandErrorText[0] = 0;
         const int r = io.processNext();
         if (commandErrorText[0] != 0) alertMessage(commandErrorText);
-        if (r == -3) break;
+        if (r == -3) return 0;
         if (r != 0) return r;
+    }
+    // A file cut short inside a block is not a preset.
+    if (io.inputCutShort() || (io.stackDepth() > depth && !io.endMarkerSeen())) {
+        CommandEnabler* top = io.topObject();
+        setCommandError(CommandMessage::unexpectedEnd, nullptr,
+                        top != nullptr ? top->className() : "", io.bytePosition());
+        alertMessage(commandErrorText);
+        return -1;
     }
     return 0;
 }
@@ -451,10 +460,21 @@ int LumiTrackManager::placePresetSegments(const AnimTrack& preset) {
     AnimTrack& target = *row->track();
     const double current = sceneCurrentFrame();
     const int f = static_cast<int>(std::trunc(current));
-    const AnimTrackSegment* firstIn = preset.segmentAt(0);
-    const AnimTrackSegment* lastIn = preset.segmentAt(preset.segmentCount() - 1);
-    const int offset = static_cast<int>(std::trunc(current - firstIn->startFrame()));
-    const int end = lastIn->endFrame() + offset;
+    // A file may list its segments out of time order: they are laid out by their start, from
+    // the earliest, so that none lands before the current frame.
+    std::vector<const AnimTrackSegment*> incoming;
+    for (const AnimTrackSegment* in : preset.segments())
+        if (in != nullptr) incoming.push_back(in);
+    if (incoming.empty()) return 0;
+    std::stable_sort(incoming.begin(), incoming.end(),
+                     [](const AnimTrackSegment* a, const AnimTrackSegment* b) {
+                         return a->startFrame() < b->startFrame();
+                     });
+    int lastEnd = incoming.front()->endFrame();
+    for (const AnimTrackSegment* in : incoming)
+        lastEnd = std::max(lastEnd, in->endFrame());
+    const int offset = static_cast<int>(std::trunc(current - incoming.front()->startFrame()));
+    const int end = lastEnd + offset;
     double scale = 1.0;
 
     const AnimTrackSegment* covering = target.segmentCoveringFrame(f, nullptr);
@@ -498,7 +518,7 @@ int LumiTrackManager::placePresetSegments(const AnimTrack& preset) {
     const TrackElements elements(target, current);
     SceneX* scene = mainScene();
     bool skipped = false;
-    for (const AnimTrackSegment* in : preset.segments()) {
+    for (const AnimTrackSegment* in : incoming) {
         int first = static_cast<int>(std::trunc((in->startFrame() + offset - f) * scale + f));
         int last = static_cast<int>(std::trunc((in->endFrame() + offset - f) * scale + f));
         if (const AnimTrackSegment* taken = target.segmentCoveringFrame(first, nullptr)) {

@@ -331,6 +331,15 @@ TEST_F(ApplyPreset, ReplacingReadsFirstAndIsOneUndoLevel) {
         std::string broken = kPreset;
         broken.replace(broken.find("frameEnd 29.0"), 13, "frameEnd 2x");
         std::ofstream(path("damaged"), std::ios::binary) << broken;
+        // Ends inside its last pose: a read at the end makes no progress and must stop.
+        const std::string whole = kPreset;
+        std::ofstream(path("cut"), std::ios::binary)
+            << whole.substr(0, whole.find("frameEnd 29.0"));
+        // Its later pose listed first: the poses still land from the start frame, in order.
+        std::string unordered = kPreset;
+        unordered.replace(unordered.find("frameStart 0.0"), 14, "frameStart 40.0");
+        unordered.replace(unordered.find("frameEnd 9.0"), 12, "frameEnd 49.0");
+        std::ofstream(path("unordered"), std::ios::binary) << unordered;
     }
     struct Case {
         const char* file;
@@ -338,10 +347,8 @@ TEST_F(ApplyPreset, ReplacingReadsFirstAndIsOneUndoLevel) {
         const char* spans;
     };
     const Case cases[] = {
-        {"preset", 0, "0-9 20-29 "},
-        {"newer", -1, "40-50 "},
-        {"damaged", -1, "40-50 "},
-        {"missing", -1, "40-50 "},
+        {"preset", 0, "0-9 20-29 "}, {"newer", -1, "40-50 "},        {"damaged", -1, "40-50 "},
+        {"cut", -1, "40-50 "},       {"unordered", 0, "0-9 20-29 "}, {"missing", -1, "40-50 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
