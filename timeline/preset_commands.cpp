@@ -340,13 +340,17 @@ int LumiTrackManager::applyAnimationPresetThen(const std::string& name, const st
         mainCamera->copySettings(*camera);
         mainCamera->setClip(clipNear, clipFar);
     }
-    const int before = row->track()->segmentCount();
+    AnimTrack* target = row->track();
+    const int before = target->segmentCount();
     placePresetSegments(*track);
     // Placing refused (cancelled, or no room): the caller learns that nothing came.
     if (placedOut != nullptr)
-        *placedOut = track->segmentCount() == 0 || row->track()->segmentCount() > before;
+        *placedOut = track->segmentCount() == 0 || target->segmentCount() > before;
     recomputeTracks(nullptr);
-    row->setSelected(true);
+    // The rows may have been made afresh meanwhile: the row is found again by its track.
+    for (int i = 0; timelineControl_ != nullptr && i < timelineControl_->rowCount(); ++i)
+        if (timelineControl_->row(i)->track() == target)
+            timelineControl_->row(i)->setSelected(true);
     for (const TimelinePanel panel : {TimelinePanel::preview, TimelinePanel::output,
                                       TimelinePanel::timeline, TimelinePanel::animationControls})
         timelineUserInterface().refreshPanel(panel);
@@ -377,12 +381,13 @@ void setTrackFragmentation(AnimTrack& track, double frame, const FragmentationPa
 int LumiTrackManager::takePresetUndoLevel() {
     SceneX* scene = mainScene();
     if (scene == nullptr || scene->undoHistory() == nullptr) return -1;
-    // The scene's content and its main camera, which takes the preset's settings: one level.
+    // The scene's content and its main camera: one level.
     DynArray<SceneMember*> list(0, 10);
     collectSceneContent(scene, list);
     int marker = 0;
     while (marker < list.count() && list[marker] != nullptr)
         ++marker;
+    // The main camera takes the preset's settings.
     if (scene->cameraCount() > 0 && scene->camera(0) != nullptr) {
         list.append(nullptr);
         for (int i = list.count() - 1; i > marker; --i)
@@ -410,6 +415,12 @@ int LumiTrackManager::placePresetOnRow(const std::string& name, const std::strin
         return -1;
     }
     AnimTrack& target = *row->track();
+    // Rebuilding fragments has the panels rebuild the rows: a row is found again by its track.
+    const auto rowOfTarget = [this, &target]() -> LumiTrackControl* {
+        for (int i = 0; timelineControl_ != nullptr && i < timelineControl_->rowCount(); ++i)
+            if (timelineControl_->row(i)->track() == &target) return timelineControl_->row(i);
+        return nullptr;
+    };
     bool levelTaken = false;
     FragmentationParams kept;
     bool keptEnabled = false;
@@ -422,8 +433,11 @@ int LumiTrackManager::placePresetOnRow(const std::string& name, const std::strin
         }
         // The objects are whole while the preset's segments are laid out.
         setTrackFragmentation(target, sceneCurrentFrame(), nullptr, false);
+        LumiTrackControl* now = rowOfTarget();
+        if (now == nullptr) return false;
+        now->setSelected(true);
         if (replace) {
-            row->deleteSegmentsInRange(0, 1000000);
+            now->deleteSegmentsInRange(0, 1000000);
             setSceneCurrentFrame(sceneFrameStart());
         }
         placeUnderCallersLevel_ = levelTaken;
@@ -449,8 +463,7 @@ int LumiTrackManager::placePresetOnRow(const std::string& name, const std::strin
     if (first != nullptr)
         setTrackFragmentation(target, sceneCurrentFrame(), nullptr, first->fragmentation().Enabled);
     if (replace)
-        if (LumiTrackControl* now = singleSelectedRow())
-            now->selectSegmentBar(nullptr, false, false);
+        if (LumiTrackControl* now = rowOfTarget()) now->selectSegmentBar(nullptr, false, false);
     return 0;
 }
 

@@ -408,3 +408,30 @@ TEST_F(ApplyPreset, AppendingLandsAfterTheTrackOrChangesNothing) {
 }
 
 }  // namespace apply_preset_test
+
+namespace apply_preset_test {
+
+// Rebuilding fragments has the panels make the rows afresh: the apply finds its row again by
+// its track instead of using the one it held before.
+TEST_F(ApplyPreset, RowsMadeAfreshByAFragmentRebuildAreFoundAgain) {
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace);
+        TargetScene m("40-50");
+        setUndoDepth(&m.scene, 8);
+        m.track->addObjectAtFrame(m.object("Letter"), 45, false);
+        timeline_test::ScriptedObjectEditor editor;
+        int rebuilds = 0;
+        editor.rebuild = [&](const std::vector<Object*>&) {
+            ++rebuilds;
+            m.manager.rebuildTimeline();
+        };
+        m.globals().setCurrFrame(51);
+        const int result = replace ? m.manager.replaceTrackWithPreset("", "", file_)
+                                   : m.manager.appendPresetToTrack("", "", file_);
+        EXPECT_EQ(result, 0);
+        EXPECT_GT(rebuilds, 0);
+        EXPECT_EQ(firstTrackSpans(m.scene), replace ? "0-9 20-29 " : "40-50 51-60 71-80 ");
+    }
+}
+
+}  // namespace apply_preset_test
