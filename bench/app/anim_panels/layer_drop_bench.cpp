@@ -124,4 +124,17 @@ BENCHMARK(BM_DropTenRowsOverPoses)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 
+// The drop's undo level alone: every object, text block and track of the scene copied.
+void BM_DropUndoLevel(benchmark::State& state) {
+    Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.manager.takeUndoLevel());
+}
+
+BENCHMARK(BM_DropUndoLevel)
+    ->Args({1000, 50})
+    ->Args({1000, 5})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
 }  // namespace layer_drop_bench
