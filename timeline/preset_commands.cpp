@@ -217,12 +217,21 @@ int readTrackPreset(const char* path, AnimTrack& track, AnimGlobals& globals, Ca
         alertMessage(kIncompatible);
         return -1;
     }
-    while (io.stackDepth() > depth) {
+    // Input that runs out leaves the loop: a read at its end makes no progress.
+    while (io.hasMore() && io.stackDepth() > depth) {
         commandErrorText[0] = 0;
         const int r = io.processNext();
         if (commandErrorText[0] != 0) alertMessage(commandErrorText);
-        if (r == -3) break;
+        if (r == -3) return 0;
         if (r != 0) return r;
+    }
+    // A file cut short inside a block is not a preset.
+    if (io.inputCutShort() || (io.stackDepth() > depth && !io.endMarkerSeen())) {
+        CommandEnabler* top = io.topObject();
+        setCommandError(CommandMessage::unexpectedEnd, nullptr,
+                        top != nullptr ? top->className() : "", io.bytePosition());
+        alertMessage(commandErrorText);
+        return -1;
     }
     return 0;
 }
@@ -331,13 +340,17 @@ int LumiTrackManager::applyAnimationPresetThen(const std::string& name, const st
         mainCamera->copySettings(*camera);
         mainCamera->setClip(clipNear, clipFar);
     }
-    const int before = row->track()->segmentCount();
+    AnimTrack* target = row->track();
+    const int before = target->segmentCount();
     placePresetSegments(*track);
     // Placing refused (cancelled, or no room): the caller learns that nothing came.
     if (placedOut != nullptr)
-        *placedOut = track->segmentCount() == 0 || row->track()->segmentCount() > before;
+        *placedOut = track->segmentCount() == 0 || target->segmentCount() > before;
     recomputeTracks(nullptr);
-    row->setSelected(true);
+    // The rows may have been made afresh meanwhile: the row is found again by its track.
+    for (int i = 0; timelineControl_ != nullptr && i < timelineControl_->rowCount(); ++i)
+        if (timelineControl_->row(i)->track() == target)
+            timelineControl_->row(i)->setSelected(true);
     for (const TimelinePanel panel : {TimelinePanel::preview, TimelinePanel::output,
                                       TimelinePanel::timeline, TimelinePanel::animationControls})
         timelineUserInterface().refreshPanel(panel);
@@ -368,12 +381,13 @@ void setTrackFragmentation(AnimTrack& track, double frame, const FragmentationPa
 int LumiTrackManager::takePresetUndoLevel() {
     SceneX* scene = mainScene();
     if (scene == nullptr || scene->undoHistory() == nullptr) return -1;
-    // The scene's content and its main camera, which takes the preset's settings: one level.
+    // The scene's content and its main camera: one level.
     DynArray<SceneMember*> list(0, 10);
     collectSceneContent(scene, list);
     int marker = 0;
     while (marker < list.count() && list[marker] != nullptr)
         ++marker;
+    // The main camera takes the preset's settings.
     if (scene->cameraCount() > 0 && scene->camera(0) != nullptr) {
         list.append(nullptr);
         for (int i = list.count() - 1; i > marker; --i)
@@ -401,6 +415,12 @@ int LumiTrackManager::placePresetOnRow(const std::string& name, const std::strin
         return -1;
     }
     AnimTrack& target = *row->track();
+    // Rebuilding fragments has the panels rebuild the rows: a row is found again by its track.
+    const auto rowOfTarget = [this, &target]() -> LumiTrackControl* {
+        for (int i = 0; timelineControl_ != nullptr && i < timelineControl_->rowCount(); ++i)
+            if (timelineControl_->row(i)->track() == &target) return timelineControl_->row(i);
+        return nullptr;
+    };
     bool levelTaken = false;
     FragmentationParams kept;
     bool keptEnabled = false;
@@ -413,8 +433,11 @@ int LumiTrackManager::placePresetOnRow(const std::string& name, const std::strin
         }
         // The objects are whole while the preset's segments are laid out.
         setTrackFragmentation(target, sceneCurrentFrame(), nullptr, false);
+        LumiTrackControl* now = rowOfTarget();
+        if (now == nullptr) return false;
+        now->setSelected(true);
         if (replace) {
-            row->deleteSegmentsInRange(0, 1000000);
+            now->deleteSegmentsInRange(0, 1000000);
             setSceneCurrentFrame(sceneFrameStart());
         }
         placeUnderCallersLevel_ = levelTaken;
@@ -440,8 +463,7 @@ int LumiTrackManager::placePresetOnRow(const std::string& name, const std::strin
     if (first != nullptr)
         setTrackFragmentation(target, sceneCurrentFrame(), nullptr, first->fragmentation().Enabled);
     if (replace)
-        if (LumiTrackControl* now = singleSelectedRow())
-            now->selectSegmentBar(nullptr, false, false);
+        if (LumiTrackControl* now = rowOfTarget()) now->selectSegmentBar(nullptr, false, false);
     return 0;
 }
 
@@ -451,10 +473,21 @@ int LumiTrackManager::placePresetSegments(const AnimTrack& preset) {
     AnimTrack& target = *row->track();
     const double current = sceneCurrentFrame();
     const int f = static_cast<int>(std::trunc(current));
-    const AnimTrackSegment* firstIn = preset.segmentAt(0);
-    const AnimTrackSegment* lastIn = preset.segmentAt(preset.segmentCount() - 1);
-    const int offset = static_cast<int>(std::trunc(current - firstIn->startFrame()));
-    const int end = lastIn->endFrame() + offset;
+    // A file may list its segments out of time order: they are laid out by their start, from
+    // the earliest, so that none lands before the current frame.
+    std::vector<const AnimTrackSegment*> incoming;
+    for (const AnimTrackSegment* in : preset.segments())
+        if (in != nullptr) incoming.push_back(in);
+    if (incoming.empty()) return 0;
+    std::stable_sort(incoming.begin(), incoming.end(),
+                     [](const AnimTrackSegment* a, const AnimTrackSegment* b) {
+                         return a->startFrame() < b->startFrame();
+                     });
+    int lastEnd = incoming.front()->endFrame();
+    for (const AnimTrackSegment* in : incoming)
+        lastEnd = std::max(lastEnd, in->endFrame());
+    const int offset = static_cast<int>(std::trunc(current - incoming.front()->startFrame()));
+    const int end = lastEnd + offset;
     double scale = 1.0;
 
     const AnimTrackSegment* covering = target.segmentCoveringFrame(f, nullptr);
@@ -498,7 +531,7 @@ int LumiTrackManager::placePresetSegments(const AnimTrack& preset) {
     const TrackElements elements(target, current);
     SceneX* scene = mainScene();
     bool skipped = false;
-    for (const AnimTrackSegment* in : preset.segments()) {
+    for (const AnimTrackSegment* in : incoming) {
         int first = static_cast<int>(std::trunc((in->startFrame() + offset - f) * scale + f));
         int last = static_cast<int>(std::trunc((in->endFrame() + offset - f) * scale + f));
         if (const AnimTrackSegment* taken = target.segmentCoveringFrame(first, nullptr)) {

@@ -331,6 +331,15 @@ TEST_F(ApplyPreset, ReplacingReadsFirstAndIsOneUndoLevel) {
         std::string broken = kPreset;
         broken.replace(broken.find("frameEnd 29.0"), 13, "frameEnd 2x");
         std::ofstream(path("damaged"), std::ios::binary) << broken;
+        // Ends inside its last pose: a read at the end makes no progress and must stop.
+        const std::string whole = kPreset;
+        std::ofstream(path("cut"), std::ios::binary)
+            << whole.substr(0, whole.find("frameEnd 29.0"));
+        // Its later pose listed first: the poses still land from the start frame, in order.
+        std::string unordered = kPreset;
+        unordered.replace(unordered.find("frameStart 0.0"), 14, "frameStart 40.0");
+        unordered.replace(unordered.find("frameEnd 9.0"), 12, "frameEnd 49.0");
+        std::ofstream(path("unordered"), std::ios::binary) << unordered;
     }
     struct Case {
         const char* file;
@@ -338,10 +347,8 @@ TEST_F(ApplyPreset, ReplacingReadsFirstAndIsOneUndoLevel) {
         const char* spans;
     };
     const Case cases[] = {
-        {"preset", 0, "0-9 20-29 "},
-        {"newer", -1, "40-50 "},
-        {"damaged", -1, "40-50 "},
-        {"missing", -1, "40-50 "},
+        {"preset", 0, "0-9 20-29 "}, {"newer", -1, "40-50 "},        {"damaged", -1, "40-50 "},
+        {"cut", -1, "40-50 "},       {"unordered", 0, "0-9 20-29 "}, {"missing", -1, "40-50 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -397,6 +404,33 @@ TEST_F(ApplyPreset, AppendingLandsAfterTheTrackOrChangesNothing) {
         int redo = 0;
         undoState(&m.scene, levels, redo);
         EXPECT_EQ(levels, c.levels);
+    }
+}
+
+}  // namespace apply_preset_test
+
+namespace apply_preset_test {
+
+// Rebuilding fragments has the panels make the rows afresh: the apply finds its row again by
+// its track instead of using the one it held before.
+TEST_F(ApplyPreset, RowsMadeAfreshByAFragmentRebuildAreFoundAgain) {
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace);
+        TargetScene m("40-50");
+        setUndoDepth(&m.scene, 8);
+        m.track->addObjectAtFrame(m.object("Letter"), 45, false);
+        timeline_test::ScriptedObjectEditor editor;
+        int rebuilds = 0;
+        editor.rebuild = [&](const std::vector<Object*>&) {
+            ++rebuilds;
+            m.manager.rebuildTimeline();
+        };
+        m.globals().setCurrFrame(51);
+        const int result = replace ? m.manager.replaceTrackWithPreset("", "", file_)
+                                   : m.manager.appendPresetToTrack("", "", file_);
+        EXPECT_EQ(result, 0);
+        EXPECT_GT(rebuilds, 0);
+        EXPECT_EQ(firstTrackSpans(m.scene), replace ? "0-9 20-29 " : "40-50 51-60 71-80 ");
     }
 }
 

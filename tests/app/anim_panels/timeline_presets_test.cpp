@@ -334,6 +334,26 @@ TEST_F(TimelinePresets, SaveIntoMakesCategoriesAndSavesIntoThem) {
     EXPECT_EQ(items(*kind(0).append), "High=18000");
 }
 
+// Append lays the preset after the track's last segment as one undo level and goes back to the
+// frame shown before; Delete removes the listed file after the question and lists the rest.
+TEST_F(TimelinePresets, AppendAndDeleteActOnTheListedPreset) {
+    file(std::string(kObjectAnimations) + "/Drop", kPreset);
+    file(std::string(kObjectAnimations) + "/Spin", kPreset);
+    track("Ball", "P0-29");
+    openWithPrompts();
+    manager.setSceneCurrentFrame(12);
+    command(tp::kObjectMenuId, tp::kAppendBase);
+    EXPECT_EQ(spans(0), "P0-29 P30-39 T40-49 P50-59");
+    EXPECT_EQ(undoLevels(), 1);
+    EXPECT_EQ(rulerFrame(), 12);
+    EXPECT_FALSE(timelinePlaying());
+    command(tp::kObjectMenuId, tp::kDeleteBase + 1);
+    EXPECT_FALSE(exists(std::string(kObjectAnimations) + "/Spin"));
+    EXPECT_TRUE(exists(std::string(kObjectAnimations) + "/Drop"));
+    EXPECT_EQ(items(*kind(0).remove), "Drop=17000");
+    EXPECT_EQ(kind(0).order.count(), 1);
+}
+
 TEST(TryOrder, FollowsTheNumberOfPresetsAndStepsBack) {
     // A new order holds every index once.
     for (int n : {1, 2, 5, 40}) {

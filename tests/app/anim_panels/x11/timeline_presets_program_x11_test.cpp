@@ -1,0 +1,90 @@
+// The timeline's preset menus in the running program: under an X server of the test's own, an
+// object preset chosen from the "Object Animations" menu replaces the bundled project's track,
+// and one Ctrl+Z puts the track back.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/draw/canvas.h"
+#include "tests/support/program_window.h"
+#include "tests/support/xvfb_server.h"
+
+namespace timeline_presets_program_x11_test {
+
+using namespace program_window;
+
+constexpr plat::Rgb kPoseFill{96, 113, 145};
+constexpr plat::Rgb kTransitionFill{159, 169, 194};
+
+// Two poses of ten frames with a transition between them.
+constexpr char kPreset[] =
+    " animVersion \"5.0\"\n lensType \"3\"\n lens 35\nend CameraX\n\nend AnimGlobals\n\n name "
+    "\"T\"\n begin AnimPose\n  frameStart 0.0\n  frameEnd 9.0\n end AnimPose\n begin "
+    "AnimTransition\n  frameStart 10.0\n  frameEnd 19.0\n end AnimTransition\n begin AnimPose\n "
+    " frameStart 20.0\n  frameEnd 29.0\n end AnimPose\nend AnimTrack\n\n";
+
+class TimelinePresetsProgram : public ProgramWindowTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ProgramWindowTest::SetUp());
+        put(path("home") + "/Documents/Velloran/Libraries/Animator Presets/Object Animations/Drop",
+            kPreset);
+    }
+    std::vector<plat::Rgb> rowLine() { return capture(x_, y_ + rowY_, width_, 1); }
+    // The middle of the first run of pose pixels down a column through the first bar.
+    void locateRow() {
+        const std::vector<plat::Rgb> column = capture(x_ + 300, y_ + 60, 1, 240);
+        int first = -1;
+        int last = -1;
+        for (int i = 0; i < static_cast<int>(column.size()); ++i) {
+            if (!(column[static_cast<size_t>(i)] == kPoseFill)) {
+                if (first >= 0) break;
+                continue;
+            }
+            if (first < 0) first = i;
+            last = i;
+        }
+        if (first >= 0) rowY_ = 60 + (first + last) / 2;
+    }
+    int rowY_ = 160;
+};
+
+TEST_F(TimelinePresetsProgram, AnAppliedPresetReplacesTheTrackAndOneUndoPutsItBack) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+    ASSERT_TRUE(still());
+    std::vector<plat::Rgb> line;
+    for (int attempt = 0; attempt < 10 && count(line, kPoseFill) <= 500; ++attempt) {
+        click(232, 37);
+        ASSERT_TRUE(still());
+        locateRow();
+        line = rowLine();
+    }
+    ASSERT_GT(count(line, kPoseFill), 500) << "no pose bars in the timeline's first row";
+    // The menu at the panel's top; its popup lists the fixed items, a separator, then "Drop".
+    const auto at = [this](int dx, int dy) {
+        return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
+    };
+    const std::vector<plat::Rgb> before = capture(x_, y_ + rowY_ - 12, width_, 24);
+    xdotool("mousemove " + at(284, 71) + " click 1 sleep 1 mousemove " + at(245, 236) +
+            " sleep 0.3 click 1");
+    ASSERT_TRUE(waitForChange(before, x_, y_ + rowY_ - 12, width_, 24)) << "nothing was applied";
+    // The apply plays the new work area: its button stops it before the window is watched.
+    xdotool("sleep 0.5 mousemove " + at(295, 101) + " click 1");
+    ASSERT_TRUE(still());
+    const std::vector<plat::Rgb> applied = rowLine();
+    // The preset's thirty frames are a quarter of the project's: much less of the row is bars.
+    EXPECT_LT(count(applied, kPoseFill), count(line, kPoseFill) / 2);
+    EXPECT_GT(count(applied, kTransitionFill), 50);
+    const std::vector<plat::Rgb> band = capture(x_, y_ + rowY_ - 12, width_, 24);
+    xdotool("key ctrl+z");
+    ASSERT_TRUE(waitForChange(band, x_, y_ + rowY_ - 12, width_, 24))
+        << "Ctrl+Z did not redraw the timeline";
+    EXPECT_EQ(count(rowLine(), kPoseFill), count(line, kPoseFill));
+}
+
+[[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
+
+}  // namespace timeline_presets_program_x11_test
