@@ -175,3 +175,8 @@ class LumiGradientEditor : public LumiDialog, public LumiSwatchPresetHost {
 // between openings.
 EditorResult runGradientEditor(GradientUnit& unit, GradientUndoHistory& history,
                                bool selectFirstPreset = false);
+
+class ShaderGradient;
+// The shader's gradient editor (the gradient editor hook): the editor on the shader's unit with
+// the undo history the shader keeps for it, so that undo never brings another shader's gradient.
+EditorResult editGradientShader(ShaderGradient& shader, bool selectFirstPreset);
