@@ -91,8 +91,8 @@ void LumiGradientEditor::buildPresetControls() {
     presetMenu_->addSeparator();
     presetMenu_->addItem("Clear Current", kClearCurrent);
     presetMenu_->setTitle("Presets", false, false);
-    nameCaption_ = std::make_unique<vlCaption>(vlRect(328, 306, 403, 323), this, "Preset Name:", 1,
-                                               0, nullptr, false, 0, 0, nullptr, 0);
+    nameCaption_ = std::make_unique<vlCaption>(vlRect(328, 306, 403, 323), this, "Preset Name:", 0,
+                                               0, nullptr, false, 0, 0, "Arial", 11);
     nameField_ =
         std::make_unique<vlEditField>(vlRect(402, 305, 502, 322), this, kPresetNameId, false, false,
                                       false, false, false, false, false, true, false);
