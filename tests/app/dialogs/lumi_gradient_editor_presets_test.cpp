@@ -48,9 +48,12 @@ TEST(PresetNamesTest, UniqueNamesCountOnFromTheHighestNumber) {
     for (const auto& c : cases) {
         EXPECT_EQ(makeUniquePresetName(c.name, c.taken), c.expected) << c.name;
     }
+    // Names at the limit are cut before the number, never into "..".
     const std::string cut = makeUniquePresetName(longName, {longName});
     EXPECT_EQ(cut.size(), kPresetNameLimit);
     EXPECT_EQ(cut.substr(cut.size() - 2), " 1");
+    const std::string dotted(252, 'x');
+    EXPECT_EQ(makeUniquePresetName(dotted + ".yy.", {}), dotted + ".1");
 }
 
 TEST(PresetNamesTest, NamesThatWouldBePathsAreRefused) {
