@@ -131,6 +131,7 @@ class LumiGradientEditor : public LumiDialog, public LumiSwatchPresetHost {
     void deletePreset();
     void renamePreset();
     void writePresetIndex();
+    void ensurePresetFolder() const;
     void insertPreset(int index, std::unique_ptr<LumiPresetStyle> preset);
     // The names of the list and of the folder's preset files (the names a new one must not take).
     std::vector<std::string> takenPresetNames() const;

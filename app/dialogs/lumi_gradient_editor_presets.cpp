@@ -349,6 +349,14 @@ void LumiGradientEditor::presetMenuChosen(int32_t item) {
     }
 }
 
+void LumiGradientEditor::ensurePresetFolder() const {
+    // The first preset of a fresh libraries folder makes the gradient folder: its name is the
+    // program's, never the user's.
+    const std::string path = libraryFilePath(presetFolder_.c_str(), nullptr, "");
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::create_directory(path, ec);
+}
+
 void LumiGradientEditor::savePreset() {
     std::string name = nameField_->getText();
     if (name.empty()) name = makeUniquePresetName(currentPresetName_, takenPresetNames());
@@ -392,6 +400,7 @@ void LumiGradientEditor::savePreset() {
         break;
     }
     insertPreset(index, newPreset(name, gradient()));
+    ensurePresetFolder();
     std::vector<LumiPresetStyle*> records;
     for (auto& p : presets_)
         records.push_back(p.get());

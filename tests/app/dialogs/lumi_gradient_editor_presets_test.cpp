@@ -214,6 +214,18 @@ TEST_F(GradientPresetsEditorTest, SavedNamesNeverBecomePathsOrShareFiles) {
     EXPECT_EQ(e.presetNameField()->getText(), "New One");
 }
 
+// In a fresh libraries folder the first preset saved makes the gradient folder.
+TEST_F(GradientPresetsEditorTest, TheFirstPresetMakesTheFolder) {
+    std::filesystem::remove_all(folder);
+    E e(source, history);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    answers = {"First"};
+    command(e, E::kPresetMenuId, E::kSavePreset);
+    EXPECT_TRUE(file("First"));
+    EXPECT_EQ(index(), "First\n");
+    EXPECT_TRUE(ff_test::alerts().empty());
+}
+
 // Renaming moves the file; it never replaces another file, never takes a path and keeps the old
 // name when refused.
 TEST_F(GradientPresetsEditorTest, RenamesMoveTheFileAndNeverReplace) {
