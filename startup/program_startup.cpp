@@ -22,6 +22,7 @@
 #include "app/anim_panels/timeline_panel_services.h"
 #include "app/controls/lumi_tool_shelf.h"
 #include "app/dialogs/lumi_channel_dialogs.h"
+#include "app/dialogs/lumi_gradient_editor.h"
 #include "app/dialogs/lumi_material_options_dialog.h"
 #include "app/dialogs/lumi_material_prefs_dialog.h"
 #include "app/dialogs/lumi_preferences_dialog.h"
@@ -438,6 +439,8 @@ void registerLibraries() {
     shaderEditorHooks().movieOptions = &runMovieOptionsDialog;
     // app/dialogs: the grid and noise shaders' parameter editors
     shaderEditorHooks().shaderDialog = &runShaderDialog;
+    // app/dialogs: the gradient shader's "Gradient Editor"
+    shaderEditorHooks().gradientEditor = &editGradientShader;
     // app/dialogs: the Material Editor's "Preview Texture"
     static DialogMaterialPanelWindows materialPanelWindows;
     setMaterialPanelDialogs(&materialPanelWindows);

@@ -6,9 +6,9 @@
 #                      with the title's text selected;
 #   docs/timeline.png  the Animation Timeline's bars while the project plays, the Animation
 #                      Controls and the render queue holding the project;
-#   docs/dialogs.png   the 3D Text window, opened by a double-click on a letter of the title. Of the
-#                      program's dialogs this picture shows those that exist; the Gradient Editor is
-#                      not in the program, so it is not in the picture.
+#   docs/dialogs.png   the 3D Text window, opened by a double-click on a letter of the title, and
+#                      the Gradient Editor, opened from the Material Editor by giving the text's
+#                      material a gradient layer, with a preset saved from it.
 # Needs a built facetforge (default: build/release, as ./run.sh leaves it; FACETFORGE names another,
 # e.g. build/asan/app/facetforge/facetforge), xdotool and ImageMagick (import, convert). An optional
 # folder receives the pictures instead of docs/.
@@ -128,23 +128,17 @@ pointer 690 370 key o
 still
 click 640 284
 
-# The 3D Text window: a double-click on a letter edits the title's text. A note that the window's
-# first font is not installed may come first, before the window is shown; Return answers it.
-# Escape closes the window.
+# The 3D Text window: a double-click on a letter edits the title's text. Its font is installed, so
+# no note comes first. Escape closes the window.
 text_window() { xdotool search --onlyvisible --name '^3D Text$' 2>/dev/null | head -1; }
 pointer 640 284 click --repeat 2 --delay 80 1
 xdotool mousemove 1275 1020
 still
-if [ -z "$(text_window)" ]; then
-  xdotool key Return
-  still
-fi
-[ -n "$(text_window)" ] || fail "a double-click on a letter showed no 3D Text window"
+[ -n "$(text_window)" ] || fail "a double-click on a letter showed no 3D Text window (or a note came first)"
 grab dialogs 0 0 1180 560
 xdotool key Escape
 still
 [ -z "$(text_window)" ] || fail "Escape left the 3D Text window open"
-join +append "$out/dialogs.png" dialogs
 
 # Three narrow windows' worth: the Object Controls with the Info pane open, the Object List with
 # the text's characters listed, the Material Editor of the text's material.
@@ -195,5 +189,35 @@ sleep 1.5
 grab timeline 0 0 1180 200
 pointer 333 101 click 1
 join -append "$out/timeline.png" timeline anim-controls queue
+
+# The Gradient Editor, last because it gives the material a gradient layer: the Material Editor's
+# "+" adds a layer to the Color channel, its type menu's "Gradient" opens the editor (at 300, 100
+# on the screen). A first click in the editor makes it the active window; then "Presets", "Save
+# Preset..." and a typed name save the gradient as a preset, shown as the first swatch.
+editor_window() { xdotool search --onlyvisible --name '^Gradient Editor$' 2>/dev/null | head -1; }
+resize 1180 700
+panel 4007
+click 345 170
+click 168 270
+click 185 351
+[ -n "$(editor_window)" ] || fail "choosing Gradient for a layer showed no Gradient Editor"
+editor() {
+  xdotool mousemove "$((300 + $1))" "$((100 + $2))" click 1
+  still
+}
+editor 360 314
+editor 50 313
+editor 75 330
+xdotool type --delay 20 "Blue Band"
+xdotool key Return
+still
+[ -f "$work/home/Documents/Velloran/Facetforge 6/Huesweepcraft Gradients/Blue Band.vgr" ] ||
+  fail "Save Preset... saved no preset file"
+xdotool mousemove 1275 1020
+still
+import -window root -crop 544x687+300+100 +repage "$work/shots/gradient-editor.png"
+editor 397 665
+[ -z "$(editor_window)" ] || fail "Cancel left the Gradient Editor open"
+join +append "$out/dialogs.png" dialogs gradient-editor
 
 ls -l "$out/panels.png" "$out/timeline.png" "$out/dialogs.png"

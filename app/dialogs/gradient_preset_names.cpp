@@ -81,7 +81,11 @@ std::string makeUniquePresetName(const std::string& name, const std::vector<std:
     }
     auto named = [&](uint64_t number) {
         const std::string digits = std::to_string(number);
-        return fitted(stem, separator.size() + digits.size()) + separator + digits;
+        std::string kept = fitted(stem, separator.size() + digits.size());
+        // A stem cut after a "." must not make ".." with a "." separator.
+        while (separator == "." && !kept.empty() && kept.back() == '.')
+            kept.pop_back();
+        return kept + separator + digits;
     };
     // A name that differs from a taken one only in case would share its file: go on counting.
     for (size_t tries = 0; tries <= taken.size(); ++tries) {

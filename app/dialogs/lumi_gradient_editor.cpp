@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/dialogs/lumi_lens_dialog.h"
+#include "materials/shaders/shader_gradient.h"
 #include "platform/window/native_window.h"
 #include "project/libraries/lumi_gradient_manager.h"
 #include "project/libraries/lumi_preset_style.h"
@@ -430,6 +431,25 @@ bool LumiGradientEditor::onDoubleClick(vlEvent& event) {
         refreshPreview();
     }
     return onMouseUp(event);
+}
+
+namespace {
+
+// The undo history a gradient shader keeps for its editor.
+struct GradientEditorState : ShaderEditorState {
+    GradientUndoHistory history;
+};
+
+}  // namespace
+
+EditorResult editGradientShader(ShaderGradient& shader, bool selectFirstPreset) {
+    auto* state = dynamic_cast<GradientEditorState*>(shader.editorState());
+    if (state == nullptr) {
+        auto made = std::make_unique<GradientEditorState>();
+        state = made.get();
+        shader.setEditorState(std::move(made));
+    }
+    return runGradientEditor(shader.gradientUnit(), state->history, selectFirstPreset);
 }
 
 EditorResult runGradientEditor(GradientUnit& unit, GradientUndoHistory& history,

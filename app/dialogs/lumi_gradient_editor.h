@@ -131,6 +131,7 @@ class LumiGradientEditor : public LumiDialog, public LumiSwatchPresetHost {
     void deletePreset();
     void renamePreset();
     void writePresetIndex();
+    void ensurePresetFolder() const;
     void insertPreset(int index, std::unique_ptr<LumiPresetStyle> preset);
     // The names of the list and of the folder's preset files (the names a new one must not take).
     std::vector<std::string> takenPresetNames() const;
@@ -175,3 +176,8 @@ class LumiGradientEditor : public LumiDialog, public LumiSwatchPresetHost {
 // between openings.
 EditorResult runGradientEditor(GradientUnit& unit, GradientUndoHistory& history,
                                bool selectFirstPreset = false);
+
+class ShaderGradient;
+// The shader's gradient editor (the gradient editor hook): the editor on the shader's unit with
+// the undo history the shader keeps for it, so that undo never brings another shader's gradient.
+EditorResult editGradientShader(ShaderGradient& shader, bool selectFirstPreset);

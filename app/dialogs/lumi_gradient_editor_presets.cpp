@@ -91,8 +91,8 @@ void LumiGradientEditor::buildPresetControls() {
     presetMenu_->addSeparator();
     presetMenu_->addItem("Clear Current", kClearCurrent);
     presetMenu_->setTitle("Presets", false, false);
-    nameCaption_ = std::make_unique<vlCaption>(vlRect(328, 306, 403, 323), this, "Preset Name:", 1,
-                                               0, nullptr, false, 0, 0, nullptr, 0);
+    nameCaption_ = std::make_unique<vlCaption>(vlRect(328, 306, 403, 323), this, "Preset Name:", 0,
+                                               0, nullptr, false, 0, 0, "Arial", 11);
     nameField_ =
         std::make_unique<vlEditField>(vlRect(402, 305, 502, 322), this, kPresetNameId, false, false,
                                       false, false, false, false, false, true, false);
@@ -349,6 +349,14 @@ void LumiGradientEditor::presetMenuChosen(int32_t item) {
     }
 }
 
+void LumiGradientEditor::ensurePresetFolder() const {
+    // The first preset of a fresh libraries folder makes the gradient folder: its name is the
+    // program's, never the user's.
+    const std::string path = libraryFilePath(presetFolder_.c_str(), nullptr, "");
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::create_directory(path, ec);
+}
+
 void LumiGradientEditor::savePreset() {
     std::string name = nameField_->getText();
     if (name.empty()) name = makeUniquePresetName(currentPresetName_, takenPresetNames());
@@ -392,6 +400,7 @@ void LumiGradientEditor::savePreset() {
         break;
     }
     insertPreset(index, newPreset(name, gradient()));
+    ensurePresetFolder();
     std::vector<LumiPresetStyle*> records;
     for (auto& p : presets_)
         records.push_back(p.get());

@@ -144,6 +144,20 @@ struct ShaderDialogRequest {
     int y = -10000;
 };
 
+class ShaderGradient;
+
+// What an editor keeps with the shader it edits from one opening to the next (the gradient
+// editor's undo history). The shader owns it and never copies or saves it.
+class ShaderEditorState {
+  public:
+    virtual ~ShaderEditorState() = default;
+
+  protected:
+    ShaderEditorState() = default;
+    ShaderEditorState(const ShaderEditorState&) = default;
+    ShaderEditorState& operator=(const ShaderEditorState&) = default;
+};
+
 struct ShaderEditorHooks {
     // The modal parameter dialog. While it runs it calls shader->applyParams(*rows) after every
     // change of a row; before answering accepted it lets every row take its control's value.
@@ -154,8 +168,9 @@ struct ShaderEditorHooks {
     // The file chooser: prompt and start path; chosen receives the path.
     std::function<EditorResult(const char* prompt, const std::string& start, std::string& chosen)>
         chooseOpenFile;
-    // The gradient editor window on a copy of the unit; on accepted the copy holds the result.
-    std::function<EditorResult(GradientUnit& unit, bool selectFirstPreset)> gradientEditor;
+    // The gradient editor window on the shader's unit: only accepted changes the unit. The editor
+    // keeps its undo history with the shader (its editor state).
+    std::function<EditorResult(ShaderGradient& shader, bool selectFirstPreset)> gradientEditor;
     // The movie timing dialog ("Movie Options") for an image map.
     std::function<EditorResult(ImageMap& map, double framesPerSecond)> movieOptions;
 };

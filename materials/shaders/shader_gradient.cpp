@@ -86,9 +86,5 @@ float* ShaderGradient::evaluate(float* out, bool grey, double x0, double y0, dou
 bool ShaderGradient::edit(vlWindow*, int, bool flagA, bool) {
     ShaderEditorHooks& hooks = shaderEditorHooks();
     if (!hooks.gradientEditor) return false;
-    GradientUnit working("Editor Gradient");
-    working.assign(unit_);
-    if (hooks.gradientEditor(working, flagA) != EditorResult::accepted) return false;
-    unit_.assign(working);
-    return true;
+    return hooks.gradientEditor(*this, flagA) == EditorResult::accepted;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "materials/shaders/gradient_unit.h"
@@ -24,7 +25,7 @@ class ShaderGradient : public Shader {
     std::string hint() const override { return "Double-click to open the Gradient Editor"; }
     void setDefaults() override;
     bool hasEditor() const override { return true; }
-    // The gradient editor on a copy of the unit; the copy comes back only when accepted.
+    // The gradient editor on the unit; the unit changes only when the editor is accepted.
     bool edit(vlWindow* owner, int commandId, bool flagA, bool flagB) override;
     bool hasAlpha() const override { return unit_.gradient().hasTransparency(); }
     float* evaluate(float* out, bool grey, double x0, double y0, double x1, double y1, double time,
@@ -34,7 +35,14 @@ class ShaderGradient : public Shader {
 
     GradientUnit& gradientUnit() { return unit_; }
     const GradientUnit& gradientUnit() const { return unit_; }
+    // What the gradient editor keeps with this shader between openings; none at first and in
+    // every copy.
+    ShaderEditorState* editorState() const { return editorState_.get(); }
+    void setEditorState(std::unique_ptr<ShaderEditorState> state) {
+        editorState_ = std::move(state);
+    }
 
   private:
     GradientUnit unit_;
+    std::unique_ptr<ShaderEditorState> editorState_;
 };

@@ -3,9 +3,12 @@
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -30,6 +33,8 @@ struct FaceCache {
     std::map<std::string, std::string> families;
     // The character maps of the matched faces; null where the match had none.
     std::map<std::tuple<std::string, bool, bool>, FcCharSet*> charsets;
+    // Whether the matched face's Latin letters are letters (a symbol font maps them to symbols).
+    std::map<std::tuple<std::string, bool, bool>, bool> latinLetters;
     ~FaceCache() {
         for (auto& [key, face] : faces)
             cairo_font_face_destroy(face);
@@ -197,20 +202,70 @@ std::string resolvedFontFamily(const std::string& family) {
     return resolved;
 }
 
+namespace {
+
+// Whether the face of the file maps the Latin letters to glyphs named as those letters. A symbol
+// font keeps its pictures in the letters' places ("a1", "a2" ... for "A", "B"): its character map
+// claims the letters, but its names give it away. A face without glyph names is taken at its word.
+bool lettersNamedAsLetters(const char* file, int index) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return true;
+    FT_Face face = nullptr;
+    bool letters = true;
+    if (FT_New_Face(library, file, index, &face) == 0) {
+        if (FT_HAS_GLYPH_NAMES(face)) {
+            int mapped = 0;
+            int named = 0;
+            for (const char* set : {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"}) {
+                for (const char* c = set; *c != 0; ++c) {
+                    const FT_UInt glyph = FT_Get_Char_Index(face, static_cast<FT_ULong>(*c));
+                    if (glyph == 0) continue;
+                    ++mapped;
+                    char name[64] = {};
+                    if (FT_Get_Glyph_Name(face, glyph, name, sizeof name) != 0) continue;
+                    char uni[16];
+                    std::snprintf(uni, sizeof uni, "uni%04X", static_cast<unsigned>(*c));
+                    if ((name[0] == *c && name[1] == 0) || std::strcmp(name, uni) == 0) ++named;
+                }
+            }
+            // Most letters under other names: the face draws something else in their place.
+            letters = mapped == 0 || named * 2 >= mapped;
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return letters;
+}
+
+bool hasLatinLetter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+}  // namespace
+
 bool fontDrawsText(const FontChoice& choice, std::string_view text) {
     FaceCache& cache = faceCache();
     const auto key = std::make_tuple(choice.family, choice.bold, choice.italic);
     auto it = cache.charsets.find(key);
     if (it == cache.charsets.end()) {
         FcCharSet* set = nullptr;
+        bool letters = true;
         if (FcPattern* match = matchPattern(choice.family, choice.bold, choice.italic)) {
             FcCharSet* found = nullptr;
             if (FcPatternGetCharSet(match, FC_CHARSET, 0, &found) == FcResultMatch && found)
                 set = FcCharSetCopy(found);
+            FcChar8* file = nullptr;
+            int index = 0;
+            FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+                letters = lettersNamedAsLetters(reinterpret_cast<const char*>(file), index);
             FcPatternDestroy(match);
         }
         it = cache.charsets.emplace(key, set).first;
+        cache.latinLetters[key] = letters;
     }
+    if (!cache.latinLetters[key] && hasLatinLetter(text)) return false;
     // Without a character map the face cannot be judged: it is taken as it comes.
     if (it->second == nullptr) return true;
     const auto* bytes = reinterpret_cast<const FcChar8*>(text.data());

@@ -307,7 +307,7 @@ TEST_F(FontPaneTest, PaintsTheSelectionTheSeparatorAndTheGrips) {
 }
 
 // Whether a face has glyphs for a text, on faces the setup installs: a music face has no Latin
-// letters, a Latin face no CJK ones.
+// letters, a Dingbats face has pictures in their places, a Latin face has no CJK ones.
 TEST(FontDrawsTextTest, FacesWithoutTheTextsCharactersAreFound) {
     const struct {
         const char* family;
@@ -315,6 +315,10 @@ TEST(FontDrawsTextTest, FacesWithoutTheTextsCharactersAreFound) {
         bool draws;
     } cases[] = {
         {"Noto Music", "Noto Music", false},
+        // Dingbats in the letters' places: the character map claims them, the names do not.
+        {"D050000L", "D050000L", false},
+        {"Nimbus Sans", "Nimbus Sans", true},
+        {"Noto Sans CJK JP", "Noto Sans CJK JP", true},
         {"Noto Music", "\xF0\x9D\x84\x9E", true},  // the G clef
         {"DejaVu Sans", "DejaVu Sans", true},
         {"DejaVu Sans", "\xE4\xB8\xAD", false},  // a CJK ideograph

@@ -48,9 +48,12 @@ TEST(PresetNamesTest, UniqueNamesCountOnFromTheHighestNumber) {
     for (const auto& c : cases) {
         EXPECT_EQ(makeUniquePresetName(c.name, c.taken), c.expected) << c.name;
     }
+    // Names at the limit are cut before the number, never into "..".
     const std::string cut = makeUniquePresetName(longName, {longName});
     EXPECT_EQ(cut.size(), kPresetNameLimit);
     EXPECT_EQ(cut.substr(cut.size() - 2), " 1");
+    const std::string dotted(252, 'x');
+    EXPECT_EQ(makeUniquePresetName(dotted + ".yy.", {}), dotted + ".1");
 }
 
 TEST(PresetNamesTest, NamesThatWouldBePathsAreRefused) {
@@ -209,6 +212,18 @@ TEST_F(GradientPresetsEditorTest, SavedNamesNeverBecomePathsOrShareFiles) {
     EXPECT_TRUE(file("New One"));
     EXPECT_EQ(index(), "P1\nGood\nNew One\n");
     EXPECT_EQ(e.presetNameField()->getText(), "New One");
+}
+
+// In a fresh libraries folder the first preset saved makes the gradient folder.
+TEST_F(GradientPresetsEditorTest, TheFirstPresetMakesTheFolder) {
+    std::filesystem::remove_all(folder);
+    E e(source, history);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    answers = {"First"};
+    command(e, E::kPresetMenuId, E::kSavePreset);
+    EXPECT_TRUE(file("First"));
+    EXPECT_EQ(index(), "First\n");
+    EXPECT_TRUE(ff_test::alerts().empty());
 }
 
 // Renaming moves the file; it never replaces another file, never takes a path and keeps the old

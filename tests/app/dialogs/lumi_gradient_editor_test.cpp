@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/controls/lumi_shader_block.h"
+#include "materials/shaders/shader_block.h"
+#include "materials/shaders/shader_gradient.h"
 #include "platform/window/native_window.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
+#include "tests/toolkit/controls/controls_test_support.h"
 #include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_color_opacity_picker.h"
 #include "toolkit/controls/vl_menu.h"
@@ -306,6 +312,67 @@ TEST_F(GradientEditorTest, HelpRunsItsOwnWindowAndComesBack) {
     command(e, LumiGradientEditor::kHelpId);
     EXPECT_EQ(shown, "LumiHelpDialog:Gradient Editor Help");
     EXPECT_FALSE(e.done());
+}
+
+// The Material Editor's layer row opens the Gradient Editor on its gradient shader (the
+// start-up unit fills the hook): OK after reversing the stops changes the layer, Cancel leaves it,
+// and undo in one shader's editor never brings another shader's gradient.
+TEST_F(GradientEditorTest, TheMaterialEditorEditsItsGradientShaderThroughTheEditor) {
+    ReportingParent parent(vlRect(0, 0, 600, 200));
+    auto rowWith = [&](const Gradient& gradient) {
+        auto row = std::make_unique<LumiShaderBlock>(vlRect(0, 0, 500, 81), &parent, 7, false);
+        ShaderBlock layer;
+        auto* shader = new ShaderGradient();
+        shader->gradientUnit().gradient().assign(gradient);
+        layer.setRgbShader(shader);
+        row->refresh(layer, false);
+        return row;
+    };
+    auto firstStop = [](const LumiShaderBlock& row) {
+        const auto* g = dynamic_cast<const ShaderGradient*>(row.block().rgbShader());
+        return g != nullptr ? g->gradientUnit().gradient().colorStops[0].color().rgbRed() : -1;
+    };
+    auto openSettings = [](LumiShaderBlock& row) {
+        vlEvent ev(&row, 0, 0, 0);
+        ev.id = LumiShaderBlock::kRgbSettingsId;
+        ev.value = 0;
+        row.onCommand(ev);
+    };
+    // What the dialog is made to do: keys, then OK or Cancel.
+    std::vector<std::pair<uint32_t, bool>> keys;
+    int32_t closeWith = LumiGradientEditor::kOkId;
+    int runs = 0;
+    setDialogHook([&](vlWindow& shown) {
+        auto* e = dynamic_cast<LumiGradientEditor*>(&shown);
+        ASSERT_NE(e, nullptr);
+        ++runs;
+        for (const auto& [k, control] : keys)
+            key(*e, k, control);
+        command(*e, closeWith);
+    });
+
+    const struct {
+        int32_t close;
+        int firstRed;  // the red of the stop at 0 afterwards: black, or red once reversed
+    } cases[] = {{LumiGradientEditor::kCancelId, 0}, {LumiGradientEditor::kOkId, 0xFFFF}};
+    for (const auto& c : cases) {
+        auto row = rowWith(source_.gradient());
+        keys = {{'f', true}};  // Ctrl+F reverses the stops
+        closeWith = c.close;
+        openSettings(*row);
+        EXPECT_EQ(firstStop(*row), c.firstRed) << c.close;
+    }
+    EXPECT_EQ(runs, 2);
+
+    // Another shader's editor has nothing to undo: the reversed gradient above is not its.
+    Gradient white;
+    white.setWhiteDefault();
+    auto other = rowWith(white);
+    const int before = firstStop(*other);
+    keys = {{'z', true}};
+    closeWith = LumiGradientEditor::kOkId;
+    openSettings(*other);
+    EXPECT_EQ(firstStop(*other), before);
 }
 
 }  // namespace lumi_gradient_editor_test

@@ -103,22 +103,24 @@ TEST_F(ShaderEditors, ColourPickerOutcomes) {
     EXPECT_FLOAT_EQ(static_cast<float>(c.luminance()), kShaderLumR + 0.2f * kShaderLumB);
 }
 
-TEST_F(ShaderEditors, GradientEditorWorksOnACopy) {
+// The editor is handed the shader itself (its unit and the state it keeps with it); what it
+// answers is what edit answers, and a copy of the shader starts without the editor's state.
+TEST_F(ShaderEditors, GradientEditorIsHandedTheShader) {
     ShaderGradient g;
-    shaderEditorHooks().gradientEditor = [](GradientUnit& unit, bool) {
-        EXPECT_EQ(unit.name, "Editor Gradient");
-        unit.gradient().setWhiteDefault();
-        return EditorResult::cancelled;
-    };
-    EXPECT_FALSE(g.edit(nullptr, 0, false, false));
-    EXPECT_EQ(g.gradientUnit().gradient().colorStops.size(), 4u);
-    shaderEditorHooks().gradientEditor = [](GradientUnit& unit, bool) {
-        unit.gradient().setWhiteDefault();
-        return EditorResult::accepted;
-    };
-    EXPECT_TRUE(g.edit(nullptr, 0, false, false));
-    EXPECT_EQ(g.gradientUnit().gradient().colorStops.size(), 1u);
-    EXPECT_EQ(g.gradientUnit().name, "Gradient");
+    ShaderGradient* seen = nullptr;
+    for (const EditorResult result : {EditorResult::cancelled, EditorResult::accepted}) {
+        shaderEditorHooks().gradientEditor = [&](ShaderGradient& shader, bool) {
+            seen = &shader;
+            return result;
+        };
+        EXPECT_EQ(g.edit(nullptr, 0, false, false), result == EditorResult::accepted);
+        EXPECT_EQ(seen, &g);
+    }
+    struct Kept : ShaderEditorState {};
+    g.setEditorState(std::make_unique<Kept>());
+    ShaderGradient copy(g);
+    EXPECT_NE(g.editorState(), nullptr);
+    EXPECT_EQ(copy.editorState(), nullptr);
 }
 
 // A gradient whose ramp runs from black at 0 to white at 1, straight.
