@@ -28,6 +28,7 @@
 #include "project/render_queue.h"
 #include "render/images/avi_writer.h"
 #include "render/output/batch_queue.h"
+#include "render/output/scene_renderer.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "toolkit/controls/vl_button.h"
@@ -329,6 +330,29 @@ TEST_F(RenderPanelTest, TheButtonStopsARunAndWaitsThreeSecondsBeforeTheNext) {
     press();
     EXPECT_EQ(rendered.size(), 3u);
     EXPECT_EQ(statuses(), (std::vector<int32_t>{kRenderedOK, kRenderedOK}));
+}
+
+// While a run renders, the button is the window whose clicks reach it; presses after its stop,
+// even past the pause, start no run inside it.
+TEST_F(RenderPanelTest, PressesDuringARunStopItAndNeverNestAnother) {
+    row("a.vlp", kRenderNotRendered);
+    row("b.vlp", kRenderNotRendered);
+    void* window = nullptr;
+    onRender = [&] {
+        window = renderProgressWindow();
+        press();
+        clock.now += 4000;
+        press();
+        press();
+    };
+    results = {-3};
+    press();
+    onRender = nullptr;
+    EXPECT_EQ(window, static_cast<void*>(panel->renderButton()));
+    EXPECT_EQ(renderProgressWindow(), nullptr);
+    EXPECT_EQ(rendered.size(), 1u);
+    EXPECT_EQ(statuses(), (std::vector<int32_t>{kRenderedPartial, kRenderNotRendered}));
+    EXPECT_FALSE(panel->rendering());
 }
 
 TEST_F(RenderPanelTest, DeleteAsksAndRemovesOnlyTheSelectedRows) {
