@@ -24,6 +24,7 @@
 #include "app/dialogs/lumi_dialog.h"
 #include "core/alert_message.h"
 #include "platform/clock.h"
+#include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
 #include "project/render_queue.h"
 #include "render/images/avi_writer.h"
@@ -365,7 +366,12 @@ TEST_F(RenderPanelTest, DeleteAsksAndRemovesOnlyTheSelectedRows) {
         asked.push_back(dialog.itemText(11));
         dialog.press(answer == 1 ? 1 : 2);
     });
-    rowCommand(0, LumiLayer::kRowSub);
+    // A click on a row gives the list the keys, so that Delete reaches it.
+    vlEvent down;
+    down.point = vlPoint(100, panel->list()->rowAt(0)->bounds().top() + 5);
+    panel->list()->onMouseDown(down);
+    panel->list()->onMouseUp(down);
+    EXPECT_EQ(plat::focusWindow(), panel->list()->drawingHandle());
     rowCommand(1, LumiLayer::kRowSub, 0, true);  // Shift extends
     EXPECT_TRUE(selected(0));
     EXPECT_TRUE(selected(1));
