@@ -16,6 +16,7 @@
 #include "app/anim_panels/forces_panel.h"
 #include "app/anim_panels/lumi_output_panel.h"
 #include "app/anim_panels/lumi_render_panel.h"
+#include "app/anim_panels/lumi_render_window.h"
 #include "app/anim_panels/movie_settings_dialog.h"
 #include "app/anim_panels/output_panel_host.h"
 #include "app/anim_panels/timeline_panel.h"
@@ -585,6 +586,17 @@ void registerLibraries() {
         if (plat::isKeyDown(plat::key::kEscape, true)) {
             setProgressAbort(true, 0);
             return;
+        }
+        // A press on a render window's close box stops the render at once; the press stays
+        // queued and closes the window when the render has ended.
+        plat::Message press;
+        if (plat::peekMessage(&press, false, plat::msg::kLeftDown, plat::msg::kLeftDown)) {
+            const auto* shown = dynamic_cast<LumiRenderWindow*>(vlWindow::fromHandle(press.window));
+            if (shown != nullptr &&
+                shown->closeBoxAt(plat::pointX(press.lParam), plat::pointY(press.lParam))) {
+                setProgressAbort(true, LumiRenderWindow::kClosedAbortCode);
+                return;
+            }
         }
         pumpPendingMessages(static_cast<vlWindow*>(window));
     });

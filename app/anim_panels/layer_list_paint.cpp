@@ -121,6 +121,16 @@ void paintIcon(plat::Canvas& c, const LumiLayer& row, int sub, int top) {
             c.drawText(kMarks[status], rowFont(), kPaintIconDark, l + 2, t + 4, r, b, 0);
             break;
         }
+        case LumiLayer::kOutputSub: {
+            // A black gear: a square body turned into an octagon of teeth, a hole in its middle.
+            const int xy[] = {cx - 2, cy - 6, cx + 2, cy - 6, cx + 6, cy - 2, cx + 6, cy + 2,
+                              cx + 2, cy + 6, cx - 2, cy + 6, cx - 6, cy + 2, cx - 6, cy - 2};
+            c.fillPolygon(xy, 8, kPaintIconDark);
+            c.fillRect(cx - 7, cy - 1, cx + 7, cy + 1, kPaintIconDark);
+            c.fillRect(cx - 1, cy - 7, cx + 1, cy + 7, kPaintIconDark);
+            c.fillRect(cx - 2, cy - 2, cx + 2, cy + 2, kPaintIconBack);
+            break;
+        }
         case LumiLayer::kTextBatchSub:
             for (int k = 0; k < 3; ++k)
                 c.fillRect(cx - 5, cy - 4 + 3 * k, cx + 5, cy - 3 + 3 * k, kPaintIconDark);
@@ -264,6 +274,8 @@ void LumiLayerList::clearDropMarks() {
 
 bool LumiLayerList::onMouseDown(vlEvent& event) {
     press_ = Press();
+    // The queue's Delete key belongs to the list once it is clicked, not to the main window.
+    if (mode_ == RenderQueue) takeFocus(this);
     const int x = event.point.x();
     const int y = event.point.y();
     for (const StripButton& b : strip_) {

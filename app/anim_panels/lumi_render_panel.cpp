@@ -20,6 +20,7 @@
 #include "project/render_queue.h"
 #include "project/version_signature.h"
 #include "render/output/batch_queue.h"
+#include "render/output/scene_renderer.h"
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_event.h"
@@ -169,6 +170,7 @@ bool LumiRenderPanel::onCommand(vlEvent& event) {
             lastStopTime() = plat::monotonicMillis();
             return false;
         }
+        if (insideRun_) return false;
         if (plat::monotonicMillis() - lastStopTime() > kRestartDelayMs) renderAll();
     } else if (event.id == kList) {
         list_->layoutRows();
@@ -356,6 +358,9 @@ void LumiRenderPanel::renderAll() {
 
     int started = 0;
     int previous = -1;
+    // Between frames the renderer keeps the windows alive: this button's clicks stop the run.
+    insideRun_ = true;
+    setRenderProgressWindow(renderButton_.get());
     for (size_t i = 0; i < snapshot.size() && rendering_ != 0; ++i) {
         const int row = static_cast<int>(i);
         if (previous >= 0) {
@@ -390,6 +395,8 @@ void LumiRenderPanel::renderAll() {
         if (outcome != kRenderedOK) break;
         previous = row;
     }
+    setRenderProgressWindow(nullptr);
+    insideRun_ = false;
     rendering_ = 0;
     renderButton_->setText(label.c_str());
     writeQueue();

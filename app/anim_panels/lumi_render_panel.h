@@ -95,6 +95,8 @@ class LumiRenderPanel : public vlPanelChild, public RenderQueueOwner {
     std::vector<uint8_t> lastMovieSettings_;
     // Read by the project renderer between frames: cleared, the run stops.
     volatile uint8_t rendering_ = 0;
+    // A run is on the stack: presses after its stop wait for it to end rather than nesting.
+    bool insideRun_ = false;
     std::string queuePath_;
     ProjectRenderer renderer_;
 };

@@ -166,6 +166,13 @@ bool LumiRenderWindow::draw(vlEvent&) {
     return true;
 }
 
+bool LumiRenderWindow::closeBoxAt(int x, int y) const {
+    vlRect client;
+    clientRect(&client);
+    return plat::DocumentFrame::partAt(client.width(), client.height(), x, y) ==
+           plat::DocumentFrame::Part::closeBox;
+}
+
 bool LumiRenderWindow::onMouseDown(vlEvent& event) {
     vlRect client;
     clientRect(&client);

@@ -44,6 +44,8 @@ class LumiRenderWindow : public vlWindow, public RenderPictureSaver {
     // The part of the window inside its frame, where the picture and the scroll bars lie.
     vlRect contentRect() const;
     bool closeBoxPressed() const { return closePressed_; }
+    // Whether a point of the window lies on its close box.
+    bool closeBoxAt(int x, int y) const;
 
     // Replaces the picture (none clears it); with makeDisplayCopy the shown copy is made again.
     void setImage(std::unique_ptr<RasterImage> image, bool makeDisplayCopy);

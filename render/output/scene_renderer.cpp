@@ -74,6 +74,10 @@ void setRenderProgressPump(RenderProgressPump pump) {
     progressPump() = pump;
 }
 
+RenderProgressPump renderProgressPump() {
+    return progressPump();
+}
+
 void setRenderProgressWindow(void* window) {
     progressWindow() = window;
 }

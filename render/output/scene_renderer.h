@@ -27,6 +27,7 @@ using BackgroundSampler = bool (*)(void* context, Scene& scene, double u0, doubl
 // the progress window (a Stop button) through. None: the render runs to its end.
 using RenderProgressPump = void (*)(void* progressWindow);
 void setRenderProgressPump(RenderProgressPump pump);
+RenderProgressPump renderProgressPump();
 // The window whose mouse input reaches it while a render runs; none takes no mouse input. The
 // caller that sets one clears it again when its render ends.
 void setRenderProgressWindow(void* window);

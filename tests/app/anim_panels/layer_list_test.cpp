@@ -750,6 +750,15 @@ TEST_F(LayerListTest, QueueRowsArePaintedWithoutMembersTheSelectedOneDarkRed) {
     // Below the rows the list's own colour; the strip at the bottom.
     EXPECT_TRUE(surface.pixel(150, 200) == (plat::Rgb{0x7E, 0x8C, 0x8C}));
     EXPECT_TRUE(surface.pixel(20, 390) == (plat::Rgb{0xBF, 0xBF, 0xBF}));
+    // The output button shows a dark gear with a light hole in its middle.
+    const LumiLayer& first = *list->rowAt(0);
+    const vlRect& place = first.icon(LumiLayer::kOutputSub).place;
+    const int cx = first.bounds().left() + (place.left() + place.right()) / 2;
+    const int cy = first.bounds().top() + LumiLayer::kRowHeight / 2;
+    const plat::Rgb tooth = surface.pixel(cx + 4, cy);
+    const plat::Rgb hole = surface.pixel(cx, cy);
+    EXPECT_LT(tooth.r + tooth.g + tooth.b, 3 * 0x50);
+    EXPECT_GT(hole.r + hole.g + hole.b, 3 * 0x90);
 }
 
 }  // namespace layer_list_test

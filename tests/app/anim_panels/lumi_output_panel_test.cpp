@@ -347,6 +347,9 @@ TEST_F(OutputPanelTest, RenderFrameOpensAWindowAndASecondPressStopsIt) {
     renderer.setSoftwareFrame(renderSoftwareFrameOfView);
 }
 
+// A picture whose left half is opaque blue and whose right half is clear.
+std::unique_ptr<RasterImage> halfClearImage(int width, int height);
+
 // While "Render Frame" renders, the scene is offline and the renderer's pump (what keeps the
 // interface alive) passes the button's clicks: "Stop" pressed from the pump ends the render
 // without a window, and the scene is back online after the render either way.
@@ -382,6 +385,7 @@ TEST_F(OutputPanelTest, RenderFrameRunsOfflineAndStopsFromThePump) {
     view().outputWidth = view().viewWidth = 40;
     view().outputHeight = view().viewHeight = 30;
     make();
+    const RenderProgressPump programPump = renderProgressPump();
     setRenderProgressPump(PumpProbe::pump);
     for (const bool stop : {false, true}) {
         PumpProbe::it() = PumpProbe();
@@ -397,8 +401,51 @@ TEST_F(OutputPanelTest, RenderFrameRunsOfflineAndStopsFromThePump) {
         EXPECT_FALSE(panel->rendering()) << stop;
         EXPECT_EQ(std::string(panel->renderButton()->name()), "Render Frame") << stop;
     }
-    setRenderProgressPump(nullptr);
+    setRenderProgressPump(programPump);
     setProgressAbort(false, 0);
+    renderer.setSoftwareFrame(renderSoftwareFrameOfView);
+}
+
+// With the program's own pump, a press on an older render window's close box while a frame
+// renders stops that render (no new window); the press stays queued for the window to close.
+TEST_F(OutputPanelTest, APressOnARenderWindowsCloseBoxStopsTheRender) {
+    manager->setScene(buildDefaultScene("Untitled", false));
+    manager->fixUpProjectScene();
+    LumiSceneRenderer& renderer = manager->sceneRenderer();
+    renderer.setSoftwareFrame(PumpProbe::frame);
+    view().outputWidth = view().viewWidth = 40;
+    view().outputHeight = view().viewHeight = 30;
+    make();
+    ASSERT_NE(renderProgressPump(), nullptr);
+    const float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const int w = plat::DocumentFrame::outerWidth(16);
+    LumiRenderWindow older(vlRect(0, 0, w, plat::DocumentFrame::outerHeight(16)), "older",
+                           halfClearImage(16, 16), background);
+    const plat::DocumentFrame::Box close = plat::DocumentFrame::closeBox(w);
+    struct Case {
+        const char* what;
+        int x, y;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"beside the box", 5, 40, false},
+        {"on the box", close.left + 2, close.top + 2, true},
+    };
+    for (const Case& c : cases) {
+        plat::Message m;
+        while (plat::peekMessage(&m, true, plat::msg::kLeftDown, plat::msg::kLeftDown)) {
+        }
+        plat::postMessage(older.drawingHandle(), plat::msg::kLeftDown, 0,
+                          plat::packPoint(c.x, c.y));
+        const size_t before = panel->unlistedWindows().size();
+        panel->sendCommand(LumiOutputPanel::kRenderButton, 0, kEventCommand);
+        EXPECT_EQ(panel->unlistedWindows().size(), before + (c.stops ? 0u : 1u)) << c.what;
+        EXPECT_EQ(std::string(panel->renderButton()->name()), "Render Frame") << c.what;
+        // The press is left for the loop, whichever way it went.
+        EXPECT_TRUE(plat::peekMessage(&m, true, plat::msg::kLeftDown, plat::msg::kLeftDown))
+            << c.what;
+        setProgressAbort(false, 0);
+    }
     renderer.setSoftwareFrame(renderSoftwareFrameOfView);
 }
 
@@ -461,8 +508,8 @@ TEST_F(OutputPanelTest, RenderWindowsCloseFromTheirCloseBoxAndMoveByTheirTitleBa
     const auto closesQueued = [&window] {
         int n = 0;
         plat::Message m;
-        while (plat::peekMessage(&m, true))
-            n += m.window == window.drawingHandle() && m.message == plat::msg::kClose ? 1 : 0;
+        while (plat::peekMessage(&m, true, plat::msg::kClose, plat::msg::kClose))
+            n += m.window == window.drawingHandle() ? 1 : 0;
         return n;
     };
     closesQueued();

@@ -24,10 +24,12 @@
 #include "app/dialogs/lumi_dialog.h"
 #include "core/alert_message.h"
 #include "platform/clock.h"
+#include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
 #include "project/render_queue.h"
 #include "render/images/avi_writer.h"
 #include "render/output/batch_queue.h"
+#include "render/output/scene_renderer.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "toolkit/controls/vl_button.h"
@@ -331,6 +333,29 @@ TEST_F(RenderPanelTest, TheButtonStopsARunAndWaitsThreeSecondsBeforeTheNext) {
     EXPECT_EQ(statuses(), (std::vector<int32_t>{kRenderedOK, kRenderedOK}));
 }
 
+// While a run renders, the button is the window whose clicks reach it; presses after its stop,
+// even past the pause, start no run inside it.
+TEST_F(RenderPanelTest, PressesDuringARunStopItAndNeverNestAnother) {
+    row("a.vlp", kRenderNotRendered);
+    row("b.vlp", kRenderNotRendered);
+    void* window = nullptr;
+    onRender = [&] {
+        window = renderProgressWindow();
+        press();
+        clock.now += 4000;
+        press();
+        press();
+    };
+    results = {-3};
+    press();
+    onRender = nullptr;
+    EXPECT_EQ(window, static_cast<void*>(panel->renderButton()));
+    EXPECT_EQ(renderProgressWindow(), nullptr);
+    EXPECT_EQ(rendered.size(), 1u);
+    EXPECT_EQ(statuses(), (std::vector<int32_t>{kRenderedPartial, kRenderNotRendered}));
+    EXPECT_FALSE(panel->rendering());
+}
+
 TEST_F(RenderPanelTest, DeleteAsksAndRemovesOnlyTheSelectedRows) {
     row("a.vlp", 0);
     row("b.vlp", 0);
@@ -341,7 +366,12 @@ TEST_F(RenderPanelTest, DeleteAsksAndRemovesOnlyTheSelectedRows) {
         asked.push_back(dialog.itemText(11));
         dialog.press(answer == 1 ? 1 : 2);
     });
-    rowCommand(0, LumiLayer::kRowSub);
+    // A click on a row gives the list the keys, so that Delete reaches it.
+    vlEvent down;
+    down.point = vlPoint(100, panel->list()->rowAt(0)->bounds().top() + 5);
+    panel->list()->onMouseDown(down);
+    panel->list()->onMouseUp(down);
+    EXPECT_EQ(plat::focusWindow(), panel->list()->drawingHandle());
     rowCommand(1, LumiLayer::kRowSub, 0, true);  // Shift extends
     EXPECT_TRUE(selected(0));
     EXPECT_TRUE(selected(1));

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/draw/canvas.h"
@@ -82,6 +83,52 @@ TEST_F(OutputProgram, ThePanelMenuOpensTheOutputAndBatchPanels) {
     click(width_ / 2, kPanelY + 17);
     ASSERT_FALSE(waitForWindow("^Attention !$").empty())
         << "Render Projects on an empty queue said nothing";
+}
+
+// The queue file of the program's home holds the bundled project, made small (32 x 18, frames 0
+// and 1), queued for stills: "Render Projects" renders it, marks it RenderedOK in the file, and
+// the row's status picture turns from the Q to the check mark.
+TEST_F(OutputProgram, RenderProjectsRendersTheQueuedBundledProject) {
+    std::string project = get(path("p.vlp"));
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"RenderSize 640 360", "RenderSize 32 18"},
+          {"workFrameEnd 89.000000", "workFrameEnd 1.000000"}}) {
+        const size_t at = project.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        project.replace(at, from.size(), to);
+    }
+    put(path("small.vlp"), project);
+    const std::string queue = path("home/config/Velloran/Velloran Facetforge " +
+                                   std::to_string(FF_VERSION_MAJOR) + " Batch Render List");
+    put(queue,
+        " begin RenderItemUnit\n  Selected 0\n  RenderStatus NotRendered\n"
+        "  CompletedRenderStatus NotQueued\n  ProjectPath \"" +
+            path("small.vlp") + "\"\n  OutputPath \"" + path("still") +
+            "\"\n  OutputType PNG\n  OutputChunk 0\n\n  VariableIndex -1\n"
+            " end RenderItemUnit\n");
+    start();
+    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(panelMenuItem(kBatchItemY));
+    // The row's status picture: 12 pixels at the left end of the first row, below the button.
+    const int statusX = kPanelX + 1;
+    const int statusY = kPanelY + 40;
+    const std::vector<plat::Rgb> queued = capture(x_ + statusX, y_ + statusY, 10, 16);
+    click(width_ / 2, kPanelY + 17);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    std::string filed;
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        filed = get(queue);
+        if (filed.find("RenderStatus RenderedOK") != std::string::npos) break;
+    }
+    EXPECT_NE(filed.find("RenderStatus RenderedOK"), std::string::npos) << filed;
+    EXPECT_TRUE(std::filesystem::exists(path("still_0000.png")));
+    EXPECT_TRUE(std::filesystem::exists(path("still_0001.png")));
+    EXPECT_FALSE(std::filesystem::exists(path("still_0002.png")));
+    ASSERT_TRUE(still());
+    EXPECT_GT(differing(queued, capture(x_ + statusX, y_ + statusY, 10, 16)), 0)
+        << "the row's status picture did not change";
 }
 
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
