@@ -84,6 +84,7 @@
 #include "scene/object_geometry_services.h"
 #include "scene/object_services.h"
 #include "scene/primitive_factory.h"
+#include "scene/progress.h"
 #include "scene/raster_image_factory.h"
 #include "scene/ray_tree_builder.h"
 #include "scene/scene_animation.h"
@@ -128,6 +129,14 @@ class PlatformHeldKeys : public HeldKeysSource {
         keys.shift = plat::isKeyDown(plat::key::kShift, true);
         keys.alt = plat::isKeyDown(plat::key::kAlt, true);
         return keys;
+    }
+};
+
+// Long work the user may stop (the motion paths' sampling) is stopped by a held Escape key.
+class EscapeKeyWatcher : public ProgressWatcher {
+  public:
+    void progressed(int, int) override {
+        if (plat::isKeyDown(plat::key::kEscape, true)) setProgressAbort(true, 0);
     }
 };
 
@@ -348,6 +357,8 @@ class ObjectDrawingShelfHooks : public ToolShelfPanelHooks {
 void registerLibraries() {
     // scene
     registerSceneMemberClasses(MemberClassRegistry::instance());
+    static EscapeKeyWatcher escapeKey;
+    setProgressWatcher(&escapeKey);
     // objects: member classes, ports, profiles, styles and the built-in profile library
     registerObjectClasses();
     static ObjectPFactory primitives;

@@ -23,9 +23,8 @@
 namespace {
 
 // The renderer reads no key and pumps no message queue: the toolkit sits above it, and Escape
-// reaches a render only through a progress callback its caller sets (without one the render runs
+// reaches a render only through the progress watch its caller opens (without one the render runs
 // to its end).
-void escapeAbortCallback(void*, int, int) {}
 
 // Render threads sample a movie only at the frame made ready on the main thread, so every movie
 // of the scene is brought to the scene time before a pass draws.
@@ -200,7 +199,6 @@ bool LumiSceneRenderer::blurPasses(RasterImage& image, Scene& scene, const Rende
 int LumiSceneRenderer::renderSoftwarePasses(RasterImage& image, Scene& scene,
                                             const RenderView& view) {
     const double t0 = currentFrame(scene);
-    if (view.showProgress != 0) setProgressCallback(escapeAbortCallback, nullptr);
     bool exceptionCaught = false;
     bool aborted = false;
     try {
@@ -229,7 +227,6 @@ int LumiSceneRenderer::renderSoftwarePasses(RasterImage& image, Scene& scene,
         exceptionCaught = true;
     }
     if (reportProgress(0, 0)) aborted = true;
-    if (view.showProgress != 0) setProgressCallback(nullptr, nullptr);
     if (exceptionCaught) aborted = true;
 
     if (!aborted && (view.useBackgroundMedia != 0 || view.flattenOntoBackground != 0)) {

@@ -55,6 +55,12 @@ TEST(LibraryServices, NoLibraryOwedServiceIsLeftToItsDefault) {
     EXPECT_EQ(fillerOf("DefaultSceneServices"), "program_startup_detail::ProgramSceneServices");
     EXPECT_EQ(fillerOf("IllustratorOutlineReader"), "ArtworkOutlineReader");
     EXPECT_EQ(fillerOf("ImageFileLocator"), "MissingPictureLocator");
+    // The toolkit shows the lower libraries' notices, cursors, bell and colour questions.
+    EXPECT_EQ(fillerOf("AlertPresenter"), "toolkit_services::ToolkitAlerts");
+    EXPECT_EQ(fillerOf("CursorPresenter"), "toolkit_services::ToolkitCursors");
+    EXPECT_EQ(fillerOf("WarningSound"), "toolkit_services::DisplayBell");
+    EXPECT_EQ(fillerOf("ColorChooser"), "ToolkitColorDialog");
+    EXPECT_EQ(fillerOf("ProgressWatcher"), "program_startup_detail::EscapeKeyWatcher");
     // The report and the start-up check read one list: an emptied required service shows there.
     DefaultSceneServices* kept = registeredDefaultSceneServices();
     setDefaultSceneServices(nullptr);
@@ -75,6 +81,9 @@ TEST(LibraryServices, TestSeamsAreOptionalAndLeftToTheirDefaults) {
         EXPECT_NE(std::find(optional.begin(), optional.end(), name), optional.end()) << name;
     for (const char* name : {"AnimTickSource", "CharacterBuildSteps", "ScreenPixelReader"})
         EXPECT_EQ(fillerOf(name), kDefaultAnswer) << name;
+    // The user answers the dialogs unless a run nobody watches registers its own answers.
+    EXPECT_NE(std::find(optional.begin(), optional.end(), "ModalDialogAnswerer"), optional.end());
+    EXPECT_EQ(fillerOf("ModalDialogAnswerer"), kDefaultAnswer);
 }
 
 // The image shader on the material's Color channel, or none.

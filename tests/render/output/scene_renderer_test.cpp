@@ -52,9 +52,13 @@ int fakeFrame(RasterImage& image, Scene&, const RenderView&) {
     return 0;
 }
 
-void countProgress(void*, int, int) {
-    if (fake->progressCalls++ == fake->abortAtProgressCall) setProgressAbort(true, 0);
-}
+// Counts the reports and raises the abort flag at the one the test asks for, as Escape would.
+class CountingWatcher : public ProgressWatcher {
+  public:
+    void progressed(int, int) override {
+        if (fake->progressCalls++ == fake->abortAtProgressCall) setProgressAbort(true, 0);
+    }
+};
 
 class SceneRendererTest : public ::testing::Test {
   protected:
@@ -68,7 +72,6 @@ class SceneRendererTest : public ::testing::Test {
         setProgressAbort(false, 0);
     }
     ~SceneRendererTest() override {
-        setProgressCallback(nullptr, nullptr);
         setProgressAbort(false, 0);
         fake = nullptr;
     }
@@ -156,18 +159,27 @@ TEST_F(SceneRendererTest, FieldsInterleaveTwoTimes) {
     }
 }
 
+// The caller's watch stops the render whether or not the view shows its progress: the render
+// never puts a watcher of its own in the caller's place.
 TEST_F(SceneRendererTest, EscapeDuringASecondPassGivesNoPicture) {
-    setProgressCallback(countProgress, nullptr);
-    view.motionBlurPasses = 3;
-    view.motionBlurShutter = 0.5;
-    // Progress calls: after the first frame, after pass 0, then pass 1.
-    state.abortAtProgressCall = 2;
-    int32_t elapsed = -1;
-    auto image = renderer.renderFrame(scene, view, &elapsed);
-    EXPECT_EQ(image, nullptr);
-    EXPECT_GE(elapsed, 0);
-    EXPECT_EQ(state.restoredTo, 10.0);
-    EXPECT_EQ(state.frame, 10.0);
+    for (const int showProgress : {0, 1}) {
+        SCOPED_TRACE(showProgress);
+        CountingWatcher counting;
+        ProgressWatch watch(&counting);
+        setProgressAbort(false, 0);
+        state.progressCalls = 0;
+        view.showProgress = static_cast<uint8_t>(showProgress);
+        view.motionBlurPasses = 3;
+        view.motionBlurShutter = 0.5;
+        // Progress calls: after the first frame, after pass 0, then pass 1.
+        state.abortAtProgressCall = 2;
+        int32_t elapsed = -1;
+        auto image = renderer.renderFrame(scene, view, &elapsed);
+        EXPECT_EQ(image, nullptr);
+        EXPECT_GE(elapsed, 0);
+        EXPECT_EQ(state.restoredTo, 10.0);
+        EXPECT_EQ(state.frame, 10.0);
+    }
 }
 
 TEST_F(SceneRendererTest, AnExceptionInTheFrameIsAnAllocationFailure) {
