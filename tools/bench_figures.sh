@@ -22,12 +22,13 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 # key | benchmark program | our benchmark | its peer ("-" for none) | how the figure reads
-# The last field is the figure's text: {ours} and {peer} are the median CPU times, {ratio} ours
+# The last field is the figure's text: {ours} and {peer} are the median CPU times of one
+# iteration, {ours_each} and {peer_each} of one item where the benchmark counts items, {ratio} ours
 # over the peer's.
 FIGURES=$(
     cat <<'EOF'
 name_intern|ff_core_bench|internDistinct/1000000|internDistinctUnorderedMap/1000000|{ours} / {peer} ({ratio}; was 72.6 s with 4,093 fixed buckets)
-keyword_find|ff_core_bench|findKeywords|-|{ours}
+keyword_find|ff_core_bench|findKeywords|-|{ours_each}
 matrix_points|ff_core_bench|transformPoints|-|{ours}
 stream_read_file|ff_core_bench|BM_CommandStreamReadFile|BM_PlainSplitAndStrtodFile|{ours} CPU vs {peer} for a plain read, split and `strtod` pass over the same file in the same run ({ratio}; was 4.3×: the test tree's blob reader allocated and zero-filled every hexadecimal line twice)
 EOF
@@ -116,7 +117,7 @@ trap 'rm -rf "$results"' EXIT
 for program in $programs; do
     # Our benchmarks and their peers in one process, interleaved by the library's own order.
     names=$(echo "$chosen" | awk -F'|' -v p="$program" '$2 == p { print $3; if ($4 != "-") print $4 }' |
-        sed 's/[][\\.^$*+?(){}|/]/\\&/g' | paste -sd'|')
+        sed 's/[][\\.^$*+?(){}|]/\\&/g' | paste -sd'|')
     echo "bench_figures: running $program ($repetitions repetitions)" >&2
     # A figure measured while the machine is busy says so: the load is read before and after.
     cut -d' ' -f1 /proc/loadavg >"$results/$program.load"
@@ -126,7 +127,9 @@ for program in $programs; do
     cut -d' ' -f1 /proc/loadavg >>"$results/$program.load"
 done
 
-CHOSEN=$chosen python3 - "$results" "$dry_run" "$(date -u +%Y-%m-%d)" "$(nproc)" "$readme" <<'PY'
+# The build the figures come from, named in each row ("Release build").
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+CHOSEN=$chosen BUILD_TYPE=$build_type python3 - "$results" "$dry_run" "$(date -u +%Y-%m-%d)" "$(nproc)" "$readme" <<'PY'
 import json, os, re, sys
 
 results, dry_run, today, cores, readme = sys.argv[1], sys.argv[2] == "1", sys.argv[3], sys.argv[4], sys.argv[5]
@@ -134,19 +137,21 @@ chosen = [line.split("|", 4) for line in os.environ["CHOSEN"].splitlines() if li
 
 
 def medians(program):
-    with open(f"{results}/{program}.json") as f:
-        runs = json.load(f)["benchmarks"]
+    try:
+        with open(f"{results}/{program}.json") as f:
+            runs = json.load(f)["benchmarks"]
+    except (OSError, ValueError, KeyError):
+        print(f"bench_figures: {program} gave no report", file=sys.stderr)
+        return {}
     out = {}
     for run in runs:
         # With one repetition the library reports the run itself, with more their aggregates.
         if run.get("aggregate_name", "median") != "median":
             continue
-        out[run.get("run_name", run["name"])] = (run["cpu_time"], run["time_unit"])
+        secs = run["cpu_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run["time_unit"]]
+        each = 1.0 / run["items_per_second"] if run.get("items_per_second") else None
+        out[run.get("run_name", run["name"])] = (secs, each)
     return out
-
-
-def seconds(value, unit):
-    return value * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[unit]
 
 
 def shown(secs):
@@ -166,12 +171,17 @@ for key, program, ours, peer, form in chosen:
         print(f"bench_figures: {key}: {program} did not report {ours}" + ("" if peer == "-" else f" and {peer}"), file=sys.stderr)
         failed = True
         continue
-    our_secs = seconds(*got[ours])
-    figure = form.replace("{ours}", shown(our_secs))
+    def fill(figure, side, measured):
+        secs, each = measured
+        figure = figure.replace("{" + side + "}", shown(secs))
+        return figure.replace("{" + side + "_each}", shown(each) if each else "(no item count)")
+
+    our_secs = got[ours][0]
+    figure = fill(form, "ours", got[ours])
     if peer != "-":
-        peer_secs = seconds(*got[peer])
-        figure = figure.replace("{peer}", shown(peer_secs)).replace("{ratio}", f"{our_secs / peer_secs:.2f}×")
-    figure += f"; measured {today}, load {loads[0]}–{loads[-1]} on {cores} cores"
+        figure = fill(figure, "peer", got[peer]).replace("{ratio}", f"{our_secs / got[peer][0]:.2f}×")
+    built = f"{os.environ['BUILD_TYPE']} build, " if os.environ.get("BUILD_TYPE") else ""
+    figure += f"; {built}measured {today}, load {loads[0]}–{loads[-1]} on {cores} cores"
     print(f"{key}: {figure}")
     # The marked row's figure cell is replaced; its description stays.
     row = re.compile(r"^(\| [^\n]*<!-- fig:" + re.escape(key) + r" -->[^\n]*?\| )[^\n]*\|$", re.M)

@@ -19,16 +19,18 @@ cat >"$scratch/build/bench/ff_core_bench" <<'PROGRAM'
 #!/usr/bin/env bash
 filter=""
 for a in "$@"; do case $a in --benchmark_filter=*) filter=${a#*=} ;; esac; done
-row() { printf '{"name": "%s_median", "run_name": "%s", "aggregate_name": "median", "cpu_time": %s, "time_unit": "%s"}' "$1" "$1" "$2" "$3"; }
+row() { printf '{"name": "%s_median", "run_name": "%s", "aggregate_name": "median", "cpu_time": %s, "time_unit": "%s", "items_per_second": %s}' "$1" "$1" "$2" "$3" "$4"; }
 rows=()
-for entry in "internDistinct/1000000 1420 ms" "internDistinctUnorderedMap/1000000 1270 ms" \
-             "findKeywords 16.4 ns" "BM_CommandStreamReadFile 605 ms"; do
+# findKeywords looks 25 keywords up an iteration: 410 ns, 16.4 ns each.
+for entry in "internDistinct/1000000 1420 ms 0" "internDistinctUnorderedMap/1000000 1270 ms 0" \
+             "findKeywords 410 ns 60975609.756" "BM_CommandStreamReadFile 605 ms 0"; do
   set -- $entry
-  [[ $1 =~ $filter ]] && rows+=("$(row "$1" "$2" "$3")")
+  [[ $1 =~ $filter ]] && rows+=("$(row "$1" "$2" "$3" "$4")")
 done
 printf '{"context": {}, "benchmarks": [%s]}\n' "$(IFS=,; echo "${rows[*]}")"
 PROGRAM
 chmod +x "$scratch/build/bench/ff_core_bench"
+echo "CMAKE_BUILD_TYPE:STRING=Release" >"$scratch/build/CMakeCache.txt"
 
 readme() {
   cat >"$scratch/README.md" <<'TEXT'
@@ -50,9 +52,9 @@ if ! run name_intern keyword_find; then
   fail "a run of two known figures failed: $(cat "$scratch/out")"
 fi
 today=$(date -u +%Y-%m-%d)
-grep -qF "| intern names <!-- fig:name_intern --> | 1.42 s / 1.27 s (1.12×; was 72.6 s with 4,093 fixed buckets); measured $today, load " "$scratch/README.md" ||
+grep -qF "| intern names <!-- fig:name_intern --> | 1.42 s / 1.27 s (1.12×; was 72.6 s with 4,093 fixed buckets); Release build, measured $today, load " "$scratch/README.md" ||
   fail "the peer's figure and the ratio are not in the row: $(cat "$scratch/README.md")"
-grep -qE "\| keyword lookup <!-- fig:keyword_find --> \| 16\.4 ns; measured $today, load [0-9.]+–[0-9.]+ on [0-9]+ cores \|$" "$scratch/README.md" ||
+grep -qE "\| keyword lookup <!-- fig:keyword_find --> \| 16\.4 ns; Release build, measured $today, load [0-9.]+–[0-9.]+ on [0-9]+ cores \|$" "$scratch/README.md" ||
   fail "the lone figure, date and load are not in the row: $(cat "$scratch/README.md")"
 grep -qxF "| unmarked row | 1 ms |" "$scratch/README.md" || fail "an unmarked row changed"
 
