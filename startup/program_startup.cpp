@@ -26,6 +26,7 @@
 #include "app/dialogs/lumi_text_dialog.h"
 #include "app/dialogs/lumi_texture_options_dialog.h"
 #include "app/dialogs/lumi_transform_dialog.h"
+#include "app/dialogs/unattended_answers.h"
 #include "app/panels/lumi_light_panel.h"
 #include "app/panels/lumi_material_dock_panel.h"
 #include "app/panels/lumi_material_panel.h"
@@ -630,6 +631,12 @@ void startProgramOrExit() {
     if (failure.empty()) return;
     std::fprintf(stderr, "%s\n", failure.c_str());
     std::exit(1);
+}
+
+void answerDialogsUnattended() {
+    static StandardErrorAnswers answers;
+    setModalDialogAnswerer(&answers);
+    setAlertPresenter(&answers);
 }
 
 LumiTextManager& programTextManager() {

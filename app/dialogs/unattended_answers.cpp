@@ -28,9 +28,3 @@ void StandardErrorAnswers::showAlert(const char* text, vlWindow*) {
     std::fprintf(stderr, "facetforge: %s\n", oneLine(text != nullptr ? text : "").c_str());
     std::fflush(stderr);
 }
-
-void answerDialogsOnStandardError() {
-    static StandardErrorAnswers answers;
-    setModalDialogAnswerer(&answers);
-    setAlertPresenter(&answers);
-}

@@ -11,6 +11,4 @@ class StandardErrorAnswers : public ModalDialogAnswerer, public AlertPresenter {
     void dialogShown(vlModalDialog& dialog) override;
     void showAlert(const char* text, vlWindow* owner) override;
 };
-
-// Registers the answers above as the program's dialog answerer and alert presenter.
-void answerDialogsOnStandardError();
+// Registered by the start-up unit's answerDialogsUnattended.

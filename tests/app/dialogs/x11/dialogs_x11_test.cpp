@@ -14,7 +14,6 @@
 #include "app/dialogs/lumi_prompts.h"
 #include "app/dialogs/lumi_startup_dialog.h"
 #include "app/dialogs/lumi_text_file_viewer.h"
-#include "app/dialogs/unattended_answers.h"
 #include "core/alert_message.h"
 #include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
@@ -193,7 +192,7 @@ TEST_F(DialogsX11Test, AnUnwatchedRunAnswersQuestionsOnStandardError) {
                                                           alertPresenter());
     // The notices go where the run's answers send them, not to the test's record.
     setAlertMessageHandler(nullptr);
-    answerDialogsOnStandardError();
+    answerDialogsUnattended();
     ::testing::internal::CaptureStderr();
     const int answer = alertDialog(nullptr,
                                    "\rOne or more windows may be offscreen.\r\rWould you like to "
