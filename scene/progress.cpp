@@ -25,6 +25,10 @@ ProgressWatch::~ProgressWatch() {
     progress_detail::watching = previous_;
 }
 
+bool progressWatched() {
+    return progress_detail::watching != nullptr;
+}
+
 void setProgressAbort(bool abort, int status) {
     progress_detail::abortFlag = abort;
     progress_detail::status = status;

@@ -36,6 +36,9 @@ class ProgressWatch {
     ProgressWatcher* previous_;
 };
 
+// Whether an operation's watch is open now.
+bool progressWatched();
+
 // Stores the abort flag and the status word. Callers reset both with (false, 0) before and after
 // a long operation; a watcher raises abort with (true, 0).
 void setProgressAbort(bool abort, int status);

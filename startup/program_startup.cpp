@@ -133,7 +133,8 @@ class PlatformHeldKeys : public HeldKeysSource {
     }
 };
 
-// Long work the user may stop (the motion paths' sampling) is stopped by a held Escape key.
+// Long work the user may stop (the motion paths' sampling, a render whose view shows its
+// progress) is stopped by a held Escape key.
 class EscapeKeyWatcher : public ProgressWatcher {
   public:
     void progressed(int, int) override {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "core/alert_message.h"
 #include "core/box3.h"
@@ -23,8 +24,8 @@
 namespace {
 
 // The renderer reads no key and pumps no message queue: the toolkit sits above it, and Escape
-// reaches a render only through the progress watch its caller opens (without one the render runs
-// to its end).
+// reaches a render only through a progress watch: its caller's, or, for a view that shows its
+// progress, the program's watcher (without either the render runs to its end).
 
 // Render threads sample a movie only at the frame made ready on the main thread, so every movie
 // of the scene is brought to the scene time before a pass draws.
@@ -199,6 +200,8 @@ bool LumiSceneRenderer::blurPasses(RasterImage& image, Scene& scene, const Rende
 int LumiSceneRenderer::renderSoftwarePasses(RasterImage& image, Scene& scene,
                                             const RenderView& view) {
     const double t0 = currentFrame(scene);
+    std::optional<ProgressWatch> watch;
+    if (view.showProgress != 0 && !progressWatched()) watch.emplace();
     bool exceptionCaught = false;
     bool aborted = false;
     try {
@@ -227,6 +230,7 @@ int LumiSceneRenderer::renderSoftwarePasses(RasterImage& image, Scene& scene,
         exceptionCaught = true;
     }
     if (reportProgress(0, 0)) aborted = true;
+    watch.reset();
     if (exceptionCaught) aborted = true;
 
     if (!aborted && (view.useBackgroundMedia != 0 || view.flattenOntoBackground != 0)) {

@@ -182,6 +182,28 @@ TEST_F(SceneRendererTest, EscapeDuringASecondPassGivesNoPicture) {
     }
 }
 
+// Without a watch of its caller's, a view that shows its progress is watched by the program's
+// watcher (Escape stops it); one that does not runs to its end.
+TEST_F(SceneRendererTest, AViewShowingProgressIsWatchedByTheProgramsWatcher) {
+    CountingWatcher program;
+    ProgressWatcher* kept = progressWatcher();
+    setProgressWatcher(&program);
+    view.motionBlurPasses = 3;
+    view.motionBlurShutter = 0.5;
+    for (const int showProgress : {0, 1}) {
+        SCOPED_TRACE(showProgress);
+        setProgressAbort(false, 0);
+        state.progressCalls = 0;
+        state.abortAtProgressCall = 2;
+        view.showProgress = static_cast<uint8_t>(showProgress);
+        auto image = renderer.renderFrame(scene, view);
+        EXPECT_EQ(image == nullptr, showProgress == 1);
+        EXPECT_EQ(state.progressCalls > 0, showProgress == 1);
+        EXPECT_FALSE(progressWatched());
+    }
+    setProgressWatcher(kept);
+}
+
 TEST_F(SceneRendererTest, AnExceptionInTheFrameIsAnAllocationFailure) {
     state.throwInFrame = true;
     EXPECT_THROW(renderer.renderFrame(scene, view), std::bad_alloc);
