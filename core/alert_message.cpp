@@ -5,7 +5,8 @@
 
 namespace alert_message_detail {
 
-AlertMessageHandler handler = nullptr;
+AlertPresenter* presenter = nullptr;
+AlertMessageHandler testHandler = nullptr;
 bool showing = false;
 
 void toStandardError(const char* text) {
@@ -24,14 +25,25 @@ void alertMessage(const char* text, vlWindow* owner) {
     using namespace alert_message_detail;
     if (showing) return;
     showing = true;
-    if (handler) {
-        handler(text ? text : "", owner);
+    const char* shown = text ? text : "";
+    if (testHandler) {
+        testHandler(shown, owner);
+    } else if (presenter) {
+        presenter->showAlert(shown, owner);
     } else {
-        toStandardError(text);
+        toStandardError(shown);
     }
     showing = false;
 }
 
+AlertPresenter* alertPresenter() {
+    return alert_message_detail::presenter;
+}
+
+void setAlertPresenter(AlertPresenter* presenter) {
+    alert_message_detail::presenter = presenter;
+}
+
 void setAlertMessageHandler(AlertMessageHandler h) {
-    alert_message_detail::handler = h;
+    alert_message_detail::testHandler = h;
 }

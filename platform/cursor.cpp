@@ -9,27 +9,31 @@ namespace plat {
 namespace cursor_detail {
 
 std::atomic<int> current{kArrowCursor};
-std::atomic<CursorChangeHandler> cursorHandler{nullptr};
-std::atomic<BeepHandler> beepHandler{nullptr};
+std::atomic<CursorPresenter*> presenter{nullptr};
+std::atomic<WarningSound*> sound{nullptr};
 
 }  // namespace cursor_detail
 
 void setCurrentCursor(int cursorId) {
     cursor_detail::current.store(cursorId);
-    if (CursorChangeHandler h = cursor_detail::cursorHandler.load()) h(cursorId);
+    if (CursorPresenter* p = cursor_detail::presenter.load()) p->showCursor(cursorId);
 }
 
 int currentCursor() {
     return cursor_detail::current.load();
 }
 
-void setCursorChangeHandler(CursorChangeHandler handler) {
-    cursor_detail::cursorHandler.store(handler);
+CursorPresenter* cursorPresenter() {
+    return cursor_detail::presenter.load();
+}
+
+void setCursorPresenter(CursorPresenter* presenter) {
+    cursor_detail::presenter.store(presenter);
 }
 
 void beep() {
-    if (BeepHandler h = cursor_detail::beepHandler.load()) {
-        h();
+    if (WarningSound* s = cursor_detail::sound.load()) {
+        s->beep();
         return;
     }
     if (::isatty(STDERR_FILENO)) {
@@ -38,8 +42,12 @@ void beep() {
     }
 }
 
-void setBeepHandler(BeepHandler handler) {
-    cursor_detail::beepHandler.store(handler);
+WarningSound* warningSound() {
+    return cursor_detail::sound.load();
+}
+
+void setWarningSound(WarningSound* sound) {
+    cursor_detail::sound.store(sound);
 }
 
 }  // namespace plat

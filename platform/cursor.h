@@ -3,21 +3,44 @@
 namespace plat {
 
 // The cursor the program currently asks for, as an id: kArrowCursor, or the id of one of the
-// program's own cursor pictures. The window toolkit turns the id into a real cursor through the
-// change handler it installs; without one the id is only recorded.
+// program's own cursor pictures. The window toolkit registers the presenter that turns the id
+// into a real pointer shape; without one the id is only recorded.
 constexpr int kArrowCursor = -1;
 
-using CursorChangeHandler = void (*)(int cursorId);
+class CursorPresenter {
+  public:
+    virtual ~CursorPresenter() = default;
+    // Called on every setCurrentCursor with the id asked for.
+    virtual void showCursor(int cursorId) = 0;
+
+  protected:
+    CursorPresenter() = default;
+    CursorPresenter(const CursorPresenter&) = default;
+    CursorPresenter& operator=(const CursorPresenter&) = default;
+};
 
 void setCurrentCursor(int cursorId);
 int currentCursor();
-// Installs the toolkit's handler (null removes it); it is called on every setCurrentCursor.
-void setCursorChangeHandler(CursorChangeHandler handler);
+CursorPresenter* cursorPresenter();
+// Null leaves the ids only recorded.
+void setCursorPresenter(CursorPresenter* presenter);
 
-// The warning sound: the installed handler (the toolkit rings the display's bell), otherwise a
-// BEL on standard error when that is a terminal.
-using BeepHandler = void (*)();
+// The warning sound: the registered one (the toolkit rings the display's bell), otherwise a BEL
+// on standard error when that is a terminal.
+class WarningSound {
+  public:
+    virtual ~WarningSound() = default;
+    virtual void beep() = 0;
+
+  protected:
+    WarningSound() = default;
+    WarningSound(const WarningSound&) = default;
+    WarningSound& operator=(const WarningSound&) = default;
+};
+
 void beep();
-void setBeepHandler(BeepHandler handler);
+WarningSound* warningSound();
+// Null goes back to the terminal's BEL.
+void setWarningSound(WarningSound* sound);
 
 }  // namespace plat

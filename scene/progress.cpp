@@ -2,16 +2,31 @@
 
 namespace progress_detail {
 
-ProgressCallback callback = nullptr;
-void* context = nullptr;
+ProgressWatcher* registered = nullptr;
+ProgressWatcher* watching = nullptr;
 bool abortFlag = false;
 int status = 0;
 
 }  // namespace progress_detail
 
-void setProgressCallback(ProgressCallback function, void* context) {
-    progress_detail::callback = function;
-    progress_detail::context = context;
+ProgressWatcher* progressWatcher() {
+    return progress_detail::registered;
+}
+
+void setProgressWatcher(ProgressWatcher* watcher) {
+    progress_detail::registered = watcher;
+}
+
+ProgressWatch::ProgressWatch(ProgressWatcher* watcher) : previous_(progress_detail::watching) {
+    progress_detail::watching = watcher;
+}
+
+ProgressWatch::~ProgressWatch() {
+    progress_detail::watching = previous_;
+}
+
+bool progressWatched() {
+    return progress_detail::watching != nullptr;
 }
 
 void setProgressAbort(bool abort, int status) {
@@ -20,8 +35,7 @@ void setProgressAbort(bool abort, int status) {
 }
 
 bool reportProgress(int done, int total) {
-    if (progress_detail::callback != nullptr)
-        progress_detail::callback(progress_detail::context, done, total);
+    if (progress_detail::watching != nullptr) progress_detail::watching->progressed(done, total);
     return progress_detail::abortFlag;
 }
 

@@ -31,6 +31,7 @@
 #include "app/dialogs/lumi_text_dialog.h"
 #include "app/dialogs/lumi_texture_options_dialog.h"
 #include "app/dialogs/lumi_transform_dialog.h"
+#include "app/dialogs/unattended_answers.h"
 #include "app/panels/lumi_light_panel.h"
 #include "app/panels/lumi_material_dock_panel.h"
 #include "app/panels/lumi_material_panel.h"
@@ -138,6 +139,39 @@ class PlatformHeldKeys : public HeldKeysSource {
         keys.shift = plat::isKeyDown(plat::key::kShift, true);
         keys.alt = plat::isKeyDown(plat::key::kAlt, true);
         return keys;
+    }
+};
+
+// Long work the user may stop (the motion paths' sampling, a render whose view shows its
+// progress) is stopped by a held Escape key.
+class EscapeKeyWatcher : public ProgressWatcher {
+  public:
+    void progressed(int, int) override {
+        if (plat::isKeyDown(plat::key::kEscape, true)) setProgressAbort(true, 0);
+    }
+};
+
+// A render shown with progress stops on Escape and otherwise keeps the interface alive between
+// pixel blocks, passing the progress window's mouse input (its Stop button) through.
+class RenderPumpWatcher : public ProgressWatcher {
+  public:
+    void progressed(int, int) override {
+        if (plat::isKeyDown(plat::key::kEscape, true)) {
+            setProgressAbort(true, 0);
+            return;
+        }
+        // A press on a render window's close box stops the render at once; the press stays
+        // queued and closes the window when the render has ended.
+        plat::Message press;
+        if (plat::peekMessage(&press, false, plat::msg::kLeftDown, plat::msg::kLeftDown)) {
+            const auto* shown = dynamic_cast<LumiRenderWindow*>(vlWindow::fromHandle(press.window));
+            if (shown != nullptr &&
+                shown->closeBoxAt(plat::pointX(press.lParam), plat::pointY(press.lParam))) {
+                setProgressAbort(true, LumiRenderWindow::kClosedAbortCode);
+                return;
+            }
+        }
+        pumpPendingMessages(static_cast<vlWindow*>(renderProgressWindow()));
     }
 };
 
@@ -359,6 +393,8 @@ class ObjectDrawingShelfHooks : public ToolShelfPanelHooks {
 void registerLibraries() {
     // scene
     registerSceneMemberClasses(MemberClassRegistry::instance());
+    static EscapeKeyWatcher escapeKey;
+    setProgressWatcher(&escapeKey);
     // objects: member classes, ports, profiles, styles and the built-in profile library
     registerObjectClasses();
     static ObjectPFactory primitives;
@@ -582,24 +618,8 @@ void registerLibraries() {
     batch.refresh = [](vlPanelChild& panel) { panel.reload(0); };
     panelMakers().registerMaker(kBatchRenderPanel, std::move(batch));
     // toolkit: a render shown with progress stops on Escape and keeps the windows alive
-    setRenderProgressPump([](void* window) {
-        if (plat::isKeyDown(plat::key::kEscape, true)) {
-            setProgressAbort(true, 0);
-            return;
-        }
-        // A press on a render window's close box stops the render at once; the press stays
-        // queued and closes the window when the render has ended.
-        plat::Message press;
-        if (plat::peekMessage(&press, false, plat::msg::kLeftDown, plat::msg::kLeftDown)) {
-            const auto* shown = dynamic_cast<LumiRenderWindow*>(vlWindow::fromHandle(press.window));
-            if (shown != nullptr &&
-                shown->closeBoxAt(plat::pointX(press.lParam), plat::pointY(press.lParam))) {
-                setProgressAbort(true, LumiRenderWindow::kClosedAbortCode);
-                return;
-            }
-        }
-        pumpPendingMessages(static_cast<vlWindow*>(window));
-    });
+    static RenderPumpWatcher renderPump;
+    setRenderProgressWatcher(&renderPump);
     // app/anim_panels: the codec settings of AVI movies, the movie settings dialog
     static MovieCompressionDialog aviCompression;
     setAviCompressionDialog(&aviCompression);
@@ -658,6 +678,12 @@ void startProgramOrExit() {
     if (failure.empty()) return;
     std::fprintf(stderr, "%s\n", failure.c_str());
     std::exit(1);
+}
+
+void answerDialogsUnattended() {
+    static StandardErrorAnswers answers;
+    setModalDialogAnswerer(&answers);
+    setAlertPresenter(&answers);
 }
 
 LumiTextManager& programTextManager() {

@@ -25,5 +25,9 @@ std::vector<std::string> missingRequiredServices();
 // The message a start with that missing service fails with.
 std::string missingServiceMessage(const std::string& name);
 
+// A run nobody watches (the program's --screenshot run): every question is answered at once as
+// one that could not be shown, and it and every notice are written to standard error.
+void answerDialogsUnattended();
+
 // The text manager that serves the installed-font list to the text library.
 LumiTextManager& programTextManager();

@@ -12,6 +12,7 @@
 #include "app/controls/lumi_tool_shelf.h"
 #include "app/panels/lumi_light_panel.h"
 #include "app/vector/numeric_transform.h"
+#include "core/alert_message.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
 #include "geometry/illustrator_outline_reader.h"
@@ -20,6 +21,7 @@
 #include "materials/material_ray.h"
 #include "objects/flag_cluster.h"
 #include "objects/warp_deformer.h"
+#include "platform/cursor.h"
 #include "platform/screen_font.h"
 #include "project/camera_view_service.h"
 #include "project/held_keys_source.h"
@@ -38,12 +40,14 @@
 #include "render/gl/view_offline_state.h"
 #include "render/gl/view_simulations.h"
 #include "render/images/avi_writer.h"
+#include "render/output/scene_renderer.h"
 #include "scene/current_scene_source.h"
 #include "scene/default_scene_services.h"
 #include "scene/light_services.h"
 #include "scene/object_geometry_services.h"
 #include "scene/object_services.h"
 #include "scene/primitive_factory.h"
+#include "scene/progress.h"
 #include "scene/raster_image_factory.h"
 #include "scene/ray_tree_builder.h"
 #include "scene/scene_animation.h"
@@ -51,8 +55,10 @@
 #include "text/text_services.h"
 #include "timeline/object_simulation.h"
 #include "timeline/timeline_services.h"
+#include "toolkit/controls/vl_color_control.h"
 #include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/ui_string_source.h"
+#include "toolkit/vl_alert.h"
 #include "toolkit/vl_scrollbar_base.h"
 
 namespace service_report_detail {
@@ -85,6 +91,11 @@ std::vector<ServiceRow> serviceReport() {
     constexpr bool kRequired = true;
     constexpr bool kOptional = false;
     return {
+        // platform
+        row("CursorPresenter", kRequired, classOf(plat::cursorPresenter())),
+        row("WarningSound", kRequired, classOf(plat::warningSound())),
+        // core
+        row("AlertPresenter", kRequired, classOf(alertPresenter())),
         // scene
         row("LibrarySceneSource", kRequired, classOf(librarySceneSource())),
         row("MaterialStackFactory", kRequired, classOf(materialStackFactory())),
@@ -95,6 +106,7 @@ std::vector<ServiceRow> serviceReport() {
         row("DefaultSceneServices", kOptional, classOf(registeredDefaultSceneServices())),
         row("TrackListService", kOptional, classOf(trackListService())),
         row("TimelinePlaybackService", kOptional, classOf(timelinePlaybackService())),
+        row("ProgressWatcher", kRequired, classOf(progressWatcher())),
         // geometry
         row("IllustratorOutlineReader", kRequired, classOf(illustratorOutlineReader())),
         // objects
@@ -111,6 +123,7 @@ std::vector<ServiceRow> serviceReport() {
         row("ImageFileLocator", kRequired, classOf(imageFileLocator())),
         // render
         row("RasterImageFactory", kRequired, classOf(rasterImageFactory())),
+        row("RenderProgressWatcher", kOptional, classOf(renderProgressWatcher())),
         row("TrackSoloStates", kOptional, classOf(trackSoloStates())),
         row("ViewCloth", kOptional, classOf(viewCloth())),
         row("MotionPathTracks", kOptional, classOf(motionPathTracks())),
@@ -150,8 +163,10 @@ std::vector<ServiceRow> serviceReport() {
         row("CharacterBuildSteps", kOptional, classOf(characterBuildSteps())),
         // toolkit
         row("UiStringSource", kRequired, classOf(uiStringSource())),
+        row("ModalDialogAnswerer", kOptional, classOf(modalDialogAnswerer())),
         // toolkit/controls
         row("ScrollbarMaker", kRequired, functionOf(scrollbarMaker())),
+        row("ColorChooser", kRequired, classOf(colorChooser())),
         row("ScreenPixelReader", kOptional, classOf(screenPixelReader())),
         // app/controls
         row("TimelineControlEdits", kOptional, classOf(timelineControlEdits())),

@@ -20,6 +20,12 @@ namespace {
 bool gAlertOpen = false;
 plat::Window gDefaultOwner = nullptr;
 ModalDialogHook gHook;
+ModalDialogAnswerer* gAnswerer = nullptr;
+
+// Someone other than the user answers the dialogs: a test's hook or the registered answerer.
+bool answeredWithoutUser() {
+    return gHook || gAnswerer != nullptr;
+}
 
 // Dialog layouts are given in dialog units of the 8-point interface face: 3/2 pixel across and
 // 13/8 pixel down.
@@ -187,36 +193,55 @@ void centreOnScreen(vlModalDialog& d) {
                      (plat::screenHeight() - b.height()) / 2, b.width(), b.height());
 }
 
-void coreAlertHandler(const char* text, vlWindow* owner) {
-    showAlertMessage(text, owner);
-}
-
-void bell() {
-    plat::ringBell();
-}
-
 std::map<int, int>& cursorShapes() {
     static std::map<int, int> shapes;
     return shapes;
 }
 
-void cursorChanged(int cursorId) {
-    auto it = cursorShapes().find(cursorId);
-    if (it == cursorShapes().end()) {
-        // The program's own pictures are made into pointer shapes the first time they are asked
-        // for; ids without one show the arrow.
-        const plat::PointerPicture picture = cursorPictureForId(cursorId);
-        const int shape =
-            picture.cells.empty() ? plat::pointer::kArrow : plat::addPointerPicture(picture);
-        it = cursorShapes().emplace(cursorId, shape < 0 ? plat::pointer::kArrow : shape).first;
-    }
-    plat::setPointerShape(it->second);
-}
-
 }  // namespace
+
+namespace toolkit_services {
+
+// The program's notices as the toolkit's "Attention !" dialog.
+class ToolkitAlerts : public AlertPresenter {
+  public:
+    void showAlert(const char* text, vlWindow* owner) override { showAlertMessage(text, owner); }
+};
+
+// The display's bell.
+class DisplayBell : public plat::WarningSound {
+  public:
+    void beep() override { plat::ringBell(); }
+};
+
+// Cursor ids as pointer shapes: the program's own pictures are made into shapes the first time
+// they are asked for; ids without one show the arrow.
+class ToolkitCursors : public plat::CursorPresenter {
+  public:
+    void showCursor(int cursorId) override {
+        auto it = cursorShapes().find(cursorId);
+        if (it == cursorShapes().end()) {
+            const plat::PointerPicture picture = cursorPictureForId(cursorId);
+            const int shape =
+                picture.cells.empty() ? plat::pointer::kArrow : plat::addPointerPicture(picture);
+            it = cursorShapes().emplace(cursorId, shape < 0 ? plat::pointer::kArrow : shape).first;
+        }
+        plat::setPointerShape(it->second);
+    }
+};
+
+}  // namespace toolkit_services
 
 void setModalDialogHook(ModalDialogHook hook) {
     gHook = std::move(hook);
+}
+
+ModalDialogAnswerer* modalDialogAnswerer() {
+    return gAnswerer;
+}
+
+void setModalDialogAnswerer(ModalDialogAnswerer* answerer) {
+    gAnswerer = answerer;
 }
 
 bool alertOpen() {
@@ -313,8 +338,8 @@ bool vlModalDialog::onCloseRequest() {
 }
 
 int vlModalDialog::run() {
-    // Without a screen and without a test to answer, nobody could press a button.
-    if (!gHook && !plat::hasDisplay()) return kAlertCancel;
+    // Without a screen and with nobody answering in the user's place, no button could be pressed.
+    if (!answeredWithoutUser() && !plat::hasDisplay()) return kAlertCancel;
     // A dialog whose window could not be made cannot be answered either.
     if (!handle()) return kAlertCancel;
     show();
@@ -323,7 +348,11 @@ int vlModalDialog::run() {
     for (const auto& w : items_)
         if (dynamic_cast<DialogEdit*>(w.get())) first = w.get();
     takeFocus(first ? first : this);
-    if (gHook) gHook(*this);
+    if (gHook) {
+        gHook(*this);
+    } else if (gAnswerer != nullptr) {
+        gAnswerer->dialogShown(*this);
+    }
     if (!ended_) {
         inLoop_ = true;
         runModalLoop(this);
@@ -366,8 +395,9 @@ bool vlModalDialog::onKeyDown(vlEvent& event) {
 
 void showAlertMessage(const char* text, vlWindow* window) {
     if (gAlertOpen) return;
-    if (!gHook && !plat::hasDisplay()) {
-        // No screen (tools, tests without a hook): the text goes to standard error, unlost.
+    if (!answeredWithoutUser() && !plat::hasDisplay()) {
+        // No screen and nobody answering (tools, tests without a hook): the text goes to standard
+        // error, unlost.
         std::string line = text ? text : "";
         std::replace(line.begin(), line.end(), '\r', '\n');
         if (line.empty() || line.back() != '\n') line += '\n';
@@ -494,7 +524,10 @@ void setCursorShapeForId(int cursorId, int shape) {
 }
 
 void registerToolkitServices() {
-    setAlertMessageHandler(coreAlertHandler);
-    plat::setBeepHandler(bell);
-    plat::setCursorChangeHandler(cursorChanged);
+    static toolkit_services::ToolkitAlerts alerts;
+    static toolkit_services::DisplayBell bell;
+    static toolkit_services::ToolkitCursors cursors;
+    setAlertPresenter(&alerts);
+    plat::setWarningSound(&bell);
+    plat::setCursorPresenter(&cursors);
 }

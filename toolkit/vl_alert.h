@@ -50,8 +50,23 @@ class vlModalDialog : public vlTabbedWindow {
     int answer_ = kAlertCancel;
 };
 
-// Tests answer every modal dialog through this hook: it is called once the dialog shows, and
-// pressing a button there ends it without a loop. Null: dialogs wait for the user.
+// Who answers the modal dialogs when nobody watches the run: told once the dialog shows, and
+// pressing a button there ends it without a loop. None registered: dialogs wait for the user.
+class ModalDialogAnswerer {
+  public:
+    virtual ~ModalDialogAnswerer() = default;
+    virtual void dialogShown(vlModalDialog& dialog) = 0;
+
+  protected:
+    ModalDialogAnswerer() = default;
+    ModalDialogAnswerer(const ModalDialogAnswerer&) = default;
+    ModalDialogAnswerer& operator=(const ModalDialogAnswerer&) = default;
+};
+ModalDialogAnswerer* modalDialogAnswerer();
+void setModalDialogAnswerer(ModalDialogAnswerer* answerer);
+
+// The tests' seam: a function that answers every modal dialog ahead of the registered answerer.
+// Null removes it.
 using ModalDialogHook = std::function<void(vlModalDialog& dialog)>;
 void setModalDialogHook(ModalDialogHook hook);
 
@@ -61,8 +76,8 @@ void setDefaultAlertOwner(plat::Window owner);
 plat::Window defaultAlertOwner();
 
 // "Attention !" with the text and an OK button; nothing while another alert is open; on standard
-// error when there is no display and no test hook. Installed as the program's alert message by
-// registerToolkitServices.
+// error when there is no display and nobody answers dialogs. The program's alert presenter
+// (registered by registerToolkitServices) shows its notices here.
 void showAlertMessage(const char* text, vlWindow* window);
 // Up to three buttons with the callers' captions (a null caption hides its button), first at the
 // right: 1, 2 or 3 for the button pressed (Enter is 1, Escape 2), kAlertCancel when it cannot be
@@ -103,5 +118,6 @@ class vlInputDialog {
 // for ids without one.
 void setCursorShapeForId(int cursorId, int shape);
 
-// The toolkit's services for the rest of the program (the alert message, cursors, the bell).
+// The toolkit's services for the rest of the program: the alert presenter, the cursor presenter
+// and the warning sound.
 void registerToolkitServices();

@@ -5,15 +5,12 @@
 
 #include "app/dialogs/lumi_gradient_preview.h"
 #include "platform/draw/canvas.h"
-#include "toolkit/controls/vl_color_dialog.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_event.h"
 #include "toolkit/vl_picture.h"
 
 namespace {
-
-ColorDialogRunner gColorDialog = &runColorDialog;
 
 bool sameColorAndPosition(const ColorStop& a, const ColorStop& b) {
     return a.color().equals(b.color()) && a.position == b.position;
@@ -28,10 +25,6 @@ vlColor rgbOf(uint16_t r, uint16_t g, uint16_t b) {
 }
 
 }  // namespace
-
-void LumiGradient::setColorDialogRunner(ColorDialogRunner runner) {
-    gColorDialog = runner ? runner : &runColorDialog;
-}
 
 LumiGradient::LumiGradient(const vlRect& bounds, vlWindow* parent, int32_t commandId,
                            Gradient* gradient)
@@ -734,7 +727,7 @@ bool LumiGradient::onDoubleClick(vlEvent& event) {
                                 static_cast<uint8_t>(c.rgbGreen() >> 8),
                                 static_cast<uint8_t>(c.rgbBlue() >> 8)};
         plat::Rgb chosen;
-        if (gColorDialog(this, initial, colorDialogCustomColors(), &chosen)) {
+        if (chooseColor(this, initial, &chosen)) {
             stop.setRGB(static_cast<uint16_t>(chosen.r << 8), static_cast<uint16_t>(chosen.g << 8),
                         static_cast<uint16_t>(chosen.b << 8));
             syncCurrentStops();

@@ -78,9 +78,6 @@ class LumiGradient : public vlControl {
     bool isBanding() const { return banding_; }
     bool isHeldOff() const { return removed_; }
 
-    // The colour chooser a double-click opens (the toolkit's unless set; null puts it back).
-    static void setColorDialogRunner(ColorDialogRunner runner);
-
   private:
     void refreshSelection(bool positionsToo);
     void finishOperation(bool sync);

@@ -3,9 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "core/alert_message.h"
-#include "toolkit/vl_alert.h"
-
 namespace unattended_answers_detail {
 
 // The dialog's texts keep the program's '\r' line starts: one line each on standard error.
@@ -18,14 +15,16 @@ std::string oneLine(std::string text) {
 
 }  // namespace unattended_answers_detail
 
-void answerDialogsOnStandardError() {
+void StandardErrorAnswers::dialogShown(vlModalDialog& dialog) {
     using unattended_answers_detail::oneLine;
-    // Notices with no dialog at all: the handler's absence sends them to standard error.
-    setAlertMessageHandler(nullptr);
-    setModalDialogHook([](vlModalDialog& dialog) {
-        // Item 11 is the message of every toolkit dialog that asks something.
-        std::fprintf(stderr, "facetforge: %s: %s (not answered: nobody is watching this run)\n",
-                     dialog.title(), oneLine(dialog.itemText(11)).c_str());
-        dialog.end(kAlertCancel);
-    });
+    // Item 11 is the message of every toolkit dialog that asks something.
+    std::fprintf(stderr, "facetforge: %s: %s (not answered: nobody is watching this run)\n",
+                 dialog.title(), oneLine(dialog.itemText(11)).c_str());
+    dialog.end(kAlertCancel);
+}
+
+void StandardErrorAnswers::showAlert(const char* text, vlWindow*) {
+    using unattended_answers_detail::oneLine;
+    std::fprintf(stderr, "facetforge: %s\n", oneLine(text != nullptr ? text : "").c_str());
+    std::fflush(stderr);
 }

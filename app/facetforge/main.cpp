@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "app/dialogs/unattended_answers.h"
 #include "app/shell/app_frame_window.h"
 #include "app/shell/app_parts.h"
 #include "app/shell/desktop_integration.h"
@@ -127,7 +126,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         // A screenshot run has no one to answer a notice or a question.
-        if (!screenshot.empty()) answerDialogsOnStandardError();
+        if (!screenshot.empty()) answerDialogsUnattended();
         if (!project.empty()) app->openCommandLineFile(project);
         plat::showWindow(frame, true);
         if (app->mdiClient() == nullptr) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/clock.h"
 #include "platform/window/message.h"
@@ -78,11 +79,6 @@ PathElementPlan planPathElement(const PathElementFacts& e, int index, bool showA
 namespace {
 
 MotionPathTracks* installedTracks = nullptr;
-
-// The progress callback while paths are sampled: Escape stops the sampling.
-void escapeAbortCheck(void* /*context*/, int /*done*/, int /*total*/) {
-    if (plat::isKeyDown(plat::key::kEscape, true)) setProgressAbort(true, 0);
-}
 
 struct PathPass {
     MotionPathTracks& tracks;
@@ -163,7 +159,8 @@ void drawMotionPaths(Scene& scene, RenderView& view) {
     tracks->soloSummary(anySoloed, anyGhosted);
 
     glPushMatrix();
-    setProgressCallback(escapeAbortCheck, nullptr);
+    // The sampling is watched by the program's watcher: Escape stops it.
+    std::optional<ProgressWatch> watch(std::in_place);
     setProgressAbort(false, 0);
     PathPass pass{*tracks, view, started};
     const int rows = tracks->rowCount();
@@ -192,7 +189,7 @@ void drawMotionPaths(Scene& scene, RenderView& view) {
     }
     if (camera != nullptr) cameraState.applyToCamera(*camera);
     glPopMatrix();
-    setProgressCallback(nullptr, nullptr);
+    watch.reset();
     setProgressAbort(false, 0);
 
     if (plat::steadyMillis() - started > 5000 && tracks->askToHidePaths()) {

@@ -210,33 +210,51 @@ class FileWindow {
 };
 
 // The size a GIF claims: its logical screen and its first image descriptor, whichever is larger
-// in each direction (the decoder allocates by the descriptor). False when the stream ends before
-// a descriptor; the decoder then fails on its own.
-bool gifClaimedSize(plat::FileHandle& file, uint64_t& width, uint64_t& height) {
+// in each direction (the decoder allocates by the descriptor). False, with where the stream broke
+// kept in `where`, when it ends or goes wrong before a descriptor.
+bool gifClaimedSize(plat::FileHandle& file, uint64_t& width, uint64_t& height,
+                    CheckedReader& where) {
     uint8_t b[16];
-    if (readAt(file, 0, b, 13) != 13) return false;
-    width = b[6] | (b[7] << 8);
-    height = b[8] | (b[9] << 8);
+    const size_t screen = readAt(file, 0, b, 13);
+    CheckedReader header(b, screen);
+    uint32_t flags = 0;
+    const uint8_t* size = header.bytesAt(6, 4, "the logical screen's width and height");
+    if (size == nullptr || !header.u8At(10, flags, "the logical screen's flags")) {
+        where.fail(header.failure().offset, header.failure().expected.c_str());
+        return false;
+    }
+    width = size[0] | (size[1] << 8);
+    height = size[2] | (size[3] << 8);
     int64_t at = 13;
-    if ((b[10] & 0x80) != 0) at += 3 * (int64_t{2} << (b[10] & 7));  // global colour table
+    if ((flags & 0x80) != 0) at += 3 * (int64_t{2} << (flags & 7));  // global colour table
     // Extension blocks (0x21, a label, then sub-blocks ended by a zero length) until the first
     // image descriptor (0x2C: left, top, width, height).
-    for (int blocks = 0; blocks < 100000; ++blocks) {
-        if (readAt(file, at, b, 1) != 1) return false;
+    constexpr int kMostBlocks = 100000;
+    for (int blocks = 0; blocks < kMostBlocks; ++blocks) {
+        if (readAt(file, at, b, 1) != 1 || (b[0] != 0x2C && b[0] != 0x21)) {
+            where.fail(static_cast<uint64_t>(at), "an image descriptor or an extension block");
+            return false;
+        }
         if (b[0] == 0x2C) {
-            if (readAt(file, at + 1, b, 8) != 8) return false;
+            if (readAt(file, at + 1, b, 8) != 8) {
+                where.fail(static_cast<uint64_t>(at + 1), "the image descriptor's size");
+                return false;
+            }
             width = std::max<uint64_t>(width, b[4] | (b[5] << 8));
             height = std::max<uint64_t>(height, b[6] | (b[7] << 8));
             return true;
         }
-        if (b[0] != 0x21) return false;
         at += 2;
         for (;;) {
-            if (readAt(file, at, b, 1) != 1) return false;
+            if (readAt(file, at, b, 1) != 1) {
+                where.fail(static_cast<uint64_t>(at), "an extension's sub-block length");
+                return false;
+            }
             at += 1 + b[0];
             if (b[0] == 0) break;
         }
     }
+    where.fail(static_cast<uint64_t>(at), "an image within the first 100000 blocks");
     return false;
 }
 
@@ -842,74 +860,103 @@ bool iconDirectoryFits(plat::FileHandle& file, CheckedReader& where) {
     return ok;
 }
 
+// What the header's own size read found.
+enum class ClaimedSize {
+    kKnown,
+    // The format cannot tell before decoding.
+    kUnknown,
+    // The header ends or goes wrong before its size: `where` says where and what was expected.
+    kDamaged,
+};
+
+// A header's width and height from the start of the file, read through the checked reader:
+// `at` the first field, 2- or 4-byte words, little- or big-endian, height first or not.
+struct SizeFields {
+    uint64_t at;
+    int wordBytes;
+    bool littleEndian;
+    bool heightFirst;
+    const char* what;
+};
+
+ClaimedSize readSizeFields(plat::FileHandle& file, const SizeFields& fields, uint64_t& width,
+                           uint64_t& height, CheckedReader& where) {
+    uint8_t b[32];
+    const size_t got = readAt(file, 0, b, sizeof b);
+    CheckedReader header(b, got);
+    const uint8_t* words =
+        header.bytesAt(fields.at, 2 * static_cast<uint64_t>(fields.wordBytes), fields.what);
+    if (words == nullptr) {
+        where.fail(header.failure().offset, header.failure().expected.c_str());
+        return ClaimedSize::kDamaged;
+    }
+    auto word = [&](int index) {
+        uint64_t v = 0;
+        for (int k = 0; k < fields.wordBytes; ++k) {
+            const int byte = fields.littleEndian ? fields.wordBytes - 1 - k : k;
+            v = v << 8 | words[index * fields.wordBytes + byte];
+        }
+        return v;
+    };
+    width = word(fields.heightFirst ? 1 : 0);
+    height = word(fields.heightFirst ? 0 : 1);
+    return ClaimedSize::kKnown;
+}
+
 // The size the file's header claims, read without decoding any pixel: FreeImage's header-only
 // load where the format has one, our own look at the header for GIF, PNG, PSD, DDS, RAS, SGI and
-// TGA (PNM, HDR and PCX headers are read by the checks of their own). False when the format cannot
-// tell before decoding.
-bool claimedSize(FREE_IMAGE_FORMAT fif, FreeImageIO& io, plat::FileHandle& file, uint64_t& width,
-                 uint64_t& height) {
-    uint8_t b[20];
-    bool known = false;
+// TGA (PNM, HDR and PCX headers are read by the checks of their own).
+ClaimedSize claimedSize(FREE_IMAGE_FORMAT fif, FreeImageIO& io, plat::FileHandle& file,
+                        uint64_t& width, uint64_t& height, CheckedReader& where) {
+    ClaimedSize found = ClaimedSize::kUnknown;
     if (fif == FIF_GIF) {
-        known = gifClaimedSize(file, width, height);
+        found = gifClaimedSize(file, width, height, where) ? ClaimedSize::kKnown
+                                                           : ClaimedSize::kDamaged;
     } else if (fif == FIF_DDS) {
-        // dwHeight, dwWidth after the magic number and dwSize, dwFlags (little-endian).
-        if (readAt(file, 12, b, 8) == 8) {
-            height = b[0] | (b[1] << 8) | (b[2] << 16) | (uint64_t{b[3]} << 24);
-            width = b[4] | (b[5] << 8) | (b[6] << 16) | (uint64_t{b[7]} << 24);
-            known = true;
-        }
+        // dwHeight, dwWidth after the magic number and dwSize, dwFlags.
+        found =
+            readSizeFields(file, {12, 4, true, true, "the height and width (dwHeight, dwWidth)"},
+                           width, height, where);
     } else if (fif == FIF_PNG) {
-        // IHDR's width and height (big-endian) after the signature and the chunk's length and
-        // type: the library's header-only read wants the chunks up to the pixels.
-        if (readAt(file, 12, b, 12) == 12 && std::memcmp(b, "IHDR", 4) == 0) {
-            width = (uint64_t{b[4]} << 24) | (b[5] << 16) | (b[6] << 8) | b[7];
-            height = (uint64_t{b[8]} << 24) | (b[9] << 16) | (b[10] << 8) | b[11];
-            known = true;
+        // IHDR's width and height after the signature and the chunk's length and type: the
+        // library's header-only read wants the chunks up to the pixels.
+        uint8_t type[4];
+        if (readAt(file, 12, type, 4) != 4 || std::memcmp(type, "IHDR", 4) != 0) {
+            where.fail(12, "the IHDR chunk first");
+            found = ClaimedSize::kDamaged;
+        } else {
+            found = readSizeFields(file, {16, 4, false, false, "IHDR's width and height"}, width,
+                                   height, where);
         }
     } else if (fif == FIF_PSD) {
-        // Rows, then columns (big-endian 32-bit) after signature, version, reserved bytes and the
-        // channel count: the library's header-only read fails on damaged resources and the full
-        // read then allocates for the claim.
-        if (readAt(file, 14, b, 8) == 8) {
-            height = (uint64_t{b[0]} << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
-            width = (uint64_t{b[4]} << 24) | (b[5] << 16) | (b[6] << 8) | b[7];
-            known = true;
-        }
+        // Rows, then columns after signature, version, reserved bytes and the channel count: the
+        // library's header-only read fails on damaged resources and the full read then allocates
+        // for the claim.
+        found = readSizeFields(file, {14, 4, false, true, "the rows and columns"}, width, height,
+                               where);
     } else if (fif == FIF_TARGA) {
-        // Width and height (little-endian) at bytes 12 and 14. The library's header-only read
-        // also reads the file's trailing areas, at length when they are damaged.
-        if (readAt(file, 12, b, 4) == 4) {
-            width = b[0] | (b[1] << 8);
-            height = b[2] | (b[3] << 8);
-            known = true;
-        }
+        // The library's header-only read also reads the file's trailing areas, at length when
+        // they are damaged.
+        found = readSizeFields(file, {12, 2, true, false, "the width and height"}, width, height,
+                               where);
     } else if (fif == FIF_RAS) {
-        // Width and height (big-endian 32-bit) after the magic number; the decoder has no
-        // header-only read and allocates for them.
-        if (readAt(file, 4, b, 8) == 8) {
-            width = (uint64_t{b[0]} << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
-            height = (uint64_t{b[4]} << 24) | (b[5] << 16) | (b[6] << 8) | b[7];
-            known = true;
-        }
+        // After the magic number; the decoder has no header-only read and allocates for them.
+        found = readSizeFields(file, {4, 4, false, false, "the width and height"}, width, height,
+                               where);
     } else if (fif == FIF_SGI) {
-        // xsize, ysize (big-endian 16-bit) after magic, storage, bpc and dimension.
-        if (readAt(file, 6, b, 4) == 4) {
-            width = (b[0] << 8) | b[1];
-            height = (b[2] << 8) | b[3];
-            known = true;
-        }
+        // xsize, ysize after magic, storage, bpc and dimension.
+        found = readSizeFields(file, {6, 2, false, false, "xsize and ysize"}, width, height, where);
     } else if (FreeImage_FIFSupportsNoPixels(fif)) {
         file.seekTo(0);
         Bitmap header(FreeImage_LoadFromHandle(fif, &io, &file, FIF_LOAD_NOPIXELS));
         if (header.dib != nullptr) {
             width = FreeImage_GetWidth(header.dib);
             height = FreeImage_GetHeight(header.dib);
-            known = true;
+            found = ClaimedSize::kKnown;
         }
     }
     file.seekTo(0);
-    return known;
+    return found;
 }
 
 // b / 255 in double precision, once per byte value.
@@ -1227,7 +1274,9 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
         claimedHeight = pcxHeader.height;
     } else {
         // Formats known by name are asked too: their decoder is the one that would allocate.
-        claimKnown = claimedSize(fif, io, file, claimedWidth, claimedHeight);
+        const ClaimedSize claim = claimedSize(fif, io, file, claimedWidth, claimedHeight, where);
+        claimKnown = claim == ClaimedSize::kKnown;
+        headerSound = claim != ClaimedSize::kDamaged;
     }
     if (claimKnown && !withinBudget(claimedWidth, claimedHeight, budget)) {
         tLastLibraryMessage.clear();

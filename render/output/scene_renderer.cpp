@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "core/alert_message.h"
 #include "core/box3.h"
@@ -22,9 +23,9 @@
 
 namespace {
 
-RenderProgressPump& progressPump() {
-    static RenderProgressPump pump = nullptr;
-    return pump;
+ProgressWatcher*& renderWatcher() {
+    static ProgressWatcher* watcher = nullptr;
+    return watcher;
 }
 
 void*& progressWindow() {
@@ -32,11 +33,10 @@ void*& progressWindow() {
     return window;
 }
 
-// The renderer reads no key and pumps no message queue itself: the toolkit sits above it, so the
-// registered pump does both.
-void escapeAbortCallback(void*, int, int) {
-    if (RenderProgressPump pump = progressPump()) pump(progressWindow());
-}
+// The renderer reads no key and pumps no message queue: the toolkit sits above it, and Escape
+// reaches a render only through a progress watch: its caller's, or, for a view that shows its
+// progress, the render watcher the start-up unit registers (the program's watcher when none;
+// without either the render runs to its end).
 
 // Render threads sample a movie only at the frame made ready on the main thread, so every movie
 // of the scene is brought to the scene time before a pass draws.
@@ -70,12 +70,12 @@ void setViewportAids(RenderView& view, uint8_t on) {
 
 }  // namespace
 
-void setRenderProgressPump(RenderProgressPump pump) {
-    progressPump() = pump;
+void setRenderProgressWatcher(ProgressWatcher* watcher) {
+    renderWatcher() = watcher;
 }
 
-RenderProgressPump renderProgressPump() {
-    return progressPump();
+ProgressWatcher* renderProgressWatcher() {
+    return renderWatcher();
 }
 
 void setRenderProgressWindow(void* window) {
@@ -227,7 +227,11 @@ bool LumiSceneRenderer::blurPasses(RasterImage& image, Scene& scene, const Rende
 int LumiSceneRenderer::renderSoftwarePasses(RasterImage& image, Scene& scene,
                                             const RenderView& view) {
     const double t0 = currentFrame(scene);
-    if (view.showProgress != 0) setProgressCallback(escapeAbortCallback, nullptr);
+    std::optional<ProgressWatch> watch;
+    if (view.showProgress != 0 && !progressWatched()) {
+        ProgressWatcher* render = renderWatcher();
+        watch.emplace(render != nullptr ? render : progressWatcher());
+    }
     bool exceptionCaught = false;
     bool aborted = false;
     try {
@@ -256,7 +260,7 @@ int LumiSceneRenderer::renderSoftwarePasses(RasterImage& image, Scene& scene,
         exceptionCaught = true;
     }
     if (reportProgress(0, 0)) aborted = true;
-    if (view.showProgress != 0) setProgressCallback(nullptr, nullptr);
+    watch.reset();
     if (exceptionCaught) aborted = true;
 
     if (!aborted && (view.useBackgroundMedia != 0 || view.flattenOntoBackground != 0)) {

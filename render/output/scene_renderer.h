@@ -9,6 +9,7 @@
 #include "scene/scene_animation.h"
 
 class MultiPassRenderer;
+class ProgressWatcher;
 class RasterImage;
 class Scene;
 
@@ -22,12 +23,11 @@ using SoftwareFrameFunction = int (*)(RasterImage& image, Scene& scene, const Re
 using BackgroundSampler = bool (*)(void* context, Scene& scene, double u0, double v0, double u1,
                                    double v1, double seconds, float rgba[4]);
 
-// What a render shown with progress does between pixel blocks: the start-up unit gives one that
-// stops the render on Escape and otherwise keeps the interface alive, passing the mouse input of
-// the progress window (a Stop button) through. None: the render runs to its end.
-using RenderProgressPump = void (*)(void* progressWindow);
-void setRenderProgressPump(RenderProgressPump pump);
-RenderProgressPump renderProgressPump();
+// What a render shown with progress does between pixel blocks: the start-up unit registers a
+// watcher that stops the render on Escape and otherwise keeps the interface alive, passing the
+// mouse input of the progress window (a Stop button) through. None: the program's watcher.
+ProgressWatcher* renderProgressWatcher();
+void setRenderProgressWatcher(ProgressWatcher* watcher);
 // The window whose mouse input reaches it while a render runs; none takes no mouse input. The
 // caller that sets one clears it again when its render ends.
 void setRenderProgressWindow(void* window);

@@ -31,4 +31,30 @@ TEST(AlertMessageTest, HandlerShowsOneAlertAtATime) {
     EXPECT_EQ(shown, (std::vector<std::string>{"first", "second"}));
 }
 
+// A presenter that keeps what it was given.
+class KeptAlerts : public AlertPresenter {
+  public:
+    void showAlert(const char* text, vlWindow*) override { kept.emplace_back(text); }
+    std::vector<std::string> kept;
+};
+
+// The registered presenter shows the notices; a test's handler sees them ahead of it, and once
+// removed the presenter shows them again; with neither they go to standard error.
+TEST(AlertMessageTest, ThePresenterShowsNoticesUnlessATestHandlerIsSet) {
+    KeptAlerts presenter;
+    setAlertPresenter(&presenter);
+    alertMessage("one");
+    shown.clear();
+    setAlertMessageHandler(&nestingHandler);
+    alertMessage("two");
+    setAlertMessageHandler(nullptr);
+    alertMessage(nullptr);
+    setAlertPresenter(nullptr);
+    testing::internal::CaptureStderr();
+    alertMessage("three");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "three\n");
+    EXPECT_EQ(presenter.kept, (std::vector<std::string>{"one", ""}));
+    EXPECT_EQ(shown, std::vector<std::string>{"two"});
+}
+
 }  // namespace alert_message_test

@@ -75,15 +75,20 @@ TEST(SystemUtilsTest, OwnModuleHandleIsTheLoadAddressOfTheProgram) {
 }
 
 int beeps = 0;
-void countBeep() {
-    ++beeps;
-}
+// The bell's stand-in: counts.
+class CountBeep : public plat::WarningSound {
+  public:
+    void beep() override { ++beeps; }
+};
+CountBeep countBeep;
+plat::WarningSound* keptSound = nullptr;
 
 TEST(SystemUtilsTest, BeepGoesThroughTheInstalledHandler) {
     beeps = 0;
-    plat::setBeepHandler(&countBeep);
+    keptSound = plat::warningSound();
+    plat::setWarningSound(&countBeep);
     beep();
-    plat::setBeepHandler(nullptr);
+    plat::setWarningSound(keptSound);
     beep();  // no handler: must not fail
     EXPECT_EQ(beeps, 1);
 }

@@ -6,19 +6,21 @@
 
 namespace cursor_test {
 
-std::vector<int> changes;
-void recordChange(int id) {
-    changes.push_back(id);
-}
+// The presenter's stand-in: records the ids it was asked to show.
+class RecordedCursors : public plat::CursorPresenter {
+  public:
+    void showCursor(int id) override { changes.push_back(id); }
+    std::vector<int> changes;
+};
 
-TEST(CursorTest, ChangesReachTheInstalledHandler) {
-    changes.clear();
-    plat::setCursorChangeHandler(&recordChange);
+TEST(CursorTest, ChangesReachTheRegisteredPresenter) {
+    RecordedCursors recorded;
+    plat::setCursorPresenter(&recorded);
     plat::setCurrentCursor(210);
     plat::setCurrentCursor(plat::kArrowCursor);
-    plat::setCursorChangeHandler(nullptr);
+    plat::setCursorPresenter(nullptr);
     plat::setCurrentCursor(211);
-    EXPECT_EQ(changes, (std::vector<int>{210, plat::kArrowCursor}));
+    EXPECT_EQ(recorded.changes, (std::vector<int>{210, plat::kArrowCursor}));
     EXPECT_EQ(plat::currentCursor(), 211);
     plat::setCurrentCursor(plat::kArrowCursor);
 }

@@ -358,10 +358,19 @@ TEST(SceneLog, SkippingMissingMapLine) {
 
 class ProgressTest : public ::testing::Test {
   protected:
-    void TearDown() override {
-        setProgressCallback(nullptr, nullptr);
-        setProgressAbort(false, 0);
+    void TearDown() override { setProgressAbort(false, 0); }
+};
+
+// Records every report; stops the loop at done == 37, as a user pressing Escape would.
+class RecordingWatcher : public ProgressWatcher {
+  public:
+    void progressed(int done, int total) override {
+        reports.push_back(done);
+        lastTotal = total;
+        if (done == 37) setProgressAbort(true, 0);
     }
+    std::vector<int> reports;
+    int lastTotal = 0;
 };
 
 TEST_F(ProgressTest, AbortFlagIsAnsweredWithOrWithoutACallback) {
@@ -375,34 +384,33 @@ TEST_F(ProgressTest, AbortFlagIsAnsweredWithOrWithoutACallback) {
     EXPECT_EQ(progressState(), 0);
 }
 
-TEST_F(ProgressTest, CallbackSeesEveryReportAndCanStopTheLoop) {
-    struct Record {
-        std::vector<int> done;
-        int total = 0;
-    } record;
-    setProgressCallback(
-        [](void* context, int done, int total) {
-            auto* r = static_cast<Record*>(context);
-            r->done.push_back(done);
-            r->total = total;
-            // As a user pressing Escape would.
-            if (done == 37) setProgressAbort(true, 0);
-        },
-        &record);
+TEST_F(ProgressTest, TheWatcherSeesEveryReportAndCanStopTheLoop) {
+    RecordingWatcher record;
     const int total = 1000000;
     int reached = 0;
-    for (int i = 0; i < total; ++i) {
-        reached = i;
-        if (reportProgress(i, total)) break;
-    }
-    EXPECT_EQ(reached, 37);
-    EXPECT_EQ(record.done.size(), 38u);
-    EXPECT_EQ(record.total, total);
+    {
+        ProgressWatch watch(&record);
+        for (int i = 0; i < total; ++i) {
+            reached = i;
+            if (reportProgress(i, total)) break;
+        }
+        EXPECT_EQ(reached, 37);
+        EXPECT_EQ(record.reports.size(), 38u);
+        EXPECT_EQ(record.lastTotal, total);
 
-    // Removing the callback leaves only the flag.
-    setProgressCallback(nullptr, nullptr);
+        // A watch opened inside takes the reports until it closes.
+        RecordingWatcher inner;
+        {
+            ProgressWatch innerWatch(&inner);
+            EXPECT_TRUE(reportProgress(1, 2));
+        }
+        EXPECT_EQ(inner.reports, std::vector<int>{1});
+        EXPECT_TRUE(reportProgress(2, 2));
+        EXPECT_EQ(record.reports.size(), 39u);
+    }
+    // With the watch closed only the flag answers.
     EXPECT_TRUE(reportProgress(38, total));
-    EXPECT_EQ(record.done.size(), 38u);
+    EXPECT_EQ(record.reports.size(), 39u);
 }
 
 // Image relinking: the declined flag, the refresh of the current scene and the suppress flag.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/alert_message.h"
 #include "materials/images/image_map.h"
 #include "materials/material_channel.h"
 #include "materials/material_channel_color.h"
@@ -25,9 +26,12 @@
 #include "scene/preview_scenes.h"
 #include "scene/scene_utils.h"
 #include "scene/scene_x.h"
+#include "startup/program_startup.h"
 #include "startup/service_report.h"
 #include "tests/support/started_program.h"
+#include "tests/support/swapped_service.h"
 #include "tests/support/test_files.h"
+#include "toolkit/vl_alert.h"
 
 namespace library_services_test {
 
@@ -47,16 +51,26 @@ TEST(LibraryServices, NoLibraryOwedServiceIsLeftToItsDefault) {
             EXPECT_NE(row.filler, kDefaultAnswer) << row.name;
         }
     }
-    for (const char* name :
-         {"DefaultSceneServices", "UndoRefreshHooks", "TrackSoloStates", "ViewCloth",
-          "ViewOfflineState", "ViewSimulations", "HudClockReader", "TimelineWarpFitter",
-          "HeldKeysSource", "CameraViewService", "SwatchLibraryService", "ProjectWindows",
-          "ScreenFontMeasurer", "AnimTickSource", "ObjectScrap", "SwatchQuestions",
-          "ScreenPixelReader", "TimelineControlEdits"})
+    for (const char* name : {"DefaultSceneServices", "UndoRefreshHooks",
+                             "TrackSoloStates",      "ViewCloth",
+                             "ViewOfflineState",     "ViewSimulations",
+                             "HudClockReader",       "TimelineWarpFitter",
+                             "HeldKeysSource",       "CameraViewService",
+                             "SwatchLibraryService", "ProjectWindows",
+                             "ScreenFontMeasurer",   "AnimTickSource",
+                             "ObjectScrap",          "SwatchQuestions",
+                             "ScreenPixelReader",    "TimelineControlEdits",
+                             "AviCompressionDialog", "RenderProgressWatcher"})
         EXPECT_NE(fillerOf(name), kDefaultAnswer) << name;
     EXPECT_EQ(fillerOf("DefaultSceneServices"), "program_startup_detail::ProgramSceneServices");
     EXPECT_EQ(fillerOf("IllustratorOutlineReader"), "ArtworkOutlineReader");
     EXPECT_EQ(fillerOf("ImageFileLocator"), "MissingPictureLocator");
+    // The toolkit shows the lower libraries' notices, cursors, bell and colour questions.
+    EXPECT_EQ(fillerOf("AlertPresenter"), "toolkit_services::ToolkitAlerts");
+    EXPECT_EQ(fillerOf("CursorPresenter"), "toolkit_services::ToolkitCursors");
+    EXPECT_EQ(fillerOf("WarningSound"), "toolkit_services::DisplayBell");
+    EXPECT_EQ(fillerOf("ColorChooser"), "ToolkitColorDialog");
+    EXPECT_EQ(fillerOf("ProgressWatcher"), "program_startup_detail::EscapeKeyWatcher");
     // The report and the start-up check read one list: an emptied required service shows there.
     DefaultSceneServices* kept = registeredDefaultSceneServices();
     setDefaultSceneServices(nullptr);
@@ -76,6 +90,22 @@ TEST(LibraryServices, TestSeamsAreOptionalAndOnlyTheBuildStepsKeepTheirDefault) 
          {"AnimTickSource", "CharacterBuildSteps", "ScreenPixelReader", "SwatchQuestions"})
         EXPECT_NE(std::find(optional.begin(), optional.end(), name), optional.end()) << name;
     EXPECT_EQ(fillerOf("CharacterBuildSteps"), kDefaultAnswer);
+    // The user answers the dialogs unless a run nobody watches registers its own answers.
+    EXPECT_NE(std::find(optional.begin(), optional.end(), "ModalDialogAnswerer"), optional.end());
+    EXPECT_EQ(fillerOf("ModalDialogAnswerer"), kDefaultAnswer);
+}
+
+// A run nobody watches has its questions and notices answered on standard error: the start-up
+// unit registers those answers in the user's place.
+TEST(LibraryServices, AnUnwatchedRunAnswersInTheUsersPlace) {
+    started_program::start();
+    ff_test::SwappedService<ModalDialogAnswerer> keptAnswerer(
+        modalDialogAnswerer, setModalDialogAnswerer, modalDialogAnswerer());
+    ff_test::SwappedService<AlertPresenter> keptPresenter(alertPresenter, setAlertPresenter,
+                                                          alertPresenter());
+    answerDialogsUnattended();
+    EXPECT_EQ(fillerOf("ModalDialogAnswerer"), "StandardErrorAnswers");
+    EXPECT_EQ(fillerOf("AlertPresenter"), "StandardErrorAnswers");
 }
 
 // The image shader on the material's Color channel, or none.

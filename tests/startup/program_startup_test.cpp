@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/alert_message.h"
 #include "core/command_io.h"
 #include "geometry/illustrator_outline_reader.h"
 #include "materials/images/image_file_locator.h"
@@ -16,6 +17,7 @@
 #include "materials/material_x.h"
 #include "objects/flag_cluster.h"
 #include "objects/warp_deformer.h"
+#include "platform/cursor.h"
 #include "platform/window/native_window.h"
 #include "project/libraries/style_managers.h"
 #include "project/libraries/swatch_library_loaders.h"
@@ -31,6 +33,7 @@
 #include "scene/object_geometry_services.h"
 #include "scene/object_services.h"
 #include "scene/preview_scenes.h"
+#include "scene/progress.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "scene/undo_services.h"
@@ -39,6 +42,7 @@
 #include "text/text_services.h"
 #include "timeline/object_simulation.h"
 #include "timeline/timeline_services.h"
+#include "toolkit/controls/vl_color_control.h"
 
 namespace program_startup_test {
 
@@ -112,6 +116,11 @@ TEST(ProgramStartup, EveryRegisteredInterfaceIsRequired) {
         {"SelectionStyleApplier", missingWithout(selectionStyleApplier, setSelectionStyleApplier)},
         {"TimelineClock", missingWithout(timelineClock, setTimelineClock)},
         {"TimelineObjectEditor", missingWithout(timelineObjectEditor, setTimelineObjectEditor)},
+        {"CursorPresenter", missingWithout(plat::cursorPresenter, plat::setCursorPresenter)},
+        {"WarningSound", missingWithout(plat::warningSound, plat::setWarningSound)},
+        {"AlertPresenter", missingWithout(alertPresenter, setAlertPresenter)},
+        {"ColorChooser", missingWithout(colorChooser, setColorChooser)},
+        {"ProgressWatcher", missingWithout(progressWatcher, setProgressWatcher)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.missing, std::vector<std::string>{c.name});
@@ -130,6 +139,23 @@ TEST(ProgramStartup, HeldKeysAreTheKeyboards) {
     EXPECT_FALSE(held.control);
     EXPECT_FALSE(held.alt);
     EXPECT_FALSE(heldKeysSource().heldKeys().shift);
+}
+
+// Long work under the program's watch stops once Escape is held, and only then.
+TEST(ProgramStartup, EscapeStopsWatchedWork) {
+    started_program::start();
+    plat::resetInputState();
+    setProgressAbort(false, 0);
+    {
+        ProgressWatch watch;
+        EXPECT_FALSE(reportProgress(1, 10));
+        plat::injectKey(plat::key::kEscape, true, "");
+        EXPECT_TRUE(reportProgress(2, 10));
+    }
+    setProgressAbort(false, 0);
+    // Unwatched work goes on whatever the keyboard holds.
+    EXPECT_FALSE(reportProgress(3, 10));
+    plat::resetInputState();
 }
 
 // The off-screen window check asks the platform for the screen: without a display there is none

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/alert_message.h"
 #include "platform/cursor.h"
 #include "tests/toolkit/vl_test_support.h"
@@ -164,6 +167,44 @@ TEST(AlertWithoutScreen, AnswersCancelAndWritesTheMessageToStandardError) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "\nDisk full.\n");
     EXPECT_FALSE(alertOpen());
     setAlertMessageHandler(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Presses a button of every dialog it is shown, and keeps the messages.
+class PressingAnswerer : public ModalDialogAnswerer {
+  public:
+    explicit PressingAnswerer(int button) : button_(button) {}
+    void dialogShown(vlModalDialog& dialog) override {
+        messages.push_back(dialog.itemText(11));
+        dialog.press(button_);
+    }
+    std::vector<std::string> messages;
+
+  private:
+    int button_;
+};
+
+// Without a screen a registered answerer still answers (so a run nobody watches never waits and
+// never takes a dialog it could not show for an answer); the toolkit's notices go through it as
+// dialogs. A test's hook answers ahead of it.
+TEST_F(AlertTest, ARegisteredAnswererAnswersWithoutAScreenAndATestHookComesFirst) {
+    ASSERT_FALSE(plat::hasDisplay());
+    PressingAnswerer second(2);
+    ModalDialogAnswerer* kept = modalDialogAnswerer();
+    setModalDialogAnswerer(&second);
+    EXPECT_EQ(alertDialog(nullptr, "\rQuit?", "Quit", "Stay", nullptr, 0, ""), 2);
+    alertMessage("\rDisk full.", nullptr);
+    EXPECT_EQ(second.messages, (std::vector<std::string>{"\rQuit?", "\rDisk full."}));
+
+    setModalDialogHook([](vlModalDialog& d) { d.press(1); });
+    EXPECT_EQ(alertDialog(nullptr, "\rQuit?", "Quit", "Stay", nullptr, 0, ""), 1);
+    EXPECT_EQ(second.messages.size(), 2u);
+    setModalDialogHook(nullptr);
+    setModalDialogAnswerer(kept);
+    EXPECT_EQ(alertDialog(nullptr, "\rQuit?", "Quit", "Stay", nullptr, 0, ""), kAlertCancel);
 }
 
 }  // namespace

@@ -232,23 +232,28 @@ TEST_F(FfdevRenderTest, AFullDiskKeepsTheOlderPicture) {
 }
 
 // A picture a material shows that the image reader refuses is named with the reader's reason,
-// for render and bake alike.
+// for render and bake alike; a damaged header's reason says where it broke.
 TEST_F(FfdevRenderTest, AnImageThatCannotBeReadIsRefusedWithTheReadersReason) {
     const std::string scene = path("materials.vlscene");
     std::filesystem::copy_file(kExamples + "/materials.vlscene", scene);
     const std::string image = path("materials-image.png");
     struct Case {
         const char* name;
+        std::string content;
         const char* reason;
     };
-    const Case cases[] = {{"damaged", "not an image file"}, {"fifo", "not a regular file"}};
+    const std::string cutHeader("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0", 18);
+    const Case cases[] = {{"damaged", "no picture here", "not an image file"},
+                          {"cut header", cutHeader,
+                           "its header is damaged (at byte 16: expected IHDR's width and height)"},
+                          {"fifo", "", "not a regular file"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(image);
         if (std::string(c.name) == "fifo") {
             ASSERT_EQ(mkfifo(image.c_str(), 0600), 0);
         } else {
-            std::ofstream(image, std::ios::binary) << "no picture here";
+            std::ofstream(image, std::ios::binary) << c.content;
         }
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{"render", scene, "dflt_cam", "16", "16", path("x.png")},

@@ -1,6 +1,5 @@
 #include "toolkit/controls/vl_color_control.h"
 
-#include "toolkit/controls/vl_color_dialog.h"
 #include "toolkit/controls/vl_control_paint.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
@@ -13,7 +12,7 @@ constexpr uint32_t kPalette[20] = {0xFFFFFF, 0xEEEEEE, 0xB4B4B4, 0xCCCCCC, 0xBBB
                                    0x555555, 0x444444, 0x222222, 0x000000, 0x333333,
                                    0x111111, 0xFFCCCC, 0xFF9999, 0xCC6666, 0x993333};
 
-ColorDialogRunner gColorDialog = &runColorDialog;
+ColorChooser* gChooser = nullptr;
 
 }  // namespace
 
@@ -23,8 +22,17 @@ uint32_t uiPaletteColor(int8_t index) {
     return kPalette[index];
 }
 
-void setColorDialogRunner(ColorDialogRunner runner) {
-    gColorDialog = runner ? runner : &runColorDialog;
+ColorChooser* colorChooser() {
+    return gChooser;
+}
+
+void setColorChooser(ColorChooser* chooser) {
+    gChooser = chooser;
+}
+
+bool chooseColor(vlWindow* owner, plat::Rgb initial, plat::Rgb* chosen) {
+    return gChooser != nullptr &&
+           gChooser->chooseColor(owner, initial, colorDialogCustomColors(), chosen);
 }
 
 std::array<uint32_t, 16>& colorDialogCustomColors() {
@@ -75,7 +83,7 @@ bool vlColorControl::onMouseUp(vlEvent& event) {
     if (mouseCaptured()) releaseMouse();
     plat::Rgb chosen{};
     vlWindow* owner = hostWindowOf(this);
-    if (gColorDialog && gColorDialog(owner, initial, colorDialogCustomColors(), &chosen)) {
+    if (chooseColor(owner, initial, &chosen)) {
         // Times 257, not shifted by 8: 255 must come back as 0xFFFF so white stays white.
         color_.setRGB(static_cast<uint16_t>(chosen.r * 257), static_cast<uint16_t>(chosen.g * 257),
                       static_cast<uint16_t>(chosen.b * 257));

@@ -11,12 +11,25 @@
 // The interface's fixed palette of 20 colours (0x00BBGGRR); index 0 to 19.
 uint32_t uiPaletteColor(int8_t index);
 
-// The modal colour chooser a swatch opens: starts at `initial` with the run's shared custom
-// colours (which it may change), and answers true with `chosen` when the user accepts. The
-// toolkit's colour dialog unless another is set; null puts it back.
-using ColorDialogRunner = bool (*)(vlWindow* owner, plat::Rgb initial,
-                                   std::array<uint32_t, 16>& customColors, plat::Rgb* chosen);
-void setColorDialogRunner(ColorDialogRunner runner);
+// The modal colour chooser a swatch or a gradient stop opens: starts at `initial` with the run's
+// shared custom colours (which it may change), and answers true with `chosen` when the user
+// accepts. The toolkit's colour dialog, registered by registerControlServices; with none
+// registered nothing opens and the colour stays.
+class ColorChooser {
+  public:
+    virtual ~ColorChooser() = default;
+    virtual bool chooseColor(vlWindow* owner, plat::Rgb initial,
+                             std::array<uint32_t, 16>& customColors, plat::Rgb* chosen) = 0;
+
+  protected:
+    ColorChooser() = default;
+    ColorChooser(const ColorChooser&) = default;
+    ColorChooser& operator=(const ColorChooser&) = default;
+};
+ColorChooser* colorChooser();
+void setColorChooser(ColorChooser* chooser);
+// Asks the registered chooser; false (nothing chosen) without one.
+bool chooseColor(vlWindow* owner, plat::Rgb initial, plat::Rgb* chosen);
 // The 16 custom colours every swatch's dialog shares for the whole run (initially black).
 std::array<uint32_t, 16>& colorDialogCustomColors();
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/draw/canvas.h"
+#include "toolkit/controls/vl_color_control.h"
 #include "toolkit/controls/vl_color_opacity_picker.h"
 #include "toolkit/vl_alert.h"
 
@@ -30,3 +31,12 @@ class vlColorDialog : public vlModalDialog {
 // hook) it answers as cancelled.
 bool runColorDialog(vlWindow* owner, plat::Rgb initial, std::array<uint32_t, 16>& customColors,
                     plat::Rgb* chosen);
+
+// The program's colour chooser: this dialog.
+class ToolkitColorDialog : public ColorChooser {
+  public:
+    bool chooseColor(vlWindow* owner, plat::Rgb initial, std::array<uint32_t, 16>& customColors,
+                     plat::Rgb* chosen) override {
+        return runColorDialog(owner, initial, customColors, chosen);
+    }
+};

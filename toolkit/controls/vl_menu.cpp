@@ -28,11 +28,6 @@ constexpr plat::Rgb kMenuDisabledText{100, 100, 100};  // preset 3
 constexpr int kBlinkMs = 500;
 constexpr int kTypeResetMs = 1000;
 
-std::function<void(vlMenu*)>& menuPopupHook() {
-    static std::function<void(vlMenu*)> h;
-    return h;
-}
-
 plat::Window& popupOwner() {
     static plat::Window w = nullptr;
     return w;
@@ -57,10 +52,6 @@ uint16_t threeQuarterChannel(uint16_t c) {
 }
 
 }  // namespace
-
-void setMenuPopupHook(std::function<void(vlMenu*)> hook) {
-    menuPopupHook() = std::move(hook);
-}
 
 void setPopupOwnerWindow(plat::Window owner) {
     popupOwner() = owner;
@@ -490,7 +481,6 @@ std::unique_ptr<vlPopupMenu> vlMenu::buildPopup(int32_t checkedId, int checkedSu
 // ---- Mouse, keys, focus ----
 
 bool vlMenu::onMouseDown(vlEvent& event) {
-    if (flat_ && menuPopupHook()) menuPopupHook()(this);
     setDown();
     if (!isDisabled()) {
         vlControl::onMouseDown(event);

@@ -154,7 +154,5 @@ class vlMenu : public vlPictureButton {
     bool flat_ = false;
 };
 
-// Set by the application: called at the press of a flat menu, and the window that owns the popups
-// of windowless menus.
-void setMenuPopupHook(std::function<void(vlMenu*)> hook);
+// Set by the application: the window that owns the popups of windowless menus.
 void setPopupOwnerWindow(plat::Window owner);

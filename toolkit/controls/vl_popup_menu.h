@@ -103,7 +103,9 @@ class vlPopupMenuTracker {
     bool pressedInMenu_ = false;
 };
 
-// Called once the first level shows, inside the tracking loop (tests drive the menu from it).
+// The tests' seam (and the control gallery's, which pictures a menu pressed): called once the
+// first level shows, inside the tracking loop, to drive the menu from there. The program itself
+// never sets it: its menus wait for the user.
 using PopupMenuHook = std::function<void(vlPopupMenuTracker& tracker)>;
 void setPopupMenuHook(PopupMenuHook hook);
 

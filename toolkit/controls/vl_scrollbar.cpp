@@ -4,6 +4,7 @@
 #include <chrono>
 #include <initializer_list>
 
+#include "toolkit/controls/vl_color_dialog.h"
 #include "toolkit/controls/vl_control_paint.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
@@ -325,4 +326,6 @@ vlScrollbarBase* makePanelScrollbar(const vlRect& bounds, vlWindow* parent, bool
 
 void registerControlServices() {
     setScrollbarMaker(makePanelScrollbar);
+    static ToolkitColorDialog colorDialog;
+    setColorChooser(&colorDialog);
 }

@@ -89,4 +89,6 @@ class vlScrollbar : public vlScrollbarBase {
 // The panels' scroll bars are the toolkit's own: installed as the panels' bar maker at start-up.
 vlScrollbarBase* makePanelScrollbar(const vlRect& bounds, vlWindow* parent, bool horizontal,
                                     int commandId, int minimum, int maximum, int position);
+// The controls' services for the rest of the program: the panels' bar maker and the colour
+// chooser.
 void registerControlServices();

@@ -96,13 +96,22 @@ int cmdServices(int argc, char**) {
 // is printed once, whatever other notices came before it.
 std::vector<std::string> gShownAlerts;
 
-void alertToStandardError(const char* text, vlWindow*) {
-    std::string s = text;
-    for (char& c : s) {
-        if (c == '\r') c = '\n';
+// The tool's notices: on standard error, and remembered so a command can tell which it showed.
+class ToolAlerts : public AlertPresenter {
+  public:
+    void showAlert(const char* text, vlWindow*) override {
+        std::string s = text;
+        for (char& c : s) {
+            if (c == '\r') c = '\n';
+        }
+        std::fprintf(stderr, "%s\n", s.c_str());
+        gShownAlerts.emplace_back(text);
     }
-    std::fprintf(stderr, "%s\n", s.c_str());
-    gShownAlerts.emplace_back(text);
+};
+
+void alertToStandardError() {
+    static ToolAlerts alerts;
+    setAlertPresenter(&alerts);
 }
 
 bool alertWasShown(const char* text) {
@@ -121,7 +130,7 @@ bool holdsSceneBlock(const char* path) {
 // Reads a scene file with the scene loader: a file holding a "begin SceneX" block, or one whose
 // root is the scene. Reports what went wrong on standard error; true when the scene was read.
 bool loadSceneForTool(const char* in, SceneX& scene, bool& block) {
-    setAlertMessageHandler(alertToStandardError);
+    alertToStandardError();
     block = holdsSceneBlock(in);
     bool loaded = false;
     commandErrorText[0] = 0;
@@ -484,7 +493,7 @@ std::vector<uint32_t> textCodes(const char* text) {
 // of the scene as its perimeter. Prints why and answers none on failure.
 std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* text,
                                        const char* bevel, TextBlock** blockOut) {
-    setAlertMessageHandler(alertToStandardError);
+    alertToStandardError();
 
     std::string fullName;
     // A collection's face may follow its path: FILE.ttc#INDEX or FILE.ttc#FULL NAME.

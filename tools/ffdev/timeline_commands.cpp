@@ -51,6 +51,14 @@ void requestStop(int) {
     gStopRequested = 1;
 }
 
+// The renderer reports its progress on the main thread: a frame in work stops there.
+class InterruptWatcher final : public ProgressWatcher {
+  public:
+    void progressed(int, int) override {
+        if (gStopRequested != 0) setProgressAbort(true, 0);
+    }
+};
+
 // Ctrl+C asks the render to stop; the previous handler comes back when the command ends.
 class StopOnInterrupt {
   public:
@@ -60,11 +68,9 @@ class StopOnInterrupt {
         action.sa_handler = requestStop;
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &previous_);
-        setProgressCallback(abortWhenStopped, nullptr);
         setProgressAbort(false, 0);
     }
     ~StopOnInterrupt() {
-        setProgressCallback(nullptr, nullptr);
         setProgressAbort(false, 0);
         sigaction(SIGINT, &previous_, nullptr);
     }
@@ -72,11 +78,9 @@ class StopOnInterrupt {
     StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
 
   private:
-    // The renderer reports its progress on the main thread: a frame in work stops there.
-    static void abortWhenStopped(void*, int, int) {
-        if (gStopRequested != 0) setProgressAbort(true, 0);
-    }
     struct sigaction previous_ = {};
+    InterruptWatcher interrupt_;
+    ProgressWatch watch_{&interrupt_};
 };
 
 bool parseInt(const char* text, int& out) {

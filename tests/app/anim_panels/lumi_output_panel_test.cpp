@@ -28,6 +28,7 @@
 #include "scene/scene_x.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
+#include "tests/support/swapped_service.h"
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_cap_ed.h"
 #include "toolkit/controls/vl_caption.h"
@@ -377,6 +378,12 @@ struct PumpProbe {
     LumiOutputPanel* stop = nullptr;
 };
 
+// Stands in for the program's render watcher: each report is a pump of the progress window.
+class PumpProbeWatcher : public ProgressWatcher {
+  public:
+    void progressed(int, int) override { PumpProbe::pump(renderProgressWindow()); }
+};
+
 TEST_F(OutputPanelTest, RenderFrameRunsOfflineAndStopsFromThePump) {
     manager->setScene(buildDefaultScene("Untitled", false));
     manager->fixUpProjectScene();
@@ -385,23 +392,25 @@ TEST_F(OutputPanelTest, RenderFrameRunsOfflineAndStopsFromThePump) {
     view().outputWidth = view().viewWidth = 40;
     view().outputHeight = view().viewHeight = 30;
     make();
-    const RenderProgressPump programPump = renderProgressPump();
-    setRenderProgressPump(PumpProbe::pump);
-    for (const bool stop : {false, true}) {
-        PumpProbe::it() = PumpProbe();
-        PumpProbe::it().stop = stop ? panel.get() : nullptr;
-        const size_t before = panel->unlistedWindows().size();
-        panel->sendCommand(LumiOutputPanel::kRenderButton, 0, kEventCommand);
-        EXPECT_GT(PumpProbe::it().calls, 0) << stop;
-        EXPECT_TRUE(PumpProbe::it().offline) << stop;
-        EXPECT_EQ(PumpProbe::it().window, static_cast<void*>(panel->renderButton())) << stop;
-        EXPECT_FALSE(manager->offline()) << stop;
-        EXPECT_EQ(renderProgressWindow(), nullptr) << stop;
-        EXPECT_EQ(panel->unlistedWindows().size(), before + (stop ? 0u : 1u)) << stop;
-        EXPECT_FALSE(panel->rendering()) << stop;
-        EXPECT_EQ(std::string(panel->renderButton()->name()), "Render Frame") << stop;
+    {
+        PumpProbeWatcher probe;
+        const ff_test::SwappedService<ProgressWatcher> swap(renderProgressWatcher,
+                                                            setRenderProgressWatcher, &probe);
+        for (const bool stop : {false, true}) {
+            PumpProbe::it() = PumpProbe();
+            PumpProbe::it().stop = stop ? panel.get() : nullptr;
+            const size_t before = panel->unlistedWindows().size();
+            panel->sendCommand(LumiOutputPanel::kRenderButton, 0, kEventCommand);
+            EXPECT_GT(PumpProbe::it().calls, 0) << stop;
+            EXPECT_TRUE(PumpProbe::it().offline) << stop;
+            EXPECT_EQ(PumpProbe::it().window, static_cast<void*>(panel->renderButton())) << stop;
+            EXPECT_FALSE(manager->offline()) << stop;
+            EXPECT_EQ(renderProgressWindow(), nullptr) << stop;
+            EXPECT_EQ(panel->unlistedWindows().size(), before + (stop ? 0u : 1u)) << stop;
+            EXPECT_FALSE(panel->rendering()) << stop;
+            EXPECT_EQ(std::string(panel->renderButton()->name()), "Render Frame") << stop;
+        }
     }
-    setRenderProgressPump(programPump);
     setProgressAbort(false, 0);
     renderer.setSoftwareFrame(renderSoftwareFrameOfView);
 }
@@ -416,7 +425,7 @@ TEST_F(OutputPanelTest, APressOnARenderWindowsCloseBoxStopsTheRender) {
     view().outputWidth = view().viewWidth = 40;
     view().outputHeight = view().viewHeight = 30;
     make();
-    ASSERT_NE(renderProgressPump(), nullptr);
+    ASSERT_NE(renderProgressWatcher(), nullptr);
     const float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     const int w = plat::DocumentFrame::outerWidth(16);
     LumiRenderWindow older(vlRect(0, 0, w, plat::DocumentFrame::outerHeight(16)), "older",

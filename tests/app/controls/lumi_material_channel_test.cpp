@@ -25,9 +25,13 @@
 namespace lumi_material_channel_test {
 
 int beeps = 0;
-void countBeep() {
-    ++beeps;
-}
+// The bell's stand-in: counts.
+class CountBeep : public plat::WarningSound {
+  public:
+    void beep() override { ++beeps; }
+};
+CountBeep countBeep;
+plat::WarningSound* keptSound = nullptr;
 
 ShaderBlock* colourLayer(float r, float g, float b) {
     auto* layer = new ShaderBlock();
@@ -49,11 +53,12 @@ class MaterialChannelRowTest : public ::testing::Test {
         started_program::start();
         plat::resetInputState();
         beeps = 0;
-        plat::setBeepHandler(countBeep);
+        keptSound = plat::warningSound();
+        plat::setWarningSound(&countBeep);
         shaderEditorHooks() = ShaderEditorHooks{};
     }
     void TearDown() override {
-        plat::setBeepHandler(nullptr);
+        plat::setWarningSound(keptSound);
         shaderEditorHooks() = ShaderEditorHooks{};
     }
     std::vector<int> values() {

@@ -29,9 +29,13 @@ namespace lumi_shader_block_test {
 using Reports = std::vector<std::string>;
 
 int beeps = 0;
-void countBeep() {
-    ++beeps;
-}
+// The bell's stand-in: counts.
+class CountBeep : public plat::WarningSound {
+  public:
+    void beep() override { ++beeps; }
+};
+CountBeep countBeep;
+plat::WarningSound* keptSound = nullptr;
 
 // A transform dialog whose modal run is a script of the test.
 class FakeTransformDialog : public LumiTransformEditor {
@@ -133,13 +137,14 @@ class ShaderBlockTest : public ::testing::Test {
         started_program::start();
         plat::resetInputState();
         beeps = 0;
-        plat::setBeepHandler(countBeep);
+        keptSound = plat::warningSound();
+        plat::setWarningSound(&countBeep);
         setMaterialChannelDialogs(&dialogs);
         shaderEditorHooks() = ShaderEditorHooks{};
     }
     void TearDown() override {
         setMaterialChannelDialogs(nullptr);
-        plat::setBeepHandler(nullptr);
+        plat::setWarningSound(keptSound);
         shaderEditorHooks() = ShaderEditorHooks{};
     }
     // The reports the parent received since the last call, values only.

@@ -31,11 +31,17 @@ ColorStop stopOf(uint16_t r, uint16_t g, uint16_t b, double position, bool opaci
 bool gAccept = true;
 plat::Rgb gChosen{255, 0, 0};
 int gDialogRuns = 0;
-bool fakeDialog(vlWindow*, plat::Rgb, std::array<uint32_t, 16>&, plat::Rgb* chosen) {
-    ++gDialogRuns;
-    if (gAccept) *chosen = gChosen;
-    return gAccept;
-}
+// The colour chooser's stand-in: counts its runs and answers as told.
+class FakeDialog : public ColorChooser {
+  public:
+    bool chooseColor(vlWindow*, plat::Rgb, std::array<uint32_t, 16>&, plat::Rgb* chosen) override {
+        ++gDialogRuns;
+        if (gAccept) *chosen = gChosen;
+        return gAccept;
+    }
+};
+FakeDialog fakeDialog;
+ColorChooser* keptChooser = nullptr;
 
 class GradientControlTest : public ::testing::Test {
   protected:
@@ -52,11 +58,12 @@ class GradientControlTest : public ::testing::Test {
         control_ = std::make_unique<LumiGradient>(vlRect(3, 194, 532, 291), &parent_, 20, nullptr);
         control_->setGradient(&gradient_);
         parent_.reports.clear();
-        LumiGradient::setColorDialogRunner(&fakeDialog);
+        keptChooser = colorChooser();
+        setColorChooser(&fakeDialog);
         gAccept = true;
         gDialogRuns = 0;
     }
-    void TearDown() override { LumiGradient::setColorDialogRunner(nullptr); }
+    void TearDown() override { setColorChooser(keptChooser); }
 
     vlEvent at(int x, int y, bool shift = false, bool alt = false) {
         vlEvent e = mouseAt(control_.get(), x, y);

@@ -25,9 +25,13 @@
 namespace startup_dialog_test {
 
 int gBeeps = 0;
-void countBeep() {
-    ++gBeeps;
-}
+// The bell's stand-in: counts.
+class CountBeep : public plat::WarningSound {
+  public:
+    void beep() override { ++gBeeps; }
+};
+CountBeep countBeep;
+plat::WarningSound* keptSound = nullptr;
 
 void drainQueue() {
     plat::Message m;
@@ -73,11 +77,12 @@ class StartupDialogTest : public ff_test::TempHomeTest {
         plat::resetInputState();
         drainQueue();
         gBeeps = 0;
-        plat::setBeepHandler(countBeep);
+        keptSound = plat::warningSound();
+        plat::setWarningSound(&countBeep);
     }
     void TearDown() override {
         setDialogHook(nullptr);
-        plat::setBeepHandler(nullptr);
+        plat::setWarningSound(keptSound);
         drainQueue();
         setSceneManager(kept_);
         setAlertMessageHandler(nullptr);

@@ -23,6 +23,7 @@
 #include "scene/undo_checkpoints.h"
 #include "scene/undo_history.h"
 #include "tests/project/libraries/swatch_fixture.h"
+#include "tests/support/swapped_service.h"
 #include "tests/support/text_command_stream.h"
 #include "toolkit/controls/vl_edit_field.h"
 #include "toolkit/controls/vl_menu.h"
@@ -200,6 +201,11 @@ int& beeps() {
     return count;
 }
 
+class CountedBeep : public plat::WarningSound {
+  public:
+    void beep() override { ++beeps(); }
+};
+
 TEST_F(ObjectStylePanelTest, UnlinkAndRemoveGiveEachObjectItsOwnStyleInOneUndoLevel) {
     SceneX& scene = project();
     setUndoDepth(&scene, 20);
@@ -212,7 +218,9 @@ TEST_F(ObjectStylePanelTest, UnlinkAndRemoveGiveEachObjectItsOwnStyleInOneUndoLe
     LumiObjectManager& objects = *objectManager();
     objects.setSceneSource([&scene] { return &scene; });
     beeps() = 0;
-    plat::setBeepHandler([] { ++beeps(); });
+    CountedBeep counted;
+    const ff_test::SwappedService<plat::WarningSound> sound(plat::warningSound,
+                                                            plat::setWarningSound, &counted);
     LumiObjectStylePanel panel(vlRect(0, 0, 316, 415), nullptr);
 
     struct Step {
@@ -260,7 +268,6 @@ TEST_F(ObjectStylePanelTest, UnlinkAndRemoveGiveEachObjectItsOwnStyleInOneUndoLe
     EXPECT_STREQ(a->style()->name(), "Shared");
     EXPECT_STREQ(b->style()->name(), "Shared");
     EXPECT_TRUE(questions.empty());
-    plat::setBeepHandler(nullptr);
     objects.setSceneSource(nullptr);
     objects.resetSelectionCache();
 }

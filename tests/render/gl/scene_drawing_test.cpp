@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -1415,12 +1416,11 @@ TEST_F(GLTest, ProfileViewDrawsTheEditedOutlinesInPlaceOfShadedObjects) {
 namespace {
 
 // Counts the reports of a drawing and raises the abort flag at the one numbered `stopAt`.
-struct ProgressCount {
+struct ProgressCount : ProgressWatcher {
     int calls = 0;
     int stopAt = 0;
-    static void report(void* context, int /*done*/, int /*total*/) {
-        auto* self = static_cast<ProgressCount*>(context);
-        if (++self->calls == self->stopAt) setProgressAbort(true, 0);
+    void progressed(int /*done*/, int /*total*/) override {
+        if (++calls == stopAt) setProgressAbort(true, 0);
     }
 };
 
@@ -1436,7 +1436,7 @@ TEST_F(GLTest, DrawingWithProgressStopsAtTheObjectWhoseReportAborts) {
         ProgressCount count;
         count.stopAt = stopAt;
         setProgressAbort(false, 0);
-        setProgressCallback(&ProgressCount::report, &count);
+        std::optional<ProgressWatch> watch(std::in_place, &count);
         RenderView view = clearedView(32, 32, 0.0f);
         OffscreenTarget target;
         EXPECT_TRUE(target.create(32, 32, 8, true, 0));
@@ -1447,7 +1447,7 @@ TEST_F(GLTest, DrawingWithProgressStopsAtTheObjectWhoseReportAborts) {
         *result = drawScene(studio.scene, view, withProgress);
         glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depthAfter);
         target.end();
-        setProgressCallback(nullptr, nullptr);
+        watch.reset();
         setProgressAbort(false, 0);
         EXPECT_EQ(depthAfter, depthBefore) << stopAt;
         return count.calls;

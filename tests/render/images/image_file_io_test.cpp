@@ -269,6 +269,64 @@ TEST_F(ImageSave, HeadersClaimingHugePicturesAreRefusedUnread) {
     setImagePixelBudget(0);
 }
 
+// A header that ends or goes wrong before the picture's size is refused before any decoder sees
+// it, and the message names the byte where it broke and what belonged there.
+TEST_F(ImageSave, HeadersBrokenBeforeTheirSizeSayWhere) {
+    auto bytes = [](std::initializer_list<int> list) {
+        std::string out;
+        for (int b : list)
+            out += static_cast<char>(b);
+        return out;
+    };
+    const std::string gif = bytes({'G', 'I', 'F', '8', '9', 'a', 16, 0, 16, 0, 0, 0, 0});
+    const std::string pngSignature = bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
+    const struct {
+        const char* name;
+        std::string content;
+        const char* where;
+    } cases[] = {
+        {"cut_screen.gif", gif.substr(0, 9),
+         "at byte 6: expected the logical screen's width and height"},
+        // The trailer where the first image belongs: a GIF of no picture.
+        {"no_image.gif", gif + bytes({0x3B}),
+         "at byte 13: expected an image descriptor or an extension block"},
+        {"cut_extension.gif", gif + bytes({0x21, 0xF9}),
+         "at byte 15: expected an extension's sub-block length"},
+        {"cut_descriptor.gif", gif + bytes({0x2C, 0, 0, 0}),
+         "at byte 14: expected the image descriptor's size"},
+        // The global colour table the flags announce is not there.
+        {"cut_colour_table.gif", gif.substr(0, 10) + bytes({0x87, 0, 0}) + std::string(30, '\0'),
+         "at byte 781: expected an image descriptor or an extension block"},
+        {"cut_ihdr.png", pngSignature + bytes({0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 1}),
+         "at byte 16: expected IHDR's width and height"},
+        {"no_ihdr.png",
+         pngSignature + bytes({0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82}),
+         "at byte 12: expected the IHDR chunk first"},
+        {"cut.psd", bytes({'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0}),
+         "at byte 14: expected the rows and columns"},
+        {"cut.dds", bytes({'D', 'D', 'S', ' ', 124, 0, 0, 0, 7, 0x10, 0, 0, 16, 0}),
+         "at byte 12: expected the height and width (dwHeight, dwWidth)"},
+        {"cut.ras", bytes({0x59, 0xA6, 0x6A, 0x95, 0, 0, 0, 16, 0, 0}),
+         "at byte 4: expected the width and height"},
+        {"cut.sgi", bytes({0x01, 0xDA, 0, 1, 0, 2, 0, 16}), "at byte 6: expected xsize and ysize"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path(c.name), std::ios::binary) << c.content;
+        RasterImage image;
+        std::string message;
+        EXPECT_EQ(image.load(path(c.name).c_str(), false, &message), -1);
+        EXPECT_NE(message.find("the image could not be decoded: its header is damaged"),
+                  std::string::npos)
+            << message;
+        EXPECT_NE(message.find(c.where), std::string::npos) << message;
+        EXPECT_EQ(image.width(), -1);
+    }
+    // A whole one still loads.
+    RasterImage whole;
+    ASSERT_EQ(whole.load(fixture("palette.gif").c_str(), false), 0);
+}
+
 // A chunk that claims more bytes than the file holds is refused before the PNG library allocates
 // its claimed length (a damaged length asked for 1.6 GB); a chunk that fits is read as before.
 TEST_F(ImageSave, PngChunksRunningPastTheEndAreRefused) {

@@ -52,9 +52,13 @@ int fakeFrame(RasterImage& image, Scene&, const RenderView&) {
     return 0;
 }
 
-void countProgress(void*, int, int) {
-    if (fake->progressCalls++ == fake->abortAtProgressCall) setProgressAbort(true, 0);
-}
+// Counts the reports and raises the abort flag at the one the test asks for, as Escape would.
+class CountingWatcher : public ProgressWatcher {
+  public:
+    void progressed(int, int) override {
+        if (fake->progressCalls++ == fake->abortAtProgressCall) setProgressAbort(true, 0);
+    }
+};
 
 class SceneRendererTest : public ::testing::Test {
   protected:
@@ -68,7 +72,6 @@ class SceneRendererTest : public ::testing::Test {
         setProgressAbort(false, 0);
     }
     ~SceneRendererTest() override {
-        setProgressCallback(nullptr, nullptr);
         setProgressAbort(false, 0);
         fake = nullptr;
     }
@@ -156,18 +159,49 @@ TEST_F(SceneRendererTest, FieldsInterleaveTwoTimes) {
     }
 }
 
+// The caller's watch stops the render whether or not the view shows its progress: the render
+// never puts a watcher of its own in the caller's place.
 TEST_F(SceneRendererTest, EscapeDuringASecondPassGivesNoPicture) {
-    setProgressCallback(countProgress, nullptr);
+    for (const int showProgress : {0, 1}) {
+        SCOPED_TRACE(showProgress);
+        CountingWatcher counting;
+        ProgressWatch watch(&counting);
+        setProgressAbort(false, 0);
+        state.progressCalls = 0;
+        view.showProgress = static_cast<uint8_t>(showProgress);
+        view.motionBlurPasses = 3;
+        view.motionBlurShutter = 0.5;
+        // Progress calls: after the first frame, after pass 0, then pass 1.
+        state.abortAtProgressCall = 2;
+        int32_t elapsed = -1;
+        auto image = renderer.renderFrame(scene, view, &elapsed);
+        EXPECT_EQ(image, nullptr);
+        EXPECT_GE(elapsed, 0);
+        EXPECT_EQ(state.restoredTo, 10.0);
+        EXPECT_EQ(state.frame, 10.0);
+    }
+}
+
+// Without a watch of its caller's, a view that shows its progress is watched by the program's
+// watcher (Escape stops it); one that does not runs to its end.
+TEST_F(SceneRendererTest, AViewShowingProgressIsWatchedByTheProgramsWatcher) {
+    CountingWatcher program;
+    ProgressWatcher* kept = progressWatcher();
+    setProgressWatcher(&program);
     view.motionBlurPasses = 3;
     view.motionBlurShutter = 0.5;
-    // Progress calls: after the first frame, after pass 0, then pass 1.
-    state.abortAtProgressCall = 2;
-    int32_t elapsed = -1;
-    auto image = renderer.renderFrame(scene, view, &elapsed);
-    EXPECT_EQ(image, nullptr);
-    EXPECT_GE(elapsed, 0);
-    EXPECT_EQ(state.restoredTo, 10.0);
-    EXPECT_EQ(state.frame, 10.0);
+    for (const int showProgress : {0, 1}) {
+        SCOPED_TRACE(showProgress);
+        setProgressAbort(false, 0);
+        state.progressCalls = 0;
+        state.abortAtProgressCall = 2;
+        view.showProgress = static_cast<uint8_t>(showProgress);
+        auto image = renderer.renderFrame(scene, view);
+        EXPECT_EQ(image == nullptr, showProgress == 1);
+        EXPECT_EQ(state.progressCalls > 0, showProgress == 1);
+        EXPECT_FALSE(progressWatched());
+    }
+    setProgressWatcher(kept);
 }
 
 TEST_F(SceneRendererTest, AnExceptionInTheFrameIsAnAllocationFailure) {

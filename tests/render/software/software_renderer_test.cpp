@@ -315,11 +315,16 @@ TEST(SoftwareFrame, AbortStopsTheFrameAndDetachesMaps) {
     sun->setType(1);
     sun->setCastsShadow(true);
     // Raises the abort flag at the first report.
-    setProgressCallback([](void*, int, int) { setProgressAbort(true, 0); }, nullptr);
+    struct AbortAtOnce : ProgressWatcher {
+        void progressed(int, int) override { setProgressAbort(true, 0); }
+    } abortAtOnce;
     RasterImage image(8, 8, RasterImage::kFloat);
     RenderView view;
-    const int status = renderSoftwareFrame(image, studio.scene, view, optionsFor("cam", 2));
-    setProgressCallback(nullptr, nullptr);
+    int status = 0;
+    {
+        ProgressWatch watch(&abortAtOnce);
+        status = renderSoftwareFrame(image, studio.scene, view, optionsFor("cam", 2));
+    }
     setProgressAbort(false, 0);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(sun->shadowMap(), nullptr);

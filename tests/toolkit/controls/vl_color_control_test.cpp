@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/swapped_service.h"
 #include "tests/toolkit/controls/controls_test_support.h"
 #include "toolkit/controls/vl_fill.h"
 #include "toolkit/vl_draw_object.h"
@@ -14,12 +15,13 @@ namespace {
 using Reports = std::vector<std::string>;
 
 // A stand-in colour dialog: records what it was opened with and answers as told.
-struct FakeDialog {
+struct FakeDialog : ColorChooser {
     static inline int opened = 0;
     static inline plat::Rgb initial{};
     static inline bool accept = true;
     static inline plat::Rgb answer{};
-    static bool run(vlWindow*, plat::Rgb start, std::array<uint32_t, 16>&, plat::Rgb* chosen) {
+    bool chooseColor(vlWindow*, plat::Rgb start, std::array<uint32_t, 16>&,
+                     plat::Rgb* chosen) override {
         ++opened;
         initial = start;
         if (accept) *chosen = answer;
@@ -32,9 +34,9 @@ class ColorControlTest : public ::testing::Test {
     void SetUp() override {
         FakeDialog::opened = 0;
         FakeDialog::accept = true;
-        setColorDialogRunner(&FakeDialog::run);
     }
-    void TearDown() override { setColorDialogRunner(nullptr); }
+    FakeDialog dialog;
+    ff_test::SwappedService<ColorChooser> swap{colorChooser, setColorChooser, &dialog};
     void click(vlColorControl& c, int x = 5, int y = 5) {
         vlEvent e = mouseAt(&c, x, y);
         c.onMouseDown(e);

@@ -4,12 +4,13 @@
 
 #include "tests/toolkit/controls/controls_test_support.h"
 #include "toolkit/controls/vl_color_control.h"
+#include "toolkit/controls/vl_scrollbar.h"
 
 namespace {
 
 class ColorDialogTest : public ::testing::Test {
   protected:
-    void SetUp() override { setColorDialogRunner(nullptr); }
+    void SetUp() override { registerControlServices(); }
     void TearDown() override { setModalDialogHook(nullptr); }
     static void clickSwatch(vlColorControl& c) {
         vlEvent d = mouseAt(&c, 5, 5);

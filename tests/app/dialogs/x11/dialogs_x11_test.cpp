@@ -14,7 +14,6 @@
 #include "app/dialogs/lumi_prompts.h"
 #include "app/dialogs/lumi_startup_dialog.h"
 #include "app/dialogs/lumi_text_file_viewer.h"
-#include "app/dialogs/unattended_answers.h"
 #include "core/alert_message.h"
 #include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
@@ -22,6 +21,7 @@
 #include "project/project_prefs.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
+#include "tests/support/swapped_service.h"
 #include "tests/support/test_files.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_button.h"
@@ -186,7 +186,13 @@ TEST_F(DialogsX11Test, TheAboutWindowAndTheNoticeOnTheScreen) {
 // A run nobody watches answers every question at once, as one that could not be shown, and says
 // on standard error what was asked; a notice goes there too. Nothing waits for a click.
 TEST_F(DialogsX11Test, AnUnwatchedRunAnswersQuestionsOnStandardError) {
-    answerDialogsOnStandardError();
+    ff_test::SwappedService<ModalDialogAnswerer> keptAnswerer(
+        modalDialogAnswerer, setModalDialogAnswerer, modalDialogAnswerer());
+    ff_test::SwappedService<AlertPresenter> keptPresenter(alertPresenter, setAlertPresenter,
+                                                          alertPresenter());
+    // The notices go where the run's answers send them, not to the test's record.
+    setAlertMessageHandler(nullptr);
+    answerDialogsUnattended();
     ::testing::internal::CaptureStderr();
     const int answer = alertDialog(nullptr,
                                    "\rOne or more windows may be offscreen.\r\rWould you like to "
@@ -194,7 +200,6 @@ TEST_F(DialogsX11Test, AnUnwatchedRunAnswersQuestionsOnStandardError) {
                                    "Continue", "Reset", "Stop Asking", 0, "Offscreen Windows");
     alertMessage("\rThe scene could not be read.");
     const std::string said = ::testing::internal::GetCapturedStderr();
-    setModalDialogHook(nullptr);
     EXPECT_EQ(answer, kAlertCancel);
     EXPECT_NE(said.find("Offscreen Windows: One or more windows may be offscreen.  Would you like "
                         "to Continue"),

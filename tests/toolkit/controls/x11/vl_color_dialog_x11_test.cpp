@@ -7,6 +7,7 @@
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_color_control.h"
 #include "toolkit/controls/vl_color_dialog.h"
+#include "toolkit/controls/vl_scrollbar.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ XvfbEnvironment* gDialogXvfb = xvfbEnvironment();
 // A click on a swatch through the X server opens the modal colour dialog; Enter accepts it and
 // the swatch reports once.
 TEST(ColorDialogX11Test, SwatchClickOpensTheDialogAndEnterAccepts) {
-    setColorDialogRunner(nullptr);
+    registerControlServices();
     ReportingParent parent(vlRect(100, 80, 400, 200));
     ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(parent.handle()); }));
     vlColorControl swatch(vlRect(20, 20, 50, 42), &parent, "", 7,
