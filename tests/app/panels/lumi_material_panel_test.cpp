@@ -838,6 +838,64 @@ TEST_F(MaterialPanelTest, PreferencesCarryNoMaterialAndAProjectsBlockComesBackBy
     EXPECT_EQ(text_command_stream::blockText(*again), project);
 }
 
+// Opening a project runs the panels' refresh, applies the records read with the file, and
+// refreshes the panels once more: the editor ends on the project's current material, so a project
+// opened and saved unedited names the same material. Loose and binned alike, the material the
+// record brought back stays, untouched and still written with the scene.
+TEST_F(MaterialPanelTest, OpeningAProjectKeepsItsCurrentMaterialThroughEveryRefresh) {
+    const PanelMaker* program = panelMakers().maker(kMaterialEditorPanel);
+    ASSERT_NE(program, nullptr) << "the start-up unit registers no maker of panel 6";
+    PanelMakers makers;
+    makers.registerMaker(kMaterialEditorPanel, *program);
+    int32_t width = 1280, height = 1024;
+    auto* standard = dynamic_cast<MaterialX*>(project().findMaterial("defaultMtl"));
+    ASSERT_NE(standard, nullptr);
+    // "New Material.1" as the program saves a project whose editor material was never edited.
+    MaterialX::cloneNamed(&project(), "New Material.1", *standard);
+    binned("Slate");
+    for (const char* current : {"New Material.1", "Slate"}) {
+        SCOPED_TRACE(current);
+        std::string block =
+            " begin LumiMaterialPanelUIState\n  CurrentMaterial \"" + std::string(current) + "\"\n";
+        for (int i = 0; i < 10; ++i)
+            block += "  ChannelOpen " + std::to_string(i) + " 0\n";
+        block += " end LumiMaterialPanelUIState\n";
+        auto fm = std::make_unique<LumiFrameManager>(
+            makers, frame_manager_fakes::testEnvironment(&width, &height));
+        fm->createPanels(false, false);
+        auto* editor = dynamic_cast<LumiMaterialPanel*>(fm->panel(kMaterialEditorPanel));
+        ASSERT_NE(editor, nullptr);
+        const std::string written = text_command_stream::blockText(*fm);
+        const size_t at = written.find(" begin LumiMaterialPanelUIState\n");
+        const size_t end = written.find(" end LumiMaterialPanelUIState\n");
+        ASSERT_NE(at, std::string::npos) << written;
+        ASSERT_NE(end, std::string::npos) << written;
+        const std::string file =
+            written.substr(0, at) + block +
+            written.substr(end + std::string(" end LumiMaterialPanelUIState\n").size());
+        editor->run(PanelStep::dropEdited, 0);
+
+        // As the file is read, then as the project's opening refreshes and applies.
+        text_command_stream::TextIO io(file);
+        std::string token;
+        ASSERT_EQ(io.readTokenText(token), 0);
+        ASSERT_EQ(io.readTokenText(token), 0);
+        ASSERT_EQ(io.loadObject(fm.get()), 0) << commandErrorText;
+        fm->endBlockRead();
+        fm->refreshPanels(false);
+        fm->applyUIStates();
+        fm->refreshPanels(false);
+
+        ASSERT_NE(editor->editorMaterial(), nullptr);
+        EXPECT_STREQ(editor->editorMaterial()->name(), current);
+        EXPECT_EQ(editor->editorMaterial(), project().findMaterial(current));
+        EXPECT_EQ(editor->editorMaterial()->alwaysMark(), 1);
+        EXPECT_EQ(editor->nameField()->getText(), current);
+        EXPECT_EQ(text_command_stream::blockText(*fm), file);
+        editor->run(PanelStep::dropEdited, 0);
+    }
+}
+
 TEST_F(MaterialPanelTest, ChannelOpenLinesOutsideTheRowsAreSkipped) {
     struct Case {
         const char* lines;
