@@ -38,6 +38,7 @@
 #include "scene/undo_checkpoints.h"
 #include "tests/app/shell/frame_manager_fakes.h"
 #include "tests/project/libraries/swatch_fixture.h"
+#include "tests/support/scoped_object_scrap.h"
 #include "tests/support/text_command_stream.h"
 #include "tests/toolkit/controls/controls_test_support.h"
 #include "tests/toolkit/vl_test_support.h"
@@ -457,8 +458,8 @@ TEST_F(MaterialPanelTest, NothingSelectedDisablesTheBlockItems) {
 // scrap, a paste onto another block is one undo level and writes the material, duplicating
 // leaves the scrap holding the block, and Delete removes the selected block.
 TEST_F(MaterialPanelTest, ShaderBlocksCopyPasteDuplicateAndDelete) {
-    ObjectScrap scrap;
-    setObjectScrap(&scrap);
+    ff_test::ScopedObjectScrap own;
+    ObjectScrap& scrap = own.scrap();
     LumiMaterialStyle* record = binned("Marble");
     MaterialX& material = *record->material();
     material.colorChannel(0).appendLayer(nullptr).blendingAmount = 0.25;
@@ -512,7 +513,6 @@ TEST_F(MaterialPanelTest, ShaderBlocksCopyPasteDuplicateAndDelete) {
     EXPECT_TRUE(panel_->deleteSelection());
     EXPECT_EQ(colour.blockCount(), 2);
     EXPECT_EQ(material.colorChannel(0).layerCount(), 2);
-    setObjectScrap(nullptr);
 }
 
 // The options button opens the style's window (title and size by style) after one undo level;
@@ -938,6 +938,19 @@ TEST_F(MaterialPanelTest, AnUnknownMaterialNameGivesANewMaterial) {
     LumiMaterialPanelUIState named;
     ASSERT_EQ(text_command_stream::readInto(named, "CurrentMaterial \"Unused\"\n"), 0);
     EXPECT_EQ(unused->alwaysMark(), 1);
+}
+
+// The program's one clipboard, made at start-up, is there for every test of the process: the tests
+// before this one that copied through a clipboard of their own gave the program's back.
+TEST_F(MaterialPanelTest, TheProgramsClipboardOutlivesTheTestsThatBorrowIt) {
+    ObjectScrap* program = objectScrap();
+    ASSERT_NE(program, nullptr) << "an earlier test of this process took the clipboard away";
+    {
+        ff_test::ScopedObjectScrap own;
+        EXPECT_EQ(own.previous(), program);
+        EXPECT_EQ(objectScrap(), &own.scrap());
+    }
+    EXPECT_EQ(objectScrap(), program);
 }
 
 }  // namespace lumi_material_panel_test
