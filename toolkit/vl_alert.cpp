@@ -135,9 +135,12 @@ class DialogEdit : public vlControl {
         font.select(&off);
         vlRect t = r;
         t.inset(3, 2);
+        // The selection as the edit fields mark it: a light blue ground that the dark text stays
+        // readable on (an inverted box turned it black under black text).
         if (selected_ && !text_.empty()) {
             vlRect sel(t.left(), t.top(), t.left() + off.textWidth(text_.c_str()), t.bottom());
-            off.invertRect(sel);
+            vlBrush selection(51 * 257, 153 * 257, 255 * 257);
+            off.fillRect(sel, selection);
         }
         vlBrush ink(0, 0, 0);
         ink.select(&off);

@@ -567,6 +567,16 @@ void LumiMaterialPanel::loadRow(LumiMaterialChannel& row, MaterialChannel& chann
 }
 
 void LumiMaterialPanel::refreshFromScene() {
+    // Closing a project lets go of the editor swatch, so one still here was given to the editor
+    // in this scene: the project's own current material, brought back by its record when it was
+    // opened. Swapping it for a new one would rename the project's material at every open.
+    SceneX* scene = currentProgramScene();
+    SceneMember* material = editorSwatch_ != nullptr ? editorSwatch_->member() : nullptr;
+    if (scene != nullptr && material != nullptr &&
+        scene->findMaterial(material->name()) == material) {
+        editSwatch(editorSwatch_);
+        return;
+    }
     editSwatch(editorSwatch_);
     editSwatch(nullptr);
 }

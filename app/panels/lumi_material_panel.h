@@ -88,7 +88,8 @@ class LumiMaterialPanel : public vlPanelChild, public ProjectPanel {
     void loadChannelRows();
     // Stacks the visible rows and sets the content height; the bottom of the last row.
     int layoutRows(bool notify);
-    // A new material for a new or opened project (an edited loose one offered for keeping first).
+    // A new material for a new or opened project (an edited loose one offered for keeping first);
+    // a material of the current scene already in the editor stays.
     void refreshFromScene();
     void refreshSwatchPreview();
     bool showMaterialName(bool update);

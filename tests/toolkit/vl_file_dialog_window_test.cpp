@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/file_types.h"
+#include "platform/draw/canvas.h"
+#include "platform/window/native_window.h"
 #include "tests/support/test_files.h"
 #include "tests/toolkit/vl_test_support.h"
 #include "toolkit/vl_loop.h"
@@ -189,6 +191,50 @@ TEST_F(VlFileDialogWindowTest, SaveTakesTheChosenFilterAndAsksBeforeReplacing) {
     EXPECT_EQ(alerts, (Lines{"pic.png already exists.\rDo you want to replace it?",
                              "pic.png already exists.\rDo you want to replace it?"}));
     EXPECT_EQ(chooser.path(), art + "/pic.png");
+}
+
+// A proposed name comes selected, so that typing replaces it: the selection is drawn as a light
+// ground under the dark letters, never as a dark box that hides them.
+TEST_F(VlFileDialogWindowTest, ASelectedProposedNameStaysReadable) {
+    int dark = 0, light = 0, marked = 0, area = 0;
+    user = [&](vlFileDialog& d) {
+        vlWindow* field = nullptr;
+        for (vlWindow* child : d.children())
+            if (child->windowId() == vlFileDialog::kNameItem) field = child;
+        ASSERT_NE(field, nullptr);
+        d.redrawTree(true);
+        // The field's own surface, or the dialog's where the field draws into it.
+        int dx = 0, dy = 0;
+        plat::Surface* s = field->handle() ? plat::windowSurface(field->handle()) : nullptr;
+        if (s == nullptr) {
+            vlRect r;
+            field->bounds(&r);
+            dx = r.left();
+            dy = r.top();
+            s = plat::windowSurface(d.handle());
+        }
+        ASSERT_NE(s, nullptr);
+        // Where "title" stands: from the field's inner edge over its first letters' width.
+        for (int y = dy + 4; y < dy + 14; ++y) {
+            for (int x = dx + 4; x < dx + 20; ++x) {
+                const plat::Rgb p = s->pixel(x, y);
+                ++area;
+                if (p.r < 60 && p.g < 60 && p.b < 60) ++dark;
+                if (p.r > 200 && p.g > 200 && p.b > 200) ++light;
+                if (p.b > 200 && p.r < 120) ++marked;
+            }
+        }
+        d.press(2);
+    };
+    const int types[] = {kFileTypePng};
+    vlFileChoice chooser;
+    int type = 0, index = 0;
+    EXPECT_FALSE(chooser.chooseSaveFile(1, types, "Save the picture", "title", &type, &index));
+    ASSERT_GT(area, 0);
+    EXPECT_GT(dark, 0) << "no letters";
+    EXPECT_LT(dark, area / 2) << "the selected name is a dark box";
+    EXPECT_GT(marked, area / 4) << "the name is not shown selected";
+    EXPECT_EQ(light, 0) << "the selection leaves white ground under the name";
 }
 
 }  // namespace vl_file_dialog_window_test

@@ -198,6 +198,80 @@ class FacetforgeProgram : public program_window::ProgramFixture<> {
         return -1;
     }
 
+    // The program started on the fixture's copy of the bundled project, its menu bar drawn and
+    // idle; the main window's top left.
+    void startOnTheFixturesCopy(int* x, int* y) {
+        start(path("p.vlp"));
+        const std::string window = mainWindow();
+        ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
+        origin(window, x, y);
+        ASSERT_TRUE(waitForMenuBar(*x, *y)) << "the menu bar was never drawn";
+        waitForWindowStill();
+    }
+    // File > Open Scene... with the file's whole path typed into the open dialog's name line
+    // and Return; false when the dialog never came or stayed open. The dialog runs a loop of its
+    // own, so nothing waits for the program's idle marks until it has gone.
+    bool openFromFileMenu(int x, int y, const std::string& file) {
+        click(x + 20, y + 10);
+        if (std::system(("xdotool mousemove " + std::to_string(x + 60) + " " +
+                         std::to_string(y + 51) + " click 1")
+                            .c_str()) != 0)
+            return false;
+        const std::string title = "Select Stridemaker Scene file";
+        if (windowsNamed(title, 30000).empty()) return false;
+        if (std::system(("xdotool type --delay 20 '" + file + "'").c_str()) != 0) return false;
+        if (std::system("xdotool key Return") != 0) return false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!windowsNamed(title, 0).empty() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!windowsNamed(title, 0).empty()) return false;
+        return waitForIdle();
+    }
+    // In the Main Camera view (upper right): a click beside the "F" gives the view the keyboard,
+    // "o" is Object mode, a click selects the text and a press past the double-click time drags
+    // its stem (the once-a-run Tweak warning answered, then dragged again); Control+Z and "c" for
+    // Camera mode, in which the project was saved.
+    void dragALetterAndUndo(int x, int y) {
+        const int fx = x + 633, fy = y + 310;
+        const std::string at = std::to_string(fx) + " " + std::to_string(fy);
+        click(fx + 100, fy + 100);
+        ASSERT_EQ(std::system("xdotool key o"), 0);
+        waitForWindowStill();
+        click(fx, fy);
+        // Past the double-click time: a press soon after the click would open the text's dialog.
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        const auto drag = [&] {
+            return std::system(("xdotool mousemove " + at +
+                                " mousedown 1 mousemove_relative 20 0 sleep 0.2 "
+                                "mousemove_relative 20 30 sleep 0.2 mouseup 1")
+                                   .c_str());
+        };
+        ASSERT_EQ(drag(), 0);
+        const std::vector<std::string> warning = windowsNamed("Attention !", 10000);
+        ASSERT_EQ(warning.size(), 1u) << "the first drag of the run gave no Tweak warning";
+        ASSERT_EQ(std::system("xdotool key Return"), 0);
+        waitForWindowStill();
+        const std::vector<plat::Rgb> before = capture(x_, y_, width_, height_);
+        ASSERT_EQ(drag(), 0);
+        ASSERT_TRUE(waitForChange(before)) << "the drag moved nothing";
+        ASSERT_EQ(std::system("xdotool key ctrl+z"), 0);
+        waitForWindowStill();
+        ASSERT_EQ(std::system("xdotool key c"), 0);
+        waitForWindowStill();
+    }
+    // Control+S with the project's file gone first, so that only the save can bring it back; what
+    // the file holds then (empty when nothing was saved or a name was asked for).
+    std::string saveWithControlS() {
+        std::filesystem::remove(path("title.vlp"));
+        if (std::system("xdotool key ctrl+s") != 0) return std::string();
+        waitForIdle();
+        if (!windowsNamed("Save As", 0).empty()) {
+            ADD_FAILURE() << "Control+S asked for a name";
+            return std::string();
+        }
+        return std::filesystem::exists(path("title.vlp")) ? get(path("title.vlp")) : std::string();
+    }
+
     int idle_ = -1;
     std::string marks_;  // what was read of the idle marks past the last whole line
     int x_ = 0, y_ = 0, width_ = 1, height_ = 1;
@@ -346,55 +420,18 @@ TEST_F(FacetforgeProgram, EditUndoByTwoClicksPutsATumbledCameraBack) {
     EXPECT_TRUE(same(before, shot())) << "Edit > Undo did not put the camera back";
 }
 
-// What a user does with the bundled project: the program started on it, as the desktop and
-// ./run.sh start it, a letter dragged in Object mode (a click selects it first; the once-a-run
-// Tweak warning is answered), Control+Z, Camera mode again, then Control+S: the project is saved
-// to its own file without a question, and the file holds the bundled project's own bytes again.
+// What a user does with the bundled project reached through File > Open after the start: a letter
+// dragged in Object mode, Control+Z, Camera mode again, then Control+S. The project is saved to
+// the file it was opened from without a question, and the file holds the bundled project's own
+// bytes again (the bundled file was saved by the program after such an undone drag).
 TEST_F(FacetforgeProgram, ADraggedLetterUndoneSavesTheProjectAsItWas) {
     const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
     put(path("title.vlp"), bundled);
-    start(path("title.vlp"));
-    const std::string window = mainWindow();
-    ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
     int x = 0, y = 0;
-    origin(window, &x, &y);
-    ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
-    waitForWindowStill();
-    // The stem of the "F" in the Main Camera view (upper right); a click beside it gives the view
-    // the keyboard, and "o" is Object mode.
-    const int fx = x + 633, fy = y + 310;
-    const std::string at = std::to_string(fx) + " " + std::to_string(fy);
-    click(fx + 100, fy + 100);
-    ASSERT_EQ(std::system("xdotool key o"), 0);
-    waitForWindowStill();
-    click(fx, fy);
-    // Past the double-click time: a press soon after the click would open the text's dialog.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const auto drag = [&] {
-        return std::system(("xdotool mousemove " + at +
-                            " mousedown 1 mousemove_relative 20 0 sleep 0.2 mousemove_relative "
-                            "20 30 sleep 0.2 mouseup 1")
-                               .c_str());
-    };
-    ASSERT_EQ(drag(), 0);
-    const std::vector<std::string> warning = windowsNamed("Attention !", 10000);
-    ASSERT_EQ(warning.size(), 1u) << "the first drag of the run gave no Tweak warning";
-    ASSERT_EQ(std::system("xdotool key Return"), 0);
-    waitForWindowStill();
-    const std::vector<plat::Rgb> before = capture(x_, y_, width_, height_);
-    ASSERT_EQ(drag(), 0);
-    ASSERT_TRUE(waitForChange(before)) << "the drag moved nothing";
-    ASSERT_EQ(std::system("xdotool key ctrl+z"), 0);
-    waitForWindowStill();
-    // Back to Camera mode, in which the project was saved.
-    ASSERT_EQ(std::system("xdotool key c"), 0);
-    waitForWindowStill();
-    // The file goes, so that only the save can bring it back.
-    std::filesystem::remove(path("title.vlp"));
-    ASSERT_EQ(std::system("xdotool key ctrl+s"), 0);
-    waitForWindowStill();
-    EXPECT_TRUE(windowsNamed("Save As", 0).empty()) << "Control+S asked for a name";
-    const std::string after = get(path("title.vlp"));
+    ASSERT_NO_FATAL_FAILURE(startOnTheFixturesCopy(&x, &y));
+    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
+    ASSERT_NO_FATAL_FAILURE(dragALetterAndUndo(x, y));
+    const std::string after = saveWithControlS();
     ASSERT_FALSE(after.empty()) << "Control+S saved nothing to the project's file";
     // Compared as a whole, without printing two projects on a failure; the file saved is kept
     // beside the temporary folder for the diff.
@@ -404,6 +441,33 @@ TEST_F(FacetforgeProgram, ADraggedLetterUndoneSavesTheProjectAsItWas) {
         put(kept, after);
         ADD_FAILURE() << "the undone drag left the project changed: diff " << FF_EXAMPLES_DIR
                       << "/title.vlp " << kept;
+    }
+}
+
+// A project opened through File > Open and saved with no edit, then opened and saved again, gives
+// the same bytes both times; the Material Editor keeps the project's current material on open
+// rather than naming a new one in the file.
+TEST_F(FacetforgeProgram, OpeningAndSavingWithoutEditsKeepsTheBytes) {
+    put(path("title.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+    int x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(startOnTheFixturesCopy(&x, &y));
+    std::vector<std::string> saved;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open failed " << round;
+        saved.push_back(saveWithControlS());
+        ASSERT_FALSE(saved.back().empty()) << "Control+S saved nothing " << round;
+    }
+    EXPECT_NE(saved[0].find("CurrentMaterial \"New Material.1\""), std::string::npos)
+        << "the bundled project's current material was not kept";
+    if (saved[0] != saved[1]) {
+        const auto keep = [](const std::string& name, const std::string& text) {
+            const std::string kept = (std::filesystem::temp_directory_path() / name).string();
+            put(kept, text);
+            return kept;
+        };
+        ADD_FAILURE() << "opened and saved again unedited, the project changed: diff "
+                      << keep("opened-once.vlp", saved[0]) << " "
+                      << keep("opened-twice.vlp", saved[1]);
     }
 }
 

@@ -38,6 +38,7 @@
 #include "scene/undo_checkpoints.h"
 #include "tests/app/shell/frame_manager_fakes.h"
 #include "tests/project/libraries/swatch_fixture.h"
+#include "tests/support/scoped_object_scrap.h"
 #include "tests/support/text_command_stream.h"
 #include "tests/toolkit/controls/controls_test_support.h"
 #include "tests/toolkit/vl_test_support.h"
@@ -457,8 +458,8 @@ TEST_F(MaterialPanelTest, NothingSelectedDisablesTheBlockItems) {
 // scrap, a paste onto another block is one undo level and writes the material, duplicating
 // leaves the scrap holding the block, and Delete removes the selected block.
 TEST_F(MaterialPanelTest, ShaderBlocksCopyPasteDuplicateAndDelete) {
-    ObjectScrap scrap;
-    setObjectScrap(&scrap);
+    ff_test::ScopedObjectScrap own;
+    ObjectScrap& scrap = own.scrap();
     LumiMaterialStyle* record = binned("Marble");
     MaterialX& material = *record->material();
     material.colorChannel(0).appendLayer(nullptr).blendingAmount = 0.25;
@@ -512,7 +513,6 @@ TEST_F(MaterialPanelTest, ShaderBlocksCopyPasteDuplicateAndDelete) {
     EXPECT_TRUE(panel_->deleteSelection());
     EXPECT_EQ(colour.blockCount(), 2);
     EXPECT_EQ(material.colorChannel(0).layerCount(), 2);
-    setObjectScrap(nullptr);
 }
 
 // The options button opens the style's window (title and size by style) after one undo level;
@@ -838,6 +838,64 @@ TEST_F(MaterialPanelTest, PreferencesCarryNoMaterialAndAProjectsBlockComesBackBy
     EXPECT_EQ(text_command_stream::blockText(*again), project);
 }
 
+// Opening a project runs the panels' refresh, applies the records read with the file, and
+// refreshes the panels once more: the editor ends on the project's current material, so a project
+// opened and saved unedited names the same material. Loose and binned alike, the material the
+// record brought back stays, untouched and still written with the scene.
+TEST_F(MaterialPanelTest, OpeningAProjectKeepsItsCurrentMaterialThroughEveryRefresh) {
+    const PanelMaker* program = panelMakers().maker(kMaterialEditorPanel);
+    ASSERT_NE(program, nullptr) << "the start-up unit registers no maker of panel 6";
+    PanelMakers makers;
+    makers.registerMaker(kMaterialEditorPanel, *program);
+    int32_t width = 1280, height = 1024;
+    auto* standard = dynamic_cast<MaterialX*>(project().findMaterial("defaultMtl"));
+    ASSERT_NE(standard, nullptr);
+    // "New Material.1" as the program saves a project whose editor material was never edited.
+    MaterialX::cloneNamed(&project(), "New Material.1", *standard);
+    binned("Slate");
+    for (const char* current : {"New Material.1", "Slate"}) {
+        SCOPED_TRACE(current);
+        std::string block =
+            " begin LumiMaterialPanelUIState\n  CurrentMaterial \"" + std::string(current) + "\"\n";
+        for (int i = 0; i < 10; ++i)
+            block += "  ChannelOpen " + std::to_string(i) + " 0\n";
+        block += " end LumiMaterialPanelUIState\n";
+        auto fm = std::make_unique<LumiFrameManager>(
+            makers, frame_manager_fakes::testEnvironment(&width, &height));
+        fm->createPanels(false, false);
+        auto* editor = dynamic_cast<LumiMaterialPanel*>(fm->panel(kMaterialEditorPanel));
+        ASSERT_NE(editor, nullptr);
+        const std::string written = text_command_stream::blockText(*fm);
+        const size_t at = written.find(" begin LumiMaterialPanelUIState\n");
+        const size_t end = written.find(" end LumiMaterialPanelUIState\n");
+        ASSERT_NE(at, std::string::npos) << written;
+        ASSERT_NE(end, std::string::npos) << written;
+        const std::string file =
+            written.substr(0, at) + block +
+            written.substr(end + std::string(" end LumiMaterialPanelUIState\n").size());
+        editor->run(PanelStep::dropEdited, 0);
+
+        // As the file is read, then as the project's opening refreshes and applies.
+        text_command_stream::TextIO io(file);
+        std::string token;
+        ASSERT_EQ(io.readTokenText(token), 0);
+        ASSERT_EQ(io.readTokenText(token), 0);
+        ASSERT_EQ(io.loadObject(fm.get()), 0) << commandErrorText;
+        fm->endBlockRead();
+        fm->refreshPanels(false);
+        fm->applyUIStates();
+        fm->refreshPanels(false);
+
+        ASSERT_NE(editor->editorMaterial(), nullptr);
+        EXPECT_STREQ(editor->editorMaterial()->name(), current);
+        EXPECT_EQ(editor->editorMaterial(), project().findMaterial(current));
+        EXPECT_EQ(editor->editorMaterial()->alwaysMark(), 1);
+        EXPECT_EQ(editor->nameField()->getText(), current);
+        EXPECT_EQ(text_command_stream::blockText(*fm), file);
+        editor->run(PanelStep::dropEdited, 0);
+    }
+}
+
 TEST_F(MaterialPanelTest, ChannelOpenLinesOutsideTheRowsAreSkipped) {
     struct Case {
         const char* lines;
@@ -880,6 +938,19 @@ TEST_F(MaterialPanelTest, AnUnknownMaterialNameGivesANewMaterial) {
     LumiMaterialPanelUIState named;
     ASSERT_EQ(text_command_stream::readInto(named, "CurrentMaterial \"Unused\"\n"), 0);
     EXPECT_EQ(unused->alwaysMark(), 1);
+}
+
+// The program's one clipboard, made at start-up, is there for every test of the process: the tests
+// before this one that copied through a clipboard of their own gave the program's back.
+TEST_F(MaterialPanelTest, TheProgramsClipboardOutlivesTheTestsThatBorrowIt) {
+    ObjectScrap* program = objectScrap();
+    ASSERT_NE(program, nullptr) << "an earlier test of this process took the clipboard away";
+    {
+        ff_test::ScopedObjectScrap own;
+        EXPECT_EQ(own.previous(), program);
+        EXPECT_EQ(objectScrap(), &own.scrap());
+    }
+    EXPECT_EQ(objectScrap(), program);
 }
 
 }  // namespace lumi_material_panel_test

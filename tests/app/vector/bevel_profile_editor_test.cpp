@@ -25,6 +25,7 @@
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "tests/geometry/curve_builders.h"
+#include "tests/support/scoped_object_scrap.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 
@@ -385,9 +386,8 @@ TEST_F(LockedBevelTest, CancelThrowsTheEditAway) {
 }
 
 TEST_F(BevelProfileEditorTest, PasteAppendsTheScrapToTheBevel) {
-    ObjectScrap ownScrap;
-    ObjectScrap* scrap = &ownScrap;
-    setObjectScrap(scrap);
+    ff_test::ScopedObjectScrap own;
+    ObjectScrap* scrap = &own.scrap();
     editor.buildTempProfiles(true);
     const std::string before = outlineText(bevel);
     const int levels = undoLevels();
@@ -404,7 +404,6 @@ TEST_F(BevelProfileEditorTest, PasteAppendsTheScrapToTheBevel) {
     EXPECT_NEAR(pasted.y, 10, 1e-9);
     EXPECT_EQ(outlineText(bevel), outlineText(dynamic_cast<Profile*>(drawn->findProfile("bevel"))));
     EXPECT_EQ(host.edits, 1);
-    setObjectScrap(nullptr);
 }
 
 TEST_F(BevelProfileEditorTest, OneUndoLevelPerSnapshot) {

@@ -31,6 +31,7 @@
 #include "scene/undo_history.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/support/recorded_alerts.h"
+#include "tests/support/scoped_object_scrap.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 #include "toolkit/vl_drag_ctl.h"
@@ -346,8 +347,7 @@ TEST_F(ProfileViewTest, PressOnALockedBevelDeclinedChangesNothing) {
 // Copy, Duplicate, Cut and Paste work on the shapes of the bevel copies and reach the style's
 // bevel; without an edited object there is nothing to paste into.
 TEST_F(ProfileViewTest, EditCommandsWorkOnTheBevelShapes) {
-    ObjectScrap scrap;
-    setObjectScrap(&scrap);
+    ff_test::ScopedObjectScrap own;
     CompositeCurve2& shape = view_->editor().perimCopy()->outline()->shapes[0];
     shape.selected = 1;
     shape.selectAllPoints(nullptr, true);
@@ -377,7 +377,6 @@ TEST_F(ProfileViewTest, EditCommandsWorkOnTheBevelShapes) {
     scene_->clearSelection(false);
     view_->setViewMembers(DynArray<NameHandle>());
     EXPECT_FALSE(view_->paste(0, 0));
-    setObjectScrap(nullptr);
 }
 
 // Six docks of which dock 0 holds a material.

@@ -34,6 +34,7 @@
 #include "scene/undo_history.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/support/recorded_alerts.h"
+#include "tests/support/scoped_object_scrap.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_command_stream.h"
 #include "text/text_block.h"
@@ -1067,14 +1068,12 @@ TEST_F(VectorViewTest, CopyPutsSelectedShapesOnTheScrap) {
     outlineOfObject(object).shapes[1].selected = 1;
     view_->setVectorTool(kArrow, 43);
     view_->updateSelectionFrame(true);
-    ObjectScrap scrap;
-    setObjectScrap(&scrap);
+    ff_test::ScopedObjectScrap own;
     EXPECT_FALSE(view_->pasteCurvesOnNewLayer());
     EXPECT_TRUE(view_->copy());
     ASSERT_EQ(objectScrap()->curveScrap().size(), 1u);
     EXPECT_TRUE(view_->canPaste());
     EXPECT_EQ(objectScrap()->curveScrap()[0].baseCurves[0].points[0].x, 20.0);
-    setObjectScrap(nullptr);
 }
 
 // Drawing while a track is soloed needs the soloed object selected.
