@@ -557,7 +557,10 @@ void LumiAnimTimelinePanel::hideMotionPaths() {
         scenes->sceneRenderer().renderView().displayPathType = 4;
     stopPlayback();
     if (tracks_ != nullptr) setCurrentFrame(tracks_->ruler()->currentFrame(), false);
-    if (ProjectPanel* preview = projectPanel(kPreviewPanel)) preview->run(PanelStep::refresh, 1);
+    if (ProjectPanel* preview = projectPanel(kPreviewPanel)) {
+        preview->run(PanelStep::update, 1);
+        preview->run(PanelStep::refresh, 1);
+    }
 }
 
 // --- poses ---

@@ -328,5 +328,6 @@ void LumiAnimTimelinePanel::toggleMotionPaths() {
     paths->toggle();
     if (RenderView* view = projectView())
         view->displayPathType = paths->isDown() ? static_cast<int32_t>(3) : static_cast<int32_t>(4);
-    if (ProjectPanel* preview = projectPanel(kPreviewPanel)) preview->run(PanelStep::refresh, 1);
+    // The preview's views take the project's path display and draw again.
+    if (ProjectPanel* preview = projectPanel(kPreviewPanel)) preview->run(PanelStep::update, 1);
 }

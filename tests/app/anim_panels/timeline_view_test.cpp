@@ -8,6 +8,7 @@
 
 #include "core/dyn_array.h"
 #include "project/lumi_scene_manager.h"
+#include "project/panel_registry.h"
 #include "render/gl/motion_paths.h"
 #include "render/output/scene_renderer.h"
 #include "scene/default_scene_services.h"
@@ -300,12 +301,22 @@ TEST_F(TimelineView, TheMotionPathSwitchSetsTheProjectsPathDisplay) {
     setSceneManager(&project);
     RenderView& view = project.sceneRenderer().renderView();
     view.displayPathType = 1;
+    // The preview's views copy the project's display when the preview updates.
+    struct Preview : ProjectPanel {
+        std::vector<std::string> steps;
+        void run(PanelStep step, int argument) override {
+            if (step == PanelStep::update) steps.push_back("update " + std::to_string(argument));
+        }
+    } preview;
+    ProjectPanel* keptPreview = projectPanel(kPreviewPanel);
+    registerProjectPanel(kPreviewPanel, &preview);
     open();
     vlPictureButton* paths = panel->button(LumiAnimTimelinePanel::kMotionPaths);
     EXPECT_TRUE(paths->isDown());
     panel->sendCommand(LumiAnimTimelinePanel::kMotionPaths, 0, kEventCommand);
     EXPECT_FALSE(paths->isDown());
     EXPECT_EQ(view.displayPathType, 4);
+    EXPECT_EQ(preview.steps, std::vector<std::string>{"update 1"});
     panel->sendCommand(LumiAnimTimelinePanel::kMotionPaths, 0, kEventCommand);
     EXPECT_TRUE(paths->isDown());
     EXPECT_EQ(view.displayPathType, 3);
@@ -319,6 +330,7 @@ TEST_F(TimelineView, TheMotionPathSwitchSetsTheProjectsPathDisplay) {
     panel->refreshPanel();
     EXPECT_FALSE(paths->isDown());
     panel.reset();
+    registerProjectPanel(kPreviewPanel, keptPreview);
     setSceneManager(nullptr);
 }
 
