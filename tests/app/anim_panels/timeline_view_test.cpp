@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/anim_panels/timeline_motion_paths.h"
 #include "core/dyn_array.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
@@ -335,9 +336,8 @@ TEST_F(TimelineView, TheMotionPathSwitchSetsTheProjectsPathDisplay) {
 }
 
 TEST_F(TimelineView, TheProgramsMotionPathsFollowTheSceneManagersTimeline) {
-    // Installed at start-up over the scene manager's track manager; without one, no rows.
-    MotionPathTracks* tracks = motionPathTracks();
-    ASSERT_NE(tracks, nullptr);
+    // Over the scene manager's track manager as it stands at each call; without one, no rows.
+    MotionPathTracks* tracks = &timelineMotionPaths();
     ASSERT_EQ(sceneManager(), nullptr);
     EXPECT_EQ(tracks->rowCount(), 0);
     LumiSceneManager project;
