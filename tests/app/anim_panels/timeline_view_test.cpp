@@ -10,6 +10,7 @@
 #include "core/dyn_array.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
+#include "project/project_undo.h"
 #include "render/gl/motion_paths.h"
 #include "render/output/scene_renderer.h"
 #include "scene/default_scene_services.h"
@@ -129,6 +130,29 @@ TEST_F(TimelineView, ZoomKeysChangeTheShownSpanWithOneUndoLevel) {
             EXPECT_EQ(manager.sceneVisibleFrameEnd(), c.viewEnd) << where;
         }
     }
+}
+
+// Undo's refresh reaches the timeline: the restored span shows in the ruler and the rows without
+// anything else refreshing the panel.
+TEST_F(TimelineView, AnUndoneZoomShowsAtOnce) {
+    LumiSceneManager project;
+    setSceneManager(&project);
+    project.setTrackManager(&manager);
+    track("Logo", "P10-29 T30-59 P60-89");
+    manager.setSceneCurrentFrame(40);
+    open();
+    const int barLeft = area().barRect(0, 0).left();
+    fromArea(LumiAnimTimelinePanel::kZoomIn, 0, kEventCommand);
+    ASSERT_EQ(rulerView(), "20-70");
+    DynArray<SceneMember*> list(4, 4);
+    refreshAfterUndo(undoStep(scene.get(), list));
+    EXPECT_EQ(visible(), "0-100");
+    EXPECT_EQ(rulerView(), "0-100");
+    EXPECT_EQ(area().barRect(0, 0).left(), barLeft);
+    EXPECT_EQ(area().timeScrollBar()->position(), 0);
+    panel.reset();
+    project.setTrackManager(nullptr);
+    setSceneManager(nullptr);
 }
 
 TEST_F(TimelineView, TheTimeScrollsFromFrameZeroToTwoSecondsPastTheLastUsedFrame) {
