@@ -17,6 +17,7 @@
 #include "app/anim_panels/lumi_output_panel.h"
 #include "app/anim_panels/lumi_render_panel.h"
 #include "app/anim_panels/output_panel_host.h"
+#include "app/anim_panels/timeline_motion_paths.h"
 #include "app/anim_panels/timeline_panel.h"
 #include "app/anim_panels/timeline_panel_services.h"
 #include "app/controls/lumi_tool_shelf.h"
@@ -533,6 +534,8 @@ void registerLibraries() {
     // app/anim_panels: the Animation Timeline (panel 2), and what the track manager and undo wait
     // for from it (over the shell's answers to questions)
     installTimelinePanelServices();
+    // app/anim_panels: the views' motion paths over the program's timeline
+    setMotionPathTracks(&timelineMotionPaths());
     PanelMaker timeline;
     timeline.make = [](const vlRect& bounds, vlWindow* parent) -> std::unique_ptr<vlPanelChild> {
         return std::make_unique<LumiAnimTimelinePanel>(bounds, parent, nullptr);

@@ -360,8 +360,10 @@ TEST_F(TimelineView, TheMotionPathSwitchSetsTheProjectsPathDisplay) {
 }
 
 TEST_F(TimelineView, TheProgramsMotionPathsFollowTheSceneManagersTimeline) {
-    // Over the scene manager's track manager as it stands at each call; without one, no rows.
+    // Installed at start-up over the scene manager's track manager as it stands at each call;
+    // without one, no rows.
     MotionPathTracks* tracks = &timelineMotionPaths();
+    EXPECT_EQ(motionPathTracks(), tracks);
     ASSERT_EQ(sceneManager(), nullptr);
     EXPECT_EQ(tracks->rowCount(), 0);
     LumiSceneManager project;
