@@ -59,19 +59,18 @@ LumiTrackArea::LumiTrackArea(const vlRect& bounds, vlWindow* parent, LumiTrackMa
         std::make_unique<vlEditField>(vlRect(85, 2, 85 + 90, 2 + 22), this, kFrameFieldId, false,
                                       false, false, false, false, false, false, false, true);
     // Zoom out, zoom in and zoom to fit, 25 x 16 each; layout places them along the bottom.
-    auto zoomKey = [this](int32_t id, int32_t normal, int32_t pressed, const char* tooltip) {
+    auto zoomKey = [this](int32_t id, int32_t normal, int32_t pressed) {
         auto key = std::make_unique<TransportButton>(vlRect(0, 0, 25, 16), this, id);
         key->setPicture1(normal);
         key->setPicture4(normal);
         key->setPicture2(pressed);
         key->setPicture3(pressed);
         key->setPicture5(pressed);
-        key->setTooltip(tooltip, false);
         return key;
     };
-    zoomOut_ = zoomKey(kZoomOutId, 1070, 1072, "Zoom Out");
-    zoomIn_ = zoomKey(kZoomInId, 1071, 1069, "Zoom In");
-    zoomToFit_ = zoomKey(kZoomToFitId, 1505, 1506, "Zoom To Fit");
+    zoomOut_ = zoomKey(kZoomOutId, 1070, 1072);
+    zoomIn_ = zoomKey(kZoomInId, 1071, 1069);
+    zoomToFit_ = zoomKey(kZoomToFitId, 1505, 1506);
     timeScroll_ = std::make_unique<vlScrollbar>(vlRect(275, 0, 375, 16), this, kTimeScrollId, false,
                                                 0, 10, 0);
     rowScroll_ = std::make_unique<vlScrollbar>(vlRect(0, kRowsTop, 16, 100), this, kRowScrollId,
