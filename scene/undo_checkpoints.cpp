@@ -70,6 +70,9 @@ SceneX* sceneOf(const SceneMember* member) {
 // numbered name and come back into the live scene as a new member on undo.
 bool alreadyCopied(SceneX* snapshot, const SceneMember* member) {
     SceneMember* present = snapshot->findMember(member->name());
+    // The snapshot's own animation globals bear the live ones' name from the start; copying takes
+    // the settings into them in place.
+    if (present != nullptr && present == snapshot->animGlobals()) return false;
     return present != nullptr && std::strcmp(present->className(), member->className()) == 0;
 }
 

@@ -3,6 +3,7 @@
 #include "core/dyn_array.h"
 #include "scene/merge_mode.h"
 
+class NameHandle;
 class SceneMember;
 class SceneX;
 class UndoHistory;

@@ -19,6 +19,7 @@
 #include "app/anim_panels/lumi_render_window.h"
 #include "app/anim_panels/movie_settings_dialog.h"
 #include "app/anim_panels/output_panel_host.h"
+#include "app/anim_panels/timeline_motion_paths.h"
 #include "app/anim_panels/timeline_panel.h"
 #include "app/anim_panels/timeline_panel_services.h"
 #include "app/controls/lumi_tool_shelf.h"
@@ -586,6 +587,8 @@ void registerLibraries() {
     // app/anim_panels: the Animation Timeline (panel 2), and what the track manager and undo wait
     // for from it (over the shell's answers to questions)
     installTimelinePanelServices();
+    // app/anim_panels: the views' motion paths over the program's timeline
+    setMotionPathTracks(&timelineMotionPaths());
     PanelMaker timeline;
     timeline.make = [](const vlRect& bounds, vlWindow* parent) -> std::unique_ptr<vlPanelChild> {
         return std::make_unique<LumiAnimTimelinePanel>(bounds, parent, nullptr);

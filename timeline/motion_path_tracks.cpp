@@ -32,13 +32,9 @@ void TrackMotionPaths::soloSummary(bool& anySoloed, bool& anyGhosted) {
 }
 
 int TrackMotionPaths::rowCount() {
-    rows_.clear();
-    if (const LumiMultiTrackControl* control = manager_.timelineControl()) {
-        for (int r = 0; r < control->rowCount(); ++r)
-            rows_.push_back(control->row(r)->track());
-    } else {
-        rows_ = manager_.sceneTracks();
-    }
+    // The scene's tracks as they are now: the timeline's rows still name the tracks an undo has
+    // just replaced until the timeline is rebuilt, and a view may draw before that.
+    rows_ = manager_.sceneTracks();
     return static_cast<int>(rows_.size());
 }
 

@@ -9,8 +9,8 @@ class AnimTrackSegment;
 class AnimElementCache;
 class LumiTrackManager;
 
-// The views' motion paths over a track manager: rows are the timeline's rows (the scene's tracks
-// while no timeline shows them), positions the element caches' path samples.
+// The views' motion paths over a track manager: rows are the scene's tracks in the timeline's
+// order, positions the element caches' path samples.
 class TrackMotionPaths : public MotionPathTracks {
   public:
     explicit TrackMotionPaths(LumiTrackManager& manager) : manager_(manager) {}

@@ -10,6 +10,7 @@
 #include "anim/anim_track.h"
 #include "anim/track_segment.h"
 #include "app/anim_panels/timeline_presets.h"
+#include "app/anim_panels/timeline_rate.h"
 #include "app/anim_panels/track_commands.h"
 #include "app/anim_panels/transport_button.h"
 #include "core/alert_message.h"
@@ -17,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
+#include "render/output/scene_renderer.h"
 #include "scene/undo_checkpoints.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
@@ -65,11 +67,10 @@ void setPictures(vlPictureButton* b, int32_t normal, int32_t pressed) {
     b->refresh();
 }
 
-// The scene's rate as playback can use it: finite, at least one frame and at most a thousand
-// frames a second, so the timer period is at least a millisecond.
+// The scene's rate as playback can use it: at most a thousand frames a second, so the timer
+// period is at least a millisecond.
 double playableRate(double fps) {
-    if (!std::isfinite(fps) || fps < 1.0) return 1.0;
-    return std::min(fps, 1000.0);
+    return usableFramesPerSecond(fps);
 }
 
 }  // namespace timeline_panel
@@ -141,6 +142,7 @@ LumiAnimTimelinePanel::LumiAnimTimelinePanel(const vlRect& bounds, vlWindow* par
     startField_ = field(kStartField, "Set the start time for\rthe animation timeline.");
     durationCaption_ = caption("Duration");
     durationField_ = field(kDurationField, "Set the duration of the\ranimation timeline.");
+    makeFrameRateMenu();
     tracks_ = std::make_unique<LumiTrackArea>(vlRect(0, kTracksTop, 350, 143), this, manager_);
     layoutControls();
     gPanel = this;
@@ -197,6 +199,7 @@ void LumiAnimTimelinePanel::layoutControls() {
     if (durationCaption_ != nullptr) durationCaption_->setBounds(vlRect(W - 253, 39, W - 203, 54));
     if (durationField_ != nullptr) durationField_->setBounds(vlRect(W - 209, 37, W - 139, 54));
     layoutPresetControls();
+    if (rateMenu_ != nullptr) rateMenu_->setBounds(vlRect(W - 130, 37, W - 10, 54));
 }
 
 bool LumiAnimTimelinePanel::onSize(vlEvent&) {
@@ -216,6 +219,13 @@ void LumiAnimTimelinePanel::syncFromScene(bool full) {
     }
     enablePresetControls();
     showRangeInFields();
+    showRateInMenu();
+    // The switch shows whether the project draws motion paths at all.
+    if (const LumiSceneManager* scenes = sceneManager()) {
+        const bool shown = scenes->sceneRenderer().renderView().displayPathType != 4;
+        if (shown != button(kMotionPaths)->isDown()) button(kMotionPaths)->toggle();
+    }
+    tracks_->updateScrollBars();
     tracks_->requestRedraw();
 }
 
@@ -288,7 +298,7 @@ bool LumiAnimTimelinePanel::onCommand(vlEvent& event) {
             break;
         }
         case kMotionPaths:
-            button(kMotionPaths)->toggle();
+            toggleMotionPaths();
             break;
         case kCurrentFrameChanged:
             currentFrameChanged(event.value == 1);
@@ -305,6 +315,12 @@ bool LumiAnimTimelinePanel::onCommand(vlEvent& event) {
             break;
         case kAddTransition:
         case kSetStartingPosition:
+        case kZoomIn:
+        case kZoomOut:
+        case kZoomToFit:
+        case kTimeScroll:
+        case kRowScroll:
+        case kFrameRateMenu:
         case track_commands::kMenuId:
         case track_commands::kConvertTrack:
         case track_commands::kSetWarpTarget:
@@ -381,9 +397,13 @@ void LumiAnimTimelinePanel::currentFrameChanged(bool alsoRows) {
         manager_->setSceneVisibleFrameStart(ruler.viewStartFrame());
         manager_->setSceneVisibleFrameEnd(ruler.viewEndFrame());
         tracks_->layout();
+        alsoRows = true;
     }
     manager_->updateAnimation(frame, false, 0, true);
-    if (alsoRows) manager_->refreshTimeline(nullptr);
+    if (alsoRows) {
+        manager_->refreshTimeline(nullptr);
+        tracks_->updateScrollBars();
+    }
     tracks_->ruler()->requestRedraw();
     tracks_->showFrameInField(frame);
     tracks_->requestRedraw();
@@ -546,9 +566,14 @@ bool LumiAnimTimelinePanel::playbackTick() {
 
 void LumiAnimTimelinePanel::hideMotionPaths() {
     button(kMotionPaths)->setUp();
+    if (LumiSceneManager* scenes = sceneManager())
+        scenes->sceneRenderer().renderView().displayPathType = 4;
     stopPlayback();
     if (tracks_ != nullptr) setCurrentFrame(tracks_->ruler()->currentFrame(), false);
-    if (ProjectPanel* preview = projectPanel(kPreviewPanel)) preview->run(PanelStep::refresh, 1);
+    if (ProjectPanel* preview = projectPanel(kPreviewPanel)) {
+        preview->run(PanelStep::update, 1);
+        preview->run(PanelStep::refresh, 1);
+    }
 }
 
 // --- poses ---

@@ -43,6 +43,21 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
         kMotionPaths = 10043,
         kStartField = 10080,
         kDurationField = 10081,
+        kZoomIn = 10013,
+        kZoomOut = 10014,
+        kZoomToFit = 10015,
+        kTimeScroll = 10018,
+        kRowScroll = 10019,
+        kFrameRateMenu = 10059,
+        // Items of the frame-rate menu: the display group, then the rate group.
+        kShowTimeCode = 10066,
+        kShowFrames = 10067,
+        kRate15 = 10060,
+        kRate24 = 10061,
+        kRate25 = 10062,
+        kRate2997 = 10063,
+        kRate30 = 10064,
+        kCustomRate = 10065,
     };
     // Picture pairs (normal, pressed) of the two play buttons.
     static constexpr std::array<int32_t, 2> kPlayPictures{1042, 1031};
@@ -96,6 +111,29 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
     // Switches the motion paths off and stops playback (the path drawing gave up).
     void hideMotionPaths();
     bool motionPathsShown() const;
+    // The motion-path switch toggled: the project's path display becomes both dots and lines
+    // (switch on) or none (off), and the 3D Preview redraws.
+    void toggleMotionPaths();
+
+    // --- view commands ---
+    // Zoom in (halving the shown span about the current frame, when it is over ten frames), zoom
+    // out (doubling it) and zoom to fit (the segments, or with Shift the whole frame range). One
+    // undo level of the scene's time settings when the span changes.
+    void zoomCommand(int32_t id, bool shift);
+    // The time scroll bar's action (kind 14 a frame later, 15 earlier, 16 a page later, 17
+    // earlier, 18 to value): the visible span moves, never before frame 0 nor past two seconds
+    // after the last used frame; one undo level per scroll gesture that moves it.
+    void scrollTime(int32_t kind, int32_t value);
+    // The row scroll bar's action, in rows.
+    void scrollRows(int32_t kind, int32_t value);
+    // A choice in the frame-rate menu: the time display and the rate. A new rate keeps every
+    // segment's, the frame range's and the work area's time in seconds; one undo level.
+    void frameRateChosen();
+    // The frame-rate menu's two choices and caption from the scene.
+    void showRateInMenu();
+    vlMenu* frameRateMenu() const { return rateMenu_.get(); }
+    // The "FPS:" prompt opened on the value: true with a finite number read from the answer.
+    virtual bool askFramesPerSecond(double& value);
 
     vlPictureButton* button(int32_t commandId) const;
 
@@ -146,6 +184,9 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
 
   private:
     void makeButtons();
+    void makeFrameRateMenu();
+    // One undo level of the scene's time settings (with the tracks when given).
+    void checkpointTimeSettings(bool withTracks);
     void setPlayPictures();
     // The range playback plays in its mode.
     void readPlayRange();
@@ -196,6 +237,9 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
     std::unique_ptr<vlEditField> startField_;
     std::unique_ptr<vlCaption> durationCaption_;
     std::unique_ptr<vlEditField> durationField_;
+    std::unique_ptr<vlMenu> rateMenu_;
+    // A held scroll bar part already took the undo level of its gesture.
+    bool scrollLevelTaken_ = false;
     vlMenu* moveSubmenu_ = nullptr;    // owned by trackMenu_
     vlMenu* selectSubmenu_ = nullptr;  // owned by trackMenu_
     std::array<std::unique_ptr<vlPictureButton>, 9> buttons_;

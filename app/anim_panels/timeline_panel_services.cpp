@@ -7,6 +7,7 @@
 #include "app/anim_panels/track_commands.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
+#include "project/project_undo.h"
 #include "scene/undo_services.h"
 #include "timeline/track_manager.h"
 
@@ -49,6 +50,79 @@ class SceneTrackList : public TrackListService {
         LumiSceneManager* scenes = sceneManager();
         return scenes != nullptr ? scenes->trackManager() : nullptr;
     }
+};
+
+// The timeline's half of the refresh after undo and redo, over the object manager's half
+// registered before it: the rows rebuilt from the restored tracks, the range and rows brought in
+// line and the scene evaluated again, so that an undone zoom, scroll or rate shows at once.
+class TimelineUndoRefresh : public UndoRefreshHooks {
+  public:
+    explicit TimelineUndoRefresh(UndoRefreshHooks* objects) : objects_(objects) {}
+
+    void deselectAll() override {
+        if (objects_ != nullptr) objects_->deselectAll();
+    }
+    void rememberSelection() override {
+        if (objects_ != nullptr) objects_->rememberSelection();
+    }
+    void reselectRemembered() override {
+        if (objects_ != nullptr) objects_->reselectRemembered();
+    }
+    void removeOrphanObjects() override {
+        if (objects_ != nullptr) objects_->removeOrphanObjects();
+    }
+    void relayoutTextBlocks() override {
+        if (objects_ != nullptr) objects_->relayoutTextBlocks();
+    }
+    void rebuildTextObjects(int flag) override {
+        if (objects_ != nullptr) objects_->rebuildTextObjects(flag);
+    }
+    void selectionChanged(int force) override {
+        if (objects_ != nullptr) objects_->selectionChanged(force);
+    }
+    void refreshKeepingSelection(int flag) override {
+        if (objects_ != nullptr) objects_->refreshKeepingSelection(flag);
+    }
+    void removeOrphanTracks(int flag) override {
+        if (objects_ != nullptr) objects_->removeOrphanTracks(flag);
+    }
+    void ensureTracksForObjects() override {
+        if (objects_ != nullptr) objects_->ensureTracksForObjects();
+    }
+    bool setMode() override { return objects_ != nullptr && objects_->setMode(); }
+
+    bool hasTrackManager() const override { return manager() != nullptr; }
+    void rebuildTimeline() override {
+        LumiTrackManager* tracks = manager();
+        if (tracks == nullptr || tracks->timelineControl() == nullptr) return;
+        tracks->rebuildTimeline();
+        redrawPanel();
+    }
+    void evaluate(bool force) override {
+        if (LumiTrackManager* tracks = manager())
+            tracks->updateAnimation(tracks->sceneCurrentFrame(), force, 0, true);
+    }
+    void syncTimelineRange(int) override {
+        if (LumiTrackManager* tracks = manager()) tracks->syncTimelineRange(nullptr);
+        // The ruler, the range fields and the rate menu read the restored time settings.
+        if (LumiAnimTimelinePanel* panel = timelinePanel()) panel->updatePanel();
+    }
+    void refreshTimelineRows() override {
+        if (LumiTrackManager* tracks = manager()) tracks->refreshTimeline(nullptr);
+        redrawPanel();
+    }
+
+  private:
+    static LumiTrackManager* manager() {
+        LumiSceneManager* scenes = sceneManager();
+        return scenes != nullptr ? scenes->trackManager() : nullptr;
+    }
+    static void redrawPanel() {
+        if (LumiAnimTimelinePanel* panel = timelinePanel(); panel != nullptr && panel->trackArea())
+            panel->trackArea()->requestRedraw();
+    }
+
+    UndoRefreshHooks* objects_;
 };
 
 }  // namespace timeline_panel_services
@@ -137,4 +211,6 @@ void installTimelinePanelServices() {
     setTimelinePlaybackService(&playback);
     static SceneTrackList tracks;
     setTrackListService(&tracks);
+    static TimelineUndoRefresh undoRefresh(registeredUndoRefreshHooks());
+    if (registeredUndoRefreshHooks() != &undoRefresh) setUndoRefreshHooks(&undoRefresh);
 }

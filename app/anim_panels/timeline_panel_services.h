@@ -27,5 +27,6 @@ class TimelinePanelInterface : public TimelineUserInterface {
 };
 
 // Registers the panel's interface over the one registered now, the playback service undo stops,
-// and the track list undo clears and collects through the scene manager's track manager.
+// the track list undo clears and collects through the scene manager's track manager, and the
+// timeline's half of the refresh after undo over the object manager's.
 void installTimelinePanelServices();

@@ -8,6 +8,8 @@
 #include "anim/sim_records.h"
 #include "anim/track_segment.h"
 #include "app/anim_panels/segment_bar_painter.h"
+#include "app/anim_panels/timeline_rate.h"
+#include "app/anim_panels/transport_button.h"
 #include "core/dyn_array.h"
 #include "platform/clock.h"
 #include "platform/window/native_window.h"
@@ -15,6 +17,7 @@
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 #include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_scrollbar.h"
 #include "toolkit/controls/vl_timeline.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_event.h"
@@ -55,6 +58,23 @@ LumiTrackArea::LumiTrackArea(const vlRect& bounds, vlWindow* parent, LumiTrackMa
     frameField_ =
         std::make_unique<vlEditField>(vlRect(85, 2, 85 + 90, 2 + 22), this, kFrameFieldId, false,
                                       false, false, false, false, false, false, false, true);
+    // Zoom out, zoom in and zoom to fit, 25 x 16 each; layout places them along the bottom.
+    auto zoomKey = [this](int32_t id, int32_t normal, int32_t pressed) {
+        auto key = std::make_unique<TransportButton>(vlRect(0, 0, 25, 16), this, id);
+        key->setPicture1(normal);
+        key->setPicture4(normal);
+        key->setPicture2(pressed);
+        key->setPicture3(pressed);
+        key->setPicture5(pressed);
+        return key;
+    };
+    zoomOut_ = zoomKey(kZoomOutId, 1070, 1072);
+    zoomIn_ = zoomKey(kZoomInId, 1071, 1069);
+    zoomToFit_ = zoomKey(kZoomToFitId, 1505, 1506);
+    timeScroll_ = std::make_unique<vlScrollbar>(vlRect(275, 0, 375, 16), this, kTimeScrollId, false,
+                                                0, 10, 0);
+    rowScroll_ = std::make_unique<vlScrollbar>(vlRect(0, kRowsTop, 16, 100), this, kRowScrollId,
+                                               true, 0, 0, 0);
     layout();
 }
 
@@ -82,6 +102,48 @@ void LumiTrackArea::scrollToRow(int first) {
     const int count = rows_.rowCount();
     first = std::min(first, count - visibleRowCount());
     firstRow_ = std::max(0, first);
+    if (rowScroll_ != nullptr)
+        rowScroll_->set(0, std::max(0, count - visibleRowCount()), firstRow_);
+    requestRedraw();
+}
+
+int LumiTrackArea::scrollRange() const {
+    return rowScroll_ != nullptr ? rowScroll_->maximum() - rowScroll_->minimum() : 0;
+}
+
+vlPictureButton* LumiTrackArea::zoomButton(int32_t id) const {
+    switch (id) {
+        case kZoomInId:
+            return zoomIn_.get();
+        case kZoomOutId:
+            return zoomOut_.get();
+        case kZoomToFitId:
+            return zoomToFit_.get();
+        default:
+            return nullptr;
+    }
+}
+
+void LumiTrackArea::updateScrollBars() {
+    if (rowScroll_ != nullptr) {
+        const int most = std::max(0, rows_.rowCount() - visibleRowCount());
+        rowScroll_->set(0, most, std::min(rowScroll_->position(), most));
+        rowScroll_->refresh();
+    }
+    if (manager_ != nullptr && timeScroll_ != nullptr) {
+        // The time scrolls up to two seconds past the last used frame.
+        const int64_t used = manager_->lastUsedFrame();
+        if (ruler_ != nullptr) ruler_->setScrollLimitFrame(static_cast<int32_t>(used));
+        const int64_t vs = manager_->sceneVisibleFrameStart();
+        const int64_t ve = manager_->sceneVisibleFrameEnd();
+        const int64_t limit = used + twoSecondsOfFrames(manager_->sceneFramesPerSecond());
+        const int64_t end = std::max(limit, ve);
+        const auto clamp32 = [](int64_t v) {
+            return static_cast<int32_t>(std::clamp<int64_t>(v, 0, 2'000'000'000));
+        };
+        timeScroll_->set(0, clamp32(end - std::max<int64_t>(1, ve - vs)), clamp32(vs));
+        timeScroll_->refresh();
+    }
     requestRedraw();
 }
 
@@ -124,8 +186,21 @@ void LumiTrackArea::layout() {
     vlRect r;
     clientRect(&r);
     const int w = r.width();
+    const int h = r.height();
     if (ruler_ != nullptr)
         ruler_->setBounds(vlRect(196, 0, 196 + std::max(1, w - 207), kHeaderHeight));
+    const int bottom = h - kScrollBarSize;
+    int x = kLayerColumnWidth;
+    for (vlPictureButton* key : {zoomOut_.get(), zoomIn_.get(), zoomToFit_.get()}) {
+        if (key != nullptr) key->setBounds(vlRect(x, bottom, x + 25, bottom + kScrollBarSize));
+        x += 25;
+    }
+    if (timeScroll_ != nullptr)
+        timeScroll_->setBounds(
+            vlRect(x, h - 15, x + std::max(1, w - 291), h - 15 + kScrollBarSize));
+    if (rowScroll_ != nullptr)
+        rowScroll_->setBounds(
+            vlRect(w - kScrollBarSize, kRowsTop, w, kRowsTop + std::max(1, h - 45)));
     scrollToRow(firstRow_);
     if (manager_ != nullptr) {
         const int vs = manager_->sceneVisibleFrameStart();
@@ -605,7 +680,13 @@ bool LumiTrackArea::onDoubleClick(vlEvent& event) {
     return true;
 }
 
-bool LumiTrackArea::onMouseWheel(double, float dy) {
+bool LumiTrackArea::onMouseWheel(double dx, float dy) {
+    // A sideways wheel reports to the panel as the time scroll bar does; the rows scroll here.
+    const int across = static_cast<int>(std::trunc(dx));
+    if (across != 0 && timeScroll_ != nullptr) {
+        timeScroll_->moveBy(across);
+        sendCommand(kTimeScrollId, timeScroll_->position(), kEventScrollTo);
+    }
     scrollToRow(firstRow_ + static_cast<int>(dy));
     return true;
 }

@@ -13,13 +13,16 @@ class AnimTrack;
 class LumiTrackManager;
 class AnimTrackSegment;
 class vlEditField;
+class vlPictureButton;
+class vlScrollbar;
 class vlTimeline;
 namespace plat {
 class Canvas;
 }
 
 // The timeline's track area ("Tracks"): the time ruler over the stack of track rows, each row
-// drawing its track's segments as bars, and the layer column of track names on the left. It
+// drawing its track's segments as bars, the layer column of track names on the left, the row
+// scroll bar on the right and, along the bottom, the three zoom keys and the time scroll bar. It
 // keeps the rows-and-bars model the track manager edits, and turns presses, drags and releases on
 // the bars into the manager's drag protocol: one undo level before the first change of a drag.
 class LumiTrackArea : public vlWindow {
@@ -33,6 +36,11 @@ class LumiTrackArea : public vlWindow {
     static constexpr int32_t kRulerId = 10016;
     static constexpr int32_t kRenameId = 10101;
     static constexpr int32_t kFrameFieldId = 10079;
+    static constexpr int32_t kZoomInId = 10013;
+    static constexpr int32_t kZoomOutId = 10014;
+    static constexpr int32_t kZoomToFitId = 10015;
+    static constexpr int32_t kTimeScrollId = 10018;
+    static constexpr int32_t kRowScrollId = 10019;
 
     LumiTrackArea(const vlRect& bounds, vlWindow* parent, LumiTrackManager* manager);
     ~LumiTrackArea() override;
@@ -47,7 +55,16 @@ class LumiTrackArea : public vlWindow {
     // Rows at least partly visible in a height (the client height when h < 1).
     int visibleRowCount(int h = 0) const;
     int firstVisibleRow() const { return firstRow_; }
+    // Shows the rows from first on (kept within the rows there are); the row scroll bar follows.
     void scrollToRow(int first);
+    // The rows the row scroll bar can move over: its maximum less its minimum.
+    int scrollRange() const;
+    // The row scroll bar's range from the rows; the time scroll bar's from the visible span, up
+    // to two seconds past the last used frame; then a redraw.
+    void updateScrollBars();
+    vlScrollbar* timeScrollBar() const { return timeScroll_.get(); }
+    vlScrollbar* rowScrollBar() const { return rowScroll_.get(); }
+    vlPictureButton* zoomButton(int32_t id) const;
     // Top of row i in the area (rows above the first visible one lie above the band).
     int rowTop(int i) const;
     // The bar's rectangle in the area's coordinates.
@@ -129,6 +146,11 @@ class LumiTrackArea : public vlWindow {
     Press press_;
     std::unique_ptr<vlEditField> renameField_;
     std::unique_ptr<vlEditField> frameField_;
+    std::unique_ptr<vlPictureButton> zoomOut_;
+    std::unique_ptr<vlPictureButton> zoomIn_;
+    std::unique_ptr<vlPictureButton> zoomToFit_;
+    std::unique_ptr<vlScrollbar> timeScroll_;
+    std::unique_ptr<vlScrollbar> rowScroll_;
     AnimTrackSegment* renaming_ = nullptr;
     std::string renameStart_;
     track_commands::SegmentScrap segmentScrap_;

@@ -29,6 +29,7 @@
 #include "text/character_objects.h"
 #include "text/text_block.h"
 #include "timeline/timeline_rows.h"
+#include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_timeline.h"
@@ -119,6 +120,14 @@ bool LumiAnimTimelinePanel::handleTimelineCommand(vlEvent& event) {
         addTransition(event.value);
     } else if (event.id == kSetStartingPosition) {
         setAsStartingPosition();
+    } else if (event.id == kZoomIn || event.id == kZoomOut || event.id == kZoomToFit) {
+        zoomCommand(event.id, event.shift || timelineUserInterface().shiftDown());
+    } else if (event.id == kTimeScroll) {
+        scrollTime(event.kind, event.value);
+    } else if (event.id == kRowScroll) {
+        scrollRows(event.kind, event.value);
+    } else if (event.id == kFrameRateMenu) {
+        frameRateChosen();
     }
     return false;
 }

@@ -26,6 +26,13 @@ void bar(plat::Canvas& c, int x, int cy, int half) {
     c.fillRect(x, cy - half, x + 2, cy + half + 1, kInk);
 }
 
+// Mountains standing on a base line: two peaks of the height h, centred on cx.
+void mountains(plat::Canvas& c, int cx, int base, int h) {
+    const int pts[] = {cx - 2 * h,   base,       cx - h,   base - h,   cx,
+                       base - h / 2, cx + h / 2, base - h, cx + 2 * h, base};
+    c.fillPolygon(pts, 5, kInk);
+}
+
 // A loop: a rounded outline with an arrow head on its top run.
 void loopArrow(plat::Canvas& c, int cx, int cy) {
     c.setPen(kInk, 1);
@@ -90,6 +97,23 @@ void drawTransportKey(plat::Canvas& c, int l, int t, int w, int h, int32_t pictu
         case 1050:  // loop with a pause
             loopArrow(c, cx - 2, cy);
             bar(c, cx + 9, cy, 4);
+            break;
+        case 1071:  // zoom in: large mountains
+            mountains(c, cx, cy + 5, 5);
+            break;
+        case 1070:  // zoom out: small mountains
+            mountains(c, cx, cy + 4, 3);
+            break;
+        case 1505:  // zoom to fit: mountains between brackets
+            mountains(c, cx, cy + 4, 3);
+            c.setPen(kInk, 1);
+            for (const int side : {-1, 1}) {
+                const int x = cx + side * 10;
+                c.moveTo(x - side * 2, cy - 5);
+                c.lineTo(x, cy - 5);
+                c.lineTo(x, cy + 5);
+                c.lineTo(x - side * 2, cy + 5);
+            }
             break;
         case 1200: {  // motion paths: a dotted red arc with a mark
             for (int k = -8; k <= 8; k += 2)

@@ -16,7 +16,8 @@ class TransportButton : public vlPictureButton {
     void drawButton(vlDevice& device) override;
 };
 
-// Draws the key of a picture number (1029 .. 1200 as the timeline uses them) into the canvas at
-// the rectangle; sunk for the pressed look. An unknown number draws the bare key.
+// Draws the key of a picture number (1029 .. 1200 and the zoom keys 1070, 1071 and 1505 as the
+// timeline uses them) into the canvas at the rectangle; sunk for the pressed look. An unknown
+// number draws the bare key.
 void drawTransportKey(plat::Canvas& canvas, int left, int top, int width, int height,
                       int32_t picture, bool sunk);
