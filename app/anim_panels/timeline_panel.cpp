@@ -147,7 +147,6 @@ LumiAnimTimelinePanel::LumiAnimTimelinePanel(const vlRect& bounds, vlWindow* par
     layoutControls();
     gPanel = this;
     gSuspended = false;
-    setTimelineControlEdits(this);
     projectHook_ = std::make_unique<PanelHook>(*this);
     registerProjectPanel(kTimelinePanel, projectHook_.get());
     syncFromScene(true);
@@ -159,7 +158,6 @@ LumiAnimTimelinePanel::~LumiAnimTimelinePanel() {
     setTimelinePlaying(false);
     if (projectPanel(kTimelinePanel) == projectHook_.get())
         registerProjectPanel(kTimelinePanel, nullptr);
-    if (timelineControlEdits() == this) setTimelineControlEdits(nullptr);
     if (gPanel == this) gPanel = nullptr;
 }
 
