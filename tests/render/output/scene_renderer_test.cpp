@@ -12,6 +12,7 @@
 #include "render/images/raster_image.h"
 #include "scene/progress.h"
 #include "scene/scene_x.h"
+#include "tests/support/swapped_service.h"
 
 namespace {
 
@@ -182,26 +183,32 @@ TEST_F(SceneRendererTest, EscapeDuringASecondPassGivesNoPicture) {
     }
 }
 
-// Without a watch of its caller's, a view that shows its progress is watched by the program's
-// watcher (Escape stops it); one that does not runs to its end.
+// Without a watch of its caller's, a view that shows its progress is watched by the render
+// watcher the program registers, or by the program's watcher when there is none (Escape stops
+// it); one that does not show its progress runs to its end.
 TEST_F(SceneRendererTest, AViewShowingProgressIsWatchedByTheProgramsWatcher) {
     CountingWatcher program;
-    ProgressWatcher* kept = progressWatcher();
-    setProgressWatcher(&program);
+    CountingWatcher render;
+    const ff_test::SwappedService<ProgressWatcher> keptProgram(progressWatcher, setProgressWatcher,
+                                                               &program);
     view.motionBlurPasses = 3;
     view.motionBlurShutter = 0.5;
-    for (const int showProgress : {0, 1}) {
-        SCOPED_TRACE(showProgress);
-        setProgressAbort(false, 0);
-        state.progressCalls = 0;
-        state.abortAtProgressCall = 2;
-        view.showProgress = static_cast<uint8_t>(showProgress);
-        auto image = renderer.renderFrame(scene, view);
-        EXPECT_EQ(image == nullptr, showProgress == 1);
-        EXPECT_EQ(state.progressCalls > 0, showProgress == 1);
-        EXPECT_FALSE(progressWatched());
+    for (ProgressWatcher* renderWatcher :
+         {static_cast<ProgressWatcher*>(nullptr), static_cast<ProgressWatcher*>(&render)}) {
+        const ff_test::SwappedService<ProgressWatcher> keptRender(
+            renderProgressWatcher, setRenderProgressWatcher, renderWatcher);
+        for (const int showProgress : {0, 1}) {
+            SCOPED_TRACE(std::to_string(showProgress) + (renderWatcher ? " render" : " program"));
+            setProgressAbort(false, 0);
+            state.progressCalls = 0;
+            state.abortAtProgressCall = 2;
+            view.showProgress = static_cast<uint8_t>(showProgress);
+            auto image = renderer.renderFrame(scene, view);
+            EXPECT_EQ(image == nullptr, showProgress == 1);
+            EXPECT_EQ(state.progressCalls > 0, showProgress == 1);
+            EXPECT_FALSE(progressWatched());
+        }
     }
-    setProgressWatcher(kept);
 }
 
 TEST_F(SceneRendererTest, AnExceptionInTheFrameIsAnAllocationFailure) {
