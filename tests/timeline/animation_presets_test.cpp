@@ -238,7 +238,9 @@ TEST(PresetNames, TypedNamesThatCouldNotBeAPlainVisibleFileAreRefused) {
     for (const Case& c : cases) {
         const std::string refusal = typedPresetNameRefusal(c.name);
         EXPECT_EQ(!refusal.empty(), c.refused) << c.name;
-        if (c.refused) EXPECT_EQ(refusal[0], '\r') << c.name;
+        if (c.refused) {
+            EXPECT_EQ(refusal[0], '\r') << c.name;
+        }
     }
 }
 
@@ -326,10 +328,15 @@ TEST_F(PresetFolder, RenamesNeverReplaceAndACaseChangeRenames) {
         const std::string before = readAll(folder_ + "/b spin");
         EXPECT_EQ(m.manager.renameAnimationPreset(kObjectAnimations, c.from, c.to), c.result);
         EXPECT_EQ(gAlert.empty(), c.result == 0);
-        if (*c.exists != 0) EXPECT_TRUE(std::filesystem::exists(folder_ + "/" + c.exists));
-        if (*c.missing != 0) EXPECT_FALSE(std::filesystem::exists(folder_ + "/" + c.missing));
-        if (c.result != 0 && std::filesystem::exists(folder_ + "/b spin"))
+        if (*c.exists != 0) {
+            EXPECT_TRUE(std::filesystem::exists(folder_ + "/" + c.exists));
+        }
+        if (*c.missing != 0) {
+            EXPECT_FALSE(std::filesystem::exists(folder_ + "/" + c.missing));
+        }
+        if (c.result != 0 && std::filesystem::exists(folder_ + "/b spin")) {
             EXPECT_EQ(readAll(folder_ + "/b spin"), before);
+        }
     }
     // A preset in a category, named by its path, stays in its category.
     EXPECT_EQ(

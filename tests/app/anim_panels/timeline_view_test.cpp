@@ -284,9 +284,12 @@ TEST_F(TimelineView, TheFrameRateMenuKeepsTimesInSecondsAndTheRateUsable) {
                       static_cast<int>(60 * ratio + 0.5))
                 << where;
         }
-        if (c.item == P::kCustomRate)
+        if (c.item == P::kCustomRate) {
             ASSERT_EQ(prompt.asked.size(), 1u) << where << prompt.asked.back();
-        if (c.item == P::kCustomRate) EXPECT_EQ(prompt.asked[0], "FPS:|30") << where;
+        }
+        if (c.item == P::kCustomRate) {
+            EXPECT_EQ(prompt.asked[0], "FPS:|30") << where;
+        }
         if (c.levels == 1) {
             undo();
             EXPECT_DOUBLE_EQ(manager.sceneFramesPerSecond(), 30.0) << where;

@@ -295,10 +295,11 @@ TEST_F(GradientEditorTest, OkHandsTheEditedUnitBackAndCancelNothing) {
         });
         const EditorResult r = runGradientEditor(unit, history_);
         EXPECT_EQ(r == EditorResult::accepted, c.changed) << c.what;
-        if (c.changed)
+        if (c.changed) {
             EXPECT_NEAR(unit.rotation, 270, 1e-4) << c.what;
-        else
+        } else {
             EXPECT_EQ(unit.rotation, 0) << c.what;
+        }
     }
 }
 

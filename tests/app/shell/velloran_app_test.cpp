@@ -617,8 +617,12 @@ TEST_F(VelloranAppTest, SaveWritesTheProjectOpenedThroughTheDialog) {
         EXPECT_EQ(questions.size(), *c.savedTo != 0 ? 0u : 1u) << "Save asked for a name";
         EXPECT_EQ(app_->projectPath(), *c.savedTo != 0 ? path(c.savedTo) : "");
         // Only the file saved to changed (compared whole, without printing two projects).
-        if (std::string(c.savedTo) != "a.vlp") EXPECT_TRUE(get(path("a.vlp")) == a) << "a.vlp";
-        if (std::string(c.savedTo) != "b.vlp") EXPECT_TRUE(get(path("b.vlp")) == b) << "b.vlp";
+        if (std::string(c.savedTo) != "a.vlp") {
+            EXPECT_TRUE(get(path("a.vlp")) == a) << "a.vlp";
+        }
+        if (std::string(c.savedTo) != "b.vlp") {
+            EXPECT_TRUE(get(path("b.vlp")) == b) << "b.vlp";
+        }
     }
     setProjectWindows(previous);
 }

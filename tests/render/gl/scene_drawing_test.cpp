@@ -117,10 +117,11 @@ TEST_F(GLTest, FirstSceneLightLightsTheObject) {
         LitSquare square(c.lights);
         GLFrame frame;
         const float red = square.centreRed(frame);
-        if (c.lit)
+        if (c.lit) {
             EXPECT_GT(red, 0.5f) << c.lights.size();
-        else
+        } else {
             EXPECT_LT(red, 0.05f);
+        }
     }
 }
 
@@ -880,10 +881,11 @@ TEST_F(GLTest, SelectionBoxesFrameTheCollectedObjectsUnderWhatIsDrawn) {
         int boxPixels = 0;
         for (size_t i = 0; i < frame.rgba.size(); i += 4)
             boxPixels += frame.rgba[i] < 0.15f && frame.rgba[i + 1] > 0.4f ? 1 : 0;
-        if (c.boxed)
+        if (c.boxed) {
             EXPECT_GE(boxPixels, 40) << c.what;
-        else
+        } else {
             EXPECT_EQ(boxPixels, 0) << c.what;
+        }
     }
 }
 
