@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -412,6 +413,9 @@ void DAGNode::adoptInTurn(std::span<DAGNode* const> nodes) {
         if (!slot) slot = std::make_unique<dag_node_detail::PendingChildren>(parent->children);
         return *slot;
     };
+    // None of the nodes moved is an ancestor of this one, so its placement holds throughout;
+    // asked for at the first move, as reparent() would ask.
+    std::optional<Matrix4> inverse;
     // The steps of reparent(), the parent links set at once so that later placements see them.
     for (DAGNode* node : nodes) {
         if (node == nullptr || node == this) continue;
@@ -427,8 +431,8 @@ void DAGNode::adoptInTurn(std::span<DAGNode* const> nodes) {
         listOf(old).removeFirst(node->nameHandle());
         listOf(this).append(node->nameHandle());
         node->parentHandle = handle;
-        node->transform.setMatrixIfMoved(
-            Matrix4::multiply(world, Matrix4::inverseOf(worldMatrix())));
+        if (!inverse) inverse = Matrix4::inverseOf(worldMatrix());
+        node->transform.setMatrixIfMoved(Matrix4::multiply(world, *inverse));
     }
     for (auto& [parent, list] : pending)
         list->apply();
