@@ -70,9 +70,8 @@ void attachMembers(DAGNode* node, const std::vector<Object*>& members) {
             if (member != nullptr && member != node) keepWorldPlacement(*member, inverse);
         return;
     }
-    const std::string nodeName = node->name();
-    for (Object* member : members)
-        if (member != nullptr) member->setParentByName(nodeName.c_str());
+    const std::vector<DAGNode*> nodes(members.begin(), members.end());
+    node->adoptInTurn(nodes);
 }
 
 }  // namespace anim_track_eval_detail

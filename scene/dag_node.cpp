@@ -2,7 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -344,6 +348,94 @@ void DAGNode::setParentByName(const char* name) {
     if (table == nullptr) return;
     NameHandle handle(table, name != nullptr ? name : "");
     reparent(handle);
+}
+
+namespace dag_node_detail {
+
+// A child list whose edits wait: removals of the first live handle naming an entry and appends,
+// applied in one pass.
+class PendingChildren {
+  public:
+    explicit PendingChildren(DynArray<NameHandle>& list) : list_(list) {
+        for (int i = 0; i < list.count(); ++i)
+            live_[list[i].entry()].push_back(i);
+        gone_.assign(static_cast<size_t>(list.count()), 0);
+    }
+    void removeFirst(const NameHandle& handle) {
+        const auto it = live_.find(handle.entry());
+        if (it == live_.end() || it->second.empty()) return;
+        gone_[static_cast<size_t>(it->second.front())] = 1;
+        it->second.pop_front();
+    }
+    void append(const NameHandle& handle) {
+        live_[handle.entry()].push_back(static_cast<int>(gone_.size()));
+        gone_.push_back(0);
+        appended_.push_back(handle);
+    }
+    void apply() {
+        const int n = list_.count();
+        int kept = 0;
+        for (int i = 0; i < n; ++i) {
+            if (gone_[static_cast<size_t>(i)] != 0) continue;
+            if (kept != i) list_[kept] = std::move(list_[i]);
+            ++kept;
+        }
+        for (int i = kept; i < n; ++i)
+            list_[i] = NameHandle();
+        list_.setCount(kept);
+        for (size_t k = 0; k < appended_.size(); ++k)
+            if (gone_[static_cast<size_t>(n) + k] == 0) list_.append(appended_[k]);
+    }
+
+  private:
+    DynArray<NameHandle>& list_;
+    std::unordered_map<const NameEntry*, std::deque<int>> live_;
+    std::vector<uint8_t> gone_;
+    std::vector<NameHandle> appended_;
+};
+
+}  // namespace dag_node_detail
+
+void DAGNode::adoptInTurn(std::span<DAGNode* const> nodes) {
+    Scene* owner = scene();
+    NameTable* table = owner != nullptr ? owner->nameTable() : nullptr;
+    if (table == nullptr) return;
+    const NameHandle handle(table, name());
+    if (dag_node_detail::nodeOf(handle.target()) != this) {
+        // The name leads elsewhere (a clash): each node goes where its name lookup leads.
+        for (DAGNode* node : nodes)
+            if (node != nullptr) node->reparent(handle);
+        return;
+    }
+    std::unordered_map<DAGNode*, std::unique_ptr<dag_node_detail::PendingChildren>> pending;
+    auto listOf = [&pending](DAGNode* parent) -> dag_node_detail::PendingChildren& {
+        auto& slot = pending[parent];
+        if (!slot) slot = std::make_unique<dag_node_detail::PendingChildren>(parent->children);
+        return *slot;
+    };
+    // None of the nodes moved is an ancestor of this one, so its placement holds throughout;
+    // asked for at the first move, as reparent() would ask.
+    std::optional<Matrix4> inverse;
+    // The steps of reparent(), the parent links set at once so that later placements see them.
+    for (DAGNode* node : nodes) {
+        if (node == nullptr || node == this) continue;
+        if (node->scene() != nullptr && node->scene()->isBeingDestroyed()) continue;
+        if (node->isSelfOrAncestorOf(this)) continue;
+        DAGNode* old = node->parent();
+        if (old == nullptr) {
+            listOf(this).append(node->nameHandle());
+            node->parentHandle = handle;
+            continue;
+        }
+        const Matrix4 world = node->worldMatrix();
+        listOf(old).removeFirst(node->nameHandle());
+        listOf(this).append(node->nameHandle());
+        node->parentHandle = handle;
+        if (!inverse) inverse = Matrix4::inverseOf(worldMatrix());
+        node->transform.setMatrixIfMoved(Matrix4::multiply(world, *inverse));
+    }
+    for (auto& [parent, list] : pending)
+        list->apply();
 }
 
 bool DAGNode::isSelfOrAncestorOf(const DAGNode* other) const {

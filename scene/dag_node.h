@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "core/box3.h"
 #include "core/dyn_array.h"
@@ -93,6 +94,10 @@ class DAGNode : public SceneMember {
     // for a missing member, the node itself, or one of its descendants.
     void reparent(const NameHandle& handle);
     void setParentByName(const char* name);
+    // As setParentByName(name()) on each node in turn, the nodes' placements worked out in the
+    // same order, but every child list edited once at the end: re-attaching the children of one
+    // node one by one would shift its whole list for each of them.
+    void adoptInTurn(std::span<DAGNode* const> nodes);
     // Whether the other node is this node or lies below it.
     bool isSelfOrAncestorOf(const DAGNode* other) const;
 

@@ -99,7 +99,8 @@ bool AnimControlPrompts::askName(std::string& text) {
 
 bool AnimControlPrompts::askYesNo(const char* question) {
     const char* const buttons[] = {"Yes", "No"};
-    return askTimelineQuestion(question, buttons, 2) == 1;
+    // The question service answers with the button's position: 0 is "Yes".
+    return askTimelineQuestion(question, buttons, 2) == 0;
 }
 
 void AnimControlPrompts::notice(const char* text) {

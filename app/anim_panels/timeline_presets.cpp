@@ -115,7 +115,8 @@ constexpr KindTexts kTexts[2] = {
     {"This menu contains animation presets\rfor Objects",
      "A preset is applied to all objects on a\rsingle animation track.\r\rOnce a preset is "
      "applied the Pose and\rTransition controls can be changed to\rcustomize the animation."
-     "\r\rIf you have tweaked your objects be sure\rto use the \xd2Set As Starting Position\xd3"
+     "\r\rIf you have tweaked your objects be sure\rto use the \xc3\x92Set As Starting "
+     "Position\xc3\x93"
      "\rcommand from this menu before applying\ra preset.\r\rIf an Object Animation looks "
      "off-center,\rdelete the camera track and re-apply the\rObject Animation.",
      "The Object Animation TRY button",
@@ -123,7 +124,8 @@ constexpr KindTexts kTexts[2] = {
      "Holding Option/Alt when clicking TRY will\rstep in reverse through the animations\r"
      "previously selected by the TRY button."},
     {"This menu contains animation presets for\rthe Camera",
-     "It\xd5s best not to mix Camera Animation\rpresets with Object Animation presets.\r\rCamera "
+     "It\xc3\x95s best not to mix Camera Animation\rpresets with Object Animation "
+     "presets.\r\rCamera "
      "Poses are usually one frame long.\r\rYou can easily select one-frame poses by\rselecting "
      "a transition segment next to the\rtarget pose, and then using the left/right\rarrow keys "
      "on your keyboard to step the\rselection to the left or right.",

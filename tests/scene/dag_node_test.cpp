@@ -392,4 +392,66 @@ TEST(DAGNode, RootNamesTheSceneAndGroupsCloseTheirBlock) {
     EXPECT_EQ(clone->parent(), scene.root());
 }
 
+// Adopting many nodes at once ends exactly as re-parenting them one by one: the same parents,
+// child orders and local placements, bit for bit.
+TEST(DAGNode, AdoptingInTurnMatchesReparentingOneByOne) {
+    struct Placed {
+        const char* name;
+        const char* parent;
+        Vector3 translate;
+        Vector3 rotate;
+    };
+    const Placed layout[] = {
+        {"top", "root", {1, 2, 3}, {10, 0, 0}},   {"host", "top", {5, 0, 0}, {0, 0, 90}},
+        {"a", "host", {1, 0, 0}, {0, 0, 0}},      {"b", "host", {0, 1, 0}, {0, 15, 0}},
+        {"c", "host", {0, 0, 1}, {0, 0, 0}},      {"d", "host", {2, 2, 0}, {3, 0, 0}},
+        {"other", "root", {0, 4, 0}, {0, 30, 0}}, {"e", "other", {1, 1, 1}, {5, 5, 5}},
+        {"f", "e", {2, 0, 0}, {0, 0, 45}},        {"g", "root", {3, 3, 3}, {0, 0, 0}},
+    };
+    auto build = [&layout](SceneX& scene) {
+        for (const Placed& p : layout) {
+            auto* node = new Group(&scene, p.name);
+            node->localTransform().setTranslate(p.translate.x, p.translate.y, p.translate.z);
+            node->localTransform().setRotate(p.rotate.x, p.rotate.y, p.rotate.z);
+            node->setParentByName(p.parent);
+        }
+    };
+    auto node = [](SceneX& scene, const char* name) {
+        return dynamic_cast<DAGNode*>(scene.findMember(name));
+    };
+    const std::vector<std::vector<const char*>> cases = {
+        {"d", "a", "c", "b"},            // the node's own children in another order
+        {"a", "e", "f", "b"},            // from another parent, a child after its parent
+        {"f", "e"},                      // a child before its parent
+        {"top", "a", "a", "g", "host"},  // an ancestor and the node itself left, one twice
+    };
+    for (const auto& names : cases) {
+        SceneX one;
+        SceneX all;
+        build(one);
+        build(all);
+        std::vector<DAGNode*> adopted;
+        for (const char* name : names) {
+            node(one, name)->setParentByName("host");
+            adopted.push_back(node(all, name));
+        }
+        node(all, "host")->adoptInTurn(adopted);
+        for (const Placed& p : layout) {
+            SCOPED_TRACE(std::string(names[0]) + " case, node " + p.name);
+            DAGNode* a = node(one, p.name);
+            DAGNode* b = node(all, p.name);
+            ASSERT_NE(a->parent(), nullptr);
+            ASSERT_NE(b->parent(), nullptr);
+            EXPECT_STREQ(a->parent()->name(), b->parent()->name());
+            ASSERT_EQ(a->childCount(false), b->childCount(false));
+            for (int i = 0; i < a->childCount(false); ++i)
+                EXPECT_STREQ(a->childHandle(i).name(), b->childHandle(i).name()) << i;
+            const Matrix4 la = a->localTransform().matrix();
+            const Matrix4 lb = b->localTransform().matrix();
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(la.m[i], lb.m[i]) << "element " << i;
+        }
+    }
+}
+
 }  // namespace dag_node_test

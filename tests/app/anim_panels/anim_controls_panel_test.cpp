@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/controls/vl_slider.h"
+#include "toolkit/vl_alert.h"
 #include "toolkit/vl_panel.h"
 
 namespace {
@@ -649,6 +651,47 @@ TEST_F(AnimControlsTest, PresetsSaveListRenameAndRefuse) {
     send(10330, renameOther);
     EXPECT_TRUE(std::filesystem::exists(presetRoot / kPosePresets / "OTHER"));
     EXPECT_FALSE(std::filesystem::exists(presetRoot / kPosePresets / "Other"));
+}
+
+// The program's own yes-or-no question, answered in its alert: "Yes" replaces the preset of the
+// same name, "No" keeps it.
+TEST_F(AnimControlsTest, ReplaceQuestionAnsweredInTheAlert) {
+    struct NamesOnly : AnimControlPrompts {
+        std::string name;
+        bool askName(std::string& text) override {
+            text = name;
+            return true;
+        }
+    } names;
+    names.name = "Pose Preset";
+    track("A", "P0-29");
+    openBoth();
+    controls->setPrompts(&names);
+    choose(0, 0);
+    const auto saved = presetRoot / kPosePresets / "Pose Preset";
+    struct Case {
+        int button;  // 1: "Yes", 2: "No"
+        bool replaced;
+    };
+    send(10330, LumiAnimControlPanel::kSavePresetValue);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    for (const Case& c : {Case{2, false}, Case{1, true}}) {
+        std::ofstream(saved, std::ios::binary | std::ios::trunc) << "stale";
+        std::vector<std::string> asked;
+        setModalDialogHook([&](vlModalDialog& d) {
+            asked.push_back(d.itemText(11));
+            d.press(c.button);
+        });
+        names.name = "pose preset";
+        send(10330, LumiAnimControlPanel::kSavePresetValue);
+        setModalDialogHook(nullptr);
+        ASSERT_EQ(asked.size(), 1u) << c.button;
+        EXPECT_EQ(asked[0], "A preset with this name already exists. Replace?");
+        std::ifstream in(saved, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text != "stale", c.replaced) << c.button;
+        EXPECT_FALSE(std::filesystem::exists(presetRoot / kPosePresets / "pose preset"));
+    }
 }
 
 }  // namespace

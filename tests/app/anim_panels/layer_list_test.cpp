@@ -5,14 +5,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "anim/pose_settings.h"
 #include "core/dyn_array.h"
 #include "core/matrix4.h"
 #include "objects/primitive_settings.h"
 #include "platform/draw/canvas.h"
 #include "render/output/batch_queue.h"
+#include "scene/scene_loader.h"
 #include "tests/app/anim_panels/layer_list_fixture.h"
 
 namespace layer_list_test {
@@ -809,6 +814,75 @@ TEST_F(LayerListTest, APressOnATrackLayerSelectsItsTrackAndNode) {
     release(nameOf(list->rowAt(0)));
     EXPECT_TRUE(first->isActive());
     EXPECT_TRUE(second->isActive());
+}
+
+// Three rows dropped into another object over four poses, each pose with its own placements: the
+// poses' caches and the hierarchy as the saved scene shows them, against the file such a drop
+// wrote before (FF_UPDATE_GOLDEN=1 writes it afresh).
+TEST_F(LayerListTest, ADropOverSeveralPosesSavesTheKnownScene) {
+    const std::string golden = std::string(FF_TEST_DATA_DIR) + "/timeline/drop_over_poses.vlscene";
+    // New poses take their seeds from the clock: a fixed one, given back at the end.
+    struct FixedTicks : AnimTickSource {
+        const AnimTickSource* kept = animTickSource();
+        FixedTicks() { setAnimTickSource(this); }
+        ~FixedTicks() override { setAnimTickSource(kept); }
+        FixedTicks(const FixedTicks&) = delete;
+        FixedTicks& operator=(const FixedTicks&) = delete;
+        int64_t tickMillis() const override { return 4'000'000'123; }
+    } ticks;
+    manager.setSceneFrameStart(0);
+    manager.setSceneFrameEnd(80);
+    std::vector<SceneMember*> members;
+    std::vector<Object*> objects;
+    for (const char* name : {"A", "B", "C", "D", "E", "F"}) {
+        ObjectP* o = sphere(name, 20.0 * static_cast<double>(objects.size()), 5.0);
+        members.push_back(o);
+        objects.push_back(o);
+    }
+    ASSERT_NE(objectTrack("Objects", members), nullptr);
+    manager.rebuildTimeline();
+    for (int p = 1; p < 4; ++p) {
+        LumiTrackControl* row = manager.trackRowAt(0);
+        ASSERT_NE(row, nullptr);
+        manager.insertPose(row, p * 20, p * 20 + 9, -1, false);
+        manager.repairSegmentSequence();
+    }
+    manager.recomputeTracks(nullptr);
+    // Each pose moves and turns the objects its own way.
+    for (int p = 0; p < 4; ++p) {
+        manager.updateAnimation(p * 20, true, 0, true);
+        for (size_t i = 0; i < objects.size(); ++i) {
+            NodeTransform& t = objects[i]->localTransform();
+            t.setTranslate(t.translate().x + p * 3.0, t.translate().y - static_cast<double>(i),
+                           p * 7.0);
+            t.setRotate(p * 10.0 + static_cast<double>(i), p * 4.0, 0.0);
+        }
+        manager.adjustAtPose(false, true, false, &objects, nullptr, false);
+    }
+    manager.updateAnimation(0, true, 0, true);
+    open();
+    select({objects[1], objects[3], objects[4]});
+    ASSERT_NE(rowOf(objects[2]), nullptr);
+    drag(nameOf(rowOf(objects[1])), nameOf(rowOf(objects[2])));
+    for (const char* name : {"B", "D", "E"})
+        EXPECT_EQ(parentName(scene->findObject(name)), "C") << name;
+    manager.updateAnimation(45, true, 0, true);
+
+    char folder[] = "/tmp/ff_drop_poses_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string out = std::string(folder) + "/dropped.vlscene";
+    scene->setWriteAll(true);
+    ASSERT_EQ(writeSceneFile(out.c_str(), scene.get()), 0);
+    auto readAll = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    if (std::getenv("FF_UPDATE_GOLDEN") != nullptr)
+        std::filesystem::copy_file(out, golden, std::filesystem::copy_options::overwrite_existing);
+    const std::string expected = readAll(golden);
+    ASSERT_FALSE(expected.empty()) << golden << " is missing";
+    EXPECT_TRUE(readAll(out) == expected) << "differs from " << golden << "; see " << out;
+    if (readAll(out) == expected) std::filesystem::remove_all(folder);
 }
 
 }  // namespace layer_list_test

@@ -11,6 +11,7 @@
 
 #include "app/anim_panels/timeline_panel_services.h"
 #include "core/dyn_array.h"
+#include "platform/draw/canvas.h"
 #include "scene/camera_x.h"
 #include "tests/app/anim_panels/timeline_fixture.h"
 #include "tests/support/scene_files.h"
@@ -403,6 +404,43 @@ TEST(TryOrder, FollowsTheNumberOfPresetsAndStepsBack) {
     order.update(3, 9);
     for (int expected : {1, 2, 0})
         EXPECT_EQ((order.advance(), order.position()), expected);
+}
+
+// The menus' help shows its quotes and apostrophe: stored as UTF-8, every line of it measures as
+// text (a stray byte stops the tooltip's drawing and measuring of the line).
+TEST_F(TimelinePresets, HelpTextsShowTheirAccentedLettersAsText) {
+    track("Ball", "P0-29");
+    openWithPrompts();
+    struct Case {
+        int kind;
+        const char* line;     // as the tooltip shows it
+        const char* without;  // the same line without the letters
+    };
+    const Case cases[] = {
+        {0, "to use the \xc3\x92Set As Starting Position\xc3\x93",
+         "to use the Set As Starting Position"},
+        {1, "It\xc3\x95s best not to mix Camera Animation", "Its best not to mix Camera Animation"},
+    };
+    const plat::FontChoice font{"Arial", 11, false, false};
+    auto width = [&font](const std::string& text) {
+        plat::Surface scratch(1, 1);
+        plat::Canvas canvas(&scratch);
+        return canvas.textWidth(text, font);
+    };
+    for (const Case& c : cases) {
+        const std::string tip = kind(c.kind).menu->tooltipText();
+        std::vector<std::string> lines(1);
+        for (char ch : tip) {
+            if (ch == '\r' || ch == '\n')
+                lines.emplace_back();
+            else
+                lines.back() += ch;
+        }
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.kind;
+        for (const std::string& line : lines)
+            if (!line.empty()) EXPECT_GT(width(line), 0) << line;
+        EXPECT_GT(width(c.line), width(c.without)) << c.kind;
+    }
 }
 
 }  // namespace timeline_presets_test
