@@ -105,7 +105,53 @@ class DialogEdit : public vlControl {
         selected_ = false;
         refresh();
     }
+    bool hasSelection() override { return selected_ && !text_.empty(); }
+    bool canPaste() override { return true; }
+    bool copy() override {
+        if (!hasSelection()) return false;
+        plat::setClipboardText(text_);
+        return true;
+    }
+    bool cut() override {
+        if (!copy()) return false;
+        text_.clear();
+        selected_ = false;
+        refresh();
+        return true;
+    }
+    bool paste(int32_t, int32_t) override {
+        std::string s;
+        if (!plat::clipboardText(&s)) return false;
+        if (selected_) text_.clear();
+        // One line: a pasted line break or tab would end up inside a file name.
+        for (char c : s)
+            if (static_cast<unsigned char>(c) >= 32 && c != 127) text_.push_back(c);
+        selected_ = false;
+        refresh();
+        return true;
+    }
     bool onKeyDown(vlEvent& e) override {
+        // Control keys edit as the edit fields do; none of them types its letter.
+        if (e.control && e.key < 1000) {
+            switch (e.key | 0x20) {
+                case 'a':
+                    selected_ = true;
+                    refresh();
+                    break;
+                case 'c':
+                    copy();
+                    break;
+                case 'x':
+                    cut();
+                    break;
+                case 'v':
+                    paste(0, 0);
+                    break;
+                default:
+                    return vlControl::onKeyDown(e);
+            }
+            return false;
+        }
         if (e.key == 8) {
             if (selected_) text_.clear();
             // One character back, whole UTF-8 sequences at a time.

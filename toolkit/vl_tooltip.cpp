@@ -80,17 +80,30 @@ void sizeTip(plat::Window tip, const std::string& text) {
     plat::Canvas c(&scratch);
     int width = std::min(kMaxTipWidth, c.textWidth(text, tipFont()) + 1);
     const int lineHeight = c.textHeight("X", tipFont());
-    // Count the lines the wrap makes by laying out on a surface of the final width.
+    // Count the lines as the painting breaks them: at line feeds, then greedily at spaces (a
+    // width-based estimate fell short when long words wrap, and the last lines were cut off).
     int lines = 0;
-    std::string line;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == '\n') {
-            int w = c.textWidth(line, tipFont());
-            lines += std::max(1, (w + width - 1) / std::max(1, width));
-            line.clear();
-        } else {
-            line.push_back(text[i]);
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string paragraph = text.substr(start, end - start);
+        std::string line;
+        size_t pos = 0;
+        while (pos <= paragraph.size()) {
+            size_t space = paragraph.find(' ', pos);
+            if (space == std::string::npos) space = paragraph.size();
+            const std::string word = paragraph.substr(pos, space - pos);
+            std::string candidate = line.empty() ? word : line + " " + word;
+            if (!line.empty() && c.textWidth(candidate, tipFont()) > width) {
+                ++lines;
+                candidate = word;
+            }
+            line = std::move(candidate);
+            pos = space + 1;
         }
+        ++lines;
+        start = end + 1;
     }
     plat::moveWindow(tip, 0, 0, width + 2 * kPadding, lines * lineHeight + 2 * kPadding);
 }

@@ -174,6 +174,8 @@ class LumiLayerList : public vlControl {
     void paint(plat::Canvas& canvas);
     bool onMouseDown(vlEvent& event) override;
     bool onMouseMove(vlEvent& event) override;
+    // The list's tooltip becomes that of the row icon under the point (none off the icons).
+    void showIconTooltipAt(int x, int y);
     bool onMouseUp(vlEvent& event) override;
     bool onDoubleClick(vlEvent& event) override;
     bool onKeyDown(vlEvent& event) override;
@@ -242,4 +244,7 @@ class LumiLayerList : public vlControl {
     int scrollPage_ = 0;
     int scrollOffset_ = 0;
     Press press_;
+    // The icon tooltip the list shows now.
+    std::string tipTitle_;
+    std::string tipBody_;
 };

@@ -377,7 +377,10 @@ bool LumiLayerList::onMouseMove(vlEvent& event) {
         return true;
     }
     LumiLayer* row = press_.row;
-    if (row == nullptr) return true;
+    if (row == nullptr) {
+        showIconTooltipAt(event.point.x(), event.point.y());
+        return true;
+    }
     const int dx = std::abs(event.point.x() - press_.start.x());
     const int dy = std::abs(event.point.y() - press_.start.y());
     if (!press_.dragging && (dx >= kDragDistance || dy >= kDragDistance)) {
@@ -397,6 +400,23 @@ bool LumiLayerList::onMouseMove(vlEvent& event) {
     }
     markForRedraw();
     return true;
+}
+
+void LumiLayerList::showIconTooltipAt(int x, int y) {
+    std::string title, body;
+    if (LumiLayer* row = rowAtPoint(x, y)) {
+        const int sub = row->iconAt(x - row->bounds().left(), y - row->bounds().top());
+        if (sub >= 0) {
+            title = row->icon(sub).tooltip;
+            body = row->icon(sub).tooltipBody;
+        }
+    }
+    if (title == tipTitle_ && body == tipBody_) return;
+    tipTitle_ = title;
+    tipBody_ = body;
+    // The body first: the title then builds the tooltip of both.
+    setTooltipText(body.c_str(), false);
+    setTooltip(title.c_str(), false);
 }
 
 bool LumiLayerList::onMouseUp(vlEvent& event) {

@@ -75,29 +75,30 @@ std::unique_ptr<LumiLayer> LumiLayer::create(int kind, SceneX* scene, const char
 
 void LumiLayer::buildIcons() {
     if (kind_ == RenderQueue) {
-        icons_[kStatusSub] = Icon{true, true, true, 0, vlRect(0, 0, 12, 20), ""};
-        icons_[kTextBatchSub] = Icon{true, true, true, 0, vlRect(), ""};
+        icons_[kStatusSub] = Icon{true, true, true, 0, vlRect(0, 0, 12, 20), "", ""};
+        icons_[kTextBatchSub] = Icon{true, true, true, 0, vlRect(), "", ""};
         icons_[kTextBatchSub].tooltip = "Set which Text Batch Number(s) to use when rendering.";
-        icons_[kOutputSub] = Icon{true, true, true, 0, vlRect(), ""};
+        icons_[kTextBatchSub].tooltipBody = kRenderQueueTextBatchTooltipBody;
+        icons_[kOutputSub] = Icon{true, true, true, 0, vlRect(), "", ""};
         icons_[kOutputSub].tooltip = "Change the output location and/or Quicktime options.";
         return;
     }
     Icon& vis = icons_[kVisibilitySub];
-    vis = Icon{true, true, true, 1, vlRect(0, 0, 20, 20), "Object Visibility"};
+    vis = Icon{true, true, true, 1, vlRect(0, 0, 20, 20), "Object Visibility", ""};
     if (kind_ == TrackLayers) {
         icons_[kTrackSoloSub] =
-            Icon{true, true, true, 0, vlRect(20, 0, 40, 20), "Track Solo and Ghosting"};
+            Icon{true, true, true, 0, vlRect(20, 0, 40, 20), "Track Solo and Ghosting", ""};
     }
     const int lockX = kind_ == TrackLayers ? 40 : 20;
     icons_[kLockSub] =
-        Icon{true, true, true, 0, vlRect(lockX, 0, lockX + 20, 20), "2D and 3D Lock"};
-    icons_[kTwirlSub] = Icon{true, false, true, 1, vlRect(), ""};
+        Icon{true, true, true, 0, vlRect(lockX, 0, lockX + 20, 20), "2D and 3D Lock", ""};
+    icons_[kTwirlSub] = Icon{true, false, true, 1, vlRect(), "", ""};
     if (kind_ == ObjectList) {
         for (const IconEntry& entry : kObjectIcons) {
             if (entry.sub == kVisibilitySub || entry.sub == kLockSub || entry.sub == kTwirlSub)
                 continue;
             Icon& icon = icons_[entry.sub];
-            icon = Icon{true, true, true, 0, vlRect(), entry.tooltip};
+            icon = Icon{true, true, true, 0, vlRect(), entry.tooltip, ""};
         }
         icons_[kDrawingVisibilitySub].state = 1;
         icons_[kSelectChildrenSub].state = 1;
@@ -298,6 +299,7 @@ void LumiLayer::removeIcon(int sub) {
     icon.enabled = false;
     icon.shown = false;
     icon.tooltip.clear();
+    icon.tooltipBody.clear();
 }
 
 void LumiLayer::copyIconState(int sub, const LumiLayer& source) {
@@ -752,8 +754,11 @@ void LumiLayer::setBounds(const vlRect& r) {
         icons_[kOutputSub].place = vlRect(w - 20, 0, w, kRowHeight);
         icons_[kTextBatchSub].place = vlRect(w - 40, 0, w - 20, kRowHeight);
         icons_[kStatusSub].shown = renderItem_ != nullptr;
-        if (renderItem_ != nullptr)
+        if (renderItem_ != nullptr) {
             icons_[kStatusSub].tooltip = renderQueueStatusTooltip(renderItem_->renderStatus);
+            icons_[kStatusSub].tooltipBody =
+                renderQueueStatusTooltipBody(renderItem_->renderStatus);
+        }
     }
 }
 

@@ -55,6 +55,8 @@ class LumiLayer {
         int state = 0;
         vlRect place;
         std::string tooltip;
+        // The tooltip's second part, below the title ("\r" between its lines).
+        std::string tooltipBody;
     };
 
     explicit LumiLayer(int kind);

@@ -48,3 +48,33 @@ const char* renderQueueStatusTooltip(int32_t status) {
             return "This project is Queued and ready to render.";
     }
 }
+
+const char* renderQueueStatusTooltipBody(int32_t status) {
+    switch (renderQueueStatusPicture(status)) {
+        case 20821:
+            return "If you'd like to render this project click\rthe dash to change the status to "
+                   "\"Queued\"";
+        case 20820:
+            return "If you'd like to render this project again,\rclick the check mark to change "
+                   "the status to Not Rendered.";
+        case 20818:
+            return "While rendering this project, an error occurred.\rThe system may have run out "
+                   "of memory\ror the software may have crashed.\r\rIt will not be rendered in "
+                   "the next batch.\r\rClick the exclamation point to reset the status to Not "
+                   "Rendered.";
+        case 20819:
+            return "A user interrupted this rendering.\r\rIt will not be be rendered in the next "
+                   "batch.\r\rClick the partially filled circle to reset the status to Not "
+                   "Rendered.";
+        case 20817:
+            return "";
+        default:
+            return "It will be rendered in the next batch.\r\rIf you do not want to render this "
+                   "project\rin the next batch, click the Q to change\rthe status to "
+                   "\"Waiting.\"";
+    }
+}
+
+const char* const kRenderQueueTextBatchTooltipBody =
+    "The default is to render all Text Batches for the project,\rwhich will create one movie or "
+    "image sequence\rfor each Text Batch Index.";

@@ -13,6 +13,10 @@ std::string renderQueueLabel(const std::string& name, const RenderItemUnit& item
 int32_t renderQueueStatusPicture(int32_t status);
 // The tooltip title of a row's status picture, by the same choice.
 const char* renderQueueStatusTooltip(int32_t status);
+// The second part of that tooltip, its lines separated by "\r" (empty for Rendering).
+const char* renderQueueStatusTooltipBody(int32_t status);
+// The second part of the text batch button's tooltip.
+extern const char* const kRenderQueueTextBatchTooltipBody;
 
 // What the render-queue rows of a layer list ask of their owner, the Batch Project Rendering
 // panel. Rows are named by their top-level index.

@@ -1102,6 +1102,20 @@ void mapPoint(Window from, Window to, int* x, int* y) {
     if (y) *y += fy - ty;
 }
 
+namespace {
+
+// Popup menus and tooltips are drawn over the window that opened them. A window raised or mapped
+// later (a dialog the window manager activates after the first click opened its popup) would
+// otherwise cover them: they go back on top.
+void keepOverlaysOnTop(State& s, Window raised) {
+    if (!s.display || (raised->style & (ws::kTooltip | ws::kChild))) return;
+    for (Window t : s.topLevels)
+        if (t != raised && (t->style & ws::kTooltip) && t->shown && t->xid)
+            XRaiseWindow(s.display, t->xid);
+}
+
+}  // namespace
+
 void showWindow(Window w, bool show) {
     if (!alive(w)) return;
     if (w->shown == show) return;
@@ -1109,9 +1123,10 @@ void showWindow(Window w, bool show) {
     if (show) w->dirty = true;
     State& s = st();
     if (s.display && w->xid) {
-        if (show)
+        if (show) {
             XMapWindow(s.display, w->xid);
-        else
+            keepOverlaysOnTop(s, w);
+        } else
             XUnmapWindow(s.display, w->xid);
         XFlush(s.display);
     }
@@ -1138,7 +1153,10 @@ bool isWindowEnabled(Window w) {
 void raiseWindow(Window w) {
     State& s = st();
     if (!alive(w)) return;
-    if (s.display && w->xid) XRaiseWindow(s.display, w->xid);
+    if (s.display && w->xid) {
+        XRaiseWindow(s.display, w->xid);
+        keepOverlaysOnTop(s, w);
+    }
 }
 
 bool activateWindow(Window w) {
@@ -1157,6 +1175,7 @@ bool activateWindow(Window w) {
         const ::Window root = DefaultRootWindow(s.display);
         XSendEvent(s.display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
         XRaiseWindow(s.display, w->xid);
+        keepOverlaysOnTop(s, w);
         XFlush(s.display);
     }
     setFocus(w);

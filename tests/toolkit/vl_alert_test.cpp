@@ -153,6 +153,74 @@ TEST_F(AlertTest, InputDialogAnswersNumbersAndTexts) {
     EXPECT_EQ(none.runForText(&text), kAlertCancel);
 }
 
+// The dialog's text line (the file dialog's name) edits with the control keys as the edit fields
+// do: none of them types its letter into the name.
+TEST_F(AlertTest, ControlKeysEditTheDialogTextLine) {
+    // A control key as the keyboard sends it: the control character, the letter's key number.
+    auto control = [](char letter) {
+        plat::injectKey(plat::key::kControl, true, "");
+        const std::string typed(1, static_cast<char>(letter - 'a' + 1));
+        plat::injectKey(plat::key::kLetterA + (letter - 'a'), true, typed);
+        plat::injectKey(plat::key::kLetterA + (letter - 'a'), false, "");
+        plat::injectKey(plat::key::kControl, false, "");
+    };
+    struct Case {
+        const char* what;
+        std::string clipboard;
+        std::function<void()> keys;
+        std::string text;
+        std::string clipboardAfter;
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl+A selects what was typed, the next key replaces it", "clip",
+         [&] {
+             plat::injectKey(0, true, "movie");
+             control('a');
+             plat::injectKey(0, true, "film");
+         },
+         "film", "clip"},
+        {"Ctrl+A then Ctrl+C copies and keeps the name", "clip",
+         [&] {
+             plat::injectKey(0, true, "take");
+             control('a');
+             control('c');
+         },
+         "take", "take"},
+        {"Ctrl+X takes the selected initial name out", "clip", [&] { control('x'); }, "", "old"},
+        {"Ctrl+V replaces the selection with one line of the clipboard", "new\nname\t1",
+         [&] { control('v'); }, "newname1", "new\nname\t1"},
+        {"Ctrl+V after typing adds at the end", "_2",
+         [&] {
+             plat::injectKey(0, true, "shot");
+             control('v');
+         },
+         "shot_2", "_2"},
+        {"Ctrl+C without a selection copies nothing", "clip",
+         [&] {
+             plat::injectKey(0, true, "x");
+             control('c');
+             control('b');
+         },
+         "x", "clip"},
+    };
+    for (const Case& c : cases) {
+        plat::setClipboardText(c.clipboard);
+        setModalDialogHook([&](vlModalDialog&) {
+            c.keys();
+            plat::injectKey(plat::key::kReturn, true, "\r");
+            dispatchQueued();
+        });
+        vlInputDialog dialog(1083, nullptr, "Name:", 1004, 1003, "old", "Save");
+        std::string text;
+        EXPECT_EQ(dialog.runForText(&text), 0) << c.what;
+        EXPECT_EQ(text, c.text) << c.what;
+        std::string clipboard;
+        ASSERT_TRUE(plat::clipboardText(&clipboard));
+        EXPECT_EQ(clipboard, c.clipboardAfter) << c.what;
+    }
+    plat::resetInputState();
+}
+
 }  // namespace
 
 namespace {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
 #include "tests/toolkit/vl_test_support.h"
 
@@ -24,6 +27,43 @@ TEST(TooltipTest, TitleAndBodyComposeWithoutNesting) {
               "Lock Background Editing\r" + std::string(25, '_') + "\r\rOther help.");
     ASSERT_NE(w.tooltipHandle(), nullptr);
     EXPECT_EQ(plat::windowTitle(w.tooltipHandle()).find('\r'), std::string::npos);
+}
+
+// The tooltip window is tall enough for every line it paints: those its text breaks at line
+// feeds and those its words wrap into at the 500-pixel width.
+TEST(TooltipTest, TheTooltipHoldsEveryLineItShows) {
+    plat::Surface scratch(1, 1);
+    plat::Canvas c(&scratch);
+    const plat::FontChoice font{"Arial", 11, false, false};
+    const int lineHeight = c.textHeight("X", font);
+    // A word wider than half the width: two never share a line.
+    std::string word;
+    while (c.textWidth(word, font) < 300)
+        word += 'm';
+    const std::string threeWords = word + " " + word + " " + word;
+    struct Case {
+        const char* what;
+        std::string title;
+        std::string body;
+        int lines;
+    };
+    const std::vector<Case> cases = {
+        {"one line", "Help", "", 1},
+        {"returns in the body", "Queued", "Next batch.\r\rClick the Q\rto change it.", 3 + 4},
+        {"long words wrap one to a line", threeWords, "", 3},
+        {"wrapped body below a title", "Title", threeWords + "\rlast", 3 + 3 + 1},
+    };
+    for (const Case& k : cases) {
+        RecordingWindow w(vlRect(0, 0, 50, 20), nullptr);
+        ASSERT_EQ(w.create(), 0);
+        w.setTooltip(k.title.c_str(), false);
+        w.setTooltipText(k.body.c_str(), false);
+        ASSERT_NE(w.tooltipHandle(), nullptr) << k.what;
+        int width = 0, height = 0;
+        plat::windowBounds(w.tooltipHandle(), nullptr, nullptr, &width, &height);
+        EXPECT_EQ(height, k.lines * lineHeight + 8) << k.what;
+        EXPECT_LE(width, 500 + 8) << k.what;
+    }
 }
 
 TEST(TooltipTest, SameTitleKeepsTheTooltipAndTheSwitchDecides) {

@@ -39,6 +39,7 @@
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
 #include "toolkit/vl_file_dialog_window.h"
+#include "toolkit/vl_tooltip.h"
 
 namespace lumi_render_panel_test {
 
@@ -255,6 +256,64 @@ class RenderPanelTest : public ::testing::Test {
     std::vector<int> results;
     std::function<void()> onRender;
 };
+
+// Resting on a row's icon shows the icon's tooltip: its title and every line of its second part.
+TEST_F(RenderPanelTest, RowIconTooltipsShowTheTitleAndEveryLineOfTheBody) {
+    row("a.vlp", kRenderedError);
+    row("b.vlp", kRenderNotQueued);
+    row("c.vlp", kRenderRendering);
+    LumiLayerList* list = panel->list();
+    struct Case {
+        int row;
+        int sub;
+        const char* title;
+        std::vector<std::string> bodyLines;
+    };
+    const std::vector<Case> cases = {
+        {0,
+         LumiLayer::kStatusSub,
+         "Rendering this project failed with an error.",
+         {"While rendering this project, an error occurred.",
+          "The system may have run out of memory", "or the software may have crashed.", "",
+          "It will not be rendered in the next batch.", "",
+          "Click the exclamation point to reset the status to Not Rendered."}},
+        {1,
+         LumiLayer::kStatusSub,
+         "This project is waiting to be rendered.",
+         {"If you'd like to render this project click",
+          "the dash to change the status to \"Queued\""}},
+        {2, LumiLayer::kStatusSub, "This project is currently rendering.", {}},
+        {1,
+         LumiLayer::kTextBatchSub,
+         "Set which Text Batch Number(s) to use when rendering.",
+         {"The default is to render all Text Batches for the project,",
+          "which will create one movie or image sequence", "for each Text Batch Index."}},
+        {0, LumiLayer::kOutputSub, "Change the output location and/or Quicktime options.", {}},
+    };
+    for (const Case& c : cases) {
+        LumiLayer* r = list->rowAt(c.row);
+        ASSERT_NE(r, nullptr);
+        const vlRect place = r->icon(c.sub).place;
+        list->showIconTooltipAt(r->bounds().left() + place.left() + 2,
+                                r->bounds().top() + place.top() + 2);
+        std::string body;
+        for (size_t i = 0; i < c.bodyLines.size(); ++i)
+            body += (i ? "\r" : "") + c.bodyLines[i];
+        EXPECT_EQ(list->tooltipText(), composeTooltip(c.title, body)) << c.title;
+        // The tooltip window shows the lines as lines.
+        ASSERT_NE(list->tooltipHandle(), nullptr) << c.title;
+        std::string shown = c.title;
+        if (!body.empty()) shown += "\n" + std::string(25, '_') + "\n\n";
+        for (size_t i = 0; i < c.bodyLines.size(); ++i)
+            shown += (i ? "\n" : "") + c.bodyLines[i];
+        EXPECT_EQ(plat::windowTitle(list->tooltipHandle()), shown) << c.title;
+    }
+    // Off the icons, on the row's name: no tooltip.
+    LumiLayer* first = list->rowAt(0);
+    list->showIconTooltipAt(first->bounds().left() + 60, first->bounds().top() + 5);
+    EXPECT_EQ(list->tooltipHandle(), nullptr);
+    EXPECT_STREQ(list->tooltipText(), "");
+}
 
 TEST_F(RenderPanelTest, NothingQueuedSaysWhyAndRendersNothing) {
     press();

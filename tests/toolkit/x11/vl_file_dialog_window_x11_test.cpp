@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -48,6 +49,34 @@ TEST_F(FileDialogX11Test, TypedFolderAndDoubleClickedFile) {
     user.join();
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chooser.path(), art + "/old/a.ai");
+}
+
+// The save dialog's name typed through the server: Ctrl+A selects what was typed, so the next
+// letters replace it rather than an "a" joining the name.
+TEST_F(FileDialogX11Test, ControlASelectsTheTypedName) {
+    const std::string folder = std::filesystem::weakly_canonical(path(".")).string();
+    setFileDialogFolder(folder);
+    std::atomic<bool> done{false};
+    std::thread user([&done] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        runTool("xdotool type --delay 40 movie");
+        runTool("xdotool key ctrl+a");
+        runTool("xdotool type --delay 40 film");
+        if (const char* shot = std::getenv("FF_SHOT"))
+            runTool(std::string("import -window root ") + shot);
+        runTool("xdotool key Return");
+        for (int i = 0; i < 50 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!done) runTool("xdotool key Escape");
+    });
+    const int types[] = {kFileTypeIllustrator};
+    vlFileChoice chooser;
+    int type = 0, index = 0;
+    const bool chosen = chooser.chooseSaveFile(1, types, "Save as", "", &type, &index);
+    done = true;
+    user.join();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chooser.path(), folder + "/film.ai");
 }
 
 }  // namespace vl_file_dialog_window_x11_test

@@ -131,6 +131,44 @@ TEST_F(OutputProgram, RenderProjectsRendersTheQueuedBundledProject) {
         << "the row's status picture did not change";
 }
 
+// Resting on a queued row's status picture shows its tooltip with every line: the title, the
+// rule and the five lines of its second part, on the tooltip's pale yellow.
+TEST_F(OutputProgram, TheStatusTooltipShowsEveryLine) {
+    const std::string queue = path("home/config/Velloran/Velloran Facetforge " +
+                                   std::to_string(FF_VERSION_MAJOR) + " Batch Render List");
+    put(queue,
+        " begin RenderItemUnit\n  Selected 0\n  RenderStatus NotRendered\n"
+        "  CompletedRenderStatus NotQueued\n  ProjectPath \"" +
+            path("p.vlp") + "\"\n  OutputPath \"" + path("still") +
+            "\"\n  OutputType PNG\n  OutputChunk 0\n\n  VariableIndex -1\n"
+            " end RenderItemUnit\n");
+    start();
+    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(panelMenuItem(kBatchItemY));
+    const int px = x_ + kPanelX + 5, py = y_ + kPanelY + 48;
+    xdotool("mousemove " + std::to_string(px) + " " + std::to_string(py));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    xdotool("mousemove " + std::to_string(px + 1) + " " + std::to_string(py));
+    // The tooltip opens below and right of the pointer after half a second.
+    const plat::Rgb tip{255, 255, 225};
+    int tall = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until && tall == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const std::vector<plat::Rgb> column = capture(px + 16, py, 1, 300);
+        for (size_t i = 0; i < column.size(); ++i)
+            if (column[i] == tip) ++tall;
+    }
+    if (const char* shot = std::getenv("FF_SHOT")) {
+        plat::Surface screen(1, 1);
+        if (plat::captureScreen(0, 0, plat::screenWidth(), plat::screenHeight(), &screen))
+            screen.writePng(shot);
+    }
+    // Eight lines of about 13 pixels; one line alone is under 25.
+    EXPECT_GT(tall, 8 * 11) << "the tooltip shows only part of its lines";
+}
+
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
 
 }  // namespace output_program_x11_test

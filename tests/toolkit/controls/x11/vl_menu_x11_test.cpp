@@ -112,4 +112,43 @@ TEST(MenuX11Test, KeysChooseInTheOpenMenu) {
     EXPECT_EQ(parent.reports, std::vector<std::string>{"50=3"});
 }
 
+// A freshly opened dialog becomes active only after the first click has opened its popup: the
+// activation raises the dialog, and the popup still shows over it.
+TEST(MenuX11Test, PopupStaysOverTheDialogActivatedAfterItOpened) {
+    ReportingParent dialog(vlRect(200, 150, 500, 400));
+    dialog.setBackgroundColor(vlColor(65535, 0, 0, vlColor::kModelRGB), false);
+    ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(dialog.handle()); }));
+    dialog.requestRedraw();
+    pumpFor(100);
+    vlPopupMenu menu;
+    menu.appendItem("First", 1, false, false);
+    menu.appendItem("Second", 2, false, false);
+    plat::Rgb seen{};
+    setPopupMenuHook([&](vlPopupMenuTracker& t) {
+        // The activation a window gets when it takes the focus.
+        plat::sendMessage(dialog.handle(), plat::msg::kActivate, 1, 0);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < until) {
+            plat::Message m;
+            while (plat::peekMessage(&m, true))
+                t.handle(m);
+            plat::waitMessage(10);
+        }
+        plat::syncDisplay();
+        const vlRect r = t.panelRect(0);
+        plat::Surface shot(1, 1);
+        if (plat::captureScreen(r.left() + r.width() - 6, r.top() + r.height() / 2, 1, 1, &shot))
+            seen = shot.pixel(0, 0);
+        plat::injectKey(plat::key::kEscape, true, "\x1b");
+    });
+    dialog.takeFocus(nullptr);
+    // Opened inside the dialog, wherever it was placed.
+    int x = 40, y = 40;
+    plat::mapPoint(dialog.handle(), nullptr, &x, &y);
+    trackPopupMenu(menu, x, y, dialog.handle());
+    setPopupMenuHook(nullptr);
+    EXPECT_EQ(seen.r, 238) << "the dialog's red covers the menu";
+    EXPECT_EQ(seen.g, 238) << "the dialog's red covers the menu";
+}
+
 }  // namespace
