@@ -437,8 +437,11 @@ TEST_F(TimelinePresets, HelpTextsShowTheirAccentedLettersAsText) {
                 lines.back() += ch;
         }
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.kind;
-        for (const std::string& line : lines)
-            if (!line.empty()) EXPECT_GT(width(line), 0) << line;
+        for (const std::string& line : lines) {
+            if (!line.empty()) {
+                EXPECT_GT(width(line), 0) << line;
+            }
+        }
         EXPECT_GT(width(c.line), width(c.without)) << c.kind;
     }
 }
