@@ -11,7 +11,8 @@
 // (a tool killed between a key's press and its release leaves the key held, and the server
 // repeats it into every later window). A script carries the lock of its server's display number,
 // so that the number is not taken again by another test program's server while a script of a
-// program that died can still give its keys.
+// program that died can still give its keys. Scripts that type give the window the keyboard focus
+// first: without a window manager, the focus of a closed dialog goes nowhere.
 
 #include <fcntl.h>
 #include <signal.h>
