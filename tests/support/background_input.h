@@ -105,16 +105,21 @@ inline void start(const std::string& steps, const std::string& fallback = "",
     std::filesystem::remove(mark, ignored);
     // A TERM is taken once the running command ends: at once when that is a sleep (waited for
     // with the wait builtin, which a trapped signal interrupts), after its keys for an xdotool.
+    // The trap then kills the sleep, if one runs, and waits for it. The fallback's sleep is
+    // started before the mark is made, so that a stop asked for at the mark finds it.
     std::string script =
         "exec </dev/null >/dev/null 2>&1\n"
         "nap=\n"
-        "trap 'kill $nap; wait; exit 0' TERM\n"
+        "trap 'trap \"\" TERM; [ -z \"$nap\" ] || kill -KILL $nap; wait; exit 0' TERM\n"
         "sleep() { command sleep \"$@\" & nap=$!; wait $nap; nap=; }\n" +
-        steps + "\n: > '" + mark + "'\n";
-    if (!fallback.empty()) {
+        steps + "\n";
+    const std::string made = ": > '" + mark + "'\n";
+    if (fallback.empty()) {
+        script += made;
+    } else {
         const std::string millis = std::to_string(1000 + fallbackAfter.count() % 1000);
-        script += "sleep " + std::to_string(fallbackAfter.count() / 1000) + "." + millis.substr(1) +
-                  "\n" + fallback + "\n";
+        script += "command sleep " + std::to_string(fallbackAfter.count() / 1000) + "." +
+                  millis.substr(1) + " & nap=$!\n" + made + "wait $nap; nap=\n" + fallback + "\n";
     }
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);

@@ -78,15 +78,15 @@ TEST(BackgroundInputX11, StepsFinishAndTheFallbackNeverComes) {
     const std::string stepped = temp("stepped");
     const std::string fellBack = temp("fell_back");
     background_input::start("sleep 0.4; : > '" + stepped + "'", ": > '" + fellBack + "'",
-                            std::chrono::milliseconds(1500));
+                            std::chrono::milliseconds(3000));
     const pid_t group = background_input::jobs().back().pid;
     const auto asked = std::chrono::steady_clock::now();
     background_input::stopAll();
     // Stopped during the fallback's wait, not after it.
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1200));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(2500));
     EXPECT_TRUE(std::filesystem::exists(stepped)) << "the steps were cut short";
     EXPECT_FALSE(groupAlive(group)) << "the fallback's sleep was left running";
-    std::this_thread::sleep_until(asked + std::chrono::milliseconds(2500));
+    std::this_thread::sleep_until(asked + std::chrono::milliseconds(4000));
     EXPECT_FALSE(std::filesystem::exists(fellBack));
     std::filesystem::remove(stepped);
 }
