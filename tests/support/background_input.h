@@ -67,7 +67,8 @@ inline bool waitForShell(Job& job, std::chrono::milliseconds limit, bool orMark 
 
 // Lets the steps finish (at most 15 s), then stops the script between two commands; a script
 // still running 5 s later (an xdotool waiting for a window that never came, which holds no key)
-// is killed. What is left of the group, a sleep the shell gave up waiting for, goes with it.
+// is killed with its whole group. The shell is waited for before its pid is let go, so a group
+// that is signalled is always still ours.
 inline void stopAll() {
     for (Job& job : jobs()) {
         if (!waitForShell(job, std::chrono::seconds(15), true)) {
@@ -77,7 +78,6 @@ inline void stopAll() {
                 waitpid(job.pid, nullptr, 0);
             }
         }
-        kill(-job.pid, SIGKILL);
         std::error_code ignored;
         std::filesystem::remove(job.mark, ignored);
     }
