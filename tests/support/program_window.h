@@ -22,6 +22,7 @@
 
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
+#include "tests/support/background_input.h"
 #include "tests/support/test_files.h"
 #include "tests/support/xvfb_server.h"
 
@@ -162,8 +163,10 @@ class ProgramFixture : public Home {
         stopProgram();
         Home::TearDown();
     }
-    // Kills the program if it still runs.
+    // Kills the program if it still runs. Background input aimed at it is stopped first: a
+    // program started again may be given the same window ids.
     void stopProgram() {
+        background_input::stopAll();
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);

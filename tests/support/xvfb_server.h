@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,13 +11,18 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/window/native_window.h"
+#include "tests/support/background_input.h"
 
 // One X server for the whole test program: Xvfb picks a free display itself and tells it through
-// a pipe; the server is ended when the program's tests are done.
+// a pipe; the server is ended when the program's tests are done, and with the program if it dies.
+// The program holds a lock on its display number while the server runs, and so do the background
+// input scripts aimed at it: a number whose lock is still held (a script of a program that died,
+// its keys still to come) is left alone, however free the X server's own lock says it is.
 class XvfbEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
@@ -31,29 +37,48 @@ class XvfbEnvironment : public ::testing::Environment {
             open("/tmp/facetforge-xvfb-start.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (lock >= 0) flock(lock, LOCK_EX);
         bool started = false;
+        // Servers kept on held numbers until a free one is found, so that Xvfb picks past them.
+        std::vector<pid_t> keptOff;
         for (int attempt = 0; attempt < 8 && !started; ++attempt) {
-            started = startOnce();
+            const Start result = startOnce();
+            started = result == Start::kReady;
             if (started) break;
+            if (result == Start::kNumberHeld) {
+                keptOff.push_back(pid_);
+                pid_ = -1;
+                continue;
+            }
             stopServer();
             std::this_thread::sleep_for(
                 std::chrono::milliseconds(50 + 97 * attempt + getpid() % 89));
         }
+        for (const pid_t server : keptOff)
+            stop(server);
         if (lock >= 0) close(lock);
         if (!started) FAIL() << "Xvfb did not start: the package xvfb provides /usr/bin/Xvfb";
     }
     void TearDown() override {
+        background_input::stopAll();
         plat::closeDisplay();
         stopServer();
+        if (background_input::displayLock() >= 0) close(background_input::displayLock());
+        background_input::displayLock() = -1;
     }
     const std::string& display() const { return display_; }
 
   private:
-    bool startOnce() {
+    enum class Start { kFailed, kNumberHeld, kReady };
+
+    Start startOnce() {
         int fds[2];
-        if (pipe(fds) != 0) return false;
+        if (pipe(fds) != 0) return Start::kFailed;
+        const pid_t parent = getpid();
         pid_ = fork();
-        if (pid_ < 0) return false;
+        if (pid_ < 0) return Start::kFailed;
         if (pid_ == 0) {
+            // A test program that crashed or was killed must not leave its server running.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(1);
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
@@ -64,19 +89,41 @@ class XvfbEnvironment : public ::testing::Environment {
         char buf[32] = {};
         const ssize_t n = read(fds[0], buf, sizeof buf - 1);
         close(fds[0]);
-        if (n <= 0) return false;
-        display_ = ":" + std::string(buf, static_cast<size_t>(n));
-        while (!display_.empty() && (display_.back() == '\n' || display_.back() == ' '))
-            display_.pop_back();
+        if (n <= 0) return Start::kFailed;
+        std::string number(buf, static_cast<size_t>(n));
+        while (!number.empty() && (number.back() == '\n' || number.back() == ' '))
+            number.pop_back();
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+            return Start::kFailed;
+        if (!lockNumber(number)) return Start::kNumberHeld;
+        display_ = ":" + number;
         setenv("DISPLAY", display_.c_str(), 1);
-        return plat::openDisplay(display_.c_str());
+        return plat::openDisplay(display_.c_str()) ? Start::kReady : Start::kFailed;
+    }
+    // Takes the display number's lock for this program and its input scripts; false while another
+    // holds it. Close-on-exec, and kept above the descriptor the scripts hold it under.
+    static bool lockNumber(const std::string& number) {
+        int& held = background_input::displayLock();
+        if (held >= 0) close(held);
+        held = -1;
+        const std::string name = "/tmp/facetforge-xvfb-display-" + number + ".lock";
+        const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) return true;  // nothing to respect: the server is ours either way
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            return false;
+        }
+        held = fcntl(fd, F_DUPFD_CLOEXEC, background_input::kScriptLockFd + 7);
+        close(fd);
+        return true;
+    }
+    static void stop(pid_t server) {
+        kill(server, SIGTERM);
+        int status = 0;
+        waitpid(server, &status, 0);
     }
     void stopServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
+        if (pid_ > 0) stop(pid_);
         pid_ = -1;
     }
 

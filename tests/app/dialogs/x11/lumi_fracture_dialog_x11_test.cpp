@@ -12,6 +12,7 @@
 #include "app/dialogs/lumi_texture_options_dialog.h"
 #include "materials/images/image_map.h"
 #include "platform/window/native_window.h"
+#include "tests/support/background_input.h"
 #include "tests/support/started_program.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_menu.h"
@@ -63,16 +64,18 @@ TEST(FractureDialogX11, TypedDirectionShowsItsNameApplyRebuildsAndCancelRestores
         // Column 1's Z field, 90 and Return; Apply; Cancel. Escape after 20 s ends a window that
         // missed a click, and the time taken fails the test.
         const std::string id = xid(shown);
-        ASSERT_EQ(runTool("(sleep 0.5; xdotool mousemove --window " + id +
-                          " 180 171 click 1; xdotool key ctrl+a; xdotool type --delay 20 90; "
-                          "xdotool key Return; sleep 0.5; xdotool mousemove --window " +
-                          id + " 440 432 click 1; sleep 0.5; xdotool mousemove --window " + id +
-                          " 550 432 click 1; sleep 20; xdotool key --window " + id +
-                          " Escape) >/dev/null 2>&1 &"),
-                  0);
+        background_input::start("sleep 0.5; xdotool mousemove --window " + id +
+                                    " 180 171 click 1; xdotool key ctrl+a; xdotool type --delay "
+                                    "20 90; xdotool key Return; sleep 0.5; xdotool mousemove "
+                                    "--window " +
+                                    id +
+                                    " 440 432 click 1; sleep 0.5; xdotool mousemove --window " +
+                                    id + " 550 432 click 1",
+                                "xdotool key --window " + id + " Escape");
     });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(dialog.runModal());
+    background_input::stopAll();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     setDialogHook(nullptr);
     EXPECT_TRUE(ran);
@@ -111,15 +114,16 @@ TEST(MovieOptionsX11, TypedFramesAndALoopClickAreStoredByReturn) {
         EXPECT_NE(shot.pixel(100, 5).r, 255);
         // 90 frames typed into the focused field, a click on "Loop", Return for OK.
         const std::string id = xid(shown);
-        ASSERT_EQ(
-            runTool("(sleep 0.5; xdotool key --window " + id +
-                    " ctrl+a; xdotool type --delay 20 90; xdotool mousemove --window " + id +
-                    " 16 92 click 1; sleep 0.3; xdotool key --window " + id +
-                    " Return; sleep 20; xdotool key --window " + id + " Escape) >/dev/null 2>&1 &"),
-            0);
+        background_input::start("sleep 0.5; xdotool key --window " + id +
+                                    " ctrl+a; xdotool type --delay 20 90; xdotool mousemove "
+                                    "--window " +
+                                    id + " 16 92 click 1; sleep 0.3; xdotool key --window " + id +
+                                    " Return",
+                                "xdotool key --window " + id + " Escape");
     });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(runMovieOptionsDialog(map, 30.0), EditorResult::accepted);
+    background_input::stopAll();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     setDialogHook(nullptr);
     EXPECT_TRUE(ran);

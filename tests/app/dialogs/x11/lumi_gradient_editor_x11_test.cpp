@@ -9,6 +9,7 @@
 
 #include "app/dialogs/lumi_gradient_editor.h"
 #include "platform/window/native_window.h"
+#include "tests/support/background_input.h"
 #include "tests/support/started_program.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 
@@ -65,18 +66,18 @@ TEST(GradientEditorX11, StopsAreAddedDraggedOffDeletedAndRestoredWithTheMouse) {
         // Each step waits for the one before; a window still open after 20 s is cancelled, so
         // that the test fails rather than waits.
         const std::string c = xid(*editor.gradientControl());
-        const std::string script =
-            "(sleep 0.5; xdotool mousemove --window " + c + " 264 20 click 1; sleep 0.4; " +
+        const std::string steps =
+            "sleep 0.5; xdotool mousemove --window " + c + " 264 20 click 1; sleep 0.4; " +
             "xdotool mousemove --window " + c + " 264 20 mousedown 1; sleep 0.2; " +
             "xdotool mousemove --window " + c + " 264 9; sleep 0.2; " +
             "xdotool mousemove --window " + c + " 300 20; sleep 0.2; xdotool mouseup 1; " +
             "sleep 0.4; xdotool mousemove --window " + c + " 300 20 mousedown 1; sleep 0.2; " +
             "xdotool mousemove --window " + c + " 300 9; sleep 0.2; xdotool mouseup 1; " +
-            "sleep 0.4; xdotool key ctrl+z; sleep 0.4; xdotool key Return; sleep 20; " +
-            "xdotool key --window " + xid(shown) + " Escape) >/dev/null 2>&1 &";
-        ASSERT_EQ(runTool(script), 0);
+            "sleep 0.4; xdotool key ctrl+z; sleep 0.4; xdotool key Return";
+        background_input::start(steps, "xdotool key --window " + xid(shown) + " Escape");
     });
     const EditorResult result = runGradientEditor(unit, history);
+    background_input::stopAll();
     setDialogHook(nullptr);
     ASSERT_TRUE(opened);
     EXPECT_EQ(result, EditorResult::accepted);

@@ -19,6 +19,7 @@
 #include "platform/window/native_window.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "tests/support/background_input.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
@@ -84,12 +85,12 @@ class TextDialogX11 : public ::testing::Test {
             pumpFor(100);
             const std::string picture =
                 shot.empty() ? std::string() : "import -window " + xid(shown) + " '" + shot + "'; ";
-            ASSERT_EQ(runTool("(sleep 0.5; " + keys + "; sleep 1; " + picture +
-                              "xdotool key ctrl+Return; sleep 20; xdotool key --window " +
-                              xid(shown) + " Escape) >/dev/null 2>&1 &"),
-                      0);
+            background_input::start(
+                "sleep 0.5; " + keys + "; sleep 1; " + picture + "xdotool key ctrl+Return",
+                "xdotool key --window " + xid(shown) + " Escape");
         });
         ASSERT_EQ(manager_.createTextObject(nullptr, nullptr, false, nullptr, false), 0);
+        background_input::stopAll();
         EXPECT_TRUE(opened_);
     }
 

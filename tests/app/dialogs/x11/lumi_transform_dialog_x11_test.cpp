@@ -24,6 +24,7 @@
 #include "scene/camera_x.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "tests/support/background_input.h"
 #include "tests/support/started_program.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_checkbox.h"
@@ -162,15 +163,15 @@ TEST(TransformDialogX11, DoubleClickOnTheFrameOpensItAndTypedValuesMoveTheOutlin
             // Typed while the dialog's own run reads them: 30 into translate X, Return to commit
             // the field (the focus goes back to the dialog) and Return for OK. A dialog still
             // open after 20 s is cancelled, so that the test fails rather than waits.
-            ASSERT_EQ(runTool("(sleep 0.5; xdotool key ctrl+a; xdotool type --delay 20 30; "
-                              "xdotool key Return; sleep 0.5; xdotool key Return; sleep 20; "
-                              "xdotool key --window " +
-                              xid(shown) + " Escape) >/dev/null 2>&1 &"),
-                      0);
+            background_input::start(
+                "sleep 0.5; xdotool key ctrl+a; xdotool type --delay 20 30; "
+                "xdotool key Return; sleep 0.5; xdotool key Return",
+                "xdotool key --window " + xid(shown) + " Escape");
         });
         // Inside the frame, off the outline and the pivot: every part is offered.
         xdo("mousemove --window " + dw + " 90 140 click --repeat 2 --delay 60 1");
         ASSERT_TRUE(pumpUntil([&] { return opened; }, 5000));
+        background_input::stopAll();
         ASSERT_TRUE(pumpUntil([&] {
             return std::abs(outline->shapes[0].firstAnchor()->x - (before.x + 30)) < 1e-6;
         }));
@@ -221,13 +222,13 @@ TEST(StatsWindowX11, ShowsTheWideLayoutAndOkEndsIt) {
             EXPECT_NE(shot.pixel(40, 48).r, 255);
             // A click on OK while the window's own run reads it; Return (OK as well) after 20 s
             // ends a window that missed the click, and the time taken fails the test.
-            ASSERT_EQ(runTool("(sleep 0.5; xdotool mousemove --window " + xid(shown) +
-                              " 244 195 click 1; sleep 20; xdotool key --window " + xid(shown) +
-                              " Return) >/dev/null 2>&1 &"),
-                      0);
+            background_input::start(
+                "sleep 0.5; xdotool mousemove --window " + xid(shown) + " 244 195 click 1",
+                "xdotool key --window " + xid(shown) + " Return");
         });
         const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(window.runModal());
+        background_input::stopAll();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
         EXPECT_TRUE(ran);
         setDialogHook(nullptr);

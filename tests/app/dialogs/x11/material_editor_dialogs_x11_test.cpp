@@ -22,8 +22,8 @@
 #include "project/libraries/swatch_edit_saver.h"
 #include "scene/camera_x.h"
 #include "scene/undo_checkpoints.h"
-#include "tests/app/dialogs/x11/background_input.h"
 #include "tests/project/libraries/swatch_fixture.h"
+#include "tests/support/background_input.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_picture_button.h"
 
@@ -67,7 +67,6 @@ class MaterialEditorDialogs : public ff_test::SwatchFixture {
   protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(SwatchFixture::SetUp());
-        background_input::waitForStrayInput();
         plat::resetInputState();
         new CameraX(&project(), "dflt_cam");
         (new MaterialX(&project(), "defaultMtl"))->setAlwaysMark(1);

@@ -16,7 +16,7 @@
 #include "materials/noise/shader_noise_worley.h"
 #include "materials/shaders/shader_grid.h"
 #include "platform/window/native_window.h"
-#include "tests/app/dialogs/x11/background_input.h"
+#include "tests/support/background_input.h"
 #include "tests/support/started_program.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_checkbox.h"
@@ -61,7 +61,6 @@ void typeAndConfirm(const vlWindow& shown, int x, int y, const std::string& valu
 
 TEST(ShaderDialogsX11, CloudyNoiseEditorTakesATypedSeedAndAModeClick) {
     started_program::start();
-    background_input::waitForStrayInput();
     ShaderNoisePerlin shader;
     int width = 0;
     int height = 0;
@@ -133,7 +132,6 @@ TEST(ShaderDialogsX11, CloudyNoiseEditorTakesATypedSeedAndAModeClick) {
 // show the preset at once, and OK keeps it.
 TEST(ShaderDialogsX11, ThePresetsMenuLoadsCamo) {
     started_program::start();
-    background_input::waitForStrayInput();
     ShaderNoisePerlin shader;
     double shownSize = 0;
     setDialogHook([&](vlWindow& shown) {
@@ -166,7 +164,6 @@ TEST(ShaderDialogsX11, ThePresetsMenuLoadsCamo) {
 
 TEST(ShaderDialogsX11, MaterialOptionsTakeATypedValueForEachStyle) {
     started_program::start();
-    background_input::waitForStrayInput();
     LumiMaterialPanelDialogs* windows = materialPanelDialogs();
     ASSERT_NE(windows, nullptr);
     struct Case {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/window/native_window.h"
+#include "tests/support/background_input.h"
 #include "tests/toolkit/controls/controls_test_support.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_color_control.h"
@@ -24,9 +25,10 @@ TEST(ColorDialogX11Test, SwatchClickOpensTheDialogAndEnterAccepts) {
     pumpFor(50);
     const std::string id = std::to_string(plat::nativeWindowId(swatch.handle()));
     // The key comes while the dialog's own loop runs.
-    ASSERT_EQ(runTool("(sleep 0.8; xdotool key Return) >/dev/null 2>&1 &"), 0);
+    background_input::start("sleep 0.8; xdotool key Return");
     ASSERT_EQ(runTool("xdotool mousemove --window " + id + " 10 10 click 1"), 0);
     ASSERT_TRUE(pumpUntil([&] { return !parent.reports.empty(); }, 5000));
+    background_input::stopAll();
     EXPECT_EQ(parent.reports, (std::vector<std::string>{"7=0"}));
     EXPECT_EQ(swatch.color().red(), 0x1212);
     EXPECT_EQ(swatch.color().blue(), 0x5656);

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "core/file_types.h"
 #include "platform/window/native_window.h"
+#include "tests/support/background_input.h"
 #include "tests/support/test_files.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_checkbox.h"
@@ -38,23 +39,19 @@ std::string boxOnScreen(vlOptionFileDialog& d, int id) {
 class FileOptionDialogsX11Test : public ff_test::TempFolderTest {
   protected:
     void TearDown() override {
-        if (user.joinable()) user.join();
+        background_input::stopAll();
         setModalDialogHook(nullptr);
         TempFolderTest::TearDown();
     }
-    // Once the dialog shows, the user's actions run from another thread.
+    // Once the dialog shows, the user's actions run in the background.
     template <class Dialog>
     void act(const std::function<std::string(Dialog&)>& commands) {
-        setModalDialogHook([this, commands](vlModalDialog& d) {
-            const std::string line = commands(dynamic_cast<Dialog&>(d));
-            user = std::thread([line] {
-                runTool("sleep 0.4; " + line);
-                // A dialog still open after the keys is ended rather than the test hanging.
-                runTool("sleep 2; xdotool key Escape");
-            });
+        setModalDialogHook([commands](vlModalDialog& d) {
+            // A dialog still open 2 s after the keys is ended rather than the test hanging.
+            background_input::start("sleep 0.4; " + commands(dynamic_cast<Dialog&>(d)),
+                                    "xdotool key Escape", std::chrono::seconds(2));
         });
     }
-    std::thread user;
 };
 
 TEST_F(FileOptionDialogsX11Test, SkipAllClickedThenEscapeSkips) {
