@@ -117,10 +117,12 @@ struct Child {
 Child runChild(const std::string& how, const std::string& fellBack) {
     const std::string report = temp("report_" + how);
     std::filesystem::remove(report);
+    // The child runs one test whatever shard or filter this run was given.
     const std::string command =
-        "FF_BACKGROUND_INPUT_CHILD=" + how + " FF_BACKGROUND_INPUT_REPORT='" + report +
-        "' FF_BACKGROUND_INPUT_FELL_BACK='" + fellBack + "' '" +
-        std::filesystem::read_symlink("/proc/self/exe").string() +
+        "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE -u "
+        "GTEST_FILTER FF_BACKGROUND_INPUT_CHILD=" +
+        how + " FF_BACKGROUND_INPUT_REPORT='" + report + "' FF_BACKGROUND_INPUT_FELL_BACK='" +
+        fellBack + "' '" + std::filesystem::read_symlink("/proc/self/exe").string() +
         "' --gtest_also_run_disabled_tests "
         "--gtest_filter=BackgroundInputX11.DISABLED_ChildLeavesAScript >/dev/null 2>&1";
     std::system(command.c_str());
