@@ -274,6 +274,22 @@ constexpr size_t kRingRow = 15, kFlatRow = 17, kSeedRow = 19;
 
 const char* const kSeedHint = "Creates variations on the same settings";
 
+// The table's sliders shown with a preset's values, and read back into parameters.
+template <class Params, size_t N>
+void writeSliders(ShaderParamRows& rows, const SliderRow<Params> (&table)[N], const Params& p) {
+    for (const SliderRow<Params>& s : table)
+        writeSlider(rows, s.row, s.get(p));
+}
+
+template <class Params, size_t N>
+void readSliders(ShaderParamRows& rows, const SliderRow<Params> (&table)[N], Params& p) {
+    for (const SliderRow<Params>& s : table) {
+        double v = s.get(p);
+        readNumber(rowAt<LumiShaderParamSlider>(rows, s.row), v);
+        s.set(p, v);
+    }
+}
+
 template <class Params, size_t N>
 void addSlidersFrom(ShaderParamRows& rows, const SliderRow<Params> (&table)[N], size_t& next,
                     size_t until, const Params& p) {
@@ -317,8 +333,7 @@ void ShaderNoisePerlin::applyParams(ShaderParamRows& rows) {
         const P& preset = list[static_cast<size_t>(chosen)];
         writeMenu(rows, kTypeRow, preset.Type);
         writeColorPair(rows, kColorRow, preset);
-        for (const SliderRow<P>& s : kSliders)
-            writeSlider(rows, s.row, s.get(preset));
+        writeSliders(rows, kSliders, preset);
         writeDouble(rows, kDoubleRow, preset.BlackPoint, preset.WhitePoint);
         writeSlider(rows, kSeedRow, static_cast<double>(preset.Seed));
         markAllForRefresh(rows);
@@ -328,11 +343,7 @@ void ShaderNoisePerlin::applyParams(ShaderParamRows& rows) {
     P p = params_;
     readChoice(rowAt<LumiShaderParamMenu>(rows, kTypeRow), p.Type);
     readColorPair(rows, kColorRow, p);
-    for (const SliderRow<P>& s : kSliders) {
-        double v = s.get(p);
-        readNumber(rowAt<LumiShaderParamSlider>(rows, s.row), v);
-        s.set(p, v);
-    }
+    readSliders(rows, kSliders, p);
     readDouble(rows, kDoubleRow, p);
     readWhole(rowAt<LumiShaderParamSlider>(rows, kSeedRow), p.Seed);
     setParams(p);
@@ -387,8 +398,7 @@ void ShaderNoiseWorley::applyParams(ShaderParamRows& rows) {
         writeMenu(rows, kTypeRow, preset.Type);
         writeMenu(rows, kMethodRow, preset.Method);
         writeColorPair(rows, kColorRow, preset);
-        for (const SliderRow<P>& s : kSliders)
-            writeSlider(rows, s.row, s.get(preset));
+        writeSliders(rows, kSliders, preset);
         writeDouble(rows, kDoubleRow, preset.BlackPoint, preset.WhitePoint);
         writeSlider(rows, kRingRow, preset.RingComplexity);
         writeSlider(rows, kFlatRow, preset.FlatQuality);
@@ -401,11 +411,7 @@ void ShaderNoiseWorley::applyParams(ShaderParamRows& rows) {
     readChoice(rowAt<LumiShaderParamMenu>(rows, kTypeRow), p.Type);
     readChoice(rowAt<LumiShaderParamMenu>(rows, kMethodRow), p.Method);
     readColorPair(rows, kColorRow, p);
-    for (const SliderRow<P>& s : kSliders) {
-        double v = s.get(p);
-        readNumber(rowAt<LumiShaderParamSlider>(rows, s.row), v);
-        s.set(p, v);
-    }
+    readSliders(rows, kSliders, p);
     readDouble(rows, kDoubleRow, p);
     readWhole(rowAt<LumiShaderParamSlider>(rows, kRingRow), p.RingComplexity);
     readWhole(rowAt<LumiShaderParamSlider>(rows, kFlatRow), p.FlatQuality);
