@@ -17,4 +17,12 @@ inline void start() {
     ASSERT_TRUE(failure.empty()) << failure;
 }
 
+// A first base for stand-ins that take a service's place, and for fixtures holding them as
+// members: start-up fills every service slot, so the program must be up before the stand-in goes
+// in, or the first test of a process runs against the program's own windows. A failed start is
+// reported by start() in the fixture's SetUp.
+struct StartedFirst {
+    StartedFirst() { startProgram(); }
+};
+
 }  // namespace started_program
