@@ -1,16 +1,18 @@
 #pragma once
 
-// Stand-ins for the windows the object commands open: each registers itself while it lives and
-// puts back what was registered before; a slot a test leaves empty gives the safe answer.
+// Stand-ins for the windows the object commands open: each starts the program (whose start-up
+// would otherwise replace it), registers itself while it lives and puts back what was registered
+// before; a slot a test leaves empty gives the safe answer.
 
 #include <functional>
 #include <string>
 
 #include "exchange/lumi_object_manager.h"
+#include "tests/support/started_program.h"
 
 namespace object_command_test {
 
-class ScriptedObjectCommands : public ObjectCommandServices {
+class ScriptedObjectCommands : started_program::StartedFirst, public ObjectCommandServices {
   public:
     ScriptedObjectCommands() : kept_(registeredObjectCommandServices()) {
         setObjectCommandServices(this);
@@ -88,7 +90,7 @@ class ScriptedObjectCommands : public ObjectCommandServices {
     ObjectCommandServices* kept_;
 };
 
-class ScriptedModelDialogs : public ModelDialogServices {
+class ScriptedModelDialogs : started_program::StartedFirst, public ModelDialogServices {
   public:
     ScriptedModelDialogs() : kept_(registeredModelDialogServices()) {
         setModelDialogServices(this);

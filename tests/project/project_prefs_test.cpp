@@ -224,8 +224,11 @@ TEST(ProgramWideSettings, TextureSidesStayWithinEightTo2048) {
 }
 
 // Preset files lie in their category's folder of the library's presets folder; a name that is no
-// plain file name is refused with a reason, never joined into a path.
-TEST(AnimationPresetPaths, PlainNamesOnly) {
+// plain file name is refused with a reason, never joined into a path. The library folder lies in
+// the test's home.
+class AnimationPresetPaths : public ff_test::TempHomeTest {};
+
+TEST_F(AnimationPresetPaths, PlainNamesOnly) {
     const std::string root = animationPresetRoot();
     std::string why;
     EXPECT_EQ(ProjectPrefs::animationPresetPath(kCameraAnimations, "Fly In", &why),

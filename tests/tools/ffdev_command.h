@@ -6,11 +6,13 @@
 #include <string>
 
 #include "tests/support/scene_files.h"
+#include "tests/support/test_files.h"
 
 namespace ffdev_command {
 
 // A fixture with its own folder that runs shell commands (ffdev, outside readers) and keeps what
-// they print.
+// they print. The commands' user folders (FACETFORGE_HOME) lie in "home" inside that folder, so
+// that no run reaches the real ones.
 class WithCommands : public scene_files::WithSceneFiles<> {
   protected:
     // The command's exit status (-1 when it did not exit), its standard output and error.
@@ -22,6 +24,9 @@ class WithCommands : public scene_files::WithSceneFiles<> {
         err = readAll(e);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+
+  private:
+    ff_test::ScopedEnv home_{"FACETFORGE_HOME", path("home")};
 };
 
 }  // namespace ffdev_command

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ bool decode(const std::string& file, Picture& picture, std::string& why) {
 class FfdevRenderTest : public scene_files::WithSceneFiles<> {
   protected:
     void SetUp() override {
+        // The runs' user folders stay in the test's folder.
+        home_.emplace("FACETFORGE_HOME", path("home"));
         scene_ = path("title.vlscene");
         std::filesystem::copy_file(kExamples + "/title.vlscene", scene_);
     }
@@ -85,6 +88,7 @@ class FfdevRenderTest : public scene_files::WithSceneFiles<> {
     static std::string quote(const std::string& s) { return "'" + s + "'"; }
 
     std::string scene_;
+    std::optional<ff_test::ScopedEnv> home_;
 };
 
 TEST_F(FfdevRenderTest, TitleMatchesTheGoldenPictureOnAnyThreadCount) {

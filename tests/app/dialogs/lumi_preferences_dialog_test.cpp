@@ -30,6 +30,7 @@
 #include "toolkit/controls/vl_slider.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_tooltip.h"
 
 namespace lumi_preferences_dialog_test {
 
@@ -84,6 +85,9 @@ class PrefsDialogTest : public ff_test::TempHomeTest {
         setAlertMessageHandler(recordAlert);
         savedGL_ = glslSettings();
         savedStyle_ = ReflectivityBlendingStyle;
+        // The tooltip switch is the process's: a test that clicks it must not leave later
+        // dialogs without their help.
+        savedTooltips_ = tooltipsEnabled();
     }
     void TearDown() override {
         setSceneManager(nullptr);
@@ -91,6 +95,7 @@ class PrefsDialogTest : public ff_test::TempHomeTest {
         setModalDialogHook(nullptr);
         glslSettings() = savedGL_;
         ReflectivityBlendingStyle = savedStyle_;
+        setTooltipsEnabled(savedTooltips_);
         gAsciiSaveMode = false;
         materialTextureDefaults() = MaterialTextureDefaults{};
         manager_.deleteScenes();
@@ -105,6 +110,7 @@ class PrefsDialogTest : public ff_test::TempHomeTest {
     ProjectPrefs prefs_;
     GLSLSettings savedGL_;
     int savedStyle_ = 0;
+    bool savedTooltips_ = true;
 };
 
 TEST_F(PrefsDialogTest, OpensAtItsSizeWithTheLayoutAndTabOrder) {
@@ -331,17 +337,19 @@ TEST(ClippingRule, GivesWayToTheCurrentDistanceOrARatio) {
 // The first change of the tooltip switch in a run tells that it waits for a restart; no later one
 // does, in this window or another.
 TEST_F(PrefsDialogTest, TheTooltipNoticeComesOnlyOnce) {
-    ASSERT_FALSE(D::tooltipNoticeShown()) << "an earlier test changed the switch";
+    // The switch lives as long as the process: an earlier test may have had the notice shown.
+    const size_t notices = D::tooltipNoticeShown() ? 0u : 1u;
     auto dialog = open();
     click(dialog->checkbox(D::kTooltipsId));
     EXPECT_EQ(prefs_.showToolTips, 0);
-    ASSERT_EQ(alerts().size(), 1u);
-    EXPECT_EQ(alerts()[0], "\rThis will take effect the next time the program is restarted.");
+    ASSERT_EQ(alerts().size(), notices);
+    if (notices == 1u)
+        EXPECT_EQ(alerts()[0], "\rThis will take effect the next time the program is restarted.");
     click(dialog->checkbox(D::kTooltipsId));
     EXPECT_EQ(prefs_.showToolTips, 1);
     auto again = open();
     click(again->checkbox(D::kTooltipsId));
-    EXPECT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts().size(), notices);
     EXPECT_TRUE(D::tooltipNoticeShown());
 }
 

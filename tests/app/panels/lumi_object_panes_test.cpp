@@ -27,6 +27,12 @@ using object_panel_fixture::command;
 
 class ObjectPanesTest : public object_panel_fixture::ObjectPanelTest {
   protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ObjectPanelTest::SetUp());
+        // The libraries are read once per process, on the first menu that needs them; read them
+        // now so that the reading never drops the bevels a test draws first.
+        userBevelLibraries().loadOnce();
+    }
     void TearDown() override {
         // The program's bevel libraries outlive the test: the bevels it drew go.
         SceneX* drawn = userBevelLibraries().userDrawnBevels();
