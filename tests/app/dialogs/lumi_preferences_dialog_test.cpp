@@ -343,8 +343,9 @@ TEST_F(PrefsDialogTest, TheTooltipNoticeComesOnlyOnce) {
     click(dialog->checkbox(D::kTooltipsId));
     EXPECT_EQ(prefs_.showToolTips, 0);
     ASSERT_EQ(alerts().size(), notices);
-    if (notices == 1u)
+    if (notices == 1u) {
         EXPECT_EQ(alerts()[0], "\rThis will take effect the next time the program is restarted.");
+    }
     click(dialog->checkbox(D::kTooltipsId));
     EXPECT_EQ(prefs_.showToolTips, 1);
     auto again = open();
