@@ -745,6 +745,10 @@ bool LumiSceneView::drawPass() {
     return !drewDraft_ && copy.redrawRequested != 0;
 }
 
+bool LumiSceneView::draftReasonTold() {
+    return gDraftReasonTold;
+}
+
 void LumiSceneView::drawDraft(const std::string& why) {
     drewDraft_ = true;
     if (!why.empty() && !gDraftReasonTold) {

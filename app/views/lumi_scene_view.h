@@ -216,6 +216,8 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     bool drawPending() const { return drawPending_; }
     // True when the last draw was a draft (no OpenGL for this window).
     bool drewDraft() const { return drewDraft_; }
+    // Whether the reason a view could not draw with OpenGL has been told in this run.
+    static bool draftReasonTold();
     // Set while any scene view draws: one view's drawing never starts inside another's.
     static bool isDrawing();
     // The tweak warning is shown once a run; a new run (and each test) starts without it.

@@ -28,6 +28,8 @@ TEST(SceneViewWithoutDisplay, DrawsADraftAndSaysWhyOnce) {
     manager.setScene(buildDefaultScene("Untitled", true));
     manager.fixUpProjectScene();
     setSceneManager(&manager);
+    // The reason is told once a run: an earlier test of this process may have had it told.
+    const size_t notices = LumiSceneView::draftReasonTold() ? 0u : 1u;
     {
         LumiSceneView first(vlRect(0, 0, 64, 48), nullptr, 8, "dflt_cam", false, true, false);
         LumiSceneView second(vlRect(0, 0, 64, 48), nullptr, 9, "|CamTop", false, true, false);
@@ -38,8 +40,12 @@ TEST(SceneViewWithoutDisplay, DrawsADraftAndSaysWhyOnce) {
         EXPECT_TRUE(first.drewDraft());
         EXPECT_TRUE(second.drewDraft());
         EXPECT_EQ(first.drawCount(), 2);
-        ASSERT_EQ(alerts().size(), 1u);
-        EXPECT_NE(alerts()[0].find("cannot draw with OpenGL"), std::string::npos) << alerts()[0];
+        ASSERT_EQ(alerts().size(), notices);
+        if (notices == 1u) {
+            EXPECT_NE(alerts()[0].find("cannot draw with OpenGL"), std::string::npos)
+                << alerts()[0];
+        }
+        EXPECT_TRUE(LumiSceneView::draftReasonTold());
     }
     setSceneManager(nullptr);
     setAlertMessageHandler(nullptr);
