@@ -136,6 +136,12 @@ PresetListing listPresetFiles(const std::string& folder) {
     return out;
 }
 
+std::vector<std::string> listPresetNames(const std::string& folder) {
+    std::vector<std::string> names = animation_presets_detail::entriesOf(folder, false);
+    if (names.size() > static_cast<size_t>(kPresetMenuLimit)) names.resize(kPresetMenuLimit);
+    return names;
+}
+
 PresetListing listPresetCategories(const std::string& folder, int limit) {
     using namespace animation_presets_detail;
     PresetListing out;

@@ -45,6 +45,8 @@ struct PresetListing {
     std::vector<std::string> paths;
 };
 PresetListing listPresetFiles(const std::string& folder);
+// The preset files of one folder alone (no categories), listed and capped as above.
+std::vector<std::string> listPresetNames(const std::string& folder);
 // The category sub-folders of a preset folder, by name; at most limit of them.
 PresetListing listPresetCategories(const std::string& folder, int limit);
 // The name of the entry of the folder equal to the name without regard to case (itself first

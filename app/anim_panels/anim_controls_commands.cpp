@@ -55,13 +55,6 @@ constexpr const char* kTrackerPrefix = "|ExtTracker";
 constexpr size_t kWholeNameLimit = 12;
 constexpr size_t kShownTail = 11;
 
-std::string lowered(const std::string& s) {
-    std::string out = s;
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 struct PresetKind {
     int32_t menuId;
     const char* category;
@@ -97,37 +90,13 @@ AnimPaneId paneOfPresetMenu(int32_t menuId) {
 // The preset files of a category folder, by name without regard to case; names that could not
 // be a preset's (hidden files, the writer's temporary files among them) are left out.
 std::vector<std::string> listPresetNames(const std::string& root, const char* category) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::path(root) / category;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        const std::string name = it->path().filename().string();
-        if (name.empty() || name[0] == '.' || !isValidPresetName(name)) continue;
-        names.push_back(name);
-    }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const std::string la = lowered(a);
-        const std::string lb = lowered(b);
-        return la != lb ? la < lb : a < b;
-    });
-    if (names.size() > static_cast<size_t>(kPresetLimit)) names.resize(kPresetLimit);
-    return names;
+    return ::listPresetNames((std::filesystem::path(root) / category).string());
 }
 
 // The name of a preset of the folder equal to the name without regard to case, or empty.
 std::string existingPresetLike(const std::string& root, const char* category,
                                const std::string& name) {
-    const std::string wanted = lowered(name);
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::path(root) / category;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::string file = it->path().filename().string();
-        if (lowered(file) == wanted) return file;
-    }
-    return {};
+    return presetEntryLike((std::filesystem::path(root) / category).string(), name);
 }
 
 }  // namespace

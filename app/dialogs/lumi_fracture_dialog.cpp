@@ -71,13 +71,6 @@ int itemIndexFor(int32_t value, int count) {
     return std::clamp(value, 1, count) - 1;
 }
 
-std::string lowerName(const std::string& text) {
-    std::string out = text;
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 void fractureHelp(vlWindow& window, const char* shortHelp, const char* longHelp) {
     if (shortHelp != nullptr) window.setTooltip(shortHelp, false);
     if (longHelp != nullptr) window.setTooltipText(longHelp, false);
@@ -144,23 +137,7 @@ bool sameFragmentationSettings(const FragmentationParams& a, const Fragmentation
 }
 
 std::vector<std::string> listFragmentationPresets(const std::string& root) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::path(root) / kFragmentationPresets;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        const std::string name = it->path().filename().string();
-        if (name.empty() || name[0] == '.' || !isValidPresetName(name)) continue;
-        names.push_back(name);
-    }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const std::string la = lowerName(a);
-        const std::string lb = lowerName(b);
-        return la != lb ? la < lb : a < b;
-    });
-    if (names.size() > static_cast<size_t>(kPresetLimit)) names.resize(kPresetLimit);
-    return names;
+    return listPresetNames((std::filesystem::path(root) / kFragmentationPresets).string());
 }
 
 LumiFractureDialog::LumiFractureDialog(const vlRect& bounds, const char* title,
