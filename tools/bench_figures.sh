@@ -6,13 +6,16 @@
 #                          [--readme FILE] KEY|BENCH...
 #   tools/bench_figures.sh --list
 #   tools/bench_figures.sh --all
+#   tools/bench_figures.sh --check [--readme FILE]
 #
-# A figure is one row of the table below: our benchmark and, where there is one, its peer (the
-# outside library doing the same work), both in the same benchmark program and run in the same
-# process one after the other, so that both see the same machine. A whole run takes long: name the
+# A figure is one row of the table below: our benchmarks and, where there are any, their peers
+# (outside libraries doing the same work), all in one benchmark program and run in the same
+# process one after the other, so that all see the same machine. A whole run takes long: name the
 # figures (by key, or by benchmark program for all of its figures) to measure a subset. The README
-# row a figure fills carries the marker <!-- fig:KEY --> in its first cell; rows without one are
-# left as they are.
+# row a figure fills carries the marker <!-- fig:KEY --> in its first cell; a run rewrites only
+# the rows of the figures it measured. --check measures nothing: it fails when a row of the
+# README's table has no key or one this script does not know, when a key has no row, or when a
+# benchmark named here is not registered under bench/.
 #
 # The benchmark programs are built (Release, benchmarks on) in DIR, build/release by default,
 # with FF_JOBS jobs (2 unless set); --no-build runs the ones DIR holds. --dry-run prints the
@@ -21,21 +24,129 @@ set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-# key | benchmark program | our benchmark | its peer ("-" for none) | how the figure reads
-# The last field is the figure's text: {ours} and {peer} are the median CPU times of one
-# iteration, {ours_each} and {peer_each} of one item where the benchmark counts items, {ratio} ours
-# over the peer's.
+# key | benchmark program | its benchmarks, ours and their peers, by their full names | the figure
+# The last field is the row's figure text. {N} stands for the median time of one iteration of the
+# field's Nth benchmark (CPU time, or wall time for one the library times by the wall clock:
+# "/real_time", "/manual_time"); {N_cpu} and {N_wall} choose; {N_each} is the time of one item
+# where the benchmark counts items, {N_rate} its items a second and {N_bytes} its bytes a second;
+# {N/M} is the Nth benchmark's time over the Mth's; {N:counter} is one of the benchmark's own
+# counters, {N:counter@1e6} the same divided by a million. A figure measured apart (another
+# tool, an instruction count) says so in the text, which keeps it as it was.
 FIGURES=$(
     cat <<'EOF'
-name_intern|ff_core_bench|internDistinct/1000000|internDistinctUnorderedMap/1000000|{ours} / {peer} ({ratio}; was 72.6 s with 4,093 fixed buckets)
-keyword_find|ff_core_bench|findKeywords|-|{ours_each}
-matrix_points|ff_core_bench|transformPoints|-|{ours}
-stream_read_file|ff_core_bench|BM_CommandStreamReadFile|BM_PlainSplitAndStrtodFile|{ours} CPU vs {peer} for a plain read, split and `strtod` pass over the same file in the same run ({ratio}; was 4.3×: the test tree's blob reader allocated and zero-filled every hexadecimal line twice)
+obj_import|ff_exchange_models_bench|BM_OBJImportOurs/100000 BM_OBJImportOurs/1000000 BM_OBJImportAssimp/100000 BM_OBJImportAssimp/1000000|{1} / {2} CPU vs {3} / {4} ({1/3} / {2/4})
+renderable_walk|ff_scene_bench|BM_RenderableByWalk/deep/1000 BM_RenderableByWalk/deep/4000 BM_RenderableInFrame/deep/1000 BM_RenderableInFrame/deep/4000 BM_RenderableByWalk/wide/1000 BM_RenderableByWalk/wide/4000 BM_RenderableInFrame/wide/1000 BM_RenderableInFrame/wide/4000|chain {1} / {2} against {3} / {4}; flat {5} / {6} against {7} / {8} (the pass also refreshes every world matrix)
+shadow_extent|ff_scene_bench|BM_ShadowExtent/deep/1000 BM_ShadowExtent/deep/4000 BM_ShadowExtent/wide/1000 BM_ShadowExtent/wide/4000|chain {1} / {2} (were 14.1 / 340 ms with a walk up the parents per object); flat {3} / {4}
+imported_object_memory|ff_exchange_models_bench|BM_ImportedObjectMemory/10000/iterations:1|{1:B/object@1e3} KB (was 16.2 KB: display copies, primitive meshes and the ray matrices now made on first use, the original name no longer a 256-byte buffer)
+dxf_lwo_write|ff_exchange_models_bench|BM_DXFWriteAndRead/100000 BM_LWOWriteVertices/250000 BM_LWOWriteVertices/1000000|{1} / {2} and {3} CPU (the 1M run spends most of it in first-touch page faults)
+3ds_c4d_write|ff_exchange_models_bench|BM_3DSWriteAndReadNearTheVertexLimit/65534 BM_C4DWriteVertices/250000 BM_C4DWriteVertices/1000000|{1} CPU / {2} and {3} CPU
+image_folder_import|ff_exchange_bench|BM_ImageFolderImport/250 BM_ImageFolderImport/1000|{1} / {2} CPU
+workspace_frames|ff_toolkit_bench|resizeWorkspace dragRail saveAndReadWorkspace|{1} / {2} / {3}
+thousand_controls|ff_toolkit_controls_bench|BM_ThousandControlsMade BM_ThousandControlsDrawn|{1} / {2}
+picker_hue_drag|ff_toolkit_controls_bench|BM_PickerHueDragStep|{1}
+text_list|ff_toolkit_controls_bench|BM_TextListMade BM_TextListScrolledAPage|{1} / {2}
+font_menu|ff_toolkit_controls_bench|BM_FontMenuOpened|{1}
+view_manipulator|ff_app_views_bench|BM_DragStepTrack/1 BM_DragStepTrack/100 BM_DragStepTrack/2000 BM_DragStepTumble/1 BM_DragStepTumble/100 BM_DragStepTumble/2000 BM_DragStepScale/1 BM_DragStepScale/100 BM_DragStepScale/2000 BM_Pick/1000 BM_Pick/10000 BM_RectangleSelection/1000 BM_RectangleSelection/10000 BM_IsEditableInView/1000 BM_IsEditableInView/10000|track {1} / {2} / {3}, tumble {4} / {5} / {6}, scale {7} / {8} / {9}; pick {10} / {11} (0.34–0.45 / 9.9–12.3 ms before objects off the ray were turned away by a kept box), selection {12} / {13}; editable {14} / {15} for all members ({14_each} / {15_each} each; were 10.8 ms / 1.19 s with a scan of the lists per question)
+direction_preview|ff_app_controls_bench|BM_DirectionPreviewFromCache/60 BM_DirectionPreviewFromCache/120 BM_DirectionPreviewPerPaint/60 BM_DirectionPreviewPerPaint/120|{1} / {2} against {3} / {4}
+font_pane|ff_app_dialogs_bench|BM_FontPanePaint/0 BM_FontPanePaint/1 BM_FontPaneSelectLast BM_FontPaneTypeAhead|{1} / {2}; {3}; {4}
+shader_preview|ff_app_dialogs_bench|BM_ShaderPreview<ShaderNoisePerlin>/1/real_time BM_ShaderPreview<ShaderNoiseWorley>/1/real_time BM_ShaderPreview<ShaderNoisePerlin>/2/real_time BM_ShaderPreview<ShaderNoiseWorley>/2/real_time BM_ShaderPreview<ShaderNoisePerlin>/8/real_time BM_ShaderPreview<ShaderNoiseWorley>/8/real_time|{1} / {2}; {3} / {4}; {5} / {6} (8 threads wait for cores on a loaded machine)
+four_view_drag|ff_app_views_bench|BM_FourViewDragStepEvent/10 BM_FourViewDragStepEvent/200 BM_FourViewDragStepDrawn/10 BM_FourViewDragStepDrawn/200|the event through the view and its manipulator {1} / {2}, no allocation after the first step; with the four viewports drawn at the idle pass that follows {3_wall} / {4_wall} wall ({3_cpu} / {4_cpu} on the program's thread, the rest llvmpipe's rasterising threads), {3:allocations} / {4:allocations} allocations a step, all in the drawing
+light_editor|ff_app_panels_bench|BM_LightEditorOpens/real_time BM_LightingViewerDragStep/real_time|{1} / {2}
+swatch_bins|ff_app_panels_bench|BM_BinBuiltAndDrawn<LumiMaterialStylePanel>/50 BM_BinBuiltAndDrawn<LumiMaterialStylePanel>/500 BM_BinBuiltAndDrawn<LumiLightingStylePanel>/50 BM_BinBuiltAndDrawn<LumiLightingStylePanel>/500 BM_BinPageScrolled<LumiMaterialStylePanel>/50 BM_BinPageScrolled<LumiMaterialStylePanel>/500 BM_BinPageScrolled<LumiLightingStylePanel>/50 BM_BinPageScrolled<LumiLightingStylePanel>/500|built {1} / {2} and {3} / {4}; a page {5} / {6} and {7} / {8} (11.5 / 36.7 ms built and 10.2 / 29 ms a page at 500 while every cell out of view was still drawn)
+shader_block|ff_app_controls_bench|BM_ShaderBlockRefresh/0 BM_ShaderBlockRefresh/1 BM_ShaderBlockRefresh/2 BM_ChannelRowLoadTenLayers|{1} / {2} / {3}; {4}
+text_anchor_drag|ff_app_vector_bench|BM_TextAnchorDrag/20 BM_TextAnchorDrag/200|{1} / {2} a move (the frame rebuild walks the view's members); the anchor drag allocates nothing, the frame rebuild {2:allocations/move} times a move (the set that gathers the selected points)
+drawing_view_drag|ff_app_vector_bench|BM_HitTestMembers/1000 BM_HitTestMembers/5000 BM_FrameDragMove/10000 BM_AnchorDragAutoHandles|hit test {1} / {2}; frame drag move {3} (was 58.9 ms: gathering the selected points scanned the lists for repeats); anchor drag move {4}, no allocation after the first move (the benchmark fails on one)
+text_block_layout|ff_app_controls_bench|layoutBlock/1000/iterations:20 layoutBlock/10000/iterations:20 typeAtTheEnd/iterations:50 undoHistoryMemory/iterations:3|{1} / {2} (31 / 291 ms when the font is asked for every character); {3} a key (frame budget 16 ms); {4:MB} MB (packed states: code, run and original index per character)
+material_panel|ff_app_panels_bench|BM_MaterialPanelOpens BM_MaterialPanelBumpStep|{1} (target under 100 ms); {2}
+material_docks|ff_app_panels_bench|BM_OpenDocksPanel/1 BM_OpenDocksPanel/100 BM_MapSelection/10 BM_MapSelection/100|{1} / {2} (target under 100 ms); {3} / {4}
+stream_read_file|ff_core_bench|BM_CommandStreamReadFile BM_PlainSplitAndStrtodFile|{1} CPU vs {2} for a plain read, split and `strtod` pass over the same file in the same run ({1/2}; was 4.3×: the test tree's blob reader allocated and zero-filled every hexadecimal line twice)
+stream_write_file|ff_core_bench|BM_CommandStreamWriteFile|{1_bytes} CPU ({1_wall} wall)
+stream_read_memory|ff_core_bench|BM_CommandStreamReadMemory|{1_bytes}
+stream_write_memory|ff_core_bench|BM_CommandStreamWriteMemory|{1_bytes} (was 257 MB/s; large blocks are page mappings kept for reuse)
+tokenizer|ff_core_bench|BM_CommandStreamTokenizeFile|{1_bytes}
+keyword_find|ff_core_bench|findKeywords|{1_each}
+name_intern|ff_core_bench|internDistinct/1000000 internDistinctUnorderedMap/1000000|{1} / {2} ({1/2}; was 72.6 s with 4,093 fixed buckets)
+matrix_points|ff_core_bench|transformPoints|{1}
+compose_transforms|ff_scene_bench|BM_ComposeMatrices|{1}
+decompose_transforms|ff_scene_bench|BM_DecomposeMatrices/0|{1}
+scene_save_load_1k|ff_scene_bench|BM_SaveScene/1000 BM_LoadScene/1000|{1} / {2}
+scene_save_load_10k|ff_scene_bench|BM_SaveScene/10000 BM_LoadScene/10000|{1} / {2}
+world_matrices|ff_scene_bench|BM_WorldMatrices|{1}
+port_chain_pull|ff_scene_bench|BM_PullCurrentChain/16|{1}
+undo_checkpoint|ff_scene_bench|BM_CheckpointSceneContent|{1}
+undo_redo|ff_scene_bench|BM_UndoRedoSceneContent|{1}
+arc_table|ff_geometry_bench|arcTableNearCusp/0 arcTableNearCusp/3 arcTableNearCusp/4|{1} / {2} / {3}
+flatten_dejavu|ff_geometry_bench|BM_FlattenDejaVuText/10 BM_FlattenDejaVuText/20 BM_FlattenDejaVuText/150 BM_FlattenDejaVuTextFreeType/10 BM_FlattenDejaVuTextFreeType/20 BM_FlattenDejaVuTextFreeType/150|{1} / {2} / {3}; FreeType's decomposition plus adaptive subdivision {4} / {5} / {6} in the same run ({1/4} / {2/5} / {3/6}; was 26–31×)
+profile_port|ff_objects_bench|BM_FlattenedCacheHit BM_FlattenedRecompute|{1} / {2}
+triangulate_caps|ff_geometry_bench|triangulateGlyphB triangulateGlyph8 triangulateGlyphAt geosGlyphB geosGlyph8 geosGlyphAt|{1} / {2} / {3}; GEOS constrained Delaunay {4} / {5} / {6} in the same run ({1/4} / {2/5} / {3/6})
+triangulate_wavy|ff_geometry_bench|triangulateWavyLoop/2500 triangulateWavyLoop/10000 triangulateWavyLoop/40000 geosWavyLoop/2500 geosWavyLoop/10000 geosWavyLoop/40000|{1} / {2} / {3}; GEOS {4} / {5} / {6} in the same run; instructions, counted apart: 15.0 / 70.9 / 324 M (exponent 1.11, n log n; was 1.28)
+triangulate_zigzag|ff_geometry_bench|triangulateZigzagLoop/2500 triangulateZigzagLoop/10000 triangulateZigzagLoop/40000|{1} / {2} / {3} (was 18 ms / 315 ms / 4.9 s)
+grid_cuts|ff_geometry_bench|BM_CutToGridTile5/split:0 BM_CutToGridTile5/split:1|{1} / {2}
+sector_cut|ff_geometry_bench|BM_CutToSector|{1}
+smooth_normals|ff_geometry_bench|BM_ComputeNormals/5000 BM_ComputeNormals/500000 BM_ComputeNormals/1000000 BM_ComputeNormalsPeerHashMap/5000 BM_ComputeNormalsPeerHashMap/500000 BM_ComputeNormalsPeerHashMap/1000000|{1} / {2} / {3}; hash-map position weld plus per-face sums {4} / {5} / {6} (was 3.4 s at 1 M)
+normals_fan|ff_geometry_bench|BM_SmoothNormalsFanCentre/1000 BM_SmoothNormalsFanCentre/10000 BM_SmoothNormalsFanCentre/100000|{1} / {2} / {3}
+weld_grid|ff_geometry_bench|BM_WeldGridCorners/5000 BM_WeldGridCorners/500000 BM_WeldGridCorners/1000000 BM_WeldGridCornersPeerMeshopt/5000 BM_WeldGridCornersPeerMeshopt/500000 BM_WeldGridCornersPeerMeshopt/1000000 BM_WeldGridCornersPeerHashMap/1000000|{1} / {2} / {3}; `meshopt_generateVertexRemap` {4} / {5} / {6} ({3/6} at 1 M); `std::unordered_map` {7} at 1 M (was 22 s)
+display_mesh|ff_geometry_bench|BM_BuildDisplayMesh/1000000/0/min_time:2.000 BM_BuildDisplayMesh/1000000/8/min_time:2.000 BM_BuildDisplayMeshPeerMeshopt/1000000|{1} / {2}; corners gathered and welded by meshoptimizer {3} (was 29 s / 57 s)
+scene_load_names|ff_scene_bench|BM_LoadSameNamedMembers/8000 BM_LoadDistinctNamedMembers/8000|{1} / {2} (was 25.6 s)
+scene_load_shapes|ff_scene_bench|BM_LoadDeepChain/32000 BM_LoadFlatHierarchy/32000|{1} / {2} (was 16 s)
+scene_free_children|ff_scene_bench|BM_FreeChildrenOfOneParent/100000/iterations:1|{1} (was 38 s)
+long_bezier|ff_geometry_bench|BM_FlattenLongBezier/800/20 BM_FlattenLongBezier/2500/20|{1} / {2} (was 3–5 s / 144 s)
+extrude_rings|ff_objects_bench|BM_RenderMeshFirstBuild/100 BM_RenderMeshFirstBuild/1000 BM_RenderMeshRebuild/100 BM_RenderMeshRebuild/1000 BM_MeshThreads/1000/1/min_warmup_time:1.000/real_time BM_MeshThreads/1000/0/min_warmup_time:1.000/real_time|first build {1} / {2} (was 1.0 s / 11 s; fresh memory dominates); rebuild into existing storage {3} / {4}; sides alone, 1 / all threads: {5:triangles/s@1e6} / {6:triangles/s@1e6} M triangles/s
+dejavu_load|ff_text_fonts_bench|BM_FontLoad_Ours BM_FontLoad_OursEveryOutline BM_FontLoad_OursRecordsOnly BM_FontLoad_FreeType|{1} / {2} / {3}; every outline against FreeType's {4} in the same run: {2/4} (from about 5× FreeType, 20.9 ms, through deferred arc lengths, packed glyphs, curves built in normal form, one point block per shape, one-pass TrueType decoding and contours written straight into the point block)
+nimbus_load|ff_text_fonts_bench|BM_CffNimbusSansAllGlyphs BM_Type1NimbusSansEncodedGlyphs BM_FreeTypeNimbusSansOtfAllGlyphs BM_FreeTypeNimbusSansT1EncodedGlyphs|{1} / {2}; FreeType {3} / {4} ({1/3} / {2/4})
+text_mesh|ff_exchange_bench|BM_RenderTextFirstBuild/threads:1/loaded:0/real_time BM_RenderTextFirstBuild/threads:0/loaded:0/real_time BM_RenderTextFirstBuild/threads:-1/loaded:0/real_time BM_RenderTextFirstBuild/threads:1/loaded:1/real_time BM_RenderTextFirstBuild/threads:0/loaded:1/real_time BM_RenderTextFirstBuild/threads:-1/loaded:1/real_time|{1:triangles@1e3} k triangles, 1 thread / the count the build chooses / every core forced: {1} / {2} / {3} ({1:triangles/s@1e6} / {2:triangles/s@1e6} / {3:triangles/s@1e6} M triangles/s); with a spinning process per core added {4} / {5} / {6}; a common open-source 3D suite, measured apart: 85 k triangles in 44 ms on one core, 1.93 M/s
+cjk_load|ff_text_fonts_bench|BM_FontLoadCjk_Ours BM_FontLoadCjk_OursEveryOutline BM_FontLoadCjk_FreeType BM_FontLoadCjk_TwentyCharacters|repeated loads {1}, FreeType {3} ({1/3}; was 1.6–2.4 s, 4–5×: a heap allocation per glyph on new pages, now glyphs packed into shared huge-page blocks) / {4} (was 10–14 ms: only the file ranges the text needs are read); every outline of the face built {2} ({2/3})
+cjk_first_glyph|ff_text_fonts_bench|BM_FontLoadCjk_FirstGlyphFreshProcess/manual_time|{1} (was about 670 ms: the whole 19 MB file was read and the CFF table copied)
+ten_letter_build|ff_exchange_bench|BM_TenLetterBuildAmongObjects/others:0 BM_TenLetterBuildAmongObjects/others:5000|{1} / {2} (was 3.7 ms / 1,495 ms: the out-of-memory rollback copied the whole scene before every build; it now logs what the build touches)
+ten_thousand_characters|ff_exchange_bench|BM_TenThousandCharactersFreshProcess/iterations:1/manual_time BM_LetterMemory/1000/iterations:1|{1} / {1:again_s} s ({1:first/again}×), {1:peak_MB} MB peak, {1:bytes/triangle} bytes per Render triangle ({1:triangles@1e6} M triangles); `BM_LetterMemory` (1,000 characters, heap in use): {2:meshed_B/letter@1e3} KB a letter once meshed (were 72.3 KB; 79.9 KB before that)
+installed_fonts|ff_text_bench|enumerateAndGroupInstalledFonts fontconfigListing|{1}; fontconfig's own listing {2}
+shade_styles|ff_materials_bench|BM_Shade/0 BM_Shade/2 BM_Shade/7 BM_Shade/3|{1_rate} / {2_rate} / {3_rate} / {4_rate} samples/s
+shader_bake|ff_materials_bench|BM_ShaderBake/0/0/0/real_time BM_ShaderBake/0/0/1/real_time BM_ShaderBake/1/0/0/real_time BM_ShaderBake/1/0/1/real_time BM_ShaderBake/2/0/0/real_time BM_ShaderBake/2/0/1/real_time|{1_rate} / {2_rate}, {3_rate} / {4_rate}, {5_rate} / {6_rate} samples/s
+cloudy_noise|ff_materials_bench|BM_CloudyNoiseShader/0/1/process_time/real_time BM_CloudyNoiseShader/1/1/process_time/real_time BM_ReferenceImprovedNoiseFbm/5/1/process_time/real_time BM_ReferenceImprovedNoiseFbm/20/1/process_time/real_time BM_PerlinNoiseFbm/20/1/process_time/real_time|{1_rate} / {2_rate} samples/s; improved noise from Perlin's paper, same octaves, {3_rate}/s at 5 octaves, {4_rate}/s at 20 (ours {5_rate}/s)
+image_load|ff_render_images_bench|BM_LoadOurs/0 BM_LoadOurs/1 BM_LoadAndResampleOurs BM_LoadFreeImage/0 BM_LoadFreeImage/1 BM_LoadAndRescaleFreeImage BM_LoadOursFreshPages/0 BM_LoadOursFreshPages/1|{1} / {2} / {3}; FreeImage alone {4} / {5} / {6} ({1/4} / {2/5} / {3/6}; was 3.6× / 5.3× / 3.2×); into never-used memory {7} / {8}
+image_save|ff_render_images_bench|BM_SaveOurs/0 BM_SaveOurs/1 BM_SaveFreeImage/0 BM_SaveFreeImage/1|{1} / {2}; FreeImage alone {3} / {4} ({1/3} / {2/4}; was 1.17× / 8.6×)
+closest_hit|ff_render_raytrace_bench|BM_KdClosestHit BM_KdClosestHitCoherent BM_EmbreeIntersect1 BM_EmbreeIntersect1Coherent|{1_rate} / {2_rate} rays/s; Embree 3 `rtcIntersect1` {3_rate} / {4_rate} rays/s in the same run ({3/1} / {4/2}; was 0.38× / 0.35× with a binary box hierarchy per object)
+ray_structure|ff_render_raytrace_bench|BM_KdTreeBuild/200000 BM_KdTreeBuild/1000000 BM_EmbreeCommit/200000/1 BM_EmbreeCommit/1000000/1|{1} / {2} CPU; Embree 3 `rtcCommitScene` on the same meshes in the same run {3} / {4} ({1/3} / {2/4}; was 1.16 s / 13.8 s with a kd-tree built beside the hierarchy)
+first_ray_structure|ff_render_raytrace_bench|BM_FirstRayTree/200000 BM_FirstRayTree/1000000 BM_EmbreeCommit/200000/1 BM_EmbreeCommit/1000000/1|{1} / {2} vs Embree's commit {3} / {4} in the same run ({1/3} / {2/4}); before the faster build 195 ms and 1.11 s (3.5× / 3.2×)
+fragment_lists|ff_render_software_bench|BM_FragmentRasterizer/1/0/1/iterations:2/real_time BM_FragmentRasterizer/3/0/1/iterations:2/real_time BM_FragmentRasterizer/5/0/1/iterations:2/real_time BM_FragmentRasterizer/1/0/4/iterations:2/real_time BM_FragmentRasterizer/3/0/4/iterations:2/real_time BM_FragmentRasterizer/5/0/4/iterations:2/real_time|{1} / {2} / {3}; {4} / {5} / {6} ({1:fragments@1e6} / {2:fragments@1e6} / {3:fragments@1e6} M fragments)
+fragment_lists_transparent|ff_render_software_bench|BM_FragmentRasterizer/1/1/1/iterations:2/real_time BM_FragmentRasterizer/3/1/1/iterations:2/real_time BM_FragmentRasterizer/5/1/1/iterations:2/real_time BM_FragmentRasterizer/1/1/4/iterations:2/real_time BM_FragmentRasterizer/3/1/4/iterations:2/real_time BM_FragmentRasterizer/5/1/4/iterations:2/real_time|{1} / {2} / {3}; {4} / {5} / {6}
+software_frame|ff_render_software_bench|BM_SoftwareFrame/1/1/iterations:1/real_time BM_SoftwareFrame/3/1/iterations:1/real_time BM_SoftwareFrame/1/0/iterations:1/real_time BM_SoftwareFrame/3/0/iterations:1/real_time|{1} / {2}; {3} / {4}
+rasterizer_setup|ff_render_software_bench|BM_FragmentRasterizerSetup/1920/iterations:3 BM_FragmentRasterizerSetup/32/iterations:3|{1} / {2} (was 106 / 100 ms: the object was asked for each polygon's stack, and triangles between sample centres had their weights worked out and were binned)
+letters_fragments|ff_render_software_bench|BM_TextFragments/1/0/0/iterations:2/real_time BM_TextFragments/3/0/0/iterations:2/real_time BM_TextFragments/5/0/0/iterations:2/real_time BM_TextFragments/1/1/0/iterations:2/real_time BM_TextFragments/3/1/0/iterations:2/real_time BM_TextFragments/5/1/0/iterations:2/real_time|{1} / {2} / {3} ({1:fragments@1e6} / {2:fragments@1e6} / {3:fragments@1e6} M fragments); {4} / {5} / {6}; peak {3:peakMB} MB
+letters_frame|ff_render_software_bench|BM_TextFrame/1/1/iterations:1/real_time BM_TextFrame/3/1/iterations:1/real_time BM_TextFrame/1/0/iterations:1/real_time BM_TextFrame/3/0/iterations:1/real_time|{1} / {2}; {3} / {4}
+box_filter_1080|ff_render_effects_bench|BM_BoxFilter/1920/1080/10 BM_BoxFilter/1920/1080/40 BM_BoxFilter/1920/1080/165 BM_BoxFilter/1920/1080/640|{1} / {2} / {3} / {4} (flat in its size); ImageMagick's box mean 3×3 / 9×9 / 33×33, measured apart: 0.5 / 1.9 / 12.3 s
+blur_1080|ff_render_effects_bench|BM_GaussianBlur/1920/1080/10 BM_GaussianBlur/1920/1080/20 BM_GaussianBlur/1920/1080/40 BM_SummedAreaTableBuild/1024 BM_SummedAreaTableBuild/4096|{1} / {2} / {3}; {4} / {5} (fresh memory dominates the larger table)
+filters_4096|ff_render_effects_bench|BM_BoxFilter/4096/4096/10 BM_BoxFilter/4096/4096/165 BM_BoxFilter/4096/4096/640 BM_GaussianBlur/4096/4096/10 BM_GaussianBlur/4096/4096/20|{1} / {2} / {3}; {4} / {5}
+title_png|ff_render_output_bench|BM_TitleToPng/1/1/iterations:2/real_time BM_TitleToPng/1/0/iterations:2/real_time BM_TitleToPng/2/0/iterations:2/real_time|{1} / {2}; {3} (9 passes of the GLSL program, llvmpipe on all cores)
+title_144_passes|ff_render_output_bench|BM_Title144Passes/iterations:1/real_time|{1} for the 144 passes
+viewport_letters|ff_render_output_bench|BM_ViewportHundredLetters/iterations:10/real_time|{1:fps} frames/s on llvmpipe ({1_wall}, {1_cpu} CPU)
+material_textures|ff_render_output_bench|BM_MaterialTexturesForAFrame/0 BM_MaterialTexturesForAFrame/1|{1} / {2}
+movies|ff_render_images_bench|BM_ReaderSequentialFrames/real_time BM_CacheSequentialFrames/real_time BM_AviWriteFrames/0 BM_AviWriteFrames/1|{1_rate} / {2_rate} frames/s; {3_rate} / {4_rate} frames/s
+pick_boxes|ff_objects_bench|BM_PickAmongThousandObjects|{1}
+sphere_mesh|ff_objects_bench|BM_BuildSphere/20 BM_BuildSphere/50|{1} / {2}
+torus_mesh|ff_objects_bench|BM_BuildTorus/20 BM_BuildTorus/50|{1} / {2}
+notched_outline|ff_objects_bench|BM_OffsetNotchedBar/8 BM_OffsetNotchedBar/64|{1} / {2}
+notched_bar|ff_objects_bench|BM_OffsetNotchedBar/24 BM_OffsetNotchedBar/249 BM_OffsetNotchedBar/1023|{1} / {2} / {3} (was 87 µs / 3.7 ms / 61 ms)
+track_frame|ff_anim_bench|BM_ScrubCharacters/1000 BM_ScrubFragments/5000|{1} / {2} per frame (was 5.6–8.4 / 14.1 ms: no re-attaching of members already in place, the generator's draw in closed form)
+track_recompute|ff_anim_bench|BM_TrackRecompute/1000 BM_TrackRecompute/10000 BM_PoseRecompute/1000 BM_PoseRecompute/10000 BM_TransitionRecompute/1000 BM_TransitionRecompute/10000|{1} / {2}; {3} / {4}; {5} / {6}
+track_members|ff_anim_bench|BM_ReadTrackMembers/10000 BM_ReadTrackMembers/100000|{1} / {2} (was quadratic: each line searched the list read so far; the rest of the growth is the allocator and caches of a 100 k-object scene)
+launch_order|ff_anim_bench|BM_SpatialLaunchOrder/1000 BM_SpatialLaunchOrder/10000 BM_SpatialLaunchOrderQuadratic/10000|{1} / {2} (the quadratic selection sort it replaces: {3} at 10 k)
+idle_pass|ff_toolkit_bench|BM_IdlePassNothingFlagged|{1}
+event_dispatch|ff_toolkit_bench|BM_EventDispatch|{1_rate} events/s
+thousand_labels|ff_toolkit_bench|BM_ThousandLabels|{1}
+frame_repaint|ff_toolkit_bench|BM_FrameWindowFullRepaint|{1} CPU ({1_wall} wall)
+swatch_ball|ff_project_bench|BM_MaterialBallThumbnail/kind:0 BM_MaterialBallThumbnail/kind:1 BM_MaterialBallThumbnail/kind:2 BM_DragOfAHundredSteps/kind:0/styles:1 BM_DragOfAHundredSteps/kind:0/styles:10 BM_DragOfAHundredSteps/kind:0/styles:50|{1} / {2} / {3} CPU; drag {4} / {5} / {6} CPU in all, {4:files_in_drag} files written during the drag, {4:files_at_release} / {5:files_at_release} / {6:files_at_release} at the release
+swatch_bin_redraw|ff_project_bench|BM_LoadAndRedrawABinOf200|{1} CPU
+object_controls|ff_app_panels_bench|BM_OpenObjectControls BM_DepthDragStep/1 BM_DepthDragStep/100 BM_DepthDragStep/1000|{1} / {2}, {3}, {4} (about {4_each} a character)
+flag_panes|ff_app_panels_bench|BM_FlagSliderStep/50/100 BM_FlagClothAtIdle/10/0 BM_FlagClothAtIdle/30/0 BM_FlagClothAtIdle/50/0 BM_FlagClothAtIdle/10/25 BM_FlagClothAtIdle/30/25 BM_FlagClothAtIdle/50/25 BM_FlagClothAtIdle/10/100 BM_FlagClothAtIdle/30/100 BM_FlagClothAtIdle/50/100|a step {1} CPU at the largest size and pre-roll (the cloth waits for the idle pass) / at idle {2}, {3}, {4} (no pre-roll), {5}, {6}, {7} (2.5 s), {8}, {9}, {10} CPU (10 s)
+object_list_rebuild|ff_app_anim_panels_bench|BM_RebuildFlat/500 BM_RebuildFlat/5000 BM_RebuildChains/500 BM_RebuildChains/5000|flat {1} / {2}, chains {3} / {4} (linear: no walk of a subtree per row)
+object_list_drop|ff_app_anim_panels_bench|BM_DropTenRowsOverPoses/1000/50 BM_DropTenRowsOverPoses/1000/5 BM_DropUndoLevel/1000/50 BM_DropUndoLevel/1000/5|{1} / {2}, of which the undo level {3} / {4} (were 8.6 s / 705 ms while every evaluation of the track re-attached its members one by one)
+timeline_segments|ff_app_anim_panels_bench|BM_TimeScrollBarOverTenThousandSegments BM_PlaybackTickFiveHundredRowsOfAHundredBars BM_HatchCrawlOfAThousandSelectedBars BM_ShortenAThousandLabelsInTheLabelFont BM_SortARowOfAThousandSegments|{1}; {2}; {3}; {4}; {5}
 EOF
 )
 
 usage() {
-    sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 }
 
@@ -44,6 +155,7 @@ build_programs=1
 readme=$top/README.md
 repetitions=3
 dry_run=0
+check=0
 wanted=()
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -68,8 +180,12 @@ while [ $# -gt 0 ]; do
             shift 2
             ;;
         --list)
-            echo "$FIGURES" | awk -F'|' '{ printf "%-20s %-18s %s%s\n", $1, $2, $3, ($4 == "-" ? "" : " vs " $4) }'
+            echo "$FIGURES" | awk -F'|' '{ printf "%-26s %-26s %s\n", $1, $2, $3 }'
             exit 0
+            ;;
+        --check)
+            check=1
+            shift
             ;;
         --all)
             mapfile -t wanted < <(echo "$FIGURES" | cut -d'|' -f1)
@@ -83,6 +199,54 @@ while [ $# -gt 0 ]; do
             ;;
     esac
 done
+[ -f "$readme" ] || {
+    echo "bench_figures: no $readme" >&2
+    exit 2
+}
+
+# The README's table against this script's: every row of the table marked with a key the script
+# knows, every key with one row, and every benchmark the script names registered in bench/.
+if [ "$check" = 1 ]; then
+    FIGURES=$FIGURES python3 - "$readme" "$top/bench" <<'PY'
+import os, pathlib, re, sys
+
+readme, bench = sys.argv[1], pathlib.Path(sys.argv[2])
+figures = [line.split("|", 3) for line in os.environ["FIGURES"].splitlines() if line]
+keys = [f[0] for f in figures]
+problems = [f"the script knows {k} twice" for k in sorted({k for k in keys if keys.count(k) > 1})]
+text = open(readme, encoding="utf-8").read()
+section = re.search(r"^### Benchmark figures\n(.*?)(?=^#|\Z)", text, re.M | re.S)
+if section is None:
+    sys.exit("bench_figures: the README has no \"### Benchmark figures\" section")
+rows = [r for r in section.group(1).splitlines() if r.startswith("| ")][1:]  # past the heading
+marked = {}
+for row in rows:
+    found = re.findall(r"<!-- fig:([^ ]+) -->", row)
+    if len(found) != 1:
+        problems.append(f"a row with {len(found)} keys: {row[:90]}")
+        continue
+    if found[0] not in keys:
+        problems.append(f"a row with a key the script does not know: {found[0]}")
+    marked[found[0]] = marked.get(found[0], 0) + 1
+for key in keys:
+    if marked.get(key, 0) != 1:
+        problems.append(f"{key}: the README has {marked.get(key, 0)} rows marked <!-- fig:{key} -->")
+# A benchmark's family name (before its arguments, without template arguments) as registered.
+registered = set()
+for source in bench.rglob("*_bench.cpp"):
+    registered.update(re.findall(r"BENCHMARK\w*\(\s*(\w+)", source.read_text(encoding="utf-8")))
+for key, _, names, _ in figures:
+    for name in names.split():
+        family = re.split(r"[/<]", name, maxsplit=1)[0]
+        if family not in registered:
+            problems.append(f"{key}: no benchmark {family} in bench/")
+for p in problems:
+    print(f"bench_figures: {p}", file=sys.stderr)
+sys.exit(1 if problems else 0)
+PY
+    exit $?
+fi
+
 [ ${#wanted[@]} -gt 0 ] || usage
 case "$repetitions" in
     '' | *[!0-9]* | 0)
@@ -107,17 +271,13 @@ if [ "$build_programs" = 1 ]; then
     # shellcheck disable=SC2086  # one target per word
     cmake --build "$build" -j "${FF_JOBS:-2}" --target $programs >/dev/null
 fi
-[ -f "$readme" ] || {
-    echo "bench_figures: no $readme" >&2
-    exit 2
-}
 
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
 for program in $programs; do
     # Our benchmarks and their peers in one process, interleaved by the library's own order.
-    names=$(echo "$chosen" | awk -F'|' -v p="$program" '$2 == p { print $3; if ($4 != "-") print $4 }' |
-        sed 's/[][\\.^$*+?(){}|]/\\&/g' | paste -sd'|')
+    names=$(echo "$chosen" | awk -F'|' -v p="$program" '$2 == p { n = split($3, b, " "); for (i = 1; i <= n; i++) print b[i] }' |
+        sort -u | sed 's/[][\\.^$*+?(){}|]/\\&/g' | paste -sd'|')
     echo "bench_figures: running $program ($repetitions repetitions)" >&2
     # A figure measured while the machine is busy says so: the load is read before and after.
     cut -d' ' -f1 /proc/loadavg >"$results/$program.load"
@@ -129,11 +289,17 @@ done
 
 # The build the figures come from, named in each row ("Release build").
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
-CHOSEN=$chosen BUILD_TYPE=$build_type python3 - "$results" "$dry_run" "$(date -u +%Y-%m-%d)" "$(nproc)" "$readme" <<'PY'
+CHOSEN=$chosen BUILD_TYPE=$build_type python3 - "$results" "$dry_run" "$(date -u +%Y-%m-%d)" "$(getconf _NPROCESSORS_ONLN)" "$readme" <<'PY'
 import json, os, re, sys
 
 results, dry_run, today, cores, readme = sys.argv[1], sys.argv[2] == "1", sys.argv[3], sys.argv[4], sys.argv[5]
-chosen = [line.split("|", 4) for line in os.environ["CHOSEN"].splitlines() if line]
+chosen = [line.split("|", 3) for line in os.environ["CHOSEN"].splitlines() if line]
+SCALES = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+# What a run reports besides its own counters.
+REPORTED = {"name", "run_name", "run_type", "repetitions", "repetition_index", "threads", "iterations",
+            "real_time", "cpu_time", "time_unit", "aggregate_name", "aggregate_unit", "family_index",
+            "per_family_instance_index", "items_per_second", "bytes_per_second", "label", "error_occurred",
+            "error_message"}
 
 
 def medians(program):
@@ -146,11 +312,9 @@ def medians(program):
     out = {}
     for run in runs:
         # With one repetition the library reports the run itself, with more their aggregates.
-        if run.get("aggregate_name", "median") != "median":
+        if run.get("aggregate_name", "median") != "median" or run.get("error_occurred"):
             continue
-        secs = run["cpu_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run["time_unit"]]
-        each = 1.0 / run["items_per_second"] if run.get("items_per_second") else None
-        out[run.get("run_name", run["name"])] = (secs, each)
+        out[run.get("run_name", run["name"])] = run
     return out
 
 
@@ -161,25 +325,68 @@ def shown(secs):
             return (f"{v:.3g}" if v < 1000 else f"{v:,.0f}") + " " + unit
 
 
+def number(v):
+    return f"{v:.3g}" if abs(v) < 1000 else f"{v:,.0f}"
+
+
+def rate(v, unit=""):
+    for prefix, scale in (("G", 1e9), ("M", 1e6), ("k", 1e3)):
+        if v >= scale:
+            return f"{number(v / scale)} {prefix}{unit}"
+    return f"{number(v)} {unit}".rstrip()
+
+
+def seconds(run, kind):
+    # The time the library measures a benchmark by: the wall clock when it was told so.
+    if kind is None:
+        kind = "real" if re.search(r"/(real|manual)_time$", run.get("run_name", run["name"])) else "cpu"
+    return run[kind + "_time"] * SCALES[run["time_unit"]]
+
+
+def fill(form, runs):
+    def one(m):
+        index, field = int(m.group(1)) - 1, m.group(2) or ""
+        if index >= len(runs):
+            raise KeyError(m.group(0))
+        run = runs[index]
+        if field == "":
+            return shown(seconds(run, None))
+        if field in ("_cpu", "_wall"):
+            return shown(seconds(run, "cpu" if field == "_cpu" else "real"))
+        if field.startswith("/"):
+            other = int(field[1:]) - 1
+            return f"{seconds(run, None) / seconds(runs[other], None):.2f}×"
+        if field == "_each":
+            return shown(1.0 / run["items_per_second"]) if run.get("items_per_second") else "(no item count)"
+        if field == "_rate":
+            return rate(run["items_per_second"]) if run.get("items_per_second") else "(no item count)"
+        if field == "_bytes":
+            return rate(run["bytes_per_second"], "B/s") if run.get("bytes_per_second") else "(no byte count)"
+        counter, _, scale = field[1:].partition("@")
+        if counter not in run or counter in REPORTED:
+            raise KeyError(m.group(0))
+        return number(run[counter] / float(scale or 1))
+
+    return re.sub(r"\{(\d+)(_cpu|_wall|_each|_rate|_bytes|/\d+|:[^}@]+(?:@[0-9e.]+)?)?\}", one, form)
+
+
 with open(readme, encoding="utf-8") as f:
     text = f.read()
 failed = False
-for key, program, ours, peer, form in chosen:
+for key, program, names, form in chosen:
     loads = open(f"{results}/{program}.load").read().split()
     got = medians(program)
-    if ours not in got or (peer != "-" and peer not in got):
-        print(f"bench_figures: {key}: {program} did not report {ours}" + ("" if peer == "-" else f" and {peer}"), file=sys.stderr)
+    missing = [n for n in names.split() if n not in got]
+    if missing:
+        print(f"bench_figures: {key}: {program} did not report {' and '.join(missing)}", file=sys.stderr)
         failed = True
         continue
-    def fill(figure, side, measured):
-        secs, each = measured
-        figure = figure.replace("{" + side + "}", shown(secs))
-        return figure.replace("{" + side + "_each}", shown(each) if each else "(no item count)")
-
-    our_secs = got[ours][0]
-    figure = fill(form, "ours", got[ours])
-    if peer != "-":
-        figure = fill(figure, "peer", got[peer]).replace("{ratio}", f"{our_secs / got[peer][0]:.2f}×")
+    try:
+        figure = fill(form, [got[n] for n in names.split()])
+    except KeyError as e:
+        print(f"bench_figures: {key}: the figure's {e.args[0]} has no value", file=sys.stderr)
+        failed = True
+        continue
     built = f"{os.environ['BUILD_TYPE']} build, " if os.environ.get("BUILD_TYPE") else ""
     figure += f"; {built}measured {today}, load {loads[0]}–{loads[-1]} on {cores} cores"
     print(f"{key}: {figure}")
