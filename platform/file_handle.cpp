@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -18,10 +19,11 @@ namespace plat {
 
 namespace file_handle_detail {
 
-FileEventObserver* observer = nullptr;
+// Saves may run on any thread (a render writing its frames); the observer is set on the main one.
+std::atomic<FileEventObserver*> observer{nullptr};
 
 void note(FileEvent event, const std::string& path) {
-    if (observer != nullptr) observer->fileEvent(event, path);
+    if (FileEventObserver* o = observer.load()) o->fileEvent(event, path);
 }
 
 // A write beyond the file-size limit must fail with EFBIG, not end the program. Done once, when
@@ -122,8 +124,12 @@ int checkRegularFile(const char* path) {
     return S_ISREG(st.st_mode) ? 0 : ENODEV;
 }
 
+FileEventObserver* fileEventObserver() {
+    return file_handle_detail::observer.load();
+}
+
 void setFileEventObserver(FileEventObserver* observer) {
-    file_handle_detail::observer = observer;
+    file_handle_detail::observer.store(observer);
 }
 
 FileHandle::~FileHandle() {

@@ -31,7 +31,10 @@ class FileEventObserver {
     FileEventObserver(const FileEventObserver&) = default;
     FileEventObserver& operator=(const FileEventObserver&) = default;
 };
-// Sets the observer (none removes it). Only tests watch; main thread.
+// The process's observer, an optional service: nothing in the program watches its own saves, so
+// it stays empty after start-up (ffdev services says so); tests put their own in place to see a
+// safe save's order. None removes it.
+FileEventObserver* fileEventObserver();
 void setFileEventObserver(FileEventObserver* observer);
 
 // Writing past the process's file-size limit fails with EFBIG like any other failed write: the

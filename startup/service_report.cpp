@@ -22,6 +22,7 @@
 #include "objects/flag_cluster.h"
 #include "objects/warp_deformer.h"
 #include "platform/cursor.h"
+#include "platform/file_handle.h"
 #include "platform/screen_font.h"
 #include "project/camera_view_service.h"
 #include "project/held_keys_source.h"
@@ -80,8 +81,8 @@ std::string functionOf(Function function) {
     return function != nullptr ? "function" : kDefaultAnswer;
 }
 
-ServiceRow row(const char* name, bool required, std::string filler) {
-    return ServiceRow{name, required, std::move(filler)};
+ServiceRow row(const char* name, bool required, std::string filler, const char* whenDefault = "") {
+    return ServiceRow{name, required, std::move(filler), whenDefault};
 }
 
 }  // namespace service_report_detail
@@ -94,6 +95,9 @@ std::vector<ServiceRow> serviceReport() {
         // platform
         row("CursorPresenter", kRequired, classOf(plat::cursorPresenter())),
         row("WarningSound", kRequired, classOf(plat::warningSound())),
+        row("FileEventObserver", kOptional, classOf(plat::fileEventObserver()),
+            "nothing in the program watches its own saves; tests fill it to see a safe save's "
+            "order"),
         // core
         row("AlertPresenter", kRequired, classOf(alertPresenter())),
         // scene
@@ -158,12 +162,14 @@ std::vector<ServiceRow> serviceReport() {
         row("TimelineObjectEditor", kRequired, classOf(timelineObjectEditor())),
         row("ModelDialogServices", kOptional, classOf(registeredModelDialogServices())),
         row("ObjectCommandServices", kOptional, classOf(registeredObjectCommandServices())),
-        // No window takes part in a text build: this is the tests' way to run out of memory part
-        // way, and the 3D Text window's builds go on without asking.
-        row("CharacterBuildSteps", kOptional, classOf(characterBuildSteps())),
+        row("CharacterBuildSteps", kOptional, classOf(characterBuildSteps()),
+            "no window takes part in a text build, which goes on without asking; tests fill it "
+            "to run out of memory part way"),
         // toolkit
         row("UiStringSource", kRequired, classOf(uiStringSource())),
-        row("ModalDialogAnswerer", kOptional, classOf(modalDialogAnswerer())),
+        row("ModalDialogAnswerer", kOptional, classOf(modalDialogAnswerer()),
+            "the user answers the dialogs; a run nobody watches (ffdev's screenshot runs) fills "
+            "it at start-up with answers on standard error"),
         // toolkit/controls
         row("ScrollbarMaker", kRequired, functionOf(scrollbarMaker())),
         row("ColorChooser", kRequired, classOf(colorChooser())),

@@ -95,6 +95,18 @@ TEST(LibraryServices, TestSeamsAreOptionalAndOnlyTheBuildStepsKeepTheirDefault) 
     EXPECT_EQ(fillerOf("ModalDialogAnswerer"), kDefaultAnswer);
 }
 
+// A service left to its default answer after the start-up is optional and says who fills it and
+// when; the file system's observer is one of the tests' seams.
+TEST(LibraryServices, EveryDefaultAnswerSaysWhoFillsIt) {
+    started_program::start();
+    for (const ServiceRow& row : serviceReport()) {
+        if (row.filler != kDefaultAnswer) continue;
+        EXPECT_FALSE(row.required) << row.name;
+        EXPECT_FALSE(row.whenDefault.empty()) << row.name;
+    }
+    EXPECT_EQ(fillerOf("FileEventObserver"), kDefaultAnswer);
+}
+
 // A run nobody watches has its questions and notices answered on standard error: the start-up
 // unit registers those answers in the user's place.
 TEST(LibraryServices, AnUnwatchedRunAnswersInTheUsersPlace) {

@@ -80,15 +80,18 @@ int cmdVersion(int, char**) {
 }
 
 // Every service and interface of the started program, with the class that fills it or "default
-// answer".
+// answer" and why.
 int cmdServices(int argc, char**) {
     if (argc != 0) {
         std::fprintf(stderr, "usage: ffdev services\n");
         return 2;
     }
-    for (const ServiceRow& row : serviceReport())
-        std::printf("%-26s %-8s %s\n", row.name.c_str(), row.required ? "required" : "optional",
-                    row.filler.c_str());
+    for (const ServiceRow& row : serviceReport()) {
+        const bool why = row.filler == kDefaultAnswer && !row.whenDefault.empty();
+        std::printf("%-26s %-8s %s%s%s%s\n", row.name.c_str(),
+                    row.required ? "required" : "optional", row.filler.c_str(), why ? " (" : "",
+                    why ? row.whenDefault.c_str() : "", why ? ")" : "");
+    }
     return 0;
 }
 
