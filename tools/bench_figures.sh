@@ -146,7 +146,7 @@ EOF
 )
 
 usage() {
-    sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'
+    awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
     exit 2
 }
 
@@ -278,6 +278,10 @@ for program in $programs; do
     # Our benchmarks and their peers in one process, interleaved by the library's own order.
     names=$(echo "$chosen" | awk -F'|' -v p="$program" '$2 == p { n = split($3, b, " "); for (i = 1; i <= n; i++) print b[i] }' |
         sort -u | sed 's/[][\\.^$*+?(){}|]/\\&/g' | paste -sd'|')
+    [ -x "$build/bench/$program" ] || {
+        echo "bench_figures: no $build/bench/$program to run" >&2
+        exit 2
+    }
     echo "bench_figures: running $program ($repetitions repetitions)" >&2
     # A figure measured while the machine is busy says so: the load is read before and after.
     cut -d' ' -f1 /proc/loadavg >"$results/$program.load"

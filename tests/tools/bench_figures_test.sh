@@ -97,6 +97,8 @@ run keyword_find && fail "a figure without its README row passed"
 grep -q "the README has 0 rows marked" "$scratch/out" || fail "the missing row is not named"
 run no_such_figure && fail "an unknown figure passed"
 grep -q "no figure or benchmark no_such_figure" "$scratch/out" || fail "the unknown name is not named"
+run sector_cut && fail "a figure whose program was not built passed"
+grep -q "no $scratch/build/bench/ff_geometry_bench to run" "$scratch/out" || fail "the missing program is not named: $(cat "$scratch/out")"
 
 # A dry run prints and leaves the README alone.
 readme
