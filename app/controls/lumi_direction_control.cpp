@@ -27,14 +27,14 @@ Scene* ownPreviewScene() {
     return scene;
 }
 
+}  // namespace lumi_direction_control_detail
+
 // Truncated toward zero, as the renderer's pictures are everywhere else; kept within a byte.
-uint8_t channelByte(float value) {
+uint8_t LumiDirectionControl::previewByte(float value) {
     const double scaled = static_cast<double>(value) * 255.0;
     if (!(scaled > 0.0)) return 0;
     return scaled >= 255.0 ? 255 : static_cast<uint8_t>(scaled);
 }
-
-}  // namespace lumi_direction_control_detail
 
 void setDirectionPreviewScene(Scene* scene) {
     lumi_direction_control_detail::gRegisteredScene = scene;
@@ -121,8 +121,7 @@ void LumiDirectionControl::renderPreview(bool force) {
                     float v = rgba[c];
                     // Straight alpha over the background: fg x a + bg x (1 - a).
                     if (back != nullptr) v = v * rgba[3] + (back[at + c] / 255.0f) * (1 - rgba[3]);
-                    out[at + static_cast<size_t>(c)] =
-                        lumi_direction_control_detail::channelByte(v);
+                    out[at + static_cast<size_t>(c)] = previewByte(v);
                 }
                 out[at + 3] = 255;
             }

@@ -41,6 +41,9 @@ class LumiDirectionControl : public vlDirection {
     // The background picture of that size, drawn once per size: a shaded dish the arrow
     // stands over.
     static std::unique_ptr<vlPicture> backgroundPicture(int width, int height);
+    // A rendered channel as the preview's byte: x 255 truncated, held within 0..255 (a bright
+    // 1.2 stays white rather than wrapping to a dark byte; NaN is black).
+    static uint8_t previewByte(float value);
 
   private:
     struct PreviewKey {

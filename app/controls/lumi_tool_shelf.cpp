@@ -795,10 +795,13 @@ void LumiToolShelf::runColorCommand(int value) {
             bool first = true;
             for (ToolShelfView* view : views_) {
                 view->setShelfColorScheme(scheme);
-                if (first && chooser != nullptr) {
-                    const std::array<float, 4> c = view->shelfBackgroundColor();
-                    chooser->setColor(c[0], c[1], c[2]);
-                    chooser->setImageOpacity(c[3]);
+                if (first) {
+                    if (chooser != nullptr) {
+                        const std::array<float, 4> c = view->shelfBackgroundColor();
+                        chooser->setColor(c[0], c[1], c[2]);
+                        chooser->setImageOpacity(c[3]);
+                    }
+                    // The sliders show the scheme's opacities, chooser or not.
                     slider->setValue(view->selectedOpacity() * 100, true);
                     slider->setValue(view->unselectedOpacity() * 100, false);
                 }

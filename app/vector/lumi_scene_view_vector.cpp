@@ -1918,8 +1918,7 @@ void LumiSceneViewVector::syncEditingView() {
     RenderView& view = renderView();
     view.worldPerPixel = unitsPerPixel();
     view.is2DView = 1;
-    view.ghostOpacitySelected = 0.5;
-    view.ghostOpacity = 0.25;
+    // The outline opacities stay as the shelf's sliders and the colour scheme set them.
     view.showCurvePoints = vector_tools::isObjectSelectTool(tool_, subTool_) ? 0 : 1;
     view.cornerToolActive = cornerMode_ ? 1 : 0;
     view.cornerToolType = cornerMode_ ? cornerType_ : -1;

@@ -99,6 +99,7 @@ TEST_F(FfdevExamplesTest, PictureGeneratorsGiveTheCommittedPictures) {
         {"make_readme_picture.sh", "docs/title.png", false},
         {"make_render_goldens.sh", "tests/data/render/title-160x90.png", false},
         {"make_gl_comparison.sh", "docs/title-gl-compare.png", true},
+        {"make_app_controls_picture.sh", "docs/app-controls.png", false},
     };
     const bool imageMagick = std::system("command -v montage >/dev/null 2>&1") == 0;
     for (const auto& c : cases) {

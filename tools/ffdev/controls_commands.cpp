@@ -3,32 +3,46 @@
 #include <cstdio>
 #include <string>
 
+#include "app/controls/app_controls_gallery.h"
 #include "app/controls/vl_control_gallery.h"
 #include "platform/draw/canvas.h"
 #include "tools/ffdev/output_files.h"
 
-int controlsGalleryCommand(int argc, char** argv) {
+namespace {
+
+// Draws a gallery picture into the .png file the one argument names.
+int writeGallery(const char* command, int argc, char** argv, bool (*draw)(plat::Surface*)) {
     if (argc != 1) {
-        std::fprintf(stderr, "usage: ffdev controls-gallery OUT.png\n");
+        std::fprintf(stderr, "usage: ffdev %s OUT.png\n", command);
         return 2;
     }
     if (!ffdev_output::namesPngFile(argv[0])) {
-        std::fprintf(stderr, "ffdev controls-gallery: %s does not name a .png file\n", argv[0]);
+        std::fprintf(stderr, "ffdev %s: %s does not name a .png file\n", command, argv[0]);
         return 1;
     }
     plat::Surface gallery(1, 1);
-    if (!drawControlGallery(&gallery)) {
-        std::fprintf(stderr, "ffdev controls-gallery: some controls could not be drawn\n");
+    if (!draw(&gallery)) {
+        std::fprintf(stderr, "ffdev %s: some controls could not be drawn\n", command);
         return 1;
     }
     if (!ffdev_output::writeWhole(
             argv[0], [&gallery](const std::string& file) { return gallery.writePng(file); })) {
         const std::string why = ffdev_output::withSystemReason(argv[0], "");
-        std::fprintf(stderr, "ffdev controls-gallery: could not write %s%s%s\n", argv[0],
+        std::fprintf(stderr, "ffdev %s: could not write %s%s%s\n", command, argv[0],
                      why.empty() ? "" : ": ", why.c_str());
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int controlsGalleryCommand(int argc, char** argv) {
+    return writeGallery("controls-gallery", argc, argv, drawControlGallery);
+}
+
+int appControlsGalleryCommand(int argc, char** argv) {
+    return writeGallery("app-controls-gallery", argc, argv, drawAppControlsGallery);
 }
 
 int controlsGoldensCommand(int argc, char** argv) {

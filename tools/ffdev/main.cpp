@@ -1348,6 +1348,7 @@ const Subcommand kSubcommands[] = {
      [](int c, char** v) { return fragmentCommand(c, v, loadForSimCommand); }},
     {"controls-gallery", "controls-gallery OUT.png", controlsGalleryCommand},
     {"controls-goldens", "controls-goldens DIR", controlsGoldensCommand},
+    {"app-controls-gallery", "app-controls-gallery OUT.png", appControlsGalleryCommand},
     {"vector-picture", "vector-picture OUT.png", vectorPictureCommand},
 };
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "core/matrix4.h"
@@ -113,6 +114,18 @@ TEST_F(DirectionControlTest, RenderingLiesOverTheBackground) {
     for (int i = 0; i < 60 * 60; ++i)
         if (std::abs(shown->pixels()[i * 4] - back->pixels()[i * 4]) > 8) ++differing;
     EXPECT_GT(differing, 20);
+}
+
+TEST(DirectionPreviewByteTest, ChannelsBeyondOneStayWhiteAndNeverWrap) {
+    const struct {
+        float value;
+        int byte;
+    } cases[] = {
+        {1.2f, 255}, {1.0f, 255}, {0.5f, 127},  {0.999f, 254},
+        {0.0f, 0},   {-0.3f, 0},  {1e30f, 255}, {std::numeric_limits<float>::quiet_NaN(), 0},
+        {-1e30f, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LumiDirectionControl::previewByte(c.value), c.byte) << c.value;
 }
 
 }  // namespace lumi_direction_control_test

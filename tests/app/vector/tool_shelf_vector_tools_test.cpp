@@ -11,6 +11,8 @@
 #include "scene/default_scene.h"
 #include "tests/support/started_program.h"
 #include "tests/toolkit/controls/controls_test_support.h"
+#include "toolkit/controls/vl_menu.h"
+#include "toolkit/controls/vl_menu_slider.h"
 
 namespace tool_shelf_vector_tools_test {
 
@@ -98,6 +100,31 @@ TEST_F(ShelfVectorToolsTest, ThePencilTightnessAndTheCursorAreTheShelfs) {
     LumiToolShelf bare(vlRect(0, 0, 300, 36), &parent_, 1, false, false, false);
     bare.createButton(15);
     EXPECT_EQ(ToolShelfVectorTools(bare).pencilTightness(), 50);
+}
+
+TEST_F(ShelfVectorToolsTest, TheOpacitySlidersHoldThroughTheViewsOwnRedraws) {
+    shelf_->createButton(29);
+    shelf_->relayout();
+    auto* slider = dynamic_cast<vlMenuSlider*>(shelf_->findButton(29));
+    ASSERT_NE(slider, nullptr);
+    slider->setValue(80, true);
+    shelf_->sendCommand(29, vlMenuSlider::kTopSliderId, kEventOther);
+    slider->setValue(10, false);
+    shelf_->sendCommand(29, vlMenuSlider::kBottomSliderId, kEventOther);
+    // The outlines are drawn (and hit-tested) from the view's render settings, which the view
+    // brings up to date before every editing redraw and hit test: the sliders' values must stay.
+    for (int pass = 0; pass < 2; ++pass) {
+        view_->drawEditing(false);
+        EXPECT_DOUBLE_EQ(view_->renderView().ghostOpacitySelected, 0.8) << pass;
+        EXPECT_DOUBLE_EQ(view_->renderView().ghostOpacity, 0.1) << pass;
+    }
+    // A colour scheme brings its own opacities, and the sliders show them.
+    slider->menu()->selectId(3);
+    shelf_->sendCommand(29, vlMenuSlider::kMenuId, kEventOther);
+    view_->drawEditing(false);
+    EXPECT_DOUBLE_EQ(view_->renderView().ghostOpacitySelected, slider->value(true) * 0.01);
+    EXPECT_DOUBLE_EQ(view_->renderView().ghostOpacity, slider->value(false) * 0.01);
+    EXPECT_NE(slider->value(true), 80);
 }
 
 }  // namespace tool_shelf_vector_tools_test

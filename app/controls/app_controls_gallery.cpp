@@ -1,0 +1,349 @@
+#include "app/controls/app_controls_gallery.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+#include "app/controls/lumi_material_channel_gallery.h"
+#include "app/controls/lumi_swatch_control.h"
+#include "app/controls/lumi_text_edit.h"
+#include "app/controls/lumi_tool_shelf.h"
+#include "materials/material_x.h"
+#include "project/libraries/lumi_material_style.h"
+#include "project/lumi_scene_manager.h"
+#include "scene/scene_x.h"
+#include "text/text_attr.h"
+#include "text/text_block.h"
+#include "toolkit/vl_device.h"
+#include "toolkit/vl_draw_object.h"
+
+namespace {
+
+using Made = std::unique_ptr<vlControl>;
+
+constexpr int kMargin = 4;
+constexpr int kLeft = 10;
+constexpr int kCaptionHeight = 16;
+constexpr int kTitleHeight = 24;
+constexpr int kColumnGap = 16;
+constexpr int kRowGap = 8;
+
+// A shelf as its panel builds it (-1 a 10-pixel gap), in the given mode, tool and sub-tool.
+Made shelf(vlWindow* parent, const vlRect& r, bool subTools, std::initializer_list<int> row,
+           int mode, int tool, int subTool) {
+    auto made = std::make_unique<LumiToolShelf>(r, parent, 1, subTools, false, false);
+    for (int number : row) {
+        if (number < 0) {
+            made->addSeparator(LumiToolShelf::kSeparatorWidth);
+        } else {
+            made->createButton(number);
+        }
+    }
+    made->relayout();
+    made->selectMode(mode);
+    made->selectTool(tool, subTool, false);
+    return made;
+}
+
+constexpr std::initializer_list<int> kPreviewRow = {0,  3,  1, -1, 4,  5,  6,  8,  11,
+                                                    -1, 13, 9, -1, 20, -1, 26, -1, 32};
+constexpr std::initializer_list<int> kDrawingRow = {13, 14, 15, 16, 17, 18, -1, 7, 8,
+                                                    9,  -1, 20, -1, 25, -1, 29, 36};
+constexpr std::initializer_list<int> kListRow = {4, 6, 8, -1, 20, -1, 28, -1, 34};
+
+// A bin of material swatches: cells in rows, each showing a record whose ball the renderer draws
+// when the cell is first painted. The control owns the scene, the records and the cells.
+class GalleryBin : public vlControl {
+  public:
+    static constexpr int kCell = 60;
+    static constexpr int kColumns = 6;
+
+    GalleryBin(vlWindow* parent, const vlRect& r)
+        : vlControl(r, parent, "GalleryBin", 1), scene_(std::make_unique<SceneX>("Swatches")) {
+        create();
+        // The balls are rendered by the program's scene renderer: a program without a project
+        // yet (a tool drawing the gallery) gets one for as long as the bin lives.
+        if (sceneManager() == nullptr) {
+            ownManager_ = std::make_unique<LumiSceneManager>();
+            ownManager_->setScene(new SceneX("Project"));
+            setSceneManager(ownManager_.get());
+        }
+        struct Kind {
+            const char* name;
+            float r, g, b;
+            double transparency, reflectivity;
+            bool matte;
+        };
+        // Plain colours, glass of two kinds, metals that reflect, and a Matte material.
+        static const Kind kinds[] = {
+            {"Gold", 0.85f, 0.62f, 0.12f, 0, 0.3, false},
+            {"Chrome", 0.75f, 0.75f, 0.8f, 0, 0.7, false},
+            {"Copper", 0.72f, 0.4f, 0.2f, 0, 0.3, false},
+            {"Red Plastic", 0.8f, 0.08f, 0.08f, 0, 0, false},
+            {"Blue Plastic", 0.15f, 0.3f, 0.85f, 0, 0, false},
+            {"Orange", 1.0f, 0.5f, 0.0f, 0, 0, false},
+            {"Green Glass", 0.2f, 0.7f, 0.3f, 0.6, 0, false},
+            {"Clear Glass", 0.9f, 0.9f, 0.95f, 0.8, 0, false},
+            {"White", 0.95f, 0.95f, 0.95f, 0, 0, false},
+            {"Charcoal", 0.12f, 0.12f, 0.13f, 0, 0, false},
+            {"Purple", 0.5f, 0.2f, 0.6f, 0, 0, false},
+            {"Matte", 0.5f, 0.5f, 0.5f, 0, 0, true},
+        };
+        int i = 0;
+        for (const Kind& k : kinds) {
+            auto* material = new MaterialX(scene_.get(), k.name);
+            const float colour[4] = {k.r, k.g, k.b, 1.0f};
+            material->setColor(colour);
+            if (k.transparency > 0) material->setTransparency(k.transparency);
+            if (k.reflectivity > 0) material->setReflectivity(k.reflectivity);
+            if (k.matte) material->setMaterialStyle(kStyleMatte);
+            records_.push_back(std::make_unique<LumiMaterialStyle>(scene_.get(), material, 1));
+            LumiStyle* record = records_.back().get();
+            // The primary selection and one more, as a bin shows them.
+            if (i == 0) record->select();
+            if (i == 7) record->selectInAddition();
+            const int x = (i % kColumns) * kCell, y = (i / kColumns) * kCell;
+            auto cell = std::make_unique<LumiSwatchControl>(
+                this, vlRect(x, y, x + kCell, y + kCell), 100 + i, LumiSwatchControl::kMaterial,
+                true, false, true, true);
+            cell->setRecord(record, false);
+            cells_.push_back(std::move(cell));
+            ++i;
+        }
+    }
+    ~GalleryBin() override {
+        for (auto& cell : cells_)
+            cell->setRecord(nullptr, false);
+        cells_.clear();
+        records_.clear();
+        if (ownManager_ != nullptr && sceneManager() == ownManager_.get()) setSceneManager(nullptr);
+    }
+    GalleryBin(const GalleryBin&) = delete;
+    GalleryBin& operator=(const GalleryBin&) = delete;
+
+    static int heightFor(int count) { return (count + kColumns - 1) / kColumns * kCell; }
+
+  private:
+    std::unique_ptr<LumiSceneManager> ownManager_;
+    std::unique_ptr<SceneX> scene_;
+    std::vector<std::unique_ptr<LumiStyle>> records_;
+    std::vector<std::unique_ptr<LumiSwatchControl>> cells_;
+};
+
+// The text dialog's editor on a sample text of two sizes and two alignments.
+class GalleryTextEditor : public vlControl {
+  public:
+    GalleryTextEditor(vlWindow* parent, const vlRect& r)
+        : vlControl(r, parent, "GalleryTextEditor", 1), scene_(std::make_unique<SceneX>("Text")) {
+        create();
+        auto* source = new TextBlock(scene_.get(), "Sample");
+        TextBlock* target = source->editorTextBlock() ? source->editorTextBlock() : source;
+        TextAttr title;
+        title.Name = "DejaVu Sans";
+        title.Size = 44;
+        TextAttr body = title;
+        body.Size = 22;
+        body.WidthScale = 80;
+        const auto add = [target](const char* text, const TextAttr& attr) {
+            for (const char* c = text; *c != '\0'; ++c)
+                target->insertChar(target->charCount(), static_cast<uint8_t>(*c), attr, false);
+        };
+        add("Facetforge\r", title);
+        add("Bevelled 3D text, logos and light", body);
+        editor_ = std::make_unique<LumiTextEdit>(vlRect(0, 0, r.width(), r.height()), this, 2,
+                                                 r.width(), source, title);
+    }
+    ~GalleryTextEditor() override { editor_.reset(); }
+    GalleryTextEditor(const GalleryTextEditor&) = delete;
+    GalleryTextEditor& operator=(const GalleryTextEditor&) = delete;
+
+  private:
+    std::unique_ptr<SceneX> scene_;
+    std::unique_ptr<LumiTextEdit> editor_;
+};
+
+vlGalleryEntry entry(const char* name, int w, int h,
+                     std::function<Made(vlWindow*, const vlRect&)> make) {
+    vlGalleryEntry e;
+    e.name = name;
+    e.width = w;
+    e.height = h;
+    e.make = std::move(make);
+    return e;
+}
+
+AppGallerySection previewShelves() {
+    AppGallerySection s{"Tool shelf of the 3D Preview, in each mode", {}, {}, 1};
+    const struct {
+        const char* caption;
+        int mode, tool;
+    } modes[] = {{"Camera mode, Tumble", 0, 4},
+                 {"Object mode, Scale", 1, 11},
+                 {"Light mode, Tumble (the tools a light cannot use are greyed)", 3, 4}};
+    for (const auto& m : modes) {
+        s.captions.emplace_back(m.caption);
+        const int mode = m.mode, tool = m.tool;
+        s.entries.push_back(entry("shelf", 556, 32, [mode, tool](vlWindow* p, const vlRect& r) {
+            return shelf(p, r, false, kPreviewRow, mode, tool, -1);
+        }));
+    }
+    return s;
+}
+
+AppGallerySection drawingShelves() {
+    AppGallerySection s{
+        "Tool shelf of the Object Drawing panel, each drawing tool with its sub-tools", {}, {}, 2};
+    const struct {
+        const char* caption;
+        int tool, subTool;
+    } tools[] = {{"Selection, Point Selection", 13, 44},
+                 {"Pen, Auto-Curve Pen", 14, 49},
+                 {"Pencil with its tightness slider", 15, -1},
+                 {"Cornering, Point Rounding", 16, 53},
+                 {"Shape, Star Shape", 17, 61},
+                 {"Text", 18, -1}};
+    for (const auto& t : tools) {
+        s.captions.emplace_back(t.caption);
+        const int tool = t.tool, subTool = t.subTool;
+        s.entries.push_back(entry("shelf", 586, 68, [tool, subTool](vlWindow* p, const vlRect& r) {
+            return shelf(p, r, true, kDrawingRow, 1, tool, subTool);
+        }));
+    }
+    return s;
+}
+
+AppGallerySection listShelf() {
+    AppGallerySection s{"Tool shelf of the Object List", {}, {}, 1};
+    s.captions.emplace_back("Track chosen, the views menu and Auto-Fit");
+    s.entries.push_back(entry("shelf", 300, 32, [](vlWindow* p, const vlRect& r) {
+        return shelf(p, r, false, kListRow, 0, 6, -1);
+    }));
+    return s;
+}
+
+AppGallerySection swatchBin() {
+    AppGallerySection s{"A bin of material swatches", {}, {}, 1};
+    s.captions.emplace_back("Gold the primary selection, Clear Glass an additional one");
+    s.entries.push_back(entry(
+        "bin", GalleryBin::kColumns * GalleryBin::kCell, GalleryBin::heightFor(12),
+        [](vlWindow* p, const vlRect& r) -> Made { return std::make_unique<GalleryBin>(p, r); }));
+    return s;
+}
+
+AppGallerySection channelRows() {
+    AppGallerySection s{"Material Editor channel rows, each kind", {}, {}, 2};
+    const struct {
+        const char* caption;
+        GalleryChannelKind kind;
+        int height;
+    } rows[] = {{"Colour: a base colour and a layer", GalleryChannelKind::color, 126},
+                {"Highlight: two sliders", GalleryChannelKind::specular, 137},
+                {"Bump: one slider", GalleryChannelKind::bump, 126},
+                {"A slider and a menu", GalleryChannelKind::sliderMenu, 56},
+                {"Transparency", GalleryChannelKind::transparency, 183},
+                {"Reflectivity", GalleryChannelKind::reflectivity, 210}};
+    for (const auto& row : rows) {
+        s.captions.emplace_back(row.caption);
+        const GalleryChannelKind kind = row.kind;
+        s.entries.push_back(entry("channel", 340, row.height, [kind](vlWindow* p, const vlRect& r) {
+            return makeGalleryChannelRow(kind, p, r);
+        }));
+    }
+    return s;
+}
+
+AppGallerySection textEditor() {
+    AppGallerySection s{"The text editor", {}, {}, 1};
+    s.captions.emplace_back("A sample text in two sizes, the second line narrowed to 80%");
+    s.entries.push_back(entry("text", 560, 130, [](vlWindow* p, const vlRect& r) -> Made {
+        return std::make_unique<GalleryTextEditor>(p, r);
+    }));
+    return s;
+}
+
+int cellWidth(const vlGalleryEntry& e) {
+    return e.width + 2 * kMargin;
+}
+int cellHeight(const vlGalleryEntry& e) {
+    return kCaptionHeight + e.height + 2 * kMargin;
+}
+
+// The height of a section: its title, then rows of entries side by side.
+int sectionHeight(const AppGallerySection& s) {
+    int height = kTitleHeight;
+    for (size_t i = 0; i < s.entries.size(); i += s.columns) {
+        int row = 0;
+        for (size_t k = i; k < std::min(s.entries.size(), i + s.columns); ++k)
+            row = std::max(row, cellHeight(s.entries[k]));
+        height += row + kRowGap;
+    }
+    return height;
+}
+
+int sectionWidth(const AppGallerySection& s) {
+    int widest = 0;
+    for (const vlGalleryEntry& e : s.entries)
+        widest = std::max(widest, cellWidth(e));
+    const int columns = std::min<int>(s.columns, static_cast<int>(s.entries.size()));
+    return columns * widest + (columns - 1) * kColumnGap;
+}
+
+}  // namespace
+
+const std::vector<AppGallerySection>& appControlsGallerySections() {
+    static const std::vector<AppGallerySection> sections = {
+        previewShelves(), drawingShelves(), listShelf(), swatchBin(), channelRows(), textEditor()};
+    return sections;
+}
+
+bool drawAppControlsGallery(plat::Surface* out) {
+    if (out == nullptr) return false;
+    const auto& sections = appControlsGallerySections();
+    int width = 0, height = 4;
+    for (const AppGallerySection& s : sections) {
+        width = std::max(width, sectionWidth(s));
+        height += sectionHeight(s);
+    }
+    out->resize(width + 2 * kLeft, height + 4);
+    if (out->empty()) return false;
+    plat::Canvas canvas(out);
+    canvas.fillRect(0, 0, out->width(), out->height(), {200, 200, 200});
+    vlDevice device(&canvas);
+    vlFont font(0);
+    font.select(&device);
+    vlBrush ink(0, 0, 0);
+    ink.select(&device);
+    bool ok = true;
+    int y = 4;
+    for (const AppGallerySection& s : sections) {
+        device.drawTextInRect(s.title, vlRect(kLeft, y + 6, out->width(), y + kTitleHeight), 0,
+                              false);
+        canvas.fillRect(kLeft, y + kTitleHeight - 3, out->width() - 2 * kLeft, 1, {90, 90, 90});
+        y += kTitleHeight;
+        int widest = 0;
+        for (const vlGalleryEntry& e : s.entries)
+            widest = std::max(widest, cellWidth(e));
+        for (size_t i = 0; i < s.entries.size(); i += s.columns) {
+            int rowHeight = 0;
+            for (size_t k = i; k < std::min(s.entries.size(), i + s.columns); ++k) {
+                const vlGalleryEntry& e = s.entries[k];
+                const int x = kLeft + static_cast<int>(k - i) * (widest + kColumnGap);
+                device.drawTextInRect(s.captions[k].c_str(),
+                                      vlRect(x + kMargin, y, x + widest, y + kCaptionHeight), 0,
+                                      false);
+                plat::Surface look(1, 1);
+                if (drawControlLook(e, vlControlLook::kNormal, &look)) {
+                    canvas.copyFrom(look, 0, 0, x, y + kCaptionHeight, look.width(), look.height());
+                } else {
+                    ok = false;
+                }
+                rowHeight = std::max(rowHeight, cellHeight(e));
+            }
+            y += rowHeight + kRowGap;
+        }
+    }
+    ink.deselect();
+    font.deselect();
+    return ok;
+}
