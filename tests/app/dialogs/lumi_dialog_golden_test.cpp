@@ -24,6 +24,7 @@
 #include "app/dialogs/lumi_prompts.h"
 #include "app/dialogs/lumi_shader_dialog.h"
 #include "app/dialogs/lumi_startup_dialog.h"
+#include "app/dialogs/lumi_stats_window.h"
 #include "app/dialogs/lumi_text_file_viewer.h"
 #include "app/dialogs/lumi_texture_options_dialog.h"
 #include "app/dialogs/lumi_transform_dialog.h"
@@ -34,6 +35,7 @@
 #include "materials/noise/shader_noise_worley.h"
 #include "materials/shaders/gradient_unit.h"
 #include "materials/shaders/shader_grid.h"
+#include "objects/object_x.h"
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
 #include "project/libraries/gradient_presets.h"
@@ -41,6 +43,7 @@
 #include "project/lumi_scene_manager.h"
 #include "project/project_prefs.h"
 #include "scene/default_scene.h"
+#include "scene/scene_x.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 #include "toolkit/vl_window.h"
@@ -53,6 +56,9 @@ const std::string kGoldenDir = std::string(FF_TEST_DATA_DIR) + "/../app/dialogs/
 // drawn wrongly moves far more than this.
 constexpr int kChannelTolerance = 40;
 constexpr double kOffShare = 0.005;
+
+// Under the window's pixels: a colour no dialog paints.
+constexpr plat::Rgb kBackdrop{255, 0, 255};
 
 // A window's pixels and those of its child windows, each at its place.
 void compose(vlWindow* w, plat::Canvas& canvas, int x, int y) {
@@ -77,7 +83,7 @@ std::unique_ptr<plat::Surface> picture(vlWindow& dialog) {
     dialog.clientRect(&client);
     auto out = std::make_unique<plat::Surface>(client.width(), client.height());
     plat::Canvas canvas(out.get());
-    canvas.fillRect(0, 0, client.width(), client.height(), {255, 0, 255});
+    canvas.fillRect(0, 0, client.width(), client.height(), kBackdrop);
     compose(&dialog, canvas, 0, 0);
     return out;
 }
@@ -93,16 +99,34 @@ class DialogGoldenTest : public ff_test::TempHomeTest {
         manager_.fixUpProjectScene();
         kept_ = sceneManager();
         setSceneManager(&manager_);
+        keptObjects_ = objectManager();
         std::filesystem::create_directories(libraryFilePath(kGradientPresetFolder, nullptr, ""));
     }
     void TearDown() override {
+        setObjectManager(keptObjects_);
         setSceneManager(kept_);
         manager_.deleteScenes();
         TempHomeTest::TearDown();
     }
 
+    // The statistics window shows the first selected object: one extruded object, selected.
+    void selectAnExtrudedObject() {
+        objects_.setSceneSource([this] { return manager_.scene(); });
+        setObjectManager(&objects_);
+        ObjectX* extruded = nullptr;
+        ASSERT_EQ(objects_.createExtrudedObject(false, nullptr, false, nullptr, true, false, false,
+                                                false, 0, 0, &extruded),
+                  0);
+        manager_.scene()->clearSelection(false);
+        manager_.scene()->addToSelection(extruded, true, false, false);
+        objects_.selectionChanged(true);
+        ASSERT_EQ(objects_.firstSelectedObject(), extruded);
+    }
+
     LumiSceneManager manager_;
     LumiSceneManager* kept_ = nullptr;
+    LumiObjectManager objects_;
+    LumiObjectManager* keptObjects_ = nullptr;
 };
 
 struct Entry {
@@ -207,6 +231,13 @@ TEST_F(DialogGoldenTest, EveryDialogOpensAsItsGoldenShows) {
                  vlRect(0, 0, LumiTextureOptionsDialog::kWidth, LumiTextureOptionsDialog::kHeight),
                  "Movie Options", &movie, 30.0);
          }},
+        {"object-stats",
+         [this] {
+             // Selected only now: the start-up dialog before it begins a fresh project.
+             selectAnExtrudedObject();
+             return std::make_unique<LumiStatsWindow>(
+                 vlRect(0, 0, LumiStatsWindow::kWidth, LumiStatsWindow::kHeight), "Object Stats");
+         }},
         {"transform-vector", [&] { return transform(true); }},
         {"transform-shader", [&] { return transform(false); }},
         {"grid-editor",
@@ -235,6 +266,12 @@ TEST_F(DialogGoldenTest, EveryDialogOpensAsItsGoldenShows) {
         ASSERT_NE(dialog, nullptr);
         const std::unique_ptr<plat::Surface> shot = picture(*dialog);
         const plat::Surface& actual = *shot;
+        // The backdrop shows nowhere: the window and its controls drew their whole client area.
+        int undrawn = 0;
+        for (int y = 0; y < actual.height(); ++y)
+            for (int x = 0; x < actual.width(); ++x)
+                undrawn += actual.pixel(x, y) == kBackdrop;
+        EXPECT_EQ(undrawn, 0);
         if (writeTo != nullptr && *writeTo != '\0') {
             EXPECT_TRUE(actual.writePng(std::string(writeTo) + "/" + file));
             continue;
