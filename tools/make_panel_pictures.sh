@@ -11,7 +11,8 @@
 #                      material a gradient layer, with a preset saved from it.
 # Needs a built facetforge (default: build/release, as ./run.sh leaves it; FACETFORGE names another,
 # e.g. build/asan/app/facetforge/facetforge), xdotool and ImageMagick (import, convert). An optional
-# folder receives the pictures instead of docs/.
+# folder receives the pictures instead of docs/. With ONLY_DIALOGS=1 only docs/dialogs.png is made
+# (the panels and the timeline are left as they are).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 program="${FACETFORGE:-$root/build/release/app/facetforge/facetforge}"
@@ -140,6 +141,7 @@ xdotool key Escape
 still
 [ -z "$(text_window)" ] || fail "Escape left the 3D Text window open"
 
+if [ "${ONLY_DIALOGS:-0}" != 1 ]; then
 # Three narrow windows' worth: the Object Controls with the Info pane open, the Object List with
 # the text's characters listed, the Material Editor of the text's material.
 resize 440 700
@@ -189,6 +191,7 @@ sleep 1.5
 grab timeline 0 0 1180 200
 pointer 333 101 click 1
 join -append "$out/timeline.png" timeline anim-controls queue
+fi
 
 # The Gradient Editor, last because it gives the material a gradient layer: the Material Editor's
 # "+" adds a layer to the Color channel, its type menu's "Gradient" opens the editor (at 300, 100
@@ -220,4 +223,8 @@ editor 397 665
 [ -z "$(editor_window)" ] || fail "Cancel left the Gradient Editor open"
 join +append "$out/dialogs.png" dialogs gradient-editor
 
-ls -l "$out/panels.png" "$out/timeline.png" "$out/dialogs.png"
+if [ "${ONLY_DIALOGS:-0}" = 1 ]; then
+  ls -l "$out/dialogs.png"
+else
+  ls -l "$out/panels.png" "$out/timeline.png" "$out/dialogs.png"
+fi

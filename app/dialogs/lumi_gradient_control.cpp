@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/dialogs/lumi_gradient_preview.h"
 #include "platform/draw/canvas.h"
@@ -22,6 +23,21 @@ double clamp01(double v) {
 
 vlColor rgbOf(uint16_t r, uint16_t g, uint16_t b) {
     return vlColor(r, g, b, vlColor::kModelRGB);
+}
+
+// The gradient's sort compares every pair of stops; a drag step mostly leaves them in order,
+// which one pass tells, and a list in order is one the sort would leave as it is.
+void sortStopsIfOutOfOrder(Gradient& gradient) {
+    for (const bool opacity : {false, true}) {
+        const std::vector<ColorStop>& list = gradient.stops(opacity);
+        const bool ordered = std::is_sorted(
+            list.begin(), list.end(),
+            [](const ColorStop& a, const ColorStop& b) { return a.position < b.position; });
+        // A position that is not a number compares with nothing: the sort decides then.
+        const bool numbers = std::none_of(
+            list.begin(), list.end(), [](const ColorStop& s) { return std::isnan(s.position); });
+        if (!ordered || !numbers) gradient.sortStops(opacity);
+    }
 }
 
 }  // namespace
@@ -363,8 +379,7 @@ void LumiGradient::nudgeSelectionRight(double step, bool large) {
             gradient_->opacityStops[static_cast<size_t>(selOpacityIndices_[i])].position =
                 selOpacityPositions_[i] + d;
     }
-    gradient_->sortStops(false);
-    gradient_->sortStops(true);
+    sortStopsIfOutOfOrder(*gradient_);
     finishOperation(true);
 }
 
@@ -385,8 +400,7 @@ void LumiGradient::nudgeSelectionLeft(double step, bool large) {
     for (size_t i = 0; i < selOpacityIndices_.size(); ++i)
         gradient_->opacityStops[static_cast<size_t>(selOpacityIndices_[i])].position =
             selOpacityPositions_[i] + shift;
-    gradient_->sortStops(false);
-    gradient_->sortStops(true);
+    sortStopsIfOutOfOrder(*gradient_);
     finishOperation(true);
 }
 
@@ -396,8 +410,7 @@ void LumiGradient::reverseStops() {
         s.position = 1.0 - s.position;
     for (ColorStop& s : gradient_->opacityStops)
         s.position = 1.0 - s.position;
-    gradient_->sortStops(false);
-    gradient_->sortStops(true);
+    sortStopsIfOutOfOrder(*gradient_);
     finishOperation(true);
 }
 
@@ -603,8 +616,7 @@ void LumiGradient::dragStep(bool opacityRow, int x, int y) {
     }
     int& anchor = opacityRow ? opacityAnchor_ : colorAnchor_;
     const ColorStop copy = gradient_->stops(opacityRow)[static_cast<size_t>(anchor)];
-    gradient_->sortStops(false);
-    gradient_->sortStops(true);
+    sortStopsIfOutOfOrder(*gradient_);
     anchor = gradient_->findStop(opacityRow, copy);
     refreshSelection(false);
 

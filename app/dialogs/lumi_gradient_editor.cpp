@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/lumi_gradient_preview.h"
 #include "app/dialogs/lumi_lens_dialog.h"
 #include "materials/shaders/shader_gradient.h"
 #include "platform/window/native_window.h"
@@ -29,6 +30,36 @@ namespace {
 
 // The type icons' bitmaps, in type order.
 constexpr int32_t kTypeIcons[6] = {1155, 1156, 1160, 1157, 1158, 1159};
+
+// A type icon: its bitmap when the program's artwork has one, otherwise a grey sample of the
+// type's pattern drawn here, so that no type box stands without its picture.
+class TypeIcon : public vlPictureButton {
+  public:
+    TypeIcon(const vlRect& bounds, vlWindow* parent, int32_t commandId, int type, int32_t bitmap)
+        : vlPictureButton(bounds, parent, commandId, 0, 0, 0, 0, 0) {
+        setPicture1(bitmap);
+        if (pictures_[kNormal] != nullptr && pictures_[kNormal]->hasPixels()) return;
+        Gradient grey;
+        grey.clearStops();
+        for (int end = 0; end < 2; ++end) {
+            const auto v = static_cast<uint16_t>(end == 0 ? 0x2000 : 0xF000);
+            ColorStop colour;
+            colour.setRGB(v, v, v);
+            colour.position = end;
+            grey.addStop(false, colour);
+            ColorStop opacity(true);
+            opacity.setRGB(0xFFFF, 0xFFFF, 0xFFFF);
+            opacity.position = end;
+            grey.addStop(true, opacity);
+        }
+        // The shapes reach their last stop within the icon at half size.
+        const double scale = type >= Gradient::circle ? 0.5 : 1.0;
+        pictures_[kNormal] = renderGradientPreview(grey, bounds.width(), bounds.height(), type, 0.0,
+                                                   scale, false, true, true, false, 2)
+                                 .release();
+        ownsNormalPicture_ = true;
+    }
+};
 
 // The stop control's current stops, carried from one opening to the next for the run.
 struct CarriedStops {
@@ -72,10 +103,8 @@ LumiGradientEditor::LumiGradientEditor(const GradientUnit& source, GradientUndoH
         const int x = 48 + 28 * t;
         typeBoxes_[static_cast<size_t>(t)] = std::make_unique<vlCheckbox>(
             vlRect(x, 4, x + 16, 20), this, "", kFirstTypeId + 2 * t, true, true, nullptr, false);
-        auto icon = std::make_unique<vlPictureButton>(vlRect(x - 2, 20, x + 18, 36), this,
-                                                      kFirstTypeId + 2 * t + 1, 0, 0, 0, 0, 0);
-        icon->setPicture1(kTypeIcons[t]);
-        typeIcons_[static_cast<size_t>(t)] = std::move(icon);
+        typeIcons_[static_cast<size_t>(t)] = std::make_unique<TypeIcon>(
+            vlRect(x - 2, 20, x + 18, 36), this, kFirstTypeId + 2 * t + 1, t, kTypeIcons[t]);
     }
     typeBoxes_[0]->check();
     blendMenu_ = std::make_unique<vlMenu>(vlRect(395, 10, 520, 27), this, kBlendMenuId, false,

@@ -86,6 +86,9 @@ class LumiGradientEditor : public LumiDialog, public LumiSwatchPresetHost {
     Gradient& gradient() { return unit_.gradient(); }
     LumiGradient* gradientControl() const { return control_.get(); }
     vlCheckbox* typeBox(int type) const { return typeBoxes_[static_cast<size_t>(type)].get(); }
+    vlPictureButton* typeIcon(int type) const {
+        return typeIcons_[static_cast<size_t>(type)].get();
+    }
     vlMenu* blendMenu() const { return blendMenu_.get(); }
     vlColorOpacityPicker* picker() const { return picker_.get(); }
     const vlRect& previewRect() const { return previewRect_; }

@@ -262,13 +262,21 @@ Camera* referenceCamera() {
     return scene->camera(0);
 }
 
+// A number as printf writes it, however many digits that takes: a field that showed a cut text
+// would store a different number when OK commits it.
+std::string printed(const char* format, double value) {
+    const int n = std::snprintf(nullptr, 0, format, value);
+    if (n <= 0) return std::string();
+    std::string text(static_cast<size_t>(n), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, value);
+    return text;
+}
+
 std::string clipHelp(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
     return std::string(
                "This value must be greater than zero.\rThis affects the main camera and the user "
                "cameras only.\r\rThe default value is: ") +
-           text;
+           printed("%.2f", value);
 }
 
 void setHelp(vlWindow& window, const char* shortHelp, const char* longHelp) {
@@ -399,16 +407,12 @@ void LumiPrefsDialog::showValues() {
     slider(kBouncesId)->setCurrentValue(prefs_.maxBounces);
     slider(kShadowBouncesId)->setCurrentValue(prefs_.maxShadowBounces);
     menu(kReflectivityId)->selectId(ReflectivityBlendingStyle);
-    char text[64];
     const int32_t offsetIds[3] = {kOffsetXId, kOffsetYId, kOffsetZId};
     const double offsets[3] = {prefs_.duplicationOffset.x, prefs_.duplicationOffset.y,
                                prefs_.duplicationOffset.z};
-    for (int i = 0; i < 3; ++i) {
-        std::snprintf(text, sizeof text, "%0.0f", offsets[i]);
-        field(offsetIds[i])->setText(text);
-    }
-    std::snprintf(text, sizeof text, "%0.0f", prefs_.hardShadingAngle);
-    field(kHardShadingId)->setText(text);
+    for (int i = 0; i < 3; ++i)
+        field(offsetIds[i])->setText(printed("%0.0f", offsets[i]).c_str());
+    field(kHardShadingId)->setText(printed("%0.0f", prefs_.hardShadingAngle).c_str());
     field(kTextureWidthId)->setInt(prefs_.shaderTextureWidth);
     field(kTextureHeightId)->setInt(prefs_.shaderTextureHeight);
     menu(kSaveModeId)->selectIndex(prefs_.saveMode == 0 ? 0 : 1);

@@ -574,6 +574,8 @@ ShaderParamRows ShaderGrid::buildParams() const {
     for (size_t i = 0; i < list.size(); ++i)
         presetMenu->items.push_back({list[i].name, static_cast<int>(i) + 1});
     presetMenu->selected = -1;
+    // The menu takes the whole row and its button reads "Presets": no caption beside it.
+    presetMenu->showCaption = false;
     presetMenu->presetMenu = true;
     addRow<LumiShaderParamDivider>(rows, "", "");
     auto* layout = addRow<LumiShaderParamMenu>(rows, "Line Layout", "Select the look of the grid.");

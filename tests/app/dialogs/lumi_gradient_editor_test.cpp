@@ -20,6 +20,7 @@
 #include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_color_opacity_picker.h"
 #include "toolkit/controls/vl_menu.h"
+#include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/vl_event.h"
 #include "toolkit/vl_picture.h"
 
@@ -97,6 +98,28 @@ TEST_F(GradientEditorTest, OpensOnACopyFramedForItsType) {
     EXPECT_EQ(at(0, 0, 0), 0) << "black border";
     EXPECT_GT(at(100, 71, 0), 0) << "red of the circles";
     EXPECT_EQ(at(100, 71, 1), 0) << "no checkerboard grey shows through";
+}
+
+// Each type box has its icon beside it: a 20 x 16 grey sample of the type's pattern, so the six
+// boxes can be told apart; no two icons alike.
+TEST_F(GradientEditorTest, EveryTypeBoxHasItsOwnIcon) {
+    LumiGradientEditor e(source_, history_);
+    std::vector<std::vector<uint8_t>> shown;
+    for (int t = 0; t < 6; ++t) {
+        SCOPED_TRACE(t);
+        ASSERT_NE(e.typeIcon(t), nullptr);
+        const vlPicture* p = e.typeIcon(t)->chosenPicture();
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(p->hasPixels());
+        EXPECT_EQ(p->width(), 20);
+        EXPECT_EQ(p->height(), 16);
+        shown.emplace_back(p->pixels(), p->pixels() + 20 * 16 * 4);
+        for (size_t k = 0; k < shown.back().size(); k += 4) {
+            EXPECT_EQ(shown.back()[k], shown.back()[k + 1]) << "grey at byte " << k;
+        }
+        for (int u = 0; u < t; ++u)
+            EXPECT_NE(shown[static_cast<size_t>(u)], shown.back()) << "alike type " << u;
+    }
 }
 
 TEST_F(GradientEditorTest, TypeChangesAreUndoneWithTheirType) {

@@ -245,6 +245,18 @@ TEST_F(PrefsDialogTest, OkCommitsTypedTextAndTheSettingsItHolds) {
     EXPECT_FALSE(again->checkbox(D::kDraftShadowsId)->isDisabled());
 }
 
+// A stored offset of any size is shown in full, so OK, which commits every field, stores it again
+// unchanged rather than the number a cut text would read as.
+TEST_F(PrefsDialogTest, OkKeepsHugeStoredOffsets) {
+    prefs_.duplicationOffset = {1e100, -2.5e70, 7};
+    auto dialog = open();
+    EXPECT_EQ(dialog->field(D::kOffsetXId)->getText().size(), 101u);
+    click(dialog->button(D::kOkId));
+    EXPECT_EQ(prefs_.duplicationOffset.x, 1e100);
+    EXPECT_EQ(prefs_.duplicationOffset.y, -2.5e70);
+    EXPECT_EQ(prefs_.duplicationOffset.z, 7.0);
+}
+
 TEST_F(PrefsDialogTest, TheCloseButtonIsOk) {
     auto dialog = open();
     dialog->field(D::kUndosId)->setText("9");

@@ -111,6 +111,8 @@ TEST(ShaderGrid, PresetMenuLoadsAndClearsItsSelection) {
     auto* presets = dynamic_cast<LumiShaderParamMenu*>(rows[0].get());
     ASSERT_NE(presets, nullptr);
     EXPECT_EQ(presets->items.size(), 11u);
+    EXPECT_EQ(presets->label, "Presets");
+    EXPECT_FALSE(presets->showCaption);
     EXPECT_EQ(rows[23]->label, "Line Rotation");
     presets->selected = 3;  // "Dashed Squares"
     g.applyParams(rows);

@@ -15,6 +15,7 @@
 #include "app/dialogs/lumi_startup_dialog.h"
 #include "app/dialogs/lumi_text_file_viewer.h"
 #include "core/alert_message.h"
+#include "platform/version.h"
 #include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
@@ -443,6 +444,30 @@ TEST_F(DialogsX11Test, TheHelpWindowClosesOnAClickOnItsPage) {
     pumpFor(100);
     const auto shot = screenshot(lens.handle(), "lens");
     EXPECT_EQ(shot->width(), 190);
+}
+
+// "Online Docs" hands the product's documentation address, as one argument, to the xdg-open
+// found first on PATH (here one that logs what it is given); the help window stays open.
+TEST_F(DialogsX11Test, OnlineDocsAsksTheDesktopForTheProductsPage) {
+    const std::string log = path("xdg-open.log");
+    put(path("bin/xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + log +
+                                  ".tmp'\n/bin/mv '" + log + ".tmp' '" + log + "'\n");
+    std::filesystem::permissions(path("bin/xdg-open"), std::filesystem::perms::owner_all);
+    const char* searched = std::getenv("PATH");
+    setEnv("PATH", path("bin") + ":" + (searched != nullptr ? searched : ""));
+    LumiHelpDialog help(vlRect(0, 0, LumiHelpDialog::kWidth, LumiHelpDialog::kHeight),
+                        "Facetforge Help", LumiHelpDialog::kHelpPage);
+    help.sendCommand(LumiHelpDialog::kDocsId, 0, 22);
+    // The launch does not wait for the browser.
+    EXPECT_TRUE(pumpUntil([&] { return std::filesystem::exists(log); }, 10000));
+    const std::string logged = get(log);
+    const auto version = plat::programVersion();
+    const std::string tail =
+        "/" + std::to_string(version.major) + "." + std::to_string(version.minor) + "\n";
+    EXPECT_EQ(logged.rfind("1\nhttps://", 0), 0u) << logged;
+    EXPECT_NE(logged.find("Facetforge" + tail), std::string::npos) << logged;
+    EXPECT_EQ(logged.find(' '), std::string::npos) << logged;
+    EXPECT_FALSE(help.done());
 }
 
 }  // namespace dialogs_x11_test
