@@ -444,6 +444,18 @@ TEST_F(FacetforgeProgram, ADraggedLetterUndoneSavesTheProjectAsItWas) {
     }
 }
 
+// The bundled project opens in Camera mode; a double-click on the title there, as in Object mode,
+// picks the text and opens its "3D Text" window.
+TEST_F(FacetforgeProgram, ADoubleClickOnTheTitleInCameraModeOpensItsTextWindow) {
+    int x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(startOnTheFixturesCopy(&x, &y));
+    ASSERT_TRUE(windowsNamed("3D Text", 0).empty());
+    const std::string at = std::to_string(x + 633) + " " + std::to_string(y + 310);
+    ASSERT_EQ(std::system(("xdotool mousemove " + at + " click --repeat 2 --delay 80 1").c_str()),
+              0);
+    EXPECT_EQ(windowsNamed("3D Text", 20000).size(), 1u) << "the text's window did not open";
+}
+
 // A project opened through File > Open and saved with no edit, then opened and saved again, gives
 // the same bytes both times; the Material Editor keeps the project's current material on open
 // rather than naming a new one in the file.
