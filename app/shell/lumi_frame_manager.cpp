@@ -251,16 +251,20 @@ void LumiFrameManager::saveUIStates() {
 }
 
 void LumiFrameManager::applyUIStates() {
-    for (int n = 0; n < static_cast<int>(holders_.size()); ++n) {
-        vlPanel* h = holders_[static_cast<size_t>(n)].get();
-        vlUIState* state = uiState(n);
-        const PanelMaker* maker = makers_.maker(n);
-        if (h != nullptr && h->content() != nullptr && state != nullptr && maker != nullptr &&
-            maker->applyUIState) {
-            maker->applyUIState(*h->content(), *state);
-        }
-    }
+    for (int n = 0; n < static_cast<int>(holders_.size()); ++n)
+        applyUIState(n);
     if (SceneObjectCommands* objects = sceneObjectCommands()) objects->selectionChanged(false);
+}
+
+void LumiFrameManager::applyUIState(int number) {
+    if (number < 0 || number >= static_cast<int>(holders_.size())) return;
+    vlPanel* h = holders_[static_cast<size_t>(number)].get();
+    vlUIState* state = uiState(number);
+    const PanelMaker* maker = makers_.maker(number);
+    if (h != nullptr && h->content() != nullptr && state != nullptr && maker != nullptr &&
+        maker->applyUIState) {
+        maker->applyUIState(*h->content(), *state);
+    }
 }
 
 void LumiFrameManager::refreshPanels(bool resetStates) {

@@ -92,6 +92,8 @@ class LumiFrameManager : public CommandEnabler,
     void bringPanelToFront(int number);
     void saveUIStates();
     void applyUIStates();
+    // The one panel's record applied to it, when both exist; nothing is told of the selection.
+    void applyUIState(int number);
     void refreshPanels(bool resetStates);
     // Takes the panels and the frame window down; harmless when already done.
     void destroyPanels();
