@@ -11,6 +11,7 @@
 #include "project/project_files.h"
 #include "project/scene_object_commands.h"
 #include "render/images/image_cache.h"
+#include "toolkit/controls/vl_workspace_frame_window.h"
 #include "toolkit/vl_frame_window.h"
 #include "toolkit/vl_panel.h"
 
@@ -175,7 +176,14 @@ void LumiFrameManager::fillButtonSlots() {
     for (auto& slot : buttonWorkspaces_) {
         if (slot && (slot->name.empty() || slot->root() == nullptr)) slot.reset();
     }
-    if (frameWindow_) frameWindow_->layout().buildWorkspaceMenu();
+    rebuildWorkspaceMenus();
+}
+
+void LumiFrameManager::rebuildWorkspaceMenus() {
+    if (auto* bar = dynamic_cast<vlWorkspaceFrameWindow*>(frameWindow_.get()))
+        bar->buildWorkspaceMenu();
+    else if (frameWindow_)
+        frameWindow_->layout().buildWorkspaceMenu();
 }
 
 vlPanelChild* LumiFrameManager::panel(int number) const {
@@ -365,7 +373,7 @@ void LumiFrameManager::applyWindowLocation() {
 bool LumiFrameManager::showFrameWindow() {
     if (!frameWindow_) return false;
     if (LumiSceneManager* scenes = sceneManager()) checkOffscreenWindows(*scenes);
-    frameWindow_->layout().buildWorkspaceMenu();
+    rebuildWorkspaceMenus();
     frameWindow_->show();
     frameWindow_->markForRedraw();
     return true;

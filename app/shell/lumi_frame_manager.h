@@ -187,6 +187,9 @@ class LumiFrameManager : public CommandEnabler,
     std::array<std::array<double, 4>, kPanelCount> panelLocations{};
 
   private:
+    // The workspace menu and button labels made again from the lists, and shown when the frame
+    // window has the workspace bar.
+    void rebuildWorkspaceMenus();
     void registerFrameManagerCommands();
     void screenSize(int32_t& width, int32_t& height) const;
     void setDefaultWindowLocation();

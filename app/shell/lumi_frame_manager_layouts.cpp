@@ -219,7 +219,7 @@ void LumiFrameManager::resetLayout() {
         if (currentLayout_) currentLayout_->name = "Current";
     }
     showLayout(currentLayout_.get());
-    if (frameWindow_) frameWindow_->layout().buildWorkspaceMenu();
+    rebuildWorkspaceMenus();
 }
 
 bool LumiFrameManager::layoutIsUsable(vlFrameTree& layout) {
@@ -361,6 +361,7 @@ void LumiFrameManager::saveNamedWorkspace(const std::string& name, bool system) 
     saveWorkspace(kind);
     // The file of the list that lost its layout follows, or the old layout comes back with it.
     if (replacedKind >= 0 && replacedKind != kind) saveWorkspace(replacedKind);
+    rebuildWorkspaceMenus();
 }
 
 void LumiFrameManager::deleteUserWorkspace(int i) {
@@ -369,6 +370,7 @@ void LumiFrameManager::deleteUserWorkspace(int i) {
     if (!env_.prompts->askYesNo("\rAre you sure you want to delete '" + layout->name + "'?"))
         return;
     userWorkspaces_.erase(userWorkspaces_.begin() + i);
+    rebuildWorkspaceMenus();
 }
 
 void LumiFrameManager::deleteAllWorkspaces() {
@@ -377,6 +379,7 @@ void LumiFrameManager::deleteAllWorkspaces() {
     for (auto& slot : buttonWorkspaces_)
         slot.reset();
     buttonAppendSlot_ = 0;
+    rebuildWorkspaceMenus();
 }
 
 void LumiFrameManager::appendSystemWorkspace(std::unique_ptr<vlFrameTree> layout) {
