@@ -477,6 +477,35 @@ TEST_F(FacetforgeProgram, ADraggedLetterUndoneSavesTheProjectAsItWas) {
     }
 }
 
+// Everything selected and deleted, then the deletion undone: the project saves as it was, the
+// letters with their outlines. Off until the undo of a scene's content brings back each letter's
+// own outline and its materials' sizes: today the letters come back sharing one outline that is
+// never saved ("ProfileT.11"), and the materials' applyWidth and applyHeight as 0.
+TEST_F(FacetforgeProgram, DISABLED_ADeletionUndoneSavesTheProjectAsItWas) {
+    const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
+    put(path("title.vlp"), bundled);
+    int x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(startOnTheFixturesCopy(&x, &y));
+    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
+    click(x + 733, y + 410);
+    const std::vector<plat::Rgb> shown = capture(x_, y_, width_, height_);
+    ASSERT_EQ(std::system("xdotool key ctrl+a"), 0);
+    waitForWindowStill();
+    ASSERT_EQ(std::system("xdotool key BackSpace"), 0);
+    ASSERT_TRUE(waitForChange(shown)) << "the deletion changed nothing";
+    ASSERT_EQ(std::system("xdotool key ctrl+z"), 0);
+    waitForWindowStill();
+    const std::string after = saveWithControlS();
+    ASSERT_FALSE(after.empty()) << "Control+S saved nothing to the project's file";
+    if (after != bundled) {
+        const std::string kept =
+            (std::filesystem::temp_directory_path() / "undone-deletion-title.vlp").string();
+        put(kept, after);
+        ADD_FAILURE() << "the undone deletion left the project changed: diff " << FF_EXAMPLES_DIR
+                      << "/title.vlp " << kept;
+    }
+}
+
 // The bundled project opens in Camera mode; a double-click on the title there, as in Object mode,
 // picks the text and opens its "3D Text" window.
 TEST_F(FacetforgeProgram, ADoubleClickOnTheTitleInCameraModeOpensItsTextWindow) {
