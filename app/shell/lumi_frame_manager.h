@@ -190,6 +190,9 @@ class LumiFrameManager : public CommandEnabler,
     // The workspace menu and button labels made again from the lists, and shown when the frame
     // window has the workspace bar.
     void rebuildWorkspaceMenus();
+    // The 3D Preview's split layout and viewport cameras (with withSplits its two fractions too)
+    // into the layout; nothing without the panel.
+    void readPreviewViews(vlFrameTree& layout, bool withSplits);
     void registerFrameManagerCommands();
     void screenSize(int32_t& width, int32_t& height) const;
     void setDefaultWindowLocation();

@@ -89,6 +89,22 @@ TEST_F(WorkspaceBarX11Test, AWorkspaceKeepsAndGivesBackThePreviewsLayout) {
     ASSERT_EQ(preview->splitLayout(), 1);
     frames_->useWorkspace(four);
     EXPECT_EQ(preview->splitLayout(), 4);
+
+    // A layout assigned to a button (as the bar's "Assign Current Workspace To" hands it over)
+    // takes the viewports too, and the button gives them back.
+    preview->setSplitLayout(3);
+    vlFrameTree* live = frames_->frameWindow()->currentTree();
+    ASSERT_NE(live, nullptr);
+    ASSERT_NE(live->root(), nullptr);
+    auto copy = std::make_unique<vlFrameTree>(*live, 1.0, 1.0, live->root()->currentRect());
+    copy->name = "Across";
+    frames_->setButtonWorkspace(0, std::move(copy));
+    vlFrameTree* across = frames_->buttonWorkspace(0);
+    ASSERT_NE(across, nullptr);
+    EXPECT_EQ(across->threeDViewType, 3);
+    preview->setSplitLayout(1);
+    frames_->useWorkspace(across);
+    EXPECT_EQ(preview->splitLayout(), 3);
 }
 
 }  // namespace workspace_bar_x11_test
