@@ -624,8 +624,28 @@ class ManagerUndoRefresh : public UndoRefreshHooks {
             // undo brought them back.
         }
     }
+    // The track steps ask the manager's track manager; without one they are skipped.
+    void refreshKeepingSelection(int withTracks) override {
+        if (LumiTrackManager* tracks = trackManager())
+            tracks->clearTimelineRowsKeepingSelection(withTracks != 0);
+    }
+    void removeOrphanTracks(int ask) override {
+        if (LumiTrackManager* tracks = trackManager()) tracks->removeOrphanTracks(ask != 0);
+    }
+    void ensureTracksForObjects() override {
+        if (LumiTrackManager* tracks = trackManager()) tracks->trackUntrackedObjects();
+    }
+    bool setMode() override {
+        LumiTrackManager* tracks = trackManager();
+        return tracks != nullptr && tracks->setMode();
+    }
 
   private:
+    static LumiTrackManager* trackManager() {
+        LumiObjectManager* m = objectManager();
+        return m != nullptr ? m->trackManager() : nullptr;
+    }
+
     std::vector<std::string> remembered_;
 };
 

@@ -353,6 +353,24 @@ void registerPanelMakers() {
     preview.applyUIState = applyPreviewPanelUIState;
     preview.resetUIState = resetPreviewPanelUIState;
     preview.refresh = refreshPreviewPanel;
+    // A workspace keeps the panel's split layout and its viewports' cameras, and gives back the
+    // layout with its two fractions.
+    preview.readViewSettings = [](vlPanelChild& panel, PreviewViewSettings& out) {
+        auto* p = dynamic_cast<Lumi3DPanel*>(&panel);
+        if (p == nullptr) return;
+        out.viewType = p->splitLayout();
+        out.horizSplit = p->horizSplit();
+        out.vertSplit = p->vertSplit();
+        for (int k = 1; k <= Lumi3DPanel::kViewportCount; ++k)
+            out.cameras[k - 1] = p->viewportCameraName(k);
+    };
+    preview.applyViewSettings = [](vlPanelChild& panel, const PreviewViewSettings& settings) {
+        auto* p = dynamic_cast<Lumi3DPanel*>(&panel);
+        if (p == nullptr || settings.viewType < 1 || settings.viewType > 4) return;
+        p->setSplitLayout(settings.viewType);
+        p->setHorizSplit(settings.horizSplit);
+        p->setVertSplit(settings.vertSplit);
+    };
     panelMakers().registerMaker(kPreviewPanel, std::move(preview));
     PanelMaker lights;
     lights.make = [](const vlRect& bounds, vlWindow* parent) -> std::unique_ptr<vlPanelChild> {

@@ -1,6 +1,7 @@
 #include "app/shell/app_frame_manager.h"
 
 #include <algorithm>
+#include <string>
 
 #include "app/shell/app_services.h"
 #include "app/shell/frame_manager_services.h"
@@ -11,15 +12,39 @@
 #include "platform/menu/mdi_client.h"
 #include "platform/window/native_window.h"
 #include "project/project_blocks.h"
+#include "toolkit/vl_alert.h"
 #include "toolkit/vl_panel.h"
 
 namespace app_frame_manager_detail {
+
+// The workspace bar's questions (a workspace's name, whether to delete or replace one), asked
+// in the toolkit's own dialogs.
+class WorkspaceQuestions : public vlWorkspacePrompts {
+  public:
+    vlPromptResult askText(const std::string& title, const std::string& prompt,
+                           std::string& answer) override {
+        vlInputDialog dialog(1, nullptr, prompt.c_str(), 11, 12, answer.c_str(), title.c_str());
+        std::string text;
+        if (dialog.runForText(&text) != 0) return vlPromptResult::cancelled;
+        if (text.empty()) return vlPromptResult::empty;
+        answer = text;
+        return vlPromptResult::accepted;
+    }
+    bool askYesNo(const std::string& question) override {
+        return alertDialog(nullptr, question.c_str(), "Yes", "No", nullptr, 0, "") == 1;
+    }
+};
+
+vlWorkspacePrompts& workspaceQuestions() {
+    static WorkspaceQuestions questions;
+    return questions;
+}
 
 // The panel frame window is the application's document window.
 std::unique_ptr<vlFrameWindow> makeDocumentWindow(const vlRect& bounds, bool setUp, bool modal,
                                                   LumiFrameManager& manager, vlFrameTree* initial) {
     return std::make_unique<LumiFrameWindow>(bounds, nullptr, "Untitled", setUp, modal, &manager,
-                                             nullptr, initial);
+                                             &workspaceQuestions(), initial);
 }
 
 }  // namespace app_frame_manager_detail
@@ -29,6 +54,8 @@ using namespace app_frame_manager_detail;
 AppFrameManagerPart::AppFrameManagerPart() {
     FrameManagerEnvironment env;
     env.makeFrameWindow = makeDocumentWindow;
+    // Deleting a workspace asks first; without the questions it would do nothing.
+    env.prompts = &workspaceQuestions();
     manager_ = std::make_unique<LumiFrameManager>(panelMakers(), std::move(env));
     services_ = std::make_unique<FrameManagerServices>(*manager_, appProjectWindows());
 }

@@ -3,6 +3,7 @@
 #include "app/shell/lumi_frame_manager.h"
 #include "core/command_io.h"
 #include "platform/window/native_window.h"
+#include "project/panel_registry.h"
 #include "toolkit/vl_frame_window.h"
 
 int FrameManagerBlocks::readBlock(CommandIO& io, LumiSceneManager&) {
@@ -37,6 +38,9 @@ void FrameManagerWindows::restoreCurrentLayout() {
 }
 
 void FrameManagerWindows::resetPanels(bool newFile) {
+    // An opened project's Material Editor record is taken up first: refreshed with nothing to
+    // edit (the close let go of its swatch) the editor would make a new material in the project.
+    if (!newFile) manager_.applyUIState(kMaterialEditorPanel);
     // A new file drops the panels' scene-dependent state; the records read with the file are
     // then taken up.
     manager_.refreshPanels(newFile);

@@ -11,6 +11,7 @@
 #include "project/project_files.h"
 #include "project/scene_object_commands.h"
 #include "render/images/image_cache.h"
+#include "toolkit/controls/vl_workspace_frame_window.h"
 #include "toolkit/vl_frame_window.h"
 #include "toolkit/vl_panel.h"
 
@@ -175,7 +176,14 @@ void LumiFrameManager::fillButtonSlots() {
     for (auto& slot : buttonWorkspaces_) {
         if (slot && (slot->name.empty() || slot->root() == nullptr)) slot.reset();
     }
-    if (frameWindow_) frameWindow_->layout().buildWorkspaceMenu();
+    rebuildWorkspaceMenus();
+}
+
+void LumiFrameManager::rebuildWorkspaceMenus() {
+    if (auto* bar = dynamic_cast<vlWorkspaceFrameWindow*>(frameWindow_.get()))
+        bar->buildWorkspaceMenu();
+    else if (frameWindow_)
+        frameWindow_->layout().buildWorkspaceMenu();
 }
 
 vlPanelChild* LumiFrameManager::panel(int number) const {
@@ -251,16 +259,20 @@ void LumiFrameManager::saveUIStates() {
 }
 
 void LumiFrameManager::applyUIStates() {
-    for (int n = 0; n < static_cast<int>(holders_.size()); ++n) {
-        vlPanel* h = holders_[static_cast<size_t>(n)].get();
-        vlUIState* state = uiState(n);
-        const PanelMaker* maker = makers_.maker(n);
-        if (h != nullptr && h->content() != nullptr && state != nullptr && maker != nullptr &&
-            maker->applyUIState) {
-            maker->applyUIState(*h->content(), *state);
-        }
-    }
+    for (int n = 0; n < static_cast<int>(holders_.size()); ++n)
+        applyUIState(n);
     if (SceneObjectCommands* objects = sceneObjectCommands()) objects->selectionChanged(false);
+}
+
+void LumiFrameManager::applyUIState(int number) {
+    if (number < 0 || number >= static_cast<int>(holders_.size())) return;
+    vlPanel* h = holders_[static_cast<size_t>(number)].get();
+    vlUIState* state = uiState(number);
+    const PanelMaker* maker = makers_.maker(number);
+    if (h != nullptr && h->content() != nullptr && state != nullptr && maker != nullptr &&
+        maker->applyUIState) {
+        maker->applyUIState(*h->content(), *state);
+    }
 }
 
 void LumiFrameManager::refreshPanels(bool resetStates) {
@@ -361,7 +373,7 @@ void LumiFrameManager::applyWindowLocation() {
 bool LumiFrameManager::showFrameWindow() {
     if (!frameWindow_) return false;
     if (LumiSceneManager* scenes = sceneManager()) checkOffscreenWindows(*scenes);
-    frameWindow_->layout().buildWorkspaceMenu();
+    rebuildWorkspaceMenus();
     frameWindow_->show();
     frameWindow_->markForRedraw();
     return true;

@@ -92,6 +92,8 @@ class LumiFrameManager : public CommandEnabler,
     void bringPanelToFront(int number);
     void saveUIStates();
     void applyUIStates();
+    // The one panel's record applied to it, when both exist; nothing is told of the selection.
+    void applyUIState(int number);
     void refreshPanels(bool resetStates);
     // Takes the panels and the frame window down; harmless when already done.
     void destroyPanels();
@@ -185,6 +187,12 @@ class LumiFrameManager : public CommandEnabler,
     std::array<std::array<double, 4>, kPanelCount> panelLocations{};
 
   private:
+    // The workspace menu and button labels made again from the lists, and shown when the frame
+    // window has the workspace bar.
+    void rebuildWorkspaceMenus();
+    // The 3D Preview's split layout and viewport cameras (with withSplits its two fractions too)
+    // into the layout; nothing without the panel.
+    void readPreviewViews(vlFrameTree& layout, bool withSplits);
     void registerFrameManagerCommands();
     void screenSize(int32_t& width, int32_t& height) const;
     void setDefaultWindowLocation();

@@ -219,7 +219,7 @@ void LumiFrameManager::resetLayout() {
         if (currentLayout_) currentLayout_->name = "Current";
     }
     showLayout(currentLayout_.get());
-    if (frameWindow_) frameWindow_->layout().buildWorkspaceMenu();
+    rebuildWorkspaceMenus();
 }
 
 bool LumiFrameManager::layoutIsUsable(vlFrameTree& layout) {
@@ -290,8 +290,26 @@ vlFrameTree* LumiFrameManager::buttonWorkspace(int slot) {
                                             : nullptr;
 }
 
+void LumiFrameManager::readPreviewViews(vlFrameTree& layout, bool withSplits) {
+    const PanelMaker* preview = makers_.maker(1);
+    vlPanelChild* previewPanel = panel(1);
+    if (previewPanel == nullptr || preview == nullptr || !preview->readViewSettings) return;
+    PreviewViewSettings settings;
+    preview->readViewSettings(*previewPanel, settings);
+    layout.threeDViewType = settings.viewType;
+    for (int i = 0; i < 4; ++i)
+        layout.threeDCameras[i] = settings.cameras[i];
+    if (withSplits) {
+        layout.threeDHorizSplit = settings.horizSplit;
+        layout.threeDVertSplit = settings.vertSplit;
+    }
+}
+
 void LumiFrameManager::setButtonWorkspace(int slot, std::unique_ptr<vlFrameTree> tree) {
     if (slot < 0 || slot >= kButtonSlots) return;
+    // A layout assigned to a button takes the 3D Preview's viewports as they are, with their
+    // split fractions.
+    if (tree) readPreviewViews(*tree, true);
     if (tree) tree->treeType = vlFrameTree::treeButton;
     buttonWorkspaces_[static_cast<size_t>(slot)] = std::move(tree);
 }
@@ -343,15 +361,7 @@ void LumiFrameManager::saveNamedWorkspace(const std::string& name, bool system) 
         replacedKind = kSystem;
     }
     layout->name = name;
-    const PanelMaker* preview = makers_.maker(1);
-    if (vlPanelChild* previewPanel = panel(1);
-        previewPanel != nullptr && preview != nullptr && preview->readViewSettings) {
-        PreviewViewSettings settings;
-        preview->readViewSettings(*previewPanel, settings);
-        layout->threeDViewType = settings.viewType;
-        for (int i = 0; i < 4; ++i)
-            layout->threeDCameras[i] = settings.cameras[i];
-    }
+    readPreviewViews(*layout, false);
     layout->treeType = system ? vlFrameTree::treeSystem : vlFrameTree::treeUser;
     auto& list = system ? systemWorkspaces_ : userWorkspaces_;
     const size_t at =
@@ -361,6 +371,7 @@ void LumiFrameManager::saveNamedWorkspace(const std::string& name, bool system) 
     saveWorkspace(kind);
     // The file of the list that lost its layout follows, or the old layout comes back with it.
     if (replacedKind >= 0 && replacedKind != kind) saveWorkspace(replacedKind);
+    rebuildWorkspaceMenus();
 }
 
 void LumiFrameManager::deleteUserWorkspace(int i) {
@@ -369,6 +380,7 @@ void LumiFrameManager::deleteUserWorkspace(int i) {
     if (!env_.prompts->askYesNo("\rAre you sure you want to delete '" + layout->name + "'?"))
         return;
     userWorkspaces_.erase(userWorkspaces_.begin() + i);
+    rebuildWorkspaceMenus();
 }
 
 void LumiFrameManager::deleteAllWorkspaces() {
@@ -377,6 +389,7 @@ void LumiFrameManager::deleteAllWorkspaces() {
     for (auto& slot : buttonWorkspaces_)
         slot.reset();
     buttonAppendSlot_ = 0;
+    rebuildWorkspaceMenus();
 }
 
 void LumiFrameManager::appendSystemWorkspace(std::unique_ptr<vlFrameTree> layout) {

@@ -155,7 +155,8 @@ void LumiFrameWindow::setCurvePasteWarning(bool on) {
 LumiFrameWindow::LumiFrameWindow(const vlRect& bounds, vlWindow* parent, const char* name,
                                  bool showTopBar, bool popup, vlWorkspaceManager* manager,
                                  vlWorkspacePrompts* prompts, vlFrameTree* initialTree)
-    : vlFrameWindow(bounds, parent, name, showTopBar, popup, manager, prompts, initialTree) {
+    : vlWorkspaceFrameWindow(bounds, parent, name, showTopBar, popup, manager, prompts,
+                             initialTree) {
     frameManager_ = dynamic_cast<LumiFrameManager*>(manager);
     previousAlertOwner_ = defaultAlertOwner();
     setDefaultAlertOwner(drawingHandle());
@@ -166,7 +167,7 @@ LumiFrameWindow::~LumiFrameWindow() {
 }
 
 bool LumiFrameWindow::onCommand(vlEvent& event) {
-    vlFrameWindow::onCommand(event);
+    vlWorkspaceFrameWindow::onCommand(event);
     return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "toolkit/vl_frame_window.h"
+#include "toolkit/controls/vl_workspace_frame_window.h"
 
 class CompositeCurve2;
 class Object;
@@ -11,8 +11,8 @@ class SceneX;
 // The document window that holds the panel layout: the fall-back target of Cut, Copy, Paste and
 // Duplicate, and the keeper of every keyboard shortcut that is not an accelerator of the menu
 // bar. While it lives it owns the alert boxes that name no owner; its destruction saves the
-// preferences and ends the main loop.
-class LumiFrameWindow : public vlFrameWindow {
+// preferences and ends the main loop. Its bottom bar offers the workspaces.
+class LumiFrameWindow : public vlWorkspaceFrameWindow {
   public:
     LumiFrameWindow(const vlRect& bounds, vlWindow* parent, const char* name, bool showTopBar,
                     bool popup, vlWorkspaceManager* manager = nullptr,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -17,6 +18,7 @@
 #include "anim/track_segment.h"
 #include "core/alert_message.h"
 #include "core/command_io.h"
+#include "core/dyn_array.h"
 #include "exchange/lumi_object_manager.h"
 #include "exchange/text_block_fonts.h"
 #include "objects/object_classes.h"
@@ -30,6 +32,7 @@
 #include "scene/member_class_registry.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
 #include "tests/support/scene_files.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_scene.h"
@@ -687,6 +690,60 @@ TEST_F(UndoTextRebuildTest, NewLettersJoinTheTextsTrack) {
     undoRefreshHooks().rebuildTextObjects(0);
     EXPECT_EQ(names(objects(*block)), (std::vector<std::string>{"T A", "T B", "T C"}));
     EXPECT_EQ(memberNames(home), (std::vector<std::string>{"Object Track.1", "T A", "T B", "T C"}));
+}
+
+// Undoing the making of an object and its track: the timeline keeps no row of the deleted track
+// and the selection that survived the undo stays.
+TEST_F(UndoTextRebuildTest, AnUndoneTrackLeavesNoRowBehindAndKeepsTheSelection) {
+    TextBlock* block = makeBlock(u"AB");
+    ASSERT_EQ(buildInTrack(*block), 0);
+    Object* letter = scene_->findObject("T A");
+    ASSERT_NE(letter, nullptr);
+    scene_->addToSelection(letter, false, true, true);
+    const auto selectedNames = [&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < scene_->selectionCount(); ++i)
+            names.emplace_back(scene_->selected(i)->name());
+        return names;
+    };
+    const std::vector<std::string> selectedBefore = selectedNames();
+    ASSERT_EQ(checkpointSceneContent(scene_.get(), true), 0);
+    ASSERT_NE(track("Extra", {"n"}), nullptr);
+    tracks_.rebuildTimeline();
+    const int rowsBefore = rows_.rowCount();
+
+    DynArray<SceneMember*> list;
+    refreshAfterUndo(undoStep(scene_.get(), list));
+
+    EXPECT_EQ(scene_->findObject("n"), nullptr);
+    std::vector<AnimTrack*> live = tracks_.sceneTracks();
+    EXPECT_LT(live.size(), static_cast<size_t>(rowsBefore));
+    for (int i = 0; i < rows_.rowCount(); ++i) {
+        AnimTrack* shown = rows_.row(i)->track();
+        EXPECT_NE(std::find(live.begin(), live.end(), shown), live.end()) << "row " << i;
+    }
+    EXPECT_EQ(selectedNames(), selectedBefore);
+}
+
+// A text undo gives an object left without a track a new one, except in set mode, where every
+// object belongs to a set and none is given a track of its own.
+TEST_F(UndoTextRebuildTest, ATextUndoTracksLooseObjectsOnlyOutsideSetMode) {
+    for (bool setMode : {false, true}) {
+        SCOPED_TRACE(setMode);
+        newScene();
+        tracks_.setSetMode(setMode);
+        const size_t tracksBefore = tracks_.sceneTracks().size();
+        ObjectP* loose = ObjectP::createNullObject(scene_.get(), "loose", 1);
+        ASSERT_NE(loose, nullptr);
+        loose->setFlag(ObjectFlags::selectionOwner, true);
+        ASSERT_EQ(tracks_.trackOfObject(loose), nullptr);
+
+        refreshAfterUndo(15);
+
+        EXPECT_EQ(tracks_.trackOfObject(loose) != nullptr, !setMode);
+        EXPECT_EQ(tracks_.sceneTracks().size(), tracksBefore + (setMode ? 0 : 1));
+    }
+    tracks_.setSetMode(false);
 }
 
 // A rebuild gives every letter the first letter's turn in a pose (carried) or takes it away

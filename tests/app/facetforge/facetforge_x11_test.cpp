@@ -24,11 +24,30 @@
 #include "tests/support/test_files.h"
 #include "tests/support/xvfb_server.h"
 
+// After our own headers: Xlib defines names (None, Status, Bool) that they may use.
+#include <X11/Xlib.h>
+
 namespace {
 
 using namespace program_window;
 
 // The ids of the X windows whose name matches the pattern exactly, within the time.
+// Asks the window to close as a window manager does: a WM_DELETE_WINDOW client message.
+bool askToClose(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
+    XCloseDisplay(display);
+    return sent;
+}
+
 std::vector<std::string> windowsNamed(const std::string& name, int waitMs) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
@@ -272,6 +291,34 @@ class FacetforgeProgram : public program_window::ProgramFixture<> {
         return std::filesystem::exists(path("title.vlp")) ? get(path("title.vlp")) : std::string();
     }
 
+    // A tumble of the main camera in the upper right view is one undo level; then the close,
+    // which asks, and Escape (No): the scene is discarded, the program ends and the project's
+    // file is as it was.
+    template <typename Close>
+    void changeThenClose(Close close) {
+        start(path("p.vlp"));
+        const std::string window = mainWindow();
+        ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
+        int x = 0, y = 0;
+        origin(window, &x, &y);
+        ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
+        waitForWindowStill();
+        const std::vector<plat::Rgb> before = capture(x_, y_, width_, height_);
+        const std::string from = std::to_string(x + 880) + " " + std::to_string(y + 300);
+        ASSERT_EQ(std::system(("xdotool mousemove " + from +
+                               " mousedown 1 mousemove_relative 30 20 mousemove_relative 30 20 "
+                               "mouseup 1")
+                                  .c_str()),
+                  0);
+        ASSERT_TRUE(waitForChange(before)) << "the tumble changed nothing";
+        ASSERT_NO_FATAL_FAILURE(close(window, x, y));
+        const std::vector<std::string> question = windowsNamed("Velloran", 10000);
+        ASSERT_EQ(question.size(), 1u) << "closing a changed scene asked nothing";
+        ASSERT_EQ(std::system("xdotool key Escape"), 0);
+        EXPECT_EQ(waitForExit(20000), 0);
+        EXPECT_EQ(get(path("p.vlp")), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+    }
+
     int idle_ = -1;
     std::string marks_;  // what was read of the idle marks past the last whole line
     int x_ = 0, y_ = 0, width_ = 1, height_ = 1;
@@ -326,29 +373,15 @@ TEST_F(FacetforgeProgram, AnUnknownExtensionIsRefusedWithAMessage) {
 }
 
 TEST_F(FacetforgeProgram, ClosingAChangedSceneAsksToSave) {
-    start(path("p.vlp"));
-    const std::string window = mainWindow();
-    ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
-    int x = 0, y = 0;
-    origin(window, &x, &y);
-    ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
-    waitForWindowStill();
-    // A tumble of the main camera in the upper right view is one undo level.
-    const std::vector<plat::Rgb> before = capture(x_, y_, width_, height_);
-    const std::string from = std::to_string(x + 880) + " " + std::to_string(y + 300);
-    ASSERT_EQ(std::system(("xdotool mousemove " + from +
-                           " mousedown 1 mousemove_relative 30 20 mousemove_relative 30 20 "
-                           "mouseup 1")
-                              .c_str()),
-              0);
-    ASSERT_TRUE(waitForChange(before)) << "the tumble changed nothing";
-    chooseExit(x, y);
-    const std::vector<std::string> question = windowsNamed("Velloran", 10000);
-    ASSERT_EQ(question.size(), 1u) << "closing a changed scene asked nothing";
-    // Escape answers No: the scene is discarded and the program ends.
-    ASSERT_EQ(std::system("xdotool key Escape"), 0);
-    EXPECT_EQ(waitForExit(20000), 0);
-    EXPECT_EQ(get(path("p.vlp")), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+    ASSERT_NO_FATAL_FAILURE(
+        changeThenClose([this](const std::string&, int x, int y) { chooseExit(x, y); }));
+}
+
+// The window manager's close (WM_DELETE_WINDOW) asks as File > Exit does.
+TEST_F(FacetforgeProgram, TheWindowManagersCloseAsksToSaveAChangedScene) {
+    ASSERT_NO_FATAL_FAILURE(changeThenClose([](const std::string& window, int, int) {
+        ASSERT_TRUE(askToClose(std::stoul(window))) << "no X display to send the close to";
+    }));
 }
 
 // Alt with a menu's letter opens that menu in the running program, as the main loop hands the
@@ -442,6 +475,47 @@ TEST_F(FacetforgeProgram, ADraggedLetterUndoneSavesTheProjectAsItWas) {
         ADD_FAILURE() << "the undone drag left the project changed: diff " << FF_EXAMPLES_DIR
                       << "/title.vlp " << kept;
     }
+}
+
+// Everything selected and deleted, then the deletion undone: the project saves as it was, the
+// letters with their outlines. Off until the undo of a scene's content brings back each letter's
+// own outline and its materials' sizes: today the letters come back sharing one outline that is
+// never saved ("ProfileT.11"), and the materials' applyWidth and applyHeight as 0.
+TEST_F(FacetforgeProgram, DISABLED_ADeletionUndoneSavesTheProjectAsItWas) {
+    const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
+    put(path("title.vlp"), bundled);
+    int x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(startOnTheFixturesCopy(&x, &y));
+    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
+    click(x + 733, y + 410);
+    const std::vector<plat::Rgb> shown = capture(x_, y_, width_, height_);
+    ASSERT_EQ(std::system("xdotool key ctrl+a"), 0);
+    waitForWindowStill();
+    ASSERT_EQ(std::system("xdotool key BackSpace"), 0);
+    ASSERT_TRUE(waitForChange(shown)) << "the deletion changed nothing";
+    ASSERT_EQ(std::system("xdotool key ctrl+z"), 0);
+    waitForWindowStill();
+    const std::string after = saveWithControlS();
+    ASSERT_FALSE(after.empty()) << "Control+S saved nothing to the project's file";
+    if (after != bundled) {
+        const std::string kept =
+            (std::filesystem::temp_directory_path() / "undone-deletion-title.vlp").string();
+        put(kept, after);
+        ADD_FAILURE() << "the undone deletion left the project changed: diff " << FF_EXAMPLES_DIR
+                      << "/title.vlp " << kept;
+    }
+}
+
+// The bundled project opens in Camera mode; a double-click on the title there, as in Object mode,
+// picks the text and opens its "3D Text" window.
+TEST_F(FacetforgeProgram, ADoubleClickOnTheTitleInCameraModeOpensItsTextWindow) {
+    int x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(startOnTheFixturesCopy(&x, &y));
+    ASSERT_TRUE(windowsNamed("3D Text", 0).empty());
+    const std::string at = std::to_string(x + 633) + " " + std::to_string(y + 310);
+    ASSERT_EQ(std::system(("xdotool mousemove " + at + " click --repeat 2 --delay 80 1").c_str()),
+              0);
+    EXPECT_EQ(windowsNamed("3D Text", 20000).size(), 1u) << "the text's window did not open";
 }
 
 // A project opened through File > Open and saved with no edit, then opened and saved again, gives

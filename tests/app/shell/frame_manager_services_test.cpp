@@ -171,4 +171,37 @@ TEST_F(FrameManagerServicesTest, WindowsAdapterAnswersFromTheFrameManager) {
     EXPECT_EQ(asTest(*fm->panel(0)).refreshes, 2);
 }
 
+// An opened project's Material Editor takes its record before the panels refresh: an editor
+// refreshed with nothing to edit would make a new material in the project. A new project's
+// editor is refreshed first and given the cleared record after.
+TEST_F(FrameManagerServicesTest, AnOpenedProjectsMaterialEditorTakesItsRecordBeforeTheRefresh) {
+    PanelMakers own;
+    std::vector<int> others;
+    for (int n = 0; n < 17; ++n) {
+        if (n != 6) others.push_back(n);
+    }
+    registerTestMakers(own, others);
+    PanelMaker editor = *makers.maker(6);
+    int appliesAtRefresh = -1;
+    editor.refresh = [&appliesAtRefresh](vlPanelChild& p) {
+        ++asTest(p).refreshes;
+        appliesAtRefresh = asTest(p).applies;
+    };
+    ASSERT_TRUE(own.registerMaker(6, editor));
+    LumiFrameManager fm(own, testEnvironment(&screenW, &screenH));
+    RestWindows rest;
+    FrameManagerWindows windows(fm, &rest);
+    fm.createPanels(false, false);
+    TestPanel& panel = asTest(*fm.panel(6));
+    for (const bool newFile : {false, true}) {
+        SCOPED_TRACE(newFile);
+        panel.applies = 0;
+        static_cast<TestState*>(fm.uiState(6))->value = 7;
+        windows.resetPanels(newFile);
+        EXPECT_EQ(appliesAtRefresh, newFile ? 0 : 1);
+        EXPECT_EQ(panel.value, newFile ? 0 : 7);
+        EXPECT_EQ(panel.refreshes, newFile ? 2 : 1);
+    }
+}
+
 }  // namespace frame_manager_services_test
