@@ -354,6 +354,8 @@ TEST_F(TimelinePresets, AppendAndDeleteActOnTheListedPreset) {
     openWithPrompts();
     manager.setSceneCurrentFrame(12);
     command(tp::kObjectMenuId, tp::kAppendBase);
+    // The track's pose and the preset's first one touch: the chain's repair bridges only a gap,
+    // so none comes between them.
     EXPECT_EQ(spans(0), "P0-29 P30-39 T40-49 P50-59");
     EXPECT_EQ(undoLevels(), 1);
     EXPECT_EQ(rulerFrame(), 12);
