@@ -168,6 +168,23 @@ void AnimPose::resetSettings() {
     if (warp_ != nullptr) warp_->reset();
 }
 
+void AnimPose::resetElementsToStart() {
+    for (const auto& cache : elementCaches()) {
+        if (cache == nullptr) continue;
+        cache->setTweak(NodeTransform("trs", "xyz"));
+        cache->setTweakCameraCacheUsed(false);
+        cache->nodeTransform() = cache->startTransform();
+        cache->clearMatrixCache();
+    }
+    setDirty(true);
+}
+
+void AnimPose::resetGroupStates() {
+    for (const auto& group : groups())
+        if (group != nullptr && group->groupNode() != nullptr) group->centreNode(true);
+    setDirty(true);
+}
+
 // --- captures ---
 
 void AnimPose::setElementTransform(Object* object, const NodeTransform& t, bool asStart,

@@ -52,6 +52,12 @@ class AnimPose : public AnimTrackSegment {
     void takeWarpSettings(const WarpInstance& trackWarp, bool keep);
     void copyElementsFrom(const AnimTrackSegment& other);
     void resetSettings();
+    // Set As Starting Position, in these steps: every element back at its start transform
+    // without its tweak; the pose's own settings at their defaults; its element groups centred on
+    // their members again. The action record has its own reset.
+    void resetElementsToStart();
+    void resetPoseSettings() { poseSettings.reset(); }
+    void resetGroupStates();
     void setPathAction(const AnimPathAction& action) { pathAction.assign(action); }
     void setVis(const AnimVis& value) { vis.assign(value); }
     void setPoseSettings(const AnimPoseSettings& settings) { poseSettings.assign(settings); }

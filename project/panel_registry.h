@@ -33,7 +33,8 @@ enum class PanelStep {
     showFrame,      // Timeline: show the current frame (argument: the flag)
     setStyle,       // Material Splits / Object Drawing: show the object manager's current style
     refreshTools,   // Object Drawing: refresh its tools for the current style
-    reset,          // Light Editor: forget the light it shows and start afresh
+    reset,          // Light Editor: forget the light it shows and start afresh; Timeline: its
+                    // playback and last applied presets
     dropEdited,     // Material Editor: let go of the swatch it edits
     rebuildBins,    // Object Style Swatches: lay its bins out again
     clearContents,  // Object List / Object Drawing: show nothing (argument: the flag)

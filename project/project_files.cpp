@@ -336,6 +336,7 @@ void closeProject(LumiSceneManager& manager, bool clearImageCache) {
     }
     runProjectPanel(kObjectListPanel, PanelStep::clearContents, 0);
     runProjectPanel(kObjectDrawingPanel, PanelStep::clearContents, 0);
+    runProjectPanel(kTimelinePanel, PanelStep::reset, 0);
     if (undoRefreshHooks().hasTrackManager()) undoRefreshHooks().refreshKeepingSelection(1);
     manager.deleteScenes();
     manager.animatedCameraStateValid = false;

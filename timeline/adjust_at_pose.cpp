@@ -1,5 +1,8 @@
 // Hand moves written back into the pose under the time marker.
+#include <algorithm>
 #include <cmath>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "anim/anim_track.h"
@@ -171,34 +174,68 @@ int LumiTrackManager::recenterSelectedPivots() {
 }
 
 int LumiTrackManager::reparentAnimatedObject(DAGNode* newParent, Object* object) {
-    AnimTrack* track = trackOfObject(object);
-    if (track == nullptr) return -1;
-    if (newParent == nullptr) return 0;
-    // Evaluating a segment hangs its elements under their recorded parents: each segment records
-    // the new one once it holds the new placement, or the object would fall back under the old
-    // parent keeping the new local placement.
-    auto recordParent = [&](AnimTrackSegment& segment) {
-        if (AnimElementCache* cache =
-                AnimTrackSegment::findElementCache(segment.elementCaches(), object, nullptr))
-            cache->setParent(newParent);
-    };
-    // The segment list is copied: adjusting a pose may recompute the track, never reorder it.
-    const std::vector<AnimTrackSegment*> segments = track->segments();
-    for (AnimTrackSegment* segment : segments) {
-        if (segment->isTransition() != 0) continue;
-        updateAnimation(segment->startFrame(), false, 0, false);
-        object->reparent(newParent->nameHandle());
-        DynArray<NameHandle> descendants;
-        object->collectDescendants(descendants, false);
-        std::vector<Object*> moved = {object};
-        for (const NameHandle& handle : descendants)
-            if (Object* o = asObject(static_cast<SceneMember*>(handle.target())))
-                moved.push_back(o);
-        adjustAtPose(false, true, false, &moved, nullptr, false);
-        recordParent(*segment);
-    }
-    for (AnimTrackSegment* segment : segments)
-        if (segment->isTransition() != 0) recordParent(*segment);
-    recomputeTrack(track, -1);
+    if (trackOfObject(object) == nullptr) return -1;
+    reparentAnimatedObjects(newParent, {object});
     return 0;
+}
+
+int LumiTrackManager::reparentAnimatedObjects(DAGNode* newParent,
+                                              const std::vector<Object*>& objects) {
+    // The objects by track, each track's in the order given.
+    std::vector<std::pair<AnimTrack*, std::vector<Object*>>> byTrack;
+    int animated = 0;
+    for (Object* object : objects) {
+        AnimTrack* track = object != nullptr ? trackOfObject(object) : nullptr;
+        if (track == nullptr) continue;
+        auto it = std::find_if(byTrack.begin(), byTrack.end(),
+                               [track](const auto& entry) { return entry.first == track; });
+        if (it == byTrack.end()) {
+            byTrack.push_back({track, {}});
+            it = byTrack.end() - 1;
+        }
+        if (std::find(it->second.begin(), it->second.end(), object) == it->second.end()) {
+            it->second.push_back(object);
+            ++animated;
+        }
+    }
+    if (newParent == nullptr) return animated;
+    for (auto& entry : byTrack) {
+        AnimTrack* track = entry.first;
+        const std::vector<Object*>& members = entry.second;
+        // Evaluating a segment hangs its elements under their recorded parents: each segment
+        // records the new one once it holds the new placement, or an object would fall back
+        // under the old parent keeping the new local placement.
+        auto recordParent = [&](AnimTrackSegment& segment) {
+            for (Object* object : members)
+                if (AnimElementCache* cache = AnimTrackSegment::findElementCache(
+                        segment.elementCaches(), object, nullptr))
+                    cache->setParent(newParent);
+        };
+        // The segment list is copied: adjusting a pose may recompute the track, never reorder it.
+        const std::vector<AnimTrackSegment*> segments = track->segments();
+        for (AnimTrackSegment* segment : segments) {
+            if (segment->isTransition() != 0) continue;
+            updateAnimation(segment->startFrame(), false, 0, false);
+            // Each object with its descendants, each once, in the order given.
+            std::vector<Object*> moved;
+            std::unordered_set<const Object*> seen;
+            auto take = [&](Object* o) {
+                if (o != nullptr && seen.insert(o).second) moved.push_back(o);
+            };
+            for (Object* object : members) {
+                object->reparent(newParent->nameHandle());
+                take(object);
+                DynArray<NameHandle> descendants;
+                object->collectDescendants(descendants, false);
+                for (const NameHandle& handle : descendants)
+                    take(asObject(static_cast<SceneMember*>(handle.target())));
+            }
+            adjustAtPose(false, true, false, &moved, nullptr, false);
+            recordParent(*segment);
+        }
+        for (AnimTrackSegment* segment : segments)
+            if (segment->isTransition() != 0) recordParent(*segment);
+        recomputeTrack(track, -1);
+    }
+    return animated;
 }

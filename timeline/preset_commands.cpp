@@ -387,13 +387,16 @@ int LumiTrackManager::takePresetUndoLevel() {
     int marker = 0;
     while (marker < list.count() && list[marker] != nullptr)
         ++marker;
-    // The main camera takes the preset's settings.
-    if (scene->cameraCount() > 0 && scene->camera(0) != nullptr) {
+    // The main camera takes the preset's settings; the time settings (the work and visible
+    // ranges the apply shows the new segments in) come back with the same level.
+    const auto insertAtMarker = [&list, marker](SceneMember* member) {
         list.append(nullptr);
         for (int i = list.count() - 1; i > marker; --i)
             list[i] = list[i - 1];
-        list[marker] = scene->camera(0);
-    }
+        list[marker] = member;
+    };
+    if (scene->cameraCount() > 0 && scene->camera(0) != nullptr) insertAtMarker(scene->camera(0));
+    if (SceneMember* globals = scene->animGlobals()) insertAtMarker(globals);
     return checkpointMembers(scene->undoHistory(), list, kUndoSceneContent, 1, true, false);
 }
 

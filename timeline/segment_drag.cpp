@@ -85,15 +85,41 @@ int LumiTrackManager::snapToMarker(int frame) const {
 
 int LumiTrackManager::scaleSegmentTimes(double factor) {
     if (timelineControl_ == nullptr || !std::isfinite(factor)) return 0;
+    struct Span {
+        AnimTrackSegment* segment;
+        int first;
+        int last;
+    };
     for (int r = 0; r < timelineControl_->rowCount(); ++r) {
         LumiTrackControl* row = timelineControl_->row(r);
+        std::vector<Span> spans;
         for (int i = 0; i < row->barCount(); ++i) {
             AnimTrackSegment* s = row->segmentControl(i)->segment();
             if (s == nullptr) continue;
-            const int first = dragInt(s->startFrame() * factor + 0.5);
-            const int last = dragInt(s->endFrame() * factor + 0.5);
-            setSpan(s, first, last);
+            spans.push_back({s, dragInt(s->startFrame() * factor + 0.5),
+                             dragInt(s->endFrame() * factor + 0.5)});
         }
+        std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+            return a.segment->startFrame() < b.segment->startFrame();
+        });
+        // Rounding alone lets neighbours meet on one frame and short segments vanish under
+        // them at a low rate: an earlier segment gives up its end to the next one's start while
+        // it keeps a frame, otherwise the next one starts after it; every segment keeps a frame.
+        for (size_t i = 0; i < spans.size(); ++i) {
+            Span& here = spans[i];
+            if (i > 0) {
+                Span& before = spans[i - 1];
+                if (here.first <= before.last) {
+                    if (here.first > before.first)
+                        before.last = here.first - 1;
+                    else if (before.last < INT_MAX)
+                        here.first = before.last + 1;
+                }
+            }
+            here.last = std::max(here.last, here.first);
+        }
+        for (const Span& s : spans)
+            setSpan(s.segment, s.first, s.last);
     }
     return 0;
 }

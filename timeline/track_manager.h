@@ -520,6 +520,10 @@ class LumiTrackManager : public CommandEnabler {
     // placement kept, and each pose adjusted to the new local placements of it and its
     // descendants: 0; -1 when no track animates it.
     int reparentAnimatedObject(DAGNode* newParent, Object* object);
+    // The same for several objects at once, in their order: each pose of a track is shown and
+    // adjusted once for all the objects it animates, not once per object. The number of objects
+    // a track animates (the others are left).
+    int reparentAnimatedObjects(DAGNode* newParent, const std::vector<Object*>& objects);
 
     // --- creating segments on a row ---
     // A segment of the kind over first..last in the row's track (a pose only where no segment

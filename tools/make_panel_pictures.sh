@@ -155,24 +155,25 @@ panel 4007
 grab material-editor 0 0 440 700
 join +append "$out/panels.png" object-controls object-list material-editor
 
-# The render queue holds saved projects: the project is saved again into a folder of its own (no
-# file there to replace, so no question comes up), added with "Add Current" and given a movie of
-# its own (the movie's settings as they come).
+# The render queue holds saved projects: the project is saved again into a folder of its own with
+# File > Save Scene As... (no file there to replace, so no question comes up), added with the
+# queue's "+P" (add the current project) and given a movie of its own (the movie's settings as
+# they come).
 resize 1180 560
 panel 4015
-# Keys go to the window under the pointer: it rests on the menu bar's empty end.
-pointer 1100 10 key ctrl+s
-still
-pointer 620 557 click 1
+erase=()
+for _ in $(seq 1 80); do erase+=(BackSpace); done
+click 20 9
+click 75 138
+pointer 620 557 click 1 key End "${erase[@]}"
 xdotool type --delay 20 "$work/queue/title.vlp"
 xdotool key Return
 still
-[ -f "$work/queue/title.vlp" ] || fail "Ctrl+S did not save the project for the render queue"
-click 1017 520
-erase=()
-for _ in $(seq 1 80); do erase+=(BackSpace); done
+[ -f "$work/queue/title.vlp" ] || fail "Save Scene As... did not save the project for the render queue"
+# The strip's buttons stand at the queue's bottom right: "+P", "+", "x".
+click 1096 522
 pointer 620 557 click 1 key End "${erase[@]}"
-xdotool type --delay 20 "$work/queue/title.avi"
+xdotool type --delay 20 "$work/queue/title.mov"
 xdotool key Return
 still
 click 678 342

@@ -516,8 +516,9 @@ void LumiLayerList::groupSelectedRows() {
     for (Object* o : objects) {
         (void)o->worldMatrix();
         o->reparent(group->nameHandle());
-        if (manager_ != nullptr) manager_->reparentAnimatedObject(group, o);
     }
+    // Each pose shown and adjusted once for all of them.
+    if (manager_ != nullptr) manager_->reparentAnimatedObjects(group, objects);
     for (auto& r : taken) {
         if (r == nullptr) continue;
         r->setSelectedFlag(true);

@@ -230,14 +230,23 @@ std::unique_ptr<LumiLayer> LumiLayerList::detachRow(LumiLayer* row) {
 
 void LumiLayerList::placeRows(std::vector<std::unique_ptr<LumiLayer>>& rows, LumiLayer* target,
                               bool above, bool into) {
-    auto reparentTo = [this](LumiLayer& row, DAGNode* parent) {
+    // Pose by pose where a track animates them, all the rows' objects together (a pose is shown
+    // once for them all), in the order the rows are placed.
+    auto reparentAnimated = [this](auto first, auto last, DAGNode* parent) {
+        if (manager_ == nullptr || parent == nullptr) return;
+        std::vector<Object*> objects;
+        for (auto it = first; it != last; ++it) {
+            DAGNode* n = (*it)->node();
+            if (n == nullptr || n->parent() == parent) continue;
+            if (auto* object = dynamic_cast<Object*>(n)) objects.push_back(object);
+        }
+        if (!objects.empty()) manager_->reparentAnimatedObjects(parent, objects);
+    };
+    // Then the present placement.
+    auto reparentTo = [](LumiLayer& row, DAGNode* parent) {
         DAGNode* n = row.node();
         if (n == nullptr || parent == nullptr || n->parent() == parent) return;
-        auto* object = dynamic_cast<Object*>(n);
-        // Pose by pose where a track animates it, then once more for the present placement.
-        if (manager_ != nullptr && object != nullptr)
-            manager_->reparentAnimatedObject(parent, object);
-        if (n->parent() != parent) n->reparent(parent->nameHandle());
+        n->reparent(parent->nameHandle());
     };
     if (target == nullptr) {
         for (auto& r : rows)
@@ -245,6 +254,7 @@ void LumiLayerList::placeRows(std::vector<std::unique_ptr<LumiLayer>>& rows, Lum
         return;
     }
     if (into) {
+        reparentAnimated(rows.begin(), rows.end(), target->node());
         for (auto& r : rows) {
             reparentTo(*r, target->node());
             target->addChild(std::move(r), LumiLayer::kAppend, true);
@@ -258,6 +268,7 @@ void LumiLayerList::placeRows(std::vector<std::unique_ptr<LumiLayer>>& rows, Lum
         newParent = target->node()->parent();
     else if (parent != nullptr)
         newParent = parent->node();
+    reparentAnimated(rows.rbegin(), rows.rend(), newParent);
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         std::unique_ptr<LumiLayer>& r = *it;
         reparentTo(*r, newParent);
@@ -325,14 +336,15 @@ void LumiLayerList::dropRows(LumiLayer* target, bool above, bool into, bool make
             const Vector3 local = Matrix4::transformPoint(Matrix4::inverseOf(parentWorld), centre);
             group->localTransform().setTranslate(local.x, local.y, local.z);
         }
+        std::vector<Object*> grouped;
         for (auto& r : taken) {
             LumiLayer* row = r.get();
             groupRow->addChild(std::move(r), LumiLayer::kAppend, true);
-            if (manager_ != nullptr && group != nullptr) {
-                if (auto* o = dynamic_cast<Object*>(row->item()))
-                    manager_->reparentAnimatedObject(group, o);
-            }
+            if (auto* o = dynamic_cast<Object*>(row->item())) grouped.push_back(o);
         }
+        // Pose by pose, each pose shown once for all of them.
+        if (manager_ != nullptr && group != nullptr && !grouped.empty())
+            manager_->reparentAnimatedObjects(group, grouped);
         groupRow->setOpen(true);
         groupRow->setSelectedFlag(true);
         taken.clear();

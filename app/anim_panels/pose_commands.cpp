@@ -4,10 +4,8 @@
 #include <cmath>
 #include <memory>
 
-#include "anim/anim_group.h"
 #include "anim/anim_pose.h"
 #include "anim/anim_track.h"
-#include "anim/element_cache.h"
 #include "anim/track_segment.h"
 #include "app/anim_panels/timeline_panel.h"
 #include "core/alert_message.h"
@@ -17,27 +15,6 @@
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 #include "toolkit/controls/vl_timeline.h"
-
-namespace pose_commands {
-
-// Every element back at its start transform without its tweak, the pose's own settings and its
-// action at their defaults, and its element groups centred on their members again.
-void resetPoseToStart(AnimPose& pose) {
-    for (const auto& cache : pose.elementCaches()) {
-        if (cache == nullptr) continue;
-        cache->setTweak(NodeTransform("trs", "xyz"));
-        cache->setTweakCameraCacheUsed(false);
-        cache->nodeTransform() = cache->startTransform();
-        cache->clearMatrixCache();
-    }
-    pose.poseSettings.reset();
-    pose.pathAction.reset();
-    for (const auto& group : pose.groups())
-        if (group != nullptr && group->groupNode() != nullptr) group->centreNode(true);
-    pose.setDirty(true);
-}
-
-}  // namespace pose_commands
 
 bool LumiAnimTimelinePanel::addTransition(int32_t value) {
     if (manager_ == nullptr) return false;
@@ -91,7 +68,10 @@ bool LumiAnimTimelinePanel::setAsStartingPosition() {
     }
     stopPlayback();
     manager_->takeUndoLevel();
-    pose_commands::resetPoseToStart(*pose);
+    pose->resetElementsToStart();
+    pose->resetPoseSettings();
+    pose->pathAction.reset();
+    pose->resetGroupStates();
     if (ProjectPanel* controls = projectPanel(kAnimationControlsPanel))
         controls->run(PanelStep::refresh, 0);
     manager_->selectSegment(bar, true, false, true);

@@ -91,6 +91,9 @@ class LumiAnimTimelinePanel::PanelHook : public ProjectPanel {
             case PanelStep::showFrame:
                 panel_.setCurrentFrame(-1, argument != 0);
                 break;
+            case PanelStep::reset:
+                panel_.resetPlaybackState();
+                break;
             default:
                 break;
         }
@@ -510,6 +513,22 @@ void LumiAnimTimelinePanel::stopPlayback() {
     timerInterval_ = 0;
     if (wasPlaying && manager_ != nullptr)
         manager_->updateAnimation(manager_->sceneCurrentFrame(), true, 0, true);
+}
+
+void LumiAnimTimelinePanel::resetPlaybackState() {
+    setTimelinePlaying(false);
+    gSuspended = false;
+    if (timerRunning_) plat::killTimer(drawingHandle(), kPlaybackTimer);
+    timerRunning_ = false;
+    timerInterval_ = 0;
+    if (!buttons_.empty() && buttons_[0] != nullptr) setPlayPictures();
+    if (presets_ != nullptr) {
+        presets_->playWorkAreaPending = false;
+        for (timeline_presets::PresetKindState& kind : presets_->kinds) {
+            kind.lastText.clear();
+            kind.lastPath.clear();
+        }
+    }
 }
 
 void LumiAnimTimelinePanel::tickUnlessSuspended() {

@@ -106,6 +106,9 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
     bool isPlaybackSuspended() const;
     void suspendPlayback();
     void resumePlayback();
+    // Back to the state of a fresh panel, as a closing project leaves it: no playback (its timer
+    // gone, nothing suspended), no pending Play Work Area, no last applied preset of either kind.
+    void resetPlaybackState();
     bool timerRunning() const { return timerRunning_; }
     int timerInterval() const { return timerInterval_; }
     // Switches the motion paths off and stops playback (the path drawing gave up).

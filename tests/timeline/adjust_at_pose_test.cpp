@@ -340,4 +340,44 @@ TEST(ReparentAnimatedObject, EachPoseAdjustedUnderTheNewParentForTheObjectAndIts
                   parent);
 }
 
+// Several objects moved at once: every pose is shown and adjusted once for all of them (with
+// their descendants, each once), not once per object; objects no track animates are left.
+TEST(ReparentAnimatedObject, ManyObjectsShareOneAdjustmentPerPose) {
+    AdjustScene m;
+    registerSegmentClass("AnimPose", ParentNotingPose::make);
+    AnimTrack* track = m.track("A", AnimTrack::kObjectTrack, "P0-9 T10-19 P20-29 T30-39 P40-49");
+    auto* first = dynamic_cast<Object*>(m.scene.findMember("Am"));
+    ASSERT_NE(first, nullptr);
+    ObjectP* second = m.object("Bm");
+    track->setMembers({first, second});
+    for (AnimTrackSegment* seg : track->segments())
+        seg->addObjectElements({first, second});
+    m.rebuild();
+    ObjectP* child = m.object("child");
+    child->setParentByName("Bm");
+    ObjectP* parent = m.object("P");
+    parent->localTransform().setTranslate(10, 0, 0);
+    first->localTransform().setTranslate(3, 0, 0);
+    ObjectP* stray = m.object("stray");
+    m.selectMember("Am");
+
+    segmentLog().clear();
+    EXPECT_EQ(m.manager.reparentAnimatedObjects(parent, {first, stray, second, first}), 2);
+    EXPECT_EQ(m.stores(),
+              "store 0 3 under P at 3, store 20 3 under P at 3, store 40 3 under P at 3");
+    // Every segment that holds an object hangs it under the new parent from now on.
+    for (Object* o : {first, static_cast<Object*>(second)}) {
+        int poses = 0;
+        for (AnimTrackSegment* seg : track->segments()) {
+            const AnimElementCache* cache =
+                AnimTrackSegment::findElementCache(seg->elementCaches(), o, nullptr);
+            if (cache == nullptr) continue;
+            poses += seg->isTransition() == 0 ? 1 : 0;
+            EXPECT_EQ(cache->parentMember(), parent) << o->name() << " " << seg->startFrame();
+        }
+        EXPECT_EQ(poses, 3) << o->name();
+    }
+    EXPECT_NE(stray->parent(), parent);
+}
+
 }  // namespace adjust_at_pose_test

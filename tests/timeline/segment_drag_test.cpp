@@ -133,12 +133,28 @@ TEST(SegmentDrag, SnapsToTheNearestMarkerWithinAFiftiethOfTheVisibleSpan) {
     }
 }
 
-TEST(SegmentDrag, RescalingEveryBar) {
-    DragScene m;
-    m.trackOf("A", "P0-29 T30-39");
-    m.rebuild();
-    EXPECT_EQ(m.manager.scaleSegmentTimes(2.0), 0);
-    EXPECT_EQ(m.row(0), "P0-58 T60-78");
+TEST(SegmentDrag, RescalingEveryBarKeepsEachSegmentAFrameInItsOrder) {
+    struct Case {
+        const char* spans;
+        double factor;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"P0-29 T30-39", 2.0, "P0-58 T60-78"},
+        // Neighbours rounded onto one frame: the earlier one ends before the later one starts.
+        {"P0-29 T30-59 P60-89", 0.5, "P0-14 T15-29 P30-45"},
+        // At one frame a second from thirty every segment still keeps a frame.
+        {"P0-29 T30-59 P60-89", 1.0 / 30.0, "P0-0 T1-1 P2-3"},
+        {"P0-29 T30-31 P32-61", 1.0 / 30.0, "P0-0 T1-1 P2-2"},
+        {"P10-10 T11-11 P12-12", 0.1, "P1-1 T2-2 P3-3"},
+    };
+    for (const Case& c : cases) {
+        DragScene m;
+        m.trackOf("A", c.spans);
+        m.rebuild();
+        EXPECT_EQ(m.manager.scaleSegmentTimes(c.factor), 0);
+        EXPECT_EQ(m.row(0), c.expected) << c.spans << " x " << c.factor;
+    }
 }
 
 TEST(SegmentDrag, RowsDraggedTogetherMoveByTheLeastMovement) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "app/anim_panels/timeline_presets.h"
+#include "project/panel_registry.h"
 #include "scene/undo_services.h"
 #include "tests/app/anim_panels/timeline_fixture.h"
 #include "toolkit/controls/vl_edit_field.h"
@@ -186,6 +188,35 @@ TEST_F(TimelinePlayback, SuspendedTicksAreSkippedAndTheClockKeepsRunning) {
     stopTimelinePlayback();
     EXPECT_FALSE(timelinePlaying());
     EXPECT_FALSE(timerLeft());
+}
+
+// A project closing resets the panel through its registered hook: playback, a suspension, a
+// pending Play Work Area and both last applied presets are all gone, the frame stays.
+TEST_F(TimelinePlayback, AClosingProjectResetsPlaybackAndForgetsTheLastAppliedPresets) {
+    press(Panel::kPlayStop);
+    panel->suspendPlayback();
+    at(1000);
+    timeline_presets::TimelinePresetState& presets = panel->presetState();
+    presets.playWorkAreaPending = true;
+    for (timeline_presets::PresetKindState& kind : presets.kinds) {
+        kind.lastText = "Spin";
+        kind.lastPath = "/presets/Spin";
+    }
+    ProjectPanel* hook = projectPanel(kTimelinePanel);
+    ASSERT_NE(hook, nullptr);
+    hook->run(PanelStep::reset, 0);
+    EXPECT_FALSE(timelinePlaying());
+    EXPECT_FALSE(panel->isPlaybackSuspended());
+    EXPECT_FALSE(timerLeft());
+    EXPECT_EQ(pictures(Panel::kPlayStop), std::make_pair(1042, 1031));
+    EXPECT_FALSE(presets.playWorkAreaPending);
+    for (const timeline_presets::PresetKindState& kind : presets.kinds) {
+        EXPECT_EQ(kind.lastText, "");
+        EXPECT_EQ(kind.lastPath, "");
+    }
+    // Idle after the reset starts nothing.
+    panel->onIdle();
+    EXPECT_FALSE(timelinePlaying());
 }
 
 TEST_F(TimelinePlayback, AClosedPanelLeavesNoTimerAndNothingPlaying) {

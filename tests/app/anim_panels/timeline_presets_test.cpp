@@ -177,6 +177,10 @@ TEST_F(TimelinePresets, ApplyReplacesTheTrackAsOneUndoLevelOrChangesNothing) {
     openWithPrompts();
     ASSERT_EQ(items(*kind(0).append), "Drop=18000|Newer=18001");
     manager.setSceneCurrentFrame(50);
+    manager.setSceneWorkFrameStart(5);
+    manager.setSceneWorkFrameEnd(50);
+    manager.setSceneVisibleFrameStart(10);
+    manager.setSceneVisibleFrameEnd(200);
 
     command(tp::kObjectMenuId, 15001);
     EXPECT_EQ(spans(0), "P0-29 T30-39 P40-59");
@@ -200,6 +204,12 @@ TEST_F(TimelinePresets, ApplyReplacesTheTrackAsOneUndoLevelOrChangesNothing) {
     ASSERT_EQ(undoStep(scene.get(), list), kUndoResultContent);
     panel->refreshPanel();
     EXPECT_EQ(spans(0), "P0-29 T30-39 P40-59");
+    // The same level gives back the ranges the apply showed the preset in.
+    EXPECT_EQ(manager.sceneWorkFrameStart(), 5);
+    EXPECT_EQ(manager.sceneWorkFrameEnd(), 50);
+    EXPECT_EQ(manager.sceneVisibleFrameStart(), 10);
+    EXPECT_EQ(manager.sceneVisibleFrameEnd(), 200);
+    EXPECT_EQ(undoLevels(), 0);
 }
 
 TEST_F(TimelinePresets, AnObjectChoiceNeedsAnObjectTrack) {
@@ -344,6 +354,8 @@ TEST_F(TimelinePresets, AppendAndDeleteActOnTheListedPreset) {
     openWithPrompts();
     manager.setSceneCurrentFrame(12);
     command(tp::kObjectMenuId, tp::kAppendBase);
+    // The track's pose and the preset's first one touch: the chain's repair bridges only a gap,
+    // so none comes between them.
     EXPECT_EQ(spans(0), "P0-29 P30-39 T40-49 P50-59");
     EXPECT_EQ(undoLevels(), 1);
     EXPECT_EQ(rulerFrame(), 12);

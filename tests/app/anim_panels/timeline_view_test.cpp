@@ -276,14 +276,15 @@ TEST_F(TimelineView, TheFrameRateMenuKeepsTimesInSecondsAndTheRateUsable) {
         // The view keeps its seconds too.
         EXPECT_EQ(manager.sceneVisibleFrameEnd(), std::max(1, static_cast<int>(300 * ratio)))
             << where;
-        // The pose that started at 60 starts at the same second (at one frame a second the
-        // transition shrinks away; undo below brings it back).
-        if (ratio >= 0.5) {
-            ASSERT_NE(manager.sceneTrackAt(0)->segmentAt(2), nullptr) << where << " " << spans(0);
-            EXPECT_EQ(manager.sceneTrackAt(0)->segmentAt(2)->startFrame(),
-                      static_cast<int>(60 * ratio + 0.5))
-                << where;
-        }
+        // The pose that started at 60 starts at the same second, and the transition before it
+        // keeps at least a frame even at one frame a second.
+        ASSERT_EQ(manager.sceneTrackAt(0)->segmentCount(), 3) << where << " " << spans(0);
+        EXPECT_EQ(manager.sceneTrackAt(0)->segmentAt(2)->startFrame(),
+                  static_cast<int>(60 * ratio + 0.5))
+            << where;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_GE(manager.sceneTrackAt(0)->segmentAt(i)->length(), 1)
+                << where << " " << spans(0);
         if (c.item == P::kCustomRate) {
             ASSERT_EQ(prompt.asked.size(), 1u) << where << prompt.asked.back();
         }

@@ -151,6 +151,102 @@ TEST_F(TimelineProgram, TrackCommandsSelectAndFlipTheBarsAndUndoPutsThemBack) {
     EXPECT_EQ(rowBand(), selected);
 }
 
+// The zoom buttons under the rows and the frame-rate menu at the panel's top right: zoom in shows
+// the last half of the bars, zoom out widens the view again, zoom to fit shows all the bars;
+// a frame rate chosen in the menu, down to one frame a second, keeps the poses and the transition
+// between them, and Ctrl+Z undoes each step.
+TEST_F(TimelineProgram, ZoomButtonsAndTheFrameRateMenuChangeTheViewAndUndoPutsItBack) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+    ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+    std::vector<plat::Rgb> line;
+    for (int attempt = 0; attempt < 10 && count(line, kPoseFill) <= 500; ++attempt) {
+        xdotool("mousemove " + std::to_string(x_ + 232) + " " + std::to_string(y_ + 37) +
+                " click 1");
+        ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+        locateRow();
+        line = rowLine();
+    }
+    ASSERT_GT(count(line, kPoseFill), 500) << "no pose bars in the timeline's first row";
+    ASSERT_GT(count(line, kTransitionFill), 200) << "no transition bar in the first row";
+    // The first bar's first pixels: the first pose while the whole animation shows.
+    int firstBar = 0;
+    while (firstBar + 1 < static_cast<int>(line.size()) &&
+           !(line[static_cast<size_t>(firstBar)] == kPoseFill))
+        ++firstBar;
+    const size_t probe = static_cast<size_t>(firstBar + 20);
+    const auto at = [this](int dx, int dy) {
+        return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
+    };
+    // The zoom buttons stand under the rows, 25 pixels apart: out, in, to fit; the pointer then
+    // rests on the menu bar's empty end, where the keys reach the main window.
+    const int zoomY = height_ - 34;
+    const auto press = [&](int dx, int dy) {
+        const std::vector<plat::Rgb> before = rowBand();
+        xdotool("mousemove " + at(dx, dy) + " click 1 sleep 0.3 mousemove " + at(width_ - 40, 10));
+        return waitForChange(before, x_, y_ + rowY_ - 12, width_, 24);
+    };
+    // A click on the menu bar's empty end first: the keys reach the main window even when the
+    // window that had the focus (a question) has gone.
+    // The ruler's labels too: two rates may lay the bars out alike.
+    const auto undo = [&] {
+        const std::vector<plat::Rgb> before = capture(x_, y_ + rowY_ - 40, width_, 52);
+        xdotool("mousemove " + at(width_ - 40, 10) + " click 1 sleep 0.3 key ctrl+z");
+        return waitForChange(before, x_, y_ + rowY_ - 40, width_, 52);
+    };
+
+    ASSERT_TRUE(press(245, zoomY)) << "zoom in changed nothing";
+    const std::vector<plat::Rgb> half = rowLine();
+    // Half the span about the current frame at the end: the view starts inside the transition.
+    EXPECT_TRUE(half[probe] == kTransitionFill);
+    EXPECT_GT(count(half, kPoseFill), 300);
+    ASSERT_TRUE(undo()) << "Ctrl+Z did not undo the zoom";
+    EXPECT_EQ(rowLine(), line);
+    // In twice, out once: the half view again (the whole range is as far out as it goes).
+    ASSERT_TRUE(press(245, zoomY)) << "zoom in changed nothing";
+    ASSERT_TRUE(press(245, zoomY)) << "a second zoom in changed nothing";
+    EXPECT_GT(count(rowLine(), kPoseFill), 600) << "a quarter of the span is not the last pose";
+    ASSERT_TRUE(press(220, zoomY)) << "zoom out changed nothing";
+    // About the half view again: the transition's end shows before the last pose.
+    EXPECT_GT(count(rowLine(), kTransitionFill), 100);
+    EXPECT_NEAR(count(rowLine(), kPoseFill), count(half, kPoseFill), 40);
+    ASSERT_TRUE(press(270, zoomY)) << "zoom to fit changed nothing";
+    // All the bars again, to a pixel or so (the fit ends a frame after the last segment).
+    const std::vector<plat::Rgb> fitted = rowLine();
+    for (const plat::Rgb fill : {kPoseFill, kTransitionFill})
+        EXPECT_NEAR(count(fitted, fill), count(line, fill), 20);
+
+    // The frame-rate menu's caption at the panel's top right, its items in a list below it.
+    const std::vector<plat::Rgb> caption = capture(x_ + 1045, y_ + 90, 120, 16);
+    xdotool("mousemove " + at(1100, 98) + " click 1 sleep 1 mousemove " + at(1080, 159) +
+            " sleep 0.3 click 1 sleep 0.3 mousemove " + at(width_ - 40, 10));
+    ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+    EXPECT_NE(capture(x_ + 1045, y_ + 90, 120, 16), caption) << "15 FPS is not shown";
+    std::vector<plat::Rgb> now = rowLine();
+    // The same seconds: every bar about where it was.
+    EXPECT_GT(count(now, kPoseFill), 500);
+    EXPECT_GT(count(now, kTransitionFill), 200);
+    // "Custom..." and one frame a second typed into its question: three frames, each bar kept.
+    std::vector<plat::Rgb> whole = capture(x_, y_, width_, height_);
+    xdotool("mousemove " + at(1100, 98) + " click 1 sleep 1 mousemove " + at(1080, 249) +
+            " sleep 0.3 click 1 mousemove " + at(width_ - 40, 10));
+    ASSERT_TRUE(waitForChange(whole, x_, y_, width_, height_)) << "Custom... asked nothing";
+    whole = capture(x_, y_, width_, height_);
+    // The question starts from the present rate: it is erased first.
+    xdotool("sleep 0.5 key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+    xdotool("type 1");
+    xdotool("key Return");
+    ASSERT_TRUE(waitForChange(whole, x_, y_, width_, height_)) << "the question stayed";
+    now = rowLine();
+    // Frames 0, 1 and 2-3 in a view of three frames: a third of the row each.
+    EXPECT_GT(count(now, kPoseFill), 500) << "a pose is gone at one frame a second";
+    EXPECT_GT(count(now, kTransitionFill), 250) << "the transition vanished at one frame a second";
+    ASSERT_TRUE(undo()) << "Ctrl+Z did not undo one frame a second";
+    ASSERT_TRUE(undo()) << "Ctrl+Z did not undo 15 frames a second";
+    EXPECT_EQ(rowLine(), fitted);
+    EXPECT_EQ(capture(x_ + 1045, y_ + 90, 120, 16), caption);
+}
+
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
 
 }  // namespace timeline_program_x11_test
