@@ -91,19 +91,6 @@ Matrix4 aboutPoint(const Matrix4& m, Vector2 p) {
                              Matrix4::translationMatrix(p.x, p.y, 0.0));
 }
 
-// Whether recomputing the automatic handles of the selected outlines turns straight curves into
-// Bezier curves, which gives their points new storage.
-bool handlesGiveNewPoints(LumiSceneViewVector& view) {
-    for (Profile* profile : view.selectedProfiles()) {
-        const InputProfile2* outline = profile != nullptr ? profile->outline() : nullptr;
-        if (outline == nullptr || outline->autoHandle == 0) continue;
-        for (const CompositeCurve2& shape : outline->shapes) {
-            if (shape.hasLinearCurve()) return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace arrow_tool_detail
 
 using namespace arrow_tool_detail;
@@ -356,7 +343,7 @@ void ArrowTool::dragPoints(LumiSceneViewVector& view, const VectorToolCall& call
                 points[2]->setPosition(anchor + away * ((view.penStateA ? length : own) / length));
             }
         }
-        const bool renewed = handlesGiveNewPoints(view);
+        const bool renewed = view.handlesGiveNewPoints();
         view.notifySelectedProfilesChanged();
         if (renewed) refindDraggedPoints(view, Vector2{0.0, 0.0});
         return;
@@ -378,7 +365,7 @@ void ArrowTool::dragPoints(LumiSceneViewVector& view, const VectorToolCall& call
     }
     // The first recomputation of automatic handles on straight curves makes new points: the
     // group is found again, or the next move would write through the old pointers.
-    const bool renewed = handlesGiveNewPoints(view);
+    const bool renewed = view.handlesGiveNewPoints();
     view.notifySelectedProfilesChanged();
     if (renewed) refindDraggedPoints(view, delta - correction);
 }

@@ -544,6 +544,17 @@ void LumiSceneViewVector::finishFrame(const Box3& box, double angle, const Vecto
     frame_.pivot = apply(frame_.matrix, (box.xMin + box.xMax) * 0.5, (box.yMin + box.yMax) * 0.5);
 }
 
+bool LumiSceneViewVector::handlesGiveNewPoints() const {
+    for (Profile* profile : selectedProfiles_) {
+        const InputProfile2* outline = profile != nullptr ? profile->outline() : nullptr;
+        if (outline == nullptr || outline->autoHandle == 0) continue;
+        for (const CompositeCurve2& shape : outline->shapes) {
+            if (shape.hasLinearCurve()) return true;
+        }
+    }
+    return false;
+}
+
 void LumiSceneViewVector::refreshSelectionPointers() {
     DynArray<CurvePoint2*> anchors;
     selectedShapes_.setCount(0);
@@ -2145,6 +2156,17 @@ void LumiSceneViewVector::applyTransform(const Matrix4& delta, double angle,
                                          const Vector3& pivotShift, bool alt, bool start) {
     const bool rotation = dragKind_ == kHitRotate;
     if (start) {
+        // Straight outlines with automatic handles become Bezier curves, with new point storage,
+        // at their first recomputation: done before the start state is taken, so that the moves
+        // write into points that stay (the anchors keep their places).
+        if (handlesGiveNewPoints()) {
+            for (int i = 0; i < selectedProfiles_.count(); ++i)
+                profileChanged(selectedProfiles_[i]);
+            refreshSelectionPointers();
+            pointSnapshot_.setCount(0);
+            for (const CurvePoint2* p : selectedPoints_)
+                pointSnapshot_.append(Vector2{p->x, p->y});
+        }
         // The start state in frame coordinates, so every step recomputes from the press.
         startBox_ = frame_.matrix;
         startPivot_ = frame_.pressPivot;
