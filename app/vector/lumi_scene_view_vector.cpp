@@ -1881,8 +1881,23 @@ void LumiSceneViewVector::profileChanged(Profile* profile) {
 }
 
 void LumiSceneViewVector::notifySelectedProfilesChanged() {
+    // Straight outlines with automatic handles become Bezier curves at their first
+    // recomputation, with new point storage: the selection's pointers are gathered again, and a
+    // snapshot that held the old points' places is taken of the new points (the anchors stay).
+    const bool renewed = handlesGiveNewPoints();
+    bool snapshotCurrent = renewed && pointSnapshot_.count() == selectedPoints_.count();
+    for (int i = 0; snapshotCurrent && i < selectedPoints_.count(); ++i) {
+        snapshotCurrent = std::fabs(pointSnapshot_[i].x - selectedPoints_[i]->x) < kSamePlace &&
+                          std::fabs(pointSnapshot_[i].y - selectedPoints_[i]->y) < kSamePlace;
+    }
     for (int i = 0; i < selectedProfiles_.count(); ++i)
         profileChanged(selectedProfiles_[i]);
+    if (!renewed) return;
+    refreshSelectionPointers();
+    if (!snapshotCurrent) return;
+    pointSnapshot_.setCount(0);
+    for (const CurvePoint2* p : selectedPoints_)
+        pointSnapshot_.append(Vector2{p->x, p->y});
 }
 
 void LumiSceneViewVector::rebuildChangedFragments() {
@@ -2159,14 +2174,7 @@ void LumiSceneViewVector::applyTransform(const Matrix4& delta, double angle,
         // Straight outlines with automatic handles become Bezier curves, with new point storage,
         // at their first recomputation: done before the start state is taken, so that the moves
         // write into points that stay (the anchors keep their places).
-        if (handlesGiveNewPoints()) {
-            for (int i = 0; i < selectedProfiles_.count(); ++i)
-                profileChanged(selectedProfiles_[i]);
-            refreshSelectionPointers();
-            pointSnapshot_.setCount(0);
-            for (const CurvePoint2* p : selectedPoints_)
-                pointSnapshot_.append(Vector2{p->x, p->y});
-        }
+        if (handlesGiveNewPoints()) notifySelectedProfilesChanged();
         // The start state in frame coordinates, so every step recomputes from the press.
         startBox_ = frame_.matrix;
         startPivot_ = frame_.pressPivot;

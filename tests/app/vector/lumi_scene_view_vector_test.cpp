@@ -360,6 +360,33 @@ TEST_F(VectorViewTest, ArrowKeysNudgeTheSelection) {
     }
 }
 
+// Arrow keys on a straight outline with automatic handles: the first nudge turns its curves into
+// Bezier curves with new point storage, and every later nudge still moves the anchors (through
+// the points that stay) with the pivot going along.
+TEST_F(VectorViewTest, ArrowKeysNudgeAStraightOutlineWithAutomaticHandles) {
+    ObjectX* object = addObject("a", {square(0, 0, 10)});
+    InputProfile2& outline = outlineOfObject(object);
+    outline.autoHandle = 1;
+    outline.shapes[0].selected = 1;
+    outline.shapes[0].selectAllPoints(nullptr, true);
+    view_->setVectorTool(kArrow, 44);
+    view_->updateSelectionFrame(true);
+    ASSERT_TRUE(view_->frame().shown);
+    const Vector3 pivot = view_->frame().pivot;
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        vlEvent key;
+        key.key = kKeyRight;
+        EXPECT_TRUE(view_->onKeyDown(key));
+        const CurvePoint2* first = outline.shapes[0].firstAnchor();
+        ASSERT_NE(first, nullptr);
+        EXPECT_NEAR(first->x, step, 1e-9);
+        EXPECT_NEAR(first->y, 0.0, 1e-9);
+        EXPECT_NEAR(view_->frame().pivot.x - pivot.x, step, 1e-9);
+        EXPECT_NEAR(view_->frame().pivot.y - pivot.y, 0.0, 1e-9);
+    }
+}
+
 // A lone anchor selected with the Pen has no frame; the arrow keys still move it.
 TEST_F(VectorViewTest, ArrowKeysNudgeALoneAnchorWithoutAFrame) {
     ObjectX* object = addObject("a", {square(0, 0, 10)});
