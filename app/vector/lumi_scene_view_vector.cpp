@@ -43,6 +43,7 @@
 #include "text/text_block.h"
 #include "timeline/track_manager.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_loop.h"
 
 namespace lumi_scene_view_vector_detail {
 
@@ -1067,6 +1068,10 @@ void LumiSceneViewVector::dispatchTool(vlEvent& event, int phase) {
 }
 
 bool LumiSceneViewVector::onMouseDown(vlEvent& event) {
+    // A press gives the view the keyboard, as in the other scene views; a space bar already held
+    // then makes this press a camera move at once, before the next idle would notice it.
+    takeFocus(this);
+    if (!spaceNavigation() && keysEnabled() && isSpaceDown()) syncToolMode();
     spaceAtPress_ = spaceNavigation();
     checkpointPending_ = true;
     selectionChanged_ = false;

@@ -274,7 +274,8 @@ TEST(VectorViewsHostWindow, PenNudgeAndBevelDrag) {
 }
 
 // A Pencil stroke dragged with the mouse becomes a fitted outline of a new object, and the Arrow
-// choosing whole curves moves it by a drag inside its frame; each gesture is one undo level.
+// choosing whole curves moves it by a drag inside its frame; each gesture is one undo level. With
+// the space bar held a drag moves the camera and leaves the outline alone.
 TEST(VectorViewsHostWindow, PencilStrokeThenArrowMove) {
     started_program::start();
     std::string why;
@@ -358,6 +359,26 @@ TEST(VectorViewsHostWindow, PencilStrokeThenArrowMove) {
         EXPECT_NEAR(moved.y - start.y, -20.0, 1e-6);
         EXPECT_EQ(undoLevels(), levelsBeforeMove + 1);
         saveShot(host, 400, 400, "ff_vector_host_pencil_moved");
+
+        // With space held the same drag moves the drawing's camera instead (the view's camera
+        // navigation, with its own undo levels): the outline stays where it is.
+        auto* camera = dynamic_cast<CameraX*>(scene->findCamera(VectorViewsHost::kDrawingCamera));
+        ASSERT_NE(camera, nullptr);
+        const Vector3 target = camera->target();
+        ASSERT_EQ(runTool("xdotool mousemove --window " + dw + " 80 135 keydown space"), 0);
+        pumpFor(200);
+        std::string pan = "xdotool mousedown 1";
+        for (int step = 1; step <= 10; ++step)
+            pan += " mousemove --window " + dw + " " + std::to_string(80 + 4 * step) +
+                   " 135 sleep 0.02";
+        pan += " mouseup 1 keyup space";
+        ASSERT_EQ(runTool(pan), 0);
+        pumpFor(300);
+        EXPECT_NEAR(outline->shapes[0].firstAnchor()->x, moved.x, 1e-9);
+        EXPECT_NEAR(outline->shapes[0].firstAnchor()->y, moved.y, 1e-9);
+        EXPECT_GT(std::fabs(camera->target().x - target.x), 1.0);
+        EXPECT_FALSE(drawing.spaceNavigation());
+        EXPECT_EQ(drawing.vectorTool(), kArrow);
         host.profileView()->editor().setHost(nullptr);
     }
     setSceneManager(nullptr);
