@@ -343,7 +343,9 @@ void ArrowTool::dragPoints(LumiSceneViewVector& view, const VectorToolCall& call
                 points[2]->setPosition(anchor + away * ((view.penStateA ? length : own) / length));
             }
         }
+        const bool renewed = view.handlesGiveNewPoints();
         view.notifySelectedProfilesChanged();
+        if (renewed) refindDraggedPoints(view, Vector2{0.0, 0.0});
         return;
     }
     for (int i = 0; i < points.count(); ++i)
@@ -361,7 +363,21 @@ void ArrowTool::dragPoints(LumiSceneViewVector& view, const VectorToolCall& call
         for (CurvePoint2* p : points)
             p->setPosition(p->position() - correction);
     }
+    // The first recomputation of automatic handles on straight curves makes new points: the
+    // group is found again, or the next move would write through the old pointers.
+    const bool renewed = view.handlesGiveNewPoints();
     view.notifySelectedProfilesChanged();
+    if (renewed) refindDraggedPoints(view, delta - correction);
+}
+
+void ArrowTool::refindDraggedPoints(LumiSceneViewVector& view, const Vector2& moved) {
+    view.rebuildSelectionLists();
+    draggedPoints_.setCount(0);
+    startPositions_.setCount(0);
+    for (CurvePoint2* p : view.selectedPoints()) {
+        draggedPoints_.append(p);
+        startPositions_.append(p->position() - moved);
+    }
 }
 
 void ArrowTool::dragTightness(LumiSceneViewVector& view) {

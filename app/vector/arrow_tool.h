@@ -28,6 +28,9 @@ class ArrowTool : public VectorTool {
     void dragPoints(LumiSceneViewVector& view, const VectorToolCall& call);
     // The handle group's drags: moving the group, a preset parameter, or over the convert button.
     void dragPresetHandle(LumiSceneViewVector& view, const VectorToolCall& call);
+    // The dragged points found again from their flags after the selected outlines were given
+    // new point storage; each start is where the point lies now less what the drag moved it by.
+    void refindDraggedPoints(LumiSceneViewVector& view, const Vector2& moved);
     // Sets the pressed anchors' tightness from the drag; no point moves.
     void dragTightness(LumiSceneViewVector& view);
     // The rubber band's selection at the level of sub-tool sub.

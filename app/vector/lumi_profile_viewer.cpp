@@ -34,14 +34,6 @@ MaterialDockService*& registeredDocks() {
 // One drawing at a time across every profile viewer: the views share the renderer's state.
 bool gDrawing = false;
 
-class DrawingFlag {
-  public:
-    DrawingFlag() { gDrawing = true; }
-    ~DrawingFlag() { gDrawing = false; }
-    DrawingFlag(const DrawingFlag&) = delete;
-    DrawingFlag& operator=(const DrawingFlag&) = delete;
-};
-
 void updatePanel(int number, PanelStep step, int argument) {
     if (ProjectPanel* panel = projectPanel(number)) panel->run(step, argument);
 }
@@ -75,6 +67,14 @@ LumiProfileViewer::~LumiProfileViewer() {
     destroyContext();
 }
 
+LumiProfileViewer::DrawingScope::DrawingScope() {
+    gDrawing = true;
+}
+
+LumiProfileViewer::DrawingScope::~DrawingScope() {
+    gDrawing = false;
+}
+
 void LumiProfileViewer::redraw() {
     if (handle() == nullptr) {
         drawProfile();
@@ -104,7 +104,7 @@ int LumiProfileViewer::drawProfile() {
     SceneX* scene = currentProgramScene();
     ProfileCurveEditor* editor = panel_ != nullptr ? panel_->toolbar()->editor() : nullptr;
     if (scene == nullptr || editor == nullptr) return -1;
-    DrawingFlag flag;
+    DrawingScope flag;
     ++drawCount_;
     int w = 0;
     int h = 0;

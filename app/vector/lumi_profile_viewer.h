@@ -59,6 +59,14 @@ class LumiProfileViewer : public vlGLWindow {
     // One drawing: 0, -1 when nothing was drawn; a drawing asked for while another viewer draws
     // is kept for the next idle.
     int drawProfile();
+    // Held by the viewer that draws: one drawing at a time across every viewer.
+    class DrawingScope {
+      public:
+        DrawingScope();
+        ~DrawingScope();
+        DrawingScope(const DrawingScope&) = delete;
+        DrawingScope& operator=(const DrawingScope&) = delete;
+    };
     void onIdle() override;
 
     bool onMouseDown(vlEvent& event) override;

@@ -43,6 +43,7 @@
 #include "text/text_block.h"
 #include "timeline/track_manager.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_loop.h"
 
 namespace lumi_scene_view_vector_detail {
 
@@ -542,6 +543,17 @@ void LumiSceneViewVector::finishFrame(const Box3& box, double angle, const Vecto
     frame_.width = box.xMax - box.xMin;
     frame_.height = box.yMax - box.yMin;
     frame_.pivot = apply(frame_.matrix, (box.xMin + box.xMax) * 0.5, (box.yMin + box.yMax) * 0.5);
+}
+
+bool LumiSceneViewVector::handlesGiveNewPoints() const {
+    for (Profile* profile : selectedProfiles_) {
+        const InputProfile2* outline = profile != nullptr ? profile->outline() : nullptr;
+        if (outline == nullptr || outline->autoHandle == 0) continue;
+        for (const CompositeCurve2& shape : outline->shapes) {
+            if (shape.hasLinearCurve()) return true;
+        }
+    }
+    return false;
 }
 
 void LumiSceneViewVector::refreshSelectionPointers() {
@@ -1056,6 +1068,10 @@ void LumiSceneViewVector::dispatchTool(vlEvent& event, int phase) {
 }
 
 bool LumiSceneViewVector::onMouseDown(vlEvent& event) {
+    // A press gives the view the keyboard, as in the other scene views; a space bar already held
+    // then makes this press a camera move at once, before the next idle would notice it.
+    takeFocus(this);
+    if (!spaceNavigation() && keysEnabled() && isSpaceDown()) syncToolMode();
     spaceAtPress_ = spaceNavigation();
     checkpointPending_ = true;
     selectionChanged_ = false;
@@ -1870,8 +1886,23 @@ void LumiSceneViewVector::profileChanged(Profile* profile) {
 }
 
 void LumiSceneViewVector::notifySelectedProfilesChanged() {
+    // Straight outlines with automatic handles become Bezier curves at their first
+    // recomputation, with new point storage: the selection's pointers are gathered again, and a
+    // snapshot that held the old points' places is taken of the new points (the anchors stay).
+    const bool renewed = handlesGiveNewPoints();
+    bool snapshotCurrent = renewed && pointSnapshot_.count() == selectedPoints_.count();
+    for (int i = 0; snapshotCurrent && i < selectedPoints_.count(); ++i) {
+        snapshotCurrent = std::fabs(pointSnapshot_[i].x - selectedPoints_[i]->x) < kSamePlace &&
+                          std::fabs(pointSnapshot_[i].y - selectedPoints_[i]->y) < kSamePlace;
+    }
     for (int i = 0; i < selectedProfiles_.count(); ++i)
         profileChanged(selectedProfiles_[i]);
+    if (!renewed) return;
+    refreshSelectionPointers();
+    if (!snapshotCurrent) return;
+    pointSnapshot_.setCount(0);
+    for (const CurvePoint2* p : selectedPoints_)
+        pointSnapshot_.append(Vector2{p->x, p->y});
 }
 
 void LumiSceneViewVector::rebuildChangedFragments() {
@@ -2144,6 +2175,10 @@ void LumiSceneViewVector::applyTransform(const Matrix4& delta, double angle,
                                          const Vector3& pivotShift, bool alt, bool start) {
     const bool rotation = dragKind_ == kHitRotate;
     if (start) {
+        // Straight outlines with automatic handles become Bezier curves, with new point storage,
+        // at their first recomputation: done before the start state is taken, so that the moves
+        // write into points that stay (the anchors keep their places).
+        if (handlesGiveNewPoints()) notifySelectedProfilesChanged();
         // The start state in frame coordinates, so every step recomputes from the press.
         startBox_ = frame_.matrix;
         startPivot_ = frame_.pressPivot;

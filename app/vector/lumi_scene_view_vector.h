@@ -338,6 +338,9 @@ class LumiSceneViewVector : public LumiSceneView {
     // Automatic handles of the profile, and the selected fragmented objects marked for a rebuild.
     void profileChanged(Profile* profile);
     void notifySelectedProfilesChanged();
+    // Whether recomputing the automatic handles of the selected outlines turns straight curves
+    // into Bezier curves, which gives their points new storage.
+    bool handlesGiveNewPoints() const;
     void rebuildChangedFragments();
     // Arrow keys: 1 unit, 10 with Shift, 0.1 with Alt (1 with both); direction 0 left, 1 right,
     // 2 up, 3 down. With Alt the pivot stays.

@@ -75,6 +75,7 @@ void BM_DragSplit(benchmark::State& state) {
     s.profile->flattened(true, false, true, ProfileCurveEditor::kFlattenTolerance,
                          ProfileCurveEditor::kHardShadingAngle, &after);
     state.counters["reflattened"] = after != before ? 1.0 : 0.0;
+    if (after != before) state.SkipWithError("a drag step flattened the bevel again");
     editor.mouseUp();
     state.SetComplexityN(state.range(0));
 }

@@ -360,6 +360,33 @@ TEST_F(VectorViewTest, ArrowKeysNudgeTheSelection) {
     }
 }
 
+// Arrow keys on a straight outline with automatic handles: the first nudge turns its curves into
+// Bezier curves with new point storage, and every later nudge still moves the anchors (through
+// the points that stay) with the pivot going along.
+TEST_F(VectorViewTest, ArrowKeysNudgeAStraightOutlineWithAutomaticHandles) {
+    ObjectX* object = addObject("a", {square(0, 0, 10)});
+    InputProfile2& outline = outlineOfObject(object);
+    outline.autoHandle = 1;
+    outline.shapes[0].selected = 1;
+    outline.shapes[0].selectAllPoints(nullptr, true);
+    view_->setVectorTool(kArrow, 44);
+    view_->updateSelectionFrame(true);
+    ASSERT_TRUE(view_->frame().shown);
+    const Vector3 pivot = view_->frame().pivot;
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        vlEvent key;
+        key.key = kKeyRight;
+        EXPECT_TRUE(view_->onKeyDown(key));
+        const CurvePoint2* first = outline.shapes[0].firstAnchor();
+        ASSERT_NE(first, nullptr);
+        EXPECT_NEAR(first->x, step, 1e-9);
+        EXPECT_NEAR(first->y, 0.0, 1e-9);
+        EXPECT_NEAR(view_->frame().pivot.x - pivot.x, step, 1e-9);
+        EXPECT_NEAR(view_->frame().pivot.y - pivot.y, 0.0, 1e-9);
+    }
+}
+
 // A lone anchor selected with the Pen has no frame; the arrow keys still move it.
 TEST_F(VectorViewTest, ArrowKeysNudgeALoneAnchorWithoutAFrame) {
     ObjectX* object = addObject("a", {square(0, 0, 10)});
@@ -556,6 +583,32 @@ TEST_F(VectorViewTest, FrameDragRecomputesFromThePress) {
             expectSameGeometry(outline.shapes[k], before.shapes[k]);
         }
         view_->clearSelection(true);
+    }
+}
+
+// A straight outline with automatic handles becomes Bezier curves, with new point storage, when
+// the drag first recomputes its handles: the frame drag at point level keeps moving the anchors
+// from the press (it must not write through the points it gathered before).
+TEST_F(VectorViewTest, FrameDragOfAStraightOutlineWithAutomaticHandles) {
+    ObjectX* object = addObject("a", {square(0, 0, 10)});
+    InputProfile2& outline = outlineOfObject(object);
+    outline.autoHandle = 1;
+    outline.shapes[0].selected = 1;
+    outline.shapes[0].selectAllPoints(nullptr, true);
+    view_->setVectorTool(kArrow, 44);
+    view_->updateSelectionFrame(true);
+    ASSERT_TRUE(view_->frame().shown);
+    view_->setDragKind(kHitMove);
+    view_->applyTransform(Matrix4::identity(), 0.0, Vector3{0, 0, 0}, false, true);
+    for (const double dx : {3.0, 7.0, 1.0}) {
+        SCOPED_TRACE(dx);
+        view_->applyTransform(Matrix4::translationMatrix(dx, -2.0, 0.0), 0.0, Vector3{dx, -2, 0},
+                              false, false);
+        view_->updateSelectionFrame(false);
+        const CurvePoint2* first = outline.shapes[0].firstAnchor();
+        ASSERT_NE(first, nullptr);
+        EXPECT_NEAR(first->x, dx, 1e-9);
+        EXPECT_NEAR(first->y, -2.0, 1e-9);
     }
 }
 

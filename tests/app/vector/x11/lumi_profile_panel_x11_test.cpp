@@ -414,6 +414,23 @@ TEST_F(ProfilePanelTest, ARedrawIsOwedUntilIdleAndMovesNeedAPress) {
     EXPECT_EQ(camera->target().y, target.y);
 }
 
+// A drawing asked for while another viewer draws is owed, not dropped: the view is drawn at the
+// next idle.
+TEST_F(ProfilePanelTest, ADrawWhileAnotherViewerDrawsIsOwedUntilIdle) {
+    LumiProfileViewer* viewer = panel->viewer();
+    viewer->onIdle();
+    const int drawn = viewer->drawCount();
+    {
+        LumiProfileViewer::DrawingScope another;
+        EXPECT_EQ(viewer->drawProfile(), -1);
+        EXPECT_TRUE(viewer->drawPending());
+        EXPECT_EQ(viewer->drawCount(), drawn);
+    }
+    viewer->onIdle();
+    EXPECT_FALSE(viewer->drawPending());
+    EXPECT_EQ(viewer->drawCount(), drawn + 1);
+}
+
 TEST_F(ProfilePanelTest, TheViewerDrawsTheProfiles) {
     LumiProfileViewer* viewer = panel->viewer();
     ASSERT_EQ(viewer->drawProfile(), 0);

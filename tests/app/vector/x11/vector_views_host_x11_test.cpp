@@ -28,6 +28,7 @@
 #include "scene/camera_x.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "scene/undo_history.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
@@ -267,6 +268,118 @@ TEST(VectorViewsHostWindow, PenNudgeAndBevelDrag) {
         EXPECT_EQ(scene->findProfile(BevelProfileEditor::kPerimCopyName), nullptr);
         EXPECT_EQ(profile.shownProfiles().count(), 0);
         profile.editor().setHost(nullptr);
+    }
+    setSceneManager(nullptr);
+    setAlertMessageHandler(nullptr);
+}
+
+// A Pencil stroke dragged with the mouse becomes a fitted outline of a new object, and the Arrow
+// choosing whole curves moves it by a drag inside its frame; each gesture is one undo level. With
+// the space bar held a drag moves the camera and leaves the outline alone.
+TEST(VectorViewsHostWindow, PencilStrokeThenArrowMove) {
+    started_program::start();
+    std::string why;
+    ASSERT_TRUE(loadGLExtensions(&why)) << why;
+    ff_test::alerts().clear();
+    setAlertMessageHandler(ff_test::recordAlert);
+    LumiSceneManager manager;
+    manager.setScene(buildDefaultScene("Untitled", true));
+    manager.fixUpProjectScene();
+    setSceneManager(&manager);
+    SceneX* scene = manager.scene();
+    orthoCamera(scene, VectorViewsHost::kDrawingCamera, 400.0, 0.0, 0.0);
+    orthoCamera(scene, LumiSceneViewProfile::kCameraName, 200.0, 0.0, 50.0);
+    TestShelf shelf;
+    QuietHost quiet;
+    {
+        VectorViewsHost host(vlRect(0, 0, 400, 400), &shelf);
+        ASSERT_EQ(host.createViews(), 0);
+        ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(host.handle()); }));
+        LumiSceneViewVector& drawing = *host.drawingView();
+        host.profileView()->editor().setHost(&quiet);
+        pumpFor(200);
+        const std::string dw = xid(drawing);
+        const auto undoLevels = [&] {
+            const UndoHistory* history = scene->existingUndoHistory();
+            return history != nullptr ? history->position() : 0;
+        };
+
+        // N chooses the Pencil; a wavy drag from pixel (40, 120) to (200, 120) draws.
+        ASSERT_EQ(runTool("xdotool mousemove --window " + dw + " 100 100"), 0);
+        pumpFor(100);
+        ASSERT_EQ(runTool("xdotool key n"), 0);
+        ASSERT_TRUE(pumpUntil([&] { return shelf.tool() == kPencil; }));
+        const int objectsBefore = scene->objectCount();
+        const int levelsBefore = undoLevels();
+        std::string stroke = "xdotool mousemove --window " + dw + " 40 120 mousedown 1";
+        for (int x = 44; x <= 200; x += 4) {
+            const int y = 120 + static_cast<int>(std::lround(15.0 * std::sin(x / 25.0)));
+            stroke += " mousemove --window " + dw + " " + std::to_string(x) + " " +
+                      std::to_string(y) + " sleep 0.01";
+        }
+        stroke += " mouseup 1";
+        ASSERT_EQ(runTool(stroke), 0);
+        pumpFor(300);
+        ASSERT_EQ(scene->objectCount(), objectsBefore + 1);
+        EXPECT_EQ(undoLevels(), levelsBefore + 1);
+        auto* object = dynamic_cast<ObjectX*>(scene->object(scene->objectCount() - 1));
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(object->outlineProfile(), nullptr);
+        InputProfile2* outline = object->outlineProfile()->outline();
+        ASSERT_EQ(outline->shapes.count(), 1);
+        const CurvePoint2* first = outline->shapes[0].firstAnchor();
+        ASSERT_NE(first, nullptr);
+        // The stroke starts at the first move, pixel (44, 135): world (-156, 65).
+        EXPECT_NEAR(first->x, -156.0, 2.0);
+        EXPECT_NEAR(first->y, 65.0, 2.0);
+        EXPECT_GT(anchorCount(outline->shapes[0]), 1);
+        saveShot(host, 400, 400, "ff_vector_host_pencil");
+
+        // O chooses whole curves; a click on the stroke (at pixel (100, 109)) selects it, and a
+        // drag from inside its frame (away from the pivot in its middle) moves it 40 pixels to the
+        // right and 20 down.
+        ASSERT_EQ(runTool("xdotool key o"), 0);
+        ASSERT_TRUE(pumpUntil([&] { return shelf.tool() == kArrow && shelf.subTool() == 43; }));
+        ASSERT_EQ(runTool("xdotool mousemove --window " + dw + " 100 109 click 1"), 0);
+        pumpFor(200);
+        ASSERT_GT(drawing.selectedShapes().count(), 0);
+        ASSERT_TRUE(drawing.frame().shown);
+        const Vector2 start = outline->shapes[0].firstAnchor()->position();
+        const int levelsBeforeMove = undoLevels();
+        std::string move = "xdotool mousemove --window " + dw + " 80 125 mousedown 1";
+        for (int step = 1; step <= 10; ++step) {
+            move += " mousemove --window " + dw + " " + std::to_string(80 + 4 * step) + " " +
+                    std::to_string(125 + 2 * step) + " sleep 0.02";
+        }
+        move += " mouseup 1";
+        ASSERT_EQ(runTool(move), 0);
+        pumpFor(300);
+        const Vector2 moved = outline->shapes[0].firstAnchor()->position();
+        EXPECT_NEAR(moved.x - start.x, 40.0, 1e-6);
+        EXPECT_NEAR(moved.y - start.y, -20.0, 1e-6);
+        EXPECT_EQ(undoLevels(), levelsBeforeMove + 1);
+        saveShot(host, 400, 400, "ff_vector_host_pencil_moved");
+
+        // With space held the same drag moves the drawing's camera instead (the view's camera
+        // navigation, with its own undo levels): the outline stays where it is.
+        auto* camera = dynamic_cast<CameraX*>(scene->findCamera(VectorViewsHost::kDrawingCamera));
+        ASSERT_NE(camera, nullptr);
+        const Vector3 target = camera->target();
+        ASSERT_EQ(runTool("xdotool mousemove --window " + dw + " 80 135 keydown space"), 0);
+        pumpFor(200);
+        std::string pan = "xdotool mousedown 1";
+        for (int step = 1; step <= 10; ++step)
+            pan += " mousemove --window " + dw + " " + std::to_string(80 + 4 * step) +
+                   " 135 sleep 0.02";
+        pan += " mouseup 1 keyup space";
+        ASSERT_EQ(runTool(pan), 0);
+        pumpFor(300);
+        EXPECT_NEAR(outline->shapes[0].firstAnchor()->x, moved.x, 1e-9);
+        EXPECT_NEAR(outline->shapes[0].firstAnchor()->y, moved.y, 1e-9);
+        EXPECT_GT(std::fabs(camera->target().x - target.x), 1.0);
+        EXPECT_FALSE(drawing.spaceNavigation());
+        EXPECT_EQ(drawing.vectorTool(), kArrow);
+        host.profileView()->editor().setHost(nullptr);
     }
     setSceneManager(nullptr);
     setAlertMessageHandler(nullptr);
