@@ -32,6 +32,7 @@
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_loop.h"
 
 namespace object_list_panel_detail {
 
@@ -88,6 +89,8 @@ LumiObjectListPanel::LumiObjectListPanel(const vlRect& bounds, vlWindow* parent,
     layout();
     attachScene(scene());
     registerProjectPanel(kObjectListPanel, this);
+    // The rebuilds that notifications leave pending run at idle, focused or not.
+    requestIdle(this, true);
 }
 
 LumiObjectListPanel::~LumiObjectListPanel() {

@@ -16,6 +16,7 @@
 #include "core/matrix4.h"
 #include "exchange/lumi_object_manager.h"
 #include "objects/object_p.h"
+#include "platform/draw/canvas.h"
 #include "scene/camera_x.h"
 #include "scene/dag_node.h"
 #include "scene/scene_x.h"
@@ -28,6 +29,9 @@
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_picture.h"
+#include "toolkit/vl_resource_bitmaps.h"
+#include "toolkit/vl_tooltip.h"
 
 namespace lumi_object_list_panel_test {
 
@@ -229,6 +233,79 @@ TEST_F(ObjectListPanelTest, TheParentMenuListsTheObjectsOfTheOtherObjectTracks) 
     EXPECT_EQ(t, "External Tracker 3");
     EXPECT_TRUE(menu.textOfId(32012, &t));
     EXPECT_EQ(t, "External Tracker 12");
+}
+
+// A row's icons are the program's pictures for their states, and each icon's tooltip has its
+// title and, where it explains more, a second part below it.
+TEST_F(ObjectListPanelTest, RowIconsShowTheirPicturesAndTwoPartTooltips) {
+    open();
+    LumiLayerList& list = *panel->layerList();
+    LumiLayer* row = list.rowAt(0);
+    ASSERT_NE(row, nullptr);
+    row->setLocked(true);
+    row->setEditorSoloGhost(false, true);
+    const auto shows = [&](int sub, int pictureId) {
+        plat::Surface surface(list.width(), list.height());
+        plat::Canvas canvas(&surface);
+        list.paint(canvas);
+        const vlPicture* picture = pictureForResource(pictureId);
+        if (!picture->hasPixels()) return ::testing::AssertionFailure() << "no picture";
+        const vlRect place = row->icon(sub).place;
+        for (int y = 0; y < picture->height(); ++y) {
+            for (int x = 0; x < picture->width(); ++x) {
+                const uint8_t* p = picture->pixels() + 4 * (y * picture->width() + x);
+                const plat::Rgb got =
+                    surface.pixel(row->bounds().left() + place.left() + x, row->bounds().top() + y);
+                if (got.r != p[0] || got.g != p[1] || got.b != p[2])
+                    return ::testing::AssertionFailure() << "differs at " << x << "," << y;
+            }
+        }
+        return ::testing::AssertionSuccess();
+    };
+    const struct {
+        int sub;
+        int picture;
+        const char* title;
+        // The second part's first and last lines; none for a title alone.
+        const char* bodyStart;
+        const char* bodyEnd;
+    } cases[] = {
+        {LumiLayer::kVisibilitySub, 1175, "Object Visibility",
+         "Turns off the visibility of the object in both\r",
+         "\rControls using a Visibility Action."},
+        {LumiLayer::kLockSub, 1181, "2D and 3D Lock", "Prevents selecting or editing\r",
+         "\rof the locked object or track."},
+        {LumiLayer::kEditorSoloSub, 20494, "2D Editor Solo and Ghosting",
+         "Solo makes all objects invisible except\r", "\rthe creation of the 3D objects."},
+        {LumiLayer::kDrawingVisibilitySub, 20491, "Drawing Window Visibility",
+         "Only affects the visibility in the Object\r", "\rwithout affecting the 3D scene."},
+        {LumiLayer::kSelectChildrenSub, 20805, "Select All Children", nullptr, nullptr},
+        {LumiLayer::kTwirlSub, 20495, nullptr, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        ASSERT_TRUE(row->icon(c.sub).shown);
+        EXPECT_TRUE(shows(c.sub, c.picture));
+        if (c.title == nullptr) continue;
+        const vlRect place = row->icon(c.sub).place;
+        list.showIconTooltipAt(row->bounds().left() + place.left() + 2,
+                               row->bounds().top() + place.top() + 2);
+        const std::string& body = row->icon(c.sub).tooltipBody;
+        EXPECT_EQ(list.tooltipText(), composeTooltip(c.title, body));
+        if (c.bodyStart == nullptr) {
+            EXPECT_EQ(body, "");
+            continue;
+        }
+        EXPECT_TRUE(body.starts_with(c.bodyStart)) << body;
+        EXPECT_TRUE(body.ends_with(c.bodyEnd)) << body;
+    }
+    // The released and off states show the pale pictures.
+    row->setLocked(false);
+    row->setVisible(false);
+    row->setOpen(false);
+    EXPECT_TRUE(shows(LumiLayer::kLockSub, 1180));
+    EXPECT_TRUE(shows(LumiLayer::kVisibilitySub, 1174));
+    EXPECT_TRUE(shows(LumiLayer::kTwirlSub, 20496));
 }
 
 TEST_F(ObjectListPanelTest, TheSplitterKeepsTwentyPixelsOfPreviewAndRoomForTheRows) {
