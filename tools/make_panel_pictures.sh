@@ -158,15 +158,20 @@ join +append "$out/panels.png" object-controls object-list material-editor
 # its own (the movie's settings as they come).
 resize 1180 560
 panel 4015
-# Keys go to the window under the pointer: it rests on the menu bar's empty end.
-pointer 1100 10 key ctrl+s
-still
+# File > Save Scene As... (Ctrl+S saves the opened project where it is, asking nothing).
+click 20 9
+click 75 138
 pointer 620 557 click 1
 xdotool type --delay 20 "$work/queue/title.vlp"
 xdotool key Return
 still
-[ -f "$work/queue/title.vlp" ] || fail "Ctrl+S did not save the project for the render queue"
-click 1017 520
+# A slow (sanitizer) build may still be writing when the screen is still.
+for _ in $(seq 1 50); do
+  [ -f "$work/queue/title.vlp" ] && break
+  sleep 0.2
+done
+[ -f "$work/queue/title.vlp" ] || fail "Save Scene As... did not save the project for the render queue"
+click 1096 521
 erase=()
 for _ in $(seq 1 80); do erase+=(BackSpace); done
 pointer 620 557 click 1 key End "${erase[@]}"
