@@ -12,8 +12,28 @@
 # Needs a built facetforge (default: build/release, as ./run.sh leaves it; FACETFORGE names another,
 # e.g. build/asan/app/facetforge/facetforge), xdotool and ImageMagick (import, convert). An optional
 # folder receives the pictures instead of docs/.
+#
+# With --goldens [BUILD] it draws the panels' golden pictures again, on purpose: after a panel's
+# look has been changed and the new look checked by eye. The panels' window test
+# (FacetforgePanels.EachPanelLooksAsItsGoldenPicture in BUILD, default build/asan) takes them
+# under its own X server exactly as it later compares them, into tests/app/panels/golden.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+if [ "${1:-}" = "--goldens" ]; then
+  build="${2:-$root/build/asan}"
+  if [ ! -f "$build/build.ninja" ]; then
+    echo "make_panel_pictures: no configured build in $build (give its folder)" >&2
+    exit 1
+  fi
+  cmake --build "$build" -j "${FFJOBS:-3}" --target facetforge ff_app_panels_x11_tests
+  out="$root/tests/app/panels/golden"
+  mkdir -p "$out"
+  rm -f "$out"/panel-*.png
+  FF_WRITE_PANEL_GOLDENS="$out" ASAN_OPTIONS=detect_leaks=0 \
+    "$build/tests/ff_app_panels_x11_tests" --gtest_filter='FacetforgePanels.*'
+  ls "$out"/panel-*.png
+  exit 0
+fi
 program="${FACETFORGE:-$root/build/release/app/facetforge/facetforge}"
 out="${1:-$root/docs}"
 for tool in Xvfb xdotool import convert; do
