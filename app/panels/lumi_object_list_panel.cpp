@@ -491,6 +491,13 @@ void LumiObjectListPanel::fillParentMenu(vlMenu& menu, const AnimTrack* excluded
         menu.addItem(("External Tracker " + std::to_string(n)).c_str(), olp::kTrackerBase + n);
 }
 
+bool ObjectListParentMenus::fillParentMenu(vlMenu& menu, const AnimTrack* excludedTrack) {
+    auto* panel = dynamic_cast<LumiObjectListPanel*>(projectPanel(kObjectListPanel));
+    if (panel == nullptr) return false;
+    panel->fillParentMenu(menu, excludedTrack);
+    return true;
+}
+
 void LumiObjectListPanel::fillObjectParents(vlMenu& menu, const AnimTrack* excludedTrack) {
     int id = 3;
     if (layerList_->rowCount(false) == 0) return;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/anim_panels/parent_menu_source.h"
 #include "app/panels/lumi_object_list_view_sets.h"
 #include "core/name_handle.h"
 #include "project/panel_registry.h"
@@ -130,4 +131,11 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
     std::array<std::string, kViewSetCount> buttonTooltip_;
     std::unique_ptr<vlFill> separator_;
     std::unique_ptr<LumiLayerList> layerList_;
+};
+
+// The Animation Controls' Parenting menus filled by the Object List panel of the program (the
+// registered panel 15); nothing to fill from while there is none.
+class ObjectListParentMenus : public ParentMenuSource {
+  public:
+    bool fillParentMenu(vlMenu& menu, const AnimTrack* excludedTrack) override;
 };

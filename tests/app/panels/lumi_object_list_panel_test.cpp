@@ -11,6 +11,7 @@
 #include "anim/anim_track.h"
 #include "anim/track_segment.h"
 #include "app/anim_panels/layer_list.h"
+#include "app/anim_panels/parent_menu_source.h"
 #include "core/alert_message.h"
 #include "core/dyn_array.h"
 #include "core/matrix4.h"
@@ -306,6 +307,36 @@ TEST_F(ObjectListPanelTest, RowIconsShowTheirPicturesAndTwoPartTooltips) {
     EXPECT_TRUE(shows(LumiLayer::kLockSub, 1180));
     EXPECT_TRUE(shows(LumiLayer::kVisibilitySub, 1174));
     EXPECT_TRUE(shows(LumiLayer::kTwirlSub, 20496));
+}
+
+// The program's Parenting menus of the Animation Controls are the Object List's: the started
+// program's source fills them through the open panel, and leaves them alone without one.
+TEST_F(ObjectListPanelTest, TheAnimationControlsParentMenusComeFromTheOpenPanel) {
+    ParentMenuSource* source = parentMenuSource();
+    ASSERT_NE(source, nullptr);
+    vlMenu menu(vlRect(0, 0, 120, 20), nullptr, 99, false, false, true, nullptr, false);
+    menu.addItem("Stale", 7);
+    EXPECT_FALSE(source->fillParentMenu(menu, nullptr)) << "no Object List yet";
+    EXPECT_EQ(menu.itemCount(), 1);
+    open();
+    AnimTrackSegment* segment = track->appendPose();
+    segment->setLength(5);
+    const NameHandle tracker(scene->nameTable(), "|ExtTracker5");
+    segment->setParent(&tracker, Matrix4(), false);
+    ASSERT_TRUE(source->fillParentMenu(menu, nullptr));
+    std::string t;
+    EXPECT_FALSE(menu.textOfId(7, &t));
+    EXPECT_TRUE(menu.textOfId(1, &t));
+    EXPECT_EQ(t, "No Parent");
+    EXPECT_TRUE(menu.textOfId(4, &t));
+    EXPECT_EQ(t, "B");
+    EXPECT_TRUE(menu.textOfId(32005, &t));
+    EXPECT_EQ(t, "External Tracker 5");
+    // The track whose segments are being parented is left out.
+    ASSERT_TRUE(source->fillParentMenu(menu, track));
+    EXPECT_FALSE(menu.textOfId(3, &t));
+    panel.reset();
+    EXPECT_FALSE(source->fillParentMenu(menu, nullptr));
 }
 
 TEST_F(ObjectListPanelTest, TheSplitterKeepsTwentyPixelsOfPreviewAndRoomForTheRows) {
