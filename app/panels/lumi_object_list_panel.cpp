@@ -13,6 +13,7 @@
 #include "app/dialogs/lumi_prompts.h"
 #include "app/views/lumi_scene_view.h"
 #include "core/dyn_array.h"
+#include "core/system_utils.h"
 #include "exchange/lumi_object_manager.h"
 #include "objects/object_p.h"
 #include "platform/draw/canvas.h"
@@ -211,7 +212,13 @@ bool LumiObjectListPanel::onMouseDown(vlEvent& event) {
 }
 
 bool LumiObjectListPanel::onMouseMove(vlEvent& event) {
-    if (!draggingSplitter_) return true;
+    if (!draggingSplitter_) {
+        // The up-and-down arrows over the splitter band, the arrow elsewhere.
+        const int top = previewHeight_ + kPreviewTop;
+        const int y = event.point.y();
+        setCursorById(y >= top && y <= top + kSplitterBand ? kSplitterCursor : -1);
+        return true;
+    }
     vlRect client;
     clientRect(&client);
     int height = event.point.y() - kPreviewTop - grabOffset_;
@@ -224,6 +231,7 @@ bool LumiObjectListPanel::onMouseMove(vlEvent& event) {
 }
 
 bool LumiObjectListPanel::onMouseUp(vlEvent&) {
+    setCursorById(-1);
     if (draggingSplitter_) releaseMouse();
     draggingSplitter_ = false;
     return true;

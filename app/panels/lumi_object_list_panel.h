@@ -34,6 +34,8 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
     static constexpr int32_t kFirstViewSetId = 5;
     static constexpr int kSplitterBand = 6;
     static constexpr int kPreviewTop = 41;
+    // The cursor over the splitter band: up and down arrows.
+    static constexpr int kSplitterCursor = 364;
     static constexpr char kPreviewCamera[] = "|ObjectPreviewCam";
     static constexpr char kEmptySetTooltip[] =
         "Click to store the current view and\rlock state for the Object List.";

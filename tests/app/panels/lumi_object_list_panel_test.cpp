@@ -17,6 +17,7 @@
 #include "core/matrix4.h"
 #include "exchange/lumi_object_manager.h"
 #include "objects/object_p.h"
+#include "platform/cursor.h"
 #include "platform/draw/canvas.h"
 #include "scene/camera_x.h"
 #include "scene/dag_node.h"
@@ -358,6 +359,29 @@ TEST_F(ObjectListPanelTest, TheSplitterKeepsTwentyPixelsOfPreviewAndRoomForTheRo
         panel->onMouseUp(move);
         EXPECT_EQ(panel->previewHeight(), c.expected) << c.panelHeight << " to " << c.dragTo;
     }
+}
+
+// Over the splitter band the pointer shows the up-and-down arrows, elsewhere and after a drag the
+// arrow.
+TEST_F(ObjectListPanelTest, TheSplitterBandShowsItsOwnCursor) {
+    open();
+    const int band = panel->previewHeight() + 41;
+    const struct {
+        int y;
+        bool splitter;
+    } cases[] = {{band - 1, false}, {band, true}, {band + 6, true}, {band + 7, false}, {5, false}};
+    for (const auto& c : cases) {
+        vlEvent move;
+        move.point.set(100, c.y);
+        panel->onMouseMove(move);
+        EXPECT_EQ(plat::currentCursor(), c.splitter ? 364 : plat::kArrowCursor) << c.y;
+    }
+    vlEvent press;
+    press.point.set(100, band + 2);
+    panel->onMouseMove(press);
+    panel->onMouseDown(press);
+    panel->onMouseUp(press);
+    EXPECT_EQ(plat::currentCursor(), plat::kArrowCursor);
 }
 
 // A closing project's names are let go while its scene lives: the next project's refresh finds
