@@ -71,6 +71,12 @@ std::string compareWithGolden(const std::string& name, int x, int y, int width, 
 
 class FacetforgePanels : public ProgramWindowTest {
   protected:
+    // The pointer back in the middle of the screen, where the next program's window will be:
+    // keys go to the window under it.
+    void TearDown() override {
+        std::system("xdotool mousemove 640 512");
+        ProgramWindowTest::TearDown();
+    }
     // Panel menu item: the panel comes to the front and its tab into view; the pointer then
     // leaves the window, so that nothing shows it is hovered.
     void openPanel(int item) {
