@@ -19,6 +19,7 @@
 #include "app/anim_panels/lumi_render_window.h"
 #include "app/anim_panels/movie_settings_dialog.h"
 #include "app/anim_panels/output_panel_host.h"
+#include "app/anim_panels/parent_menu_source.h"
 #include "app/anim_panels/timeline_motion_paths.h"
 #include "app/anim_panels/timeline_panel.h"
 #include "app/anim_panels/timeline_panel_services.h"
@@ -594,6 +595,9 @@ void registerLibraries() {
         if (auto* list = dynamic_cast<LumiObjectListPanel*>(&panel)) list->refresh(0);
     };
     panelMakers().registerMaker(kObjectListPanel, std::move(objectList));
+    // app/panels: the Object List fills the Animation Controls' Parenting menus
+    static ObjectListParentMenus parentMenus;
+    setParentMenuSource(&parentMenus);
     // app/vector: the drawing tools of the vector views
     setVectorToolMaker(makeVectorDrawingTool);
     // app/panels: the Light Editor reaches the 3D Preview through the frame manager

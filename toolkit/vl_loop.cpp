@@ -16,6 +16,8 @@ struct LoopState {
     plat::Window mdiClient = nullptr;
     const vlAcceleratorTable* accelerators = nullptr;
     std::vector<vlWindow*> documents;
+    // The windows asking for every idle pass, in the order they asked.
+    std::vector<vlWindow*> idleWindows;
     vlWindow* loopWindow = nullptr;
     int modalDepth = 0;
     bool endLoop = false;
@@ -107,19 +109,47 @@ void forgetLoopWindow(vlWindow* window) {
     if (s.loopWindow == window) s.loopWindow = nullptr;
     s.documents.erase(std::remove(s.documents.begin(), s.documents.end(), window),
                       s.documents.end());
+    std::erase(s.idleWindows, window);
 }
 
-void runIdleOnTree(vlWindow* window) {
+void requestIdle(vlWindow* window, bool on) {
+    if (window == nullptr) return;
+    std::vector<vlWindow*>& list = ls().idleWindows;
+    const bool listed = std::find(list.begin(), list.end(), window) != list.end();
+    if (on && !listed) list.push_back(window);
+    if (!on && listed) std::erase(list, window);
+}
+
+namespace {
+
+void runIdleOnTree(vlWindow* window, std::vector<vlWindow*>* ran) {
     if (!window) return;
     const std::vector<vlWindow*> list = window->children();
     for (vlWindow* child : list)
-        runIdleOnTree(child);
+        runIdleOnTree(child, ran);
     window->onIdle();
+    if (ran != nullptr) ran->push_back(window);
+}
+
+}  // namespace
+
+void runIdleOnTree(vlWindow* window) {
+    runIdleOnTree(window, nullptr);
 }
 
 void runIdleTasks() {
     LoopState& s = ls();
-    if (vlWindow* focused = vlWindow::fromHandle(plat::focusWindow())) runIdleOnTree(focused);
+    std::vector<vlWindow*> ran;
+    if (vlWindow* focused = vlWindow::fromHandle(plat::focusWindow())) runIdleOnTree(focused, &ran);
+    // A copy: an idle hook may ask, stop asking or destroy a window; one that left the list
+    // meanwhile is passed over, and the focused tree's windows have had their turn.
+    const std::vector<vlWindow*> asking = s.idleWindows;
+    for (vlWindow* w : asking) {
+        if (std::find(s.idleWindows.begin(), s.idleWindows.end(), w) == s.idleWindows.end())
+            continue;
+        if (std::find(ran.begin(), ran.end(), w) != ran.end()) continue;
+        w->onIdle();
+    }
     if (s.loopWindow) s.loopWindow->redrawTree(false);
     const std::vector<vlWindow*> docs = s.documents;
     for (vlWindow* doc : docs)

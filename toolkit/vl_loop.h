@@ -35,9 +35,13 @@ plat::Window foregroundWindow();
 void endModalLoop();
 int modalDepth();
 vlWindow* loopWindow();
-// Idle hooks of the focused window's tree, then the repaint of the loop's window and of every
-// document window.
+// Idle hooks of the focused window's tree and of every window that asked for idle time, each
+// once, then the repaint of the loop's window and of every document window.
 void runIdleTasks();
+// A window with work for the idle moment (a panel that rebuilds or saves after input) asks for
+// the idle pass whether or not it holds the focus (on), or stops asking (off). A destroyed window
+// leaves the list by itself.
+void requestIdle(vlWindow* window, bool on);
 // Called by the main and modal loops each time they find nothing queued, after the idle tasks:
 // the program's drawn-and-idle mark. None by default.
 using LoopIdleHook = void (*)();

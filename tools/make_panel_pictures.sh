@@ -13,8 +13,28 @@
 # e.g. build/asan/app/facetforge/facetforge), xdotool and ImageMagick (import, convert). An optional
 # folder receives the pictures instead of docs/. With ONLY_DIALOGS=1 only docs/dialogs.png is made
 # (the panels and the timeline are left as they are).
+#
+# With --goldens [BUILD] it draws the panels' golden pictures again, on purpose: after a panel's
+# look has been changed and the new look checked by eye. The panels' window test
+# (FacetforgePanels.EachPanelLooksAsItsGoldenPicture in BUILD, default build/asan) takes them
+# under its own X server exactly as it later compares them, into tests/app/panels/golden.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+if [ "${1:-}" = "--goldens" ]; then
+  build="${2:-$root/build/asan}"
+  if [ ! -f "$build/build.ninja" ]; then
+    echo "make_panel_pictures: no configured build in $build (give its folder)" >&2
+    exit 1
+  fi
+  cmake --build "$build" -j "${FFJOBS:-3}" --target facetforge ff_app_panels_x11_tests
+  out="$root/tests/app/panels/golden"
+  mkdir -p "$out"
+  rm -f "$out"/panel-*.png
+  FF_WRITE_PANEL_GOLDENS="$out" ASAN_OPTIONS=detect_leaks=0 \
+    "$build/tests/ff_app_panels_x11_tests" --gtest_filter='FacetforgePanels.*'
+  ls "$out"/panel-*.png
+  exit 0
+fi
 program="${FACETFORGE:-$root/build/release/app/facetforge/facetforge}"
 out="${1:-$root/docs}"
 for tool in Xvfb xdotool import convert; do
@@ -169,6 +189,11 @@ pointer 620 557 click 1 key End "${erase[@]}"
 xdotool type --delay 20 "$work/queue/title.vlp"
 xdotool key Return
 still
+# A slow (sanitizer) build may still be writing when the screen is still.
+for _ in $(seq 1 50); do
+  [ -f "$work/queue/title.vlp" ] && break
+  sleep 0.2
+done
 [ -f "$work/queue/title.vlp" ] || fail "Save Scene As... did not save the project for the render queue"
 # The strip's buttons stand at the queue's bottom right: "+P", "+", "x".
 click 1096 522

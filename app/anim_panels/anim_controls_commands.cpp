@@ -16,6 +16,7 @@
 #include "anim/track_segment.h"
 #include "app/anim_panels/anim_controls_panel.h"
 #include "app/anim_panels/anim_controls_values.h"
+#include "app/anim_panels/parent_menu_source.h"
 #include "app/anim_panels/timeline_panel.h"
 #include "core/dyn_array.h"
 #include "core/matrix4.h"
@@ -407,6 +408,10 @@ void LumiAnimControlPanel::fillParentingMenus() {
     for (int32_t id : {kPoseParentId, kTransitionParentId}) {
         vlMenu* parentMenu = menu(P::advanced, id);
         if (parentMenu == nullptr) continue;
+        // The Object List fills both menus as its rows list the objects, trackers included.
+        if (ParentMenuSource* source = parentMenuSource();
+            source != nullptr && source->fillParentMenu(*parentMenu, row->track()))
+            continue;
         parentMenu->clear();
         parentMenu->addItem("No Parent", kNoParentId);
         parentMenu->addSeparator();

@@ -16,6 +16,8 @@
 #include "timeline/track_manager.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_picture.h"
+#include "toolkit/vl_resource_bitmaps.h"
 
 namespace {
 
@@ -61,6 +63,45 @@ void paintIcon(plat::Canvas& c, const LumiLayer& row, int sub, int top) {
     const int b = top + LumiLayer::kRowHeight;
     const int cx = (l + r) / 2;
     const int cy = (t + b) / 2;
+    // The row's own icons are the program's pictures: released, pressed (or the tri-state's
+    // three states); a disabled track solo button (a warp track's) shows the empty frame.
+    const int s = icon.state;
+    int pictureId = 0;
+    switch (sub) {
+        case LumiLayer::kTwirlSub:
+            pictureId = s != 0 ? 20495 : 20496;
+            break;
+        case LumiLayer::kVisibilitySub:
+            pictureId = s != 0 ? 1175 : 1174;
+            break;
+        case LumiLayer::kLockSub:
+            pictureId = s != 0 ? 1181 : 1180;
+            break;
+        case LumiLayer::kTrackSoloSub:
+            pictureId = !icon.enabled ? 1201 : (s == 1 ? 1178 : s == 2 ? 1179 : 1177);
+            break;
+        case LumiLayer::kDrawingVisibilitySub:
+            pictureId = s != 0 ? 20491 : 20490;
+            break;
+        case LumiLayer::kEditorSoloSub:
+            pictureId = s == 1 ? 20493 : s == 2 ? 20494 : 20492;
+            break;
+        case LumiLayer::kSelectChildrenSub:
+            pictureId = icon.enabled ? 20805 : 20806;
+            break;
+        case LumiLayer::kLinkSub:
+            pictureId = s != 0 ? 20830 : 20829;
+            break;
+        default:
+            break;
+    }
+    if (pictureId != 0) {
+        if (const vlPicture* picture = pictureForResource(pictureId); picture->hasPixels()) {
+            vlDevice device(&c);
+            device.drawPicture(*picture, l, t);
+            return;
+        }
+    }
     if (sub == LumiLayer::kTwirlSub) {
         c.fillRect(l, t, r, b, kPaintIndentGrey);
         if (icon.state != 0) {

@@ -20,16 +20,28 @@ namespace {
 struct IconEntry {
     int sub;
     const char* tooltip;
+    // The tooltip's second part, below the title.
+    const char* body;
 };
 
 constexpr IconEntry kObjectIcons[] = {
-    {LumiLayer::kVisibilitySub, "Object Visibility"},
-    {LumiLayer::kLockSub, "2D and 3D Lock"},
-    {LumiLayer::kTwirlSub, ""},
-    {LumiLayer::kEditorSoloSub, "2D Editor Solo and Ghosting"},
-    {LumiLayer::kDrawingVisibilitySub, "Drawing Window Visibility"},
-    {LumiLayer::kSelectChildrenSub, "Select All Children"},
-    {LumiLayer::kLinkSub, "Link/Unlink Text Characters"},
+    {LumiLayer::kVisibilitySub, "Object Visibility",
+     "Turns off the visibility of the object in both\rthe 3D scene, and the 2D drawing "
+     "window.\r\rNote that animation of an object's visibility\ris not done here, it is done in "
+     "the Animation\rControls using a Visibility Action."},
+    {LumiLayer::kLockSub, "2D and 3D Lock",
+     "Prevents selecting or editing\rof the locked object or track."},
+    {LumiLayer::kTwirlSub, "", ""},
+    {LumiLayer::kEditorSoloSub, "2D Editor Solo and Ghosting",
+     "Solo makes all objects invisible except\rfor the ones with Solo enabled.  More\rthan one "
+     "layer can be soloed at a time.\r\rGhosting makes all objects\rpartially transparent "
+     "except\rfor the ones with Ghost enabled.\r\rThis setting only affects soloing in the\rObject "
+     "Drawing panel. It does not affect\rthe creation of the 3D objects."},
+    {LumiLayer::kDrawingVisibilitySub, "Drawing Window Visibility",
+     "Only affects the visibility in the Object\rDrawing panel.\r\rUsed to clean up the drawing "
+     "window\rwithout affecting the 3D scene."},
+    {LumiLayer::kSelectChildrenSub, "Select All Children", ""},
+    {LumiLayer::kLinkSub, "Link/Unlink Text Characters", ""},
 };
 
 SceneX* sceneOf(SceneMember* member) {
@@ -105,6 +117,8 @@ void LumiLayer::buildIcons() {
         icons_[kSelectChildrenSub].shown = false;
         icons_[kLinkSub].state = 1;
         icons_[kLinkSub].shown = false;
+        for (const IconEntry& entry : kObjectIcons)
+            icons_[entry.sub].tooltipBody = entry.body;
     }
     placeTwirl();
 }

@@ -17,6 +17,7 @@
 #include "scene/render_view.h"
 #include "scene/scene_x.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_loop.h"
 
 namespace lumi_lighting_viewer_detail {
 
@@ -68,7 +69,10 @@ void LumiLightingViewer::setDrawObserver(std::function<void(LumiLightingViewer&)
 
 LumiLightingViewer::LumiLightingViewer(const vlRect& bounds, vlWindow* parent,
                                        LightingViewerOwner* owner)
-    : vlGLWindow(parent, bounds, "LumiLightingViewer", 0, false), owner_(owner) {}
+    : vlGLWindow(parent, bounds, "LumiLightingViewer", 0, false), owner_(owner) {
+    // A draw left pending by a slider of the Light Editor happens at idle.
+    requestIdle(this, true);
+}
 
 LumiLightingViewer::~LumiLightingViewer() {
     if (hasContext()) deletePreviewDisplayLists(this);

@@ -33,6 +33,7 @@
 #include "toolkit/controls/vl_slider.h"
 #include "toolkit/ui_string_source.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_loop.h"
 
 namespace lumi_material_panel {
 
@@ -200,6 +201,8 @@ LumiMaterialPanel::LumiMaterialPanel(const vlRect& bounds, vlWindow* parent)
     layoutRows(false);
     gMaterialPanel = this;
     registerProjectPanel(kMaterialEditorPanel, this);
+    // A drag's swatch is saved at the first idle pass after the release, wherever the focus went.
+    requestIdle(this, true);
 }
 
 LumiMaterialPanel::~LumiMaterialPanel() {

@@ -30,6 +30,7 @@
 #include "toolkit/controls/vl_twirly_pane.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_loop.h"
 
 namespace lumi_object_controls_panel {
 
@@ -185,6 +186,8 @@ const LumiObjectPanel::Route* LumiObjectPanel::routeOf(int32_t id) {
 LumiObjectPanel::LumiObjectPanel(const vlRect& bounds, vlWindow* parent)
     : vlPanelChild(bounds, parent, "LumiObjectPanel", true, false, false, false, false) {
     create();
+    // A flag's cloth waits for the idle moment after a slider drag, wherever the focus is then.
+    requestIdle(this, true);
     setDescription(kDescription);
     setHint(kHint);
     // The flags read from files took their cap ids from these same lists.

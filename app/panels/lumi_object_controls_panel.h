@@ -209,8 +209,6 @@ class LumiObjectPanel : public vlPanelChild, public ProjectPanel {
         std::string name;
         uint32_t bits;
     };
-    static constexpr uint64_t kClothTimer = 0x636C6F74;  // "clot"
-    static constexpr int kClothTimerMs = 30;
     void deferClothRebuild(ObjectC* flag, uint32_t bits);
     // The bits waiting for the flag, which then waits no more.
     uint32_t takeDeferredBits(ObjectC* flag);

@@ -13,6 +13,7 @@
 #include "app/dialogs/lumi_prompts.h"
 #include "app/views/lumi_scene_view.h"
 #include "core/dyn_array.h"
+#include "core/system_utils.h"
 #include "exchange/lumi_object_manager.h"
 #include "objects/object_p.h"
 #include "platform/draw/canvas.h"
@@ -32,6 +33,7 @@
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_loop.h"
 
 namespace object_list_panel_detail {
 
@@ -88,6 +90,8 @@ LumiObjectListPanel::LumiObjectListPanel(const vlRect& bounds, vlWindow* parent,
     layout();
     attachScene(scene());
     registerProjectPanel(kObjectListPanel, this);
+    // The rebuilds that notifications leave pending run at idle, focused or not.
+    requestIdle(this, true);
 }
 
 LumiObjectListPanel::~LumiObjectListPanel() {
@@ -208,7 +212,13 @@ bool LumiObjectListPanel::onMouseDown(vlEvent& event) {
 }
 
 bool LumiObjectListPanel::onMouseMove(vlEvent& event) {
-    if (!draggingSplitter_) return true;
+    if (!draggingSplitter_) {
+        // The up-and-down arrows over the splitter band, the arrow elsewhere.
+        const int top = previewHeight_ + kPreviewTop;
+        const int y = event.point.y();
+        setCursorById(y >= top && y <= top + kSplitterBand ? kSplitterCursor : -1);
+        return true;
+    }
     vlRect client;
     clientRect(&client);
     int height = event.point.y() - kPreviewTop - grabOffset_;
@@ -221,6 +231,7 @@ bool LumiObjectListPanel::onMouseMove(vlEvent& event) {
 }
 
 bool LumiObjectListPanel::onMouseUp(vlEvent&) {
+    setCursorById(-1);
     if (draggingSplitter_) releaseMouse();
     draggingSplitter_ = false;
     return true;
@@ -486,6 +497,13 @@ void LumiObjectListPanel::fillParentMenu(vlMenu& menu, const AnimTrack* excluded
     menu.addSeparator();
     for (int32_t n : trackers)
         menu.addItem(("External Tracker " + std::to_string(n)).c_str(), olp::kTrackerBase + n);
+}
+
+bool ObjectListParentMenus::fillParentMenu(vlMenu& menu, const AnimTrack* excludedTrack) {
+    auto* panel = dynamic_cast<LumiObjectListPanel*>(projectPanel(kObjectListPanel));
+    if (panel == nullptr) return false;
+    panel->fillParentMenu(menu, excludedTrack);
+    return true;
 }
 
 void LumiObjectListPanel::fillObjectParents(vlMenu& menu, const AnimTrack* excludedTrack) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/anim_panels/parent_menu_source.h"
 #include "app/panels/lumi_object_list_view_sets.h"
 #include "core/name_handle.h"
 #include "project/panel_registry.h"
@@ -33,6 +34,8 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
     static constexpr int32_t kFirstViewSetId = 5;
     static constexpr int kSplitterBand = 6;
     static constexpr int kPreviewTop = 41;
+    // The cursor over the splitter band: up and down arrows.
+    static constexpr int kSplitterCursor = 364;
     static constexpr char kPreviewCamera[] = "|ObjectPreviewCam";
     static constexpr char kEmptySetTooltip[] =
         "Click to store the current view and\rlock state for the Object List.";
@@ -130,4 +133,11 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
     std::array<std::string, kViewSetCount> buttonTooltip_;
     std::unique_ptr<vlFill> separator_;
     std::unique_ptr<LumiLayerList> layerList_;
+};
+
+// The Animation Controls' Parenting menus filled by the Object List panel of the program (the
+// registered panel 15); nothing to fill from while there is none.
+class ObjectListParentMenus : public ParentMenuSource {
+  public:
+    bool fillParentMenu(vlMenu& menu, const AnimTrack* excludedTrack) override;
 };

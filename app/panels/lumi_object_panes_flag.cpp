@@ -668,16 +668,8 @@ void LumiObjectPanel::deferClothRebuild(ObjectC* flag, uint32_t bits) {
             return;
         }
     }
+    // The panel's idle hook, which runs whether or not the panel holds the focus, makes it.
     deferredCloth_.push_back(DeferredCloth{flag->scene(), flag->name(), bits});
-    // The idle passes reach only the focused window's tree, which a held slider may be: a timer
-    // of the panel's own, whose message comes only while no input waits, finds the idle moment.
-    if (plat::Window w = handle(); w != nullptr && !plat::hasTimer(w, kClothTimer)) {
-        plat::setTimer(w, kClothTimer, kClothTimerMs, [this](plat::Window, uint64_t) {
-            if (flagSliderHeld()) return;
-            plat::killTimer(handle(), kClothTimer);
-            runDeferredCloth();
-        });
-    }
 }
 
 uint32_t LumiObjectPanel::takeDeferredBits(ObjectC* flag) {

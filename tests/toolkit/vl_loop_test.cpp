@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "platform/window/native_window.h"
@@ -164,6 +165,49 @@ TEST_F(LoopTest, IdleHooksRunChildrenFirstOnTheFocusedTree) {
     log.clear();
     runIdleOnTree(&top);
     EXPECT_EQ(log, (std::vector<std::string>{"b:idle", "a:idle", "top:idle"}));
+}
+
+// A window that asks for idle time gets it without the focus, once a pass even when it is in the
+// focused tree too, and no more once it stops asking or is destroyed.
+TEST_F(LoopTest, IdleReachesEveryWindowThatAsksForIt) {
+    std::vector<std::string> log;
+    RecordingWindow focused(vlRect(0, 0, 50, 50), nullptr);
+    focused.setName("focused");
+    RecordingWindow inside(vlRect(0, 0, 10, 10), &focused, true);
+    inside.setName("inside");
+    RecordingWindow panel(vlRect(0, 0, 50, 50), nullptr);
+    panel.setName("panel");
+    ASSERT_EQ(focused.create(), 0);
+    ASSERT_EQ(panel.create(), 0);
+    auto gone = std::make_unique<RecordingWindow>(vlRect(0, 0, 50, 50), nullptr);
+    gone->setName("gone");
+    ASSERT_EQ(gone->create(), 0);
+    for (RecordingWindow* w : {&focused, &inside, &panel, gone.get()})
+        w->shared = &log;
+    focused.takeFocus(nullptr);
+    const auto idleLog = [&] {
+        log.clear();
+        runIdleTasks();
+        std::vector<std::string> idle;
+        for (const std::string& entry : log)
+            if (entry.ends_with(":idle")) idle.push_back(entry);
+        return idle;
+    };
+    using Log = std::vector<std::string>;
+    EXPECT_EQ(idleLog(), (Log{"inside:idle", "focused:idle"})) << "nobody asked yet";
+    requestIdle(&panel, true);
+    requestIdle(&panel, true);
+    requestIdle(&inside, true);
+    requestIdle(gone.get(), true);
+    EXPECT_EQ(idleLog(), (Log{"inside:idle", "focused:idle", "panel:idle", "gone:idle"}));
+    gone.reset();
+    requestIdle(&panel, false);
+    EXPECT_EQ(idleLog(), (Log{"inside:idle", "focused:idle"}));
+    requestIdle(&panel, true);
+    plat::setFocus(nullptr);
+    EXPECT_EQ(idleLog(), (Log{"inside:idle", "panel:idle"}));
+    requestIdle(&panel, false);
+    requestIdle(&inside, false);
 }
 
 // The owner of a dialog opened without one: the top-level window around the focus (a popup's

@@ -17,6 +17,7 @@
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "startup/program_startup.h"
+#include "toolkit/vl_alert.h"
 #include "toolkit/vl_control.h"
 #include "toolkit/vl_event.h"
 
@@ -73,15 +74,18 @@ void BM_OpenDocksPanel(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenDocksPanel)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// A planar mapping chosen with Shift (spread, no question) over n objects x 6 parts.
+// A planar mapping chosen with Shift over n objects x 6 parts: spread whatever the answer to the
+// spread question, which a window-owning run asks and "Yes" answers here.
 void BM_MapSelection(benchmark::State& state) {
     DockScene scene(static_cast<int>(state.range(0)));
+    setModalDialogHook([](vlModalDialog& dialog) { dialog.press(1); });
     LumiPalettePanel panel(vlRect(0, 0, 302, 400), nullptr);
     panel.refresh(0);
     DockScene::command(panel, LumiPalettePanel::kFirstDockId, vlControl::kClick, false);
     for (auto _ : state)
         DockScene::command(panel, LumiPalettePanel::kMappingMenuId, 6, true);
     state.SetItemsProcessed(state.iterations() * state.range(0) * 6);
+    setModalDialogHook(nullptr);
 }
 BENCHMARK(BM_MapSelection)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 

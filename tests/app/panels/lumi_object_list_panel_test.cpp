@@ -11,11 +11,14 @@
 #include "anim/anim_track.h"
 #include "anim/track_segment.h"
 #include "app/anim_panels/layer_list.h"
+#include "app/anim_panels/parent_menu_source.h"
 #include "core/alert_message.h"
 #include "core/dyn_array.h"
 #include "core/matrix4.h"
 #include "exchange/lumi_object_manager.h"
 #include "objects/object_p.h"
+#include "platform/cursor.h"
+#include "platform/draw/canvas.h"
 #include "scene/camera_x.h"
 #include "scene/dag_node.h"
 #include "scene/scene_x.h"
@@ -28,6 +31,9 @@
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_picture.h"
+#include "toolkit/vl_resource_bitmaps.h"
+#include "toolkit/vl_tooltip.h"
 
 namespace lumi_object_list_panel_test {
 
@@ -231,6 +237,109 @@ TEST_F(ObjectListPanelTest, TheParentMenuListsTheObjectsOfTheOtherObjectTracks) 
     EXPECT_EQ(t, "External Tracker 12");
 }
 
+// A row's icons are the program's pictures for their states, and each icon's tooltip has its
+// title and, where it explains more, a second part below it.
+TEST_F(ObjectListPanelTest, RowIconsShowTheirPicturesAndTwoPartTooltips) {
+    open();
+    LumiLayerList& list = *panel->layerList();
+    LumiLayer* row = list.rowAt(0);
+    ASSERT_NE(row, nullptr);
+    row->setLocked(true);
+    row->setEditorSoloGhost(false, true);
+    const auto shows = [&](int sub, int pictureId) {
+        plat::Surface surface(list.width(), list.height());
+        plat::Canvas canvas(&surface);
+        list.paint(canvas);
+        const vlPicture* picture = pictureForResource(pictureId);
+        if (!picture->hasPixels()) return ::testing::AssertionFailure() << "no picture";
+        const vlRect place = row->icon(sub).place;
+        for (int y = 0; y < picture->height(); ++y) {
+            for (int x = 0; x < picture->width(); ++x) {
+                const uint8_t* p = picture->pixels() + 4 * (y * picture->width() + x);
+                const plat::Rgb got =
+                    surface.pixel(row->bounds().left() + place.left() + x, row->bounds().top() + y);
+                if (got.r != p[0] || got.g != p[1] || got.b != p[2])
+                    return ::testing::AssertionFailure() << "differs at " << x << "," << y;
+            }
+        }
+        return ::testing::AssertionSuccess();
+    };
+    const struct {
+        int sub;
+        int picture;
+        const char* title;
+        // The second part's first and last lines; none for a title alone.
+        const char* bodyStart;
+        const char* bodyEnd;
+    } cases[] = {
+        {LumiLayer::kVisibilitySub, 1175, "Object Visibility",
+         "Turns off the visibility of the object in both\r",
+         "\rControls using a Visibility Action."},
+        {LumiLayer::kLockSub, 1181, "2D and 3D Lock", "Prevents selecting or editing\r",
+         "\rof the locked object or track."},
+        {LumiLayer::kEditorSoloSub, 20494, "2D Editor Solo and Ghosting",
+         "Solo makes all objects invisible except\r", "\rthe creation of the 3D objects."},
+        {LumiLayer::kDrawingVisibilitySub, 20491, "Drawing Window Visibility",
+         "Only affects the visibility in the Object\r", "\rwithout affecting the 3D scene."},
+        {LumiLayer::kSelectChildrenSub, 20805, "Select All Children", nullptr, nullptr},
+        {LumiLayer::kTwirlSub, 20495, nullptr, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        ASSERT_TRUE(row->icon(c.sub).shown);
+        EXPECT_TRUE(shows(c.sub, c.picture));
+        if (c.title == nullptr) continue;
+        const vlRect place = row->icon(c.sub).place;
+        list.showIconTooltipAt(row->bounds().left() + place.left() + 2,
+                               row->bounds().top() + place.top() + 2);
+        const std::string& body = row->icon(c.sub).tooltipBody;
+        EXPECT_EQ(list.tooltipText(), composeTooltip(c.title, body));
+        if (c.bodyStart == nullptr) {
+            EXPECT_EQ(body, "");
+            continue;
+        }
+        EXPECT_TRUE(body.starts_with(c.bodyStart)) << body;
+        EXPECT_TRUE(body.ends_with(c.bodyEnd)) << body;
+    }
+    // The released and off states show the pale pictures.
+    row->setLocked(false);
+    row->setVisible(false);
+    row->setOpen(false);
+    EXPECT_TRUE(shows(LumiLayer::kLockSub, 1180));
+    EXPECT_TRUE(shows(LumiLayer::kVisibilitySub, 1174));
+    EXPECT_TRUE(shows(LumiLayer::kTwirlSub, 20496));
+}
+
+// The program's Parenting menus of the Animation Controls are the Object List's: the started
+// program's source fills them through the open panel, and leaves them alone without one.
+TEST_F(ObjectListPanelTest, TheAnimationControlsParentMenusComeFromTheOpenPanel) {
+    ParentMenuSource* source = parentMenuSource();
+    ASSERT_NE(source, nullptr);
+    vlMenu menu(vlRect(0, 0, 120, 20), nullptr, 99, false, false, true, nullptr, false);
+    menu.addItem("Stale", 7);
+    EXPECT_FALSE(source->fillParentMenu(menu, nullptr)) << "no Object List yet";
+    EXPECT_EQ(menu.itemCount(), 1);
+    open();
+    AnimTrackSegment* segment = track->appendPose();
+    segment->setLength(5);
+    const NameHandle tracker(scene->nameTable(), "|ExtTracker5");
+    segment->setParent(&tracker, Matrix4(), false);
+    ASSERT_TRUE(source->fillParentMenu(menu, nullptr));
+    std::string t;
+    EXPECT_FALSE(menu.textOfId(7, &t));
+    EXPECT_TRUE(menu.textOfId(1, &t));
+    EXPECT_EQ(t, "No Parent");
+    EXPECT_TRUE(menu.textOfId(4, &t));
+    EXPECT_EQ(t, "B");
+    EXPECT_TRUE(menu.textOfId(32005, &t));
+    EXPECT_EQ(t, "External Tracker 5");
+    // The track whose segments are being parented is left out.
+    ASSERT_TRUE(source->fillParentMenu(menu, track));
+    EXPECT_FALSE(menu.textOfId(3, &t));
+    panel.reset();
+    EXPECT_FALSE(source->fillParentMenu(menu, nullptr));
+}
+
 TEST_F(ObjectListPanelTest, TheSplitterKeepsTwentyPixelsOfPreviewAndRoomForTheRows) {
     struct Case {
         int panelHeight;
@@ -250,6 +359,29 @@ TEST_F(ObjectListPanelTest, TheSplitterKeepsTwentyPixelsOfPreviewAndRoomForTheRo
         panel->onMouseUp(move);
         EXPECT_EQ(panel->previewHeight(), c.expected) << c.panelHeight << " to " << c.dragTo;
     }
+}
+
+// Over the splitter band the pointer shows the up-and-down arrows, elsewhere and after a drag the
+// arrow.
+TEST_F(ObjectListPanelTest, TheSplitterBandShowsItsOwnCursor) {
+    open();
+    const int band = panel->previewHeight() + 41;
+    const struct {
+        int y;
+        bool splitter;
+    } cases[] = {{band - 1, false}, {band, true}, {band + 6, true}, {band + 7, false}, {5, false}};
+    for (const auto& c : cases) {
+        vlEvent move;
+        move.point.set(100, c.y);
+        panel->onMouseMove(move);
+        EXPECT_EQ(plat::currentCursor(), c.splitter ? 364 : plat::kArrowCursor) << c.y;
+    }
+    vlEvent press;
+    press.point.set(100, band + 2);
+    panel->onMouseMove(press);
+    panel->onMouseDown(press);
+    panel->onMouseUp(press);
+    EXPECT_EQ(plat::currentCursor(), plat::kArrowCursor);
 }
 
 // A closing project's names are let go while its scene lives: the next project's refresh finds

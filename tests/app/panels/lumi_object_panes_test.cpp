@@ -20,6 +20,7 @@
 #include "timeline/timeline_rows.h"
 #include "timeline/track_manager.h"
 #include "toolkit/controls/vl_direction_knob.h"
+#include "toolkit/vl_loop.h"
 
 namespace lumi_object_panes_test {
 
@@ -598,6 +599,22 @@ void settle() {
     plat::Message m;
     for (int i = 0; i < 1000 && plat::peekMessage(&m, true); ++i)
         plat::dispatchMessage(m);
+}
+
+// The program's idle pass reaches the panel when the focus is elsewhere (on a dialog or on
+// another panel): the cloth is made there, not only when the panel itself is focused.
+TEST_F(FlagPanesTest, TheIdlePassMakesTheClothWithoutThePanelFocused) {
+    flag_->rebuild(0);
+    const auto plane = [this] { return dynamic_cast<ObjectP*>(scene_->findObject("Flag|Flag")); };
+    ASSERT_NE(plane(), nullptr);
+    select({flag_});
+    drag(604, {6, 8});
+    ASSERT_TRUE(panel_->hasDeferredCloth());
+    settle();
+    plat::setFocus(nullptr);
+    runIdleTasks();
+    EXPECT_FALSE(panel_->hasDeferredCloth());
+    EXPECT_EQ(plane()->subdivisionsX(), 7);
 }
 
 TEST_F(FlagPanesTest, ClothSlidersRebuildTheClothAtIdleAfterTheDrag) {

@@ -81,6 +81,13 @@ TEST_F(FacetforgeSwatchPanels, ThePanelMenuShowsTheMaterialBin) {
     ASSERT_TRUE(waitForRings([](int n) { return n >= 0; }, &rings));
     const int before = rings;
 
+    // Keys go to the window under the pointer (an earlier test may have left it anywhere): it
+    // rests on the menu bar's empty end.
+    const WindowPlace place = windowPlace(window);
+    ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(place.x + place.width - 80) + " " +
+                           std::to_string(place.y + 10))
+                              .c_str()),
+              0);
     // Panel > Material Swatches, the tenth item.
     ASSERT_EQ(std::system("xdotool key --delay 80 alt+p Down Down Down Down Down Down Down Down "
                           "Down Return"),
