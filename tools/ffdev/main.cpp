@@ -69,7 +69,6 @@
 #include "tools/ffdev/sim_commands.h"
 #include "tools/ffdev/timeline_commands.h"
 #include "tools/ffdev/toolkit_commands.h"
-#include "tools/ffdev/vector_picture.h"
 
 namespace {
 
@@ -1349,7 +1348,6 @@ const Subcommand kSubcommands[] = {
     {"controls-gallery", "controls-gallery OUT.png", controlsGalleryCommand},
     {"controls-goldens", "controls-goldens DIR", controlsGoldensCommand},
     {"app-controls-gallery", "app-controls-gallery OUT.png", appControlsGalleryCommand},
-    {"vector-picture", "vector-picture OUT.png", vectorPictureCommand},
 };
 
 int usage() {
