@@ -58,9 +58,10 @@ class ObjectXUndo : public scene_files::WithSceneFiles<> {
 };
 
 // Deleted (a deletion's level, or a level of the whole content such as the timeline takes) and
-// undone: every letter names its own outline again, the one written under that name, and the
-// scene writes the bytes it wrote before. The outlines the deletion left behind are the letters'
-// own; the undo once gave every letter a copy under one new name that never reached the file.
+// undone, also after a redo: every letter names its own outline again, the one written under that
+// name, and the scene writes the bytes it wrote before. The outlines the deletion left behind are
+// the letters' own; the undo once gave every letter a copy under one new name that never reached
+// the file.
 TEST_F(ObjectXUndo, DeletedLettersComeBackWithTheirOwnOutlines) {
     for (const bool beforeDelete : {true, false}) {
         SCOPED_TRACE(beforeDelete ? "deletion level" : "content level");
@@ -85,8 +86,12 @@ TEST_F(ObjectXUndo, DeletedLettersComeBackWithTheirOwnOutlines) {
             faces.insert(x->faceProfile());
         }
         EXPECT_EQ(faces.size(), 3u) << "letters share an outline";
-        const std::string after = saved("after.vlscene");
-        EXPECT_TRUE(after == before) << "the undone deletion changed the scene";
+        EXPECT_TRUE(saved("after.vlscene") == before) << "the undone deletion changed the scene";
+        // Deleted again by redo and brought back once more: the same bytes.
+        DynArray<SceneMember*> list;
+        ASSERT_GE(redoStep(scene_.get(), list), 0);
+        ASSERT_GE(undo(), 0);
+        EXPECT_TRUE(saved("again.vlscene") == before) << "undo, redo, undo changed the scene";
     }
 }
 
