@@ -148,7 +148,9 @@ void ObjectGeometry::projectTextureCoordinates(Object& object, PackedObjDB& mesh
         }
 
         // A stack whose top item does not spread over the object is sized to the mesh while its
-        // object is being worked on (its parent selected).
+        // object is being worked on (its parent selected). A mapping style without a projection
+        // size (UV, UVP, spherical, camera) measures nothing: the item keeps the size it has, which
+        // a planar style chosen later uses again.
         DAGNode* parentNode = object.parent();
         if (!object.hasFlag(ObjectFlags::isFragment) && stack != nullptr &&
             stack->itemCount() > 0 && !stack->topApplySpread() && parentNode != nullptr &&
@@ -161,7 +163,7 @@ void ObjectGeometry::projectTextureCoordinates(Object& object, PackedObjDB& mesh
             int width = 0, height = 0;
             mappingProjectionSize(stack->topMappingStyle(), box, width, height);
             const double size = std::max(width, height);
-            stack->setTopApplySize(size, size);
+            if (size > 0.0) stack->setTopApplySize(size, size);
         }
     }
 

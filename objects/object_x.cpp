@@ -138,6 +138,16 @@ bool sameClass(const SceneMember* a, const SceneMember* b) {
     return std::strcmp(a->className(), b->className()) == 0;
 }
 
+// Whether an extruded object of the profile's scene has it as its face.
+bool isFaceOfAnObject(SceneMember* profile) {
+    Scene* scene = profile->scene();
+    for (int i = 0; i < scene->objectCount(); ++i) {
+        auto* object = dynamic_cast<ObjectX*>(scene->object(i));
+        if (object != nullptr && object->faceProfile() == profile) return true;
+    }
+    return false;
+}
+
 // The profile takes the other's outline and settings by its class's own assignment.
 void assignProfile(SceneMember* target, Profile* source) {
     MemberClassRegistry::instance().assign(source->className(), target, source, 0);
@@ -162,13 +172,20 @@ NameHandle ObjectX::carryFace(const ObjectX& source, MergeMode mode) {
     }
     if (existing == nullptr) return copyMember(profile, scene(), mode);
     if (profile->kind() != kProfileT) return internName(profile->name());
+    // A restore (mode 4) brings a character back with the outline it had: a same-named outline
+    // that no object uses any more is that character's own, left behind when it was deleted.
+    if (mode == 4 && sameClass(existing, profile) && !isFaceOfAnObject(existing)) {
+        assignProfile(existing, profile);
+        return existing->nameHandle();
+    }
     // A character profile belongs to its own character: the copy gets a name free here and in
-    // the source's scene.
+    // the source's scene. It is made as a new member (mode 1): in mode 4 it would take over the
+    // name of the outline that stays with its object.
     char name[SceneMember::kMaxName + 1];
     std::snprintf(name, sizeof name, "%s", profile->name());
     scene()->makeUniqueNameInPlace(name);
     if (source.scene() != nullptr) source.scene()->makeUniqueNameInPlace(name);
-    NameHandle copy = copyMember(profile, scene(), mode);
+    NameHandle copy = copyMember(profile, scene(), 1);
     auto* member = static_cast<SceneMember*>(copy.target());
     if (member == nullptr) return NameHandle();
     member->setName(name);

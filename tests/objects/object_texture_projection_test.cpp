@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "objects/object_ports.h"
 #include "scene/scene_x.h"
@@ -206,23 +207,36 @@ TEST_F(TextureProjectionTest, WrappingProjectionsRepairTheirSeam) {
 }
 
 TEST_F(TextureProjectionTest, ASizedItemIsFittedToTheMeshWhileItsParentIsSelected) {
-    auto* parent = new MeshObject(&scene, "holder", makeBox({0, 0, 0}, 1.0));
-    auto* child = new MeshObject(&scene, "part", makeBox({0, 0, 0}, 1.0));
-    child->setParentByName("holder");
-    ProbeStack sized(kMappingPlanarZ, true, ProbeStack::Rule::PositionX);
-    sized.spread = false;
-    child->setMaterialStack(0, &sized, true);
+    // A style without a projection size leaves the item's size as it was: a text selected whole
+    // and drawn again would otherwise save its letters' UVP items with a size of 0.
+    const struct {
+        int style;
+        double size;  // -1: untouched
+    } cases[] = {
+        {kMappingPlanarZ, 4.0}, {kMappingCubic, 4.0},      {kMappingUV, -1.0},
+        {kMappingUVP, -1.0},    {kMappingSpherical, -1.0}, {kMappingCamera, -1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("mapping style " + std::to_string(c.style));
+        SceneX fresh;
+        auto* parent = new MeshObject(&fresh, "holder", makeBox({0, 0, 0}, 1.0));
+        auto* child = new MeshObject(&fresh, "part", makeBox({0, 0, 0}, 1.0));
+        child->setParentByName("holder");
+        ProbeStack sized(c.style, true, ProbeStack::Rule::PositionX);
+        sized.spread = false;
+        child->setMaterialStack(0, &sized, true);
 
-    // The box spans 4 x 4 units; the size is the larger whole-number extent.
-    PackedObjDB mesh = makeBox({0, 0, 0}, 2.0);
-    child->projectTextureCoordinates(mesh);
-    auto* stack = static_cast<ProbeStack*>(child->materialSet(true).at(0));
-    EXPECT_EQ(stack->appliedWidth, -1.0);  // parent not selected: untouched
+        // The box spans 4 x 4 units; the size is the larger whole-number extent.
+        PackedObjDB mesh = makeBox({0, 0, 0}, 2.0);
+        child->projectTextureCoordinates(mesh);
+        auto* stack = static_cast<ProbeStack*>(child->materialSet(true).at(0));
+        EXPECT_EQ(stack->appliedWidth, -1.0);  // parent not selected: untouched
 
-    scene.select(parent, false);
-    child->projectTextureCoordinates(mesh);
-    EXPECT_EQ(stack->appliedWidth, 4.0);
-    EXPECT_EQ(stack->appliedHeight, 4.0);
+        fresh.select(parent, false);
+        child->projectTextureCoordinates(mesh);
+        EXPECT_EQ(stack->appliedWidth, c.size);
+        EXPECT_EQ(stack->appliedHeight, c.size);
+    }
 }
 
 }  // namespace object_texture_projection_test

@@ -477,11 +477,10 @@ TEST_F(FacetforgeProgram, ADraggedLetterUndoneSavesTheProjectAsItWas) {
     }
 }
 
-// Everything selected and deleted, then the deletion undone: the project saves as it was, the
-// letters with their outlines. Off until the undo of a scene's content brings back each letter's
-// own outline and its materials' sizes: today the letters come back sharing one outline that is
-// never saved ("ProfileT.11"), and the materials' applyWidth and applyHeight as 0.
-TEST_F(FacetforgeProgram, DISABLED_ADeletionUndoneSavesTheProjectAsItWas) {
+// Everything selected and deleted, then the deletion undone: the project saves as it was, each
+// letter with its own outline under its own name, and its material's size as it was (the letters
+// are drawn again while their text is selected).
+TEST_F(FacetforgeProgram, ADeletionUndoneSavesTheProjectAsItWas) {
     const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
     put(path("title.vlp"), bundled);
     int x = 0, y = 0;
