@@ -11,7 +11,7 @@
 #include "geometry/ray_triangle.h"
 #include "scene/dag_node.h"
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -28,8 +28,8 @@ constexpr int kMaxDepth = 64;
 // tasks (each subtree is copied into its parent's list once per level of tasks above it).
 constexpr int kParallelFrom = 8192;
 constexpr int kParallelDepth = 4;
-// Each four-wide level stands for at least one binary level and pushes at most three entries.
-constexpr int kStackSize = 3 * kMaxDepth + 4;
+// Each eight-wide level stands for at least one binary level and pushes at most seven entries.
+constexpr int kStackSize = 7 * kMaxDepth + 8;
 
 // In double precision, whether the corners are floats or doubles.
 template <class T>
@@ -98,6 +98,48 @@ bool ElementHierarchy::insideTriangleBox(const Pack& pack, int k, const Vector3&
     }
     return true;
 }
+
+// The walk, once for the vector unit the build targets and once for AVX2 where the compiler
+// can target it, chosen by the processor at the first cast.
+#define FF_WALK_NAME walk
+#define FF_WALK_TARGET
+#include "render/raytrace/element_hierarchy_walk.inc"
+#undef FF_WALK_NAME
+#undef FF_WALK_TARGET
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define FF_WALK_HAS_WIDE 1
+#define FF_WALK_NAME walkWide
+#define FF_WALK_TARGET __attribute__((target("avx2")))
+#define FF_WALK_AVX2 1
+#include "render/raytrace/element_hierarchy_walk.inc"
+#undef FF_WALK_NAME
+#undef FF_WALK_TARGET
+#undef FF_WALK_AVX2
+#else
+int ElementHierarchy::walkWide(const WalkStart& from, const Vector3& origin,
+                               const Vector3& direction, const Vector3& segmentEnd,
+                               const float o[3], const float d[3], double& t) const {
+    return walk(from, origin, direction, segmentEnd, o, d, t);
+}
+#endif
+
+namespace {
+std::atomic<bool> wideWalkAllowed{true};
+}  // namespace
+
+void ElementHierarchy::allowWideWalk(bool allowed) {
+    wideWalkAllowed.store(allowed, std::memory_order_relaxed);
+}
+
+bool ElementHierarchy::wideWalkAvailable() {
+#if defined(FF_WALK_HAS_WIDE)
+    static const bool available = __builtin_cpu_supports("avx2") != 0;
+    return available;
+#else
+    return false;
+#endif
+}
+#undef FF_WALK_HAS_WIDE
 
 namespace {
 
@@ -201,7 +243,7 @@ struct ElementHierarchy::Builder {
     };
     List<Item> items;  // the elements, grouped by binary node
     List<BinaryNode> binary;
-    // The four-wide nodes and the packs, written straight into the hierarchy's block: the packs
+    // The eight-wide nodes and the packs, written straight into the hierarchy's block: the packs
     // the splitting counted, and as many nodes as the binary tree can make.
     size_t packsNeeded = 0;
     Node* nodes = nullptr;
@@ -442,6 +484,16 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     return halfPacks[0] + halfPacks[1];
 }
 
+void ElementHierarchy::unusedSlots(Node& node, int from) {
+    for (int k = from; k < kWidth; ++k) {
+        for (int a = 0; a < 3; ++a) {
+            node.box[2 * a][k] = INFINITY;
+            node.box[2 * a + 1][k] = -INFINITY;
+        }
+        node.child[k] = kNoChild;
+    }
+}
+
 void ElementHierarchy::clear() {
     block_.free();
     nodes_ = nullptr;
@@ -454,10 +506,10 @@ void ElementHierarchy::clear() {
 void ElementHierarchy::place(Builder& builder) {
     // The gathering writes in one walk. The packs are as many as the splitting counted; the
     // nodes at most as many as the binary tree can make, after the packs so that no gap lies
-    // between what is written. Each inner binary node is covered by one four-wide node: a node of
-    // four children covers three, a node of fewer covers one or two and has only leaves for
-    // children, at least two of them. So there are at most (inner + leaves) / 3 nodes, and one
-    // for a lone leaf.
+    // between what is written. Each inner binary node is covered by one eight-wide node: a node
+    // of n children covers n - 1, and one of fewer than eight has only leaves for children, at
+    // least two of them. So each node stands for at least three inner nodes or leaves of its
+    // own: there are at most (inner + leaves) / 3 nodes, and one for a lone leaf.
     const size_t leaves = (builder.binary.size() + 1) / 2;
     const size_t inner = leaves - 1;
     const size_t nodeBound = std::max<size_t>(1, (inner + leaves + 2) / 3);
@@ -548,22 +600,12 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
             // One leaf: a root with one child.
             Node* node = builder.nodes;
             ++builder.nodeCount;
-            uint32_t count = 0;
-            const int32_t ref = leaf(builder, root, count);
-            for (int k = 0; k < 4; ++k) {
-                for (int a = 0; a < 3; ++a) {
-                    node->box[2 * a][k] = INFINITY;
-                    node->box[2 * a + 1][k] = -INFINITY;
-                }
-                node->child[k] = ~0;
-                node->count[k] = 0;
-            }
+            unusedSlots(*node, 0);
             for (int a = 0; a < 3; ++a) {
                 node->box[2 * a][0] = roundedFloat(root.lo[a] - pad_, true);
                 node->box[2 * a + 1][0] = roundedFloat(root.hi[a] + pad_, false);
             }
-            node->child[0] = ref;
-            node->count[0] = count;
+            node->child[0] = leaf(builder, root);
         }
         nodes_ = builder.nodes;
         packs_ = builder.packs;
@@ -576,7 +618,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
     }
 }
 
-int32_t ElementHierarchy::leaf(Builder& builder, const BinaryNode& node, uint32_t& count) {
+int32_t ElementHierarchy::leaf(Builder& builder, const BinaryNode& node) {
     const auto firstPack = static_cast<int32_t>(builder.packCount);
     size_t lanes = 0;
     Pack* pack = builder.packs + firstPack;
@@ -605,18 +647,20 @@ int32_t ElementHierarchy::leaf(Builder& builder, const BinaryNode& node, uint32_
             last.e2[c][j] = 0.0f;
         }
     }
-    count = static_cast<uint32_t>((lanes + 3) / 4);
+    const size_t count = (lanes + 3) / 4;
+    if (count == 0) return kNoChild;
+    pack[count - 1].element[0] |= kLastPack;
     builder.packCount += count;
     return ~firstPack;
 }
 
 int32_t ElementHierarchy::gather(Builder& builder, int32_t binary) {
-    // The children: the binary node's two, then the largest inner child opened until four.
-    int32_t kids[4];
+    // The children: the binary node's two, then the largest inner child opened until eight.
+    int32_t kids[kWidth];
     int n = 0;
     kids[n++] = builder.binary[static_cast<size_t>(binary)].left;
     kids[n++] = builder.binary[static_cast<size_t>(binary)].left + 1;
-    while (n < 4) {
+    while (n < kWidth) {
         int best = -1;
         double bestArea = -1.0;
         for (int k = 0; k < n; ++k) {
@@ -635,25 +679,16 @@ int32_t ElementHierarchy::gather(Builder& builder, int32_t binary) {
     }
     const auto index = static_cast<int32_t>(builder.nodeCount++);
     Node* node = builder.nodes + index;
-    for (int k = 0; k < 4; ++k) {
-        if (k >= n) {
-            for (int a = 0; a < 3; ++a) {
-                node->box[2 * a][k] = INFINITY;
-                node->box[2 * a + 1][k] = -INFINITY;
-            }
-            node->child[k] = ~0;
-            node->count[k] = 0;
-            continue;
-        }
+    unusedSlots(*node, n);
+    for (int k = 0; k < n; ++k) {
         const BinaryNode& kid = builder.binary[static_cast<size_t>(kids[k])];
-        uint32_t count = 0;
-        const int32_t ref = kid.left < 0 ? leaf(builder, kid, count) : gather(builder, kids[k]);
+        const int32_t ref = kid.left < 0 ? leaf(builder, kid) : gather(builder, kids[k]);
+        node->child[k] = ref;
+        if (ref == kNoChild) continue;
         for (int a = 0; a < 3; ++a) {
             node->box[2 * a][k] = roundedFloat(kid.lo[a] - pad_, true);
             node->box[2 * a + 1][k] = roundedFloat(kid.hi[a] + pad_, false);
         }
-        node->child[k] = ref;
-        node->count[k] = count;
     }
     return index;
 }
@@ -737,156 +772,19 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
 
     // The box tests run in single precision from that entry point: they then only see
     // distances and coordinates of the size of the object, whose rounding stays far below the
-    // pad around every box. Near and far sides of the child boxes by byte offset in a node.
-    float so[3];
-    float inv[3];
-    size_t nearSide[3];
+    // pad around every box.
+    WalkStart from{};
     for (int a = 0; a < 3; ++a) {
-        so[a] = static_cast<float>(o[a] + start * d[a]);
-        inv[a] = static_cast<float>(inverse[a]);
-        nearSide[a] = (2 * static_cast<size_t>(a) + (inv[a] >= 0.0f ? 0 : 1)) * sizeof(float[4]);
+        from.so[a] = static_cast<float>(o[a] + start * d[a]);
+        from.inv[a] = static_cast<float>(inverse[a]);
     }
-    const size_t nearX = nearSide[0];
-    const size_t nearY = nearSide[1];
-    const size_t nearZ = nearSide[2];
-    constexpr size_t kOther = sizeof(float[4]);
+    from.start = start;
+    // Boxes that end before the ray's origin are passed by.
+    from.behind = roundedFloat(-start, true);
     // The rounding margin of the element box test (see segmentReachesBox); the point tested
     // lies in the root box.
-    const double margin = 1e-12 * (maxAbs(origin) + rootScale_ + 100000.0);
-    // Boxes that end before the ray's origin are passed by.
-    const float behind = roundedFloat(-start, true);
-
-    int element = -1;
-    double nearestT = DBL_MAX;
-    float nearestF = INFINITY;  // nearestT from the entry point, rounded up
-    struct Entry {
-        int32_t ref;
-        uint32_t count;
-        float entry;
-    };
-    Entry stack[kStackSize];
-    int top = 0;
-    int32_t ref = 0;
-    uint32_t count = 0;
-#if defined(__SSE2__)
-    const __m128 ox = _mm_set1_ps(so[0]);
-    const __m128 oy = _mm_set1_ps(so[1]);
-    const __m128 oz = _mm_set1_ps(so[2]);
-    const __m128 ix = _mm_set1_ps(inv[0]);
-    const __m128 iy = _mm_set1_ps(inv[1]);
-    const __m128 iz = _mm_set1_ps(inv[2]);
-    const __m128 lower = _mm_set1_ps(behind);
-#endif
-    for (;;) {
-        if (ref >= 0) {
-            // Inner node: the children entered before the nearest hit, nearest first.
-            const Node& node = nodes_[static_cast<size_t>(ref)];
-            float entry[4];
-#if defined(__SSE2__)
-            const char* boxes = reinterpret_cast<const char*>(node.box);
-            auto side = [boxes](size_t offset) {
-                return _mm_load_ps(reinterpret_cast<const float*>(boxes + offset));
-            };
-            const __m128 nx = _mm_mul_ps(_mm_sub_ps(side(nearX), ox), ix);
-            const __m128 ny = _mm_mul_ps(_mm_sub_ps(side(nearY), oy), iy);
-            const __m128 nz = _mm_mul_ps(_mm_sub_ps(side(nearZ), oz), iz);
-            const __m128 fx = _mm_mul_ps(_mm_sub_ps(side(nearX ^ kOther), ox), ix);
-            const __m128 fy = _mm_mul_ps(_mm_sub_ps(side(nearY ^ kOther), oy), iy);
-            const __m128 fz = _mm_mul_ps(_mm_sub_ps(side(nearZ ^ kOther), oz), iz);
-            const __m128 tNear = _mm_max_ps(_mm_max_ps(nx, ny), _mm_max_ps(nz, lower));
-            const __m128 tFar =
-                _mm_min_ps(_mm_min_ps(fx, fy), _mm_min_ps(fz, _mm_set1_ps(nearestF)));
-            unsigned in = static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(tNear, tFar)));
-            _mm_storeu_ps(entry, tNear);
-#else
-            unsigned in = 0;
-            for (int k = 0; k < 4; ++k) {
-                float tNear = behind;
-                float tFar = nearestF;
-                for (int a = 0; a < 3; ++a) {
-                    const size_t nearRow = nearSide[a] / kOther;
-                    tNear = std::max(tNear, (node.box[nearRow][k] - so[a]) * inv[a]);
-                    tFar = std::min(tFar, (node.box[nearRow ^ 1][k] - so[a]) * inv[a]);
-                }
-                entry[k] = tNear;
-                if (tNear <= tFar) in |= 1u << k;
-            }
-#endif
-            if (in == 0) {
-                ref = -1;
-                count = 0;
-            } else {
-                int k = __builtin_ctz(in);
-                in &= in - 1;
-                if (in == 0) {
-                    ref = node.child[k];
-                    count = node.count[k];
-                    continue;
-                }
-                // Two to four children: all are stacked, sorted so that the nearest lies on
-                // top, and that one is taken.
-                const int base = top;
-                for (;;) {
-                    const Entry e{node.child[k], node.count[k], entry[k]};
-                    if (e.ref >= 0) {
-                        const char* line = reinterpret_cast<const char*>(nodes_ + e.ref);
-                        __builtin_prefetch(line);
-                        __builtin_prefetch(line + 64);
-                    } else {
-                        __builtin_prefetch(packs_ + ~e.ref);
-                    }
-                    int j = top++;
-                    for (; j > base && stack[j - 1].entry < e.entry; --j)
-                        stack[j] = stack[j - 1];
-                    stack[j] = e;
-                    if (in == 0) break;
-                    k = __builtin_ctz(in);
-                    in &= in - 1;
-                }
-                --top;
-                ref = stack[top].ref;
-                count = stack[top].count;
-                continue;
-            }
-        } else {
-            // Leaf: its triangles four at a time; each element is decided by its first fan
-            // triangle the ray meets.
-            const Pack* pack = packs_ + ~ref;
-            int32_t decided = -1;
-            for (uint32_t p = 0; p < count; ++p, ++pack) {
-                float t[4];
-                unsigned passed = testPack(*pack, of, df, t);
-                while (passed != 0) {
-                    const int k = __builtin_ctz(passed);
-                    passed &= passed - 1;
-                    const int32_t e = pack->element[k];
-                    if (e == decided) continue;
-                    decided = e;
-                    const double te = t[k];
-                    if (nearestT < 1000000.0 && te > nearestT) continue;
-                    if (!insideTriangleBox(*pack, k, origin, direction, te, margin)) {
-                        const Box3& box = boxes_[static_cast<size_t>(e)];
-                        if (!segmentHitsBox(box, origin, segmentEnd)) continue;
-                    }
-                    element = e;
-                    nearestT = te;
-                    nearestF = floatAbove(te - start);
-                }
-            }
-            ref = -1;
-            count = 0;
-        }
-        // The next stacked cell that the ray enters before the nearest hit.
-        for (;;) {
-            if (top == 0) {
-                if (element >= 0) tHit = nearestT;
-                return element;
-            }
-            const Entry& e = stack[--top];
-            if (e.entry > nearestF) continue;
-            ref = e.ref;
-            count = e.count;
-            break;
-        }
-    }
+    from.margin = 1e-12 * (maxAbs(origin) + rootScale_ + 100000.0);
+    if (wideWalkAllowed.load(std::memory_order_relaxed) && wideWalkAvailable())
+        return walkWide(from, origin, direction, segmentEnd, of, df, tHit);
+    return walk(from, origin, direction, segmentEnd, of, df, tHit);
 }
