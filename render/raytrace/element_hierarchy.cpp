@@ -28,6 +28,11 @@ constexpr int kMaxDepth = 64;
 // tasks (each subtree is copied into its parent's list once per level of tasks above it).
 constexpr int kParallelFrom = 8192;
 constexpr int kParallelDepth = 4;
+// Nodes of at least this many elements bin and share out their elements in chunks of kChunk,
+// each chunk a task of its own; the order they leave the elements in does not depend on the
+// number of threads.
+constexpr int32_t kChunkedFrom = 65536;
+constexpr int32_t kChunk = 16384;
 // Each eight-wide level stands for at least one binary level and pushes at most seven entries.
 constexpr int kStackSize = 7 * kMaxDepth + 8;
 
@@ -241,7 +246,8 @@ struct ElementHierarchy::Builder {
         float hi[3];
         int32_t element;
     };
-    List<Item> items;  // the elements, grouped by binary node
+    List<Item> items;      // the elements, grouped by binary node
+    List<Item> sharedOut;  // where chunked nodes share out their elements, as large as items
     List<BinaryNode> binary;
     // The eight-wide nodes and the packs, written straight into the hierarchy's block: the packs
     // the splitting counted, and as many nodes as the binary tree can make.
@@ -333,37 +339,68 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     }
     const Quad cLo = loadQuad(bounds.cLo);
     const Item* all = items.data();
-    auto put = [&](const Item& item, int set) {
+    auto put = [&](const Item& item, Bin(&into)[3][kBins], int(&tally)[3][kBins]) {
         const Quad l = loadQuad(item.lo);
         const Quad h = firstThree(loadQuad(item.hi));
         float offset[4];
         storeQuad(offset, subQuad(centreQuad(l, h), cLo));
         for (int a = 0; a < 3; ++a) {
             const int k = binOf(offset[a], scales[a]);
-            Bin& bin = bins[set][a][k];
+            Bin& bin = into[a][k];
             storeQuad(bin.lo, minQuad(loadQuad(bin.lo), l));
             storeQuad(bin.hi, maxQuad(loadQuad(bin.hi), h));
-            ++counts[set][a][k];
+            ++tally[a][k];
         }
     };
-    int32_t next = begin;
-    if (sets == 2) {
-        for (; next + 1 < end; next += 2) {
-            put(all[next], 0);
-            put(all[next + 1], 1);
-        }
-    }
-    for (; next < end; ++next)
-        put(all[next], 0);
-    if (sets == 2) {
+    // Bins of set `from` merged into set 0 (minima, maxima and counts: in any order the same).
+    auto merge = [&](const Bin(&from)[3][kBins], const int(&tally)[3][kBins]) {
         for (int a = 0; a < 3; ++a) {
             for (int k = 0; k < kBins; ++k) {
                 Bin& bin = bins[0][a][k];
-                storeQuad(bin.lo, minQuad(loadQuad(bin.lo), loadQuad(bins[1][a][k].lo)));
-                storeQuad(bin.hi, maxQuad(loadQuad(bin.hi), loadQuad(bins[1][a][k].hi)));
-                counts[0][a][k] += counts[1][a][k];
+                storeQuad(bin.lo, minQuad(loadQuad(bin.lo), loadQuad(from[a][k].lo)));
+                storeQuad(bin.hi, maxQuad(loadQuad(bin.hi), loadQuad(from[a][k].hi)));
+                counts[0][a][k] += tally[a][k];
             }
         }
+    };
+    const bool chunked = count >= kChunkedFrom;
+    // (64-bit loop counters: the taskloops' own are.)
+    const auto chunks = static_cast<uint64_t>((count + kChunk - 1) / kChunk);
+    if (chunked) {
+        struct ChunkBins {
+            Bin bins[3][kBins];
+            int counts[3][kBins];
+        };
+        std::vector<ChunkBins> parts(static_cast<size_t>(chunks));
+#pragma omp taskloop default(shared) grainsize(1)
+        for (uint64_t chunk = 0; chunk < chunks; ++chunk) {
+            const auto c = static_cast<int32_t>(chunk);
+            ChunkBins& part = parts[static_cast<size_t>(c)];
+            for (auto& axis : part.bins) {
+                for (Bin& bin : axis) {
+                    storeQuad(bin.lo, empty);
+                    storeQuad(bin.hi, inverted);
+                }
+            }
+            for (auto& axis : part.counts)
+                std::fill(std::begin(axis), std::end(axis), 0);
+            const int32_t stop = std::min(end, begin + (c + 1) * kChunk);
+            for (int32_t i = begin + c * kChunk; i < stop; ++i)
+                put(all[i], part.bins, part.counts);
+        }
+        for (const ChunkBins& part : parts)
+            merge(part.bins, part.counts);
+    } else {
+        int32_t next = begin;
+        if (sets == 2) {
+            for (; next + 1 < end; next += 2) {
+                put(all[next], bins[0], counts[0]);
+                put(all[next + 1], bins[1], counts[1]);
+            }
+        }
+        for (; next < end; ++next)
+            put(all[next], bins[0], counts[0]);
+        if (sets == 2) merge(bins[1], counts[1]);
     }
     double bestCost = DBL_MAX;
     int bestAxis = -1;
@@ -406,41 +443,107 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     if (bestAxis < 0 || (count <= kLeafElements && bestCost + area >= area * count))
         return leafPacks(begin, end);
 
-    // The elements of bins up to bestBin first, in the order a two-ended exchange gives; the
-    // halves' bounds gather on the way, each element seen once.
+    // The elements of bins up to bestBin first, in the order a two-ended exchange gives (chunked
+    // nodes keep the elements' order on each side); the halves' bounds gather on the way, each
+    // element seen once.
     const double scale = scales[bestAxis];
     const float lowest = bounds.cLo[bestAxis];
-    Quad sideLo[2] = {empty, empty};
-    Quad sideHi[2] = {inverted, inverted};
-    Quad sideCLo[2] = {empty, empty};
-    Quad sideCHi[2] = {inverted, inverted};
-    auto below = [&](const Item& item) {
+    struct Sides {
+        Quad lo[2];
+        Quad hi[2];
+        Quad cLo[2];
+        Quad cHi[2];
+    };
+    auto below = [&](const Item& item, Sides& sides) {
         const Quad l = loadQuad(item.lo);
         const Quad h = firstThree(loadQuad(item.hi));
         const Quad c = centreQuad(l, h);
         float centre[4];
         storeQuad(centre, c);
         const int side = binOf(centre[bestAxis] - lowest, scale) <= bestBin ? 0 : 1;
-        sideLo[side] = minQuad(sideLo[side], l);
-        sideHi[side] = maxQuad(sideHi[side], h);
-        sideCLo[side] = minQuad(sideCLo[side], c);
-        sideCHi[side] = maxQuad(sideCHi[side], c);
+        sides.lo[side] = minQuad(sides.lo[side], l);
+        sides.hi[side] = maxQuad(sides.hi[side], h);
+        sides.cLo[side] = minQuad(sides.cLo[side], c);
+        sides.cHi[side] = maxQuad(sides.cHi[side], c);
         return side == 0;
     };
-    Item* from = items.data() + begin;
-    Item* to = items.data() + end;
-    for (;;) {
-        while (from != to && below(*from))
-            ++from;
-        if (from == to) break;
-        --to;
-        while (from != to && !below(*to))
+    Sides sides{{empty, empty}, {inverted, inverted}, {empty, empty}, {inverted, inverted}};
+    int32_t cut = begin;
+    if (chunked) {
+        // Each chunk counts its lower elements, then writes both sides where the counts before
+        // it place them, and the elements come back in that order.
+        struct ChunkSides {
+            Sides sides;
+            int32_t lower = 0;
+            int32_t lowerAt = 0;
+            int32_t upperAt = 0;
+        };
+        std::vector<ChunkSides> parts(static_cast<size_t>(chunks));
+#pragma omp taskloop default(shared) grainsize(1)
+        for (uint64_t chunk = 0; chunk < chunks; ++chunk) {
+            const auto c = static_cast<int32_t>(chunk);
+            ChunkSides& part = parts[static_cast<size_t>(c)];
+            part.sides = {
+                {empty, empty}, {inverted, inverted}, {empty, empty}, {inverted, inverted}};
+            const int32_t stop = std::min(end, begin + (c + 1) * kChunk);
+            for (int32_t i = begin + c * kChunk; i < stop; ++i)
+                part.lower += below(all[i], part.sides) ? 1 : 0;
+        }
+        int32_t lowerTotal = 0;
+        for (const ChunkSides& part : parts)
+            lowerTotal += part.lower;
+        int32_t lowerAt = begin;
+        int32_t upperAt = begin + lowerTotal;
+        for (int32_t c = 0; c < static_cast<int32_t>(chunks); ++c) {
+            ChunkSides& part = parts[static_cast<size_t>(c)];
+            part.lowerAt = lowerAt;
+            part.upperAt = upperAt;
+            lowerAt += part.lower;
+            upperAt += std::min(kChunk, end - begin - c * kChunk) - part.lower;
+            for (int h = 0; h < 2; ++h) {
+                sides.lo[h] = minQuad(sides.lo[h], part.sides.lo[h]);
+                sides.hi[h] = maxQuad(sides.hi[h], part.sides.hi[h]);
+                sides.cLo[h] = minQuad(sides.cLo[h], part.sides.cLo[h]);
+                sides.cHi[h] = maxQuad(sides.cHi[h], part.sides.cHi[h]);
+            }
+        }
+        Item* out = sharedOut.data();
+#pragma omp taskloop default(shared) grainsize(1)
+        for (uint64_t chunk = 0; chunk < chunks; ++chunk) {
+            const auto c = static_cast<int32_t>(chunk);
+            const ChunkSides& part = parts[static_cast<size_t>(c)];
+            int32_t lowerTo = part.lowerAt;
+            int32_t upperTo = part.upperAt;
+            Sides unused{};
+            const int32_t stop = std::min(end, begin + (c + 1) * kChunk);
+            for (int32_t i = begin + c * kChunk; i < stop; ++i)
+                out[below(all[i], unused) ? lowerTo++ : upperTo++] = all[i];
+        }
+        Item* back = items.data();
+#pragma omp taskloop default(shared) grainsize(1)
+        for (uint64_t chunk = 0; chunk < chunks; ++chunk) {
+            const auto c = static_cast<int32_t>(chunk);
+            const int32_t from = begin + c * kChunk;
+            const int32_t stop = std::min(end, from + kChunk);
+            std::copy(out + from, out + stop, back + from);
+        }
+        cut = begin + lowerTotal;
+    } else {
+        Item* from = items.data() + begin;
+        Item* to = items.data() + end;
+        for (;;) {
+            while (from != to && below(*from, sides))
+                ++from;
+            if (from == to) break;
             --to;
-        if (from == to) break;
-        std::swap(*from, *to);
-        ++from;
+            while (from != to && !below(*to, sides))
+                --to;
+            if (from == to) break;
+            std::swap(*from, *to);
+            ++from;
+        }
+        cut = static_cast<int32_t>(from - items.data());
     }
-    const auto cut = static_cast<int32_t>(from - items.data());
     if (cut == begin || cut == end) return leafPacks(begin, end);
     const auto left = static_cast<int32_t>(tree.size());
     tree.push_back({{}, {}, begin, cut});
@@ -448,10 +551,10 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     tree[static_cast<size_t>(node)].left = left;
     Bounds halfBounds[2];
     for (int h = 0; h < 2; ++h) {
-        storeQuad(halfBounds[h].lo, firstThree(sideLo[h]));
-        storeQuad(halfBounds[h].hi, firstThree(sideHi[h]));
-        storeQuad(halfBounds[h].cLo, firstThree(sideCLo[h]));
-        storeQuad(halfBounds[h].cHi, firstThree(sideCHi[h]));
+        storeQuad(halfBounds[h].lo, firstThree(sides.lo[h]));
+        storeQuad(halfBounds[h].hi, firstThree(sides.hi[h]));
+        storeQuad(halfBounds[h].cLo, firstThree(sides.cLo[h]));
+        storeQuad(halfBounds[h].cHi, firstThree(sides.cHi[h]));
     }
     if (count < kParallelFrom || depth >= kParallelDepth || omp_get_num_threads() < 2) {
         const size_t low = split(tree, left, depth + 1, halfBounds[0]);
@@ -533,6 +636,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
     Builder builder{boxes, first, triangles, {}, {}, {}, {}};
     try {
         builder.items.reserve(static_cast<size_t>(n));
+        if (n >= kChunkedFrom) builder.sharedOut.resize(static_cast<size_t>(n));
         // The items and the root's bounds in one pass; a box that is not in single precision
         // is widened to the floats around it.
         Builder::Bounds rootBounds;

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <random>
 #include <vector>
+
+#include <omp.h>
 
 #include "geometry/ray_triangle.h"
 #include "platform/memory_block.h"
@@ -376,6 +379,44 @@ TEST(ElementHierarchyTest, EveryWalkFindsTheBruteForceNearestOnAwkwardMeshes) {
         }
         ElementHierarchy::allowWideWalk(true);
         EXPECT_GT(hits, 100);
+    }
+}
+
+}  // namespace element_hierarchy_test
+
+namespace element_hierarchy_test {
+
+// Large nodes bin and share out their elements in chunks, as tasks: built on one thread or on
+// several, the hierarchy is the same, node for node and pack for pack.
+TEST(ElementHierarchyTest, OneAndSeveralThreadsBuildTheSameHierarchy) {
+    std::mt19937 rng(11);
+    const Soup soup = randomSoup(rng, 150000, 0.3);
+    auto build = [&](int threads, ElementHierarchy& hierarchy) {
+        const int saved = omp_get_max_threads();
+        omp_set_num_threads(threads);
+        hierarchy.build(soup.boxes, soup.first, soup.triangles);
+        omp_set_num_threads(saved);
+    };
+    ElementHierarchy one;
+    ElementHierarchy several;
+    build(1, one);
+    build(4, several);
+    ASSERT_FALSE(one.empty());
+    const auto packsOne = one.packBytes();
+    const auto packsSeveral = several.packBytes();
+    ASSERT_EQ(packsOne.size(), packsSeveral.size());
+    EXPECT_TRUE(std::equal(packsOne.begin(), packsOne.end(), packsSeveral.begin()));
+    // A node's boxes and children; the rest of its cache lines is never written.
+    constexpr size_t kNodeBytes = 256;
+    constexpr size_t kWritten = 6 * 8 * sizeof(float) + 8 * sizeof(int32_t);
+    const auto nodesOne = one.nodeBytes();
+    const auto nodesSeveral = several.nodeBytes();
+    ASSERT_EQ(nodesOne.size(), nodesSeveral.size());
+    ASSERT_EQ(nodesOne.size() % kNodeBytes, 0u);
+    for (size_t at = 0; at < nodesOne.size(); at += kNodeBytes) {
+        ASSERT_TRUE(std::equal(nodesOne.begin() + at, nodesOne.begin() + at + kWritten,
+                               nodesSeveral.begin() + at))
+            << "node " << at / kNodeBytes;
     }
 }
 
