@@ -246,7 +246,14 @@ struct ElementHierarchy::Builder {
         float hi[3];
         int32_t element;
     };
-    List<Item> items;      // the elements, grouped by binary node
+    List<Item> items;  // the elements, grouped by binary node
+    // A leaf's elements [begin, end) of items and its first pack.
+    struct Leaf {
+        int32_t begin;
+        int32_t end;
+        int32_t firstPack;
+    };
+    List<Leaf> leaves;
     List<Item> sharedOut;  // where chunked nodes share out their elements, as large as items
     List<BinaryNode> binary;
     // The eight-wide nodes and the packs, written straight into the hierarchy's block: the packs
@@ -268,14 +275,15 @@ struct ElementHierarchy::Builder {
     // Splits node of `binary` (the whole tree, or a subtree's own list whose node 0 stands for
     // the subtree's root) and its children down to the leaves; the packs its leaves will fill.
     size_t split(List<BinaryNode>& tree, int32_t node, int depth, const Bounds& bounds);
-    // The packs a leaf of elements [begin, end) fills: its triangles in fours, the last started.
-    size_t leafPacks(int32_t begin, int32_t end) const {
+    // The packs a leaf fills: its triangles in fours, the last started; kept in the leaf.
+    size_t leafPacks(BinaryNode& leaf) const {
         size_t lanes = 0;
-        for (int32_t i = begin; i < end; ++i) {
+        for (int32_t i = leaf.begin; i < leaf.end; ++i) {
             const auto e = static_cast<size_t>(items[static_cast<size_t>(i)].element);
             lanes += static_cast<size_t>(first[e + 1] - first[e]);
         }
-        return (lanes + 3) / 4;
+        leaf.packs = static_cast<uint32_t>((lanes + 3) / 4);
+        return leaf.packs;
     }
     // The subtree under child (already in binary) built as a task into a list of its own, then
     // appended: the tree's shape does not depend on which thread built what.
@@ -307,7 +315,8 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         tree[static_cast<size_t>(node)].hi[a] = bounds.hi[a];
     }
     const int32_t count = end - begin;
-    if (count <= kSmallLeaf || depth >= kMaxDepth) return leafPacks(begin, end);
+    if (count <= kSmallLeaf || depth >= kMaxDepth)
+        return leafPacks(tree[static_cast<size_t>(node)]);
 
     // Binned surface-area split over the element centres: the boxes go into the bins of all
     // three axes in one pass over the elements.
@@ -441,7 +450,7 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     }
     const double area = halfArea(bounds.lo, bounds.hi);
     if (bestAxis < 0 || (count <= kLeafElements && bestCost + area >= area * count))
-        return leafPacks(begin, end);
+        return leafPacks(tree[static_cast<size_t>(node)]);
 
     // The elements of bins up to bestBin first, in the order a two-ended exchange gives (chunked
     // nodes keep the elements' order on each side); the halves' bounds gather on the way, each
@@ -544,7 +553,7 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         }
         cut = static_cast<int32_t>(from - items.data());
     }
-    if (cut == begin || cut == end) return leafPacks(begin, end);
+    if (cut == begin || cut == end) return leafPacks(tree[static_cast<size_t>(node)]);
     const auto left = static_cast<int32_t>(tree.size());
     tree.push_back({{}, {}, begin, cut});
     tree.push_back({{}, {}, cut, end});
@@ -635,33 +644,55 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
     if (n == 0 || first.size() < boxes.size() + 1) return;
     Builder builder{boxes, first, triangles, {}, {}, {}, {}};
     try {
-        builder.items.reserve(static_cast<size_t>(n));
         if (n >= kChunkedFrom) builder.sharedOut.resize(static_cast<size_t>(n));
-        // The items and the root's bounds in one pass; a box that is not in single precision
-        // is widened to the floats around it.
+        // The items and the root's bounds in one pass, in chunks (their bounds merged in
+        // order); a box that is not in single precision is widened to the floats around it.
+        builder.items.resize(static_cast<size_t>(n));
+        const auto chunks = static_cast<int64_t>((n + kChunk - 1) / kChunk);
+        std::vector<Builder::Bounds> parts(static_cast<size_t>(chunks));
+#pragma omp parallel for schedule(dynamic, 1) if (n >= kChunkedFrom)
+        for (int64_t chunk = 0; chunk < chunks; ++chunk) {
+            Builder::Bounds& part = parts[static_cast<size_t>(chunk)];
+            Quad lo = loadQuad(part.lo);
+            Quad hi = loadQuad(part.hi);
+            Quad cLo = loadQuad(part.cLo);
+            Quad cHi = loadQuad(part.cHi);
+            const auto from = static_cast<int32_t>(chunk * kChunk);
+            const int32_t stop = std::min(n, from + kChunk);
+            for (int32_t e = from; e < stop; ++e) {
+                const Box3& b = boxes[static_cast<size_t>(e)];
+                Builder::Item& item = builder.items[static_cast<size_t>(e)];
+                item.lo[0] = roundedFloat(b.xMin, true);
+                item.lo[1] = roundedFloat(b.yMin, true);
+                item.lo[2] = roundedFloat(b.zMin, true);
+                item.lo[3] = 0.0f;
+                item.hi[0] = roundedFloat(b.xMax, false);
+                item.hi[1] = roundedFloat(b.yMax, false);
+                item.hi[2] = roundedFloat(b.zMax, false);
+                item.element = e;
+                const Quad l = loadQuad(item.lo);
+                const Quad h = firstThree(loadQuad(item.hi));
+                const Quad c = centreQuad(l, h);
+                lo = minQuad(lo, l);
+                hi = maxQuad(hi, h);
+                cLo = minQuad(cLo, c);
+                cHi = maxQuad(cHi, c);
+            }
+            storeQuad(part.lo, lo);
+            storeQuad(part.hi, hi);
+            storeQuad(part.cLo, cLo);
+            storeQuad(part.cHi, cHi);
+        }
         Builder::Bounds rootBounds;
         Quad lo = loadQuad(rootBounds.lo);
         Quad hi = loadQuad(rootBounds.hi);
         Quad cLo = loadQuad(rootBounds.cLo);
         Quad cHi = loadQuad(rootBounds.cHi);
-        for (int32_t e = 0; e < n; ++e) {
-            const Box3& b = boxes[static_cast<size_t>(e)];
-            Builder::Item& item = builder.items.emplace_back();
-            item.lo[0] = roundedFloat(b.xMin, true);
-            item.lo[1] = roundedFloat(b.yMin, true);
-            item.lo[2] = roundedFloat(b.zMin, true);
-            item.lo[3] = 0.0f;
-            item.hi[0] = roundedFloat(b.xMax, false);
-            item.hi[1] = roundedFloat(b.yMax, false);
-            item.hi[2] = roundedFloat(b.zMax, false);
-            item.element = e;
-            const Quad l = loadQuad(item.lo);
-            const Quad h = firstThree(loadQuad(item.hi));
-            const Quad c = centreQuad(l, h);
-            lo = minQuad(lo, l);
-            hi = maxQuad(hi, h);
-            cLo = minQuad(cLo, c);
-            cHi = maxQuad(cHi, c);
+        for (const Builder::Bounds& part : parts) {
+            lo = minQuad(lo, loadQuad(part.lo));
+            hi = maxQuad(hi, loadQuad(part.hi));
+            cLo = minQuad(cLo, loadQuad(part.cLo));
+            cHi = maxQuad(cHi, loadQuad(part.cHi));
         }
         storeQuad(rootBounds.lo, firstThree(lo));
         storeQuad(rootBounds.hi, firstThree(hi));
@@ -698,6 +729,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
             rootHi_[a] = root.hi[a] + 2.0 * pad_;
         }
         place(builder);
+        builder.leaves.reserve((builder.binary.size() + 1) / 2);
         if (root.left >= 0) {
             gather(builder, 0);
         } else {
@@ -711,6 +743,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
             }
             node->child[0] = leaf(builder, root);
         }
+        writeLeaves(builder);
         nodes_ = builder.nodes;
         packs_ = builder.packs;
         nodeCount_ = builder.nodeCount;
@@ -723,39 +756,51 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
 }
 
 int32_t ElementHierarchy::leaf(Builder& builder, const BinaryNode& node) {
-    const auto firstPack = static_cast<int32_t>(builder.packCount);
-    size_t lanes = 0;
-    Pack* pack = builder.packs + firstPack;
-    for (int32_t i = node.begin; i < node.end; ++i) {
-        const int32_t e = builder.items[static_cast<size_t>(i)].element;
-        const int32_t from = builder.first[static_cast<size_t>(e)];
-        const int32_t to = builder.first[static_cast<size_t>(e) + 1];
-        for (int32_t k = from; k < to; ++k, ++lanes) {
-            const Triangle& tri = builder.triangles[static_cast<size_t>(k)];
-            const size_t j = lanes % 4;
-            pack[lanes / 4].element[j] = e;
-            for (int c = 0; c < 3; ++c) {
-                pack[lanes / 4].a[c][j] = tri.a[c];
-                pack[lanes / 4].e1[c][j] = tri.e1[c];
-                pack[lanes / 4].e2[c][j] = tri.e2[c];
-            }
-        }
-    }
-    // The rest of the last pack: no element, and zeros that no ray meets.
-    for (size_t j = lanes % 4; j != 0 && j < 4; ++j) {
-        Pack& last = pack[lanes / 4];
-        last.element[j] = -1;
-        for (int c = 0; c < 3; ++c) {
-            last.a[c][j] = 0.0f;
-            last.e1[c][j] = 0.0f;
-            last.e2[c][j] = 0.0f;
-        }
-    }
-    const size_t count = (lanes + 3) / 4;
+    // The packs are written once every leaf has its place (see writeLeaves).
+    const size_t count = node.packs;
     if (count == 0) return kNoChild;
-    pack[count - 1].element[0] |= kLastPack;
+    const auto firstPack = static_cast<int32_t>(builder.packCount);
+    builder.leaves.push_back({node.begin, node.end, firstPack});
     builder.packCount += count;
     return ~firstPack;
+}
+
+void ElementHierarchy::writeLeaves(const Builder& builder) {
+    auto write = [&builder](const Builder::Leaf& leaf) {
+        size_t lanes = 0;
+        Pack* pack = builder.packs + leaf.firstPack;
+        for (int32_t i = leaf.begin; i < leaf.end; ++i) {
+            const int32_t e = builder.items[static_cast<size_t>(i)].element;
+            const int32_t from = builder.first[static_cast<size_t>(e)];
+            const int32_t to = builder.first[static_cast<size_t>(e) + 1];
+            for (int32_t k = from; k < to; ++k, ++lanes) {
+                const Triangle& tri = builder.triangles[static_cast<size_t>(k)];
+                const size_t j = lanes % 4;
+                pack[lanes / 4].element[j] = e;
+                for (int c = 0; c < 3; ++c) {
+                    pack[lanes / 4].a[c][j] = tri.a[c];
+                    pack[lanes / 4].e1[c][j] = tri.e1[c];
+                    pack[lanes / 4].e2[c][j] = tri.e2[c];
+                }
+            }
+        }
+        // The rest of the last pack: no element, and zeros that no ray meets.
+        for (size_t j = lanes % 4; j != 0 && j < 4; ++j) {
+            Pack& last = pack[lanes / 4];
+            last.element[j] = -1;
+            for (int c = 0; c < 3; ++c) {
+                last.a[c][j] = 0.0f;
+                last.e1[c][j] = 0.0f;
+                last.e2[c][j] = 0.0f;
+            }
+        }
+        pack[(lanes + 3) / 4 - 1].element[0] |= kLastPack;
+    };
+    // Each leaf has its own packs, so large meshes write them on every thread.
+    const auto count = static_cast<int64_t>(builder.leaves.size());
+#pragma omp parallel for schedule(dynamic, 256) if (count >= kParallelFrom / kSmallLeaf)
+    for (int64_t i = 0; i < count; ++i)
+        write(builder.leaves[static_cast<size_t>(i)]);
 }
 
 int32_t ElementHierarchy::gather(Builder& builder, int32_t binary) {

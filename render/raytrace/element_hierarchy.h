@@ -85,7 +85,8 @@ class ElementHierarchy {
         float hi[3];
         int32_t begin;  // elements [begin, end) of the build order
         int32_t end;
-        int32_t left = -1;  // the children, side by side; -1 for a leaf
+        int32_t left = -1;   // the children, side by side; -1 for a leaf
+        uint32_t packs = 0;  // a leaf's packs
     };
     struct Builder;
 
@@ -116,8 +117,10 @@ class ElementHierarchy {
     static void unusedSlots(Node& node, int from);
     // The eight-wide node over the children of a binary node, with its subtree; its index.
     int32_t gather(Builder& builder, int32_t binary);
-    // The packs of a binary leaf's triangles; the leaf's reference, kNoChild when it has none.
+    // The place of the packs of a binary leaf's triangles; the leaf's reference, kNoChild when
+    // it has none. writeLeaves then fills the packs of every leaf placed.
     int32_t leaf(Builder& builder, const BinaryNode& node);
+    static void writeLeaves(const Builder& builder);
     // The block for the packs the builder counted and as many nodes as the binary tree can make;
     // the builder then writes into it.
     void place(Builder& builder);
