@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include <omp.h>
@@ -45,11 +47,18 @@ double halfArea(const T lo[3], const T hi[3]) {
     return dx * dy + dy * dz + dz * dx;
 }
 
-// The float at or above x (at or below for down).
-float roundedFloat(double x, bool down) {
+// The float at or above x (at or below for down). Each cast takes one, so the neighbouring
+// float comes from the bits rather than from a library call.
+inline float roundedFloat(double x, bool down) {
     const float f = static_cast<float>(x);
     if (down ? static_cast<double>(f) > x : static_cast<double>(f) < x) {
-        return std::nextafter(f, down ? -INFINITY : INFINITY);
+        if (f == 0.0f) {
+            const float tiny = std::numeric_limits<float>::denorm_min();
+            return down ? -tiny : tiny;
+        }
+        // Away from zero one step up in magnitude, towards it one down.
+        const auto bits = std::bit_cast<uint32_t>(f);
+        return std::bit_cast<float>((f > 0.0f) != down ? bits + 1u : bits - 1u);
     }
     return f;
 }
