@@ -251,6 +251,9 @@ struct ElementHierarchy::Builder {
     // is lost), moved with the element as the nodes group them, so that each split reads its
     // elements in one run. lo[3] is zero; hi's fourth lane holds the element.
     struct alignas(16) Item {
+        // Lists of items are sized before they are written, on several threads: sizing them
+        // leaves their memory as it is instead of clearing it on one.
+        Item() {}  // (= default would clear)
         float lo[4];
         float hi[3];
         int32_t element;
