@@ -368,7 +368,9 @@ TEST(ElementHierarchyTest, EveryWalkFindsTheBruteForceNearestOnAwkwardMeshes) {
                 double t = 0.0;
                 const int found = hierarchy.nearest(origin, direction, end, o, d, t);
                 ASSERT_EQ(found >= 0, expected >= 0) << "ray " << r << (wide ? ", wide walk" : "");
-                if (first != -2) EXPECT_EQ(found, first) << "ray " << r << ": the walks differ";
+                if (first != -2) {
+                    EXPECT_EQ(found, first) << "ray " << r << ": the walks differ";
+                }
                 first = found;
                 if (found < 0) continue;
                 // Of two elements at the same distance either may be kept.
