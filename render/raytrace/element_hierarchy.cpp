@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include <omp.h>
@@ -11,7 +13,7 @@
 #include "geometry/ray_triangle.h"
 #include "scene/dag_node.h"
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -28,8 +30,13 @@ constexpr int kMaxDepth = 64;
 // tasks (each subtree is copied into its parent's list once per level of tasks above it).
 constexpr int kParallelFrom = 8192;
 constexpr int kParallelDepth = 4;
-// Each four-wide level stands for at least one binary level and pushes at most three entries.
-constexpr int kStackSize = 3 * kMaxDepth + 4;
+// Nodes of at least this many elements bin and share out their elements in chunks of kChunk,
+// each chunk a task of its own; the order they leave the elements in does not depend on the
+// number of threads.
+constexpr int32_t kChunkedFrom = 65536;
+constexpr int32_t kChunk = 16384;
+// Each eight-wide level stands for at least one binary level and pushes at most seven entries.
+constexpr int kStackSize = 7 * kMaxDepth + 8;
 
 // In double precision, whether the corners are floats or doubles.
 template <class T>
@@ -40,11 +47,18 @@ double halfArea(const T lo[3], const T hi[3]) {
     return dx * dy + dy * dz + dz * dx;
 }
 
-// The float at or above x (at or below for down).
-float roundedFloat(double x, bool down) {
+// The float at or above x (at or below for down). Each cast takes one, so the neighbouring
+// float comes from the bits rather than from a library call.
+inline float roundedFloat(double x, bool down) {
     const float f = static_cast<float>(x);
     if (down ? static_cast<double>(f) > x : static_cast<double>(f) < x) {
-        return std::nextafter(f, down ? -INFINITY : INFINITY);
+        if (f == 0.0f) {
+            const float tiny = std::numeric_limits<float>::denorm_min();
+            return down ? -tiny : tiny;
+        }
+        // Away from zero one step up in magnitude, towards it one down.
+        const auto bits = std::bit_cast<uint32_t>(f);
+        return std::bit_cast<float>((f > 0.0f) != down ? bits + 1u : bits - 1u);
     }
     return f;
 }
@@ -98,6 +112,48 @@ bool ElementHierarchy::insideTriangleBox(const Pack& pack, int k, const Vector3&
     }
     return true;
 }
+
+// The walk, once for the vector unit the build targets and once for AVX2 where the compiler
+// can target it, chosen by the processor at the first cast.
+#define FF_WALK_NAME walk
+#define FF_WALK_TARGET
+#include "render/raytrace/element_hierarchy_walk.inc"
+#undef FF_WALK_NAME
+#undef FF_WALK_TARGET
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define FF_WALK_HAS_WIDE 1
+#define FF_WALK_NAME walkWide
+#define FF_WALK_TARGET __attribute__((target("avx2")))
+#define FF_WALK_AVX2 1
+#include "render/raytrace/element_hierarchy_walk.inc"
+#undef FF_WALK_NAME
+#undef FF_WALK_TARGET
+#undef FF_WALK_AVX2
+#else
+int ElementHierarchy::walkWide(const WalkStart& from, const Vector3& origin,
+                               const Vector3& direction, const Vector3& segmentEnd,
+                               const float o[3], const float d[3], double& t) const {
+    return walk(from, origin, direction, segmentEnd, o, d, t);
+}
+#endif
+
+namespace {
+std::atomic<bool> wideWalkAllowed{true};
+}  // namespace
+
+void ElementHierarchy::allowWideWalk(bool allowed) {
+    wideWalkAllowed.store(allowed, std::memory_order_relaxed);
+}
+
+bool ElementHierarchy::wideWalkAvailable() {
+#if defined(FF_WALK_HAS_WIDE)
+    static const bool available = __builtin_cpu_supports("avx2") != 0;
+    return available;
+#else
+    return false;
+#endif
+}
+#undef FF_WALK_HAS_WIDE
 
 namespace {
 
@@ -195,13 +251,24 @@ struct ElementHierarchy::Builder {
     // is lost), moved with the element as the nodes group them, so that each split reads its
     // elements in one run. lo[3] is zero; hi's fourth lane holds the element.
     struct alignas(16) Item {
+        // Lists of items are sized before they are written, on several threads: sizing them
+        // leaves their memory as it is instead of clearing it on one.
+        Item() {}  // (= default would clear)
         float lo[4];
         float hi[3];
         int32_t element;
     };
     List<Item> items;  // the elements, grouped by binary node
+    // A leaf's elements [begin, end) of items and its first pack.
+    struct Leaf {
+        int32_t begin;
+        int32_t end;
+        int32_t firstPack;
+    };
+    List<Leaf> leaves;
+    List<Item> sharedOut;  // where chunked nodes share out their elements, as large as items
     List<BinaryNode> binary;
-    // The four-wide nodes and the packs, written straight into the hierarchy's block: the packs
+    // The eight-wide nodes and the packs, written straight into the hierarchy's block: the packs
     // the splitting counted, and as many nodes as the binary tree can make.
     size_t packsNeeded = 0;
     Node* nodes = nullptr;
@@ -220,14 +287,15 @@ struct ElementHierarchy::Builder {
     // Splits node of `binary` (the whole tree, or a subtree's own list whose node 0 stands for
     // the subtree's root) and its children down to the leaves; the packs its leaves will fill.
     size_t split(List<BinaryNode>& tree, int32_t node, int depth, const Bounds& bounds);
-    // The packs a leaf of elements [begin, end) fills: its triangles in fours, the last started.
-    size_t leafPacks(int32_t begin, int32_t end) const {
+    // The packs a leaf fills: its triangles in fours, the last started; kept in the leaf.
+    size_t leafPacks(BinaryNode& leaf) const {
         size_t lanes = 0;
-        for (int32_t i = begin; i < end; ++i) {
+        for (int32_t i = leaf.begin; i < leaf.end; ++i) {
             const auto e = static_cast<size_t>(items[static_cast<size_t>(i)].element);
             lanes += static_cast<size_t>(first[e + 1] - first[e]);
         }
-        return (lanes + 3) / 4;
+        leaf.packs = static_cast<uint32_t>((lanes + 3) / 4);
+        return leaf.packs;
     }
     // The subtree under child (already in binary) built as a task into a list of its own, then
     // appended: the tree's shape does not depend on which thread built what.
@@ -259,7 +327,8 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         tree[static_cast<size_t>(node)].hi[a] = bounds.hi[a];
     }
     const int32_t count = end - begin;
-    if (count <= kSmallLeaf || depth >= kMaxDepth) return leafPacks(begin, end);
+    if (count <= kSmallLeaf || depth >= kMaxDepth)
+        return leafPacks(tree[static_cast<size_t>(node)]);
 
     // Binned surface-area split over the element centres: the boxes go into the bins of all
     // three axes in one pass over the elements.
@@ -291,37 +360,68 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     }
     const Quad cLo = loadQuad(bounds.cLo);
     const Item* all = items.data();
-    auto put = [&](const Item& item, int set) {
+    auto put = [&](const Item& item, Bin(&into)[3][kBins], int(&tally)[3][kBins]) {
         const Quad l = loadQuad(item.lo);
         const Quad h = firstThree(loadQuad(item.hi));
         float offset[4];
         storeQuad(offset, subQuad(centreQuad(l, h), cLo));
         for (int a = 0; a < 3; ++a) {
             const int k = binOf(offset[a], scales[a]);
-            Bin& bin = bins[set][a][k];
+            Bin& bin = into[a][k];
             storeQuad(bin.lo, minQuad(loadQuad(bin.lo), l));
             storeQuad(bin.hi, maxQuad(loadQuad(bin.hi), h));
-            ++counts[set][a][k];
+            ++tally[a][k];
         }
     };
-    int32_t next = begin;
-    if (sets == 2) {
-        for (; next + 1 < end; next += 2) {
-            put(all[next], 0);
-            put(all[next + 1], 1);
-        }
-    }
-    for (; next < end; ++next)
-        put(all[next], 0);
-    if (sets == 2) {
+    // Bins of set `from` merged into set 0 (minima, maxima and counts: in any order the same).
+    auto merge = [&](const Bin(&from)[3][kBins], const int(&tally)[3][kBins]) {
         for (int a = 0; a < 3; ++a) {
             for (int k = 0; k < kBins; ++k) {
                 Bin& bin = bins[0][a][k];
-                storeQuad(bin.lo, minQuad(loadQuad(bin.lo), loadQuad(bins[1][a][k].lo)));
-                storeQuad(bin.hi, maxQuad(loadQuad(bin.hi), loadQuad(bins[1][a][k].hi)));
-                counts[0][a][k] += counts[1][a][k];
+                storeQuad(bin.lo, minQuad(loadQuad(bin.lo), loadQuad(from[a][k].lo)));
+                storeQuad(bin.hi, maxQuad(loadQuad(bin.hi), loadQuad(from[a][k].hi)));
+                counts[0][a][k] += tally[a][k];
             }
         }
+    };
+    const bool chunked = count >= kChunkedFrom;
+    // (64-bit loop counters: the taskloops' own are.)
+    const auto chunks = static_cast<uint64_t>((count + kChunk - 1) / kChunk);
+    if (chunked) {
+        struct ChunkBins {
+            Bin bins[3][kBins];
+            int counts[3][kBins];
+        };
+        std::vector<ChunkBins> parts(static_cast<size_t>(chunks));
+#pragma omp taskloop default(shared) grainsize(1)
+        for (uint64_t chunk = 0; chunk < chunks; ++chunk) {
+            const auto c = static_cast<int32_t>(chunk);
+            ChunkBins& part = parts[static_cast<size_t>(c)];
+            for (auto& axis : part.bins) {
+                for (Bin& bin : axis) {
+                    storeQuad(bin.lo, empty);
+                    storeQuad(bin.hi, inverted);
+                }
+            }
+            for (auto& axis : part.counts)
+                std::fill(std::begin(axis), std::end(axis), 0);
+            const int32_t stop = std::min(end, begin + (c + 1) * kChunk);
+            for (int32_t i = begin + c * kChunk; i < stop; ++i)
+                put(all[i], part.bins, part.counts);
+        }
+        for (const ChunkBins& part : parts)
+            merge(part.bins, part.counts);
+    } else {
+        int32_t next = begin;
+        if (sets == 2) {
+            for (; next + 1 < end; next += 2) {
+                put(all[next], bins[0], counts[0]);
+                put(all[next + 1], bins[1], counts[1]);
+            }
+        }
+        for (; next < end; ++next)
+            put(all[next], bins[0], counts[0]);
+        if (sets == 2) merge(bins[1], counts[1]);
     }
     double bestCost = DBL_MAX;
     int bestAxis = -1;
@@ -362,54 +462,120 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     }
     const double area = halfArea(bounds.lo, bounds.hi);
     if (bestAxis < 0 || (count <= kLeafElements && bestCost + area >= area * count))
-        return leafPacks(begin, end);
+        return leafPacks(tree[static_cast<size_t>(node)]);
 
-    // The elements of bins up to bestBin first, in the order a two-ended exchange gives; the
-    // halves' bounds gather on the way, each element seen once.
+    // The elements of bins up to bestBin first, in the order a two-ended exchange gives (chunked
+    // nodes keep the elements' order on each side); the halves' bounds gather on the way, each
+    // element seen once.
     const double scale = scales[bestAxis];
     const float lowest = bounds.cLo[bestAxis];
-    Quad sideLo[2] = {empty, empty};
-    Quad sideHi[2] = {inverted, inverted};
-    Quad sideCLo[2] = {empty, empty};
-    Quad sideCHi[2] = {inverted, inverted};
-    auto below = [&](const Item& item) {
+    struct Sides {
+        Quad lo[2];
+        Quad hi[2];
+        Quad cLo[2];
+        Quad cHi[2];
+    };
+    auto below = [&](const Item& item, Sides& sides) {
         const Quad l = loadQuad(item.lo);
         const Quad h = firstThree(loadQuad(item.hi));
         const Quad c = centreQuad(l, h);
         float centre[4];
         storeQuad(centre, c);
         const int side = binOf(centre[bestAxis] - lowest, scale) <= bestBin ? 0 : 1;
-        sideLo[side] = minQuad(sideLo[side], l);
-        sideHi[side] = maxQuad(sideHi[side], h);
-        sideCLo[side] = minQuad(sideCLo[side], c);
-        sideCHi[side] = maxQuad(sideCHi[side], c);
+        sides.lo[side] = minQuad(sides.lo[side], l);
+        sides.hi[side] = maxQuad(sides.hi[side], h);
+        sides.cLo[side] = minQuad(sides.cLo[side], c);
+        sides.cHi[side] = maxQuad(sides.cHi[side], c);
         return side == 0;
     };
-    Item* from = items.data() + begin;
-    Item* to = items.data() + end;
-    for (;;) {
-        while (from != to && below(*from))
-            ++from;
-        if (from == to) break;
-        --to;
-        while (from != to && !below(*to))
+    Sides sides{{empty, empty}, {inverted, inverted}, {empty, empty}, {inverted, inverted}};
+    int32_t cut = begin;
+    if (chunked) {
+        // Each chunk counts its lower elements, then writes both sides where the counts before
+        // it place them, and the elements come back in that order.
+        struct ChunkSides {
+            Sides sides;
+            int32_t lower = 0;
+            int32_t lowerAt = 0;
+            int32_t upperAt = 0;
+        };
+        std::vector<ChunkSides> parts(static_cast<size_t>(chunks));
+#pragma omp taskloop default(shared) grainsize(1)
+        for (uint64_t chunk = 0; chunk < chunks; ++chunk) {
+            const auto c = static_cast<int32_t>(chunk);
+            ChunkSides& part = parts[static_cast<size_t>(c)];
+            part.sides = {
+                {empty, empty}, {inverted, inverted}, {empty, empty}, {inverted, inverted}};
+            const int32_t stop = std::min(end, begin + (c + 1) * kChunk);
+            for (int32_t i = begin + c * kChunk; i < stop; ++i)
+                part.lower += below(all[i], part.sides) ? 1 : 0;
+        }
+        int32_t lowerTotal = 0;
+        for (const ChunkSides& part : parts)
+            lowerTotal += part.lower;
+        int32_t lowerAt = begin;
+        int32_t upperAt = begin + lowerTotal;
+        for (int32_t c = 0; c < static_cast<int32_t>(chunks); ++c) {
+            ChunkSides& part = parts[static_cast<size_t>(c)];
+            part.lowerAt = lowerAt;
+            part.upperAt = upperAt;
+            lowerAt += part.lower;
+            upperAt += std::min(kChunk, end - begin - c * kChunk) - part.lower;
+            for (int h = 0; h < 2; ++h) {
+                sides.lo[h] = minQuad(sides.lo[h], part.sides.lo[h]);
+                sides.hi[h] = maxQuad(sides.hi[h], part.sides.hi[h]);
+                sides.cLo[h] = minQuad(sides.cLo[h], part.sides.cLo[h]);
+                sides.cHi[h] = maxQuad(sides.cHi[h], part.sides.cHi[h]);
+            }
+        }
+        Item* out = sharedOut.data();
+#pragma omp taskloop default(shared) grainsize(1)
+        for (uint64_t chunk = 0; chunk < chunks; ++chunk) {
+            const auto c = static_cast<int32_t>(chunk);
+            const ChunkSides& part = parts[static_cast<size_t>(c)];
+            int32_t lowerTo = part.lowerAt;
+            int32_t upperTo = part.upperAt;
+            Sides unused{};
+            const int32_t stop = std::min(end, begin + (c + 1) * kChunk);
+            for (int32_t i = begin + c * kChunk; i < stop; ++i)
+                out[below(all[i], unused) ? lowerTo++ : upperTo++] = all[i];
+        }
+        Item* back = items.data();
+#pragma omp taskloop default(shared) grainsize(1)
+        for (uint64_t chunk = 0; chunk < chunks; ++chunk) {
+            const auto c = static_cast<int32_t>(chunk);
+            const int32_t from = begin + c * kChunk;
+            const int32_t stop = std::min(end, from + kChunk);
+            std::copy(out + from, out + stop, back + from);
+        }
+        cut = begin + lowerTotal;
+    } else {
+        Item* from = items.data() + begin;
+        Item* to = items.data() + end;
+        for (;;) {
+            while (from != to && below(*from, sides))
+                ++from;
+            if (from == to) break;
             --to;
-        if (from == to) break;
-        std::swap(*from, *to);
-        ++from;
+            while (from != to && !below(*to, sides))
+                --to;
+            if (from == to) break;
+            std::swap(*from, *to);
+            ++from;
+        }
+        cut = static_cast<int32_t>(from - items.data());
     }
-    const auto cut = static_cast<int32_t>(from - items.data());
-    if (cut == begin || cut == end) return leafPacks(begin, end);
+    if (cut == begin || cut == end) return leafPacks(tree[static_cast<size_t>(node)]);
     const auto left = static_cast<int32_t>(tree.size());
     tree.push_back({{}, {}, begin, cut});
     tree.push_back({{}, {}, cut, end});
     tree[static_cast<size_t>(node)].left = left;
     Bounds halfBounds[2];
     for (int h = 0; h < 2; ++h) {
-        storeQuad(halfBounds[h].lo, firstThree(sideLo[h]));
-        storeQuad(halfBounds[h].hi, firstThree(sideHi[h]));
-        storeQuad(halfBounds[h].cLo, firstThree(sideCLo[h]));
-        storeQuad(halfBounds[h].cHi, firstThree(sideCHi[h]));
+        storeQuad(halfBounds[h].lo, firstThree(sides.lo[h]));
+        storeQuad(halfBounds[h].hi, firstThree(sides.hi[h]));
+        storeQuad(halfBounds[h].cLo, firstThree(sides.cLo[h]));
+        storeQuad(halfBounds[h].cHi, firstThree(sides.cHi[h]));
     }
     if (count < kParallelFrom || depth >= kParallelDepth || omp_get_num_threads() < 2) {
         const size_t low = split(tree, left, depth + 1, halfBounds[0]);
@@ -442,6 +608,16 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     return halfPacks[0] + halfPacks[1];
 }
 
+void ElementHierarchy::unusedSlots(Node& node, int from) {
+    for (int k = from; k < kWidth; ++k) {
+        for (int a = 0; a < 3; ++a) {
+            node.box[2 * a][k] = INFINITY;
+            node.box[2 * a + 1][k] = -INFINITY;
+        }
+        node.child[k] = kNoChild;
+    }
+}
+
 void ElementHierarchy::clear() {
     block_.free();
     nodes_ = nullptr;
@@ -454,10 +630,10 @@ void ElementHierarchy::clear() {
 void ElementHierarchy::place(Builder& builder) {
     // The gathering writes in one walk. The packs are as many as the splitting counted; the
     // nodes at most as many as the binary tree can make, after the packs so that no gap lies
-    // between what is written. Each inner binary node is covered by one four-wide node: a node of
-    // four children covers three, a node of fewer covers one or two and has only leaves for
-    // children, at least two of them. So there are at most (inner + leaves) / 3 nodes, and one
-    // for a lone leaf.
+    // between what is written. Each inner binary node is covered by one eight-wide node: a node
+    // of n children covers n - 1, and one of fewer than eight has only leaves for children, at
+    // least two of them. So each node stands for at least three inner nodes or leaves of its
+    // own: there are at most (inner + leaves) / 3 nodes, and one for a lone leaf.
     const size_t leaves = (builder.binary.size() + 1) / 2;
     const size_t inner = leaves - 1;
     const size_t nodeBound = std::max<size_t>(1, (inner + leaves + 2) / 3);
@@ -480,32 +656,55 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
     if (n == 0 || first.size() < boxes.size() + 1) return;
     Builder builder{boxes, first, triangles, {}, {}, {}, {}};
     try {
-        builder.items.reserve(static_cast<size_t>(n));
-        // The items and the root's bounds in one pass; a box that is not in single precision
-        // is widened to the floats around it.
+        if (n >= kChunkedFrom) builder.sharedOut.resize(static_cast<size_t>(n));
+        // The items and the root's bounds in one pass, in chunks (their bounds merged in
+        // order); a box that is not in single precision is widened to the floats around it.
+        builder.items.resize(static_cast<size_t>(n));
+        const auto chunks = static_cast<int64_t>((n + kChunk - 1) / kChunk);
+        std::vector<Builder::Bounds> parts(static_cast<size_t>(chunks));
+#pragma omp parallel for schedule(dynamic, 1) if (n >= kChunkedFrom)
+        for (int64_t chunk = 0; chunk < chunks; ++chunk) {
+            Builder::Bounds& part = parts[static_cast<size_t>(chunk)];
+            Quad lo = loadQuad(part.lo);
+            Quad hi = loadQuad(part.hi);
+            Quad cLo = loadQuad(part.cLo);
+            Quad cHi = loadQuad(part.cHi);
+            const auto from = static_cast<int32_t>(chunk * kChunk);
+            const int32_t stop = std::min(n, from + kChunk);
+            for (int32_t e = from; e < stop; ++e) {
+                const Box3& b = boxes[static_cast<size_t>(e)];
+                Builder::Item& item = builder.items[static_cast<size_t>(e)];
+                item.lo[0] = roundedFloat(b.xMin, true);
+                item.lo[1] = roundedFloat(b.yMin, true);
+                item.lo[2] = roundedFloat(b.zMin, true);
+                item.lo[3] = 0.0f;
+                item.hi[0] = roundedFloat(b.xMax, false);
+                item.hi[1] = roundedFloat(b.yMax, false);
+                item.hi[2] = roundedFloat(b.zMax, false);
+                item.element = e;
+                const Quad l = loadQuad(item.lo);
+                const Quad h = firstThree(loadQuad(item.hi));
+                const Quad c = centreQuad(l, h);
+                lo = minQuad(lo, l);
+                hi = maxQuad(hi, h);
+                cLo = minQuad(cLo, c);
+                cHi = maxQuad(cHi, c);
+            }
+            storeQuad(part.lo, lo);
+            storeQuad(part.hi, hi);
+            storeQuad(part.cLo, cLo);
+            storeQuad(part.cHi, cHi);
+        }
         Builder::Bounds rootBounds;
         Quad lo = loadQuad(rootBounds.lo);
         Quad hi = loadQuad(rootBounds.hi);
         Quad cLo = loadQuad(rootBounds.cLo);
         Quad cHi = loadQuad(rootBounds.cHi);
-        for (int32_t e = 0; e < n; ++e) {
-            const Box3& b = boxes[static_cast<size_t>(e)];
-            Builder::Item& item = builder.items.emplace_back();
-            item.lo[0] = roundedFloat(b.xMin, true);
-            item.lo[1] = roundedFloat(b.yMin, true);
-            item.lo[2] = roundedFloat(b.zMin, true);
-            item.lo[3] = 0.0f;
-            item.hi[0] = roundedFloat(b.xMax, false);
-            item.hi[1] = roundedFloat(b.yMax, false);
-            item.hi[2] = roundedFloat(b.zMax, false);
-            item.element = e;
-            const Quad l = loadQuad(item.lo);
-            const Quad h = firstThree(loadQuad(item.hi));
-            const Quad c = centreQuad(l, h);
-            lo = minQuad(lo, l);
-            hi = maxQuad(hi, h);
-            cLo = minQuad(cLo, c);
-            cHi = maxQuad(cHi, c);
+        for (const Builder::Bounds& part : parts) {
+            lo = minQuad(lo, loadQuad(part.lo));
+            hi = maxQuad(hi, loadQuad(part.hi));
+            cLo = minQuad(cLo, loadQuad(part.cLo));
+            cHi = maxQuad(cHi, loadQuad(part.cHi));
         }
         storeQuad(rootBounds.lo, firstThree(lo));
         storeQuad(rootBounds.hi, firstThree(hi));
@@ -542,29 +741,21 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
             rootHi_[a] = root.hi[a] + 2.0 * pad_;
         }
         place(builder);
+        builder.leaves.reserve((builder.binary.size() + 1) / 2);
         if (root.left >= 0) {
             gather(builder, 0);
         } else {
             // One leaf: a root with one child.
             Node* node = builder.nodes;
             ++builder.nodeCount;
-            uint32_t count = 0;
-            const int32_t ref = leaf(builder, root, count);
-            for (int k = 0; k < 4; ++k) {
-                for (int a = 0; a < 3; ++a) {
-                    node->box[2 * a][k] = INFINITY;
-                    node->box[2 * a + 1][k] = -INFINITY;
-                }
-                node->child[k] = ~0;
-                node->count[k] = 0;
-            }
+            unusedSlots(*node, 0);
             for (int a = 0; a < 3; ++a) {
                 node->box[2 * a][0] = roundedFloat(root.lo[a] - pad_, true);
                 node->box[2 * a + 1][0] = roundedFloat(root.hi[a] + pad_, false);
             }
-            node->child[0] = ref;
-            node->count[0] = count;
+            node->child[0] = leaf(builder, root);
         }
+        writeLeaves(builder);
         nodes_ = builder.nodes;
         packs_ = builder.packs;
         nodeCount_ = builder.nodeCount;
@@ -576,47 +767,61 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
     }
 }
 
-int32_t ElementHierarchy::leaf(Builder& builder, const BinaryNode& node, uint32_t& count) {
+int32_t ElementHierarchy::leaf(Builder& builder, const BinaryNode& node) {
+    // The packs are written once every leaf has its place (see writeLeaves).
+    const size_t count = node.packs;
+    if (count == 0) return kNoChild;
     const auto firstPack = static_cast<int32_t>(builder.packCount);
-    size_t lanes = 0;
-    Pack* pack = builder.packs + firstPack;
-    for (int32_t i = node.begin; i < node.end; ++i) {
-        const int32_t e = builder.items[static_cast<size_t>(i)].element;
-        const int32_t from = builder.first[static_cast<size_t>(e)];
-        const int32_t to = builder.first[static_cast<size_t>(e) + 1];
-        for (int32_t k = from; k < to; ++k, ++lanes) {
-            const Triangle& tri = builder.triangles[static_cast<size_t>(k)];
-            const size_t j = lanes % 4;
-            pack[lanes / 4].element[j] = e;
-            for (int c = 0; c < 3; ++c) {
-                pack[lanes / 4].a[c][j] = tri.a[c];
-                pack[lanes / 4].e1[c][j] = tri.e1[c];
-                pack[lanes / 4].e2[c][j] = tri.e2[c];
-            }
-        }
-    }
-    // The rest of the last pack: no element, and zeros that no ray meets.
-    for (size_t j = lanes % 4; j != 0 && j < 4; ++j) {
-        Pack& last = pack[lanes / 4];
-        last.element[j] = -1;
-        for (int c = 0; c < 3; ++c) {
-            last.a[c][j] = 0.0f;
-            last.e1[c][j] = 0.0f;
-            last.e2[c][j] = 0.0f;
-        }
-    }
-    count = static_cast<uint32_t>((lanes + 3) / 4);
+    builder.leaves.push_back({node.begin, node.end, firstPack});
     builder.packCount += count;
     return ~firstPack;
 }
 
+void ElementHierarchy::writeLeaves(const Builder& builder) {
+    auto write = [&builder](const Builder::Leaf& leaf) {
+        size_t lanes = 0;
+        Pack* pack = builder.packs + leaf.firstPack;
+        for (int32_t i = leaf.begin; i < leaf.end; ++i) {
+            const int32_t e = builder.items[static_cast<size_t>(i)].element;
+            const int32_t from = builder.first[static_cast<size_t>(e)];
+            const int32_t to = builder.first[static_cast<size_t>(e) + 1];
+            for (int32_t k = from; k < to; ++k, ++lanes) {
+                const Triangle& tri = builder.triangles[static_cast<size_t>(k)];
+                const size_t j = lanes % 4;
+                pack[lanes / 4].element[j] = e;
+                for (int c = 0; c < 3; ++c) {
+                    pack[lanes / 4].a[c][j] = tri.a[c];
+                    pack[lanes / 4].e1[c][j] = tri.e1[c];
+                    pack[lanes / 4].e2[c][j] = tri.e2[c];
+                }
+            }
+        }
+        // The rest of the last pack: no element, and zeros that no ray meets.
+        for (size_t j = lanes % 4; j != 0 && j < 4; ++j) {
+            Pack& last = pack[lanes / 4];
+            last.element[j] = -1;
+            for (int c = 0; c < 3; ++c) {
+                last.a[c][j] = 0.0f;
+                last.e1[c][j] = 0.0f;
+                last.e2[c][j] = 0.0f;
+            }
+        }
+        pack[(lanes + 3) / 4 - 1].element[0] |= kLastPack;
+    };
+    // Each leaf has its own packs, so large meshes write them on every thread.
+    const auto count = static_cast<int64_t>(builder.leaves.size());
+#pragma omp parallel for schedule(dynamic, 256) if (count >= kParallelFrom / kSmallLeaf)
+    for (int64_t i = 0; i < count; ++i)
+        write(builder.leaves[static_cast<size_t>(i)]);
+}
+
 int32_t ElementHierarchy::gather(Builder& builder, int32_t binary) {
-    // The children: the binary node's two, then the largest inner child opened until four.
-    int32_t kids[4];
+    // The children: the binary node's two, then the largest inner child opened until eight.
+    int32_t kids[kWidth];
     int n = 0;
     kids[n++] = builder.binary[static_cast<size_t>(binary)].left;
     kids[n++] = builder.binary[static_cast<size_t>(binary)].left + 1;
-    while (n < 4) {
+    while (n < kWidth) {
         int best = -1;
         double bestArea = -1.0;
         for (int k = 0; k < n; ++k) {
@@ -635,25 +840,16 @@ int32_t ElementHierarchy::gather(Builder& builder, int32_t binary) {
     }
     const auto index = static_cast<int32_t>(builder.nodeCount++);
     Node* node = builder.nodes + index;
-    for (int k = 0; k < 4; ++k) {
-        if (k >= n) {
-            for (int a = 0; a < 3; ++a) {
-                node->box[2 * a][k] = INFINITY;
-                node->box[2 * a + 1][k] = -INFINITY;
-            }
-            node->child[k] = ~0;
-            node->count[k] = 0;
-            continue;
-        }
+    unusedSlots(*node, n);
+    for (int k = 0; k < n; ++k) {
         const BinaryNode& kid = builder.binary[static_cast<size_t>(kids[k])];
-        uint32_t count = 0;
-        const int32_t ref = kid.left < 0 ? leaf(builder, kid, count) : gather(builder, kids[k]);
+        const int32_t ref = kid.left < 0 ? leaf(builder, kid) : gather(builder, kids[k]);
+        node->child[k] = ref;
+        if (ref == kNoChild) continue;
         for (int a = 0; a < 3; ++a) {
             node->box[2 * a][k] = roundedFloat(kid.lo[a] - pad_, true);
             node->box[2 * a + 1][k] = roundedFloat(kid.hi[a] + pad_, false);
         }
-        node->child[k] = ref;
-        node->count[k] = count;
     }
     return index;
 }
@@ -737,156 +933,19 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
 
     // The box tests run in single precision from that entry point: they then only see
     // distances and coordinates of the size of the object, whose rounding stays far below the
-    // pad around every box. Near and far sides of the child boxes by byte offset in a node.
-    float so[3];
-    float inv[3];
-    size_t nearSide[3];
+    // pad around every box.
+    WalkStart from{};
     for (int a = 0; a < 3; ++a) {
-        so[a] = static_cast<float>(o[a] + start * d[a]);
-        inv[a] = static_cast<float>(inverse[a]);
-        nearSide[a] = (2 * static_cast<size_t>(a) + (inv[a] >= 0.0f ? 0 : 1)) * sizeof(float[4]);
+        from.so[a] = static_cast<float>(o[a] + start * d[a]);
+        from.inv[a] = static_cast<float>(inverse[a]);
     }
-    const size_t nearX = nearSide[0];
-    const size_t nearY = nearSide[1];
-    const size_t nearZ = nearSide[2];
-    constexpr size_t kOther = sizeof(float[4]);
+    from.start = start;
+    // Boxes that end before the ray's origin are passed by.
+    from.behind = roundedFloat(-start, true);
     // The rounding margin of the element box test (see segmentReachesBox); the point tested
     // lies in the root box.
-    const double margin = 1e-12 * (maxAbs(origin) + rootScale_ + 100000.0);
-    // Boxes that end before the ray's origin are passed by.
-    const float behind = roundedFloat(-start, true);
-
-    int element = -1;
-    double nearestT = DBL_MAX;
-    float nearestF = INFINITY;  // nearestT from the entry point, rounded up
-    struct Entry {
-        int32_t ref;
-        uint32_t count;
-        float entry;
-    };
-    Entry stack[kStackSize];
-    int top = 0;
-    int32_t ref = 0;
-    uint32_t count = 0;
-#if defined(__SSE2__)
-    const __m128 ox = _mm_set1_ps(so[0]);
-    const __m128 oy = _mm_set1_ps(so[1]);
-    const __m128 oz = _mm_set1_ps(so[2]);
-    const __m128 ix = _mm_set1_ps(inv[0]);
-    const __m128 iy = _mm_set1_ps(inv[1]);
-    const __m128 iz = _mm_set1_ps(inv[2]);
-    const __m128 lower = _mm_set1_ps(behind);
-#endif
-    for (;;) {
-        if (ref >= 0) {
-            // Inner node: the children entered before the nearest hit, nearest first.
-            const Node& node = nodes_[static_cast<size_t>(ref)];
-            float entry[4];
-#if defined(__SSE2__)
-            const char* boxes = reinterpret_cast<const char*>(node.box);
-            auto side = [boxes](size_t offset) {
-                return _mm_load_ps(reinterpret_cast<const float*>(boxes + offset));
-            };
-            const __m128 nx = _mm_mul_ps(_mm_sub_ps(side(nearX), ox), ix);
-            const __m128 ny = _mm_mul_ps(_mm_sub_ps(side(nearY), oy), iy);
-            const __m128 nz = _mm_mul_ps(_mm_sub_ps(side(nearZ), oz), iz);
-            const __m128 fx = _mm_mul_ps(_mm_sub_ps(side(nearX ^ kOther), ox), ix);
-            const __m128 fy = _mm_mul_ps(_mm_sub_ps(side(nearY ^ kOther), oy), iy);
-            const __m128 fz = _mm_mul_ps(_mm_sub_ps(side(nearZ ^ kOther), oz), iz);
-            const __m128 tNear = _mm_max_ps(_mm_max_ps(nx, ny), _mm_max_ps(nz, lower));
-            const __m128 tFar =
-                _mm_min_ps(_mm_min_ps(fx, fy), _mm_min_ps(fz, _mm_set1_ps(nearestF)));
-            unsigned in = static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(tNear, tFar)));
-            _mm_storeu_ps(entry, tNear);
-#else
-            unsigned in = 0;
-            for (int k = 0; k < 4; ++k) {
-                float tNear = behind;
-                float tFar = nearestF;
-                for (int a = 0; a < 3; ++a) {
-                    const size_t nearRow = nearSide[a] / kOther;
-                    tNear = std::max(tNear, (node.box[nearRow][k] - so[a]) * inv[a]);
-                    tFar = std::min(tFar, (node.box[nearRow ^ 1][k] - so[a]) * inv[a]);
-                }
-                entry[k] = tNear;
-                if (tNear <= tFar) in |= 1u << k;
-            }
-#endif
-            if (in == 0) {
-                ref = -1;
-                count = 0;
-            } else {
-                int k = __builtin_ctz(in);
-                in &= in - 1;
-                if (in == 0) {
-                    ref = node.child[k];
-                    count = node.count[k];
-                    continue;
-                }
-                // Two to four children: all are stacked, sorted so that the nearest lies on
-                // top, and that one is taken.
-                const int base = top;
-                for (;;) {
-                    const Entry e{node.child[k], node.count[k], entry[k]};
-                    if (e.ref >= 0) {
-                        const char* line = reinterpret_cast<const char*>(nodes_ + e.ref);
-                        __builtin_prefetch(line);
-                        __builtin_prefetch(line + 64);
-                    } else {
-                        __builtin_prefetch(packs_ + ~e.ref);
-                    }
-                    int j = top++;
-                    for (; j > base && stack[j - 1].entry < e.entry; --j)
-                        stack[j] = stack[j - 1];
-                    stack[j] = e;
-                    if (in == 0) break;
-                    k = __builtin_ctz(in);
-                    in &= in - 1;
-                }
-                --top;
-                ref = stack[top].ref;
-                count = stack[top].count;
-                continue;
-            }
-        } else {
-            // Leaf: its triangles four at a time; each element is decided by its first fan
-            // triangle the ray meets.
-            const Pack* pack = packs_ + ~ref;
-            int32_t decided = -1;
-            for (uint32_t p = 0; p < count; ++p, ++pack) {
-                float t[4];
-                unsigned passed = testPack(*pack, of, df, t);
-                while (passed != 0) {
-                    const int k = __builtin_ctz(passed);
-                    passed &= passed - 1;
-                    const int32_t e = pack->element[k];
-                    if (e == decided) continue;
-                    decided = e;
-                    const double te = t[k];
-                    if (nearestT < 1000000.0 && te > nearestT) continue;
-                    if (!insideTriangleBox(*pack, k, origin, direction, te, margin)) {
-                        const Box3& box = boxes_[static_cast<size_t>(e)];
-                        if (!segmentHitsBox(box, origin, segmentEnd)) continue;
-                    }
-                    element = e;
-                    nearestT = te;
-                    nearestF = floatAbove(te - start);
-                }
-            }
-            ref = -1;
-            count = 0;
-        }
-        // The next stacked cell that the ray enters before the nearest hit.
-        for (;;) {
-            if (top == 0) {
-                if (element >= 0) tHit = nearestT;
-                return element;
-            }
-            const Entry& e = stack[--top];
-            if (e.entry > nearestF) continue;
-            ref = e.ref;
-            count = e.count;
-            break;
-        }
-    }
+    from.margin = 1e-12 * (maxAbs(origin) + rootScale_ + 100000.0);
+    if (wideWalkAllowed.load(std::memory_order_relaxed) && wideWalkAvailable())
+        return walkWide(from, origin, direction, segmentEnd, of, df, tHit);
+    return walk(from, origin, direction, segmentEnd, of, df, tHit);
 }

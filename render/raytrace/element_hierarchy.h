@@ -9,9 +9,9 @@
 #include "core/vector3.h"
 #include "platform/memory_block.h"
 
-// The walk of a cast inside one object: a four-wide box hierarchy over the boxes of the mesh
+// The walk of a cast inside one object: an eight-wide box hierarchy over the boxes of the mesh
 // elements, with the element test's triangles stored leaf by leaf, four to a pack, coordinate by
-// coordinate. A node tests the ray against its four child boxes at once and a leaf its triangles
+// coordinate. A node tests the ray against its eight child boxes at once and a leaf its triangles
 // four at a time, with the element test's own float arithmetic; hits are kept as the object's
 // element test keeps them one element after another, so the nearest element found is the same.
 class ElementHierarchy {
@@ -54,30 +54,39 @@ class ElementHierarchy {
     int nearest(const Vector3& origin, const Vector3& direction, const Vector3& segmentEnd,
                 const float o[3], const float d[3], double& t) const;
 
+    // Whether casts take the AVX2 walk where the processor has it (they do unless told not to):
+    // both walks find the same nearest element, and checks compare them.
+    static void allowWideWalk(bool allowed);
+    static bool wideWalkAvailable();
+
   private:
-    // Four child boxes side by side: box[2a] the minima and box[2a + 1] the maxima on axis a,
-    // each for children 0-3. child >= 0 is an inner node; a leaf holds ~(its first pack) and
-    // count its number of packs. An unused slot has an inverted box that no ray enters.
+    // Eight child boxes side by side, as wide as the vector unit's widest test: box[2a] the
+    // minima and box[2a + 1] the maxima on axis a, each for children 0-7. child >= 0 is an inner
+    // node, a leaf holds ~(its first pack) (the leaf's last pack says it is the last). An unused
+    // slot holds kNoChild and an inverted box that no ray enters.
+    static constexpr int kWidth = 8;
     struct alignas(64) Node {
-        float box[6][4];
-        int32_t child[4];
-        uint32_t count[4];
+        float box[6][kWidth];
+        int32_t child[kWidth];
     };
+    static constexpr int32_t kNoChild = INT32_MIN;
     // Four fan triangles coordinate by coordinate and the elements they belong to (-1 in the
-    // padding of a leaf's last pack).
+    // padding of a leaf's last pack). In a leaf's last pack element[0] has kLastPack set.
     struct alignas(32) Pack {
         float a[3][4];
         float e1[3][4];
         float e2[3][4];
         int32_t element[4];
     };
-    // The binary hierarchy the four-wide one is gathered from.
+    static constexpr int32_t kLastPack = INT32_MIN;
+    // The binary hierarchy the eight-wide one is gathered from.
     struct BinaryNode {
         float lo[3];
         float hi[3];
         int32_t begin;  // elements [begin, end) of the build order
         int32_t end;
-        int32_t left = -1;  // the children, side by side; -1 for a leaf
+        int32_t left = -1;   // the children, side by side; -1 for a leaf
+        uint32_t packs = 0;  // a leaf's packs
     };
     struct Builder;
 
@@ -88,10 +97,30 @@ class ElementHierarchy {
     // the pack that the element's box test must answer yes.
     static bool insideTriangleBox(const Pack& pack, int k, const Vector3& origin,
                                   const Vector3& direction, double t, double margin);
-    // The four-wide node over the children of a binary node, with its subtree; its index.
+    // Where the walk starts: the ray's point where it enters the root box and the inverse
+    // direction in single precision, that distance, the distance of the origin from that point
+    // rounded down, and the element box test's rounding margin.
+    struct WalkStart {
+        alignas(16) float so[4];
+        alignas(16) float inv[4];
+        double start;
+        float behind;
+        double margin;
+    };
+    // The walk of nearest from its start: on the vector unit the build targets, and on the
+    // eight lanes of AVX2 where the processor has them.
+    int walk(const WalkStart& from, const Vector3& origin, const Vector3& direction,
+             const Vector3& segmentEnd, const float o[3], const float d[3], double& t) const;
+    int walkWide(const WalkStart& from, const Vector3& origin, const Vector3& direction,
+                 const Vector3& segmentEnd, const float o[3], const float d[3], double& t) const;
+    // Slots from..7 of node marked unused.
+    static void unusedSlots(Node& node, int from);
+    // The eight-wide node over the children of a binary node, with its subtree; its index.
     int32_t gather(Builder& builder, int32_t binary);
-    // The packs of a binary leaf's triangles; the leaf's reference, and its pack count.
-    int32_t leaf(Builder& builder, const BinaryNode& node, uint32_t& count);
+    // The place of the packs of a binary leaf's triangles; the leaf's reference, kNoChild when
+    // it has none. writeLeaves then fills the packs of every leaf placed.
+    int32_t leaf(Builder& builder, const BinaryNode& node);
+    static void writeLeaves(const Builder& builder);
     // The block for the packs the builder counted and as many nodes as the binary tree can make;
     // the builder then writes into it.
     void place(Builder& builder);

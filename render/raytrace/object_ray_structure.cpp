@@ -9,28 +9,45 @@
 #include "geometry/packed_obj_db.h"
 #include "scene/object.h"
 
+namespace {
+// Meshes of at least this many elements prepare their triangles on every thread.
+constexpr int kParallelElements = 65536;
+}  // namespace
+
 bool ObjectRayStructure::prepare() {
     const PackedObjDB* mesh = object_->geometryAt(kQualityRender, nullptr);
     if (mesh == nullptr) return false;
     const int elements = mesh->elementCount();
     const DynArray<Box3>& boxes = object_->elementBoxes();
     if (elements <= 0 || boxes.count() < elements) return false;
-    boxes_.assign(boxes.data(), boxes.data() + elements);
+    // Large meshes count, then write, their fan triangles on every thread, in element order.
+    const bool parallel = elements >= kParallelElements;
+    boxes_.resize(static_cast<size_t>(elements));
     first_.assign(static_cast<size_t>(elements) + 1, 0);
-    triangles_.clear();
-    triangles_.reserve(static_cast<size_t>(elements));
+#pragma omp parallel for schedule(static) if (parallel)
     for (int e = 0; e < elements; ++e) {
-        first_[static_cast<size_t>(e)] = static_cast<int32_t>(triangles_.size());
-        forEachFanTriangle(*mesh, e, [&](const FanTriangle& tri) {
-            Triangle t;
-            std::memcpy(t.a, tri.a, sizeof t.a);
-            std::memcpy(t.e1, tri.e1, sizeof t.e1);
-            std::memcpy(t.e2, tri.e2, sizeof t.e2);
-            triangles_.push_back(t);
+        boxes_[static_cast<size_t>(e)] = boxes[e];
+        int32_t count = 0;
+        forEachFanTriangle(*mesh, e, [&count](const FanTriangle&) {
+            ++count;
+            return false;
+        });
+        first_[static_cast<size_t>(e) + 1] = count;
+    }
+    for (size_t e = 1; e < first_.size(); ++e)
+        first_[e] += first_[e - 1];
+    triangles_.resize(static_cast<size_t>(first_.back()));
+#pragma omp parallel for schedule(static) if (parallel)
+    for (int e = 0; e < elements; ++e) {
+        Triangle* out = triangles_.data() + first_[static_cast<size_t>(e)];
+        forEachFanTriangle(*mesh, e, [&out](const FanTriangle& tri) {
+            std::memcpy(out->a, tri.a, sizeof out->a);
+            std::memcpy(out->e1, tri.e1, sizeof out->e1);
+            std::memcpy(out->e2, tri.e2, sizeof out->e2);
+            ++out;
             return false;
         });
     }
-    first_[static_cast<size_t>(elements)] = static_cast<int32_t>(triangles_.size());
     // Meshes of triangles find an element's triangle at its own index.
     single_ = triangles_.size() == static_cast<size_t>(elements);
     for (int e = 0; single_ && e < elements; ++e)

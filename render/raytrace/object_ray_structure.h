@@ -33,7 +33,7 @@ inline bool clipKdBoxes(const KdBox& own, const KdBox& child, KdBox& out) {
     return true;
 }
 
-// What the ray tracer walks to find the nearest element of one object: a four-wide box hierarchy
+// What the ray tracer walks to find the nearest element of one object: an eight-wide box hierarchy
 // over the element boxes, or, only when memory does not allow that, the kd-tree it derives from;
 // with the element test's triangles laid out for the cast: per triangle its first corner and two
 // edges in single precision, exactly as the object's element test computes them from the world
@@ -48,7 +48,7 @@ class ObjectRayStructure : public KdTree {
 
     // The triangles of every element from the world copy of the mesh; false when there is none.
     bool prepare();
-    // The walk of the cast, built once: a four-wide box hierarchy over the element boxes, which
+    // The walk of the cast, built once: an eight-wide box hierarchy over the element boxes, which
     // reaches the nearest element in fewer and smaller steps than a kd-tree's cells. Only when
     // memory does not allow it is the kd-tree built instead (the element test and the way hits
     // are kept are the same, so the nearest element found is too). False when neither could be.

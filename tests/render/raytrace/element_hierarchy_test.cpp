@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
+
+#include <omp.h>
 
 #include "geometry/ray_triangle.h"
 #include "platform/memory_block.h"
@@ -189,6 +194,232 @@ TEST(ElementHierarchyTest, AHierarchyBuiltOverAnEarlierOnesMemoryEqualsBruteForc
         EXPECT_EQ(t, expectedT) << "ray " << r << ": element " << found << ", not " << expected;
     }
     EXPECT_GT(hits, 50);
+}
+
+}  // namespace element_hierarchy_test
+
+namespace element_hierarchy_test {
+
+using Corner = std::array<double, 3>;
+
+// Element e as the polygon's fan from its first corner, and its box.
+void addPolygon(Soup& soup, const std::vector<Corner>& polygon) {
+    soup.first.push_back(static_cast<int32_t>(soup.triangles.size()));
+    Box3 box;
+    for (const Corner& c : polygon)
+        box.include(Vector3{c[0], c[1], c[2]});
+    for (size_t i = 1; i + 1 < polygon.size(); ++i) {
+        ElementHierarchy::Triangle tri;
+        for (int a = 0; a < 3; ++a) {
+            tri.a[a] = static_cast<float>(polygon[0][a]);
+            tri.e1[a] = static_cast<float>(polygon[i][a] - polygon[0][a]);
+            tri.e2[a] = static_cast<float>(polygon[i + 1][a] - polygon[0][a]);
+        }
+        soup.triangles.push_back(tri);
+    }
+    soup.boxes.push_back(box);
+}
+
+// The element test over every element in turn, each decided by the first of its fan triangles
+// that the ray meets: kept when not beyond the nearest so far and when the segment meets its box.
+int bruteNearestFans(const Soup& soup, const Vector3& origin, const Vector3& end, const float o[3],
+                     const float d[3], double& nearest) {
+    int found = -1;
+    for (size_t e = 0; e < soup.boxes.size(); ++e) {
+        for (int32_t i = soup.first[e]; i < soup.first[e + 1]; ++i) {
+            const ElementHierarchy::Triangle& tri = soup.triangles[static_cast<size_t>(i)];
+            float t = 0.0f;
+            float u = 0.0f;
+            float v = 0.0f;
+            if (!rayMeetsTriangle(o, d, tri.a, tri.e1, tri.e2, t, u, v)) continue;
+            if ((found < 0 || t <= nearest) && segmentHitsBox(soup.boxes[e], origin, end)) {
+                found = static_cast<int>(e);
+                nearest = t;
+            }
+            break;
+        }
+    }
+    return found;
+}
+
+// Meshes whose walks are easy to get wrong: squares on the three axis planes sharing edges and
+// corners (flat boxes, ties on shared edges), triangles with no area, hundreds of copies of one
+// triangle (one leaf of many packs, as no split separates them), polygons of up to twelve fan
+// triangles, and many small triangles; rays from outside, from inside the boxes, and along axes,
+// some through the grid's corners. Each walk the processor has must find the brute force's
+// distance, and both walks the same element.
+TEST(ElementHierarchyTest, EveryWalkFindsTheBruteForceNearestOnAwkwardMeshes) {
+    std::mt19937 rng(43);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    auto grid = [](Soup& soup) {
+        for (int axis = 0; axis < 3; ++axis) {
+            for (int i = -4; i < 4; ++i) {
+                for (int j = -4; j < 4; ++j) {
+                    auto at = [axis](double u, double v) {
+                        Corner c{0.0, 0.0, 0.0};
+                        c[static_cast<size_t>((axis + 1) % 3)] = u;
+                        c[static_cast<size_t>((axis + 2) % 3)] = v;
+                        return c;
+                    };
+                    addPolygon(soup, {at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+                    addPolygon(soup, {at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+                }
+            }
+        }
+    };
+    auto degenerate = [&](Soup& soup) {
+        for (int e = 0; e < 2000; ++e) {
+            const Corner a{8 * unit(rng), 8 * unit(rng), 8 * unit(rng)};
+            const Corner b{a[0] + unit(rng), a[1] + unit(rng), a[2] + unit(rng)};
+            const Corner mid{(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+            const Corner c{a[0] + unit(rng), a[1] + unit(rng), a[2] + unit(rng)};
+            switch (e % 4) {
+                case 0:
+                    addPolygon(soup, {a, b, mid});
+                    break;  // on one line
+                case 1:
+                    addPolygon(soup, {a, a, b});
+                    break;  // a repeated corner
+                case 2:
+                    addPolygon(soup, {a, a, a});
+                    break;  // a point
+                default:
+                    addPolygon(soup, {a, b, c});
+                    break;
+            }
+        }
+    };
+    auto copies = [&](Soup& soup) {
+        for (int e = 0; e < 600; ++e)
+            addPolygon(soup, {{-5.0, -5.0, 1.0}, {5.0, -5.0, 1.0}, {0.0, 5.0, 1.0}});
+        for (int e = 0; e < 200; ++e) {
+            const Corner a{8 * unit(rng), 8 * unit(rng), 8 * unit(rng)};
+            addPolygon(soup, {a, {a[0] + 1, a[1], a[2]}, {a[0], a[1] + 1, a[2] + unit(rng)}});
+        }
+    };
+    auto fans = [&](Soup& soup) {
+        for (int e = 0; e < 1500; ++e) {
+            const int sides = 3 + e % 12;
+            const Corner centre{9 * unit(rng), 9 * unit(rng), 9 * unit(rng)};
+            const Vector3 u = Vector3{unit(rng), unit(rng), unit(rng)}.normalized();
+            Vector3 v = Vector3{unit(rng), unit(rng), unit(rng)};
+            v = (v - u * Vector3::dot(v, u)).normalized();
+            std::vector<Corner> polygon;
+            for (int k = 0; k < sides; ++k) {
+                const double angle = 6.283185307179586 * k / sides;
+                const Vector3 p = u * std::cos(angle) + v * std::sin(angle);
+                polygon.push_back({centre[0] + p.x, centre[1] + p.y, centre[2] + p.z});
+            }
+            addPolygon(soup, polygon);
+        }
+    };
+    auto small = [&](Soup& soup) {
+        const Soup random = randomSoup(rng, 6000, 0.4);
+        soup.boxes = random.boxes;
+        soup.triangles = random.triangles;
+        soup.first.assign(random.first.begin(), random.first.end() - 1);
+    };
+    struct Mesh {
+        const char* name;
+        std::function<void(Soup&)> make;
+    };
+    const Mesh meshes[] = {{"axis grid", grid},
+                           {"degenerate", degenerate},
+                           {"copies of one triangle", copies},
+                           {"polygon fans", fans},
+                           {"small triangles", small}};
+    std::vector<bool> walks{false};
+    if (ElementHierarchy::wideWalkAvailable()) walks.push_back(true);
+    for (const Mesh& mesh : meshes) {
+        SCOPED_TRACE(mesh.name);
+        Soup soup;
+        mesh.make(soup);
+        soup.first.push_back(static_cast<int32_t>(soup.triangles.size()));
+        ElementHierarchy hierarchy;
+        hierarchy.build(soup.boxes, soup.first, soup.triangles);
+        ASSERT_FALSE(hierarchy.empty());
+        int hits = 0;
+        for (int r = 0; r < 1500; ++r) {
+            // Origins all over the mesh's boxes and around them; every third ray along an axis,
+            // every fifth through a grid corner.
+            Vector3 origin{12 * unit(rng), 12 * unit(rng), 12 * unit(rng)};
+            Vector3 direction{unit(rng), unit(rng), unit(rng)};
+            if (r % 3 == 0) {
+                const int axis = r % 9 / 3;
+                direction = {axis == 0 ? 1.0 : 0.0, axis == 1 ? 1.0 : 0.0, axis == 2 ? 1.0 : 0.0};
+                if (unit(rng) < 0) direction = direction * -1.0;
+            }
+            if (r % 5 == 0) {
+                const Vector3 corner{std::round(4 * unit(rng)), std::round(4 * unit(rng)), 0.0};
+                origin = corner - direction * (3 + 6 * std::abs(unit(rng)));
+            }
+            if (direction.length() < 0.1) continue;
+            direction = direction.normalized();
+            const Vector3 end = origin + direction * 1e5;
+            const float o[3] = {static_cast<float>(origin.x), static_cast<float>(origin.y),
+                                static_cast<float>(origin.z)};
+            const float d[3] = {static_cast<float>(direction.x), static_cast<float>(direction.y),
+                                static_cast<float>(direction.z)};
+            double expectedT = 0.0;
+            const int expected = bruteNearestFans(soup, origin, end, o, d, expectedT);
+            int first = -2;
+            for (const bool wide : walks) {
+                ElementHierarchy::allowWideWalk(wide);
+                double t = 0.0;
+                const int found = hierarchy.nearest(origin, direction, end, o, d, t);
+                ASSERT_EQ(found >= 0, expected >= 0) << "ray " << r << (wide ? ", wide walk" : "");
+                if (first != -2) {
+                    EXPECT_EQ(found, first) << "ray " << r << ": the walks differ";
+                }
+                first = found;
+                if (found < 0) continue;
+                // Of two elements at the same distance either may be kept.
+                EXPECT_EQ(t, expectedT) << "ray " << r << ": element " << found << ", not "
+                                        << expected << (wide ? ", wide walk" : "");
+            }
+            hits += expected >= 0 ? 1 : 0;
+        }
+        ElementHierarchy::allowWideWalk(true);
+        EXPECT_GT(hits, 100);
+    }
+}
+
+}  // namespace element_hierarchy_test
+
+namespace element_hierarchy_test {
+
+// Large nodes bin and share out their elements in chunks, as tasks: built on one thread or on
+// several, the hierarchy is the same, node for node and pack for pack.
+TEST(ElementHierarchyTest, OneAndSeveralThreadsBuildTheSameHierarchy) {
+    std::mt19937 rng(11);
+    const Soup soup = randomSoup(rng, 150000, 0.3);
+    auto build = [&](int threads, ElementHierarchy& hierarchy) {
+        const int saved = omp_get_max_threads();
+        omp_set_num_threads(threads);
+        hierarchy.build(soup.boxes, soup.first, soup.triangles);
+        omp_set_num_threads(saved);
+    };
+    ElementHierarchy one;
+    ElementHierarchy several;
+    build(1, one);
+    build(4, several);
+    ASSERT_FALSE(one.empty());
+    const auto packsOne = one.packBytes();
+    const auto packsSeveral = several.packBytes();
+    ASSERT_EQ(packsOne.size(), packsSeveral.size());
+    EXPECT_TRUE(std::equal(packsOne.begin(), packsOne.end(), packsSeveral.begin()));
+    // A node's boxes and children; the rest of its cache lines is never written.
+    constexpr size_t kNodeBytes = 256;
+    constexpr size_t kWritten = 6 * 8 * sizeof(float) + 8 * sizeof(int32_t);
+    const auto nodesOne = one.nodeBytes();
+    const auto nodesSeveral = several.nodeBytes();
+    ASSERT_EQ(nodesOne.size(), nodesSeveral.size());
+    ASSERT_EQ(nodesOne.size() % kNodeBytes, 0u);
+    for (size_t at = 0; at < nodesOne.size(); at += kNodeBytes) {
+        ASSERT_TRUE(std::equal(nodesOne.begin() + at, nodesOne.begin() + at + kWritten,
+                               nodesSeveral.begin() + at))
+            << "node " << at / kNodeBytes;
+    }
 }
 
 }  // namespace element_hierarchy_test

@@ -487,11 +487,12 @@ TEST_F(RayCasterTest, CastsAreThreadIndependent) {
     EXPECT_EQ(e1, e8);
 }
 
-// A large object's structure splits its upper levels side by side; built on one thread or on
+// A large object's structure prepares its triangles, splits its upper levels and fills its
+// leaves side by side (the root's elements in chunks, from 65,536 on); built on one thread or on
 // several, it is the same structure, so every cast finds the same hit.
 TEST_F(RayCasterTest, StructuresBuiltOnOneOrSeveralThreadsCastAlike) {
     std::mt19937 rng(17);
-    addObject("large", randomSoup(rng, 40000, 10.0, 0.6));
+    addObject("large", randomSoup(rng, 70000, 10.0, 0.6));
     const int n = 3000;
     std::vector<Vector3> origins(n);
     std::vector<Vector3> directions(n);
