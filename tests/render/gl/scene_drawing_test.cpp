@@ -554,25 +554,52 @@ TEST_F(GLTest, UnlitMatteAndShadowCatcherCoverWhatLiesBehind) {
 }
 
 TEST_F(GLTest, TwoDimensionalViewDrawsSurfacesUnlitAtTheirGhostOpacity) {
-    // A dim red Standard square on white in the 2D view: drawn unlit in its plain colour whatever
-    // the lights, at the ghost opacity of its selection state.
-    for (int selected = 0; selected < 2; ++selected) {
+    // A dim red Standard square over the whole of a white 2D view: drawn unlit in its plain
+    // colour whatever the lights, through the screen door of the ghost opacity of its selection
+    // state, blended at that opacity. The other state's opacity is set apart to tell them apart.
+    struct Case {
+        const char* what;
+        bool selected;
+        double ghostSelected;
+        double ghostUnselected;
+        int covered;  // of the 32 x 32 pixels: the stipple of the ghost opacity
+    };
+    const Case cases[] = {
+        {"unselected at 0", false, 1.0, 0.0, 0},
+        {"selected at 0", true, 0.0, 1.0, 0},
+        {"unselected at the default 0.25", false, 0.5, 0.25, 128},
+        {"unselected at 0.5", false, 1.0, 0.5, 256},
+        {"selected at 0.5", true, 0.5, 1.0, 256},
+        {"unselected at 1", false, 0.0, 1.0, 1024},
+        {"selected at 1", true, 1.0, 0.0, 1024},
+    };
+    for (const Case& c : cases) {
         Studio studio;
         MaterialX* red = studio.addMaterial("red", kStyleStandard, 0.5f, 0.0f, 0.0f);
         Object* square =
-            studio.addObject("square", makeGrid(-30.0, -30.0, 30.0, 30.0, 0.0, 1, 1), red);
-        if (selected != 0) studio.scene.select(square, false);
-        RenderView view = clearedView(16, 16, 1.0f);
+            studio.addObject("square", makeGrid(-500.0, -500.0, 500.0, 500.0, 0.0, 1, 1), red);
+        if (c.selected) studio.scene.select(square, false);
+        RenderView view = clearedView(32, 32, 1.0f);
         view.is2DView = 1;
         view.glRenderMode = 1;
+        view.ghostOpacitySelected = c.ghostSelected;
+        view.ghostOpacity = c.ghostUnselected;
         std::vector<unsigned char> pixels;
-        ASSERT_EQ(drawIntoTarget(studio.scene, view, &pixels), 0);
-        const unsigned char* p = &pixels[(6 * 16 + 12) * 4];
-        EXPECT_NEAR(p[0], 128, 1) << selected;
-        EXPECT_EQ(p[1], 0) << selected;
-        EXPECT_EQ(p[2], 0) << selected;
-        // The target keeps the alpha: 0.25 plain, 0.5 selected.
-        EXPECT_NEAR(p[3], selected != 0 ? 128 : 64, 1) << selected;
+        ASSERT_EQ(drawIntoTarget(studio.scene, view, &pixels), 0) << c.what;
+        const double v = c.selected ? c.ghostSelected : c.ghostUnselected;
+        // The plain colour over white at the ghost opacity.
+        const double plainRed = 255.0 * (0.5 * v + (1.0 - v));
+        const double rest = 255.0 * (1.0 - v);
+        int covered = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            const unsigned char* p = &pixels[i];
+            if (p[0] == 255 && p[1] == 255 && p[2] == 255) continue;
+            ++covered;
+            EXPECT_NEAR(p[0], plainRed, 2.0) << c.what;
+            EXPECT_NEAR(p[1], rest, 2.0) << c.what;
+            EXPECT_NEAR(p[2], rest, 2.0) << c.what;
+        }
+        EXPECT_EQ(covered, c.covered) << c.what;
     }
 }
 
