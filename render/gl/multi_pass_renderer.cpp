@@ -66,8 +66,11 @@ MultiPassGL::MultiPassGL(int w, int h, int countX, int countY)
 }
 
 void AntiAliasMultiPassGL::setupPass(Scene&, RenderView& view, int i, int j) {
-    view.jitterX = static_cast<double>(i) / nx - 0.5;
-    view.jitterY = static_cast<double>(j) / ny - 0.5;
+    // Each pass samples the middle of one cell of an n x n grid over the pixel, so the samples
+    // centre on the pixel as the software renderer's do; a grid from the pixel's corner would
+    // move the whole picture by half a cell.
+    view.jitterX = (static_cast<double>(i) + 0.5) / nx - 0.5;
+    view.jitterY = (static_cast<double>(j) + 0.5) / ny - 0.5;
 }
 
 void AntiAliasMultiPassGL::end(Scene&, RenderView& view) {

@@ -520,6 +520,39 @@ TEST_F(GLTest, SeeThroughMaterialsMatchTheSoftwareRenderer) {
     settings = saved;
 }
 
+TEST_F(GLTest, AntiAliasedEdgesCoverWhatTheSoftwareRendererCovers) {
+    // A white plate whose edges cut pixels off their centres, anti-aliased three by three: both
+    // renderers sample each pixel on the same grid centred in it, so every edge pixel keeps the
+    // same share. A grid leaning to one corner moves every edge by a sixth of a pixel.
+    Studio studio;
+    MaterialX* white = studio.addMaterial("white", kStyleAbsolute, 1.0f, 1.0f, 1.0f);
+    // 6.25 units a pixel: the edges fall 0.3 (left), 0.6 (right), 0.1 (bottom) and 0.9 (top)
+    // into their pixels.
+    studio.addObject("plate", makeGrid(-35.625, -24.375, 28.75, 43.125, 0.0, 1, 1), white);
+    RenderView view = finalRenderView(16);
+    view.antiAliasLevel = 3;
+    RasterImage image(16, 16, RasterImage::kFloat);
+    SoftwareRenderOptions options;
+    options.cameraName = "cam";
+    options.threads = 1;
+    options.antiAliasLevel = 3;
+    ASSERT_EQ(renderSoftwareFrame(image, studio.scene, view, options), 0);
+    GLFrame frame;
+    ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
+    int partial = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            float expected[4];
+            // Both pictures keep the top line in row 0.
+            image.getPixel(x, y, expected);
+            const float got = frame.rgba[static_cast<size_t>(y * 16 + x) * 4 + 3];
+            partial += expected[3] > 0.05f && expected[3] < 0.95f ? 1 : 0;
+            EXPECT_NEAR(got, expected[3], 2.0 / 255.0) << "pixel " << x << ", " << y;
+        }
+    }
+    EXPECT_GE(partial, 16);
+}
+
 TEST_F(GLTest, UnlitMatteAndShadowCatcherCoverWhatLiesBehind) {
     struct Case {
         const char* what;
