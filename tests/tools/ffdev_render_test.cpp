@@ -28,9 +28,9 @@ const std::string kGolden = std::string(FF_TEST_DATA_DIR) + "/render/title-160x9
 
 // How closely the OpenGL title follows the software title: this share of the letters' pixels
 // (percent) within this many levels of 255 in every channel. Both renderers sample a pixel on
-// the same centred grid; the rest lies on highlights, silhouettes and creases.
+// the same centred grid and shade alike; the rest lies on silhouettes.
 constexpr int kTitleTolerance = 8;
-constexpr double kTitleShareWithin = 88.0;
+constexpr double kTitleShareWithin = 95.0;
 
 struct Outcome {
     int exitCode = -1;

@@ -658,6 +658,48 @@ TEST_F(GLTest, FixedFunctionLightingGivesTheMaterialsHighlight) {
     EXPECT_GT(red[1], red[0] + 0.5f);
 }
 
+TEST_F(GLTest, ProgramHighlightFollowsTheSoftwareRenderers) {
+    // A dark shiny square seen head-on under a point light at an angle: the program's highlight
+    // is the software renderer's, whatever the angle and sharpness. A highlight taken about the
+    // mirrored light instead of the half-way vector falls off otherwise away from the peak.
+    struct Case {
+        double degrees;  // of the light from the square's normal, seen from its centre
+        double sharpness;
+    };
+    const Case cases[] = {{0.0, 8.0}, {40.0, 8.0}, {60.0, 8.0}, {60.0, 80.0}, {90.0, 8.0}};
+    GLSLSettings& settings = glslSettings();
+    const GLSLSettings saved = settings;
+    settings.finalShaders = true;
+    for (const Case& c : cases) {
+        Studio studio;
+        studio.ambient->setIntensity(0.0);
+        studio.ambient->setVisible(false);
+        auto* light = new LightX(&studio.scene, "light");
+        light->setType(0);
+        light->setIntensity(1.0);
+        const double a = c.degrees * std::acos(-1.0) / 180.0;
+        light->localTransform().setTranslate(0.0, 200.0 * std::sin(a), 200.0 * std::cos(a));
+        MaterialX* dark = studio.addMaterial("dark", kStyleStandard, 0.1f, 0.1f, 0.1f);
+        dark->setSpecular(c.sharpness, 1.0);
+        studio.addObject("square", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 2, 2), dark);
+        const RenderView view = finalRenderView(16);
+        RasterImage image(16, 16, RasterImage::kFloat);
+        SoftwareRenderOptions options;
+        options.cameraName = "cam";
+        options.threads = 1;
+        ASSERT_EQ(renderSoftwareFrame(image, studio.scene, view, options), 0);
+        float expected[4];
+        image.getPixel(8, 8, expected);
+        GLFrame frame;
+        ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
+        const float* got = &frame.rgba[(8 * 16 + 8) * 4];
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(got[k], expected[k], 3.0 / 255.0)
+                << c.degrees << " degrees, sharpness " << c.sharpness << ", component " << k;
+    }
+    settings = saved;
+}
+
 TEST(SceneItems, ScreenDoorPatternsByOpacity) {
     struct Case {
         double opacity;
