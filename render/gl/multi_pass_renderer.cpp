@@ -62,7 +62,9 @@ Camera* firstCamera(Scene& scene) {
 MultiPassGL::MultiPassGL(int w, int h, int countX, int countY)
     : width(w), height(h), nx(countX), ny(countY) {
     passTarget.create(w, h, 16, false, 0);
-    sumTarget.create(w, h, 16, false, 0);
+    // Half floats hold a sum of nine passes near 9 only to 1/128: the opaque would come out
+    // short of whole.
+    sumTarget.create(w, h, 32, false, 0);
 }
 
 void AntiAliasMultiPassGL::setupPass(Scene&, RenderView& view, int i, int j) {

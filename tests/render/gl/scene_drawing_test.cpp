@@ -553,6 +553,29 @@ TEST_F(GLTest, AntiAliasedEdgesCoverWhatTheSoftwareRendererCovers) {
     EXPECT_GE(partial, 16);
 }
 
+TEST_F(GLTest, AveragedPassesKeepAnOpaqueColourWhole) {
+    // An opaque orange plate filling the view, through the program, at every anti-aliasing
+    // level: the average of the passes is the one pass's colour, level for level, and whole.
+    GLSLSettings& settings = glslSettings();
+    const GLSLSettings saved = settings;
+    settings.finalShaders = true;
+    for (const int level : {1, 2, 3, 4, 5}) {
+        Studio studio;
+        MaterialX* orange = studio.addMaterial("orange", kStyleAbsolute, 1.0f, 0.5f, 0.25f);
+        studio.addObject("plate", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 1, 1), orange);
+        RenderView view = finalRenderView(16);
+        view.antiAliasLevel = level;
+        GLFrame frame;
+        ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
+        const float* p = &frame.rgba[(8 * 16 + 8) * 4];
+        const int expected[4] = {255, 128, 64, 255};
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(std::lround(p[k] * 255.0f), expected[k])
+                << "anti-aliasing " << level << ", component " << k;
+    }
+    settings = saved;
+}
+
 TEST_F(GLTest, UnlitMatteAndShadowCatcherCoverWhatLiesBehind) {
     struct Case {
         const char* what;
