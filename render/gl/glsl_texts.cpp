@@ -242,7 +242,10 @@ void main()
                     // About the half-way vector with a rational curve in place of a power,
                     // as the software renderer shades: the mirrored light with a quarter of
                     // the sharpness matches it only at the peak and in the plane of the light.
-                    float r = max(0.0, dot(n, normalize(L + E)));
+                    // A spot's highlight is taken along its axis.
+                    vec3 Lh = light_types[i] == 2 ? -normalize(gl_LightSource[i].spotDirection)
+                                                  : L;
+                    float r = max(0.0, dot(n, normalize(Lh + E)));
                     float k = gl_FrontMaterial.shininess;
                     float highlight = r / (k - k * r + r) * f * as;
                     if (highlight > 0.0) {

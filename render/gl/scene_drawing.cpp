@@ -265,7 +265,7 @@ void setupGLLight(Light* light, int index, const RenderView& view, bool shaders)
     if (type == LightType::spot) {
         double inner = 0.0;
         double outer = 0.0;
-        light->angles(1, inner, outer);
+        light->angles(0, inner, outer);
         const float direction[3] = {0.0f, 0.0f, -1.0f};
         glLightfv(id, GL_SPOT_DIRECTION, direction);
         double exponent = 0.0;

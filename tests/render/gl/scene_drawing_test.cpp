@@ -684,12 +684,15 @@ TEST_F(GLTest, FixedFunctionLightingGivesTheMaterialsHighlight) {
 TEST_F(GLTest, ProgramHighlightFollowsTheSoftwareRenderers) {
     // A dark shiny square seen head-on under a point light at an angle: the program's highlight
     // is the software renderer's, whatever the angle and sharpness. A highlight taken about the
-    // mirrored light instead of the half-way vector falls off otherwise away from the peak.
+    // mirrored light instead of the half-way vector falls off otherwise away from the peak. A
+    // spot, pointing straight down, takes its highlight along its axis wherever it stands.
     struct Case {
+        int type;        // 0 point, 2 spot
         double degrees;  // of the light from the square's normal, seen from its centre
         double sharpness;
     };
-    const Case cases[] = {{0.0, 8.0}, {40.0, 8.0}, {60.0, 8.0}, {60.0, 80.0}, {90.0, 8.0}};
+    const Case cases[] = {{0, 0.0, 8.0},   {0, 40.0, 8.0}, {0, 60.0, 8.0},
+                          {0, 60.0, 80.0}, {0, 90.0, 8.0}, {2, 45.0, 8.0}};
     GLSLSettings& settings = glslSettings();
     const GLSLSettings saved = settings;
     settings.finalShaders = true;
@@ -698,8 +701,10 @@ TEST_F(GLTest, ProgramHighlightFollowsTheSoftwareRenderers) {
         studio.ambient->setIntensity(0.0);
         studio.ambient->setVisible(false);
         auto* light = new LightX(&studio.scene, "light");
-        light->setType(0);
+        light->setType(c.type);
         light->setIntensity(1.0);
+        // Wide enough that the square's centre lies inside the spot's inner cone.
+        light->setAngles(0, 80.0, 85.0);
         const double a = c.degrees * std::acos(-1.0) / 180.0;
         light->localTransform().setTranslate(0.0, 200.0 * std::sin(a), 200.0 * std::cos(a));
         MaterialX* dark = studio.addMaterial("dark", kStyleStandard, 0.1f, 0.1f, 0.1f);
@@ -718,7 +723,8 @@ TEST_F(GLTest, ProgramHighlightFollowsTheSoftwareRenderers) {
         const float* got = &frame.rgba[(8 * 16 + 8) * 4];
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(got[k], expected[k], 3.0 / 255.0)
-                << c.degrees << " degrees, sharpness " << c.sharpness << ", component " << k;
+                << "type " << c.type << " at " << c.degrees << " degrees, sharpness " << c.sharpness
+                << ", component " << k;
     }
     settings = saved;
 }
