@@ -239,10 +239,14 @@ void main()
                 if (f > 0.0 && lambert > 0.0)
                     C.rgb += f * lambert * Lc;
                 if (f > 0.0 && as > 0.0) {
-                    vec3 R = reflect(-L, n);
-                    float r = max(0.0, dot(R, E));
-                    float k = 0.25 * gl_FrontMaterial.shininess;
-                    // A rational curve in place of a power, as the software renderer shades.
+                    // About the half-way vector with a rational curve in place of a power,
+                    // as the software renderer shades: the mirrored light with a quarter of
+                    // the sharpness matches it only at the peak and in the plane of the light.
+                    // A spot's highlight is taken along its axis.
+                    vec3 Lh = light_types[i] == 2 ? -normalize(gl_LightSource[i].spotDirection)
+                                                  : L;
+                    float r = max(0.0, dot(n, normalize(Lh + E)));
+                    float k = gl_FrontMaterial.shininess;
                     float highlight = r / (k - k * r + r) * f * as;
                     if (highlight > 0.0) {
                         S.rgb += highlight * diffuse.a * diffuse.rgb;

@@ -104,7 +104,7 @@ std::vector<OverlayLine> lightIconLines(const Light& light) {
         case LightType::spot: {
             double inner = 0.0;
             double outer = 0.0;
-            light.angles(1, inner, outer);
+            light.angles(0, inner, outer);
             const double sb = std::sin(outer * kRadians);
             const double cb = std::cos(outer * kRadians);
             const auto along = [&](double r, double t, double* p) {

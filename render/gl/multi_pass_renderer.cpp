@@ -62,12 +62,17 @@ Camera* firstCamera(Scene& scene) {
 MultiPassGL::MultiPassGL(int w, int h, int countX, int countY)
     : width(w), height(h), nx(countX), ny(countY) {
     passTarget.create(w, h, 16, false, 0);
-    sumTarget.create(w, h, 16, false, 0);
+    // Half floats hold a sum of nine passes near 9 only to 1/128: the opaque would come out
+    // short of whole.
+    sumTarget.create(w, h, 32, false, 0);
 }
 
 void AntiAliasMultiPassGL::setupPass(Scene&, RenderView& view, int i, int j) {
-    view.jitterX = static_cast<double>(i) / nx - 0.5;
-    view.jitterY = static_cast<double>(j) / ny - 0.5;
+    // Each pass samples the middle of one cell of an n x n grid over the pixel, so the samples
+    // centre on the pixel as the software renderer's do; a grid from the pixel's corner would
+    // move the whole picture by half a cell.
+    view.jitterX = (static_cast<double>(i) + 0.5) / nx - 0.5;
+    view.jitterY = (static_cast<double>(j) + 0.5) / ny - 0.5;
 }
 
 void AntiAliasMultiPassGL::end(Scene&, RenderView& view) {

@@ -62,7 +62,8 @@ bool OffscreenTarget::create(int width, int height, int bitsPerChannel, bool fix
     glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     const bool narrow = fixed8Bit || bitsPerChannel <= 8;
-    glTexImage2D(GL_TEXTURE_RECTANGLE, 0, narrow ? GL_RGBA8 : GL_RGBA16F, width, height, 0, GL_RGBA,
+    const GLint wide = bitsPerChannel >= 32 ? GL_RGBA32F : GL_RGBA16F;
+    glTexImage2D(GL_TEXTURE_RECTANGLE, 0, narrow ? GL_RGBA8 : wide, width, height, 0, GL_RGBA,
                  narrow ? GL_UNSIGNED_BYTE : GL_FLOAT, nullptr);
     glBindTexture(GL_TEXTURE_RECTANGLE, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_RECTANGLE,

@@ -18,8 +18,9 @@ class OffscreenTarget {
     OffscreenTarget& operator=(const OffscreenTarget&) = delete;
 
     // Makes the target in the current (master) context: 8 bits per channel in fixed 8-bit RGBA,
-    // any other request in 16-bit floating-point RGBA. False, with nothing made, when the frame
-    // buffer is incomplete or frame-buffer objects are unusable.
+    // 32 or more in 32-bit floating-point RGBA, any other request in 16-bit floating-point RGBA.
+    // False, with nothing made, when the frame buffer is incomplete or frame-buffer objects are
+    // unusable.
     bool create(int width, int height, int bitsPerChannel, bool fixed8Bit, int samples);
     void destroy();
     // False as well for a target of an older family of contexts: its names reach nothing now.

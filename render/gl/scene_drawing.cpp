@@ -265,7 +265,7 @@ void setupGLLight(Light* light, int index, const RenderView& view, bool shaders)
     if (type == LightType::spot) {
         double inner = 0.0;
         double outer = 0.0;
-        light->angles(1, inner, outer);
+        light->angles(0, inner, outer);
         const float direction[3] = {0.0f, 0.0f, -1.0f};
         glLightfv(id, GL_SPOT_DIRECTION, direction);
         double exponent = 0.0;
@@ -593,6 +593,8 @@ void drawObjectOutline(const DrawContext& c, Object& object, bool outlineFlag) {
     if (c.shaders) stopShaderProgram();
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
+    // Whole lines pass, whichever pass's alpha test is on.
+    glDisable(GL_ALPHA_TEST);
     // The line lies in the face's plane and shows over the object's own surfaces.
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -742,13 +744,17 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
     const Matrix4 world = object.worldMatrix();
     const bool binds = pass == kOpaquePass || pass == kTransparentPass;
     const bool finalRender = c.view != nullptr && c.view->isFinalRender != 0;
-    const double opacity = finalRender ? object.opacity() : 1.0;
-    // Editor views show a see-through object through a screen door rather than blending it.
+    const bool twoD = c.view != nullptr && c.view->is2DView != 0;
+    const double opacity = c.view != nullptr ? objectVisibility(*c.view, object) : 1.0;
+    // Editor views show a see-through object through a screen door rather than blending it: a
+    // 2D view at the ghost opacity of the object's selection state, a 3D view at the object's
+    // own opacity, which its lighting leaves aside.
+    const double doorOpacity = twoD ? opacity : object.opacity();
     const bool screenDoor = !finalRender && pass != kShadowDepth && c.view != nullptr &&
                             c.view->drawInLocalSpace == 0 && c.view->noScreenDoor == 0 &&
-                            object.opacity() < 1.0;
+                            doorOpacity < 1.0;
     if (screenDoor) {
-        const std::array<uint8_t, 128> rows = screenDoorStipple(object.opacity());
+        const std::array<uint8_t, 128> rows = screenDoorStipple(doorOpacity);
         glPolygonStipple(rows.data());
         glEnable(GL_POLYGON_STIPPLE);
     }
@@ -870,8 +876,14 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
     if (culls) glDisable(GL_CULL_FACE);
     if (screenDoor || marks.soloedOff) glDisable(GL_POLYGON_STIPPLE);
     if (marks.dashed) glDisable(GL_LINE_STIPPLE);
-    if (pass == kOpaquePass && c.view->is2DView != 0)
-        drawObjectOutline(c, object, marks.outlineFlag);
+    // A 2D view's outline goes over the object's last fill: a see-through one is blended last.
+    if (twoD && (pass == kOpaquePass || pass == kTransparentPass)) {
+        const bool blended = c.view->glRenderMode != 0 &&
+                             needsTransparentPass(objectStyles(object, c.quality),
+                                                  objectVisibility(*c.view, object) < 1.0, *c.view);
+        if (pass == (blended ? kTransparentPass : kOpaquePass))
+            drawObjectOutline(c, object, marks.outlineFlag);
+    }
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -903,7 +915,7 @@ void drawObjectReflectionPass(const DrawContext& c, Object& object) {
 }
 
 bool seeThrough(Object& object, const RenderView& view) {
-    return view.isFinalRender != 0 && object.opacity() < 1.0;
+    return objectVisibility(view, object) < 1.0;
 }
 
 // Distance from the eye to the centre of the object's bounds; 0 in a 2D view, which keeps

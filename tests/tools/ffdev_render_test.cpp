@@ -27,10 +27,10 @@ const std::string kExamples = FF_EXAMPLES_DIR;
 const std::string kGolden = std::string(FF_TEST_DATA_DIR) + "/render/title-160x90.png";
 
 // How closely the OpenGL title follows the software title: this share of the letters' pixels
-// (percent) within this many levels of 255 in every channel. The faces agree within a few levels;
-// the rest lies on bevel rims and silhouettes, a large share of thin letters at 320 x 180.
+// (percent) within this many levels of 255 in every channel. Both renderers sample a pixel on
+// the same centred grid and shade alike; the rest lies on silhouettes.
 constexpr int kTitleTolerance = 8;
-constexpr double kTitleShareWithin = 65.0;
+constexpr double kTitleShareWithin = 95.0;
 
 struct Outcome {
     int exitCode = -1;

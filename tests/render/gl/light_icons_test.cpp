@@ -61,4 +61,12 @@ TEST(LightIcons, ColoursAndShapesByType) {
     EXPECT_NEAR(point[0].a[1], 35.0f, 1e-5);
     EXPECT_NEAR(point[32].a[1], 42.0f, 1e-5);
     EXPECT_NEAR(point[32].b[1], 49.0f, 1e-5);
+    // The spot's generators open at its outer angle, given in degrees: at 30 degrees the first
+    // ends 50 out and 86.6 down at 100 along.
+    Light* spot = scene.light(2);
+    ASSERT_EQ(spot->lightType(), LightType::spot);
+    spot->setAngles(0, 20.0, 30.0);
+    const std::vector<OverlayLine> cone = lightIconLines(*spot);
+    EXPECT_NEAR(cone[0].b[1], 50.0f, 1e-3);
+    EXPECT_NEAR(cone[0].b[2], -86.6025f, 1e-3);
 }

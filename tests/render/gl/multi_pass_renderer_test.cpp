@@ -37,7 +37,7 @@ int recordPass(Scene&, RenderView& view) {
     // Red for the left column of jitters, blue for the others; green a half frame later.
     if (recorder.frame != std::floor(recorder.frame))
         glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
-    else if (view.jitterX < -0.25)
+    else if (view.jitterX < -0.2)
         glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     else
         glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
@@ -119,7 +119,8 @@ TEST_F(MultiPassTest, PassPlansOfTheEffects) {
 TEST_F(MultiPassTest, AntiAliasJittersThreeByThree) {
     view.antiAliasLevel = 3;
     ASSERT_EQ(renderer.renderToImage(frame, scene, view), 0);
-    const double steps[3] = {-0.5, -0.5 + 1.0 / 3.0, -0.5 + 2.0 / 3.0};
+    // The samples sit in the middle of the pixel's thirds, centred on its centre.
+    const double steps[3] = {-1.0 / 3.0, 0.0, 1.0 / 3.0};
     ASSERT_EQ(recorder.passes.size(), 9u);
     for (int j = 0; j < 3; ++j) {
         for (int i = 0; i < 3; ++i) {
@@ -128,7 +129,6 @@ TEST_F(MultiPassTest, AntiAliasJittersThreeByThree) {
             EXPECT_NEAR(p.jitterY, steps[j], 1e-4);
         }
     }
-    EXPECT_NEAR(steps[1], -0.1667, 1e-4);
 }
 
 TEST_F(MultiPassTest, MotionBlurSamplesTheShutterAndReturns) {
@@ -144,7 +144,7 @@ TEST_F(MultiPassTest, MotionBlurSamplesTheShutterAndReturns) {
 }
 
 TEST_F(MultiPassTest, PassesAreAveraged) {
-    view.antiAliasLevel = 2;  // jitters -0.5 (red) and 0 (blue) across
+    view.antiAliasLevel = 2;  // jitters -0.25 (red) and 0.25 (blue) across
     ASSERT_EQ(renderer.renderToImage(frame, scene, view), 0);
     ASSERT_EQ(frame.rgba.size(), 8u * 4u * 4u);
     for (size_t p = 0; p < frame.rgba.size(); p += 4) {

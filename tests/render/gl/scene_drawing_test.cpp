@@ -520,6 +520,62 @@ TEST_F(GLTest, SeeThroughMaterialsMatchTheSoftwareRenderer) {
     settings = saved;
 }
 
+TEST_F(GLTest, AntiAliasedEdgesCoverWhatTheSoftwareRendererCovers) {
+    // A white plate whose edges cut pixels off their centres, anti-aliased three by three: both
+    // renderers sample each pixel on the same grid centred in it, so every edge pixel keeps the
+    // same share. A grid leaning to one corner moves every edge by a sixth of a pixel.
+    Studio studio;
+    MaterialX* white = studio.addMaterial("white", kStyleAbsolute, 1.0f, 1.0f, 1.0f);
+    // 6.25 units a pixel: the edges fall 0.3 (left), 0.6 (right), 0.1 (bottom) and 0.9 (top)
+    // into their pixels.
+    studio.addObject("plate", makeGrid(-35.625, -24.375, 28.75, 43.125, 0.0, 1, 1), white);
+    RenderView view = finalRenderView(16);
+    view.antiAliasLevel = 3;
+    RasterImage image(16, 16, RasterImage::kFloat);
+    SoftwareRenderOptions options;
+    options.cameraName = "cam";
+    options.threads = 1;
+    options.antiAliasLevel = 3;
+    ASSERT_EQ(renderSoftwareFrame(image, studio.scene, view, options), 0);
+    GLFrame frame;
+    ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
+    int partial = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            float expected[4];
+            // Both pictures keep the top line in row 0.
+            image.getPixel(x, y, expected);
+            const float got = frame.rgba[static_cast<size_t>(y * 16 + x) * 4 + 3];
+            partial += expected[3] > 0.05f && expected[3] < 0.95f ? 1 : 0;
+            EXPECT_NEAR(got, expected[3], 2.0 / 255.0) << "pixel " << x << ", " << y;
+        }
+    }
+    EXPECT_GE(partial, 16);
+}
+
+TEST_F(GLTest, AveragedPassesKeepAnOpaqueColourWhole) {
+    // An opaque orange plate filling the view, through the program, at every anti-aliasing
+    // level: the average of the passes is the one pass's colour, level for level, and whole.
+    GLSLSettings& settings = glslSettings();
+    const GLSLSettings saved = settings;
+    settings.finalShaders = true;
+    for (const int level : {1, 2, 3, 4, 5}) {
+        Studio studio;
+        MaterialX* orange = studio.addMaterial("orange", kStyleAbsolute, 1.0f, 0.5f, 0.25f);
+        studio.addObject("plate", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 1, 1), orange);
+        RenderView view = finalRenderView(16);
+        view.antiAliasLevel = level;
+        GLFrame frame;
+        ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
+        const float* p = &frame.rgba[(8 * 16 + 8) * 4];
+        const int expected[4] = {255, 128, 64, 255};
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(std::lround(p[k] * 255.0f), expected[k])
+                << "anti-aliasing " << level << ", component " << k;
+    }
+    settings = saved;
+}
+
 TEST_F(GLTest, UnlitMatteAndShadowCatcherCoverWhatLiesBehind) {
     struct Case {
         const char* what;
@@ -554,25 +610,52 @@ TEST_F(GLTest, UnlitMatteAndShadowCatcherCoverWhatLiesBehind) {
 }
 
 TEST_F(GLTest, TwoDimensionalViewDrawsSurfacesUnlitAtTheirGhostOpacity) {
-    // A dim red Standard square on white in the 2D view: drawn unlit in its plain colour whatever
-    // the lights, at the ghost opacity of its selection state.
-    for (int selected = 0; selected < 2; ++selected) {
+    // A dim red Standard square over the whole of a white 2D view: drawn unlit in its plain
+    // colour whatever the lights, through the screen door of the ghost opacity of its selection
+    // state, blended at that opacity. The other state's opacity is set apart to tell them apart.
+    struct Case {
+        const char* what;
+        bool selected;
+        double ghostSelected;
+        double ghostUnselected;
+        int covered;  // of the 32 x 32 pixels: the stipple of the ghost opacity
+    };
+    const Case cases[] = {
+        {"unselected at 0", false, 1.0, 0.0, 0},
+        {"selected at 0", true, 0.0, 1.0, 0},
+        {"unselected at the default 0.25", false, 0.5, 0.25, 128},
+        {"unselected at 0.5", false, 1.0, 0.5, 256},
+        {"selected at 0.5", true, 0.5, 1.0, 256},
+        {"unselected at 1", false, 0.0, 1.0, 1024},
+        {"selected at 1", true, 1.0, 0.0, 1024},
+    };
+    for (const Case& c : cases) {
         Studio studio;
         MaterialX* red = studio.addMaterial("red", kStyleStandard, 0.5f, 0.0f, 0.0f);
         Object* square =
-            studio.addObject("square", makeGrid(-30.0, -30.0, 30.0, 30.0, 0.0, 1, 1), red);
-        if (selected != 0) studio.scene.select(square, false);
-        RenderView view = clearedView(16, 16, 1.0f);
+            studio.addObject("square", makeGrid(-500.0, -500.0, 500.0, 500.0, 0.0, 1, 1), red);
+        if (c.selected) studio.scene.select(square, false);
+        RenderView view = clearedView(32, 32, 1.0f);
         view.is2DView = 1;
         view.glRenderMode = 1;
+        view.ghostOpacitySelected = c.ghostSelected;
+        view.ghostOpacity = c.ghostUnselected;
         std::vector<unsigned char> pixels;
-        ASSERT_EQ(drawIntoTarget(studio.scene, view, &pixels), 0);
-        const unsigned char* p = &pixels[(6 * 16 + 12) * 4];
-        EXPECT_NEAR(p[0], 128, 1) << selected;
-        EXPECT_EQ(p[1], 0) << selected;
-        EXPECT_EQ(p[2], 0) << selected;
-        // The target keeps the alpha: 0.25 plain, 0.5 selected.
-        EXPECT_NEAR(p[3], selected != 0 ? 128 : 64, 1) << selected;
+        ASSERT_EQ(drawIntoTarget(studio.scene, view, &pixels), 0) << c.what;
+        const double v = c.selected ? c.ghostSelected : c.ghostUnselected;
+        // The plain colour over white at the ghost opacity.
+        const double plainRed = 255.0 * (0.5 * v + (1.0 - v));
+        const double rest = 255.0 * (1.0 - v);
+        int covered = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            const unsigned char* p = &pixels[i];
+            if (p[0] == 255 && p[1] == 255 && p[2] == 255) continue;
+            ++covered;
+            EXPECT_NEAR(p[0], plainRed, 2.0) << c.what;
+            EXPECT_NEAR(p[1], rest, 2.0) << c.what;
+            EXPECT_NEAR(p[2], rest, 2.0) << c.what;
+        }
+        EXPECT_EQ(covered, c.covered) << c.what;
     }
 }
 
@@ -596,6 +679,54 @@ TEST_F(GLTest, FixedFunctionLightingGivesTheMaterialsHighlight) {
     settings = saved;
     EXPECT_LT(red[0], 0.2f);
     EXPECT_GT(red[1], red[0] + 0.5f);
+}
+
+TEST_F(GLTest, ProgramHighlightFollowsTheSoftwareRenderers) {
+    // A dark shiny square seen head-on under a point light at an angle: the program's highlight
+    // is the software renderer's, whatever the angle and sharpness. A highlight taken about the
+    // mirrored light instead of the half-way vector falls off otherwise away from the peak. A
+    // spot, pointing straight down, takes its highlight along its axis wherever it stands.
+    struct Case {
+        int type;        // 0 point, 2 spot
+        double degrees;  // of the light from the square's normal, seen from its centre
+        double sharpness;
+    };
+    const Case cases[] = {{0, 0.0, 8.0},   {0, 40.0, 8.0}, {0, 60.0, 8.0},
+                          {0, 60.0, 80.0}, {0, 90.0, 8.0}, {2, 45.0, 8.0}};
+    GLSLSettings& settings = glslSettings();
+    const GLSLSettings saved = settings;
+    settings.finalShaders = true;
+    for (const Case& c : cases) {
+        Studio studio;
+        studio.ambient->setIntensity(0.0);
+        studio.ambient->setVisible(false);
+        auto* light = new LightX(&studio.scene, "light");
+        light->setType(c.type);
+        light->setIntensity(1.0);
+        // Wide enough that the square's centre lies inside the spot's inner cone.
+        light->setAngles(0, 80.0, 85.0);
+        const double a = c.degrees * std::acos(-1.0) / 180.0;
+        light->localTransform().setTranslate(0.0, 200.0 * std::sin(a), 200.0 * std::cos(a));
+        MaterialX* dark = studio.addMaterial("dark", kStyleStandard, 0.1f, 0.1f, 0.1f);
+        dark->setSpecular(c.sharpness, 1.0);
+        studio.addObject("square", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 2, 2), dark);
+        const RenderView view = finalRenderView(16);
+        RasterImage image(16, 16, RasterImage::kFloat);
+        SoftwareRenderOptions options;
+        options.cameraName = "cam";
+        options.threads = 1;
+        ASSERT_EQ(renderSoftwareFrame(image, studio.scene, view, options), 0);
+        float expected[4];
+        image.getPixel(8, 8, expected);
+        GLFrame frame;
+        ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
+        const float* got = &frame.rgba[(8 * 16 + 8) * 4];
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(got[k], expected[k], 3.0 / 255.0)
+                << "type " << c.type << " at " << c.degrees << " degrees, sharpness " << c.sharpness
+                << ", component " << k;
+    }
+    settings = saved;
 }
 
 TEST(SceneItems, ScreenDoorPatternsByOpacity) {
