@@ -17,6 +17,7 @@
 #include "app/panels/swatch_panels.h"
 #include "app/shell/ui_strings.h"
 #include "materials/material_x.h"
+#include "platform/cursor.h"
 #include "project/libraries/lumi_light_style.h"
 #include "project/libraries/lumi_lighting_style.h"
 #include "project/libraries/lumi_material_style.h"
@@ -635,6 +636,40 @@ TEST_F(SwatchPanelsTest, SelectAllUnusedAndTheShiftedRebuild) {
         EXPECT_EQ(list.selectedCount(), c.selected) << c.what;
     }
     EXPECT_TRUE(fileOf(kMaterialSwatches, "Spare"));  // the rebuild saves the library
+}
+
+// The cursor ids the program asks for, in order.
+class RecordedCursors : public plat::CursorPresenter {
+  public:
+    RecordedCursors() : before_(plat::cursorPresenter()) { plat::setCursorPresenter(this); }
+    ~RecordedCursors() override { plat::setCursorPresenter(before_); }
+    RecordedCursors(const RecordedCursors&) = delete;
+    RecordedCursors& operator=(const RecordedCursors&) = delete;
+    void showCursor(int id) override { shown.push_back(id); }
+    std::vector<int> shown;
+
+  private:
+    plat::CursorPresenter* before_;
+};
+
+// Rebuilding every thumbnail is long work on the program's thread: the busy cursor shows from the
+// start, turns once per record, and the arrow comes back at the end.
+TEST_F(SwatchPanelsTest, TheShiftedRebuildTurnsTheBusyCursorOncePerRecord) {
+    material("A");
+    material("B");
+    material("C");
+    LumiMaterialStylePanel panel(kPanelRect, nullptr);
+    RecordedCursors cursors;
+    vlEvent e = command(LumiSwatchPanel::kMenuId, LumiMaterialStylePanel::kSelectUnusedItem,
+                        kEventCommand, true);
+    panel.onCommand(e);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(cursors.shown, (std::vector<int>{209, 209, 210, 211, plat::kArrowCursor}));
+    // "No" selects instead, and the cursor stays as it is.
+    cursors.shown.clear();
+    answer = 2;
+    panel.onCommand(e);
+    EXPECT_TRUE(cursors.shown.empty());
 }
 
 TEST_F(SwatchPanelsTest, AProjectRefreshRebuildsTheBinFromTheLibrary) {
