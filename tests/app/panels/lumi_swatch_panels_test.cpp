@@ -530,6 +530,41 @@ TEST_F(SwatchPanelsTest, RenamingAStyleMovesItsFileAndRollsBackWhenTheMoveFails)
     EXPECT_EQ(indexOf(kLightingStyleSwatches), "Dusk\n");
 }
 
+// A typed name becomes the swatch file's name: whatever is typed, the file stays in the
+// library's folder, and a name that reads as a path is never used as it stands.
+TEST_F(SwatchPanelsTest, TypedNamesThatReadAsPathsNeverLeaveTheLibraryFolder) {
+    LumiLightingStyleManager& m = *styleManagers().lightingStyles;
+    lightingStyle("Dawn");
+    saveAll(m);
+    LumiLightingStylePanel panel(kPanelRect, nullptr);
+    vlEditField& field = *panel.nameField(0);
+    const fs::path folder = fs::path(folderOf(kLightingStyleSwatches)).parent_path();
+    const std::set<fs::path> outsideBefore = [&] {
+        std::set<fs::path> out;
+        for (const auto& e : fs::recursive_directory_iterator(folder.parent_path()))
+            if (e.path().parent_path() != folder) out.insert(e.path());
+        return out;
+    }();
+    const char* const typed[] = {"../Escape", "sub/dir", "..\\Up", "a:b", "..", "/abs"};
+    for (const char* name : typed) {
+        SCOPED_TRACE(name);
+        field.setText(name);
+        vlEvent done = command(panel.nameFieldId(0), vlEditField::kFinished);
+        panel.onCommand(done);
+        const std::string now = m.list().at(0)->name();
+        EXPECT_NE(now, name);
+        EXPECT_EQ(now.find('/'), std::string::npos) << now;
+        EXPECT_EQ(now.find('\\'), std::string::npos) << now;
+        const fs::path file = swatchPath(kLightingStyleSwatches, now);
+        EXPECT_TRUE(fs::is_regular_file(file)) << file;
+        EXPECT_EQ(file.parent_path(), folder);
+    }
+    std::set<fs::path> outsideAfter;
+    for (const auto& e : fs::recursive_directory_iterator(folder.parent_path()))
+        if (e.path().parent_path() != folder) outsideAfter.insert(e.path());
+    EXPECT_EQ(outsideAfter, outsideBefore);
+}
+
 TEST_F(SwatchPanelsTest, ADescriptionIsStoredAndSavedUnlessTooLong) {
     LumiLightingStyleManager& m = *styleManagers().lightingStyles;
     LumiLightingStyle* style = lightingStyle("Dawn");
