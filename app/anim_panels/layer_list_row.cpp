@@ -24,13 +24,21 @@ struct IconEntry {
     const char* body;
 };
 
+// The visibility and lock icons mean the same on Object List rows and track layers.
+constexpr char kVisibilityBody[] =
+    "Turns off the visibility of the object in both\rthe 3D scene, and the 2D drawing "
+    "window.\r\rNote that animation of an object's visibility\ris not done here, it is done in "
+    "the Animation\rControls using a Visibility Action.";
+constexpr char kLockBody[] = "Prevents selecting or editing\rof the locked object or track.";
+constexpr char kTrackSoloBody[] =
+    "Solo makes all objects invisible except\rfor the ones with Solo enabled.  More\rthan one "
+    "track can be soloed at a time.\r\rGhosting makes all tracks\rpartially transparent "
+    "except\rfor the ones with Ghost enabled.\r\rThis setting only affects soloing in the\r3D "
+    "Preview panel. It does not affect\rthe creation of the 3D objects.";
+
 constexpr IconEntry kObjectIcons[] = {
-    {LumiLayer::kVisibilitySub, "Object Visibility",
-     "Turns off the visibility of the object in both\rthe 3D scene, and the 2D drawing "
-     "window.\r\rNote that animation of an object's visibility\ris not done here, it is done in "
-     "the Animation\rControls using a Visibility Action."},
-    {LumiLayer::kLockSub, "2D and 3D Lock",
-     "Prevents selecting or editing\rof the locked object or track."},
+    {LumiLayer::kVisibilitySub, "Object Visibility", kVisibilityBody},
+    {LumiLayer::kLockSub, "2D and 3D Lock", kLockBody},
     {LumiLayer::kTwirlSub, "", ""},
     {LumiLayer::kEditorSoloSub, "2D Editor Solo and Ghosting",
      "Solo makes all objects invisible except\rfor the ones with Solo enabled.  More\rthan one "
@@ -96,14 +104,14 @@ void LumiLayer::buildIcons() {
         return;
     }
     Icon& vis = icons_[kVisibilitySub];
-    vis = Icon{true, true, true, 1, vlRect(0, 0, 20, 20), "Object Visibility", ""};
+    vis = Icon{true, true, true, 1, vlRect(0, 0, 20, 20), "Object Visibility", kVisibilityBody};
     if (kind_ == TrackLayers) {
-        icons_[kTrackSoloSub] =
-            Icon{true, true, true, 0, vlRect(20, 0, 40, 20), "Track Solo and Ghosting", ""};
+        icons_[kTrackSoloSub] = Icon{
+            true, true, true, 0, vlRect(20, 0, 40, 20), "Track Solo and Ghosting", kTrackSoloBody};
     }
     const int lockX = kind_ == TrackLayers ? 40 : 20;
     icons_[kLockSub] =
-        Icon{true, true, true, 0, vlRect(lockX, 0, lockX + 20, 20), "2D and 3D Lock", ""};
+        Icon{true, true, true, 0, vlRect(lockX, 0, lockX + 20, 20), "2D and 3D Lock", kLockBody};
     icons_[kTwirlSub] = Icon{true, false, true, 1, vlRect(), "", ""};
     if (kind_ == ObjectList) {
         for (const IconEntry& entry : kObjectIcons) {

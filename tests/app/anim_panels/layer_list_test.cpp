@@ -19,6 +19,7 @@
 #include "render/output/batch_queue.h"
 #include "scene/scene_loader.h"
 #include "tests/app/anim_panels/layer_list_fixture.h"
+#include "toolkit/vl_tooltip.h"
 
 namespace layer_list_test {
 
@@ -576,6 +577,47 @@ TEST_F(LayerListTest, TrackHeadsFollowTheWarpTrackRules) {
               "\rYou cannot move Warp Tracks here.\r\rWarp Tracks can be moved below Object "
               "Tracks and below other Warp Tracks.");
     EXPECT_EQ(undoLevels(), before);
+}
+
+// A track layer's visibility and lock icons explain themselves as the Object List's rows do; its
+// track solo icon has a text of its own, about tracks and the 3D Preview panel.
+TEST_F(LayerListTest, TrackLayerIconsShowTwoPartTooltips) {
+    a = sphere("A", 0);
+    objectTrack("First", {a});
+    open(LumiLayerList::TrackLayers);
+    LumiLayer* row = list->rowAt(0);
+    ASSERT_NE(row, nullptr);
+    const LumiLayer objectRow(LumiLayer::ObjectList);
+    const std::string editorSolo = objectRow.icon(LumiLayer::kEditorSoloSub).tooltipBody;
+    const struct {
+        int sub;
+        const char* title;
+        std::string body;
+    } cases[] = {
+        {LumiLayer::kVisibilitySub, "Object Visibility",
+         objectRow.icon(LumiLayer::kVisibilitySub).tooltipBody},
+        {LumiLayer::kLockSub, "2D and 3D Lock", objectRow.icon(LumiLayer::kLockSub).tooltipBody},
+        {LumiLayer::kTrackSoloSub, "Track Solo and Ghosting",
+         row->icon(LumiLayer::kTrackSoloSub).tooltipBody},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(row->icon(c.sub).shown);
+        ASSERT_FALSE(c.body.empty());
+        const vlRect place = row->icon(c.sub).place;
+        list->showIconTooltipAt(row->bounds().left() + place.left() + 2,
+                                row->bounds().top() + place.top() + 2);
+        EXPECT_EQ(list->tooltipText(), composeTooltip(c.title, c.body));
+    }
+    const std::string solo = row->icon(LumiLayer::kTrackSoloSub).tooltipBody;
+    EXPECT_NE(solo, editorSolo);
+    EXPECT_TRUE(solo.starts_with("Solo makes all objects invisible except\r")) << solo;
+    EXPECT_NE(solo.find("than one track can be soloed at a time."), std::string::npos) << solo;
+    EXPECT_NE(solo.find("soloing in the\r3D Preview panel."), std::string::npos) << solo;
+    EXPECT_TRUE(solo.ends_with("\rthe creation of the 3D objects.")) << solo;
+    // Off the icons, on the name, there is no tooltip.
+    list->showIconTooltipAt(nameOf(row).x(), nameOf(row).y());
+    EXPECT_STREQ(list->tooltipText(), "");
 }
 
 }  // namespace layer_list_test

@@ -183,6 +183,35 @@ TEST_F(ObjectStylePanelTest, SelectAllUnusedPicksStylesNoObjectUses) {
     EXPECT_TRUE(questions.empty());
 }
 
+// The cursor ids the program asks for, in order.
+class RecordedCursors : public plat::CursorPresenter {
+  public:
+    RecordedCursors() : before_(plat::cursorPresenter()) { plat::setCursorPresenter(this); }
+    ~RecordedCursors() override { plat::setCursorPresenter(before_); }
+    RecordedCursors(const RecordedCursors&) = delete;
+    RecordedCursors& operator=(const RecordedCursors&) = delete;
+    void showCursor(int id) override { shown.push_back(id); }
+    std::vector<int> shown;
+
+  private:
+    plat::CursorPresenter* before_;
+};
+
+// Shift with "Select All Unused" renders every style's thumbnail again under the busy cursor,
+// which turns once per style (ten styles wrap round its eight frames) and gives way to the arrow.
+TEST_F(ObjectStylePanelTest, TheShiftedRebuildTurnsTheBusyCursorOncePerStyle) {
+    styles(10);
+    LumiObjectStylePanel panel(vlRect(0, 0, 316, 415), nullptr);
+    RecordedCursors cursors;
+    vlEvent e = menuCommand(LumiObjectStylePanel::kSelectUnusedItem, false, true);
+    panel.onCommand(e);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(cursors.shown, (std::vector<int>{209, 209, 210, 211, 212, 213, 214, 215, 216, 209,
+                                               210, plat::kArrowCursor}));
+    for (const auto& swatch : panel.swatches())
+        EXPECT_NE(swatch->record()->currentThumbnail(), nullptr);
+}
+
 TEST_F(ObjectStylePanelTest, ClearBinWithAltEmptiesEveryBinAfterOneQuestion) {
     style("Chrome");
     auto* material = new MaterialX(&project(), "Gold");

@@ -17,6 +17,7 @@
 #include "app/panels/swatch_panels.h"
 #include "app/shell/ui_strings.h"
 #include "materials/material_x.h"
+#include "platform/cursor.h"
 #include "project/libraries/lumi_light_style.h"
 #include "project/libraries/lumi_lighting_style.h"
 #include "project/libraries/lumi_material_style.h"
@@ -529,6 +530,41 @@ TEST_F(SwatchPanelsTest, RenamingAStyleMovesItsFileAndRollsBackWhenTheMoveFails)
     EXPECT_EQ(indexOf(kLightingStyleSwatches), "Dusk\n");
 }
 
+// A typed name becomes the swatch file's name: whatever is typed, the file stays in the
+// library's folder, and a name that reads as a path is never used as it stands.
+TEST_F(SwatchPanelsTest, TypedNamesThatReadAsPathsNeverLeaveTheLibraryFolder) {
+    LumiLightingStyleManager& m = *styleManagers().lightingStyles;
+    lightingStyle("Dawn");
+    saveAll(m);
+    LumiLightingStylePanel panel(kPanelRect, nullptr);
+    vlEditField& field = *panel.nameField(0);
+    const fs::path folder = fs::path(folderOf(kLightingStyleSwatches)).parent_path();
+    const std::set<fs::path> outsideBefore = [&] {
+        std::set<fs::path> out;
+        for (const auto& e : fs::recursive_directory_iterator(folder.parent_path()))
+            if (e.path().parent_path() != folder) out.insert(e.path());
+        return out;
+    }();
+    const char* const typed[] = {"../Escape", "sub/dir", "..\\Up", "a:b", "..", "/abs"};
+    for (const char* name : typed) {
+        SCOPED_TRACE(name);
+        field.setText(name);
+        vlEvent done = command(panel.nameFieldId(0), vlEditField::kFinished);
+        panel.onCommand(done);
+        const std::string now = m.list().at(0)->name();
+        EXPECT_NE(now, name);
+        EXPECT_EQ(now.find('/'), std::string::npos) << now;
+        EXPECT_EQ(now.find('\\'), std::string::npos) << now;
+        const fs::path file = swatchPath(kLightingStyleSwatches, now);
+        EXPECT_TRUE(fs::is_regular_file(file)) << file;
+        EXPECT_EQ(file.parent_path(), folder);
+    }
+    std::set<fs::path> outsideAfter;
+    for (const auto& e : fs::recursive_directory_iterator(folder.parent_path()))
+        if (e.path().parent_path() != folder) outsideAfter.insert(e.path());
+    EXPECT_EQ(outsideAfter, outsideBefore);
+}
+
 TEST_F(SwatchPanelsTest, ADescriptionIsStoredAndSavedUnlessTooLong) {
     LumiLightingStyleManager& m = *styleManagers().lightingStyles;
     LumiLightingStyle* style = lightingStyle("Dawn");
@@ -635,6 +671,40 @@ TEST_F(SwatchPanelsTest, SelectAllUnusedAndTheShiftedRebuild) {
         EXPECT_EQ(list.selectedCount(), c.selected) << c.what;
     }
     EXPECT_TRUE(fileOf(kMaterialSwatches, "Spare"));  // the rebuild saves the library
+}
+
+// The cursor ids the program asks for, in order.
+class RecordedCursors : public plat::CursorPresenter {
+  public:
+    RecordedCursors() : before_(plat::cursorPresenter()) { plat::setCursorPresenter(this); }
+    ~RecordedCursors() override { plat::setCursorPresenter(before_); }
+    RecordedCursors(const RecordedCursors&) = delete;
+    RecordedCursors& operator=(const RecordedCursors&) = delete;
+    void showCursor(int id) override { shown.push_back(id); }
+    std::vector<int> shown;
+
+  private:
+    plat::CursorPresenter* before_;
+};
+
+// Rebuilding every thumbnail is long work on the program's thread: the busy cursor shows from the
+// start, turns once per record, and the arrow comes back at the end.
+TEST_F(SwatchPanelsTest, TheShiftedRebuildTurnsTheBusyCursorOncePerRecord) {
+    material("A");
+    material("B");
+    material("C");
+    LumiMaterialStylePanel panel(kPanelRect, nullptr);
+    RecordedCursors cursors;
+    vlEvent e = command(LumiSwatchPanel::kMenuId, LumiMaterialStylePanel::kSelectUnusedItem,
+                        kEventCommand, true);
+    panel.onCommand(e);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(cursors.shown, (std::vector<int>{209, 209, 210, 211, plat::kArrowCursor}));
+    // "No" selects instead, and the cursor stays as it is.
+    cursors.shown.clear();
+    answer = 2;
+    panel.onCommand(e);
+    EXPECT_TRUE(cursors.shown.empty());
 }
 
 TEST_F(SwatchPanelsTest, AProjectRefreshRebuildsTheBinFromTheLibrary) {
