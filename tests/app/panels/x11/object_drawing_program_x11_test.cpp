@@ -34,10 +34,8 @@ bool waitForStill(int x, int y, int width, int height, int still) {
     return program_window::waitForStill(x, y, width, height, still, std::chrono::minutes(2));
 }
 
-// The inset's border and the fill of a closed outline under the default material, as the canvas
-// draws them.
+// The inset's border as the canvas draws it.
 constexpr plat::Rgb kInsetBorder{60, 60, 60};
-constexpr plat::Rgb kOutlineFill{217, 158, 56};
 
 class ObjectDrawingProgram : public program_window::ProgramWindowTest {
   protected:
@@ -57,7 +55,14 @@ class ObjectDrawingProgram : public program_window::ProgramWindowTest {
         return count(line, kInsetBorder) >= 4;
     }
     // The patch of canvas the outline is drawn in: empty in the bundled project's drawing.
-    int filledPixels() { return count(capture(x_ + 200, y_ + 180, 200, 100), kOutlineFill); }
+    // The drawing view shows a selected object see-through (stippled and blended over the
+    // canvas), so its fill is counted by its orange cast rather than its exact colour.
+    int filledPixels() {
+        int n = 0;
+        for (const plat::Rgb& p : capture(x_ + 200, y_ + 180, 200, 100))
+            if (p.r >= p.b + 40) ++n;
+        return n;
+    }
 };
 
 TEST_F(ObjectDrawingProgram, ThePanelMenuOpensItAndThePenDrawsAClosedOutline) {
@@ -87,8 +92,8 @@ TEST_F(ObjectDrawingProgram, ThePanelMenuOpensItAndThePenDrawsAClosedOutline) {
     }
     ASSERT_TRUE(still());
     const int closed = filledPixels();
-    // The triangle covers half of the 200 x 100 patch.
-    EXPECT_GT(closed, 4000) << "no filled outline where the Pen drew";
+    // The triangle covers half of the 200 x 100 patch, a quarter of it through the screen door.
+    EXPECT_GT(closed, 1000) << "no filled outline where the Pen drew";
 
     // Each press was one undo level: the first Ctrl+Z takes the closing click back and the three
     // anchors still enclose the patch; the second takes the third anchor and the fill goes.
