@@ -53,11 +53,6 @@ int FitCurve::findOrAddKnot(const ArcPoint& p, const Vector2& d) {
     return knots.append(k);
 }
 
-int FitCurve::endKnotIndex(int i) const {
-    // A piece whose two ends fell onto one knot has no knot i + 1 of its own.
-    return std::min(i + 1, knots.count() - 1);
-}
-
 const FitKnot& FitCurve::endKnot(int i) const {
     return knots[endKnotIndex(i)];
 }

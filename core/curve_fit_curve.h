@@ -43,8 +43,9 @@ class FitCurve {
     // The knot at (x, y, s), or a new one whose angle is the direction d.
     int findOrAddKnot(const ArcPoint& p, const Vector2& d);
     BezierSegment2 bezier(int i) const;
-    // The knot segment i ends on.
-    int endKnotIndex(int i) const;
+    // The knot segment i ends on; a piece whose two ends fell onto one knot has no knot i + 1
+    // of its own.
+    int endKnotIndex(int i) const { return i + 1 < knots.count() ? i + 1 : knots.count() - 1; }
 
     // Sum of squared distances of the samples from the piece at their arc-length parameter.
     double squaredError(int i) const;

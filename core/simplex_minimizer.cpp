@@ -1,6 +1,5 @@
 #include "core/simplex_minimizer.h"
 
-#include <algorithm>
 #include <cmath>
 
 SimplexMinimizer::SimplexMinimizer(void* context, Objective objective, const DynArray<float>& start,
