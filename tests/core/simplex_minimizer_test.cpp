@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace simplex_minimizer_test {
 
 struct Quadratic {
@@ -166,6 +168,24 @@ TEST(SimplexMinimizer, ManyCoordinatesStillReachTheMinimum) {
     EXPECT_NEAR(s.best().value, 1.0f, 1e-3);
     for (int i = 0; i < n; ++i)
         EXPECT_NEAR(s.best().coordinates[i], 0.25f * static_cast<float>(i % 7), 0.01f) << i;
+}
+
+// A V-shaped valley, on which the search shrinks its simplex again and again: sums left stale by
+// a shrink send the next reflections astray and the simplex collapses within a few steps.
+TEST(SimplexMinimizer, ManyCoordinatesShrinkAndGoOn) {
+    const auto vee = [](void* context, const SimplexVertex& v) {
+        ++static_cast<Landscape*>(context)->evaluations;
+        float sum = 1.0f;
+        for (int i = 0; i < v.coordinates.count(); ++i)
+            sum += std::fabs(v.coordinates[i] - 0.25f * static_cast<float>(i % 7));
+        return sum;
+    };
+    const int n = SimplexMinimizer::kFreshSumLimit + 1;
+    Landscape l;
+    SimplexMinimizer s(&l, vee, alternating(n, 0.0f), alternating(n, 0.5f));
+    const float start = s.vertex(n).value;
+    EXPECT_GT(s.minimize(1e-6f, 50000), 1000);
+    EXPECT_LT(s.best().value, 0.9f * start);
 }
 
 }  // namespace simplex_minimizer_test
