@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/fit_error_terms.h"
 #include "core/simplex_minimizer.h"
 
 FitCurve::FitCurve() : knots(0, 1024) {}
@@ -53,8 +54,7 @@ int FitCurve::findOrAddKnot(const ArcPoint& p, const Vector2& d) {
 }
 
 const FitKnot& FitCurve::endKnot(int i) const {
-    // A piece whose two ends fell onto one knot has no knot i + 1 of its own.
-    return knots[std::min(i + 1, knots.count() - 1)];
+    return knots[endKnotIndex(i)];
 }
 
 BezierSegment2 FitCurve::bezier(int i) const {
@@ -155,7 +155,8 @@ void FitCurve::setParameters(const DynArray<double>& parameters) {
 float FitCurve::objective(void* context, const SimplexVertex& vertex) {
     auto* curve = static_cast<FitCurve*>(context);
     curve->setParametersF(vertex.coordinates);
-    return static_cast<float>(curve->totalError());
+    if (curve->errorTerms_ == nullptr) return static_cast<float>(curve->totalError());
+    return static_cast<float>(std::sqrt(curve->errorTerms_->squaredError(*curve)));
 }
 
 void FitCurve::optimizeOnce() {
@@ -171,10 +172,17 @@ void FitCurve::optimizeOnce() {
         steps.append(3.0f);
         steps.append(3.0f);
     }
-    SimplexMinimizer minimizer(this, objective, start, steps);
-    minimizer.minimize(1e-5f, 50000);
-    // The minimiser's last evaluation need not be its best vertex; keep the best.
-    setParametersF(minimizer.best().coordinates);
+    // Only angles and handle lengths change from here on, so the error's sums over the samples
+    // are taken once.
+    FitErrorTerms terms(*this);
+    errorTerms_ = &terms;
+    {
+        SimplexMinimizer minimizer(this, objective, start, steps);
+        minimizer.minimize(1e-5f, 50000);
+        // The minimiser's last evaluation need not be its best vertex; keep the best.
+        setParametersF(minimizer.best().coordinates);
+    }
+    errorTerms_ = nullptr;
 }
 
 void FitCurve::optimize() {

@@ -6,6 +6,7 @@
 #include "core/curve_fit_polyline.h"
 #include "core/dyn_array.h"
 
+class FitErrorTerms;
 struct SimplexVertex;
 
 // A knot of a fitted chain: a point of the run with its tangent angle (radians).
@@ -42,6 +43,9 @@ class FitCurve {
     // The knot at (x, y, s), or a new one whose angle is the direction d.
     int findOrAddKnot(const ArcPoint& p, const Vector2& d);
     BezierSegment2 bezier(int i) const;
+    // The knot segment i ends on; a piece whose two ends fell onto one knot has no knot i + 1
+    // of its own.
+    int endKnotIndex(int i) const { return i + 1 < knots.count() ? i + 1 : knots.count() - 1; }
 
     // Sum of squared distances of the samples from the piece at their arc-length parameter.
     double squaredError(int i) const;
@@ -53,6 +57,7 @@ class FitCurve {
     double worstDistance() const;
 
     // The optimised parameters: every free knot angle, then both handle lengths per segment.
+    // The objective's context is the curve.
     static float objective(void* context, const SimplexVertex& vertex);
     void setParametersF(const DynArray<float>& parameters);
     void setParameters(const DynArray<double>& parameters);
@@ -63,4 +68,7 @@ class FitCurve {
   private:
     const FitKnot& endKnot(int i) const;
     double totalError() const;
+
+    // Set while optimizeOnce runs: the objective's fast form of the error.
+    FitErrorTerms* errorTerms_ = nullptr;
 };

@@ -23,6 +23,12 @@ class SimplexMinimizer {
     // contraction and shrink; null means 2, 2, 0.5, 0.5.
     int minimize(float tolerance, int maxIterations, const float* coefficients = nullptr);
 
+    // Up to this many coordinates the centroid is summed afresh in float, vertex by vertex, as
+    // it always was: that rounding steers the path of the search, so fits of that size keep
+    // exactly their old answers. Past it a fresh sum (the dimension squared per step) would
+    // outweigh the rest of a step, and running sums in double take over.
+    static constexpr int kFreshSumLimit = 128;
+
     const SimplexVertex& vertex(int i) const { return vertices_[i]; }
     const SimplexVertex& best() const { return vertices_[lo_]; }
     int vertexCount() const { return vertexCount_; }
@@ -30,6 +36,12 @@ class SimplexMinimizer {
 
   private:
     void rank();
+    bool keepsRunningSums() const { return dimension_ > kFreshSumLimit; }
+    // Sums every coordinate over all vertices afresh. Floats within 2^29 of each other add up
+    // exactly in double, so the running sums seldom drift; this bounds what drift there is.
+    void resum();
+    // Puts with in place of the worst vertex, keeping the running sums.
+    void replaceWorst(const SimplexVertex& with);
     void computeCentroid();
     void evaluate(SimplexVertex& v) { v.value = objective_(context_, v); }
     // out = b * fb + a * fa, then evaluated.
@@ -40,6 +52,8 @@ class SimplexMinimizer {
 
     DynArray<SimplexVertex> vertices_;
     DynArray<float> centroid_;
+    DynArray<double> sums_;  // per coordinate over all vertices, past kFreshSumLimit only
+    int stepsSinceResum_ = 0;
     SimplexVertex reflection_;
     SimplexVertex expansion_;
     SimplexVertex contraction_;

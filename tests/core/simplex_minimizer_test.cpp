@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace simplex_minimizer_test {
 
 struct Quadratic {
@@ -86,6 +88,104 @@ TEST(SimplexMinimizer, CoefficientsDefaultAndCustom) {
     EXPECT_NE(q3.evaluations, q1.evaluations);
     EXPECT_NEAR(c.best().coordinates[0], -1.0f, 5e-3);
     EXPECT_NEAR(c.best().coordinates[1], 0.5f, 5e-3);
+}
+
+// Sums of squares in any number of coordinates, counting their evaluations.
+struct Landscape {
+    int evaluations = 0;
+};
+
+float rosenbrock(void* context, const SimplexVertex& v) {
+    ++static_cast<Landscape*>(context)->evaluations;
+    float sum = 0.0f;
+    for (int i = 0; i + 1 < v.coordinates.count(); ++i) {
+        const float a = v.coordinates[i], b = v.coordinates[i + 1];
+        sum += 100.0f * (b - a * a) * (b - a * a) + (1.0f - a) * (1.0f - a);
+    }
+    return sum;
+}
+
+// A bowl with its floor at 1 and its minimum at 0.25 * (i mod 7), steeper on every third axis.
+float bowl(void* context, const SimplexVertex& v) {
+    ++static_cast<Landscape*>(context)->evaluations;
+    float sum = 1.0f;
+    for (int i = 0; i < v.coordinates.count(); ++i) {
+        const float d = v.coordinates[i] - 0.25f * static_cast<float>(i % 7);
+        sum += static_cast<float>(1 + i % 3) * d * d;
+    }
+    return sum;
+}
+
+// Starts at (-1.2, 1, -1.2, 1 ...) with steps of 0.5.
+DynArray<float> alternating(int n, float value) {
+    DynArray<float> a;
+    for (int i = 0; i < n; ++i)
+        a.append(value != 0.0f ? value : (i % 2 ? 1.0f : -1.2f));
+    return a;
+}
+
+// Every rounding of the search steers its path, so the answers are held to their bits: the
+// steps, the evaluations and the best vertex the minimiser has always given.
+TEST(SimplexMinimizer, AnswersOnKnownLandscapes) {
+    struct Case {
+        const char* name;
+        SimplexMinimizer::Objective objective;
+        int dimension;
+        float tolerance;
+        int steps, evaluations;
+        float value, first, second, last;
+    };
+    const Case cases[] = {
+        {"rosenbrock 2", rosenbrock, 2, 1e-7f, 152, 354, 0.0f, 1.0f, 1.0f, 1.0f},
+        {"rosenbrock 4", rosenbrock, 4, 1e-7f, 278, 523, 4.21209734e-11f, 1.00000143f, 1.00000262f,
+         1.00001049f},
+        {"bowl 6", bowl, 6, 1e-7f, 262, 428, 1.0f, 7.38671079e-05f, 0.250000298f, 1.250108f},
+        {"bowl 40", bowl, 40, 1e-6f, 18787, 21549, 1.00005221f, -0.00157523563f, 0.251397431f,
+         0.999602318f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Landscape l;
+        SimplexMinimizer s(&l, c.objective, alternating(c.dimension, 0.0f),
+                           alternating(c.dimension, 0.5f));
+        EXPECT_EQ(s.minimize(c.tolerance, 50000), c.steps);
+        EXPECT_EQ(l.evaluations, c.evaluations);
+        EXPECT_EQ(s.best().value, c.value);
+        EXPECT_EQ(s.best().coordinates[0], c.first);
+        EXPECT_EQ(s.best().coordinates[1], c.second);
+        EXPECT_EQ(s.best().coordinates[c.dimension - 1], c.last);
+    }
+}
+
+// Past kFreshSumLimit coordinates the centroid comes from running sums; a slip in keeping them
+// (a replaced vertex or a shrink left out) would stall the search far from the floor.
+TEST(SimplexMinimizer, ManyCoordinatesStillReachTheMinimum) {
+    const int n = SimplexMinimizer::kFreshSumLimit + 1;
+    Landscape l;
+    SimplexMinimizer s(&l, bowl, alternating(n, 0.0f), alternating(n, 0.5f));
+    const int steps = s.minimize(1e-6f, 400000);
+    EXPECT_LT(steps, 400000);
+    EXPECT_NEAR(s.best().value, 1.0f, 1e-3);
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(s.best().coordinates[i], 0.25f * static_cast<float>(i % 7), 0.01f) << i;
+}
+
+// A V-shaped valley, on which the search shrinks its simplex again and again: sums left stale by
+// a shrink send the next reflections astray and the simplex collapses within a few steps.
+TEST(SimplexMinimizer, ManyCoordinatesShrinkAndGoOn) {
+    const auto vee = [](void* context, const SimplexVertex& v) {
+        ++static_cast<Landscape*>(context)->evaluations;
+        float sum = 1.0f;
+        for (int i = 0; i < v.coordinates.count(); ++i)
+            sum += std::fabs(v.coordinates[i] - 0.25f * static_cast<float>(i % 7));
+        return sum;
+    };
+    const int n = SimplexMinimizer::kFreshSumLimit + 1;
+    Landscape l;
+    SimplexMinimizer s(&l, vee, alternating(n, 0.0f), alternating(n, 0.5f));
+    const float start = s.vertex(n).value;
+    EXPECT_GT(s.minimize(1e-6f, 50000), 1000);
+    EXPECT_LT(s.best().value, 0.9f * start);
 }
 
 }  // namespace simplex_minimizer_test
