@@ -31,6 +31,7 @@ name_intern|ff_core_bench|internDistinct/1000000|internDistinctUnorderedMap/1000
 keyword_find|ff_core_bench|findKeywords|-|{ours_each}
 matrix_points|ff_core_bench|transformPoints|-|{ours}
 stream_read_file|ff_core_bench|BM_CommandStreamReadFile|BM_PlainSplitAndStrtodFile|{ours} CPU vs {peer} for a plain read, split and `strtod` pass over the same file in the same run ({ratio}; was 4.3×: the test tree's blob reader allocated and zero-filled every hexadecimal line twice)
+font_load_dejavu|ff_text_fonts_bench|BM_FontLoad_OursEveryOutline|BM_FontLoad_FreeType|every outline {ours} against FreeType's {peer} in the same run ({ratio}). Raising the quadratic pieces to cubics took an eighth of that (without it 6.20 ms instead of 7.05); a contour's pieces are now raised in a short loop of their own before its records are written, 2.5 % faster, the same curves bit for bit (alternated with the build before on one core, six runs at load 15–24: 6.89 against 7.07 ms, FreeType 4.1 ms). Keeping quadratics until a cubic is needed would only move that work: the character build scales every glyph outline at once, and raising after scaling changes the meshes. Font 3.32 ms and records only 3.26 ms (last measured at load 1). History: from about 5× FreeType (20.9 ms) through deferred arc lengths, packed glyphs, curves built straight in normal form, one point block per shape, one-pass decoding, components decoded once and contours written straight into the shapes, to 1.09–1.43× on a quieter machine
 EOF
 )
 
