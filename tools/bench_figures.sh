@@ -130,7 +130,8 @@ done
 
 # The build the figures come from, named in each row ("Release build").
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
-CHOSEN=$chosen BUILD_TYPE=$build_type python3 - "$results" "$dry_run" "$(date -u +%Y-%m-%d)" "$(nproc)" "$readme" <<'PY'
+# The load is the whole machine's, so its cores are all of them, even when the run is pinned to one.
+CHOSEN=$chosen BUILD_TYPE=$build_type python3 - "$results" "$dry_run" "$(date -u +%Y-%m-%d)" "$(nproc --all)" "$readme" <<'PY'
 import json, os, re, sys
 
 results, dry_run, today, cores, readme = sys.argv[1], sys.argv[2] == "1", sys.argv[3], sys.argv[4], sys.argv[5]
