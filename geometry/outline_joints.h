@@ -23,9 +23,10 @@ inline constexpr double kSmoothJointSquare = 0x1.a36e2eb1c432cp-14;
 // two thirds of the way from its end towards the control point, along the unit vector and by the
 // length Vector2::normalized and length give (an end at the control point stays where it is).
 // Both roots and both divisions are taken in one pair of vector instructions: the same correctly
-// rounded operations, half the time of a font's outlines spent waiting for them.
-inline void raiseQuadratic(const Vector2& p0, const Vector2& p1, const Vector2& p2, Vector2& h1,
-                           Vector2& h2) {
+// rounded operations, half the time of a font's outlines spent waiting for them. Always inlined,
+// so that a loop raising many pieces has the roots and divisions of several under way at once.
+[[gnu::always_inline]] inline void raiseQuadratic(const Vector2& p0, const Vector2& p1,
+                                                  const Vector2& p2, Vector2& h1, Vector2& h2) {
     const Vector2 d1 = p1 - p0;
     const Vector2 d2 = p1 - p2;
     const double s1 = d1.x * d1.x + d1.y * d1.y;

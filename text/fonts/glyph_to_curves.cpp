@@ -312,6 +312,48 @@ bool cubicContour(const Points& contour, int n, InputProfile2& outline, float s,
     return d.emit(outline, normalForm);
 }
 
+// One control point's Bezier piece, raised to a cubic: its ends and its two handles.
+struct RaisedPiece {
+    Vector2 first;
+    Vector2 handleIn;
+    Vector2 handleOut;
+    Vector2 last;
+};
+
+// A contour's control points (their indices) and their raised pieces, per thread, grown only.
+struct RaiseScratch {
+    std::vector<int> controls;
+    std::vector<RaisedPiece> pieces;
+};
+
+RaiseScratch& raiseScratch() {
+    thread_local RaiseScratch scratch;
+    return scratch;
+}
+
+// The raised piece of each listed control point of a contour that starts and ends on the curve.
+// A control's piece runs from the on point before it, or the implied point halfway to the
+// control before, to the on point after it, or the implied point halfway to the next control: it
+// follows from the control and its two neighbours alone. Raising waits for a root and a division;
+// raised among the records, each piece waited for its own (an eighth of the outline time), while
+// in this short loop those of several pieces are under way at once.
+template <typename Points>
+void raiseControls(const Points& contour, const int* controls, int count, float s,
+                   RaisedPiece* out) {
+    for (int k = 0; k < count; ++k) {
+        const int c = controls[k];
+        const Vector2 control = scaled(contour, c, s);
+        const Vector2 before = scaled(contour, c - 1, s);
+        const Vector2 after = scaled(contour, c + 1, s);
+        const Vector2 first = contour.on(c - 1) ? before : midpoint(before, control);
+        const Vector2 last = contour.on(c + 1) ? after : midpoint(control, after);
+        Vector2 handleIn;
+        Vector2 handleOut;
+        raiseQuadratic(first, control, last, handleIn, handleOut);
+        out[k] = RaisedPiece{first, handleIn, handleOut, last};
+    }
+}
+
 // A quadratic contour that starts and ends on the curve, written straight into the shape's block
 // in normal form: the same curves, bit for bit, as the draft and emit give it, without the draft.
 // Its pieces follow from the on/off pattern alone: each control point is one Bezier piece (a run
@@ -321,6 +363,11 @@ bool cubicContour(const Points& contour, int n, InputProfile2& outline, float s,
 // them.
 template <typename Points>
 void quadraticContourInPlace(const Points& contour, int n, InputProfile2& outline, float s) {
+    RaiseScratch& scratch = raiseScratch();
+    // Room for every point as a control, so that listing them needs no test.
+    if (scratch.controls.size() < static_cast<size_t>(n))
+        scratch.controls.resize(2 * static_cast<size_t>(n));
+    int* controlAt = scratch.controls.data();
     int controls = 0;
     int lineRuns = 0;
     int lines = 0;
@@ -329,6 +376,7 @@ void quadraticContourInPlace(const Points& contour, int n, InputProfile2& outlin
     for (int j = 1; j < n; ++j) {
         const bool on = contour.on(j);
         const bool line = on && lastOn;
+        controlAt[controls] = j;
         controls += on ? 0 : 1;
         lines += line ? 1 : 0;
         lineRuns += line && !inLines ? 1 : 0;
@@ -337,14 +385,17 @@ void quadraticContourInPlace(const Points& contour, int n, InputProfile2& outlin
     }
     const int count = controls + lineRuns;
     const int room = 4 * controls + lines + lineRuns;
+    if (scratch.pieces.size() < static_cast<size_t>(controls))
+        scratch.pieces.resize(2 * static_cast<size_t>(controls));
+    raiseControls(contour, controlAt, controls, s, scratch.pieces.data());
+    const RaisedPiece* raised = scratch.pieces.data();
 
     outline.shapes.setCount(outline.shapes.count() + 1);
     CompositeCurve2& shape = outline.shapes[outline.shapes.count() - 1];
     int j = 0;            // the on point the next piece starts at, or the run's
     int runControls = 0;  // controls of the run being split, 0 outside one
     int runPiece = 0;     // the next piece of that run
-    // The records first, every handle a corner and no links: nothing here waits on a piece's
-    // roots and divisions, so those of neighbouring pieces overlap.
+    // The records first, every handle a corner and no links.
     shape.rebuildWithPointBlock(count, room, [&](Curve2* slot, int, CurvePoint2*& block) {
         CurvePoint2* out = block;
         if (runControls == 0 && contour.on(j + 1)) {
@@ -366,24 +417,14 @@ void quadraticContourInPlace(const Points& contour, int n, InputProfile2& outlin
             runControls = e - j - 1;
             runPiece = 0;
         }
-        // Piece i of the run q (its on points and controls): from q[0] or the implied point
-        // between q[i] and q[i + 1], through q[i + 1], to q's end or the next implied point.
-        const int i = runPiece;
-        const Vector2 control = scaled(contour, j + i + 1, s);
-        const Vector2 first =
-            i == 0 ? scaled(contour, j, s) : midpoint(scaled(contour, j + i, s), control);
-        const Vector2 last = i == runControls - 1
-                                 ? scaled(contour, j + i + 2, s)
-                                 : midpoint(control, scaled(contour, j + i + 2, s));
-        Vector2 handleIn;
-        Vector2 handleOut;
-        raiseQuadratic(first, control, last, handleIn, handleOut);
+        // The run's controls are the next in the list, their pieces raised already.
+        const RaisedPiece& r = *raised++;
         block += 4;
         Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Bezier, 0, out, 4, 4);
-        setPlainPoint(out[0], first, CurvePoint2::ANCHOR);
-        setPlainPoint(out[1], handleIn, CurvePoint2::HANDLE_BROKEN);
-        setPlainPoint(out[2], handleOut, CurvePoint2::HANDLE_BROKEN);
-        setPlainPoint(out[3], last, CurvePoint2::ANCHOR);
+        setPlainPoint(out[0], r.first, CurvePoint2::ANCHOR);
+        setPlainPoint(out[1], r.handleIn, CurvePoint2::HANDLE_BROKEN);
+        setPlainPoint(out[2], r.handleOut, CurvePoint2::HANDLE_BROKEN);
+        setPlainPoint(out[3], r.last, CurvePoint2::ANCHOR);
         c->deferLength();
         if (++runPiece == runControls) {
             j += runControls + 1;
