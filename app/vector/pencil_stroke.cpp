@@ -1,6 +1,7 @@
 #include "app/vector/pencil_stroke.h"
 
 #include "app/vector/lumi_scene_view_vector.h"
+#include "core/system_utils.h"
 #include "objects/profile.h"
 
 namespace pencil_stroke_detail {
@@ -42,8 +43,11 @@ CompositeCurve2* PencilStroke::finish(Profile& target, double unitsPerPixel, dou
     CompositeCurve2* shape = nullptr;
     if (!stroke_.isEmpty()) {
         LumiSceneViewVector::thinStroke(stroke_, unitsPerPixel, tightness);
+        // Fitting a long stroke takes seconds: the busy cursor says the program is working.
+        BusyCursor busy(true, 0, 0);
         shape =
             target.addStroke(stroke_, pencil_stroke_detail::kFitPixels * unitsPerPixel, tightness);
+        restoreArrowCursor();
     }
     clear();
     return shape;

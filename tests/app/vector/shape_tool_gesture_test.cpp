@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/vector/pencil_stroke.h"
+#include "core/system_utils.h"
 #include "geometry/input_profile2.h"
+#include "platform/cursor.h"
 #include "tests/objects/profile_fixture.h"
 
 namespace shape_tool_gesture_test {
@@ -127,8 +131,23 @@ TEST_F(PencilStrokeTest, ShiftHoldsTheStrokeOnALineThroughItsStart) {
     EXPECT_TRUE(stroke.points().isEmpty());
 }
 
+// The cursor ids the program asks for, in order.
+class RecordedCursors : public plat::CursorPresenter {
+  public:
+    RecordedCursors() : before_(plat::cursorPresenter()) { plat::setCursorPresenter(this); }
+    ~RecordedCursors() override { plat::setCursorPresenter(before_); }
+    RecordedCursors(const RecordedCursors&) = delete;
+    RecordedCursors& operator=(const RecordedCursors&) = delete;
+    void showCursor(int id) override { shown.push_back(id); }
+    std::vector<int> shown;
+
+  private:
+    plat::CursorPresenter* before_;
+};
+
 TEST_F(PencilStrokeTest, ReleaseFitsTheStrokeIntoANewShapeAndEmptiesIt) {
     ProfileI* p = make(InputProfile2());
+    RecordedCursors cursors;
     PencilStroke stroke;
     stroke.press();
     for (int i = 0; i <= 200; ++i)
@@ -138,6 +157,8 @@ TEST_F(PencilStrokeTest, ReleaseFitsTheStrokeIntoANewShapeAndEmptiesIt) {
     EXPECT_EQ(p->outline()->shapes.count(), 1);
     EXPECT_FALSE(shape->baseCurves.isEmpty());
     EXPECT_TRUE(stroke.points().isEmpty());
+    // The fit is long work on the program's thread: the busy cursor shows while it runs.
+    EXPECT_EQ(cursors.shown, (std::vector<int>{BusyCursor::kFirstFrame, plat::kArrowCursor}));
     // Nothing drawn: nothing added.
     EXPECT_EQ(stroke.finish(*p, 0.25, 0.5), nullptr);
     EXPECT_EQ(p->outline()->shapes.count(), 1);
