@@ -600,14 +600,14 @@ TEST_F(LayerListTest, TrackLayerIconsShowTwoPartTooltips) {
         {LumiLayer::kTrackSoloSub, "Track Solo and Ghosting",
          row->icon(LumiLayer::kTrackSoloSub).tooltipBody},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.title);
-        ASSERT_TRUE(row->icon(c.sub).shown);
-        ASSERT_FALSE(c.body.empty());
-        const vlRect place = row->icon(c.sub).place;
+    for (const auto& icon : cases) {
+        SCOPED_TRACE(icon.title);
+        ASSERT_TRUE(row->icon(icon.sub).shown);
+        ASSERT_FALSE(icon.body.empty());
+        const vlRect place = row->icon(icon.sub).place;
         list->showIconTooltipAt(row->bounds().left() + place.left() + 2,
                                 row->bounds().top() + place.top() + 2);
-        EXPECT_EQ(list->tooltipText(), composeTooltip(c.title, c.body));
+        EXPECT_EQ(list->tooltipText(), composeTooltip(icon.title, icon.body));
     }
     const std::string solo = row->icon(LumiLayer::kTrackSoloSub).tooltipBody;
     EXPECT_NE(solo, editorSolo);
