@@ -2,8 +2,8 @@
 # in the real user's folders (HOME, with no FACETFORGE_HOME or XDG folders set) and, when it ends,
 # nothing in its scratch folder; a home that a stopped run left is removed by the next run.
 #
-# Arguments: WORK (a folder for the runs), CORPUS (the corpus folder), TARGETS (target:corpus pairs
-# separated by "|").
+# Arguments: WORK (a folder for the runs; the inputs a run finds go there, not into the corpus),
+# CORPUS (the corpus folder), TARGETS (target:corpus pairs separated by "|").
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/home" "${WORK}/scratch")
@@ -15,10 +15,11 @@ foreach(pair ${targets})
   string(REPLACE ":" ";" parts "${pair}")
   list(GET parts 0 target)
   list(GET parts 1 corpus)
+  file(MAKE_DIRECTORY "${WORK}/found_${corpus}")
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=FACETFORGE_HOME
                           --unset=XDG_CONFIG_HOME --unset=XDG_DATA_HOME "HOME=${WORK}/home"
                           "FF_FUZZ_SCRATCH=${WORK}/scratch" "${target}" -runs=50
-                          "${CORPUS}/${corpus}"
+                          "${WORK}/found_${corpus}" "${CORPUS}/${corpus}"
                   RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE log)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "the run of ${target} failed:\n${log}")
