@@ -113,10 +113,22 @@ std::string documentsFolder() {
     using namespace user_folders_detail;
     const std::string root = absoluteEnv("FACETFORGE_HOME");
     if (!root.empty()) return ensured(root + "/Documents");
-    static std::once_flag asked;
-    static std::string answer;
-    std::call_once(asked, [] { answer = askXdgUserDir(); });
+    // The tool reads its list under the home's configuration folder: asked again only when
+    // those changed since, not once for good.
+    static std::mutex guard;
+    static std::string askedFor;
+    static std::string kept;
     const std::string home = homeFolder();
+    const std::string about = home + '\n' + absoluteEnv("XDG_CONFIG_HOME");
+    std::string answer;
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        if (askedFor != about) {
+            kept = askXdgUserDir();
+            askedFor = about;
+        }
+        answer = kept;
+    }
     if (!answer.empty() && answer[0] == '/' && answer != home) return ensured(answer);
     return ensured(home + "/Documents");
 }

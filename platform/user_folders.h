@@ -13,7 +13,7 @@ namespace plat {
 std::string homeFolder();
 // Per-user application data: $XDG_CONFIG_HOME, else ~/.config.
 std::string configFolder();
-// The user's documents: what `xdg-user-dir DOCUMENTS` names (asked once per process), else
+// The user's documents: what `xdg-user-dir DOCUMENTS` names (asked once per home), else
 // ~/Documents. An answer of the bare home folder (the tool's "not configured") also gives
 // ~/Documents.
 std::string documentsFolder();

@@ -85,6 +85,8 @@ class LumiTextDialog : public LumiDialog {
     // and the font controls show its font.
     void refreshDefaultAttribute();
     bool accepted() const { return accepted_; }
+    // The size warning is given once a run; a new run (and each test) starts without it.
+    static void forgetSmallSizeWarning();
     // The block the dialog edits; none once OK's build replaced it.
     TextBlock* block() const { return block_; }
     // True once an OK ran to its end: the block and its characters were rebuilt.

@@ -207,6 +207,10 @@ bool fontFileReadable(const InstalledFont& record) {
 
 using namespace lumi_text_dialog_commands_detail;
 
+void LumiTextDialog::forgetSmallSizeWarning() {
+    smallSizeWarned() = false;
+}
+
 bool LumiTextDialog::onCommand(vlEvent& event) {
     const int32_t value = event.value;
     if (value == kTabValue && vlTabbedWindow::onCommand(event)) return false;

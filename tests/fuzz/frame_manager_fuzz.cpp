@@ -67,11 +67,9 @@ void checkShownLayout(LumiFrameManager& fm) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_scratch::silenceStandardOutput();
+    fuzz_scratch::useOwnHome();
     startProgramOrExit();
     setAlertMessageHandler(frame_manager_fuzz::quiet);
-    // The workspace files go to a folder of their own.
-    static std::string home = fuzz_scratch::scratchTemplate("ff_framefuzz_home");
-    if (mkdtemp(home.data()) != nullptr) setenv("FACETFORGE_HOME", home.c_str(), 1);
     return 0;
 }
 

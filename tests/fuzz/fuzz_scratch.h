@@ -1,15 +1,18 @@
 #pragma once
 
 // What the fuzz targets share: scratch files through which they feed bytes to the file readers,
-// short-lived folders for the file writers, quiet standard output, and the check that a written
-// text reads back and writes again byte for byte.
+// short-lived folders for the file writers, a run's own folders (the user's folders among them),
+// quiet standard output, and the check that a written text reads back and writes again byte for
+// byte.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +43,64 @@ inline const std::string& scratchBase() {
 // A template for mkstemp or mkdtemp in the scratch folder.
 inline std::string scratchTemplate(const char* label) {
     return scratchBase() + label + "_XXXXXX";
+}
+
+// Whether a folder of the scratch folder is one a run left without tidying up (a crash or a
+// timeout ends a run on the spot): named prefix<process>_..., for a process that is gone.
+inline bool leftByAnEndedRun(const std::string& name, std::string_view prefix) {
+    if (name.rfind(prefix, 0) != 0) return false;
+    const size_t from = prefix.size();
+    const size_t end = name.find('_', from);
+    if (end == std::string::npos || end == from || end - from > 9) return false;
+    long pid = 0;
+    for (size_t i = from; i < end; ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    if (pid <= 0 || pid == static_cast<long>(getpid())) return false;
+    return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// A folder of the run in the scratch folder, named for its process, removed when the object goes;
+// the folders with the same prefix that ended runs left are removed when it is made.
+class RunFolder {
+  public:
+    explicit RunFolder(const char* prefix) {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(scratchBase(), ignored)) {
+            if (leftByAnEndedRun(entry.path().filename().string(), prefix))
+                std::filesystem::remove_all(entry.path(), ignored);
+        }
+        std::string folder = scratchBase() + prefix + std::to_string(getpid()) + "_XXXXXX";
+        if (mkdtemp(folder.data()) != nullptr) path_ = folder;
+    }
+    ~RunFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    bool usable() const { return !path_.empty(); }
+    const std::string& path() const { return path_; }
+    std::string at(const char* name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+// The user's folders (FACETFORGE_HOME) of a run that starts the program: a run folder of its own,
+// so that start-up and the writers neither read the real user's preferences and libraries nor
+// write into them. Called before the program starts; a home given from outside is kept. Without
+// a folder for it the run stops.
+inline void useOwnHome() {
+    if (std::getenv("FACETFORGE_HOME") != nullptr) return;
+    static RunFolder home("ff_fuzz_home_");
+    if (!home.usable()) {
+        std::fprintf(stderr, "no folder for the run's user folders in %s\n", scratchBase().c_str());
+        std::exit(1);
+    }
+    setenv("FACETFORGE_HOME", home.path().c_str(), 1);
 }
 
 // A file that lives only in memory (no name in any folder), reached through its /proc/self/fd

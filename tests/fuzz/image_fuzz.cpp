@@ -4,17 +4,12 @@
 // that loads is written as a PNG and read again: the second PNG written must equal the first, and
 // the picture the same size.
 
-#include <signal.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "render/images/image_file_io.h"
 #include "render/images/raster_image.h"
@@ -24,54 +19,11 @@ namespace image_fuzz {
 
 constexpr char kFolderPrefix[] = "image_fuzz_";
 
-// The folder of a run that ended without tidying up (a decoder crash ends it on the spot), named
-// for its process, which is gone.
-bool leftByAnEndedRun(const std::string& name) {
-    if (name.rfind(kFolderPrefix, 0) != 0) return false;
-    const size_t from = sizeof kFolderPrefix - 1;
-    const size_t end = name.find('_', from);
-    if (end == std::string::npos || end == from || end - from > 9) return false;
-    long pid = 0;
-    for (size_t i = from; i < end; ++i) {
-        if (name[i] < '0' || name[i] > '9') return false;
-        pid = pid * 10 + (name[i] - '0');
-    }
-    if (pid <= 0 || pid == static_cast<long>(getpid())) return false;
-    return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
 // The run's folder for the link that names unsigned bytes ".tga" and for the PNG written back,
 // made on first use and removed when the run ends; folders that ended runs left are removed then
 // too.
-class RunFolder {
-  public:
-    RunFolder() {
-        std::error_code ignored;
-        for (const auto& entry :
-             std::filesystem::directory_iterator(fuzz_scratch::scratchBase(), ignored)) {
-            if (leftByAnEndedRun(entry.path().filename().string()))
-                std::filesystem::remove_all(entry.path(), ignored);
-        }
-        std::string folder =
-            fuzz_scratch::scratchBase() + kFolderPrefix + std::to_string(getpid()) + "_XXXXXX";
-        if (mkdtemp(folder.data()) != nullptr) path_ = folder;
-    }
-    ~RunFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
-
-    bool usable() const { return !path_.empty(); }
-    std::string at(const char* name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
-
-RunFolder& runFolder() {
-    static RunFolder folder;
+fuzz_scratch::RunFolder& runFolder() {
+    static fuzz_scratch::RunFolder folder(kFolderPrefix);
     return folder;
 }
 

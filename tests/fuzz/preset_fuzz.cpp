@@ -35,6 +35,7 @@ std::string write(LumiPresetStyle& preset) {
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     fuzz_scratch::silenceStandardOutput();
+    fuzz_scratch::useOwnHome();
     startProgram();
     setAlertMessageHandler(preset_fuzz::quiet);
     return 0;

@@ -53,11 +53,9 @@ std::string write(LumiSceneManager& manager, bool prefs) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_scratch::silenceStandardOutput();
+    fuzz_scratch::useOwnHome();
     startProgramOrExit();
     setAlertMessageHandler(project_fuzz::quiet);
-    // The preference and recent-project files go to a folder of their own.
-    static std::string home = fuzz_scratch::scratchTemplate("ff_projectfuzz_home");
-    if (mkdtemp(home.data()) != nullptr) setenv("FACETFORGE_HOME", home.c_str(), 1);
     return 0;
 }
 

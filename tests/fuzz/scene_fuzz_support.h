@@ -14,12 +14,14 @@
 #include "scene/member_class_registry.h"
 #include "scene/scene_x.h"
 #include "startup/program_startup.h"
+#include "tests/fuzz/fuzz_scratch.h"
 #include "tests/scene/scene_test_members.h"
 #include "text/text_block.h"
 
 namespace scene_fuzz_support {
 
 inline void registerClasses() {
+    fuzz_scratch::useOwnHome();
     startProgramOrExit();
     // A small library of profiles for the "load" lines of library profiles.
     static SceneX* library = [] {

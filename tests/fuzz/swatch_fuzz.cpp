@@ -81,6 +81,7 @@ std::string write(LumiStyle& record) {
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     fuzz_scratch::silenceStandardOutput();
+    fuzz_scratch::useOwnHome();
     startProgram();
     setAlertMessageHandler(swatch_fuzz::quiet);
     return 0;

@@ -2,10 +2,6 @@
 // track of one pose. Whatever the bytes, the track ends as a valid sequence: the preset's
 // segments when it applied, else exactly the pose it had, with no undo level left behind.
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -36,16 +32,10 @@ struct QuietInterface : TimelineUserInterface {
 };
 
 // The input's bytes in a file of its own under the scratch folder (the apply reads a named,
-// regular file).
+// regular file), in a folder of the run that goes with it.
 const std::string& inputPath() {
-    static const std::string path = [] {
-        std::string templ = fuzz_scratch::scratchTemplate("ff_track_preset");
-        const int fd = mkstemp(templ.data());
-        if (fd < 0) return std::string();
-        close(fd);
-        std::atexit([] { unlink(inputPath().c_str()); });
-        return templ;
-    }();
+    static fuzz_scratch::RunFolder folder("ff_track_preset_");
+    static const std::string path = folder.usable() ? folder.at("input") : std::string();
     return path;
 }
 
@@ -70,6 +60,7 @@ bool writeInput(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     fuzz_scratch::silenceStandardOutput();
+    fuzz_scratch::useOwnHome();
     startProgram();
     setAlertMessageHandler(track_preset_fuzz::quiet);
     static track_preset_fuzz::QuietInterface ui;

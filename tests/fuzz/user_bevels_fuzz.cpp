@@ -45,11 +45,9 @@ bool readAndWrite(const std::string& path, std::string& written) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_scratch::silenceStandardOutput();
+    fuzz_scratch::useOwnHome();
     startProgramOrExit();
     setAlertMessageHandler(user_bevels_fuzz::quiet);
-    // The file lives in the per-user folder: a folder of its own.
-    static std::string home = fuzz_scratch::scratchTemplate("ff_userbevelsfuzz_home");
-    if (mkdtemp(home.data()) != nullptr) setenv("FACETFORGE_HOME", home.c_str(), 1);
     return 0;
 }
 

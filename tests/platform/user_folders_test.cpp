@@ -50,16 +50,24 @@ TEST_F(UserFoldersTest, XdgVariablesAndTheirDefaults) {
 }
 
 TEST_F(UserFoldersTest, DocumentsFromTheUsersDirectoryList) {
-    // What xdg-user-dir reads; without the tool, ~/Documents.
-    fs::create_directories(dir_ + "/user/.config");
-    std::ofstream(dir_ + "/user/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/My Docs\"\n";
-    const std::string docs = plat::documentsFolder();
-    if (system("command -v xdg-user-dir >/dev/null 2>&1") == 0) {
-        EXPECT_EQ(docs, dir_ + "/user/My Docs");
-    } else {
-        EXPECT_EQ(docs, dir_ + "/user/Documents");
+    // What xdg-user-dir reads; without the tool, ~/Documents. Each home has its own list: the
+    // answer kept for one is not another's.
+    const bool tool = system("command -v xdg-user-dir >/dev/null 2>&1") == 0;
+    const struct {
+        const char* home;
+        const char* listed;
+    } homes[] = {{"/user", "My Docs"}, {"/other", "Papers"}};
+    for (const auto& h : homes) {
+        SCOPED_TRACE(h.home);
+        const std::string home = dir_ + h.home;
+        setEnv("HOME", home);
+        fs::create_directories(home + "/.config");
+        std::ofstream(home + "/.config/user-dirs.dirs")
+            << "XDG_DOCUMENTS_DIR=\"$HOME/" << h.listed << "\"\n";
+        const std::string docs = plat::documentsFolder();
+        EXPECT_EQ(docs, home + "/" + (tool ? h.listed : "Documents"));
+        EXPECT_TRUE(fs::is_directory(docs));
     }
-    EXPECT_TRUE(fs::is_directory(docs));
 }
 
 }  // namespace user_folders_test

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -301,7 +302,11 @@ TEST(ScreenFontMetricsTest, ADamagedFontFileIsSaidOnceAndMeasuresNothing) {
     std::vector<unsigned char> bytes(300000);
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
     std::fclose(in);
-    const std::string cut = ::testing::TempDir() + "/damaged_dejavu_cut.ttf";
+    // A file of its own each run: the program's screen measurer keeps the fonts it read by
+    // path, so a second run over the same path would read (and tell) nothing.
+    static int runs = 0;
+    const std::string cut = ::testing::TempDir() + "/damaged_dejavu_cut_" +
+                            std::to_string(getpid()) + "_" + std::to_string(++runs) + ".ttf";
     std::FILE* out = std::fopen(cut.c_str(), "wb");
     ASSERT_NE(out, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), out);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,10 @@ TEST(VlAcceleratorTableTest, AShortcutThatOpensADialogRunsOnce) {
             RecordingWindow::onCommand(e);
             plat::postMessage(dialog->handle(), kMessageAppCommand, 1, 0);
             runModalLoop(dialog);
+            // The main loop ends once the dialog is closed: a quit queued before the dialog's
+            // command would end the dialog's loop instead, and the dialog's end would then quit
+            // a loop of a later test.
+            plat::postQuitMessage(0);
             return false;
         }
     };
@@ -159,9 +164,11 @@ TEST(VlAcceleratorTableTest, AShortcutThatOpensADialogRunsOnce) {
     plat::injectKey(letter('R'), true, "\x12");
     plat::injectKey(letter('R'), false, "");
     plat::injectKey(plat::key::kControl, false, "");
-    plat::postQuitMessage(0);
     runMainLoop(&frame);
     setAppWindows(nullptr, nullptr, nullptr);
+    EXPECT_EQ(plat::queuedMessageCount(), 0u);
+    // The dialog's loop was ended by the dialog itself.
+    EXPECT_NE(std::find(dialog.calls.begin(), dialog.calls.end(), "cmd 1=0"), dialog.calls.end());
     std::vector<std::string> commands, keys;
     for (const auto& c : frame.calls)
         if (c.rfind("cmd", 0) == 0 || c.rfind("key", 0) == 0) commands.push_back(c);

@@ -83,7 +83,10 @@ class StartupDialogTest : public ff_test::TempHomeTest {
     void TearDown() override {
         setDialogHook(nullptr);
         plat::setWarningSound(keptSound);
+        // The dialog's run ends on a key or a click whose release stays queued: dropped here
+        // undispatched, it would leave its modifiers as the current ones for the next test.
         drainQueue();
+        plat::resetInputState();
         setSceneManager(kept_);
         setAlertMessageHandler(nullptr);
         projectPrefs() = ProjectPrefs{};

@@ -21,6 +21,7 @@
 #include "exchange/text_block_fonts.h"
 #include "exchange/text_dialog_session.h"
 #include "objects/object_x.h"
+#include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
@@ -61,6 +62,9 @@ class TextDialogTest : public ff_test::TempHomeTest {
         ASSERT_NO_FATAL_FAILURE(ff_test::TempHomeTest::SetUp());
         started_program::start();
         projectPrefs().clearFavoriteFonts();
+        D::forgetSmallSizeWarning();
+        // The typed keys take their modifiers from the last message handled.
+        plat::resetInputState();
         setAlertMessageHandler(ff_test::recordAlert);
         ff_test::alerts().clear();
         setModalDialogHook([this](vlModalDialog& d) {
@@ -520,6 +524,8 @@ TEST_F(TextDialogTest, OkQuestionsKeepTheDialogOpenUntilAnswered) {
         type(*d, "Hi");
         d->sendCommand(D::kOkId, 0, 22);
         ASSERT_TRUE(d->committed());
+        // A build without letters deletes the block.
+        ASSERT_EQ(d->block(), block);
     }
     std::vector<ObjectX*> letters;
     collectCharObjects(*block, letters);

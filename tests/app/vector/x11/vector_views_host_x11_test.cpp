@@ -139,6 +139,13 @@ TEST(VectorViewsHostWindow, PenNudgeAndBevelDrag) {
     manager.setScene(buildDefaultScene("Untitled", true));
     manager.fixUpProjectScene();
     setSceneManager(&manager);
+    // A failed check ends the test early: the program's slots must not keep the test's objects.
+    struct Released {
+        ~Released() {
+            setSceneManager(nullptr);
+            setAlertMessageHandler(nullptr);
+        }
+    } released;
     SceneX* scene = manager.scene();
     orthoCamera(scene, VectorViewsHost::kDrawingCamera, 400.0, 0.0, 0.0);
     orthoCamera(scene, LumiSceneViewProfile::kCameraName, 200.0, 0.0, 50.0);
@@ -157,6 +164,9 @@ TEST(VectorViewsHostWindow, PenNudgeAndBevelDrag) {
         pumpFor(200);
         const std::string dw = xid(drawing);
 
+        // The window takes the keyboard as a window manager gives it: the server's focus may
+        // still be where an earlier window of this process left it.
+        ASSERT_EQ(runTool("xdotool windowfocus --sync " + xid(host)), 0);
         // P chooses the Bezier pen; three clicks make an object with three anchors.
         ASSERT_EQ(runTool("xdotool mousemove --window " + dw + " 100 100"), 0);
         pumpFor(100);
@@ -269,8 +279,6 @@ TEST(VectorViewsHostWindow, PenNudgeAndBevelDrag) {
         EXPECT_EQ(profile.shownProfiles().count(), 0);
         profile.editor().setHost(nullptr);
     }
-    setSceneManager(nullptr);
-    setAlertMessageHandler(nullptr);
 }
 
 // A Pencil stroke dragged with the mouse becomes a fitted outline of a new object, and the Arrow
