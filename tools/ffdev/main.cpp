@@ -67,6 +67,7 @@
 #include "tools/ffdev/output_files.h"
 #include "tools/ffdev/project_commands.h"
 #include "tools/ffdev/sim_commands.h"
+#include "tools/ffdev/swatch_commands.h"
 #include "tools/ffdev/timeline_commands.h"
 #include "tools/ffdev/toolkit_commands.h"
 
@@ -1348,6 +1349,7 @@ const Subcommand kSubcommands[] = {
     {"controls-gallery", "controls-gallery OUT.png", controlsGalleryCommand},
     {"controls-goldens", "controls-goldens DIR", controlsGoldensCommand},
     {"app-controls-gallery", "app-controls-gallery OUT.png", appControlsGalleryCommand},
+    {"factory-swatches", "factory-swatches OUT", factorySwatchesCommand},
 };
 
 int usage() {

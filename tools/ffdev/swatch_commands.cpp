@@ -1,0 +1,235 @@
+#include "tools/ffdev/swatch_commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "materials/material_channel_color.h"
+#include "materials/material_x.h"
+#include "materials/noise/shader_noise_perlin.h"
+#include "materials/noise/shader_noise_worley.h"
+#include "materials/shaders/shader_block.h"
+#include "materials/shaders/shader_gradient.h"
+#include "project/libraries/lumi_material_style.h"
+#include "project/libraries/style_managers.h"
+#include "project/libraries/swatch_library_files.h"
+#include "project/lumi_scene_manager.h"
+#include "scene/scene_x.h"
+
+namespace swatch_commands_detail {
+
+struct Rgb {
+    float r, g, b;
+};
+
+// What sets a material apart from the plain default; the procedural ones lay a shader over the
+// colour channel.
+enum class Pattern { none, marble, clouds, cells, gradient };
+
+struct Factory {
+    const char* name;
+    Rgb colour;
+    double transparency;
+    double reflectivity;
+    double sharpness;  // highlight; 0 keeps the default
+    double brightness;
+    int32_t style;
+    Pattern pattern;
+    Rgb second;  // the procedural pattern's second colour
+};
+
+// The bin as it is delivered, in order: plain colours, metals, glass, procedural patterns and
+// the special styles.
+const Factory kFactory[] = {
+    {"Red Plastic", {0.80f, 0.08f, 0.08f}, 0, 0, 0, 0, kStyleStandard, Pattern::none, {}},
+    {"Blue Plastic", {0.15f, 0.30f, 0.85f}, 0, 0, 0, 0, kStyleStandard, Pattern::none, {}},
+    {"Orange", {1.00f, 0.50f, 0.00f}, 0, 0, 0, 0, kStyleStandard, Pattern::none, {}},
+    {"Leaf Green", {0.25f, 0.60f, 0.20f}, 0, 0, 0, 0, kStyleStandard, Pattern::none, {}},
+    {"White", {0.95f, 0.95f, 0.95f}, 0, 0, 0, 0, kStyleStandard, Pattern::none, {}},
+    {"Charcoal", {0.12f, 0.12f, 0.13f}, 0, 0, 0, 0, kStyleStandard, Pattern::none, {}},
+    {"Gold", {0.85f, 0.62f, 0.12f}, 0, 0.30, 60, 0.6, kStyleStandard, Pattern::none, {}},
+    {"Chrome", {0.75f, 0.75f, 0.80f}, 0, 0.70, 90, 0.8, kStyleStandard, Pattern::none, {}},
+    {"Copper", {0.72f, 0.40f, 0.20f}, 0, 0.30, 60, 0.5, kStyleStandard, Pattern::none, {}},
+    {"Clear Glass", {0.90f, 0.90f, 0.95f}, 0.80, 0, 90, 0.9, kStyleStandard, Pattern::none, {}},
+    {"Green Glass", {0.20f, 0.70f, 0.30f}, 0.60, 0, 90, 0.9, kStyleStandard, Pattern::none, {}},
+    {"Marble",
+     {0.30f, 0.28f, 0.26f},
+     0,
+     0,
+     0,
+     0,
+     kStyleStandard,
+     Pattern::marble,
+     {0.95f, 0.93f, 0.90f}},
+    {"Clouds",
+     {0.20f, 0.40f, 0.85f},
+     0,
+     0,
+     0,
+     0,
+     kStyleStandard,
+     Pattern::clouds,
+     {1.00f, 1.00f, 1.00f}},
+    {"Cells",
+     {0.10f, 0.05f, 0.02f},
+     0,
+     0,
+     0,
+     0,
+     kStyleStandard,
+     Pattern::cells,
+     {0.95f, 0.70f, 0.20f}},
+    {"Sunset",
+     {0.95f, 0.80f, 0.10f},
+     0,
+     0,
+     0,
+     0,
+     kStyleStandard,
+     Pattern::gradient,
+     {0.70f, 0.05f, 0.30f}},
+    {"Cartoon Red", {0.85f, 0.10f, 0.10f}, 0, 0, 0, 0, kStyleCartoon, Pattern::none, {}},
+    {"Wireframe", {0.10f, 0.10f, 0.10f}, 0, 0, 0, 0, kStyleWireframe, Pattern::none, {}},
+    {"Matte", {0.50f, 0.50f, 0.50f}, 0, 0, 0, 0, kStyleMatte, Pattern::none, {}},
+};
+
+void rgba(const Rgb& c, float out[4]) {
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+    out[3] = 1.0f;
+}
+
+uint16_t channel16(float v) {
+    return static_cast<uint16_t>(v * 65535.0f + 0.5f);
+}
+
+Shader* patternShader(const Factory& f) {
+    float first[4], second[4];
+    rgba(f.colour, first);
+    rgba(f.second, second);
+    switch (f.pattern) {
+        case Pattern::none:
+            return nullptr;
+        case Pattern::marble:
+        case Pattern::clouds: {
+            auto* noise = new ShaderNoisePerlin();
+            PerlinParams p;
+            p.Type = f.pattern == Pattern::marble ? 2 : 1;
+            p.Size = f.pattern == Pattern::marble ? 3.0 : 6.0;
+            p.NumStripes = 4.0;
+            p.setColor1(first);
+            p.setColor2(second);
+            noise->setParams(p);
+            return noise;
+        }
+        case Pattern::cells: {
+            auto* cells = new ShaderNoiseWorley();
+            CellularParams p;
+            p.Size = 8.0;
+            p.setColor1(first);
+            p.setColor2(second);
+            cells->setParams(p);
+            return cells;
+        }
+        case Pattern::gradient: {
+            auto* ramp = new ShaderGradient();
+            std::vector<ColorStop>& stops = ramp->gradientUnit().gradient().stops(false);
+            const Rgb ends[2] = {f.colour, f.second};
+            for (size_t i = 0; i < stops.size(); ++i) {
+                const Rgb& c = ends[i == 0 ? 0 : 1];
+                stops[i].setRGB(channel16(c.r), channel16(c.g), channel16(c.b));
+            }
+            return ramp;
+        }
+    }
+    return nullptr;
+}
+
+MaterialX* makeMaterial(SceneX& scene, const Factory& f) {
+    auto* material = new MaterialX(&scene, f.name);
+    float colour[4];
+    rgba(f.colour, colour);
+    material->setColor(colour);
+    if (f.sharpness > 0) material->setSpecular(f.sharpness, f.brightness);
+    if (f.transparency > 0) material->setTransparency(f.transparency);
+    if (f.reflectivity > 0) material->setReflectivity(f.reflectivity);
+    if (f.style != kStyleStandard) material->setMaterialStyle(f.style);
+    if (Shader* shader = patternShader(f))
+        material->colorChannel(0).appendLayer(nullptr).setRgbShader(shader);
+    return material;
+}
+
+}  // namespace swatch_commands_detail
+
+using namespace swatch_commands_detail;
+
+int factorySwatchesCommand(int argc, char** argv) {
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: ffdev factory-swatches OUT\n");
+        return 2;
+    }
+    // The bin writes into the user's libraries: only ever into a home made for the purpose.
+    const char* home = std::getenv("FACETFORGE_HOME");
+    if (home == nullptr || *home == '\0') {
+        std::fprintf(stderr,
+                     "ffdev factory-swatches: set FACETFORGE_HOME to an empty folder of its own; "
+                     "the swatches pass through its libraries folder\n");
+        return 1;
+    }
+    const std::string folder =
+        libraryFilePath(kSwatchesFolder, nullptr, kMaterialSwatches.subFolder);
+    std::error_code ec;
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    if (folder.empty() || !std::filesystem::is_empty(folder, ec) || ec) {
+        std::fprintf(stderr,
+                     "ffdev factory-swatches: the material swatches folder of %s is not "
+                     "empty\n",
+                     home);
+        return 1;
+    }
+
+    LumiSceneManager manager;
+    manager.setScene(new SceneX("Project"));
+    LumiSceneManager* previous = sceneManager();
+    setSceneManager(&manager);
+    LumiMaterialManager& bin = *styleManagers().materials;
+    bin.list().deleteAll();
+    bool rendered = true;
+    for (const Factory& f : kFactory) {
+        MaterialX* material = makeMaterial(*manager.scene(), f);
+        auto* record = new LumiMaterialStyle(manager.scene(), material, 1);
+        bin.list().place(record, -2, -2);
+        int width = 0, height = 0;
+        record->binThumbnailSize(width, height);
+        if (record->thumbnail(width, height, nullptr) == nullptr) {
+            std::fprintf(stderr, "ffdev factory-swatches: no thumbnail for %s\n", f.name);
+            rendered = false;
+        }
+    }
+    const int written = rendered ? bin.writeSwatchIndex(nullptr, false) : -1;
+    bin.list().deleteAll();
+    setSceneManager(previous);
+    if (written != 0) return 1;
+
+    const std::filesystem::path target =
+        std::filesystem::path(argv[0]) / kSwatchesFolder / kMaterialSwatches.subFolder;
+    std::filesystem::create_directories(target, ec);
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (ec) break;
+        std::filesystem::copy_file(entry.path(), target / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) break;
+    }
+    if (ec) {
+        std::fprintf(stderr, "ffdev factory-swatches: could not write %s: %s\n",
+                     target.string().c_str(), ec.message().c_str());
+        return 1;
+    }
+    std::printf("%zu material swatches written to %s\n", std::size(kFactory),
+                target.string().c_str());
+    return 0;
+}
