@@ -1350,6 +1350,7 @@ const Subcommand kSubcommands[] = {
     {"controls-goldens", "controls-goldens DIR", controlsGoldensCommand},
     {"app-controls-gallery", "app-controls-gallery OUT.png", appControlsGalleryCommand},
     {"factory-swatches", "factory-swatches OUT", factorySwatchesCommand},
+    {"factory-settings", "factory-settings OUT", factorySettingsCommand},
 };
 
 int usage() {

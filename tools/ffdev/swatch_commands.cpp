@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include "app/shell/lumi_frame_manager.h"
+#include "core/folders.h"
 #include "materials/material_channel_color.h"
 #include "materials/material_x.h"
 #include "materials/noise/shader_noise_perlin.h"
@@ -17,6 +19,8 @@
 #include "project/libraries/style_managers.h"
 #include "project/libraries/swatch_library_files.h"
 #include "project/lumi_scene_manager.h"
+#include "project/project_files.h"
+#include "project/version_signature.h"
 #include "scene/scene_x.h"
 
 namespace swatch_commands_detail {
@@ -231,5 +235,52 @@ int factorySwatchesCommand(int argc, char** argv) {
     }
     std::printf("%zu material swatches written to %s\n", std::size(kFactory),
                 target.string().c_str());
+    return 0;
+}
+
+int factorySettingsCommand(int argc, char** argv) {
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: ffdev factory-settings OUT\n");
+        return 2;
+    }
+    const char* home = std::getenv("FACETFORGE_HOME");
+    if (home == nullptr || *home == '\0') {
+        std::fprintf(stderr,
+                     "ffdev factory-settings: set FACETFORGE_HOME to an empty folder of its "
+                     "own; the workspaces pass through its settings folder\n");
+        return 1;
+    }
+    const std::filesystem::path out(argv[0]);
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    const auto itemPath = [&out](const char* item) {
+        DynString name;
+        versionedItemName(name, kProductName, item);
+        return (out / name.c_str()).string();
+    };
+
+    // The preferences of a program that has never run: the settings a new project starts with.
+    LumiSceneManager manager;
+    newProject(manager, nullptr, true);
+    if (writePrefsFile(manager, itemPath("Prefs").c_str()) != 0) {
+        std::fprintf(stderr, "ffdev factory-settings: could not write %s\n",
+                     itemPath("Prefs").c_str());
+        return 1;
+    }
+    // The workspace lists of a program that has never run, written by the frame manager and
+    // copied from where it keeps them.
+    LumiFrameManager frames;
+    const char* const items[] = {"System Workspaces", "User Workspaces", "Button Workspaces"};
+    for (int kind = 0; kind < 3; ++kind) {
+        const std::string written = frames.workspacePath(kind);
+        if (!frames.saveWorkspace(kind) ||
+            !std::filesystem::copy_file(written, itemPath(items[kind]),
+                                        std::filesystem::copy_options::overwrite_existing, ec)) {
+            std::fprintf(stderr, "ffdev factory-settings: could not write %s\n",
+                         itemPath(items[kind]).c_str());
+            return 1;
+        }
+    }
+    std::printf("the preferences and three workspace files written to %s\n", out.string().c_str());
     return 0;
 }

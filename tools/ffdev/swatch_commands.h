@@ -6,3 +6,8 @@
 // libraries folder, so FACETFORGE_HOME must name a home of its own (tools/make_factory_swatches.sh
 // gives one); the same program makes the same bytes on every run.
 int factorySwatchesCommand(int argc, char** argv);
+
+// ffdev factory-settings OUT: the factory preferences and workspace files ("Velloran Facetforge
+// <major> Prefs", "... System Workspaces", "... User Workspaces", "... Button Workspaces") as a
+// program that has never run writes them, into OUT. FACETFORGE_HOME must name a home of its own.
+int factorySettingsCommand(int argc, char** argv);
