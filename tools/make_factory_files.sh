@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Makes the factory files the program is delivered with (support/, the program's "Support Files -
-# Do not edit" folder) with the program's own writers: the material swatches (each file with its
-# thumbnail, and the bin's index), the preferences and workspace files of a program that has
-# never run, and the library folders that ship empty. Run it on purpose after a change to what
-# these files hold or how they are written, and commit what it makes; the same ffdev makes the
-# same bytes on every run.
+# Do not edit" folder) with the program's own writers: the material swatches and lighting styles
+# (each file with its thumbnail, and the bins' indexes), the preferences and workspace files of a
+# program that has never run, and the library folders that ship empty. Run it on purpose after a
+# change to what these files hold or how they are written, and commit what it makes; the same
+# ffdev makes the same bytes on every run.
 # Needs a built ffdev (default: build/release, as ./run.sh leaves it; FFDEV names another). An
 # optional folder receives the files instead of support/.
 set -euo pipefail
@@ -17,7 +17,7 @@ mkdir -p "$out"
 # untouched.
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
-rm -rf "$out/Velloran Swatches/Material Swatches"
+rm -rf "$out/Velloran Swatches"
 FACETFORGE_HOME="$home/swatches" "$ffdev" factory-swatches "$out"
 FACETFORGE_HOME="$home/settings" "$ffdev" factory-settings "$out"
 # Libraries delivered empty: the folder is what the user's copy is made from. The placeholder

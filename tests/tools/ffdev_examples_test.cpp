@@ -162,7 +162,7 @@ std::vector<std::string> filesUnder(const std::string& root) {
 
 // The factory files the program is delivered with are what their script makes: every file and
 // line byte for byte, the swatch thumbnails within a rounding step of the renderer (a build of
-// another kind may round a level differently). Every committed swatch has a 50 x 50 thumbnail.
+// another kind may round a level differently). Every committed swatch has its thumbnail.
 TEST_F(FfdevExamplesTest, TheFactoryFilesAreWhatTheirScriptMakes) {
     const std::string made = path("support");
     std::string err;
@@ -176,14 +176,18 @@ TEST_F(FfdevExamplesTest, TheFactoryFilesAreWhatTheirScriptMakes) {
         SCOPED_TRACE(name);
         const std::string mine = readAll(made + "/" + name);
         const std::string theirs = readAll(committed + "/" + name);
-        if (!name.ends_with(".vlm")) {
+        if (!name.ends_with(".vlm") && !name.ends_with(".vli")) {
             EXPECT_TRUE(mine == theirs)
                 << "run tools/make_factory_files.sh and commit what it makes";
             continue;
         }
         ++swatches;
         const SwatchParts a = swatchParts(mine), b = swatchParts(theirs);
-        EXPECT_TRUE(b.head.starts_with("ThumbnailSize 50 50\n")) << b.head.substr(0, 40);
+        // Materials show a 50 x 50 ball, lighting styles a 110 x 73 picture.
+        const bool material = name.ends_with(".vlm");
+        EXPECT_TRUE(
+            b.head.starts_with(material ? "ThumbnailSize 50 50\n" : "ThumbnailSize 110 73\n"))
+            << b.head.substr(0, 40);
         EXPECT_EQ(a.head.substr(0, a.head.find('\n')), b.head.substr(0, b.head.find('\n')));
         EXPECT_EQ(a.tail, b.tail);
         JpegImage pa, pb;
@@ -193,15 +197,15 @@ TEST_F(FfdevExamplesTest, TheFactoryFilesAreWhatTheirScriptMakes) {
         ASSERT_EQ(JpegCodec::decompress(reinterpret_cast<const uint8_t*>(b.jpeg.data()),
                                         b.jpeg.size(), 1 << 20, pb),
                   0);
-        ASSERT_EQ(pa.width, 50);
-        ASSERT_EQ(pb.height, 50);
+        ASSERT_EQ(pa.width, material ? 50 : 110);
+        ASSERT_EQ(pb.height, material ? 50 : 73);
         ASSERT_EQ(pa.rgba.size(), pb.rgba.size());
         size_t off = 0;
         for (size_t i = 0; i < pa.rgba.size(); ++i)
             off += std::abs(int(pa.rgba[i]) - int(pb.rgba[i])) > 8 ? 1 : 0;
         EXPECT_LE(off, pa.rgba.size() / 100) << off << " components differ";
     }
-    EXPECT_GE(swatches, 12);
+    EXPECT_GE(swatches, 12 + 3);
 }
 
 }  // namespace ffdev_examples_test

@@ -15,12 +15,15 @@
 #include "materials/noise/shader_noise_worley.h"
 #include "materials/shaders/shader_block.h"
 #include "materials/shaders/shader_gradient.h"
+#include "project/libraries/lumi_lighting_style.h"
 #include "project/libraries/lumi_material_style.h"
 #include "project/libraries/style_managers.h"
 #include "project/libraries/swatch_library_files.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
 #include "project/version_signature.h"
+#include "scene/light_x.h"
+#include "scene/node_transform.h"
 #include "scene/scene_x.h"
 
 namespace swatch_commands_detail {
@@ -167,6 +170,60 @@ MaterialX* makeMaterial(SceneX& scene, const Factory& f) {
     return material;
 }
 
+// One light of a factory lighting style: its type, colour, intensity and the rotation (x, y, z
+// degrees) that aims a directional light.
+struct FactoryLight {
+    LightType type;
+    Rgb colour;
+    double intensity;
+    double rx, ry, rz;
+};
+
+struct Lighting {
+    const char* name;
+    FactoryLight lights[4];
+    int count;
+};
+
+// The lighting styles as delivered: an ambient light and directional lights around the scene.
+const Lighting kLightings[] = {
+    {"Studio",
+     {{LightType::ambient, {0.10f, 0.10f, 0.10f}, 1.0, 0, 0, 0},
+      {LightType::directional, {1.00f, 1.00f, 1.00f}, 1.0, -38, -42, 0},
+      {LightType::directional, {0.75f, 0.80f, 1.00f}, 0.5, 20, 60, 0},
+      {LightType::directional, {1.00f, 1.00f, 1.00f}, 0.6, 10, -170, 0}},
+     4},
+    {"Warm Sunset",
+     {{LightType::ambient, {0.12f, 0.08f, 0.06f}, 1.0, 0, 0, 0},
+      {LightType::directional, {1.00f, 0.60f, 0.30f}, 1.0, -10, -70, 0},
+      {LightType::directional, {0.40f, 0.45f, 0.80f}, 0.4, 30, 80, 0}},
+     3},
+    {"Cool Night",
+     {{LightType::ambient, {0.05f, 0.06f, 0.10f}, 1.0, 0, 0, 0},
+      {LightType::directional, {0.50f, 0.60f, 1.00f}, 0.9, -50, 30, 0},
+      {LightType::directional, {0.80f, 0.90f, 1.00f}, 0.5, 10, -170, 0}},
+     3},
+    {"High Noon",
+     {{LightType::ambient, {0.15f, 0.15f, 0.15f}, 1.0, 0, 0, 0},
+      {LightType::directional, {1.00f, 0.98f, 0.92f}, 1.1, -80, 0, 0}},
+     2},
+};
+
+void addLights(SceneX& scene, const Lighting& l) {
+    for (int i = 0; i < l.count; ++i) {
+        const FactoryLight& f = l.lights[i];
+        const std::string name = i == 0 ? std::string("Ambient") : "Light " + std::to_string(i);
+        auto* light = new LightX(&scene, name.c_str());
+        light->setType(static_cast<int>(f.type));
+        light->setFalloff(static_cast<int>(LightFalloff::none));
+        float colour[4];
+        rgba(f.colour, colour);
+        light->setColor(colour);
+        light->setIntensity(f.intensity);
+        if (f.type == LightType::directional) light->localTransform().setRotate(f.rx, f.ry, f.rz);
+    }
+}
+
 }  // namespace swatch_commands_detail
 
 using namespace swatch_commands_detail;
@@ -184,14 +241,13 @@ int factorySwatchesCommand(int argc, char** argv) {
                      "the swatches pass through its libraries folder\n");
         return 1;
     }
-    const std::string folder =
-        libraryFilePath(kSwatchesFolder, nullptr, kMaterialSwatches.subFolder);
+    // The swatches folder of that home: made now, and empty.
+    const std::string probe = libraryFilePath(kSwatchesFolder, nullptr, "x");
+    const std::string folder = probe.empty() ? probe : probe.substr(0, probe.size() - 2);
     std::error_code ec;
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     if (folder.empty() || !std::filesystem::is_empty(folder, ec) || ec) {
-        std::fprintf(stderr,
-                     "ffdev factory-swatches: the material swatches folder of %s is not "
-                     "empty\n",
+        std::fprintf(stderr, "ffdev factory-swatches: the swatches folder of %s is not empty\n",
                      home);
         return 1;
     }
@@ -200,41 +256,57 @@ int factorySwatchesCommand(int argc, char** argv) {
     manager.setScene(new SceneX("Project"));
     LumiSceneManager* previous = sceneManager();
     setSceneManager(&manager);
-    LumiMaterialManager& bin = *styleManagers().materials;
-    bin.list().deleteAll();
-    bool rendered = true;
+    bool made = true;
+    const auto thumbnailed = [&made](LumiStyle& record, const char* name) {
+        int width = 0, height = 0;
+        record.binThumbnailSize(width, height);
+        // A lighting style's first picture shows the project it was saved from: the factory one
+        // shows the ball its own lights light, as a re-rendered one does.
+        record.setThumbnail(record.renderThumbnail(width, height));
+        if (record.currentThumbnail() == nullptr) {
+            std::fprintf(stderr, "ffdev factory-swatches: no thumbnail for %s\n", name);
+            made = false;
+        }
+    };
+    LumiMaterialManager& materials = *styleManagers().materials;
+    materials.list().deleteAll();
     for (const Factory& f : kFactory) {
         MaterialX* material = makeMaterial(*manager.scene(), f);
         auto* record = new LumiMaterialStyle(manager.scene(), material, 1);
-        bin.list().place(record, -2, -2);
-        int width = 0, height = 0;
-        record->binThumbnailSize(width, height);
-        if (record->thumbnail(width, height, nullptr) == nullptr) {
-            std::fprintf(stderr, "ffdev factory-swatches: no thumbnail for %s\n", f.name);
-            rendered = false;
-        }
+        materials.list().place(record, -2, -2);
+        thumbnailed(*record, f.name);
     }
-    const int written = rendered ? bin.writeSwatchIndex(nullptr, false) : -1;
-    bin.list().deleteAll();
+    LumiLightingStyleManager& lightings = *styleManagers().lightingStyles;
+    lightings.list().deleteAll();
+    for (const Lighting& l : kLightings) {
+        SceneX lit("Lit");
+        addLights(lit, l);
+        auto* record = new LumiLightingStyle(manager.scene(), &lit);
+        if (!record->rename(l.name)) made = false;
+        lightings.list().place(record, -2, -2);
+        thumbnailed(*record, l.name);
+    }
+    int written = made ? materials.writeSwatchIndex(nullptr, false) : -1;
+    if (written == 0) written = lightings.writeSwatchIndex(nullptr, false);
+    materials.list().deleteAll();
+    lightings.list().deleteAll();
     setSceneManager(previous);
     if (written != 0) return 1;
 
-    const std::filesystem::path target =
-        std::filesystem::path(argv[0]) / kSwatchesFolder / kMaterialSwatches.subFolder;
+    const std::filesystem::path target = std::filesystem::path(argv[0]) / kSwatchesFolder;
     std::filesystem::create_directories(target, ec);
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        if (ec) break;
-        std::filesystem::copy_file(entry.path(), target / entry.path().filename(),
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) break;
-    }
+    if (!ec)
+        std::filesystem::copy(folder, target,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing,
+                              ec);
     if (ec) {
         std::fprintf(stderr, "ffdev factory-swatches: could not write %s: %s\n",
                      target.string().c_str(), ec.message().c_str());
         return 1;
     }
-    std::printf("%zu material swatches written to %s\n", std::size(kFactory),
-                target.string().c_str());
+    std::printf("%zu material swatches and %zu lighting styles written to %s\n",
+                std::size(kFactory), std::size(kLightings), target.string().c_str());
     return 0;
 }
 

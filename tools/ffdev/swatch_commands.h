@@ -1,8 +1,8 @@
 #pragma once
 
-// ffdev factory-swatches OUT: makes the material swatches the program is delivered with and
-// writes them, each file as the Material Swatches bin writes it (thumbnail included) with the
-// bin's index, into OUT/Velloran Swatches/Material Swatches. The files go through the user's
+// ffdev factory-swatches OUT: makes the material swatches and lighting styles the program is
+// delivered with and writes them, each file as its bin writes it (thumbnail included) with the
+// bin's index, into OUT/Velloran Swatches. The files go through the user's
 // libraries folder, so FACETFORGE_HOME must name a home of its own (tools/make_factory_swatches.sh
 // gives one); the same program makes the same bytes on every run.
 int factorySwatchesCommand(int argc, char** argv);

@@ -656,9 +656,9 @@ TEST_F(SwatchPanelsTest, AProjectRefreshRebuildsTheBinFromTheLibrary) {
     EXPECT_EQ(swatchBinScroller(8), &panel);
 }
 
-// A first start's bin: the factory swatches the program is delivered with, seeded into an empty
-// home and loaded, each in a cell of its own in the index's order, with the thumbnail its file
-// brought (nothing rendered again, nothing written back).
+// A first start's bins: the factory swatches the program is delivered with, seeded into an empty
+// home and loaded, each material in a cell of its own in the index's order, with the thumbnail its
+// file brought (nothing rendered again, nothing written back).
 TEST_F(SwatchPanelsTest, AFirstStartShowsEveryFactorySwatchInTheMaterialBin) {
     ASSERT_TRUE(factory_files::makeProgramFolder(path("program")));
     setEnv("FACETFORGE_PROGRAM_DIR", path("program"));
@@ -682,6 +682,12 @@ TEST_F(SwatchPanelsTest, AFirstStartShowsEveryFactorySwatchInTheMaterialBin) {
         EXPECT_EQ(cells[k]->record()->currentThumbnail()->width(), 50);
     }
     EXPECT_EQ(fs::last_write_time(folderOf(kMaterialSwatches) + "Gold.vlm"), written);
+    // The factory lighting styles fill their bin the same way.
+    const std::vector<std::string> lightings = readSwatchNameListIn(
+        factory_files::kSupportDir + "/Velloran Swatches/" + kLightingStyleSwatches.subFolder,
+        kLightingStyleSwatches);
+    ASSERT_GE(lightings.size(), 3u);
+    EXPECT_EQ(names(styleManagers().lightingStyles->list()), lightings);
     EXPECT_TRUE(ff_test::alerts().empty()) << ff_test::alerts().front();
 }
 
