@@ -176,18 +176,20 @@ TEST_F(FfdevExamplesTest, TheFactoryFilesAreWhatTheirScriptMakes) {
         SCOPED_TRACE(name);
         const std::string mine = readAll(made + "/" + name);
         const std::string theirs = readAll(committed + "/" + name);
-        if (!name.ends_with(".vlm") && !name.ends_with(".vli")) {
+        if (!name.ends_with(".vlm") && !name.ends_with(".vli") && !name.ends_with(".vls")) {
             EXPECT_TRUE(mine == theirs)
                 << "run tools/make_factory_files.sh and commit what it makes";
             continue;
         }
         ++swatches;
         const SwatchParts a = swatchParts(mine), b = swatchParts(theirs);
-        // Materials show a 50 x 50 ball, lighting styles a 110 x 73 picture.
-        const bool material = name.ends_with(".vlm");
-        EXPECT_TRUE(
-            b.head.starts_with(material ? "ThumbnailSize 50 50\n" : "ThumbnailSize 110 73\n"))
-            << b.head.substr(0, 40);
+        // Materials show a 50 x 50 ball, object styles a 64 x 73 sample, lighting styles a
+        // 110 x 73 picture.
+        const int width = name.ends_with(".vlm") ? 50 : name.ends_with(".vls") ? 64 : 110;
+        const int height = name.ends_with(".vlm") ? 50 : 73;
+        const std::string size =
+            "ThumbnailSize " + std::to_string(width) + " " + std::to_string(height) + "\n";
+        EXPECT_TRUE(b.head.starts_with(size)) << b.head.substr(0, 40);
         EXPECT_EQ(a.head.substr(0, a.head.find('\n')), b.head.substr(0, b.head.find('\n')));
         EXPECT_EQ(a.tail, b.tail);
         JpegImage pa, pb;
@@ -197,15 +199,15 @@ TEST_F(FfdevExamplesTest, TheFactoryFilesAreWhatTheirScriptMakes) {
         ASSERT_EQ(JpegCodec::decompress(reinterpret_cast<const uint8_t*>(b.jpeg.data()),
                                         b.jpeg.size(), 1 << 20, pb),
                   0);
-        ASSERT_EQ(pa.width, material ? 50 : 110);
-        ASSERT_EQ(pb.height, material ? 50 : 73);
+        ASSERT_EQ(pa.width, width);
+        ASSERT_EQ(pb.height, height);
         ASSERT_EQ(pa.rgba.size(), pb.rgba.size());
         size_t off = 0;
         for (size_t i = 0; i < pa.rgba.size(); ++i)
             off += std::abs(int(pa.rgba[i]) - int(pb.rgba[i])) > 8 ? 1 : 0;
         EXPECT_LE(off, pa.rgba.size() / 100) << off << " components differ";
     }
-    EXPECT_GE(swatches, 12 + 3);
+    EXPECT_GE(swatches, 12 + 3 + 3);
 }
 
 }  // namespace ffdev_examples_test

@@ -15,8 +15,10 @@
 #include "materials/noise/shader_noise_worley.h"
 #include "materials/shaders/shader_block.h"
 #include "materials/shaders/shader_gradient.h"
+#include "objects/object_x_style.h"
 #include "project/libraries/lumi_lighting_style.h"
 #include "project/libraries/lumi_material_style.h"
+#include "project/libraries/lumi_object_style.h"
 #include "project/libraries/style_managers.h"
 #include "project/libraries/swatch_library_files.h"
 #include "project/lumi_scene_manager.h"
@@ -224,6 +226,32 @@ void addLights(SceneX& scene, const Lighting& l) {
     }
 }
 
+// A factory object style: a bevel of the built-in library, a depth, and the factory material
+// of the faces and of the bevels and sides.
+struct ObjectStyle {
+    const char* name;
+    const char* bevel;
+    double depth;
+    const char* faces;
+    const char* sides;
+};
+
+const ObjectStyle kObjectStyles[] = {
+    {"Gold Bevel", "Bevel, Medium", 30, "Gold", "Gold"},
+    {"Chrome Bead", "Bead, Medium", 25, "Chrome", "Chrome"},
+    {"Red Block", "Basic, Flat Sides", 40, "Red Plastic", "Red Plastic"},
+};
+
+ObjectXStyle* makeObjectStyle(SceneX& scene, const ObjectStyle& o) {
+    auto* style = new ObjectXStyle(&scene, o.name, ObjectXStyle::kAllParts);
+    style->setPerimProfile(o.bevel);
+    style->setDepth(o.depth);
+    // Slots 0 and 5 are the two faces; the slots between them the bevels and the sides.
+    for (int slot = 0; slot < 6; ++slot)
+        style->setPartMaterial(slot, slot == 0 || slot == 5 ? o.faces : o.sides, true);
+    return style;
+}
+
 }  // namespace swatch_commands_detail
 
 using namespace swatch_commands_detail;
@@ -286,8 +314,18 @@ int factorySwatchesCommand(int argc, char** argv) {
         lightings.list().place(record, -2, -2);
         thumbnailed(*record, l.name);
     }
+    LumiObjectStyleManager& objectStyles = *styleManagers().objectStyles;
+    objectStyles.list().deleteAll();
+    for (const ObjectStyle& o : kObjectStyles) {
+        ObjectXStyle* style = makeObjectStyle(*manager.scene(), o);
+        auto* record = new LumiObjectStyle(manager.scene(), style, true, 1);
+        objectStyles.list().place(record, -2, -2);
+        thumbnailed(*record, o.name);
+    }
     int written = made ? materials.writeSwatchIndex(nullptr, false) : -1;
     if (written == 0) written = lightings.writeSwatchIndex(nullptr, false);
+    if (written == 0) written = objectStyles.writeSwatchIndex(nullptr, false);
+    objectStyles.list().deleteAll();
     materials.list().deleteAll();
     lightings.list().deleteAll();
     setSceneManager(previous);
@@ -305,8 +343,9 @@ int factorySwatchesCommand(int argc, char** argv) {
                      target.string().c_str(), ec.message().c_str());
         return 1;
     }
-    std::printf("%zu material swatches and %zu lighting styles written to %s\n",
-                std::size(kFactory), std::size(kLightings), target.string().c_str());
+    std::printf("%zu material swatches, %zu lighting styles and %zu object styles written to %s\n",
+                std::size(kFactory), std::size(kLightings), std::size(kObjectStyles),
+                target.string().c_str());
     return 0;
 }
 

@@ -682,12 +682,17 @@ TEST_F(SwatchPanelsTest, AFirstStartShowsEveryFactorySwatchInTheMaterialBin) {
         EXPECT_EQ(cells[k]->record()->currentThumbnail()->width(), 50);
     }
     EXPECT_EQ(fs::last_write_time(folderOf(kMaterialSwatches) + "Gold.vlm"), written);
-    // The factory lighting styles fill their bin the same way.
-    const std::vector<std::string> lightings = readSwatchNameListIn(
-        factory_files::kSupportDir + "/Velloran Swatches/" + kLightingStyleSwatches.subFolder,
-        kLightingStyleSwatches);
+    // The factory lighting and object styles fill their bins the same way.
+    const auto factoryNames = [](const SwatchKind& kind) {
+        return readSwatchNameListIn(
+            factory_files::kSupportDir + "/Velloran Swatches/" + kind.subFolder, kind);
+    };
+    const std::vector<std::string> lightings = factoryNames(kLightingStyleSwatches);
     ASSERT_GE(lightings.size(), 3u);
     EXPECT_EQ(names(styleManagers().lightingStyles->list()), lightings);
+    const std::vector<std::string> objectStyles = factoryNames(kObjectStyleSwatches);
+    ASSERT_GE(objectStyles.size(), 3u);
+    EXPECT_EQ(names(styleManagers().objectStyles->list()), objectStyles);
     EXPECT_TRUE(ff_test::alerts().empty()) << ff_test::alerts().front();
 }
 
