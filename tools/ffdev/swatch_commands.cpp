@@ -183,6 +183,7 @@ struct FactoryLight {
 
 struct Lighting {
     const char* name;
+    const char* description;
     FactoryLight lights[4];
     int count;
 };
@@ -190,22 +191,26 @@ struct Lighting {
 // The lighting styles as delivered: an ambient light and directional lights around the scene.
 const Lighting kLightings[] = {
     {"Studio",
+     "A white key light, a cool fill and a rim light behind.",
      {{LightType::ambient, {0.10f, 0.10f, 0.10f}, 1.0, 0, 0, 0},
       {LightType::directional, {1.00f, 1.00f, 1.00f}, 1.0, -38, -42, 0},
       {LightType::directional, {0.75f, 0.80f, 1.00f}, 0.5, 20, 60, 0},
       {LightType::directional, {1.00f, 1.00f, 1.00f}, 0.6, 10, -170, 0}},
      4},
     {"Warm Sunset",
+     "A low orange sun with a blue sky fill.",
      {{LightType::ambient, {0.12f, 0.08f, 0.06f}, 1.0, 0, 0, 0},
       {LightType::directional, {1.00f, 0.60f, 0.30f}, 1.0, -10, -70, 0},
       {LightType::directional, {0.40f, 0.45f, 0.80f}, 0.4, 30, 80, 0}},
      3},
     {"Cool Night",
+     "Dim blue moonlight from above and a pale rim light.",
      {{LightType::ambient, {0.05f, 0.06f, 0.10f}, 1.0, 0, 0, 0},
       {LightType::directional, {0.50f, 0.60f, 1.00f}, 0.9, -50, 30, 0},
       {LightType::directional, {0.80f, 0.90f, 1.00f}, 0.5, 10, -170, 0}},
      3},
     {"High Noon",
+     "One warm white sun straight overhead.",
      {{LightType::ambient, {0.15f, 0.15f, 0.15f}, 1.0, 0, 0, 0},
       {LightType::directional, {1.00f, 0.98f, 0.92f}, 1.1, -80, 0, 0}},
      2},
@@ -230,6 +235,7 @@ void addLights(SceneX& scene, const Lighting& l) {
 // of the faces and of the bevels and sides.
 struct ObjectStyle {
     const char* name;
+    const char* description;
     const char* bevel;
     double depth;
     const char* faces;
@@ -237,9 +243,10 @@ struct ObjectStyle {
 };
 
 const ObjectStyle kObjectStyles[] = {
-    {"Gold Bevel", "Bevel, Medium", 30, "Gold", "Gold"},
-    {"Chrome Bead", "Bead, Medium", 25, "Chrome", "Chrome"},
-    {"Red Block", "Basic, Flat Sides", 40, "Red Plastic", "Red Plastic"},
+    {"Gold Bevel", "Gold throughout with a medium bevel.", "Bevel, Medium", 30, "Gold", "Gold"},
+    {"Chrome Bead", "Chrome with a rounded bead edge.", "Bead, Medium", 25, "Chrome", "Chrome"},
+    {"Red Block", "Red plastic with flat sides.", "Basic, Flat Sides", 40, "Red Plastic",
+     "Red Plastic"},
 };
 
 ObjectXStyle* makeObjectStyle(SceneX& scene, const ObjectStyle& o) {
@@ -310,7 +317,7 @@ int factorySwatchesCommand(int argc, char** argv) {
         SceneX lit("Lit");
         addLights(lit, l);
         auto* record = new LumiLightingStyle(manager.scene(), &lit);
-        if (!record->rename(l.name)) made = false;
+        if (!record->rename(l.name) || !record->setDescription(l.description)) made = false;
         lightings.list().place(record, -2, -2);
         thumbnailed(*record, l.name);
     }
@@ -319,6 +326,7 @@ int factorySwatchesCommand(int argc, char** argv) {
     for (const ObjectStyle& o : kObjectStyles) {
         ObjectXStyle* style = makeObjectStyle(*manager.scene(), o);
         auto* record = new LumiObjectStyle(manager.scene(), style, true, 1);
+        if (!record->setDescription(o.description)) made = false;
         objectStyles.list().place(record, -2, -2);
         thumbnailed(*record, o.name);
     }
