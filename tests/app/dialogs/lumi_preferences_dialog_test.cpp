@@ -12,6 +12,7 @@
 #include "core/folders.h"
 #include "core/global_settings.h"
 #include "materials/material_settings.h"
+#include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_prefs.h"
 #include "project/version_signature.h"
@@ -495,6 +496,16 @@ class PrefsFactoryRestoreTest : public PrefsDialogTest {
         ASSERT_TRUE(factory_files::makeProgramFolder(path("program")));
         setEnv("FACETFORGE_PROGRAM_DIR", path("program"));
         setModalDialogHook([](vlModalDialog& alert) { alert.press(1); });
+    }
+    // The restore loaded the factory swatches into the program's bins; their records name
+    // members of the test's scenes, which go with the fixture.
+    void TearDown() override {
+        const StyleManagers& bins = styleManagers();
+        bins.objectStyles->list().deleteAll();
+        bins.materials->list().deleteAll();
+        bins.lights->list().deleteAll();
+        bins.lightingStyles->list().deleteAll();
+        PrefsDialogTest::TearDown();
     }
     static std::string userSwatches() {
         FilePath libraries;
