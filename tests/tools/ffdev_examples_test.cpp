@@ -176,21 +176,30 @@ TEST_F(FfdevExamplesTest, TheFactoryFilesAreWhatTheirScriptMakes) {
         SCOPED_TRACE(name);
         const std::string mine = readAll(made + "/" + name);
         const std::string theirs = readAll(committed + "/" + name);
-        if (!name.ends_with(".vlm") && !name.ends_with(".vli") && !name.ends_with(".vls")) {
+        // The thumbnail of each kind: a 50 x 50 material ball, a 64 x 73 object style sample, a
+        // 110 x 73 lighting style picture, a 50 x 50 gradient preset.
+        const struct {
+            const char* extension;
+            int width, height;
+        } kinds[] = {{".vlm", 50, 50}, {".vls", 64, 73}, {".vli", 110, 73}, {".vgr", 50, 50}};
+        int width = 0, height = 0;
+        for (const auto& k : kinds) {
+            if (name.ends_with(k.extension)) {
+                width = k.width;
+                height = k.height;
+            }
+        }
+        if (width == 0) {
             EXPECT_TRUE(mine == theirs)
                 << "run tools/make_factory_files.sh and commit what it makes";
             continue;
         }
         ++swatches;
         const SwatchParts a = swatchParts(mine), b = swatchParts(theirs);
-        // Materials show a 50 x 50 ball, object styles a 64 x 73 sample, lighting styles a
-        // 110 x 73 picture.
-        const int width = name.ends_with(".vlm") ? 50 : name.ends_with(".vls") ? 64 : 110;
-        const int height = name.ends_with(".vlm") ? 50 : 73;
         const std::string size =
             "ThumbnailSize " + std::to_string(width) + " " + std::to_string(height) + "\n";
-        EXPECT_TRUE(b.head.starts_with(size)) << b.head.substr(0, 40);
-        EXPECT_EQ(a.head.substr(0, a.head.find('\n')), b.head.substr(0, b.head.find('\n')));
+        EXPECT_NE(b.head.find(size), std::string::npos) << b.head.substr(0, 80);
+        EXPECT_EQ(a.head, b.head);
         EXPECT_EQ(a.tail, b.tail);
         JpegImage pa, pb;
         ASSERT_EQ(JpegCodec::decompress(reinterpret_cast<const uint8_t*>(a.jpeg.data()),
@@ -207,7 +216,7 @@ TEST_F(FfdevExamplesTest, TheFactoryFilesAreWhatTheirScriptMakes) {
             off += std::abs(int(pa.rgba[i]) - int(pb.rgba[i])) > 8 ? 1 : 0;
         EXPECT_LE(off, pa.rgba.size() / 100) << off << " components differ";
     }
-    EXPECT_GE(swatches, 12 + 3 + 3);
+    EXPECT_GE(swatches, 12 + 3 + 3 + 3);
 }
 
 }  // namespace ffdev_examples_test

@@ -1351,6 +1351,7 @@ const Subcommand kSubcommands[] = {
     {"app-controls-gallery", "app-controls-gallery OUT.png", appControlsGalleryCommand},
     {"factory-swatches", "factory-swatches OUT", factorySwatchesCommand},
     {"factory-settings", "factory-settings OUT", factorySettingsCommand},
+    {"factory-gradients", "factory-gradients OUT", factoryGradientsCommand},
 };
 
 int usage() {

@@ -6,19 +6,24 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "app/dialogs/gradient_preset_names.h"
 #include "app/shell/lumi_frame_manager.h"
 #include "core/folders.h"
 #include "materials/material_channel_color.h"
 #include "materials/material_x.h"
 #include "materials/noise/shader_noise_perlin.h"
 #include "materials/noise/shader_noise_worley.h"
+#include "materials/shaders/gradient.h"
 #include "materials/shaders/shader_block.h"
 #include "materials/shaders/shader_gradient.h"
 #include "objects/object_x_style.h"
+#include "project/libraries/gradient_presets.h"
 #include "project/libraries/lumi_lighting_style.h"
 #include "project/libraries/lumi_material_style.h"
 #include "project/libraries/lumi_object_style.h"
+#include "project/libraries/lumi_preset_style.h"
 #include "project/libraries/style_managers.h"
 #include "project/libraries/swatch_library_files.h"
 #include "project/lumi_scene_manager.h"
@@ -259,6 +264,64 @@ ObjectXStyle* makeObjectStyle(SceneX& scene, const ObjectStyle& o) {
     return style;
 }
 
+// A factory gradient preset: its type and colour stops (position, colour), fully opaque.
+struct GradientStop {
+    double position;
+    Rgb colour;
+};
+
+struct GradientPreset {
+    const char* name;
+    int32_t type;
+    GradientStop stops[5];
+    int count;
+};
+
+const GradientPreset kGradients[] = {
+    {"Sunset Sky",
+     Gradient::linear,
+     {{0.0, {0.10f, 0.10f, 0.35f}},
+      {0.45, {0.80f, 0.25f, 0.35f}},
+      {0.75, {1.00f, 0.60f, 0.15f}},
+      {1.0, {1.00f, 0.90f, 0.50f}}},
+     4},
+    {"Chrome Bands",
+     Gradient::linear,
+     {{0.0, {0.95f, 0.95f, 1.00f}},
+      {0.45, {0.35f, 0.35f, 0.40f}},
+      {0.5, {0.10f, 0.10f, 0.12f}},
+      {0.55, {0.60f, 0.55f, 0.45f}},
+      {1.0, {0.95f, 0.95f, 0.90f}}},
+     5},
+    {"Rainbow",
+     Gradient::linear,
+     {{0.0, {1.00f, 0.00f, 0.00f}},
+      {0.25, {1.00f, 1.00f, 0.00f}},
+      {0.5, {0.00f, 0.80f, 0.20f}},
+      {0.75, {0.00f, 0.40f, 1.00f}},
+      {1.0, {0.55f, 0.00f, 0.80f}}},
+     5},
+    {"Glow",
+     Gradient::circle,
+     {{0.0, {1.00f, 1.00f, 0.85f}}, {0.4, {1.00f, 0.70f, 0.10f}}, {1.0, {0.30f, 0.05f, 0.00f}}},
+     3},
+};
+
+Gradient makeGradient(const GradientPreset& g) {
+    Gradient gradient;
+    gradient.setWhiteDefault();
+    gradient.type = g.type;
+    gradient.colorStops.clear();
+    for (int i = 0; i < g.count; ++i) {
+        ColorStop stop(false);
+        stop.position = g.stops[i].position;
+        stop.setRGB(channel16(g.stops[i].colour.r), channel16(g.stops[i].colour.g),
+                    channel16(g.stops[i].colour.b));
+        gradient.colorStops.push_back(stop);
+    }
+    return gradient;
+}
+
 }  // namespace swatch_commands_detail
 
 using namespace swatch_commands_detail;
@@ -401,5 +464,54 @@ int factorySettingsCommand(int argc, char** argv) {
         }
     }
     std::printf("the preferences and three workspace files written to %s\n", out.string().c_str());
+    return 0;
+}
+
+int factoryGradientsCommand(int argc, char** argv) {
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: ffdev factory-gradients OUT\n");
+        return 2;
+    }
+    const char* home = std::getenv("FACETFORGE_HOME");
+    if (home == nullptr || *home == '\0') {
+        std::fprintf(stderr,
+                     "ffdev factory-gradients: set FACETFORGE_HOME to an empty folder of "
+                     "its own; the presets pass through its libraries folder\n");
+        return 1;
+    }
+    const std::string probe = libraryFilePath(kGradientPresetFolder, nullptr, "x");
+    const std::string folder = probe.empty() ? probe : probe.substr(0, probe.size() - 2);
+    std::error_code ec;
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    if (folder.empty() || !std::filesystem::is_empty(folder, ec) || ec) {
+        std::fprintf(stderr, "ffdev factory-gradients: the gradient folder of %s is not empty\n",
+                     home);
+        return 1;
+    }
+    // Each preset as the gradient editor saves one, then the list in this order.
+    std::vector<std::unique_ptr<LumiPresetStyle>> presets;
+    std::vector<LumiPresetStyle*> listed;
+    for (const GradientPreset& g : kGradients) {
+        presets.push_back(makeGradientPreset(g.name, makeGradient(g)));
+        listed.push_back(presets.back().get());
+        if (saveGradientPreset(kGradientPresetFolder, g.name, listed.back(), false, nullptr) != 0)
+            return 1;
+    }
+    if (saveGradientPreset(kGradientPresetFolder, "", nullptr, true, &listed) != 0) return 1;
+
+    const std::filesystem::path target = std::filesystem::path(argv[0]) / kGradientPresetFolder;
+    std::filesystem::create_directories(target, ec);
+    if (!ec)
+        std::filesystem::copy(folder, target,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing,
+                              ec);
+    if (ec) {
+        std::fprintf(stderr, "ffdev factory-gradients: could not write %s: %s\n",
+                     target.string().c_str(), ec.message().c_str());
+        return 1;
+    }
+    std::printf("%zu gradient presets written to %s\n", std::size(kGradients),
+                target.string().c_str());
     return 0;
 }

@@ -11,3 +11,8 @@ int factorySwatchesCommand(int argc, char** argv);
 // <major> Prefs", "... System Workspaces", "... User Workspaces", "... Button Workspaces") as a
 // program that has never run writes them, into OUT. FACETFORGE_HOME must name a home of its own.
 int factorySettingsCommand(int argc, char** argv);
+
+// ffdev factory-gradients OUT: the gradient editor's factory presets, each file as the editor
+// saves it (thumbnail included) with the list's index, into OUT/<the gradient folder>.
+// FACETFORGE_HOME must name a home of its own.
+int factoryGradientsCommand(int argc, char** argv);
