@@ -64,10 +64,10 @@
 #include "timeline/track_manager.h"
 #include "tools/ffdev/controls_commands.h"
 #include "tools/ffdev/exchange_commands.h"
+#include "tools/ffdev/factory_commands.h"
 #include "tools/ffdev/output_files.h"
 #include "tools/ffdev/project_commands.h"
 #include "tools/ffdev/sim_commands.h"
-#include "tools/ffdev/swatch_commands.h"
 #include "tools/ffdev/timeline_commands.h"
 #include "tools/ffdev/toolkit_commands.h"
 

@@ -1,10 +1,12 @@
 #pragma once
 
-// ffdev factory-swatches OUT: makes the material swatches and lighting styles the program is
-// delivered with and writes them, each file as its bin writes it (thumbnail included) with the
-// bin's index, into OUT/Velloran Swatches. The files go through the user's
-// libraries folder, so FACETFORGE_HOME must name a home of its own (tools/make_factory_swatches.sh
-// gives one); the same program makes the same bytes on every run.
+// The factory files the program is delivered with (tools/make_factory_files.sh runs these).
+
+// ffdev factory-swatches OUT: makes the material swatches, lighting styles and object styles the
+// program is delivered with and writes them, each file as its bin writes it (thumbnail included)
+// with the bin's index, into OUT/Velloran Swatches. The files go through the user's libraries
+// folder, so FACETFORGE_HOME must name a home of its own (the script gives one); the same program
+// makes the same bytes on every run.
 int factorySwatchesCommand(int argc, char** argv);
 
 // ffdev factory-settings OUT: the factory preferences and workspace files ("Velloran Facetforge

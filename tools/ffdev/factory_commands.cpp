@@ -1,4 +1,4 @@
-#include "tools/ffdev/swatch_commands.h"
+#include "tools/ffdev/factory_commands.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +33,7 @@
 #include "scene/node_transform.h"
 #include "scene/scene_x.h"
 
-namespace swatch_commands_detail {
+namespace factory_commands_detail {
 
 struct Rgb {
     float r, g, b;
@@ -322,9 +322,9 @@ Gradient makeGradient(const GradientPreset& g) {
     return gradient;
 }
 
-}  // namespace swatch_commands_detail
+}  // namespace factory_commands_detail
 
-using namespace swatch_commands_detail;
+using namespace factory_commands_detail;
 
 int factorySwatchesCommand(int argc, char** argv) {
     if (argc != 1) {
