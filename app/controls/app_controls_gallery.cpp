@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "app/controls/lumi_material_channel_gallery.h"
 #include "app/controls/lumi_swatch_control.h"
 #include "app/controls/lumi_text_edit.h"
 #include "app/controls/lumi_tool_shelf.h"
-#include "materials/material_x.h"
+#include "core/folders.h"
 #include "project/libraries/lumi_material_style.h"
+#include "project/libraries/swatch_library_files.h"
+#include "project/libraries/swatch_library_loaders.h"
 #include "project/lumi_scene_manager.h"
 #include "scene/scene_x.h"
 #include "text/text_attr.h"
@@ -52,62 +55,54 @@ constexpr std::initializer_list<int> kDrawingRow = {13, 14, 15, 16, 17, 18, -1, 
                                                     9,  -1, 20, -1, 25, -1, 29, 36};
 constexpr std::initializer_list<int> kListRow = {4, 6, 8, -1, 20, -1, 28, -1, 34};
 
-// A bin of material swatches: cells in rows, each showing a record whose ball the renderer draws
-// when the cell is first painted. The control owns the scene, the records and the cells.
+// The material swatches the program is delivered with, in the bin's order: the factory folder
+// beside the program.
+std::string factoryMaterialFolder() {
+    FilePath swatches;
+    supportFilesFolder(swatches, kSwatchesFolder);
+    return std::string(swatches.c_str()) + "/" + kMaterialSwatches.subFolder;
+}
+
+// The swatch the gallery shows as the primary selection, and one more selected in addition.
+constexpr char kPrimarySwatch[] = "Gold";
+constexpr char kAdditionalSwatch[] = "Clear Glass";
+
+// A bin of the bundled material swatches: cells in rows, each showing a record read from its
+// factory file (thumbnail included, so nothing is rendered unless a file has none). The control
+// owns the scenes the files were read into, the records and the cells.
 class GalleryBin : public vlControl {
   public:
     static constexpr int kCell = 60;
     static constexpr int kColumns = 6;
 
-    GalleryBin(vlWindow* parent, const vlRect& r)
-        : vlControl(r, parent, "GalleryBin", 1), scene_(std::make_unique<SceneX>("Swatches")) {
+    GalleryBin(vlWindow* parent, const vlRect& r) : vlControl(r, parent, "GalleryBin", 1) {
         create();
-        // The balls are rendered by the program's scene renderer: a program without a project
-        // yet (a tool drawing the gallery) gets one for as long as the bin lives.
+        // A file without a thumbnail has its ball rendered by the program's scene renderer: a
+        // program without a project yet (a tool drawing the gallery) gets one for as long as
+        // the bin lives.
         if (sceneManager() == nullptr) {
             ownManager_ = std::make_unique<LumiSceneManager>();
             ownManager_->setScene(new SceneX("Project"));
             setSceneManager(ownManager_.get());
         }
-        struct Kind {
-            const char* name;
-            float r, g, b;
-            double transparency, reflectivity;
-            bool matte;
-        };
-        // Plain colours, glass of two kinds, metals that reflect, and a Matte material.
-        static const Kind kinds[] = {
-            {"Gold", 0.85f, 0.62f, 0.12f, 0, 0.3, false},
-            {"Chrome", 0.75f, 0.75f, 0.8f, 0, 0.7, false},
-            {"Copper", 0.72f, 0.4f, 0.2f, 0, 0.3, false},
-            {"Red Plastic", 0.8f, 0.08f, 0.08f, 0, 0, false},
-            {"Blue Plastic", 0.15f, 0.3f, 0.85f, 0, 0, false},
-            {"Orange", 1.0f, 0.5f, 0.0f, 0, 0, false},
-            {"Green Glass", 0.2f, 0.7f, 0.3f, 0.6, 0, false},
-            {"Clear Glass", 0.9f, 0.9f, 0.95f, 0.8, 0, false},
-            {"White", 0.95f, 0.95f, 0.95f, 0, 0, false},
-            {"Charcoal", 0.12f, 0.12f, 0.13f, 0, 0, false},
-            {"Purple", 0.5f, 0.2f, 0.6f, 0, 0, false},
-            {"Matte", 0.5f, 0.5f, 0.5f, 0, 0, true},
-        };
+        const std::string folder = factoryMaterialFolder();
         int i = 0;
-        for (const Kind& k : kinds) {
-            auto* material = new MaterialX(scene_.get(), k.name);
-            const float colour[4] = {k.r, k.g, k.b, 1.0f};
-            material->setColor(colour);
-            if (k.transparency > 0) material->setTransparency(k.transparency);
-            if (k.reflectivity > 0) material->setReflectivity(k.reflectivity);
-            if (k.matte) material->setMaterialStyle(kStyleMatte);
-            records_.push_back(std::make_unique<LumiMaterialStyle>(scene_.get(), material, 1));
-            LumiStyle* record = records_.back().get();
-            // The primary selection and one more, as a bin shows them.
-            if (i == 0) record->select();
-            if (i == 7) record->selectInAddition();
+        for (const std::string& name : readSwatchNameListIn(folder, kMaterialSwatches)) {
+            auto scene = std::make_unique<SceneX>();
+            auto record = std::make_unique<LumiMaterialStyle>(scene.get());
+            const std::string path =
+                folder + "/" + swatchFileName(name, kMaterialSwatches.extension);
+            if (readSwatchFile(path, *record) != 0 || scene->materialCount() == 0) continue;
+            record->setNameHandle(scene->material(0)->nameHandle(), nullptr);
+            if (name == kPrimarySwatch) record->select();
+            if (name == kAdditionalSwatch) record->selectInAddition();
             const int x = (i % kColumns) * kCell, y = (i / kColumns) * kCell;
             auto cell = std::make_unique<LumiSwatchControl>(
                 this, vlRect(x, y, x + kCell, y + kCell), 100 + i, LumiSwatchControl::kMaterial,
                 true, false, true, true);
-            cell->setRecord(record, false);
+            cell->setRecord(record.get(), false);
+            scenes_.push_back(std::move(scene));
+            records_.push_back(std::move(record));
             cells_.push_back(std::move(cell));
             ++i;
         }
@@ -117,16 +112,19 @@ class GalleryBin : public vlControl {
             cell->setRecord(nullptr, false);
         cells_.clear();
         records_.clear();
+        scenes_.clear();
         if (ownManager_ != nullptr && sceneManager() == ownManager_.get()) setSceneManager(nullptr);
     }
     GalleryBin(const GalleryBin&) = delete;
     GalleryBin& operator=(const GalleryBin&) = delete;
 
-    static int heightFor(int count) { return (count + kColumns - 1) / kColumns * kCell; }
+    static int heightFor(int count) {
+        return std::max(1, (count + kColumns - 1) / kColumns) * kCell;
+    }
 
   private:
     std::unique_ptr<LumiSceneManager> ownManager_;
-    std::unique_ptr<SceneX> scene_;
+    std::vector<std::unique_ptr<SceneX>> scenes_;
     std::vector<std::unique_ptr<LumiStyle>> records_;
     std::vector<std::unique_ptr<LumiSwatchControl>> cells_;
 };
@@ -223,10 +221,14 @@ AppGallerySection listShelf() {
 }
 
 AppGallerySection swatchBin() {
-    AppGallerySection s{"A bin of material swatches", {}, {}, 1};
-    s.captions.emplace_back("Gold the primary selection, Clear Glass an additional one");
+    AppGallerySection s{"The bundled material swatches in their bin", {}, {}, 1};
+    const size_t count = readSwatchNameListIn(factoryMaterialFolder(), kMaterialSwatches).size();
+    s.captions.emplace_back(count == 0
+                                ? "No bundled swatches were found beside the program"
+                                : "Gold the primary selection, Clear Glass an additional one");
     s.entries.push_back(entry(
-        "bin", GalleryBin::kColumns * GalleryBin::kCell, GalleryBin::heightFor(12),
+        "bin", GalleryBin::kColumns * GalleryBin::kCell,
+        GalleryBin::heightFor(static_cast<int>(count)),
         [](vlWindow* p, const vlRect& r) -> Made { return std::make_unique<GalleryBin>(p, r); }));
     return s;
 }

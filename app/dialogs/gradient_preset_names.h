@@ -1,7 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class Gradient;
+class LumiPresetStyle;
 
 // The names of the gradient editor's presets. A preset's name is also its file's name in the
 // gradient folder, so a name the user types is checked before it is used at all.
@@ -23,3 +27,8 @@ std::string makeUniquePresetName(const std::string& name, const std::vector<std:
 // Whether two names are the same ignoring the case of ASCII letters (as a file system that
 // ignores case would take them).
 bool samePresetName(const std::string& a, const std::string& b);
+
+// A preset of the gradient under the name, as the editor's "Save Preset" makes one: a copy of the
+// gradient and its 50 x 50 thumbnail framed for the gradient's type.
+std::unique_ptr<LumiPresetStyle> makeGradientPreset(const std::string& name,
+                                                    const Gradient& gradient);

@@ -82,6 +82,11 @@ std::string filled(const char* format, const std::string& name) {
 
 using namespace lumi_gradient_editor_presets_detail;
 
+std::unique_ptr<LumiPresetStyle> makeGradientPreset(const std::string& name,
+                                                    const Gradient& gradient) {
+    return newPreset(name, gradient);
+}
+
 void LumiGradientEditor::buildPresetControls() {
     presetMenu_ = std::make_unique<vlMenu>(vlRect(22, 305, 122, 322), this, kPresetMenuId, false,
                                            false, false, nullptr, false);

@@ -19,6 +19,7 @@
 #include "app/shell/ui_strings.h"
 #include "core/alert_message.h"
 #include "core/command_io.h"
+#include "core/folders.h"
 #include "core/name_table.h"
 #include "exchange/lumi_object_manager.h"
 #include "platform/clock.h"
@@ -37,6 +38,7 @@
 #include "project/project_prefs_scenes.h"
 #include "project/project_windows.h"
 #include "project/render_picture_saver.h"
+#include "project/version_signature.h"
 #include "render/images/image_cache.h"
 #include "scene/light.h"
 #include "scene/node_transform.h"
@@ -234,6 +236,11 @@ bool VelloranApp::startUp(bool interactive, bool /*unused*/) {
     // The built-in library scene, the images and the preferences' thumbnail scenes come with the
     // start-up unit, before the application is made.
     step("built-in content");
+    // A first start (or one after the user deleted a library) gets the factory libraries, the
+    // workspaces and the preferences delivered beside the program; nothing the user has is
+    // replaced, and what cannot be copied is simply missing, as with no factory files at all.
+    step("user folders");
+    (void)setUpUserFolders(kProductName, false, false, false, false, false);
     step("preferences");
     (void)projectPrefs();
 

@@ -69,6 +69,13 @@ std::string swatchFileName(const std::string& name, const char* extension) {
 }
 
 std::vector<std::string> readSwatchNameList(const char* folder, const SwatchKind& kind) {
+    const std::string index = libraryFilePath(folder, kind.subFolder, kind.indexName);
+    if (index.empty()) return {};
+    return readSwatchNameListIn(index.substr(0, index.find_last_of('/')), kind);
+}
+
+std::vector<std::string> readSwatchNameListIn(const std::string& directory,
+                                              const SwatchKind& kind) {
     std::vector<std::string> names;
     std::unordered_set<std::string> listed;  // names, and the file names they are kept under
     auto add = [&](const std::string& name) {
@@ -78,9 +85,7 @@ std::vector<std::string> readSwatchNameList(const char* folder, const SwatchKind
         listed.insert(file);
         names.push_back(name);
     };
-    const std::string index = libraryFilePath(folder, kind.subFolder, kind.indexName);
-    if (index.empty()) return names;
-    std::ifstream in(index, std::ios::binary);
+    std::ifstream in(directory + "/" + kind.indexName, std::ios::binary);
     if (in) {
         const std::string text((std::istreambuf_iterator<char>(in)), {});
         size_t start = 0;
@@ -91,7 +96,6 @@ std::vector<std::string> readSwatchNameList(const char* folder, const SwatchKind
             start = end + 1;
         }
     }
-    const std::string directory = index.substr(0, index.find_last_of('/'));
     std::vector<std::string> files;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;

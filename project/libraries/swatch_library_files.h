@@ -41,6 +41,8 @@ std::string swatchFileName(const std::string& name, const char* extension);
 // list, in name order. Files whose names start with "." and the index itself are not swatches;
 // the extension is compared exactly.
 std::vector<std::string> readSwatchNameList(const char* folder, const SwatchKind& kind);
+// The same for the kind's files in a folder given by its path (the factory copies, say).
+std::vector<std::string> readSwatchNameListIn(const std::string& directory, const SwatchKind& kind);
 // Writes the index as a safe save, one name and a line feed per swatch: 0, or -1 after an
 // alert naming the file (an old index then stays as it was).
 int writeSwatchIndex(const char* folder, const SwatchKind& kind,

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/jpeg_codec.h"
 #include "render/images/image_file_io.h"
 #include "render/images/raster_image.h"
 #include "tests/tools/ffdev_command.h"
@@ -123,6 +125,98 @@ TEST_F(FfdevExamplesTest, PictureGeneratorsGiveTheCommittedPictures) {
             << c.script << " no longer makes the committed " << c.file << " (" << off << " of "
             << made.size() << " components off by more than 3); run it and commit what it makes";
     }
+}
+
+// A swatch file cut in three: the text before the thumbnail, the JPEG bytes (by their count) and
+// the text after them. Empty parts when the file has no thumbnail lines.
+struct SwatchParts {
+    std::string head, jpeg, tail;
+};
+
+SwatchParts swatchParts(const std::string& file) {
+    SwatchParts parts;
+    const std::string key = "JPEGBinaryThumbnail\n";
+    const size_t at = file.find(key);
+    if (at == std::string::npos) return {file, {}, {}};
+    const size_t count = at + key.size();
+    const size_t data = file.find('\n', count);
+    if (data == std::string::npos) return {file, {}, {}};
+    const size_t n = std::strtoul(file.c_str() + count, nullptr, 10);
+    parts.head = file.substr(0, count);
+    parts.jpeg = file.substr(data + 1, n);
+    parts.tail = file.substr(std::min(file.size(), data + 1 + n));
+    return parts;
+}
+
+// Every file under a folder (links followed), as paths relative to it, in name order.
+std::vector<std::string> filesUnder(const std::string& root) {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(
+             root, std::filesystem::directory_options::follow_directory_symlink)) {
+        if (e.is_regular_file())
+            files.push_back(std::filesystem::relative(e.path(), root).string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The factory files the program is delivered with are what their script makes: every file and
+// line byte for byte, the swatch thumbnails within a rounding step of the renderer (a build of
+// another kind may round a level differently). Every committed swatch has its thumbnail.
+TEST_F(FfdevExamplesTest, TheFactoryFilesAreWhatTheirScriptMakes) {
+    const std::string made = path("support");
+    std::string err;
+    ASSERT_EQ(generate("make_factory_files.sh", made, err), 0) << err;
+    const std::string committed = FF_SUPPORT_DIR;
+    const std::vector<std::string> names = filesUnder(committed);
+    ASSERT_EQ(filesUnder(made), names)
+        << "run tools/make_factory_files.sh and commit what it makes";
+    int swatches = 0;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string mine = readAll(made + "/" + name);
+        const std::string theirs = readAll(committed + "/" + name);
+        // The thumbnail of each kind: a 50 x 50 material ball, a 64 x 73 object style sample, a
+        // 110 x 73 lighting style picture, a 50 x 50 gradient preset.
+        const struct {
+            const char* extension;
+            int width, height;
+        } kinds[] = {{".vlm", 50, 50}, {".vls", 64, 73}, {".vli", 110, 73}, {".vgr", 50, 50}};
+        int width = 0, height = 0;
+        for (const auto& k : kinds) {
+            if (name.ends_with(k.extension)) {
+                width = k.width;
+                height = k.height;
+            }
+        }
+        if (width == 0) {
+            EXPECT_TRUE(mine == theirs)
+                << "run tools/make_factory_files.sh and commit what it makes";
+            continue;
+        }
+        ++swatches;
+        const SwatchParts a = swatchParts(mine), b = swatchParts(theirs);
+        const std::string size =
+            "ThumbnailSize " + std::to_string(width) + " " + std::to_string(height) + "\n";
+        EXPECT_NE(b.head.find(size), std::string::npos) << b.head.substr(0, 80);
+        EXPECT_EQ(a.head, b.head);
+        EXPECT_EQ(a.tail, b.tail);
+        JpegImage pa, pb;
+        ASSERT_EQ(JpegCodec::decompress(reinterpret_cast<const uint8_t*>(a.jpeg.data()),
+                                        a.jpeg.size(), 1 << 20, pa),
+                  0);
+        ASSERT_EQ(JpegCodec::decompress(reinterpret_cast<const uint8_t*>(b.jpeg.data()),
+                                        b.jpeg.size(), 1 << 20, pb),
+                  0);
+        ASSERT_EQ(pa.width, width);
+        ASSERT_EQ(pb.height, height);
+        ASSERT_EQ(pa.rgba.size(), pb.rgba.size());
+        size_t off = 0;
+        for (size_t i = 0; i < pa.rgba.size(); ++i)
+            off += std::abs(int(pa.rgba[i]) - int(pb.rgba[i])) > 8 ? 1 : 0;
+        EXPECT_LE(off, pa.rgba.size() / 100) << off << " components differ";
+    }
+    EXPECT_GE(swatches, 12 + 3 + 3 + 3);
 }
 
 }  // namespace ffdev_examples_test

@@ -64,6 +64,7 @@
 #include "timeline/track_manager.h"
 #include "tools/ffdev/controls_commands.h"
 #include "tools/ffdev/exchange_commands.h"
+#include "tools/ffdev/factory_commands.h"
 #include "tools/ffdev/output_files.h"
 #include "tools/ffdev/project_commands.h"
 #include "tools/ffdev/sim_commands.h"
@@ -1348,6 +1349,9 @@ const Subcommand kSubcommands[] = {
     {"controls-gallery", "controls-gallery OUT.png", controlsGalleryCommand},
     {"controls-goldens", "controls-goldens DIR", controlsGoldensCommand},
     {"app-controls-gallery", "app-controls-gallery OUT.png", appControlsGalleryCommand},
+    {"factory-swatches", "factory-swatches OUT", factorySwatchesCommand},
+    {"factory-settings", "factory-settings OUT", factorySettingsCommand},
+    {"factory-gradients", "factory-gradients OUT", factoryGradientsCommand},
 };
 
 int usage() {

@@ -12,8 +12,11 @@
 #include "app/dialogs/gradient_preset_names.h"
 #include "app/dialogs/lumi_gradient_editor.h"
 #include "core/alert_message.h"
+#include "core/folders.h"
 #include "project/libraries/gradient_presets.h"
 #include "project/libraries/lumi_preset_style.h"
+#include "project/version_signature.h"
+#include "tests/support/factory_files.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
@@ -326,6 +329,26 @@ TEST_F(GradientPresetsEditorTest, TheScrollBarCountsRowsOfEight) {
             EXPECT_EQ(e.presetSwatch(0)->preset(), &e.preset(8));
         }
     }
+}
+
+// A first start gives the editor the factory presets the program is delivered with, in their
+// list's order, each with its thumbnail.
+TEST_F(GradientPresetsEditorTest, AFirstStartListsTheFactoryPresets) {
+    ASSERT_TRUE(factory_files::makeProgramFolder(path("program")));
+    ff_test::ScopedEnv program("FACETFORGE_PROGRAM_DIR", path("program"));
+    const std::string factory = factory_files::kSupportDir + "/" + kGradientPresetFolder;
+    const std::vector<std::string> delivered = readSwatchNameListIn(factory, kGradientPresets);
+    ASSERT_GE(delivered.size(), 3u);
+    // The fixture made the gradient folder; a first start finds none.
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(setUpUserFolders(kProductName, false, false, false, false, false).empty());
+    E e(source, history);
+    EXPECT_EQ(names(e), delivered);
+    for (int i = 0; i < e.presetCount(); ++i) {
+        ASSERT_NE(e.preset(i).thumbnail(), nullptr) << i;
+        EXPECT_EQ(e.preset(i).thumbnail()->width(), 50);
+    }
+    EXPECT_TRUE(ff_test::alerts().empty()) << ff_test::alerts().front();
 }
 
 }  // namespace lumi_gradient_editor_presets_test

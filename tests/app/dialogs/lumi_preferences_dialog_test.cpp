@@ -9,10 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "core/folders.h"
 #include "core/global_settings.h"
 #include "materials/material_settings.h"
+#include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_prefs.h"
+#include "project/version_signature.h"
 #include "render/gl/glsl_program.h"
 #include "render/gl/material_textures.h"
 #include "render/output/scene_renderer.h"
@@ -20,6 +23,7 @@
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
 #include "scene/undo_history.h"
+#include "tests/support/factory_files.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
@@ -482,6 +486,58 @@ TEST_F(PrefsRestoreTest, ProblemsOfTheCopyAreShown) {
     EXPECT_NE(alerts()[0].find("Velloran Swatches' is missing"), std::string::npos) << alerts()[0];
     // The user's preferences file stays.
     EXPECT_EQ(get(prefsFile_), "my prefs");
+}
+
+// The restore from the factory files the program is delivered with.
+class PrefsFactoryRestoreTest : public PrefsDialogTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(PrefsDialogTest::SetUp());
+        ASSERT_TRUE(factory_files::makeProgramFolder(path("program")));
+        setEnv("FACETFORGE_PROGRAM_DIR", path("program"));
+        setModalDialogHook([](vlModalDialog& alert) { alert.press(1); });
+    }
+    // The restore loaded the factory swatches into the program's bins; their records name
+    // members of the test's scenes, which go with the fixture.
+    void TearDown() override {
+        const StyleManagers& bins = styleManagers();
+        bins.objectStyles->list().deleteAll();
+        bins.materials->list().deleteAll();
+        bins.lights->list().deleteAll();
+        bins.lightingStyles->list().deleteAll();
+        PrefsDialogTest::TearDown();
+    }
+    static std::string userSwatches() {
+        FilePath libraries;
+        librariesFolder(libraries, kProductName, nullptr, false);
+        return std::string(libraries.c_str()) + "/Velloran Swatches/Material Swatches";
+    }
+};
+
+// A factory swatch the user deleted comes back with the swatches restored, as delivered; the
+// swatch the user made instead goes (to the Trash, with the folder it was in). With every box
+// ticked, as the window opens, everything restores without a problem to report.
+TEST_F(PrefsFactoryRestoreTest, RestoringEverythingBringsBackADeletedFactorySwatch) {
+    // The user's folders as a first start leaves them.
+    ASSERT_TRUE(setUpUserFolders(kProductName, false, false, false, false, false).empty());
+    const std::string factoryGold = factory_files::materialSwatchFolder() + "/Gold.vlm";
+    const std::string gold = userSwatches() + "/Gold.vlm";
+    ASSERT_EQ(get(gold), get(factoryGold));
+    std::filesystem::remove(gold);
+    put(userSwatches() + "/Mine.vlm", "mine");
+
+    DynString item;
+    versionedItemName(item, kProductName, "Prefs");
+    FilePath prefs;
+    appDataFolder(prefs, item.c_str());
+    put(prefs.c_str(), "the user's settings");
+
+    auto dialog = open();
+    click(dialog->button(D::kRestoreId));
+    EXPECT_EQ(get(gold), get(factoryGold));
+    EXPECT_EQ(get(prefs.c_str()), get(factory_files::kSupportDir + "/" + item.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(userSwatches() + "/Mine.vlm"));
+    EXPECT_TRUE(alerts().empty()) << alerts().front();
 }
 
 }  // namespace lumi_preferences_dialog_test

@@ -217,6 +217,12 @@ class FacetforgeProgram : public program_window::ProgramFixture<> {
         return -1;
     }
 
+    // A home whose swatch bins the user emptied: a bin's materials live in the project and are
+    // saved with it, and the bundled projects were saved with empty bins.
+    void emptyTheBins() {
+        const std::string libraries = path("home/Documents/Velloran/Facetforge 6");
+        std::filesystem::create_directories(libraries + "/Velloran Swatches");
+    }
     // The program started on the fixture's copy of the bundled project, its menu bar drawn and
     // idle; the main window's top left.
     void startOnTheFixturesCopy(int* x, int* y) {
@@ -461,6 +467,7 @@ TEST_F(FacetforgeProgram, ADraggedLetterUndoneSavesTheProjectAsItWas) {
     const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
     put(path("title.vlp"), bundled);
     int x = 0, y = 0;
+    emptyTheBins();
     ASSERT_NO_FATAL_FAILURE(startOnTheFixturesCopy(&x, &y));
     ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
     ASSERT_NO_FATAL_FAILURE(dragALetterAndUndo(x, y));
@@ -484,6 +491,7 @@ TEST_F(FacetforgeProgram, ADeletionUndoneSavesTheProjectAsItWas) {
     const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
     put(path("title.vlp"), bundled);
     int x = 0, y = 0;
+    emptyTheBins();
     ASSERT_NO_FATAL_FAILURE(startOnTheFixturesCopy(&x, &y));
     ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
     click(x + 733, y + 410);

@@ -16,14 +16,18 @@
 #include "app/panels/swatch_panel_ui_state.h"
 #include "app/panels/swatch_panels.h"
 #include "app/shell/ui_strings.h"
+#include "core/folders.h"
 #include "materials/material_x.h"
 #include "platform/cursor.h"
 #include "project/libraries/lumi_light_style.h"
 #include "project/libraries/lumi_lighting_style.h"
 #include "project/libraries/lumi_material_style.h"
+#include "project/libraries/swatch_library_files.h"
+#include "project/version_signature.h"
 #include "scene/light_x.h"
 #include "scene/undo_history.h"
 #include "tests/project/libraries/swatch_fixture.h"
+#include "tests/support/factory_files.h"
 #include "toolkit/controls/vl_edit_field.h"
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_scrollbar.h"
@@ -720,6 +724,46 @@ TEST_F(SwatchPanelsTest, AProjectRefreshRebuildsTheBinFromTheLibrary) {
     ASSERT_EQ(panel.swatches().size(), 2u);
     EXPECT_STREQ(panel.swatches()[1]->record()->name(), "B");
     EXPECT_EQ(swatchBinScroller(8), &panel);
+}
+
+// A first start's bins: the factory swatches the program is delivered with, seeded into an empty
+// home and loaded, each material in a cell of its own in the index's order, with the thumbnail its
+// file brought (nothing rendered again, nothing written back).
+TEST_F(SwatchPanelsTest, AFirstStartShowsEveryFactorySwatchInTheMaterialBin) {
+    ASSERT_TRUE(factory_files::makeProgramFolder(path("program")));
+    setEnv("FACETFORGE_PROGRAM_DIR", path("program"));
+    const std::string factory = factory_files::materialSwatchFolder();
+    const std::vector<std::string> delivered = readSwatchNameListIn(factory, kMaterialSwatches);
+    ASSERT_GE(delivered.size(), 12u);
+    // The fixture made the swatches folder; a first start finds none.
+    fs::remove_all(fs::path(folderOf(kMaterialSwatches)).parent_path().parent_path());
+    ASSERT_TRUE(setUpUserFolders(kProductName, false, false, false, false, false).empty());
+    const auto written = fs::last_write_time(folderOf(kMaterialSwatches) + "Gold.vlm");
+
+    ASSERT_EQ(loadAllSwatchLibraries(1), 0);
+    LumiMaterialStylePanel panel(kPanelRect, nullptr);
+    const auto& cells = panel.swatches();
+    ASSERT_EQ(cells.size(), delivered.size());
+    for (size_t k = 0; k < cells.size(); ++k) {
+        SCOPED_TRACE(delivered[k]);
+        EXPECT_STREQ(cells[k]->record()->name(), delivered[k].c_str());
+        EXPECT_FALSE(cells[k]->record()->isThumbnailStale());
+        ASSERT_NE(cells[k]->record()->currentThumbnail(), nullptr);
+        EXPECT_EQ(cells[k]->record()->currentThumbnail()->width(), 50);
+    }
+    EXPECT_EQ(fs::last_write_time(folderOf(kMaterialSwatches) + "Gold.vlm"), written);
+    // The factory lighting and object styles fill their bins the same way.
+    const auto factoryNames = [](const SwatchKind& kind) {
+        return readSwatchNameListIn(
+            factory_files::kSupportDir + "/Velloran Swatches/" + kind.subFolder, kind);
+    };
+    const std::vector<std::string> lightings = factoryNames(kLightingStyleSwatches);
+    ASSERT_GE(lightings.size(), 3u);
+    EXPECT_EQ(names(styleManagers().lightingStyles->list()), lightings);
+    const std::vector<std::string> objectStyles = factoryNames(kObjectStyleSwatches);
+    ASSERT_GE(objectStyles.size(), 3u);
+    EXPECT_EQ(names(styleManagers().objectStyles->list()), objectStyles);
+    EXPECT_TRUE(ff_test::alerts().empty()) << ff_test::alerts().front();
 }
 
 }  // namespace lumi_swatch_panels_test

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,14 +14,17 @@
 #include "app/shell/app_services.h"
 #include "app/shell/lumi_frame_window.h"
 #include "core/alert_message.h"
+#include "core/folders.h"
 #include "platform/file_handle.h"
 #include "platform/window/native_window.h"
+#include "project/libraries/swatch_library_files.h"
 #include "project/lumi_scene_manager.h"
 #include "project/object_scrap.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
 #include "project/project_windows.h"
 #include "project/render_picture_saver.h"
+#include "project/version_signature.h"
 #include "scene/camera.h"
 #include "scene/camera_state.h"
 #include "scene/light.h"
@@ -28,6 +33,7 @@
 #include "scene/undo_checkpoints.h"
 #include "scene/undo_services.h"
 #include "sim/flag_cloth.h"
+#include "tests/support/factory_files.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
@@ -116,23 +122,12 @@ TEST_F(VelloranAppTest, StartUpMakesTheManagersInTheirOrder) {
     app_->setSplashShown(false);
     ASSERT_TRUE(app_->startUp(true));
     const std::vector<std::string> expected = {
-        "strings",
-        "built-in content",
-        "preferences",
-        "scene manager",
-        "camera view manager",
-        "object manager",
-        "object style manager",
-        "material manager",
-        "light manager",
-        "lighting style manager",
-        "track manager",
-        "text manager",
-        "flag unit manager",
-        "frame manager",
-        "forces manager",
-        "object clipboard",
-        "movie probe",
+        "strings",        "built-in content",       "user folders",
+        "preferences",    "scene manager",          "camera view manager",
+        "object manager", "object style manager",   "material manager",
+        "light manager",  "lighting style manager", "track manager",
+        "text manager",   "flag unit manager",      "frame manager",
+        "forces manager", "object clipboard",       "movie probe",
         "splash",
     };
     EXPECT_EQ(steps, expected);
@@ -716,3 +711,62 @@ TEST(AppQuestions, AClosedAlertIsTheLastButton) {
 }
 
 }  // namespace
+
+namespace velloran_app_factory_test {
+
+namespace fs = std::filesystem;
+
+// The user's material swatch folder under the test's home.
+std::string userMaterialSwatches() {
+    FilePath libraries;
+    librariesFolder(libraries, kProductName, nullptr, false);
+    return std::string(libraries.c_str()) + "/" + kSwatchesFolder + "/" +
+           kMaterialSwatches.subFolder;
+}
+
+std::string bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class VelloranAppFactoryTest : public VelloranAppTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(VelloranAppTest::SetUp());
+        ASSERT_TRUE(factory_files::makeProgramFolder(path("program")));
+        setEnv("FACETFORGE_PROGRAM_DIR", path("program"));
+    }
+};
+
+// A first start copies the factory swatches whole; a start after the user made the folder their
+// own changes nothing in it, neither their swatch of a factory name nor by adding the others.
+TEST_F(VelloranAppFactoryTest, AStartSeedsOnlyWhatIsMissingAndKeepsTheUsersOwnSwatches) {
+    const std::string factory = factory_files::materialSwatchFolder();
+    ASSERT_GE(std::distance(fs::directory_iterator(factory), fs::directory_iterator()), 13);
+
+    app_ = std::make_unique<VelloranApp>(true);
+    app_->setSplashShown(false);
+    ASSERT_TRUE(app_->startUp(true));
+    const std::string user = userMaterialSwatches();
+    int copied = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(factory)) {
+        const fs::path mine = fs::path(user) / e.path().filename();
+        EXPECT_EQ(bytesOf(mine), bytesOf(e.path())) << mine;
+        ++copied;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(user), fs::directory_iterator()), copied);
+    app_.reset();
+
+    // The user's own Gold and none of the rest: the next start leaves the folder as it is.
+    for (const fs::directory_entry& e : fs::directory_iterator(user))
+        fs::remove(e.path());
+    put(user + "/Gold.vlm", "the user's own gold");
+    app_ = std::make_unique<VelloranApp>(true);
+    app_->setSplashShown(false);
+    ASSERT_TRUE(app_->startUp(true));
+    EXPECT_EQ(bytesOf(user + "/Gold.vlm"), "the user's own gold");
+    EXPECT_EQ(std::distance(fs::directory_iterator(user), fs::directory_iterator()), 1);
+    EXPECT_TRUE(ff_test::alerts().empty());
+}
+
+}  // namespace velloran_app_factory_test
