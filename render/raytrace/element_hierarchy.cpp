@@ -11,6 +11,7 @@
 #include <omp.h>
 
 #include "geometry/ray_triangle.h"
+#include "render/raytrace/kd_tree.h"
 #include "scene/dag_node.h"
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -175,9 +176,6 @@ inline Quad minQuad(Quad a, Quad b) {
 inline Quad maxQuad(Quad a, Quad b) {
     return _mm_max_ps(a, b);
 }
-inline Quad subQuad(Quad a, Quad b) {
-    return _mm_sub_ps(a, b);
-}
 // Lanes 0-2 of q, lane 3 cleared.
 inline Quad firstThree(Quad q) {
     return _mm_and_ps(q, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
@@ -186,6 +184,14 @@ inline Quad firstThree(Quad q) {
 // nearest to the midpoint, as when it is taken in double precision and rounded.
 inline Quad centreQuad(Quad lo, Quad hi) {
     return _mm_mul_ps(_mm_add_ps(lo, hi), _mm_set1_ps(0.5f));
+}
+// The bins of a centre on the three axes at once: its offset from the lowest centre times the
+// axis's scale, held within the bins, cut to an integer.
+inline void binsOf(Quad centre, Quad lowest, Quad scale, Quad top, int32_t out[4]) {
+    __m128 x = _mm_mul_ps(_mm_sub_ps(centre, lowest), scale);
+    // (max takes its second operand for a NaN, so a NaN falls in bin 0.)
+    x = _mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), top);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(x));
 }
 #else
 struct Quad {
@@ -211,11 +217,6 @@ inline Quad maxQuad(Quad a, Quad b) {
         a.v[k] = a.v[k] > b.v[k] ? a.v[k] : b.v[k];
     return a;
 }
-inline Quad subQuad(Quad a, Quad b) {
-    for (int k = 0; k < 4; ++k)
-        a.v[k] -= b.v[k];
-    return a;
-}
 inline Quad firstThree(Quad q) {
     q.v[3] = 0.0f;
     return q;
@@ -225,20 +226,29 @@ inline Quad centreQuad(Quad lo, Quad hi) {
         lo.v[k] = (lo.v[k] + hi.v[k]) * 0.5f;
     return lo;
 }
+inline void binsOf(Quad centre, Quad lowest, Quad scale, Quad top, int32_t out[4]) {
+    for (int k = 0; k < 4; ++k) {
+        const float x = (centre.v[k] - lowest.v[k]) * scale.v[k];
+        out[k] = x > 0.0f ? static_cast<int32_t>(std::min(x, top.v[k])) : 0;
+    }
+}
 #endif
 
-// halfArea of the box with corners lo and hi.
-inline double quadHalfArea(Quad lo, Quad hi) {
-    float l[4];
-    float h[4];
-    storeQuad(l, lo);
-    storeQuad(h, hi);
-    return halfArea(l, h);
-}
-
-// The bin of a centre coordinate, offset from the lowest centre and scaled in double precision.
-inline int binOf(float offset, double scale) {
-    return std::clamp(static_cast<int>(static_cast<double>(offset) * scale), 0, kBins - 1);
+// halfArea of the box with corners lo and hi (fourth lanes equal), in single precision: it only
+// compares splits.
+inline float quadHalfArea(Quad lo, Quad hi) {
+#if defined(__SSE2__)
+    const __m128 d = _mm_sub_ps(hi, lo);
+    // dx dy + dy dz + dz dx: d times d turned by one lane, summed over the first three lanes.
+    const __m128 p = _mm_mul_ps(d, _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 0, 2, 1)));
+    const __m128 s = _mm_add_ps(p, _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 1)));
+    return _mm_cvtss_f32(_mm_add_ss(s, _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 2))));
+#else
+    const float dx = hi.v[0] - lo.v[0];
+    const float dy = hi.v[1] - lo.v[1];
+    const float dz = hi.v[2] - lo.v[2];
+    return dx * dy + dy * dz + dz * dx;
+#endif
 }
 
 }  // namespace
@@ -332,13 +342,18 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
 
     // Binned surface-area split over the element centres: the boxes go into the bins of all
     // three axes in one pass over the elements.
-    double scales[3];
+    // Small nodes take as many bins as they have elements.
+    const int binCount = std::min(kBins, count);
+    alignas(16) float scales[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bool live[3];
     for (int a = 0; a < 3; ++a) {
         const double extent = static_cast<double>(bounds.cHi[a]) - bounds.cLo[a];
         live[a] = extent > 0.0;
-        scales[a] = live[a] ? kBins / extent : 0.0;
+        // (Capped, so that a centre at the lowest one is at 0, not 0 times infinity.)
+        if (live[a]) scales[a] = static_cast<float>(std::min<double>(binCount / extent, FLT_MAX));
     }
+    const Quad scale = loadQuad(scales);
+    const Quad topBin = splatQuad(static_cast<float>(binCount - 1));
     struct alignas(16) Bin {
         float lo[4];
         float hi[4];
@@ -352,9 +367,9 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     const Quad inverted = splatQuad(-INFINITY);
     for (int set = 0; set < sets; ++set) {
         for (auto& axis : bins[set]) {
-            for (Bin& bin : axis) {
-                storeQuad(bin.lo, empty);
-                storeQuad(bin.hi, inverted);
+            for (int k = 0; k < binCount; ++k) {
+                storeQuad(axis[k].lo, empty);
+                storeQuad(axis[k].hi, inverted);
             }
         }
     }
@@ -363,10 +378,10 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     auto put = [&](const Item& item, Bin(&into)[3][kBins], int(&tally)[3][kBins]) {
         const Quad l = loadQuad(item.lo);
         const Quad h = firstThree(loadQuad(item.hi));
-        float offset[4];
-        storeQuad(offset, subQuad(centreQuad(l, h), cLo));
+        int32_t binned[4];
+        binsOf(centreQuad(l, h), cLo, scale, topBin, binned);
         for (int a = 0; a < 3; ++a) {
-            const int k = binOf(offset[a], scales[a]);
+            const int k = binned[a];
             Bin& bin = into[a][k];
             storeQuad(bin.lo, minQuad(loadQuad(bin.lo), l));
             storeQuad(bin.hi, maxQuad(loadQuad(bin.hi), h));
@@ -376,7 +391,7 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     // Bins of set `from` merged into set 0 (minima, maxima and counts: in any order the same).
     auto merge = [&](const Bin(&from)[3][kBins], const int(&tally)[3][kBins]) {
         for (int a = 0; a < 3; ++a) {
-            for (int k = 0; k < kBins; ++k) {
+            for (int k = 0; k < binCount; ++k) {
                 Bin& bin = bins[0][a][k];
                 storeQuad(bin.lo, minQuad(loadQuad(bin.lo), loadQuad(from[a][k].lo)));
                 storeQuad(bin.hi, maxQuad(loadQuad(bin.hi), loadQuad(from[a][k].hi)));
@@ -430,29 +445,29 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         if (!live[a]) continue;
         const Bin* axis = bins[0][a];
         const int* bc = counts[0][a];
-        // The right parts, from the top bin down. Minima and maxima of floats are exact, so
-        // the areas are those of the same boxes taken in double precision.
-        double rightArea[kBins];
+        // The right parts, from the top bin down.
+        float rightArea[kBins];
         int rightCount[kBins];
         Quad rl = empty;
         Quad rh = inverted;
         int rc = 0;
-        for (int k = kBins - 1; k > 0; --k) {
+        for (int k = binCount - 1; k > 0; --k) {
             rl = minQuad(rl, loadQuad(axis[k].lo));
             rh = maxQuad(rh, loadQuad(axis[k].hi));
             rc += bc[k];
-            rightArea[k] = rc > 0 ? quadHalfArea(rl, rh) : 0.0;
+            rightArea[k] = rc > 0 ? quadHalfArea(rl, rh) : 0.0f;
             rightCount[k] = rc;
         }
         Quad ll = empty;
         Quad lh = inverted;
         int lc = 0;
-        for (int k = 0; k + 1 < kBins; ++k) {
+        for (int k = 0; k + 1 < binCount; ++k) {
             ll = minQuad(ll, loadQuad(axis[k].lo));
             lh = maxQuad(lh, loadQuad(axis[k].hi));
             lc += bc[k];
             if (lc == 0 || rightCount[k + 1] == 0) continue;
-            const double cost = quadHalfArea(ll, lh) * lc + rightArea[k + 1] * rightCount[k + 1];
+            const double cost = static_cast<double>(quadHalfArea(ll, lh)) * lc +
+                                static_cast<double>(rightArea[k + 1]) * rightCount[k + 1];
             if (cost < bestCost) {
                 bestCost = cost;
                 bestAxis = a;
@@ -467,8 +482,6 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     // The elements of bins up to bestBin first, in the order a two-ended exchange gives (chunked
     // nodes keep the elements' order on each side); the halves' bounds gather on the way, each
     // element seen once.
-    const double scale = scales[bestAxis];
-    const float lowest = bounds.cLo[bestAxis];
     struct Sides {
         Quad lo[2];
         Quad hi[2];
@@ -479,9 +492,9 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         const Quad l = loadQuad(item.lo);
         const Quad h = firstThree(loadQuad(item.hi));
         const Quad c = centreQuad(l, h);
-        float centre[4];
-        storeQuad(centre, c);
-        const int side = binOf(centre[bestAxis] - lowest, scale) <= bestBin ? 0 : 1;
+        int32_t binned[4];
+        binsOf(c, cLo, scale, topBin, binned);
+        const int side = binned[bestAxis] <= bestBin ? 0 : 1;
         sides.lo[side] = minQuad(sides.lo[side], l);
         sides.hi[side] = maxQuad(sides.hi[side], h);
         sides.cLo[side] = minQuad(sides.cLo[side], c);
@@ -910,6 +923,14 @@ unsigned ElementHierarchy::testPack(const Pack& pack, const float o[3], const fl
 int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
                               const Vector3& segmentEnd, const float of[3], const float df[3],
                               double& tHit) const {
+    double given[3];
+    rayInverse(direction, given);
+    return nearest(origin, direction, given, segmentEnd, of, df, tHit);
+}
+
+int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
+                              const double given[3], const Vector3& segmentEnd, const float of[3],
+                              const float df[3], double& tHit) const {
     if (nodes_ == nullptr) return -1;
     const double o[3] = {origin.x, origin.y, origin.z};
     const double d[3] = {direction.x, direction.y, direction.z};
@@ -917,7 +938,7 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
     // huge but finite inverse: the ray then runs along the slab (the pad keeps this safe).
     double inverse[3];
     for (int a = 0; a < 3; ++a) {
-        double i = d[a] != 0.0 ? 1.0 / d[a] : 1e20;
+        double i = d[a] != 0.0 ? given[a] : 1e20;
         if (std::abs(i) > 1e20) i = std::copysign(1e20, i);
         inverse[a] = i;
     }

@@ -53,6 +53,9 @@ class ElementHierarchy {
     // segment meets the element's box.
     int nearest(const Vector3& origin, const Vector3& direction, const Vector3& segmentEnd,
                 const float o[3], const float d[3], double& t) const;
+    // The same with the direction's inverse given as rayInverse makes it.
+    int nearest(const Vector3& origin, const Vector3& direction, const double inverse[3],
+                const Vector3& segmentEnd, const float o[3], const float d[3], double& t) const;
 
     // Whether casts take the AVX2 walk where the processor has it (they do unless told not to):
     // both walks find the same nearest element, and checks compare them.

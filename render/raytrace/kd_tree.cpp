@@ -504,10 +504,12 @@ bool rayKdBoxSlabs(const KdBox& box, const Vector3& origin, const double inverse
             if (o[a] < box.min[a] || o[a] > box.max[a]) return false;
             continue;
         }
-        const double nearPlane = d[a] > 0.0 ? box.min[a] : box.max[a];
-        const double farPlane = d[a] > 0.0 ? box.max[a] : box.min[a];
-        const double t0 = (nearPlane - o[a]) * inverse[a];
-        const double t1 = (farPlane - o[a]) * inverse[a];
+        // Both planes, then chosen by the sign: random directions would mispredict a branch.
+        const double tMin = (box.min[a] - o[a]) * inverse[a];
+        const double tMax = (box.max[a] - o[a]) * inverse[a];
+        const bool up = d[a] > 0.0;
+        const double t0 = up ? tMin : tMax;
+        const double t1 = up ? tMax : tMin;
         if (t0 > entry) entry = t0;
         if (t1 < exit) exit = t1;
     }
@@ -516,8 +518,7 @@ bool rayKdBoxSlabs(const KdBox& box, const Vector3& origin, const double inverse
 
 bool rayHitsKdBox(const KdBox& box, const Vector3& origin, const Vector3& direction, double& entry,
                   double& exit) {
-    const double inverse[3] = {direction.x != 0.0 ? 1.0 / direction.x : 0.0,
-                               direction.y != 0.0 ? 1.0 / direction.y : 0.0,
-                               direction.z != 0.0 ? 1.0 / direction.z : 0.0};
+    double inverse[3];
+    rayInverse(direction, inverse);
     return rayKdBoxSlabs(box, origin, inverse, direction, entry, exit);
 }
