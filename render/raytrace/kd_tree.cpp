@@ -497,23 +497,23 @@ bool rayKdBoxSlabs(const KdBox& box, const Vector3& origin, const double inverse
                    const Vector3& direction, double& entry, double& exit) {
     const double o[3] = {origin.x, origin.y, origin.z};
     const double d[3] = {direction.x, direction.y, direction.z};
-    entry = -DBL_MAX;
-    exit = DBL_MAX;
+    double in = -DBL_MAX;
+    double out = DBL_MAX;
     for (int a = 0; a < 3; ++a) {
         if (d[a] == 0.0) {
             if (o[a] < box.min[a] || o[a] > box.max[a]) return false;
             continue;
         }
-        // Both planes, then chosen by the sign: random directions would mispredict a branch.
+        // Both planes; rounding keeps their order, so the lesser is the near one. Minima and
+        // maxima instead of a branch on the sign, which random directions would mispredict.
         const double tMin = (box.min[a] - o[a]) * inverse[a];
         const double tMax = (box.max[a] - o[a]) * inverse[a];
-        const bool up = d[a] > 0.0;
-        const double t0 = up ? tMin : tMax;
-        const double t1 = up ? tMax : tMin;
-        if (t0 > entry) entry = t0;
-        if (t1 < exit) exit = t1;
+        in = std::max(in, std::min(tMin, tMax));
+        out = std::min(out, std::max(tMin, tMax));
     }
-    return !(entry > exit) && !(exit < 0.0);
+    entry = in;
+    exit = out;
+    return !(in > out) && !(out < 0.0);
 }
 
 bool rayHitsKdBox(const KdBox& box, const Vector3& origin, const Vector3& direction, double& entry,
