@@ -36,6 +36,10 @@ constexpr int kParallelDepth = 4;
 // number of threads.
 constexpr int32_t kChunkedFrom = 65536;
 constexpr int32_t kChunk = 16384;
+// Large hierarchies gather the eight-wide nodes of subtrees below this many elements on every
+// thread; where they lie then depends on the element count only, not on the threads.
+constexpr int32_t kGatherApartFrom = 65536;
+constexpr int32_t kGatherApartBelow = 4096;
 // Each eight-wide level stands for at least one binary level and pushes at most seven entries.
 constexpr int kStackSize = 7 * kMaxDepth + 8;
 
@@ -311,6 +315,53 @@ struct ElementHierarchy::Builder {
     // appended: the tree's shape does not depend on which thread built what.
     void splitApart(List<BinaryNode>& tree, int32_t child, int depth, const Bounds& bounds,
                     List<BinaryNode>& own, size_t& ownPacks);
+};
+
+// Where gather puts nodes and leaves: straight into the block (the upper nodes, or all of a
+// small hierarchy), or into lists of a subtree's own, numbered from 0.
+struct ElementHierarchy::BlockSink {
+    Builder& builder;
+    int32_t apartBelow;  // inner children of fewer elements are gathered apart; 0 for none
+    struct Apart {
+        int32_t binary;  // the subtree's binary root
+        int32_t node;    // the node and slot that refer to it
+        int slot;
+    };
+    List<Apart> apart;
+    int32_t addNode() { return static_cast<int32_t>(builder.nodeCount++); }
+    Node& node(int32_t index) { return builder.nodes[index]; }
+    int32_t addLeaf(const BinaryNode& leaf) {
+        if (leaf.packs == 0) return kNoChild;
+        const auto firstPack = static_cast<int32_t>(builder.packCount);
+        builder.leaves.push_back({leaf.begin, leaf.end, firstPack});
+        builder.packCount += leaf.packs;
+        return ~firstPack;
+    }
+    // Whether the inner child is left to be gathered apart (its slot filled later).
+    bool setAside(const BinaryNode& kid, int32_t binary, int32_t node, int slot) {
+        if (kid.end - kid.begin >= apartBelow) return false;
+        apart.push_back({binary, node, slot});
+        return true;
+    }
+};
+
+struct ElementHierarchy::ListSink {
+    std::vector<Node> nodes;  // (the standard allocator keeps the nodes' alignment)
+    List<Builder::Leaf> leaves;
+    size_t packCount = 0;
+    int32_t addNode() {
+        nodes.emplace_back();
+        return static_cast<int32_t>(nodes.size() - 1);
+    }
+    Node& node(int32_t index) { return nodes[static_cast<size_t>(index)]; }
+    int32_t addLeaf(const BinaryNode& leaf) {
+        if (leaf.packs == 0) return kNoChild;
+        const auto firstPack = static_cast<int32_t>(packCount);
+        leaves.push_back({leaf.begin, leaf.end, firstPack});
+        packCount += leaf.packs;
+        return ~firstPack;
+    }
+    bool setAside(const BinaryNode&, int32_t, int32_t, int) { return false; }
 };
 
 void ElementHierarchy::Builder::splitApart(List<BinaryNode>& tree, int32_t child, int depth,
@@ -756,7 +807,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
         place(builder);
         builder.leaves.reserve((builder.binary.size() + 1) / 2);
         if (root.left >= 0) {
-            gather(builder, 0);
+            gatherAll(builder);
         } else {
             // One leaf: a root with one child.
             Node* node = builder.nodes;
@@ -766,7 +817,8 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
                 node->box[2 * a][0] = roundedFloat(root.lo[a] - pad_, true);
                 node->box[2 * a + 1][0] = roundedFloat(root.hi[a] + pad_, false);
             }
-            node->child[0] = leaf(builder, root);
+            BlockSink sink{builder, 0, {}};
+            node->child[0] = sink.addLeaf(root);
         }
         writeLeaves(builder);
         nodes_ = builder.nodes;
@@ -778,16 +830,6 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
         clear();
         throw;
     }
-}
-
-int32_t ElementHierarchy::leaf(Builder& builder, const BinaryNode& node) {
-    // The packs are written once every leaf has its place (see writeLeaves).
-    const size_t count = node.packs;
-    if (count == 0) return kNoChild;
-    const auto firstPack = static_cast<int32_t>(builder.packCount);
-    builder.leaves.push_back({node.begin, node.end, firstPack});
-    builder.packCount += count;
-    return ~firstPack;
 }
 
 void ElementHierarchy::writeLeaves(const Builder& builder) {
@@ -828,7 +870,8 @@ void ElementHierarchy::writeLeaves(const Builder& builder) {
         write(builder.leaves[static_cast<size_t>(i)]);
 }
 
-int32_t ElementHierarchy::gather(Builder& builder, int32_t binary) {
+template <class Sink>
+int32_t ElementHierarchy::gather(const Builder& builder, Sink& sink, int32_t binary) const {
     // The children: the binary node's two, then the largest inner child opened until eight.
     int32_t kids[kWidth];
     int n = 0;
@@ -851,20 +894,93 @@ int32_t ElementHierarchy::gather(Builder& builder, int32_t binary) {
         kids[best] = opened;
         kids[n++] = opened + 1;
     }
-    const auto index = static_cast<int32_t>(builder.nodeCount++);
-    Node* node = builder.nodes + index;
-    unusedSlots(*node, n);
+    // The node's place first (nodes lie in depth-first order), written once its children are:
+    // a list may move as they are added.
+    const int32_t index = sink.addNode();
+    int32_t refs[kWidth];
     for (int k = 0; k < n; ++k) {
         const BinaryNode& kid = builder.binary[static_cast<size_t>(kids[k])];
-        const int32_t ref = kid.left < 0 ? leaf(builder, kid) : gather(builder, kids[k]);
-        node->child[k] = ref;
-        if (ref == kNoChild) continue;
+        if (kid.left < 0)
+            refs[k] = sink.addLeaf(kid);
+        else if (sink.setAside(kid, kids[k], index, k))
+            refs[k] = 0;  // filled in when the subtree is placed
+        else
+            refs[k] = gather(builder, sink, kids[k]);
+    }
+    Node& node = sink.node(index);
+    unusedSlots(node, n);
+    for (int k = 0; k < n; ++k) {
+        const BinaryNode& kid = builder.binary[static_cast<size_t>(kids[k])];
+        node.child[k] = refs[k];
+        if (refs[k] == kNoChild) continue;
         for (int a = 0; a < 3; ++a) {
-            node->box[2 * a][k] = roundedFloat(kid.lo[a] - pad_, true);
-            node->box[2 * a + 1][k] = roundedFloat(kid.hi[a] + pad_, false);
+            node.box[2 * a][k] = roundedFloat(kid.lo[a] - pad_, true);
+            node.box[2 * a + 1][k] = roundedFloat(kid.hi[a] + pad_, false);
         }
     }
     return index;
+}
+
+void ElementHierarchy::gatherAll(Builder& builder) {
+    const int32_t elements = builder.binary[0].end;
+    BlockSink upper{builder, elements >= kGatherApartFrom ? kGatherApartBelow : 0, {}};
+    gather(builder, upper, 0);
+    if (upper.apart.empty()) return;
+    const auto count = static_cast<int64_t>(upper.apart.size());
+    std::vector<ListSink> lists(static_cast<size_t>(count));
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int64_t i = 0; i < count; ++i) {
+        try {
+            gather(builder, lists[static_cast<size_t>(i)],
+                   upper.apart[static_cast<size_t>(i)].binary);
+        } catch (const std::bad_alloc&) {
+            // Exceptions do not leave the loop; the build reports it afterwards.
+            builder.outOfMemory = true;
+        }
+    }
+    if (builder.outOfMemory) throw std::bad_alloc();
+    // Each subtree after the upper nodes and those before it, its packs after theirs.
+    struct Place {
+        size_t node;
+        size_t pack;
+        size_t leaf;
+    };
+    std::vector<Place> places(static_cast<size_t>(count));
+    size_t nodeAt = builder.nodeCount;
+    size_t packAt = builder.packCount;
+    size_t leafAt = builder.leaves.size();
+    for (size_t i = 0; i < places.size(); ++i) {
+        places[i] = {nodeAt, packAt, leafAt};
+        nodeAt += lists[i].nodes.size();
+        packAt += lists[i].packCount;
+        leafAt += lists[i].leaves.size();
+    }
+    builder.leaves.resize(leafAt);
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int64_t i = 0; i < count; ++i) {
+        const ListSink& list = lists[static_cast<size_t>(i)];
+        const Place& place = places[static_cast<size_t>(i)];
+        const auto nodeBase = static_cast<int32_t>(place.node);
+        const auto packBase = static_cast<int32_t>(place.pack);
+        Node* to = builder.nodes + place.node;
+        for (size_t j = 0; j < list.nodes.size(); ++j) {
+            Node moved = list.nodes[j];
+            for (int32_t& ref : moved.child) {
+                if (ref == kNoChild) continue;
+                ref = ref >= 0 ? ref + nodeBase : ~(~ref + packBase);
+            }
+            to[j] = moved;
+        }
+        Builder::Leaf* leaves = builder.leaves.data() + place.leaf;
+        for (size_t j = 0; j < list.leaves.size(); ++j) {
+            leaves[j] = list.leaves[j];
+            leaves[j].firstPack += packBase;
+        }
+        const BlockSink::Apart& from = upper.apart[static_cast<size_t>(i)];
+        builder.nodes[from.node].child[from.slot] = nodeBase;
+    }
+    builder.nodeCount = nodeAt;
+    builder.packCount = packAt;
 }
 
 unsigned ElementHierarchy::testPack(const Pack& pack, const float o[3], const float d[3],

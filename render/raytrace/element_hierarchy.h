@@ -92,6 +92,8 @@ class ElementHierarchy {
         uint32_t packs = 0;  // a leaf's packs
     };
     struct Builder;
+    struct BlockSink;
+    struct ListSink;
 
     // The triangle part of the element test on the four triangles of a pack: bit k of the
     // result is set when triangle k is met (at t[k]).
@@ -118,11 +120,14 @@ class ElementHierarchy {
                  const Vector3& segmentEnd, const float o[3], const float d[3], double& t) const;
     // Slots from..7 of node marked unused.
     static void unusedSlots(Node& node, int from);
-    // The eight-wide node over the children of a binary node, with its subtree; its index.
-    int32_t gather(Builder& builder, int32_t binary);
-    // The place of the packs of a binary leaf's triangles; the leaf's reference, kNoChild when
-    // it has none. writeLeaves then fills the packs of every leaf placed.
-    int32_t leaf(Builder& builder, const BinaryNode& node);
+    // The eight-wide node over the children of a binary node, with its subtree, written where
+    // the sink puts it (the block, or a list of a subtree's own); its index there.
+    template <class Sink>
+    int32_t gather(const Builder& builder, Sink& sink, int32_t binary) const;
+    // The eight-wide nodes over the binary tree: the upper ones in the block, the subtrees
+    // below them into lists of their own on every thread, then moved after them in order.
+    void gatherAll(Builder& builder);
+    // writeLeaves fills the packs of every leaf placed.
     static void writeLeaves(const Builder& builder);
     // The block for the packs the builder counted and as many nodes as the binary tree can make;
     // the builder then writes into it.
