@@ -413,14 +413,16 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     // neighbouring elements then do not wait on each other's updates of the same bin.
     const int sets = count >= kTwoBinSetsFrom ? 2 : 1;
     Bin bins[2][3][kBins];
-    int counts[2][3][kBins] = {};
+    // Only the bins in use are cleared: most nodes are small.
+    int counts[2][3][kBins];
     const Quad empty = splatQuad(INFINITY);
     const Quad inverted = splatQuad(-INFINITY);
     for (int set = 0; set < sets; ++set) {
-        for (auto& axis : bins[set]) {
+        for (int a = 0; a < 3; ++a) {
             for (int k = 0; k < binCount; ++k) {
-                storeQuad(axis[k].lo, empty);
-                storeQuad(axis[k].hi, inverted);
+                storeQuad(bins[set][a][k].lo, empty);
+                storeQuad(bins[set][a][k].hi, inverted);
+                counts[set][a][k] = 0;
             }
         }
     }
@@ -931,8 +933,13 @@ void ElementHierarchy::gatherAll(Builder& builder) {
 #pragma omp parallel for schedule(dynamic, 1)
     for (int64_t i = 0; i < count; ++i) {
         try {
-            gather(builder, lists[static_cast<size_t>(i)],
-                   upper.apart[static_cast<size_t>(i)].binary);
+            ListSink& list = lists[static_cast<size_t>(i)];
+            const int32_t binary = upper.apart[static_cast<size_t>(i)].binary;
+            // About one node for every eight elements or so: rarely grown.
+            const BinaryNode& root = builder.binary[static_cast<size_t>(binary)];
+            list.nodes.reserve(static_cast<size_t>(root.end - root.begin) / 8 + 8);
+            list.leaves.reserve(static_cast<size_t>(root.end - root.begin) / 2 + 1);
+            gather(builder, list, binary);
         } catch (const std::bad_alloc&) {
             // Exceptions do not leave the loop; the build reports it afterwards.
             builder.outOfMemory = true;
