@@ -990,6 +990,62 @@ void ElementHierarchy::gatherAll(Builder& builder) {
     builder.packCount = packAt;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"))) unsigned ElementHierarchy::testTwoPacks(const Pack* packs,
+                                                                        const float o[3],
+                                                                        const float d[3],
+                                                                        float t[8]) {
+    // testPack's steps in the same order, on eight lanes: the first pack's four, then the
+    // second's. (Without FMA nothing is fused, so each lane rounds as testPack's does.)
+#define FF_TWO(field) _mm256_setr_m128(_mm_load_ps(packs[0].field), _mm_load_ps(packs[1].field))
+    const __m256 d0 = _mm256_set1_ps(d[0]);
+    const __m256 d1 = _mm256_set1_ps(d[1]);
+    const __m256 d2 = _mm256_set1_ps(d[2]);
+    const __m256 e10 = FF_TWO(e1[0]);
+    const __m256 e11 = FF_TWO(e1[1]);
+    const __m256 e12 = FF_TWO(e1[2]);
+    const __m256 e20 = FF_TWO(e2[0]);
+    const __m256 e21 = FF_TWO(e2[1]);
+    const __m256 e22 = FF_TWO(e2[2]);
+    const __m256 p0 = _mm256_sub_ps(_mm256_mul_ps(d1, e22), _mm256_mul_ps(d2, e21));
+    const __m256 p1 = _mm256_sub_ps(_mm256_mul_ps(d2, e20), _mm256_mul_ps(d0, e22));
+    const __m256 p2 = _mm256_sub_ps(_mm256_mul_ps(d0, e21), _mm256_mul_ps(d1, e20));
+    const __m256 det = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e10, p0), _mm256_mul_ps(e11, p1)),
+                                     _mm256_mul_ps(e12, p2));
+    const __m256 absDet = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), det);
+    __m256 fail = _mm256_cmp_ps(absDet, _mm256_set1_ps(0.0001f), _CMP_LT_OS);
+    const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), det);
+    const __m256 s0 = _mm256_sub_ps(_mm256_set1_ps(o[0]), FF_TWO(a[0]));
+    const __m256 s1 = _mm256_sub_ps(_mm256_set1_ps(o[1]), FF_TWO(a[1]));
+    const __m256 s2 = _mm256_sub_ps(_mm256_set1_ps(o[2]), FF_TWO(a[2]));
+#undef FF_TWO
+    const __m256 u =
+        _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(s0, p0), _mm256_mul_ps(s1, p1)),
+                                    _mm256_mul_ps(s2, p2)),
+                      inv);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.0f);
+    fail = _mm256_or_ps(
+        fail, _mm256_or_ps(_mm256_cmp_ps(u, zero, _CMP_LT_OS), _mm256_cmp_ps(u, one, _CMP_GT_OS)));
+    const __m256 q0 = _mm256_sub_ps(_mm256_mul_ps(s1, e12), _mm256_mul_ps(s2, e11));
+    const __m256 q1 = _mm256_sub_ps(_mm256_mul_ps(s2, e10), _mm256_mul_ps(s0, e12));
+    const __m256 q2 = _mm256_sub_ps(_mm256_mul_ps(s0, e11), _mm256_mul_ps(s1, e10));
+    const __m256 v =
+        _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(d0, q0), _mm256_mul_ps(d1, q1)),
+                                    _mm256_mul_ps(d2, q2)),
+                      inv);
+    fail = _mm256_or_ps(fail, _mm256_or_ps(_mm256_cmp_ps(v, zero, _CMP_LT_OS),
+                                           _mm256_cmp_ps(_mm256_add_ps(u, v), one, _CMP_GT_OS)));
+    const __m256 tv =
+        _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e20, q0), _mm256_mul_ps(e21, q1)),
+                                    _mm256_mul_ps(e22, q2)),
+                      inv);
+    fail = _mm256_or_ps(fail, _mm256_cmp_ps(tv, _mm256_set1_ps(0.001f), _CMP_LT_OS));
+    _mm256_storeu_ps(t, tv);
+    return static_cast<unsigned>(~_mm256_movemask_ps(fail)) & 255u;
+}
+#endif
+
 unsigned ElementHierarchy::testPack(const Pack& pack, const float o[3], const float d[3],
                                     float t[4]) {
 #if defined(__SSE2__)

@@ -98,6 +98,9 @@ class ElementHierarchy {
     // The triangle part of the element test on the four triangles of a pack: bit k of the
     // result is set when triangle k is met (at t[k]).
     static unsigned testPack(const Pack& pack, const float o[3], const float d[3], float t[4]);
+    // The same on packs[0] and packs[1] at once with AVX2 (bits 4-7 and t[4..7] the second's);
+    // only where the processor has AVX2.
+    static unsigned testTwoPacks(const Pack* packs, const float o[3], const float d[3], float t[8]);
     // Whether the ray's point at t lies so well inside the box of the corners of triangle k of
     // the pack that the element's box test must answer yes.
     static bool insideTriangleBox(const Pack& pack, int k, const Vector3& origin,
