@@ -556,7 +556,19 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     };
     Sides sides{{empty, empty}, {inverted, inverted}, {empty, empty}, {inverted, inverted}};
     int32_t cut = begin;
-    if (chunked) {
+    if (chunked && omp_get_num_threads() < 2) {
+        // Alone, in one pass: the lower side written from the front, the upper from the back,
+        // both coming back in the elements' order, as the chunks leave them.
+        Item* out = sharedOut.data();
+        int32_t lowerTo = begin;
+        int32_t upperTo = end;
+        for (int32_t i = begin; i < end; ++i)
+            out[below(all[i], sides) ? lowerTo++ : --upperTo] = all[i];
+        Item* back = items.data();
+        std::copy(out + begin, out + lowerTo, back + begin);
+        std::reverse_copy(out + lowerTo, out + end, back + lowerTo);
+        cut = lowerTo;
+    } else if (chunked) {
         // Each chunk counts its lower elements, then writes both sides where the counts before
         // it place them, and the elements come back in that order.
         struct ChunkSides {
