@@ -11,6 +11,7 @@
 #include <omp.h>
 
 #include "geometry/ray_triangle.h"
+#include "render/raytrace/kd_tree.h"
 #include "scene/dag_node.h"
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -35,6 +36,10 @@ constexpr int kParallelDepth = 4;
 // number of threads.
 constexpr int32_t kChunkedFrom = 65536;
 constexpr int32_t kChunk = 16384;
+// Large hierarchies gather the eight-wide nodes of subtrees below this many elements on every
+// thread; where they lie then depends on the element count only, not on the threads.
+constexpr int32_t kGatherApartFrom = 65536;
+constexpr int32_t kGatherApartBelow = 4096;
 // Each eight-wide level stands for at least one binary level and pushes at most seven entries.
 constexpr int kStackSize = 7 * kMaxDepth + 8;
 
@@ -175,9 +180,6 @@ inline Quad minQuad(Quad a, Quad b) {
 inline Quad maxQuad(Quad a, Quad b) {
     return _mm_max_ps(a, b);
 }
-inline Quad subQuad(Quad a, Quad b) {
-    return _mm_sub_ps(a, b);
-}
 // Lanes 0-2 of q, lane 3 cleared.
 inline Quad firstThree(Quad q) {
     return _mm_and_ps(q, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
@@ -186,6 +188,14 @@ inline Quad firstThree(Quad q) {
 // nearest to the midpoint, as when it is taken in double precision and rounded.
 inline Quad centreQuad(Quad lo, Quad hi) {
     return _mm_mul_ps(_mm_add_ps(lo, hi), _mm_set1_ps(0.5f));
+}
+// The bins of a centre on the three axes at once: its offset from the lowest centre times the
+// axis's scale, held within the bins, cut to an integer.
+inline void binsOf(Quad centre, Quad lowest, Quad scale, Quad top, int32_t out[4]) {
+    __m128 x = _mm_mul_ps(_mm_sub_ps(centre, lowest), scale);
+    // (max takes its second operand for a NaN, so a NaN falls in bin 0.)
+    x = _mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), top);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(x));
 }
 #else
 struct Quad {
@@ -211,11 +221,6 @@ inline Quad maxQuad(Quad a, Quad b) {
         a.v[k] = a.v[k] > b.v[k] ? a.v[k] : b.v[k];
     return a;
 }
-inline Quad subQuad(Quad a, Quad b) {
-    for (int k = 0; k < 4; ++k)
-        a.v[k] -= b.v[k];
-    return a;
-}
 inline Quad firstThree(Quad q) {
     q.v[3] = 0.0f;
     return q;
@@ -225,20 +230,29 @@ inline Quad centreQuad(Quad lo, Quad hi) {
         lo.v[k] = (lo.v[k] + hi.v[k]) * 0.5f;
     return lo;
 }
+inline void binsOf(Quad centre, Quad lowest, Quad scale, Quad top, int32_t out[4]) {
+    for (int k = 0; k < 4; ++k) {
+        const float x = (centre.v[k] - lowest.v[k]) * scale.v[k];
+        out[k] = x > 0.0f ? static_cast<int32_t>(std::min(x, top.v[k])) : 0;
+    }
+}
 #endif
 
-// halfArea of the box with corners lo and hi.
-inline double quadHalfArea(Quad lo, Quad hi) {
-    float l[4];
-    float h[4];
-    storeQuad(l, lo);
-    storeQuad(h, hi);
-    return halfArea(l, h);
-}
-
-// The bin of a centre coordinate, offset from the lowest centre and scaled in double precision.
-inline int binOf(float offset, double scale) {
-    return std::clamp(static_cast<int>(static_cast<double>(offset) * scale), 0, kBins - 1);
+// halfArea of the box with corners lo and hi (fourth lanes equal), in single precision: it only
+// compares splits.
+inline float quadHalfArea(Quad lo, Quad hi) {
+#if defined(__SSE2__)
+    const __m128 d = _mm_sub_ps(hi, lo);
+    // dx dy + dy dz + dz dx: d times d turned by one lane, summed over the first three lanes.
+    const __m128 p = _mm_mul_ps(d, _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 0, 2, 1)));
+    const __m128 s = _mm_add_ps(p, _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 1)));
+    return _mm_cvtss_f32(_mm_add_ss(s, _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 2))));
+#else
+    const float dx = hi.v[0] - lo.v[0];
+    const float dy = hi.v[1] - lo.v[1];
+    const float dz = hi.v[2] - lo.v[2];
+    return dx * dy + dy * dz + dz * dx;
+#endif
 }
 
 }  // namespace
@@ -303,6 +317,53 @@ struct ElementHierarchy::Builder {
                     List<BinaryNode>& own, size_t& ownPacks);
 };
 
+// Where gather puts nodes and leaves: straight into the block (the upper nodes, or all of a
+// small hierarchy), or into lists of a subtree's own, numbered from 0.
+struct ElementHierarchy::BlockSink {
+    Builder& builder;
+    int32_t apartBelow;  // inner children of fewer elements are gathered apart; 0 for none
+    struct Apart {
+        int32_t binary;  // the subtree's binary root
+        int32_t node;    // the node and slot that refer to it
+        int slot;
+    };
+    List<Apart> apart;
+    int32_t addNode() { return static_cast<int32_t>(builder.nodeCount++); }
+    Node& node(int32_t index) { return builder.nodes[index]; }
+    int32_t addLeaf(const BinaryNode& leaf) {
+        if (leaf.packs == 0) return kNoChild;
+        const auto firstPack = static_cast<int32_t>(builder.packCount);
+        builder.leaves.push_back({leaf.begin, leaf.end, firstPack});
+        builder.packCount += leaf.packs;
+        return ~firstPack;
+    }
+    // Whether the inner child is left to be gathered apart (its slot filled later).
+    bool setAside(const BinaryNode& kid, int32_t binary, int32_t node, int slot) {
+        if (kid.end - kid.begin >= apartBelow) return false;
+        apart.push_back({binary, node, slot});
+        return true;
+    }
+};
+
+struct ElementHierarchy::ListSink {
+    std::vector<Node> nodes;  // (the standard allocator keeps the nodes' alignment)
+    List<Builder::Leaf> leaves;
+    size_t packCount = 0;
+    int32_t addNode() {
+        nodes.emplace_back();
+        return static_cast<int32_t>(nodes.size() - 1);
+    }
+    Node& node(int32_t index) { return nodes[static_cast<size_t>(index)]; }
+    int32_t addLeaf(const BinaryNode& leaf) {
+        if (leaf.packs == 0) return kNoChild;
+        const auto firstPack = static_cast<int32_t>(packCount);
+        leaves.push_back({leaf.begin, leaf.end, firstPack});
+        packCount += leaf.packs;
+        return ~firstPack;
+    }
+    bool setAside(const BinaryNode&, int32_t, int32_t, int) { return false; }
+};
+
 void ElementHierarchy::Builder::splitApart(List<BinaryNode>& tree, int32_t child, int depth,
                                            const Bounds& bounds, List<BinaryNode>& own,
                                            size_t& ownPacks) {
@@ -332,13 +393,18 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
 
     // Binned surface-area split over the element centres: the boxes go into the bins of all
     // three axes in one pass over the elements.
-    double scales[3];
+    // Small nodes take as many bins as they have elements.
+    const int binCount = std::min(kBins, count);
+    alignas(16) float scales[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bool live[3];
     for (int a = 0; a < 3; ++a) {
         const double extent = static_cast<double>(bounds.cHi[a]) - bounds.cLo[a];
         live[a] = extent > 0.0;
-        scales[a] = live[a] ? kBins / extent : 0.0;
+        // (Capped, so that a centre at the lowest one is at 0, not 0 times infinity.)
+        if (live[a]) scales[a] = static_cast<float>(std::min<double>(binCount / extent, FLT_MAX));
     }
+    const Quad scale = loadQuad(scales);
+    const Quad topBin = splatQuad(static_cast<float>(binCount - 1));
     struct alignas(16) Bin {
         float lo[4];
         float hi[4];
@@ -347,14 +413,16 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     // neighbouring elements then do not wait on each other's updates of the same bin.
     const int sets = count >= kTwoBinSetsFrom ? 2 : 1;
     Bin bins[2][3][kBins];
-    int counts[2][3][kBins] = {};
+    // Only the bins in use are cleared: most nodes are small.
+    int counts[2][3][kBins];
     const Quad empty = splatQuad(INFINITY);
     const Quad inverted = splatQuad(-INFINITY);
     for (int set = 0; set < sets; ++set) {
-        for (auto& axis : bins[set]) {
-            for (Bin& bin : axis) {
-                storeQuad(bin.lo, empty);
-                storeQuad(bin.hi, inverted);
+        for (int a = 0; a < 3; ++a) {
+            for (int k = 0; k < binCount; ++k) {
+                storeQuad(bins[set][a][k].lo, empty);
+                storeQuad(bins[set][a][k].hi, inverted);
+                counts[set][a][k] = 0;
             }
         }
     }
@@ -363,10 +431,10 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     auto put = [&](const Item& item, Bin(&into)[3][kBins], int(&tally)[3][kBins]) {
         const Quad l = loadQuad(item.lo);
         const Quad h = firstThree(loadQuad(item.hi));
-        float offset[4];
-        storeQuad(offset, subQuad(centreQuad(l, h), cLo));
+        int32_t binned[4];
+        binsOf(centreQuad(l, h), cLo, scale, topBin, binned);
         for (int a = 0; a < 3; ++a) {
-            const int k = binOf(offset[a], scales[a]);
+            const int k = binned[a];
             Bin& bin = into[a][k];
             storeQuad(bin.lo, minQuad(loadQuad(bin.lo), l));
             storeQuad(bin.hi, maxQuad(loadQuad(bin.hi), h));
@@ -376,7 +444,7 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     // Bins of set `from` merged into set 0 (minima, maxima and counts: in any order the same).
     auto merge = [&](const Bin(&from)[3][kBins], const int(&tally)[3][kBins]) {
         for (int a = 0; a < 3; ++a) {
-            for (int k = 0; k < kBins; ++k) {
+            for (int k = 0; k < binCount; ++k) {
                 Bin& bin = bins[0][a][k];
                 storeQuad(bin.lo, minQuad(loadQuad(bin.lo), loadQuad(from[a][k].lo)));
                 storeQuad(bin.hi, maxQuad(loadQuad(bin.hi), loadQuad(from[a][k].hi)));
@@ -430,29 +498,29 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         if (!live[a]) continue;
         const Bin* axis = bins[0][a];
         const int* bc = counts[0][a];
-        // The right parts, from the top bin down. Minima and maxima of floats are exact, so
-        // the areas are those of the same boxes taken in double precision.
-        double rightArea[kBins];
+        // The right parts, from the top bin down.
+        float rightArea[kBins];
         int rightCount[kBins];
         Quad rl = empty;
         Quad rh = inverted;
         int rc = 0;
-        for (int k = kBins - 1; k > 0; --k) {
+        for (int k = binCount - 1; k > 0; --k) {
             rl = minQuad(rl, loadQuad(axis[k].lo));
             rh = maxQuad(rh, loadQuad(axis[k].hi));
             rc += bc[k];
-            rightArea[k] = rc > 0 ? quadHalfArea(rl, rh) : 0.0;
+            rightArea[k] = rc > 0 ? quadHalfArea(rl, rh) : 0.0f;
             rightCount[k] = rc;
         }
         Quad ll = empty;
         Quad lh = inverted;
         int lc = 0;
-        for (int k = 0; k + 1 < kBins; ++k) {
+        for (int k = 0; k + 1 < binCount; ++k) {
             ll = minQuad(ll, loadQuad(axis[k].lo));
             lh = maxQuad(lh, loadQuad(axis[k].hi));
             lc += bc[k];
             if (lc == 0 || rightCount[k + 1] == 0) continue;
-            const double cost = quadHalfArea(ll, lh) * lc + rightArea[k + 1] * rightCount[k + 1];
+            const double cost = static_cast<double>(quadHalfArea(ll, lh)) * lc +
+                                static_cast<double>(rightArea[k + 1]) * rightCount[k + 1];
             if (cost < bestCost) {
                 bestCost = cost;
                 bestAxis = a;
@@ -467,8 +535,6 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     // The elements of bins up to bestBin first, in the order a two-ended exchange gives (chunked
     // nodes keep the elements' order on each side); the halves' bounds gather on the way, each
     // element seen once.
-    const double scale = scales[bestAxis];
-    const float lowest = bounds.cLo[bestAxis];
     struct Sides {
         Quad lo[2];
         Quad hi[2];
@@ -479,9 +545,9 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         const Quad l = loadQuad(item.lo);
         const Quad h = firstThree(loadQuad(item.hi));
         const Quad c = centreQuad(l, h);
-        float centre[4];
-        storeQuad(centre, c);
-        const int side = binOf(centre[bestAxis] - lowest, scale) <= bestBin ? 0 : 1;
+        int32_t binned[4];
+        binsOf(c, cLo, scale, topBin, binned);
+        const int side = binned[bestAxis] <= bestBin ? 0 : 1;
         sides.lo[side] = minQuad(sides.lo[side], l);
         sides.hi[side] = maxQuad(sides.hi[side], h);
         sides.cLo[side] = minQuad(sides.cLo[side], c);
@@ -490,7 +556,19 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     };
     Sides sides{{empty, empty}, {inverted, inverted}, {empty, empty}, {inverted, inverted}};
     int32_t cut = begin;
-    if (chunked) {
+    if (chunked && omp_get_num_threads() < 2) {
+        // Alone, in one pass: the lower side written from the front, the upper from the back,
+        // both coming back in the elements' order, as the chunks leave them.
+        Item* out = sharedOut.data();
+        int32_t lowerTo = begin;
+        int32_t upperTo = end;
+        for (int32_t i = begin; i < end; ++i)
+            out[below(all[i], sides) ? lowerTo++ : --upperTo] = all[i];
+        Item* back = items.data();
+        std::copy(out + begin, out + lowerTo, back + begin);
+        std::reverse_copy(out + lowerTo, out + end, back + lowerTo);
+        cut = lowerTo;
+    } else if (chunked) {
         // Each chunk counts its lower elements, then writes both sides where the counts before
         // it place them, and the elements come back in that order.
         struct ChunkSides {
@@ -743,7 +821,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
         place(builder);
         builder.leaves.reserve((builder.binary.size() + 1) / 2);
         if (root.left >= 0) {
-            gather(builder, 0);
+            gatherAll(builder);
         } else {
             // One leaf: a root with one child.
             Node* node = builder.nodes;
@@ -753,7 +831,8 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
                 node->box[2 * a][0] = roundedFloat(root.lo[a] - pad_, true);
                 node->box[2 * a + 1][0] = roundedFloat(root.hi[a] + pad_, false);
             }
-            node->child[0] = leaf(builder, root);
+            BlockSink sink{builder, 0, {}};
+            node->child[0] = sink.addLeaf(root);
         }
         writeLeaves(builder);
         nodes_ = builder.nodes;
@@ -765,16 +844,6 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
         clear();
         throw;
     }
-}
-
-int32_t ElementHierarchy::leaf(Builder& builder, const BinaryNode& node) {
-    // The packs are written once every leaf has its place (see writeLeaves).
-    const size_t count = node.packs;
-    if (count == 0) return kNoChild;
-    const auto firstPack = static_cast<int32_t>(builder.packCount);
-    builder.leaves.push_back({node.begin, node.end, firstPack});
-    builder.packCount += count;
-    return ~firstPack;
 }
 
 void ElementHierarchy::writeLeaves(const Builder& builder) {
@@ -815,7 +884,8 @@ void ElementHierarchy::writeLeaves(const Builder& builder) {
         write(builder.leaves[static_cast<size_t>(i)]);
 }
 
-int32_t ElementHierarchy::gather(Builder& builder, int32_t binary) {
+template <class Sink>
+int32_t ElementHierarchy::gather(const Builder& builder, Sink& sink, int32_t binary) const {
     // The children: the binary node's two, then the largest inner child opened until eight.
     int32_t kids[kWidth];
     int n = 0;
@@ -838,21 +908,155 @@ int32_t ElementHierarchy::gather(Builder& builder, int32_t binary) {
         kids[best] = opened;
         kids[n++] = opened + 1;
     }
-    const auto index = static_cast<int32_t>(builder.nodeCount++);
-    Node* node = builder.nodes + index;
-    unusedSlots(*node, n);
+    // The node's place first (nodes lie in depth-first order), written once its children are:
+    // a list may move as they are added.
+    const int32_t index = sink.addNode();
+    int32_t refs[kWidth];
     for (int k = 0; k < n; ++k) {
         const BinaryNode& kid = builder.binary[static_cast<size_t>(kids[k])];
-        const int32_t ref = kid.left < 0 ? leaf(builder, kid) : gather(builder, kids[k]);
-        node->child[k] = ref;
-        if (ref == kNoChild) continue;
+        if (kid.left < 0)
+            refs[k] = sink.addLeaf(kid);
+        else if (sink.setAside(kid, kids[k], index, k))
+            refs[k] = 0;  // filled in when the subtree is placed
+        else
+            refs[k] = gather(builder, sink, kids[k]);
+    }
+    Node& node = sink.node(index);
+    unusedSlots(node, n);
+    for (int k = 0; k < n; ++k) {
+        const BinaryNode& kid = builder.binary[static_cast<size_t>(kids[k])];
+        node.child[k] = refs[k];
+        if (refs[k] == kNoChild) continue;
         for (int a = 0; a < 3; ++a) {
-            node->box[2 * a][k] = roundedFloat(kid.lo[a] - pad_, true);
-            node->box[2 * a + 1][k] = roundedFloat(kid.hi[a] + pad_, false);
+            node.box[2 * a][k] = roundedFloat(kid.lo[a] - pad_, true);
+            node.box[2 * a + 1][k] = roundedFloat(kid.hi[a] + pad_, false);
         }
     }
     return index;
 }
+
+void ElementHierarchy::gatherAll(Builder& builder) {
+    const int32_t elements = builder.binary[0].end;
+    BlockSink upper{builder, elements >= kGatherApartFrom ? kGatherApartBelow : 0, {}};
+    gather(builder, upper, 0);
+    if (upper.apart.empty()) return;
+    const auto count = static_cast<int64_t>(upper.apart.size());
+    std::vector<ListSink> lists(static_cast<size_t>(count));
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int64_t i = 0; i < count; ++i) {
+        try {
+            ListSink& list = lists[static_cast<size_t>(i)];
+            const int32_t binary = upper.apart[static_cast<size_t>(i)].binary;
+            // About one node for every eight elements or so: rarely grown.
+            const BinaryNode& root = builder.binary[static_cast<size_t>(binary)];
+            list.nodes.reserve(static_cast<size_t>(root.end - root.begin) / 8 + 8);
+            list.leaves.reserve(static_cast<size_t>(root.end - root.begin) / 2 + 1);
+            gather(builder, list, binary);
+        } catch (const std::bad_alloc&) {
+            // Exceptions do not leave the loop; the build reports it afterwards.
+            builder.outOfMemory = true;
+        }
+    }
+    if (builder.outOfMemory) throw std::bad_alloc();
+    // Each subtree after the upper nodes and those before it, its packs after theirs.
+    struct Place {
+        size_t node;
+        size_t pack;
+        size_t leaf;
+    };
+    std::vector<Place> places(static_cast<size_t>(count));
+    size_t nodeAt = builder.nodeCount;
+    size_t packAt = builder.packCount;
+    size_t leafAt = builder.leaves.size();
+    for (size_t i = 0; i < places.size(); ++i) {
+        places[i] = {nodeAt, packAt, leafAt};
+        nodeAt += lists[i].nodes.size();
+        packAt += lists[i].packCount;
+        leafAt += lists[i].leaves.size();
+    }
+    builder.leaves.resize(leafAt);
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int64_t i = 0; i < count; ++i) {
+        const ListSink& list = lists[static_cast<size_t>(i)];
+        const Place& place = places[static_cast<size_t>(i)];
+        const auto nodeBase = static_cast<int32_t>(place.node);
+        const auto packBase = static_cast<int32_t>(place.pack);
+        Node* to = builder.nodes + place.node;
+        for (size_t j = 0; j < list.nodes.size(); ++j) {
+            Node moved = list.nodes[j];
+            for (int32_t& ref : moved.child) {
+                if (ref == kNoChild) continue;
+                ref = ref >= 0 ? ref + nodeBase : ~(~ref + packBase);
+            }
+            to[j] = moved;
+        }
+        Builder::Leaf* leaves = builder.leaves.data() + place.leaf;
+        for (size_t j = 0; j < list.leaves.size(); ++j) {
+            leaves[j] = list.leaves[j];
+            leaves[j].firstPack += packBase;
+        }
+        const BlockSink::Apart& from = upper.apart[static_cast<size_t>(i)];
+        builder.nodes[from.node].child[from.slot] = nodeBase;
+    }
+    builder.nodeCount = nodeAt;
+    builder.packCount = packAt;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"))) unsigned ElementHierarchy::testTwoPacks(const Pack* packs,
+                                                                        const float o[3],
+                                                                        const float d[3],
+                                                                        float t[8]) {
+    // testPack's steps in the same order, on eight lanes: the first pack's four, then the
+    // second's. (Without FMA nothing is fused, so each lane rounds as testPack's does.)
+#define FF_TWO(field) _mm256_setr_m128(_mm_load_ps(packs[0].field), _mm_load_ps(packs[1].field))
+    const __m256 d0 = _mm256_set1_ps(d[0]);
+    const __m256 d1 = _mm256_set1_ps(d[1]);
+    const __m256 d2 = _mm256_set1_ps(d[2]);
+    const __m256 e10 = FF_TWO(e1[0]);
+    const __m256 e11 = FF_TWO(e1[1]);
+    const __m256 e12 = FF_TWO(e1[2]);
+    const __m256 e20 = FF_TWO(e2[0]);
+    const __m256 e21 = FF_TWO(e2[1]);
+    const __m256 e22 = FF_TWO(e2[2]);
+    const __m256 p0 = _mm256_sub_ps(_mm256_mul_ps(d1, e22), _mm256_mul_ps(d2, e21));
+    const __m256 p1 = _mm256_sub_ps(_mm256_mul_ps(d2, e20), _mm256_mul_ps(d0, e22));
+    const __m256 p2 = _mm256_sub_ps(_mm256_mul_ps(d0, e21), _mm256_mul_ps(d1, e20));
+    const __m256 det = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e10, p0), _mm256_mul_ps(e11, p1)),
+                                     _mm256_mul_ps(e12, p2));
+    const __m256 absDet = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), det);
+    __m256 fail = _mm256_cmp_ps(absDet, _mm256_set1_ps(0.0001f), _CMP_LT_OS);
+    const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), det);
+    const __m256 s0 = _mm256_sub_ps(_mm256_set1_ps(o[0]), FF_TWO(a[0]));
+    const __m256 s1 = _mm256_sub_ps(_mm256_set1_ps(o[1]), FF_TWO(a[1]));
+    const __m256 s2 = _mm256_sub_ps(_mm256_set1_ps(o[2]), FF_TWO(a[2]));
+#undef FF_TWO
+    const __m256 u =
+        _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(s0, p0), _mm256_mul_ps(s1, p1)),
+                                    _mm256_mul_ps(s2, p2)),
+                      inv);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.0f);
+    fail = _mm256_or_ps(
+        fail, _mm256_or_ps(_mm256_cmp_ps(u, zero, _CMP_LT_OS), _mm256_cmp_ps(u, one, _CMP_GT_OS)));
+    const __m256 q0 = _mm256_sub_ps(_mm256_mul_ps(s1, e12), _mm256_mul_ps(s2, e11));
+    const __m256 q1 = _mm256_sub_ps(_mm256_mul_ps(s2, e10), _mm256_mul_ps(s0, e12));
+    const __m256 q2 = _mm256_sub_ps(_mm256_mul_ps(s0, e11), _mm256_mul_ps(s1, e10));
+    const __m256 v =
+        _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(d0, q0), _mm256_mul_ps(d1, q1)),
+                                    _mm256_mul_ps(d2, q2)),
+                      inv);
+    fail = _mm256_or_ps(fail, _mm256_or_ps(_mm256_cmp_ps(v, zero, _CMP_LT_OS),
+                                           _mm256_cmp_ps(_mm256_add_ps(u, v), one, _CMP_GT_OS)));
+    const __m256 tv =
+        _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e20, q0), _mm256_mul_ps(e21, q1)),
+                                    _mm256_mul_ps(e22, q2)),
+                      inv);
+    fail = _mm256_or_ps(fail, _mm256_cmp_ps(tv, _mm256_set1_ps(0.001f), _CMP_LT_OS));
+    _mm256_storeu_ps(t, tv);
+    return static_cast<unsigned>(~_mm256_movemask_ps(fail)) & 255u;
+}
+#endif
 
 unsigned ElementHierarchy::testPack(const Pack& pack, const float o[3], const float d[3],
                                     float t[4]) {
@@ -910,6 +1114,14 @@ unsigned ElementHierarchy::testPack(const Pack& pack, const float o[3], const fl
 int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
                               const Vector3& segmentEnd, const float of[3], const float df[3],
                               double& tHit) const {
+    double given[3];
+    rayInverse(direction, given);
+    return nearest(origin, direction, given, segmentEnd, of, df, tHit);
+}
+
+int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
+                              const double given[3], const Vector3& segmentEnd, const float of[3],
+                              const float df[3], double& tHit) const {
     if (nodes_ == nullptr) return -1;
     const double o[3] = {origin.x, origin.y, origin.z};
     const double d[3] = {direction.x, direction.y, direction.z};
@@ -917,7 +1129,7 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
     // huge but finite inverse: the ray then runs along the slab (the pad keeps this safe).
     double inverse[3];
     for (int a = 0; a < 3; ++a) {
-        double i = d[a] != 0.0 ? 1.0 / d[a] : 1e20;
+        double i = d[a] != 0.0 ? given[a] : 1e20;
         if (std::abs(i) > 1e20) i = std::copysign(1e20, i);
         inverse[a] = i;
     }

@@ -53,6 +53,9 @@ class ElementHierarchy {
     // segment meets the element's box.
     int nearest(const Vector3& origin, const Vector3& direction, const Vector3& segmentEnd,
                 const float o[3], const float d[3], double& t) const;
+    // The same with the direction's inverse given as rayInverse makes it.
+    int nearest(const Vector3& origin, const Vector3& direction, const double inverse[3],
+                const Vector3& segmentEnd, const float o[3], const float d[3], double& t) const;
 
     // Whether casts take the AVX2 walk where the processor has it (they do unless told not to):
     // both walks find the same nearest element, and checks compare them.
@@ -89,10 +92,15 @@ class ElementHierarchy {
         uint32_t packs = 0;  // a leaf's packs
     };
     struct Builder;
+    struct BlockSink;
+    struct ListSink;
 
     // The triangle part of the element test on the four triangles of a pack: bit k of the
     // result is set when triangle k is met (at t[k]).
     static unsigned testPack(const Pack& pack, const float o[3], const float d[3], float t[4]);
+    // The same on packs[0] and packs[1] at once with AVX2 (bits 4-7 and t[4..7] the second's);
+    // only where the processor has AVX2.
+    static unsigned testTwoPacks(const Pack* packs, const float o[3], const float d[3], float t[8]);
     // Whether the ray's point at t lies so well inside the box of the corners of triangle k of
     // the pack that the element's box test must answer yes.
     static bool insideTriangleBox(const Pack& pack, int k, const Vector3& origin,
@@ -115,11 +123,14 @@ class ElementHierarchy {
                  const Vector3& segmentEnd, const float o[3], const float d[3], double& t) const;
     // Slots from..7 of node marked unused.
     static void unusedSlots(Node& node, int from);
-    // The eight-wide node over the children of a binary node, with its subtree; its index.
-    int32_t gather(Builder& builder, int32_t binary);
-    // The place of the packs of a binary leaf's triangles; the leaf's reference, kNoChild when
-    // it has none. writeLeaves then fills the packs of every leaf placed.
-    int32_t leaf(Builder& builder, const BinaryNode& node);
+    // The eight-wide node over the children of a binary node, with its subtree, written where
+    // the sink puts it (the block, or a list of a subtree's own); its index there.
+    template <class Sink>
+    int32_t gather(const Builder& builder, Sink& sink, int32_t binary) const;
+    // The eight-wide nodes over the binary tree: the upper ones in the block, the subtrees
+    // below them into lists of their own on every thread, then moved after them in order.
+    void gatherAll(Builder& builder);
+    // writeLeaves fills the packs of every leaf placed.
     static void writeLeaves(const Builder& builder);
     // The block for the packs the builder counted and as many nodes as the binary tree can make;
     // the builder then writes into it.

@@ -497,27 +497,28 @@ bool rayKdBoxSlabs(const KdBox& box, const Vector3& origin, const double inverse
                    const Vector3& direction, double& entry, double& exit) {
     const double o[3] = {origin.x, origin.y, origin.z};
     const double d[3] = {direction.x, direction.y, direction.z};
-    entry = -DBL_MAX;
-    exit = DBL_MAX;
+    double in = -DBL_MAX;
+    double out = DBL_MAX;
     for (int a = 0; a < 3; ++a) {
         if (d[a] == 0.0) {
             if (o[a] < box.min[a] || o[a] > box.max[a]) return false;
             continue;
         }
-        const double nearPlane = d[a] > 0.0 ? box.min[a] : box.max[a];
-        const double farPlane = d[a] > 0.0 ? box.max[a] : box.min[a];
-        const double t0 = (nearPlane - o[a]) * inverse[a];
-        const double t1 = (farPlane - o[a]) * inverse[a];
-        if (t0 > entry) entry = t0;
-        if (t1 < exit) exit = t1;
+        // Both planes; rounding keeps their order, so the lesser is the near one. Minima and
+        // maxima instead of a branch on the sign, which random directions would mispredict.
+        const double tMin = (box.min[a] - o[a]) * inverse[a];
+        const double tMax = (box.max[a] - o[a]) * inverse[a];
+        in = std::max(in, std::min(tMin, tMax));
+        out = std::min(out, std::max(tMin, tMax));
     }
-    return !(entry > exit) && !(exit < 0.0);
+    entry = in;
+    exit = out;
+    return !(in > out) && !(out < 0.0);
 }
 
 bool rayHitsKdBox(const KdBox& box, const Vector3& origin, const Vector3& direction, double& entry,
                   double& exit) {
-    const double inverse[3] = {direction.x != 0.0 ? 1.0 / direction.x : 0.0,
-                               direction.y != 0.0 ? 1.0 / direction.y : 0.0,
-                               direction.z != 0.0 ? 1.0 / direction.z : 0.0};
+    double inverse[3];
+    rayInverse(direction, inverse);
     return rayKdBoxSlabs(box, origin, inverse, direction, entry, exit);
 }

@@ -73,6 +73,10 @@ class KdTree {
     template <class Leaf>
     bool traverse(const Vector3& origin, const Vector3& direction, double limit, bool limitGiven,
                   Leaf&& leaf) const;
+    // The same with the direction's inverse given (rayInverse's), for a caller that needs it too.
+    template <class Leaf>
+    bool traverse(const Vector3& origin, const Vector3& direction, const double inverse[3],
+                  double limit, bool limitGiven, Leaf&& leaf) const;
 
     // Build internals (defined with the build).
     struct Event;
@@ -96,8 +100,8 @@ class KdTree {
   private:
     void makeCompact();
     template <class Nodes, class Leaf>
-    bool walk(const Nodes& access, const Vector3& origin, const Vector3& direction, double limit,
-              bool limitGiven, Leaf&& leaf) const;
+    bool walk(const Nodes& access, const Vector3& origin, const Vector3& direction,
+              const double inverse[3], double limit, bool limitGiven, Leaf&& leaf) const;
 
     std::vector<CompactNode> compact_;
     int32_t itemCount_ = 0;
@@ -108,6 +112,13 @@ class KdTree {
     std::vector<int32_t> leafItems_;
     KdBox rootBox_;
 };
+
+// The inverse of each direction component, 0 for a zero one.
+inline void rayInverse(const Vector3& direction, double inverse[3]) {
+    const double d[3] = {direction.x, direction.y, direction.z};
+    for (int a = 0; a < 3; ++a)
+        inverse[a] = d[a] != 0.0 ? 1.0 / d[a] : 0.0;
+}
 
 // Entry and exit distances of the ray in the box by the slab method; an axis with a zero
 // direction component misses when the origin lies outside its slab and otherwise leaves the
@@ -160,21 +171,27 @@ struct KdCompactNodes {
 template <class Leaf>
 bool KdTree::traverse(const Vector3& origin, const Vector3& direction, double limit,
                       bool limitGiven, Leaf&& leaf) const {
+    double inverse[3];
+    rayInverse(direction, inverse);
+    return traverse(origin, direction, inverse, limit, limitGiven, leaf);
+}
+
+template <class Leaf>
+bool KdTree::traverse(const Vector3& origin, const Vector3& direction, const double inverse[3],
+                      double limit, bool limitGiven, Leaf&& leaf) const {
     if (nodes_.empty()) return false;
     if (!compact_.empty()) {
-        return walk(KdCompactNodes{compact_.data()}, origin, direction, limit, limitGiven, leaf);
+        return walk(KdCompactNodes{compact_.data()}, origin, direction, inverse, limit, limitGiven,
+                    leaf);
     }
-    return walk(KdWideNodes{nodes_.data()}, origin, direction, limit, limitGiven, leaf);
+    return walk(KdWideNodes{nodes_.data()}, origin, direction, inverse, limit, limitGiven, leaf);
 }
 
 template <class Nodes, class Leaf>
 bool KdTree::walk(const Nodes& access, const Vector3& origin, const Vector3& direction,
-                  double limit, bool limitGiven, Leaf&& leaf) const {
+                  const double inverse[3], double limit, bool limitGiven, Leaf&& leaf) const {
     const double o[3] = {origin.x, origin.y, origin.z};
     const double d[3] = {direction.x, direction.y, direction.z};
-    double inverse[3];
-    for (int a = 0; a < 3; ++a)
-        inverse[a] = d[a] != 0.0 ? 1.0 / d[a] : 0.0;
     double entry = 0.0;
     double exit = 0.0;
     if (!rayKdBoxSlabs(rootBox_, origin, inverse, direction, entry, exit)) return false;

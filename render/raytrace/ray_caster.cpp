@@ -67,6 +67,7 @@ struct CastInput {
     Vector3 origin;
     Vector3 direction;
     Vector3 segmentEnd;  // origin + 1e5 direction: the element boxes' segment
+    double inverse[3];   // the direction's (rayInverse), for both trees
     float o[3];
     float d[3];
 };
@@ -81,14 +82,17 @@ bool castRayAtObject(Scene* scene, Ray& ray, const CastInput& in, int index, dou
     int element = -1;
     double t = 0.0;
     if (tree->hasHierarchy()) {
-        element = tree->hierarchy().nearest(in.origin, in.direction, in.segmentEnd, in.o, in.d, t);
+        element = tree->hierarchy().nearest(in.origin, in.direction, in.inverse, in.segmentEnd,
+                                            in.o, in.d, t);
     } else {
-        tree->traverse(in.origin, in.direction, 0.0, false, [&](int32_t e, double& distance) {
-            if (!tree->hitElement(e, in.origin, in.segmentEnd, in.o, in.d, distance)) return false;
-            element = e;
-            t = distance;
-            return true;
-        });
+        tree->traverse(in.origin, in.direction, in.inverse, 0.0, false,
+                       [&](int32_t e, double& distance) {
+                           if (!tree->hitElement(e, in.origin, in.segmentEnd, in.o, in.d, distance))
+                               return false;
+                           element = e;
+                           t = distance;
+                           return true;
+                       });
     }
     if (element < 0 || t > nearest) return false;
     // Whether the segment meets the object's box is a plain predicate, so it may as well be
@@ -227,8 +231,9 @@ bool castSceneRay(Ray& ray, Scene* scene, double maxDistance) {
     in.d[0] = static_cast<float>(ray.direction.x);
     in.d[1] = static_cast<float>(ray.direction.y);
     in.d[2] = static_cast<float>(ray.direction.z);
+    rayInverse(ray.direction, in.inverse);
     const bool limited = maxDistance > 0.0;
-    tree->traverse(ray.origin, ray.direction, maxDistance, limited,
+    tree->traverse(ray.origin, ray.direction, in.inverse, maxDistance, limited,
                    [&](int32_t index, double& distance) {
                        return castRayAtObject(scene, ray, in, index, distance);
                    });

@@ -423,3 +423,40 @@ TEST(ElementHierarchyTest, OneAndSeveralThreadsBuildTheSameHierarchy) {
 }
 
 }  // namespace element_hierarchy_test
+
+namespace element_hierarchy_test {
+
+// Large hierarchies gather the nodes of their lower subtrees apart, on every thread, and move
+// them after the upper nodes: every child reference and pack is moved with them.
+TEST(ElementHierarchyTest, ALargeHierarchyGatheredInPartsEqualsBruteForce) {
+    std::mt19937 rng(23);
+    const Soup soup = randomSoup(rng, 70000, 0.4);
+    ElementHierarchy hierarchy;
+    hierarchy.build(soup.boxes, soup.first, soup.triangles);
+    ASSERT_FALSE(hierarchy.empty());
+    std::uniform_real_distribution<double> start(-12.0, 12.0);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    int hits = 0;
+    for (int r = 0; r < 150; ++r) {
+        const Vector3 origin{start(rng), start(rng), start(rng)};
+        Vector3 direction{unit(rng), unit(rng), unit(rng)};
+        if (direction.length() < 0.1) continue;
+        direction = direction.normalized();
+        const Vector3 end = origin + direction * 1e5;
+        const float o[3] = {static_cast<float>(origin.x), static_cast<float>(origin.y),
+                            static_cast<float>(origin.z)};
+        const float d[3] = {static_cast<float>(direction.x), static_cast<float>(direction.y),
+                            static_cast<float>(direction.z)};
+        double expectedT = 0.0;
+        const int expected = bruteNearest(soup, origin, end, o, d, expectedT);
+        double t = 0.0;
+        const int found = hierarchy.nearest(origin, direction, end, o, d, t);
+        ASSERT_EQ(found >= 0, expected >= 0) << "ray " << r;
+        if (found < 0) continue;
+        ++hits;
+        EXPECT_EQ(t, expectedT) << "ray " << r << ": element " << found << ", not " << expected;
+    }
+    EXPECT_GT(hits, 50);
+}
+
+}  // namespace element_hierarchy_test
