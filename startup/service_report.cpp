@@ -60,6 +60,7 @@
 #include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/ui_string_source.h"
 #include "toolkit/vl_alert.h"
+#include "toolkit/vl_loop.h"
 #include "toolkit/vl_scrollbar_base.h"
 
 namespace service_report_detail {
@@ -170,6 +171,9 @@ std::vector<ServiceRow> serviceReport() {
         row("ModalDialogAnswerer", kOptional, classOf(modalDialogAnswerer()),
             "the user answers the dialogs; a run nobody watches (ffdev's screenshot runs) fills "
             "it at start-up with answers on standard error"),
+        row("LoopIdleWatcher", kOptional, classOf(loopIdleWatcher()),
+            "facetforge fills it with its drawn-and-idle mark when FACETFORGE_IDLE_FD names a "
+            "pipe (window tests and scripts wait on the marks); nobody else watches the loops"),
         // toolkit/controls
         row("ScrollbarMaker", kRequired, functionOf(scrollbarMaker())),
         row("ColorChooser", kRequired, classOf(colorChooser())),

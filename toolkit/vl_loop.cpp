@@ -158,11 +158,15 @@ void runIdleTasks() {
 }
 
 namespace {
-LoopIdleHook gLoopIdleHook = nullptr;
+LoopIdleWatcher* gLoopIdleWatcher = nullptr;
 }  // namespace
 
-void setLoopIdleHook(LoopIdleHook hook) {
-    gLoopIdleHook = hook;
+LoopIdleWatcher* loopIdleWatcher() {
+    return gLoopIdleWatcher;
+}
+
+void setLoopIdleWatcher(LoopIdleWatcher* watcher) {
+    gLoopIdleWatcher = watcher;
 }
 
 void redrawAllWindows() {
@@ -181,7 +185,7 @@ int runMainLoop(vlWindow* window) {
         if (!plat::peekMessage(nullptr, false)) {
             repeatCheck(kMainIdle, true);
             runIdleTasks();
-            if (gLoopIdleHook != nullptr) gLoopIdleHook();
+            if (gLoopIdleWatcher != nullptr) gLoopIdleWatcher->loopIdle();
             plat::waitMessage(1);
             continue;
         }
@@ -237,7 +241,7 @@ int runModalLoop(vlWindow* window) {
             repeatCheck(kModalIdle, false);
             if (!s.endLoop) {
                 runIdleTasks();
-                if (gLoopIdleHook != nullptr) gLoopIdleHook();
+                if (gLoopIdleWatcher != nullptr) gLoopIdleWatcher->loopIdle();
                 plat::waitMessage(30);
             }
         }

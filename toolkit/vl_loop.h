@@ -42,10 +42,21 @@ void runIdleTasks();
 // the idle pass whether or not it holds the focus (on), or stops asking (off). A destroyed window
 // leaves the list by itself.
 void requestIdle(vlWindow* window, bool on);
-// Called by the main and modal loops each time they find nothing queued, after the idle tasks:
-// the program's drawn-and-idle mark. None by default.
-using LoopIdleHook = void (*)();
-void setLoopIdleHook(LoopIdleHook hook);
+// Told by the main and modal loops each time they find nothing queued, after the idle tasks: the
+// program's drawn-and-idle mark for whoever drives it from outside. None by default.
+class LoopIdleWatcher {
+  public:
+    virtual ~LoopIdleWatcher() = default;
+    virtual void loopIdle() = 0;
+
+  protected:
+    LoopIdleWatcher() = default;
+    LoopIdleWatcher(const LoopIdleWatcher&) = default;
+    LoopIdleWatcher& operator=(const LoopIdleWatcher&) = default;
+};
+LoopIdleWatcher* loopIdleWatcher();
+// Null: nobody is told.
+void setLoopIdleWatcher(LoopIdleWatcher* watcher);
 void runIdleOnTree(vlWindow* window);
 // Disables (enable false) or re-enables every top-level window except one; nested modal loops
 // keep only the innermost dialog usable and give the outer one back when it ends.

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
                          why.c_str());
         } else {
             idleMark = std::make_unique<IdleMark>(descriptor);
-            IdleMark::install(idleMark.get());
+            setLoopIdleWatcher(idleMark.get());
         }
     }
 
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
         if (plat::isWindow(frame)) plat::destroyWindow(frame);
         delete app;
     }
-    IdleMark::install(nullptr);
+    setLoopIdleWatcher(nullptr);
     plat::closeDisplay();
     if (!saved) {
         std::fprintf(stderr, "facetforge: could not save the screenshot %s\n", screenshot.c_str());

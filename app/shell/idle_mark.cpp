@@ -14,16 +14,6 @@
 #include "platform/window/native_window.h"
 #include "toolkit/vl_loop.h"
 
-namespace idle_mark_detail {
-
-IdleMark* gInstalled = nullptr;
-
-void onLoopIdle() {
-    if (gInstalled != nullptr) gInstalled->pass();
-}
-
-}  // namespace idle_mark_detail
-
 int IdleMark::descriptorFrom(const char* value, std::string* why) {
     const auto fail = [why](const std::string& text) {
         if (why != nullptr) *why = text;
@@ -47,6 +37,8 @@ int IdleMark::descriptorFrom(const char* value, std::string* why) {
 IdleMark::IdleMark(int fd, int64_t intervalNs) : fd_(fd), intervalNs_(intervalNs) {
     // A slow reader must never stall the interface: a full pipe skips marks instead.
     if (fd_ >= 0) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    // A reader that closes its end must end the marks, not the program.
+    if (fd_ >= 0) signal(SIGPIPE, SIG_IGN);
 }
 
 int64_t IdleMark::monotonicNs() {
@@ -68,11 +60,4 @@ bool IdleMark::pass() {
     const ssize_t written = write(fd_, line, static_cast<size_t>(n));
     if (written < 0 && errno == EPIPE) fd_ = -1;
     return written == n;
-}
-
-void IdleMark::install(IdleMark* mark) {
-    // A reader that closes its end must end the marks, not the program.
-    if (mark != nullptr) signal(SIGPIPE, SIG_IGN);
-    idle_mark_detail::gInstalled = mark;
-    setLoopIdleHook(mark != nullptr ? idle_mark_detail::onLoopIdle : nullptr);
 }

@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <string>
 
+#include "toolkit/vl_loop.h"
+
 // The program's drawn-and-idle mark, for whoever drives it from outside (window tests, scripts):
 // with FACETFORGE_IDLE_FD naming a pipe it inherited, the program writes "idle <ns>\n" when its
 // loops find nothing to do. ns is the system's monotonic clock (CLOCK_MONOTONIC, shared by every
 // process) read before a round trip to the X server that found no event waiting: every input the
 // server had taken before that moment has been handled and drawn. A driver that notes the clock
 // after its input and waits for a later mark knows the program is still and done.
-class IdleMark {
+class IdleMark : public LoopIdleWatcher {
   public:
     // The descriptor named by the variable's value: a decimal number above 2 of an open pipe or
     // socket; -1 (with why) for anything else, so that no other file is ever written to.
@@ -18,6 +20,7 @@ class IdleMark {
     explicit IdleMark(int fd, int64_t intervalNs = 20'000'000);
     IdleMark(const IdleMark&) = delete;
     IdleMark& operator=(const IdleMark&) = delete;
+    ~IdleMark() override = default;
 
     // One idle pass of a loop: true when a mark was written. A reader that has gone turns the
     // marks off.
@@ -25,8 +28,8 @@ class IdleMark {
     bool active() const { return fd_ >= 0; }
     static int64_t monotonicNs();
 
-    // Makes the loops' idle passes mark through this one (none: stop).
-    static void install(IdleMark* mark);
+    // The loops' idle pass: a mark when one is due.
+    void loopIdle() override { pass(); }
 
   private:
     int fd_;

@@ -115,7 +115,7 @@ TEST(IdleMark, NoMarkWhileAMessageWaits) {
 TEST(IdleMark, AFullOrClosedPipeNeverStopsTheProgram) {
     Pipe p;
     IdleMark mark(p.fds[1], 0);
-    IdleMark::install(&mark);
+    setLoopIdleWatcher(&mark);
     const auto start = std::chrono::steady_clock::now();
     int written = 0;
     for (int i = 0; i < 20000; ++i)
@@ -127,7 +127,7 @@ TEST(IdleMark, AFullOrClosedPipeNeverStopsTheProgram) {
     p.fds[0] = -1;
     EXPECT_FALSE(mark.pass());
     EXPECT_FALSE(mark.active());
-    IdleMark::install(nullptr);
+    setLoopIdleWatcher(nullptr);
 }
 
 }  // namespace idle_mark_test
