@@ -712,7 +712,7 @@ TEST(AppQuestions, AClosedAlertIsTheLastButton) {
 
 }  // namespace
 
-namespace velloran_app_factory_test {
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -769,4 +769,4 @@ TEST_F(VelloranAppFactoryTest, AStartSeedsOnlyWhatIsMissingAndKeepsTheUsersOwnSw
     EXPECT_TRUE(ff_test::alerts().empty());
 }
 
-}  // namespace velloran_app_factory_test
+}  // namespace
