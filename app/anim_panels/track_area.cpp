@@ -25,6 +25,8 @@
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_event.h"
 #include "toolkit/vl_loop.h"
+#include "toolkit/vl_picture.h"
+#include "toolkit/vl_resource_bitmaps.h"
 
 namespace track_area {
 
@@ -35,6 +37,13 @@ constexpr plat::Rgb kDisabledBack{180, 180, 180};
 constexpr plat::Rgb kDisabledHatch{255, 200, 200};
 constexpr const char* kDisabledText =
     "The camera track is disabled because the 'Use Comp Camera' feature is turned on.";
+
+// The icon columns' pictures over the layer column, where the layers' icons stand below them.
+struct ColumnPicture {
+    int x;
+    int id;
+};
+constexpr ColumnPicture kColumnPictures[] = {{5, 1175}, {25, 1178}, {45, 1181}};
 
 double warpTargetOf(const AnimTrack& track) {
     const WarpInstance* warp = track.warpInstance();
@@ -490,6 +499,11 @@ void LumiTrackArea::paint(plat::Canvas& canvas) {
     canvas.fillRect(0, 0, w, h, kBackground);
     canvas.fillRect(0, 0, w, kRowsTop, kBand);
     canvas.fillRect(76, kRowsTop - 1, w, kRowsTop, kLine);
+    // Over the layer column, the pictures of its icon columns: visibility, solo and lock.
+    vlDevice device(&canvas);
+    for (const ColumnPicture& c : kColumnPictures)
+        if (const vlPicture* picture = pictureForResource(c.id); picture->hasPixels())
+            device.drawPicture(*picture, c.x, 3);
     const int last = std::min(rows_.rowCount(), firstRow_ + visibleRowCount());
     for (int i = firstRow_; i < last; ++i)
         drawRow(canvas, i);
