@@ -224,7 +224,7 @@ TEST_F(TrackLayers, TheColumnScrollsWithTheRows) {
     open();
     const int visible = area().visibleRowCount();
     ASSERT_GT(visible, 0);
-    ASSERT_GT(14, visible);
+    ASSERT_GT(14 - 3, visible);
     const auto topLayer = [this] {
         vlRect place;
         column().bounds(&place);
@@ -239,15 +239,18 @@ TEST_F(TrackLayers, TheColumnScrollsWithTheRows) {
         int expected;  // the first row shown afterwards
     };
     const Step steps[] = {
-        {"scrolled to row 3", 3, 3},
-        {"one notch down", -1, 4},
+        {"scrolled to row 1", 1, 1},
+        {"one notch down", -1, 2},
+        {"one notch down over the column", -2, 3},
         {"past the end", 99, 14 - visible},
         {"back to the top", 0, 0},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        if (s.first < 0)
+        if (s.first == -1)
             area().onMouseWheel(0.0, 1.0F);
+        else if (s.first == -2)
+            column().onMouseWheel(0.0, 1.0F);
         else
             area().scrollToRow(s.first);
         EXPECT_EQ(area().firstVisibleRow(), s.expected);
