@@ -25,9 +25,9 @@ class Canvas;
 // The timeline's track area ("Tracks"): the time ruler over the stack of track rows, each row
 // drawing its track's segments as bars, the layer column on the left (a layer list of one track
 // layer per row, scrolled with the rows), the row scroll bar on the right and, along the bottom,
-// the three zoom keys and the time scroll bar. It
-// keeps the rows-and-bars model the track manager edits, and turns presses, drags and releases on
-// the bars into the manager's drag protocol: one undo level before the first change of a drag.
+// the three zoom keys and the time scroll bar. It keeps the rows-and-bars model the track manager
+// edits, and turns presses, drags and releases on the bars into the manager's drag protocol: one
+// undo level before the first change of a drag.
 class LumiTrackArea : public vlWindow {
   public:
     static constexpr int kHeaderHeight = 24;

@@ -248,8 +248,8 @@ TEST_F(TimelineProgram, ZoomButtonsAndTheFrameRateMenuChangeTheViewAndUndoPutsIt
 }
 
 // The layer column beside the rows is the track layers' list: its own grey-green beside the bars
-// (the bundled project animates one set of objects, whose layer the list keeps out of sight) and,
-// in the band over it, the pictures of its visibility, solo and lock columns.
+// (a loaded project animates its objects as one set, and the list then keeps its track layers out
+// of sight) and, in the band over it, the pictures of its visibility, solo and lock columns.
 TEST_F(TimelineProgram, TheLayerColumnStandsBesideTheRowsUnderItsColumnPictures) {
     start();
     ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
