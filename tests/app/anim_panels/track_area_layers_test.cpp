@@ -278,3 +278,22 @@ TEST_F(TrackLayers, ALayerRenameLandsBeforeTheTrackManagerChangesTheRowSelection
 }
 
 }  // namespace track_area_layers_test
+
+namespace track_area_layers_test {
+
+// While the project's objects are animated as one set the column keeps every track layer out of
+// sight: no row stands beside the bars and a press in the column finds none.
+TEST_F(TrackLayers, ASetOfObjectsLeavesTheColumnEmpty) {
+    objectTrack("Logo", {"L1"});
+    manager.setSetMode(true);
+    open();
+    ASSERT_GE(column().rowCount(false), 1);
+    for (int i = 0; i < column().rowCount(false); ++i) {
+        const LumiLayer& layer = *column().rowAt(i);
+        EXPECT_EQ(layer.bounds().top(), LumiLayer::kParkCoordinate) << i;
+    }
+    EXPECT_EQ(column().rowAtPoint(60, 10), nullptr);
+    EXPECT_GE(area().rows().rowCount(), 1);
+}
+
+}  // namespace track_area_layers_test
