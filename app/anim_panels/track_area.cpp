@@ -264,12 +264,14 @@ void LumiTrackArea::rebuild() {
 void LumiTrackArea::rebuildLayers() {
     if (layerList_ == nullptr) return;
     layerList_->deleteRows();
+    // Noted whatever is built, so that rows without a scene are not rebuilt at every look.
     layerTracks_.clear();
+    for (int i = 0; i < rows_.rowCount(); ++i)
+        layerTracks_.push_back(rows_.row(i)->track());
     SceneX* scene = manager_ != nullptr ? manager_->mainScene() : nullptr;
     for (int i = 0; scene != nullptr && i < rows_.rowCount(); ++i) {
         const LumiTrackControl* row = rows_.row(i);
         AnimTrack* track = row->track();
-        layerTracks_.push_back(track);
         if (track == nullptr) continue;
         // The track is named after its node plus the suffix, the node without it.
         std::string base = track->name() != nullptr ? track->name() : "";
