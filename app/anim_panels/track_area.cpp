@@ -312,6 +312,23 @@ void LumiTrackArea::rebuildLayers() {
     layerList_->markForRedraw();
 }
 
+void LumiTrackArea::clearLayers() {
+    if (layerList_ == nullptr) return;
+    // The scene is about to go: a rename still open is dropped, not written into it, and the
+    // layers let go of its members while they are there.
+    std::vector<LumiLayer*> all;
+    layerList_->forEachRow(all);
+    for (LumiLayer* row : all)
+        row->cancelNameEdit();
+    layerList_->deleteRows();
+    // The rows go with the next rebuild; until then the column is not built from them again.
+    layerTracks_.clear();
+    for (int i = 0; i < rows_.rowCount(); ++i)
+        layerTracks_.push_back(rows_.row(i)->track());
+    layersPending_ = false;
+    layerList_->markForRedraw();
+}
+
 void LumiTrackArea::syncLayers() {
     if (layerList_ == nullptr) return;
     if (holdLayers_) {

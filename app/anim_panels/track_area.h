@@ -92,6 +92,8 @@ class LumiTrackArea : public vlWindow {
     // The layer column rebuilt when the rows' tracks are no longer those it shows, else its rows
     // re-read from their members.
     void syncLayers();
+    // Empties the layer column before the scene it shows is deleted (a project closes).
+    void clearLayers();
     // The objects the layer column shows lead the scene's object list, in the column's order.
     void orderObjectsByRows();
     // The current-time field shows the frame: its number, or its time code unless the scene

@@ -11,6 +11,7 @@
 #include "core/dyn_array.h"
 #include "exchange/lumi_object_manager.h"
 #include "objects/object_p.h"
+#include "project/panel_registry.h"
 #include "tests/app/anim_panels/timeline_fixture.h"
 #include "timeline/track_manager.h"
 
@@ -294,6 +295,36 @@ TEST_F(TrackLayers, ASetOfObjectsLeavesTheColumnEmpty) {
     }
     EXPECT_EQ(column().rowAtPoint(60, 10), nullptr);
     EXPECT_GE(area().rows().rowCount(), 1);
+}
+
+}  // namespace track_area_layers_test
+
+namespace track_area_layers_test {
+
+// A project closing lets the column go of its scene before the scene is deleted: the next
+// project's rebuild then starts from an empty column, with nothing of the old scene touched.
+TEST_F(TrackLayers, AClosingProjectEmptiesTheColumnBeforeItsSceneGoes) {
+    objectTrack("Logo", {"L1"});
+    open();
+    ASSERT_EQ(column().rowCount(false), 1);
+    column().rowAt(0)->beginNameEdit();
+    column().rowAt(0)->setEditText("Renamed");
+    ProjectPanel* hook = projectPanel(kTimelinePanel);
+    ASSERT_NE(hook, nullptr);
+    hook->run(PanelStep::reset, 0);
+    EXPECT_EQ(column().rowCount(false), 0);
+    // An open rename is dropped with the scene, not written into it.
+    EXPECT_NE(scene->findObject("Logo"), nullptr);
+    EXPECT_EQ(scene->findObject("Renamed"), nullptr);
+
+    objectManager()->resetSelectionCache();
+    // The next project: its rebuild, then a track of its own.
+    scene = std::make_unique<SceneX>();
+    panel->refreshPanel();
+    EXPECT_EQ(column().rowCount(false), 0);
+    objectTrack("Title", {"T1"});
+    panel->updatePanel();
+    EXPECT_EQ(layers(), "Title");
 }
 
 }  // namespace track_area_layers_test
