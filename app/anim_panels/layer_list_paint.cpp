@@ -577,8 +577,10 @@ bool LumiLayerList::onKeyDown(vlEvent& event) {
     return true;
 }
 
-bool LumiLayerList::onMouseWheel(double, float dy) {
-    if (!hasScrollBar()) return false;
+bool LumiLayerList::onMouseWheel(double dx, float dy) {
+    // Without a scroll bar of its own (the timeline's layer column) the wheel goes on to the
+    // window the list stands in, as an unhandled wheel does, which scrolls the list with it.
+    if (!hasScrollBar()) return parent() != nullptr && parent()->onMouseWheel(dx, dy);
     setScrollPosition(scrollPosition_ + static_cast<int>(dy));
     return true;
 }

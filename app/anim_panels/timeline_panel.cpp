@@ -92,7 +92,9 @@ class LumiAnimTimelinePanel::PanelHook : public ProjectPanel {
                 panel_.setCurrentFrame(-1, argument != 0);
                 break;
             case PanelStep::reset:
+                // A project closes: playback stops and the layer column lets go of the scene.
                 panel_.resetPlaybackState();
+                if (panel_.trackArea() != nullptr) panel_.trackArea()->clearLayers();
                 break;
             default:
                 break;

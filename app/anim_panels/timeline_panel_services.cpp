@@ -4,6 +4,7 @@
 
 #include "anim/anim_track.h"
 #include "app/anim_panels/timeline_panel.h"
+#include "app/anim_panels/track_area.h"
 #include "app/anim_panels/track_commands.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
@@ -144,8 +145,11 @@ void TimelinePanelInterface::frameChanged() {
 }
 
 void TimelinePanelInterface::refreshRows(LumiTrackControl*) {
-    if (LumiAnimTimelinePanel* panel = timelinePanel(); panel != nullptr && panel->trackArea())
+    if (LumiAnimTimelinePanel* panel = timelinePanel(); panel != nullptr && panel->trackArea()) {
+        // Rows come and go with tracks: the layer column follows them.
+        panel->trackArea()->syncLayers();
         panel->trackArea()->requestRedraw();
+    }
 }
 
 void TimelinePanelInterface::layoutRows(LumiTrackControl*, int, int, int, int) {
@@ -188,6 +192,11 @@ bool TimelinePanelInterface::timelineCommand(int command, int value, int kind) {
         case LumiAnimTimelinePanel::kLastFrame:
         case track_commands::kMenuId:
             panel->sendCommand(command, value, kind);
+            return true;
+        case LumiTrackArea::kCommitRenamesId:
+            // The track area commits its layers' renames, then tells the panel as ever.
+            if (panel->trackArea() != nullptr)
+                panel->trackArea()->sendCommand(command, value, kind);
             return true;
         case LumiAnimTimelinePanel::kAddPose:
             panel->addPose(value);

@@ -11,8 +11,11 @@
 #include "app/anim_panels/timeline_rate.h"
 #include "app/anim_panels/transport_button.h"
 #include "core/dyn_array.h"
+#include "exchange/lumi_object_manager.h"
+#include "objects/object_p.h"
 #include "platform/clock.h"
 #include "platform/window/native_window.h"
+#include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
@@ -22,19 +25,25 @@
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_event.h"
 #include "toolkit/vl_loop.h"
+#include "toolkit/vl_picture.h"
+#include "toolkit/vl_resource_bitmaps.h"
 
 namespace track_area {
 
 constexpr plat::Rgb kBackground{0x7E, 0x7E, 0x7E};
 constexpr plat::Rgb kBand{0x8C, 0x8C, 0x8C};
 constexpr plat::Rgb kLine{0, 0, 0};
-constexpr plat::Rgb kLayerText{0, 0, 0};
-constexpr plat::Rgb kLayerRow{0xCC, 0xCC, 0xCC};
-constexpr plat::Rgb kLayerSelected{0xC0, 0xA7, 0xA7};
 constexpr plat::Rgb kDisabledBack{180, 180, 180};
 constexpr plat::Rgb kDisabledHatch{255, 200, 200};
 constexpr const char* kDisabledText =
     "The camera track is disabled because the 'Use Comp Camera' feature is turned on.";
+
+// The icon columns' pictures over the layer column, where the layers' icons stand below them.
+struct ColumnPicture {
+    int x;
+    int id;
+};
+constexpr ColumnPicture kColumnPictures[] = {{5, 1175}, {25, 1178}, {45, 1181}};
 
 double warpTargetOf(const AnimTrack& track) {
     const WarpInstance* warp = track.warpInstance();
@@ -58,6 +67,8 @@ LumiTrackArea::LumiTrackArea(const vlRect& bounds, vlWindow* parent, LumiTrackMa
     frameField_ =
         std::make_unique<vlEditField>(vlRect(85, 2, 85 + 90, 2 + 22), this, kFrameFieldId, false,
                                       false, false, false, false, false, false, false, true);
+    layerList_ = std::make_unique<LumiLayerList>(vlRect(0, 0, 200, 100), this, kLayerListId,
+                                                 LumiLayerList::TrackLayers, manager);
     // Zoom out, zoom in and zoom to fit, 25 x 16 each; layout places them along the bottom.
     auto zoomKey = [this](int32_t id, int32_t normal, int32_t pressed) {
         auto key = std::make_unique<TransportButton>(vlRect(0, 0, 25, 16), this, id);
@@ -104,6 +115,16 @@ void LumiTrackArea::scrollToRow(int first) {
     firstRow_ = std::max(0, first);
     if (rowScroll_ != nullptr)
         rowScroll_->set(0, std::max(0, count - visibleRowCount()), firstRow_);
+    if (layerList_ != nullptr) {
+        // The column reaches below the rows' band so that its rows end where theirs do; it
+        // scrolls with the rows, a layer for each.
+        vlRect r;
+        clientRect(&r);
+        layerList_->setBounds(
+            vlRect(5, kRowsTop, kLayerColumnWidth, kRowsTop + std::max(1, r.height() - 17)));
+        layerList_->setScrollOffset(firstRow_);
+        layerList_->markForRedraw();
+    }
     requestRedraw();
 }
 
@@ -208,6 +229,7 @@ void LumiTrackArea::layout() {
         // The drags measure pixels from the rows' left edge plus one.
         rows_.setGeometry(vs, std::max(1, rowWidth() - 2) / span);
     }
+    if (!layersMatchRows()) syncLayers();
     requestRedraw();
 }
 
@@ -232,8 +254,135 @@ void LumiTrackArea::rebuild() {
     if (manager_ == nullptr) return;
     commitRename();
     if (manager_->timelineControl() != &rows_) manager_->setTimelineControl(&rows_);
-    if (!press_.active) manager_->rebuildTimeline();
+    if (!press_.active) {
+        manager_->rebuildTimeline();
+        rebuildLayers();
+    }
     syncRuler();
+}
+
+void LumiTrackArea::rebuildLayers() {
+    if (layerList_ == nullptr) return;
+    layerList_->deleteRows();
+    // Noted whatever is built, so that rows without a scene are not rebuilt at every look.
+    layerTracks_.clear();
+    for (int i = 0; i < rows_.rowCount(); ++i)
+        layerTracks_.push_back(rows_.row(i)->track());
+    SceneX* scene = manager_ != nullptr ? manager_->mainScene() : nullptr;
+    for (int i = 0; scene != nullptr && i < rows_.rowCount(); ++i) {
+        const LumiTrackControl* row = rows_.row(i);
+        AnimTrack* track = row->track();
+        if (track == nullptr) continue;
+        // The track is named after its node plus the suffix, the node without it.
+        std::string base = track->name() != nullptr ? track->name() : "";
+        base = base.substr(0, 255);
+        const std::string suffix = AnimTrack::kTrackNameSuffix;
+        if (base.size() > suffix.size() && base.ends_with(suffix))
+            base.erase(base.size() - suffix.size());
+        const std::string trackName = base + suffix;
+        if (trackName != track->name()) track->setName(trackName.c_str());
+        std::vector<Object*> members;
+        manager_->trackMembersAtFrame(row, members, manager_->sceneCurrentFrame());
+        auto* node = static_cast<SceneMember*>(track->trackNode().target());
+        const int type = track->trackType();
+        if (node != nullptr) {
+            if (base != node->name()) node->setName(base.c_str());
+        } else if (type == AnimTrack::kObjectTrack) {
+            ObjectP* null = ObjectP::createNullObject(scene, base.c_str(), 0);
+            null->setOpenHierarchy(true);
+            track->setTrackNode(null->nameHandle());
+            node = null;
+        } else {
+            // A camera, light or warp track without a node has no layer.
+            continue;
+        }
+        LumiLayer* head = layerList_->addTrackRows(
+            node, members, true, type == AnimTrack::kWarpTrack,
+            type == AnimTrack::kObjectTrack || type == AnimTrack::kWarpTrack,
+            type == AnimTrack::kObjectTrack, LumiLayer::TrackLayers);
+        if (type == AnimTrack::kCameraTrack && head != nullptr) {
+            // The camera's layer takes no drops and has nothing to show or solo.
+            head->dropEnabled = false;
+            head->removeIcon(LumiLayer::kVisibilitySub);
+            head->removeIcon(LumiLayer::kTrackSoloSub);
+        }
+    }
+    layerList_->refreshRows();
+    layerList_->layoutRows();
+    layerList_->markForRedraw();
+}
+
+void LumiTrackArea::clearLayers() {
+    if (layerList_ == nullptr) return;
+    // The scene is about to go: a rename still open is dropped, not written into it, and the
+    // layers let go of its members while they are there.
+    std::vector<LumiLayer*> all;
+    layerList_->forEachRow(all);
+    for (LumiLayer* row : all)
+        row->cancelNameEdit();
+    layerList_->deleteRows();
+    // The rows go with the next rebuild; until then the column is not built from them again.
+    layerTracks_.clear();
+    for (int i = 0; i < rows_.rowCount(); ++i)
+        layerTracks_.push_back(rows_.row(i)->track());
+    layersPending_ = false;
+    layerList_->markForRedraw();
+}
+
+void LumiTrackArea::syncLayers() {
+    if (layerList_ == nullptr) return;
+    if (holdLayers_) {
+        // The column is in the middle of its own report: it follows once that is done.
+        layersPending_ = true;
+        return;
+    }
+    layersPending_ = false;
+    if (!layersMatchRows()) {
+        rebuildLayers();
+        return;
+    }
+    layerList_->refreshRows();
+    layerList_->markForRedraw();
+}
+
+bool LumiTrackArea::layersMatchRows() const {
+    if (static_cast<int>(layerTracks_.size()) != rows_.rowCount()) return false;
+    for (int i = 0; i < rows_.rowCount(); ++i)
+        if (layerTracks_[static_cast<size_t>(i)] != rows_.row(i)->track()) return false;
+    return true;
+}
+
+void LumiTrackArea::orderObjectsByRows() {
+    SceneX* scene = manager_ != nullptr ? manager_->mainScene() : nullptr;
+    if (scene == nullptr || layerList_ == nullptr) return;
+    std::vector<LumiLayer*> all;
+    layerList_->forEachRow(all);
+    // From the last row up, each object goes to the front: the column's order leads the list.
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        SceneMember* member = (*it)->item();
+        if (member == nullptr || member->name() == nullptr) continue;
+        if (Object* object = scene->detachObject(member->name())) scene->insertObject(object, -1);
+    }
+}
+
+void LumiTrackArea::layerListReport(int value) {
+    holdLayers_ = true;
+    if (value == 1) {
+        // Track layers dragged into a new order: the objects and the tracks follow, then the
+        // rows; the column already shows that order.
+        orderObjectsByRows();
+        layerList_->applyRowOrder();
+        if (manager_ != nullptr) manager_->rebuildTimeline();
+        layerTracks_.clear();
+        for (int i = 0; i < rows_.rowCount(); ++i)
+            layerTracks_.push_back(rows_.row(i)->track());
+    } else {
+        if (LumiObjectManager* objects = objectManager()) objects->selectionChanged(true);
+        if (manager_ != nullptr)
+            manager_->updateAnimation(manager_->sceneCurrentFrame(), true, 0, true);
+    }
+    holdLayers_ = false;
+    requestRedraw();
 }
 
 void LumiTrackArea::showFrameInField(int frame) {
@@ -285,13 +434,6 @@ void LumiTrackArea::drawRow(plat::Canvas& canvas, int i) {
     const bool disabled = track != nullptr && track->lockState() == 2;
     const bool selectedLook = !disabled && row->hasSelectedSegment();
     drawTrackRow(canvas, kLayerColumnWidth, top, rowWidth(), kRowHeight, selectedLook);
-    // The layer column names the track.
-    const int layerRight = kLayerColumnWidth - 2;
-    canvas.fillRect(5, top, layerRight, top + kRowHeight - 1,
-                    selectedLook ? kLayerSelected : kLayerRow);
-    if (track != nullptr && track->displayName() != nullptr)
-        canvas.drawText(track->displayName(), segmentLabelFont(), kLayerText, 10, top + 3,
-                        layerRight - 2, top + kRowHeight - 1, 0);
     if (track == nullptr) return;
     if (disabled) {
         drawDisabledRow(canvas, top);
@@ -376,6 +518,11 @@ void LumiTrackArea::paint(plat::Canvas& canvas) {
     canvas.fillRect(0, 0, w, h, kBackground);
     canvas.fillRect(0, 0, w, kRowsTop, kBand);
     canvas.fillRect(76, kRowsTop - 1, w, kRowsTop, kLine);
+    // Over the layer column, the pictures of its icon columns: visibility, solo and lock.
+    vlDevice device(&canvas);
+    for (const ColumnPicture& c : kColumnPictures)
+        if (const vlPicture* picture = pictureForResource(c.id); picture->hasPixels())
+            device.drawPicture(*picture, c.x, 3);
     const int last = std::min(rows_.rowCount(), firstRow_ + visibleRowCount());
     for (int i = firstRow_; i < last; ++i)
         drawRow(canvas, i);
@@ -722,6 +869,9 @@ bool LumiTrackArea::onCommand(vlEvent& event) {
         if (event.value != vlControl::kChangeBegins) commitRename();
         return false;
     }
+    if (event.id == kCommitRenamesId && layerList_ != nullptr) layerList_->commitRenames();
+    if (event.id == kLayerListId && event.value != vlControl::kChangeBegins)
+        layerListReport(event.value);
     if (parent() != nullptr) return parent()->onCommand(event);
     return true;
 }
@@ -768,6 +918,8 @@ bool LumiTrackArea::onSize(vlEvent&) {
 }
 
 void LumiTrackArea::onIdle() {
+    // Tracks made or deleted since the last rebuild show in the column at the latest now.
+    if (layersPending_ || !layersMatchRows()) syncLayers();
     if (manager_ == nullptr || manager_->selectedSegmentBar(nullptr, nullptr) == nullptr) return;
     if (selectionPattern().advance(plat::monotonicMillis())) requestRedraw();
 }

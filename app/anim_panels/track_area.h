@@ -4,7 +4,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/anim_panels/layer_list.h"
 #include "app/anim_panels/track_commands.h"
 #include "timeline/timeline_rows.h"
 #include "toolkit/vl_window.h"
@@ -21,10 +23,11 @@ class Canvas;
 }
 
 // The timeline's track area ("Tracks"): the time ruler over the stack of track rows, each row
-// drawing its track's segments as bars, the layer column of track names on the left, the row
-// scroll bar on the right and, along the bottom, the three zoom keys and the time scroll bar. It
-// keeps the rows-and-bars model the track manager edits, and turns presses, drags and releases on
-// the bars into the manager's drag protocol: one undo level before the first change of a drag.
+// drawing its track's segments as bars, the layer column on the left (a layer list of one track
+// layer per row, scrolled with the rows), the row scroll bar on the right and, along the bottom,
+// the three zoom keys and the time scroll bar. It keeps the rows-and-bars model the track manager
+// edits, and turns presses, drags and releases on the bars into the manager's drag protocol: one
+// undo level before the first change of a drag.
 class LumiTrackArea : public vlWindow {
   public:
     static constexpr int kHeaderHeight = 24;
@@ -41,12 +44,16 @@ class LumiTrackArea : public vlWindow {
     static constexpr int32_t kZoomToFitId = 10015;
     static constexpr int32_t kTimeScrollId = 10018;
     static constexpr int32_t kRowScrollId = 10019;
+    // The track manager's notice before it changes the row selection: open renames land first.
+    static constexpr int32_t kCommitRenamesId = 10026;
+    static constexpr int32_t kLayerListId = 10028;
 
     LumiTrackArea(const vlRect& bounds, vlWindow* parent, LumiTrackManager* manager);
     ~LumiTrackArea() override;
     std::string className() const override { return "LumiMultiTrackControl"; }
 
     LumiMultiTrackControl& rows() { return rows_; }
+    LumiLayerList* layerList() const { return layerList_.get(); }
     vlTimeline* ruler() const { return ruler_.get(); }
     LumiTrackManager* manager() const { return manager_; }
 
@@ -76,8 +83,19 @@ class LumiTrackArea : public vlWindow {
     void layout();
     // The scene's frame range, work area, visible span and current frame into the ruler.
     void syncRuler();
-    // One row per track, one bar per segment, the selection kept; then a redraw.
+    // One row per track, one bar per segment, the selection kept; then the layer column and a
+    // redraw.
     void rebuild();
+    // The layer column afresh from the rows' tracks: one track layer per row, in row order; the
+    // track and its node named alike, and an object track without a node given a null as one.
+    void rebuildLayers();
+    // The layer column rebuilt when the rows' tracks are no longer those it shows, else its rows
+    // re-read from their members.
+    void syncLayers();
+    // Empties the layer column before the scene it shows is deleted (a project closes).
+    void clearLayers();
+    // The objects the layer column shows lead the scene's object list, in the column's order.
+    void orderObjectsByRows();
     // The current-time field shows the frame: its number, or its time code unless the scene
     // shows frames.
     void showFrameInField(int frame);
@@ -130,6 +148,10 @@ class LumiTrackArea : public vlWindow {
     bool renaming() const { return renaming_ != nullptr; }
 
   private:
+    // The layer column's report: 1 its rows were dragged into a new order, else a row changed.
+    void layerListReport(int value);
+    // Whether the column was built from the rows' tracks as they stand.
+    bool layersMatchRows() const;
     bool rowEditable(int row) const;
     void takeDragUndoLevel();
     void finishCopies();
@@ -151,6 +173,12 @@ class LumiTrackArea : public vlWindow {
     std::unique_ptr<vlPictureButton> zoomToFit_;
     std::unique_ptr<vlScrollbar> timeScroll_;
     std::unique_ptr<vlScrollbar> rowScroll_;
+    std::unique_ptr<LumiLayerList> layerList_;
+    // The tracks of the rows the layer column was built from, in order.
+    std::vector<const AnimTrack*> layerTracks_;
+    // Set while the column's own report is handled: its rows already show what changed.
+    bool holdLayers_ = false;
+    bool layersPending_ = false;
     AnimTrackSegment* renaming_ = nullptr;
     std::string renameStart_;
     track_commands::SegmentScrap segmentScrap_;

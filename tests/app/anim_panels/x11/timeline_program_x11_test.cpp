@@ -247,6 +247,51 @@ TEST_F(TimelineProgram, ZoomButtonsAndTheFrameRateMenuChangeTheViewAndUndoPutsIt
     EXPECT_EQ(capture(x_ + 1045, y_ + 90, 120, 16), caption);
 }
 
+// The layer column beside the rows is the track layers' list: its own grey-green beside the bars
+// (a loaded project animates its objects as one set, and the list then keeps its track layers out
+// of sight) and, in the band over it, the pictures of its visibility, solo and lock columns.
+TEST_F(TimelineProgram, TheLayerColumnStandsBesideTheRowsUnderItsColumnPictures) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+    ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+    std::vector<plat::Rgb> line;
+    for (int attempt = 0; attempt < 10 && count(line, kPoseFill) <= 500; ++attempt) {
+        xdotool("mousemove " + std::to_string(x_ + 232) + " " + std::to_string(y_ + 37) +
+                " click 1");
+        ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+        locateRow();
+        line = rowLine();
+    }
+    ASSERT_GT(count(line, kPoseFill), 500) << "no pose bars in the timeline's first row";
+    // The first bar starts one pixel into the rows, which start 200 pixels into the track area.
+    int firstBar = 0;
+    while (firstBar + 1 < static_cast<int>(line.size()) &&
+           !(line[static_cast<size_t>(firstBar)] == kPoseFill))
+        ++firstBar;
+    const int areaLeft = firstBar - 201;
+    ASSERT_GE(areaLeft, 0);
+    const plat::Rgb listGrey{0x7E, 0x8C, 0x8C};
+    for (int x = areaLeft + 6; x < areaLeft + 199; ++x)
+        ASSERT_EQ(line[static_cast<size_t>(x)], listGrey) << "at x " << x;
+    // The band's pictures stand 3 pixels below its top, 29 pixels above the first row's top.
+    const int bandTop = rowY_ - 10 - 29;
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const std::vector<plat::Rgb> picture =
+            capture(x_ + areaLeft + 5 + 20 * k, y_ + bandTop + 3, 20, 20);
+        ASSERT_EQ(picture.size(), 400u);
+        // Each is drawn in dark ink on a light ground.
+        int dark = 0;
+        int light = 0;
+        for (const plat::Rgb& p : picture) {
+            dark += p.r < 64 && p.g < 64 && p.b < 64;
+            light += p.r > 200 && p.g > 200 && p.b > 200;
+        }
+        EXPECT_GT(dark, 4);
+        EXPECT_GT(light, 100);
+    }
+}
+
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
 
 }  // namespace timeline_program_x11_test
