@@ -10,45 +10,23 @@
 #include <string>
 
 #include "app/panels/lumi_object_list_view_sets.h"
-#include "core/command_io.h"
-#include "core/mem_cmd_io.h"
-#include "platform/memory_block.h"
 #include "tests/fuzz/fuzz_scratch.h"
+#include "tests/fuzz/ui_state_round_trip.h"
 
 namespace object_list_ui_state_fuzz {
 
 using State = LumiObjectListPanelUIState;
 
 bool read(const void* data, size_t size, State& state) {
-    plat::MemoryBlock block;
-    if (!block.allocate(size == 0 ? 1 : size)) return false;
-    if (size > 0) {
-        std::memcpy(block.lock(), data, size);
-        block.unlock();
-    }
-    MemCmdIO io(&state);
-    io.attachRead(&block, 0);
-    const int r = io.loadObject(&state);
-    return r == 0 || r == -3;
+    return ui_state_round_trip::read(data, size, state);
 }
 
 std::string write(State& state) {
-    plat::MemoryBlock block;
-    if (!block.allocate(256)) return std::string();
-    MemCmdIO io(&state);
-    io.attachWrite(&block, 0);
-    state.writeCommands(&io);
-    io.writeText("end LumiObjectListPanelUIState\n");
-    io.finishWrite();
-    std::string text(static_cast<const char*>(block.lock()), block.size() - 1);
-    block.unlock();
-    return text;
+    return ui_state_round_trip::write(state, "end LumiObjectListPanelUIState\n");
 }
 
 void check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "object list UI state fuzz: %s\n", what);
-    std::abort();
+    ui_state_round_trip::check(ok, "object list UI state", what);
 }
 
 bool setIsSound(const LumiViewSetFlat& set) {
