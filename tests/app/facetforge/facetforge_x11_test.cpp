@@ -21,6 +21,7 @@
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
 #include "tests/support/program_window.h"
+#include "tests/support/screen_golden.h"
 #include "tests/support/test_files.h"
 #include "tests/support/xvfb_server.h"
 
@@ -73,50 +74,11 @@ int64_t monotonicNs() {
 }
 
 // The program's golden pictures are made by tools/make_program_picture.sh --goldens, which runs
-// this program with FF_WRITE_PROGRAM_GOLDENS naming the folder to write them to. Two pictures
-// agree when they have the same size and at most 1 % of their pixels differ by more than 24 in a
-// channel: the drawing is the same, while the software rasteriser's rounding on another processor
-// and the fonts' hinting may move an edge by a pixel.
-constexpr int kChannelTolerance = 24;
-constexpr double kPixelShareTolerance = 0.01;
-
-// Why the screen's rectangle does not agree with the golden picture of that name; empty when it
-// does (or was written as the golden).
+// this program with FF_WRITE_PROGRAM_GOLDENS naming the folder to write them to.
 std::string compareWithGolden(const std::string& name, int x, int y, int width, int height) {
-    plat::Surface shot(0, 0);
-    if (!plat::captureScreen(x, y, width, height, &shot) || shot.empty())
-        return "the screen could not be read";
-    if (const char* folder = std::getenv("FF_WRITE_PROGRAM_GOLDENS")) {
-        const std::string out = std::string(folder) + "/" + name;
-        return shot.writePng(out) ? std::string() : "could not write " + out;
-    }
-    const std::string golden = std::string(FF_PROGRAM_GOLDEN_DIR) + "/" + name;
-    plat::Surface expected(0, 0);
-    if (!expected.readPng(golden))
-        return golden + " is missing: make it with tools/make_program_picture.sh --goldens";
-    const std::string seen = (std::filesystem::temp_directory_path() / ("seen-" + name)).string();
-    if (expected.width() != shot.width() || expected.height() != shot.height()) {
-        shot.writePng(seen);
-        return golden + " is " + std::to_string(expected.width()) + "x" +
-               std::to_string(expected.height()) + ", the screen " + std::to_string(shot.width()) +
-               "x" + std::to_string(shot.height()) + " (saved as " + seen + ")";
-    }
-    long differing = 0;
-    for (int py = 0; py < shot.height(); ++py) {
-        for (int px = 0; px < shot.width(); ++px) {
-            const plat::Rgb a = shot.pixel(px, py);
-            const plat::Rgb b = expected.pixel(px, py);
-            if (std::abs(a.r - b.r) > kChannelTolerance ||
-                std::abs(a.g - b.g) > kChannelTolerance || std::abs(a.b - b.b) > kChannelTolerance)
-                ++differing;
-        }
-    }
-    const long total = static_cast<long>(shot.width()) * shot.height();
-    if (static_cast<double>(differing) <= kPixelShareTolerance * static_cast<double>(total))
-        return std::string();
-    shot.writePng(seen);
-    return std::to_string(differing) + " of " + std::to_string(total) + " pixels differ from " +
-           golden + " (the screen saved as " + seen + ")";
+    return screen_golden::compare({"FF_WRITE_PROGRAM_GOLDENS", FF_PROGRAM_GOLDEN_DIR,
+                                   "tools/make_program_picture.sh --goldens"},
+                                  name, x, y, width, height);
 }
 
 class FacetforgeProgram : public program_window::ProgramFixture<> {

@@ -17,6 +17,7 @@
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
 #include "tests/support/program_window.h"
+#include "tests/support/screen_golden.h"
 #include "tests/support/xvfb_server.h"
 
 namespace facetforge_panel_goldens_x11_test {
@@ -25,48 +26,15 @@ XvfbEnvironment* gServer = xvfbEnvironment();
 
 using namespace program_window;
 
-constexpr int kChannelTolerance = 24;
-constexpr double kPixelShareTolerance = 0.01;
 constexpr int kWidth = 440;
 constexpr int kHeight = 700;
 
 // Why the screen's rectangle does not agree with the golden picture of that name; empty when it
 // does (or was written as the golden).
 std::string compareWithGolden(const std::string& name, int x, int y, int width, int height) {
-    plat::Surface shot(0, 0);
-    if (!plat::captureScreen(x, y, width, height, &shot) || shot.empty())
-        return "the screen could not be read";
-    if (const char* folder = std::getenv("FF_WRITE_PANEL_GOLDENS")) {
-        const std::string out = std::string(folder) + "/" + name;
-        return shot.writePng(out) ? std::string() : "could not write " + out;
-    }
-    const std::string golden = std::string(FF_PANEL_GOLDEN_DIR) + "/" + name;
-    plat::Surface expected(0, 0);
-    if (!expected.readPng(golden))
-        return golden + " is missing: make it with tools/make_panel_pictures.sh --goldens";
-    const std::string seen = (std::filesystem::temp_directory_path() / ("seen-" + name)).string();
-    if (expected.width() != shot.width() || expected.height() != shot.height()) {
-        shot.writePng(seen);
-        return golden + " is " + std::to_string(expected.width()) + "x" +
-               std::to_string(expected.height()) + ", the screen " + std::to_string(shot.width()) +
-               "x" + std::to_string(shot.height()) + " (saved as " + seen + ")";
-    }
-    long differing = 0;
-    for (int py = 0; py < shot.height(); ++py) {
-        for (int px = 0; px < shot.width(); ++px) {
-            const plat::Rgb a = shot.pixel(px, py);
-            const plat::Rgb b = expected.pixel(px, py);
-            if (std::abs(a.r - b.r) > kChannelTolerance ||
-                std::abs(a.g - b.g) > kChannelTolerance || std::abs(a.b - b.b) > kChannelTolerance)
-                ++differing;
-        }
-    }
-    const long total = static_cast<long>(shot.width()) * shot.height();
-    if (static_cast<double>(differing) <= kPixelShareTolerance * static_cast<double>(total))
-        return std::string();
-    shot.writePng(seen);
-    return std::to_string(differing) + " of " + std::to_string(total) + " pixels differ from " +
-           golden + " (the screen saved as " + seen + ")";
+    return screen_golden::compare(
+        {"FF_WRITE_PANEL_GOLDENS", FF_PANEL_GOLDEN_DIR, "tools/make_panel_pictures.sh --goldens"},
+        name, x, y, width, height);
 }
 
 class FacetforgePanels : public ProgramWindowTest {
