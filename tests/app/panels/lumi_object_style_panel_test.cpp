@@ -23,6 +23,7 @@
 #include "scene/undo_checkpoints.h"
 #include "scene/undo_history.h"
 #include "tests/project/libraries/swatch_fixture.h"
+#include "tests/support/recorded_cursors.h"
 #include "tests/support/swapped_service.h"
 #include "tests/support/text_command_stream.h"
 #include "toolkit/controls/vl_edit_field.h"
@@ -182,20 +183,6 @@ TEST_F(ObjectStylePanelTest, SelectAllUnusedPicksStylesNoObjectUses) {
     EXPECT_EQ(list.selectedCount(), 2);
     EXPECT_TRUE(questions.empty());
 }
-
-// The cursor ids the program asks for, in order.
-class RecordedCursors : public plat::CursorPresenter {
-  public:
-    RecordedCursors() : before_(plat::cursorPresenter()) { plat::setCursorPresenter(this); }
-    ~RecordedCursors() override { plat::setCursorPresenter(before_); }
-    RecordedCursors(const RecordedCursors&) = delete;
-    RecordedCursors& operator=(const RecordedCursors&) = delete;
-    void showCursor(int id) override { shown.push_back(id); }
-    std::vector<int> shown;
-
-  private:
-    plat::CursorPresenter* before_;
-};
 
 // Shift with "Select All Unused" renders every style's thumbnail again under the busy cursor,
 // which turns once per style (ten styles wrap round its eight frames) and gives way to the arrow.

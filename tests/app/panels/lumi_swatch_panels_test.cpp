@@ -28,6 +28,7 @@
 #include "scene/undo_history.h"
 #include "tests/project/libraries/swatch_fixture.h"
 #include "tests/support/factory_files.h"
+#include "tests/support/recorded_cursors.h"
 #include "toolkit/controls/vl_edit_field.h"
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_scrollbar.h"
@@ -676,20 +677,6 @@ TEST_F(SwatchPanelsTest, SelectAllUnusedAndTheShiftedRebuild) {
     }
     EXPECT_TRUE(fileOf(kMaterialSwatches, "Spare"));  // the rebuild saves the library
 }
-
-// The cursor ids the program asks for, in order.
-class RecordedCursors : public plat::CursorPresenter {
-  public:
-    RecordedCursors() : before_(plat::cursorPresenter()) { plat::setCursorPresenter(this); }
-    ~RecordedCursors() override { plat::setCursorPresenter(before_); }
-    RecordedCursors(const RecordedCursors&) = delete;
-    RecordedCursors& operator=(const RecordedCursors&) = delete;
-    void showCursor(int id) override { shown.push_back(id); }
-    std::vector<int> shown;
-
-  private:
-    plat::CursorPresenter* before_;
-};
 
 // Rebuilding every thumbnail is long work on the program's thread: the busy cursor shows from the
 // start, turns once per record, and the arrow comes back at the end.

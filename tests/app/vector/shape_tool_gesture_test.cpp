@@ -9,6 +9,7 @@
 #include "geometry/input_profile2.h"
 #include "platform/cursor.h"
 #include "tests/objects/profile_fixture.h"
+#include "tests/support/recorded_cursors.h"
 
 namespace shape_tool_gesture_test {
 
@@ -130,20 +131,6 @@ TEST_F(PencilStrokeTest, ShiftHoldsTheStrokeOnALineThroughItsStart) {
     stroke.press();
     EXPECT_TRUE(stroke.points().isEmpty());
 }
-
-// The cursor ids the program asks for, in order.
-class RecordedCursors : public plat::CursorPresenter {
-  public:
-    RecordedCursors() : before_(plat::cursorPresenter()) { plat::setCursorPresenter(this); }
-    ~RecordedCursors() override { plat::setCursorPresenter(before_); }
-    RecordedCursors(const RecordedCursors&) = delete;
-    RecordedCursors& operator=(const RecordedCursors&) = delete;
-    void showCursor(int id) override { shown.push_back(id); }
-    std::vector<int> shown;
-
-  private:
-    plat::CursorPresenter* before_;
-};
 
 TEST_F(PencilStrokeTest, ReleaseFitsTheStrokeIntoANewShapeAndEmptiesIt) {
     ProfileI* p = make(InputProfile2());
