@@ -322,6 +322,30 @@ Gradient makeGradient(const GradientPreset& g) {
     return gradient;
 }
 
+// The library folder the command writes through, in a FACETFORGE_HOME made for the purpose:
+// created now and empty; empty text (after saying why) otherwise. The writers go through the
+// user's libraries, so the command never runs on a real home.
+std::string emptyFolderOfOwnHome(const char* command, const char* libraryFolder,
+                                 const char* passing, const char* what) {
+    const char* home = std::getenv("FACETFORGE_HOME");
+    if (home == nullptr || *home == '\0') {
+        std::fprintf(stderr,
+                     "ffdev %s: set FACETFORGE_HOME to an empty folder of its own; the %s pass "
+                     "through its libraries folder\n",
+                     command, passing);
+        return std::string();
+    }
+    const std::string probe = libraryFilePath(libraryFolder, nullptr, "x");
+    const std::string folder = probe.empty() ? probe : probe.substr(0, probe.size() - 2);
+    std::error_code ec;
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    if (folder.empty() || !std::filesystem::is_empty(folder, ec) || ec) {
+        std::fprintf(stderr, "ffdev %s: the %s folder of %s is not empty\n", command, what, home);
+        return std::string();
+    }
+    return folder;
+}
+
 }  // namespace factory_commands_detail
 
 using namespace factory_commands_detail;
@@ -331,24 +355,9 @@ int factorySwatchesCommand(int argc, char** argv) {
         std::fprintf(stderr, "usage: ffdev factory-swatches OUT\n");
         return 2;
     }
-    // The bin writes into the user's libraries: only ever into a home made for the purpose.
-    const char* home = std::getenv("FACETFORGE_HOME");
-    if (home == nullptr || *home == '\0') {
-        std::fprintf(stderr,
-                     "ffdev factory-swatches: set FACETFORGE_HOME to an empty folder of its own; "
-                     "the swatches pass through its libraries folder\n");
-        return 1;
-    }
-    // The swatches folder of that home: made now, and empty.
-    const std::string probe = libraryFilePath(kSwatchesFolder, nullptr, "x");
-    const std::string folder = probe.empty() ? probe : probe.substr(0, probe.size() - 2);
-    std::error_code ec;
-    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-    if (folder.empty() || !std::filesystem::is_empty(folder, ec) || ec) {
-        std::fprintf(stderr, "ffdev factory-swatches: the swatches folder of %s is not empty\n",
-                     home);
-        return 1;
-    }
+    const std::string folder =
+        emptyFolderOfOwnHome("factory-swatches", kSwatchesFolder, "swatches", "swatches");
+    if (folder.empty()) return 1;
 
     LumiSceneManager manager;
     manager.setScene(new SceneX("Project"));
@@ -403,6 +412,7 @@ int factorySwatchesCommand(int argc, char** argv) {
     if (written != 0) return 1;
 
     const std::filesystem::path target = std::filesystem::path(argv[0]) / kSwatchesFolder;
+    std::error_code ec;
     std::filesystem::create_directories(target, ec);
     if (!ec)
         std::filesystem::copy(folder, target,
@@ -472,22 +482,9 @@ int factoryGradientsCommand(int argc, char** argv) {
         std::fprintf(stderr, "usage: ffdev factory-gradients OUT\n");
         return 2;
     }
-    const char* home = std::getenv("FACETFORGE_HOME");
-    if (home == nullptr || *home == '\0') {
-        std::fprintf(stderr,
-                     "ffdev factory-gradients: set FACETFORGE_HOME to an empty folder of "
-                     "its own; the presets pass through its libraries folder\n");
-        return 1;
-    }
-    const std::string probe = libraryFilePath(kGradientPresetFolder, nullptr, "x");
-    const std::string folder = probe.empty() ? probe : probe.substr(0, probe.size() - 2);
-    std::error_code ec;
-    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-    if (folder.empty() || !std::filesystem::is_empty(folder, ec) || ec) {
-        std::fprintf(stderr, "ffdev factory-gradients: the gradient folder of %s is not empty\n",
-                     home);
-        return 1;
-    }
+    const std::string folder =
+        emptyFolderOfOwnHome("factory-gradients", kGradientPresetFolder, "presets", "gradient");
+    if (folder.empty()) return 1;
     // Each preset as the gradient editor saves one, then the list in this order.
     std::vector<std::unique_ptr<LumiPresetStyle>> presets;
     std::vector<LumiPresetStyle*> listed;
@@ -500,6 +497,7 @@ int factoryGradientsCommand(int argc, char** argv) {
     if (saveGradientPreset(kGradientPresetFolder, "", nullptr, true, &listed) != 0) return 1;
 
     const std::filesystem::path target = std::filesystem::path(argv[0]) / kGradientPresetFolder;
+    std::error_code ec;
     std::filesystem::create_directories(target, ec);
     if (!ec)
         std::filesystem::copy(folder, target,
