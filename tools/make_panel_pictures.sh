@@ -20,6 +20,8 @@
 # under its own X server exactly as it later compares them, into tests/app/panels/golden.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=lib/drive_program.sh
+. "$root/tools/lib/drive_program.sh"
 if [ "${1:-}" = "--goldens" ]; then
   build="${2:-$root/build/asan}"
   if [ ! -f "$build/build.ninja" ]; then
@@ -45,10 +47,7 @@ program="$(cd "$(dirname "$program")" && pwd)/$(basename "$program")"
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 work=$(mktemp -d)
-fifo="$work/display"
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
-xvfb=$!
+start_private_xvfb
 app=""
 cleanup() {
   if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
@@ -56,8 +55,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-read -r display <"$fifo"
-export DISPLAY=":$display"
 
 # The user folders, the project and what the program saves are this run's own, so the pictures do
 # not depend on earlier runs and nothing lands in the checkout.
@@ -72,31 +69,7 @@ fail() {
   exit 1
 }
 
-# Waits until the screen stays the same over several looks in a row, or 8 s: a text field's
-# blinking caret never lets it stay the same.
-still() {
-  local last="" now same=0
-  for _ in $(seq 1 32); do
-    now=$(import -window root rgb:- | md5sum)
-    if [ "$now" = "$last" ]; then
-      same=$((same + 1))
-      [ "$same" -ge 3 ] && return 0
-    else
-      same=0
-    fi
-    last=$now
-    sleep 0.25
-  done
-}
-
-window=""
-for _ in $(seq 1 300); do
-  window=$(xdotool search --name '^Facetforge$' 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$app" 2>/dev/null || fail "the program ended: $(tail -5 "$work/program.log")"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled Facetforge"
+wait_for_program_window
 eval "$(xdotool getwindowgeometry --shell "$window")"
 wx=$X
 wy=$Y

@@ -15,6 +15,8 @@
 # examples/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=lib/drive_program.sh
+. "$root/tools/lib/drive_program.sh"
 ffdev="${FFDEV:-$root/build/release/tools/ffdev}"
 program="${FACETFORGE:-$root/build/release/app/facetforge/facetforge}"
 out="${1:-$root/examples}"
@@ -45,40 +47,12 @@ mkdir -p "$work/ffdev-home" "$work/home"
 FACETFORGE_HOME="$work/ffdev-home" "$ffdev" save-project "$root/examples/anim_title.vlscene" \
   "|CamAlt1" "$work/title.vlp" 640 360 0 89 >/dev/null
 
-fifo="$work/display"
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
-xvfb=$!
-read -r display <"$fifo"
-export DISPLAY=":$display"
+start_private_xvfb
 (cd "$work" && FACETFORGE_HOME="$work/home" ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
   exec "$program" "$work/title.vlp" >"$work/program.log" 2>&1) &
 app=$!
 
-# Until the screen stays the same over several looks in a row, or 8 s.
-still() {
-  local last="" now same=0
-  for _ in $(seq 1 32); do
-    now=$(import -window root rgb:- | md5sum)
-    if [ "$now" = "$last" ]; then
-      same=$((same + 1))
-      [ "$same" -ge 3 ] && return 0
-    else
-      same=0
-    fi
-    last=$now
-    sleep 0.25
-  done
-}
-
-window=""
-for _ in $(seq 1 300); do
-  window=$(xdotool search --name '^Facetforge$' 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$app" 2>/dev/null || fail "the program ended: $(tail -5 "$work/program.log")"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled Facetforge"
+wait_for_program_window
 eval "$(xdotool getwindowgeometry --shell "$window")"
 still
 

@@ -10,6 +10,8 @@
 # instead of docs/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=lib/drive_program.sh
+. "$root/tools/lib/drive_program.sh"
 program="${FACETFORGE:-$root/build/release/app/facetforge/facetforge}"
 out="${1:-$root/docs}"
 for tool in Xvfb xdotool import convert; do
@@ -20,10 +22,7 @@ program="$(cd "$(dirname "$program")" && pwd)/$(basename "$program")"
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 work=$(mktemp -d)
-fifo="$work/display"
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
-xvfb=$!
+start_private_xvfb
 app=""
 cleanup() {
   if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
@@ -31,8 +30,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-read -r display <"$fifo"
-export DISPLAY=":$display"
 
 # The user folders are this run's own, so the picture does not depend on earlier runs and nothing
 # lands in the checkout.
@@ -46,30 +43,7 @@ fail() {
   exit 1
 }
 
-# Waits until the screen stays the same over several looks in a row, or 8 s.
-still() {
-  local last="" now same=0
-  for _ in $(seq 1 32); do
-    now=$(import -window root rgb:- | md5sum)
-    if [ "$now" = "$last" ]; then
-      same=$((same + 1))
-      [ "$same" -ge 3 ] && return 0
-    else
-      same=0
-    fi
-    last=$now
-    sleep 0.25
-  done
-}
-
-window=""
-for _ in $(seq 1 300); do
-  window=$(xdotool search --name '^Facetforge$' 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$app" 2>/dev/null || fail "the program ended: $(tail -5 "$work/program.log")"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled Facetforge"
+wait_for_program_window
 # The program builds its panels one after the other while it starts.
 sleep 2
 still
