@@ -42,8 +42,10 @@ fail() {
   exit 1
 }
 
-# The user folders stay out of the way: the project holds only what the scene gives it.
-mkdir -p "$work/ffdev-home" "$work/home"
+# The user folders stay out of the way: the project holds only what the scene gives it. The
+# program seeds an absent swatch library with the factory swatches, and every material shown in
+# a bin is saved with the project; an empty library folder is left alone, so the bins stay empty.
+mkdir -p "$work/ffdev-home" "$work/home/Documents/Velloran/Facetforge 6/Velloran Swatches"
 FACETFORGE_HOME="$work/ffdev-home" "$ffdev" save-project "$root/examples/anim_title.vlscene" \
   "|CamAlt1" "$work/title.vlp" 640 360 0 89 >/dev/null
 

@@ -48,9 +48,13 @@ TEST_F(FfdevWorkspaceDemoTest, SaveUserWorkspaceAsksANameWritesTheLayoutAndSaysW
     const std::string png = path("saving.png");
     const std::string script = path("drive.sh");
     const std::string workspaces = path("saving.workspaces");
+    const std::string log = path("demo.log");
     {
+        // The demo's output goes to a log the script waits on: the layout file is written
+        // before the demo says where, so waiting on the file alone can end it mid-sentence.
         std::string text = "#!/bin/sh\n" + std::string(FF_FFDEV_PATH) + " workspace-demo '" + png +
-                           "' --keep-open &\n"
+                           "' --keep-open >'" + log +
+                           "' &\n"
                            "pid=$!\n"
                            "for i in $(seq 50); do [ -f '" +
                            png +
@@ -69,10 +73,11 @@ TEST_F(FfdevWorkspaceDemoTest, SaveUserWorkspaceAsksANameWritesTheLayoutAndSaysW
                            // The dialog takes keys once it is shown and focused.
                            "sleep 0.5; xdotool type --delay 30 Lettering; sleep 0.3;"
                            " xdotool key Return\n"
-                           "for i in $(seq 50); do [ -s '" +
-                           workspaces +
-                           "' ] && break; sleep 0.2; done\n"
-                           "kill $pid; wait $pid\n";
+                           "for i in $(seq 50); do grep -q 'saved the workspace' '" +
+                           log +
+                           "' && break; sleep 0.2; done\n"
+                           "kill $pid; wait $pid; cat '" +
+                           log + "'\n";
         std::ofstream(script) << text;
     }
     std::string out, err;
