@@ -4,14 +4,17 @@
 // a home folder of its own, its main window found, watched through screen captures and driven
 // with xdotool.
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -115,9 +118,9 @@ inline WindowPlace windowPlace(const std::string& id) {
 }
 
 // Until the main window at (x, y) has drawn its menu bar (after the splash): the bar's right end
-// is light. False after half a minute.
+// is light. False after a minute (a sanitizer build on a busy machine starts slowly).
 inline bool waitForMenuBar(int x, int y) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < until) {
         plat::Surface bar(0, 0);
         if (plat::captureScreen(x, y, 300, 20, &bar) && !bar.empty() && bar.pixel(295, 2).r > 200)
@@ -161,6 +164,8 @@ class ProgramFixture : public Home {
     }
     void TearDown() override {
         stopProgram();
+        if (idle_ >= 0) close(idle_);
+        idle_ = -1;
         Home::TearDown();
     }
     // Kills the program if it still runs. Background input aimed at it is stopped first: a
@@ -175,10 +180,16 @@ class ProgramFixture : public Home {
     }
     // The program on the copy of the project, or on another file.
     void start() { start(this->path("p.vlp")); }
+    // The program writes its drawn-and-idle marks into a pipe (FACETFORGE_IDLE_FD) that
+    // waitForIdle reads.
     void start(const std::string& file) {
+        int marks[2];
+        ASSERT_EQ(pipe(marks), 0);
         pid_ = fork();
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
+            close(marks[0]);
+            setenv("FACETFORGE_IDLE_FD", std::to_string(marks[1]).c_str(), 1);
             setenv("FACETFORGE_HOME", this->path("home").c_str(), 1);
             // The GL driver's threads and Cairo's display caches are not ours to count here.
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
@@ -186,9 +197,38 @@ class ProgramFixture : public Home {
                   static_cast<char*>(nullptr));
             _exit(127);
         }
+        close(marks[1]);
+        if (idle_ >= 0) close(idle_);
+        idle_ = marks[0];
+        marks_.clear();
+    }
+    // Waits for an idle mark taken after this call: the program has handled and drawn every
+    // input the X server had taken by then (xdotool's, which has returned). False when the
+    // program has ended or no mark came within a minute.
+    bool waitForIdle() {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const int64_t since = static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (idle_ >= 0 && std::chrono::steady_clock::now() < until) {
+            pollfd ready{idle_, POLLIN, 0};
+            if (poll(&ready, 1, 200) <= 0) continue;
+            char buf[512];
+            const ssize_t n = read(idle_, buf, sizeof buf);
+            if (n <= 0) return false;
+            marks_.append(buf, static_cast<size_t>(n));
+            for (size_t end; (end = marks_.find('\n')) != std::string::npos;) {
+                const int64_t stamp = std::strtoll(marks_.c_str() + 5, nullptr, 10);
+                marks_.erase(0, end + 1);
+                if (stamp > since) return true;
+            }
+        }
+        return false;
     }
 
     pid_t pid_ = -1;
+    int idle_ = -1;
+    std::string marks_;  // what was read of the idle marks past the last whole line
 };
 
 // The started program's main window: found, watched as a whole and clicked in.
@@ -204,7 +244,9 @@ class ProgramWindowFixture : public ProgramFixture<Home> {
         y_ = place.y;
         width_ = std::max(1, place.width);
         height_ = std::max(1, place.height);
-        return true;
+        // A loaded machine may show the window long before the program is ready for input:
+        // clicks wait for the menu bar (drawn after the splash) and the first idle mark.
+        return waitForMenuBar(x_, y_) && this->waitForIdle();
     }
     void xdotool(const std::string& args) {
         ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << "xdotool (package xdotool)";
@@ -213,6 +255,11 @@ class ProgramWindowFixture : public ProgramFixture<Home> {
     void click(int dx, int dy) {
         xdotool("mousemove " + std::to_string(x_ + dx) + " " + std::to_string(y_ + dy) +
                 " click 1");
+    }
+    // Until the program is idle and the rectangle holds still: a capture alone can find a
+    // still picture before the program has taken the input that will change it.
+    bool waitForStill(int x, int y, int width, int height, int captures = 4) {
+        return this->waitForIdle() && program_window::waitForStill(x, y, width, height, captures);
     }
     // Until the whole main window holds still.
     bool still() { return waitForStill(x_, y_, width_, height_); }
