@@ -40,10 +40,12 @@
 #include "toolkit/controls/vl_caption.h"
 #include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/controls/vl_width_marker.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_picture.h"
 
 namespace lumi_text_dialog_test {
 
@@ -442,6 +444,29 @@ TEST_F(TextDialogTest, TheLayoutFollowsTheWindowAndThePane) {
     EXPECT_EQ(left(d->alignmentButton(0)), 500 + 42);
     EXPECT_EQ(left(d->textEdit()), 500);
     EXPECT_EQ(width(d->textEdit()), client.width() - 16 - 500);
+}
+
+// The seven preset lists are 18-pixel buttons: they show their picture, an arrow that fits the
+// button, and the pressed picture while the list is open, never a clipped item text.
+TEST_F(TextDialogTest, PresetListsShowTheirPictureWhole) {
+    auto* block = new TextBlock(scene_.get(), "T Block");
+    auto d = open(block, "DejaVu Sans");
+    for (int32_t id : {D::kSizeId, D::kLeadingId, D::kSpacingId, D::kKerningId, D::kWidthScaleId,
+                       D::kHeightScaleId, D::kBaseShiftId}) {
+        SCOPED_TRACE(id);
+        vlMenu* menu = d->presetMenu(id);
+        ASSERT_NE(menu, nullptr);
+        vlRect r;
+        menu->bounds(&r);
+        vlPicture* normal = menu->pictureId();
+        vlPicture* down = menu->downPicture();
+        ASSERT_NE(normal, nullptr);
+        ASSERT_NE(down, nullptr);
+        EXPECT_NE(normal, down);
+        EXPECT_LE(normal->width(), r.width());
+        EXPECT_LE(normal->height(), r.height());
+        EXPECT_EQ(down->width(), normal->width());
+    }
 }
 
 // With the program's object manager on a track manager, the letters of a new text go on one
