@@ -811,7 +811,9 @@ void runTextDialogSession(TextDialogSession& session) {
     session.windowX = x;
     session.windowY = y;
     session.windowWidth = w;
-    session.windowHeight = h;
+    // Our windows measure their client area, without the title bar the session counts in: the
+    // next dialog must open as tall as this one closed.
+    session.windowHeight = h + TextDialogSession::kFrameHeight;
     answerEditorText(*dialog, session);
     if (dialog->committed()) {
         session.whitespace = dialog->createWhitespaces();

@@ -259,6 +259,30 @@ TEST_F(TextDialogTest, TheRememberedEditorTextGoesInAndComesBackOut) {
     deleteSceneMember(remembered);
 }
 
+// The size a closed dialog answers, less the frame the object manager takes off, is the size it
+// opened with: the next dialog opens as tall, not a frame shorter each time.
+TEST_F(TextDialogTest, TheAnsweredPlacementReopensTheSameWindow) {
+    auto* block = new TextBlock(scene_.get(), "T Block");
+    TextDialogSession session;
+    session.x = 20;
+    session.y = 20;
+    session.width = 990;
+    session.height = 500;
+    session.block = block;
+    session.startFont = "DejaVu Sans";
+    setDialogHook([&](vlWindow& shown) {
+        auto* d = dynamic_cast<D*>(&shown);
+        ASSERT_NE(d, nullptr);
+        d->sendCommand(D::kCancelId, 0, 22);
+    });
+    runTextDialogSession(session);
+    setDialogHook(nullptr);
+    ASSERT_TRUE(session.placementAnswered);
+    EXPECT_EQ(session.windowWidth, 990);
+    EXPECT_EQ(session.windowHeight - TextDialogSession::kFrameHeight, 500);
+    deleteSceneMember(block);
+}
+
 // Choosing a font checks its files as its kind has them: a Type 1 font's outline file and the
 // metrics files listed with it, a TrueType or OpenType font's one file, each by its extension.
 TEST_F(TextDialogTest, AFontsFilesAreCheckedAsItsKindHasThem) {
