@@ -27,8 +27,6 @@ namespace lumi_object_manager_text_detail {
 
 // The narrowest the text dialog opens.
 constexpr int kMinDialogWidth = 970;
-// The dialog's window is this much taller than the height remembered for it.
-constexpr int kDialogFrameHeight = 32;
 // Timeline panel commands that start playback again: once through, or with the second switch.
 constexpr int kPlayCommand = 10084;
 constexpr int kPlaySecondCommand = 10089;
@@ -211,7 +209,7 @@ int LumiObjectManager::createTextObject(TextBlock* block, const double* position
     if (session.placementAnswered && texts != nullptr) {
         texts->setDialogPosition(session.windowX, session.windowY);
         texts->setDialogSize(session.windowWidth,
-                             session.windowHeight - textcmd::kDialogFrameHeight);
+                             session.windowHeight - TextDialogSession::kFrameHeight);
     }
 
     TextBlock* result = session.result;

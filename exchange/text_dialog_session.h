@@ -45,8 +45,9 @@ struct TextDialogSession {
     TextBlock* editorTextOut = nullptr;
     TextBlock* result = nullptr;
     bool applied = false;
-    // The window's rectangle when it closed, its 32-pixel frame included; remembered for the
-    // next dialog only when answered.
+    // The window's rectangle when it closed, its frame of kFrameHeight pixels included;
+    // remembered, less the frame, for the next dialog only when answered.
+    static constexpr int kFrameHeight = 32;
     bool placementAnswered = false;
     int windowX = 0;
     int windowY = 0;

@@ -100,6 +100,13 @@ void spinArrows(vlPicture& p, int pressed, bool disabled) {
     arrowHead(p, 6, 14, false, ink);
 }
 
+// The preset button beside a number field, 18 x 17: a face with an arrow pointing down to the
+// list it opens, pressed in while the list is open.
+void presetArrow(vlPicture& p, bool pressed) {
+    face(p, 0, p.height() - 1, pressed ? 150 : 200, pressed);
+    arrowHead(p, p.width() / 2, 10, false, 0);
+}
+
 // One arrow button of the colour picker's number fields, 14 x 9.
 void stepArrow(vlPicture& p, bool up, bool pressed) {
     face(p, 0, 8, pressed ? 150 : 200, pressed);
@@ -197,8 +204,9 @@ bool drawControlBitmap(int id, vlPicture& out) {
         {323, 16, 16},   {324, 16, 16},   {1507, 16, 16},  {1073, 10, 10},  {1075, 10, 10},
         {20636, 10, 10}, {20637, 10, 10}, {28100, 64, 48}, {28103, 32, 24}, {358, 64, 48},
         {360, 32, 24},   {1087, 14, 17},  {1088, 14, 17},  {1089, 14, 17},  {20635, 14, 17},
-        {1170, 14, 9},   {1171, 14, 9},   {1172, 14, 9},   {1173, 14, 9},   {1650, 11, 15},
-        {1651, 11, 15},  {20641, 11, 15}, {20642, 11, 15}, {1612, 24, 22},  {1613, 24, 22},
+        {1090, 18, 17},  {1091, 18, 17},  {1170, 14, 9},   {1171, 14, 9},   {1172, 14, 9},
+        {1173, 14, 9},   {1650, 11, 15},  {1651, 11, 15},  {20641, 11, 15}, {20642, 11, 15},
+        {1612, 24, 22},  {1613, 24, 22},
     };
     for (const Size& s : kSizes) {
         if (s.id != id) continue;
@@ -232,6 +240,10 @@ bool drawControlBitmap(int id, vlPicture& out) {
                 break;
             case 20635:
                 spinArrows(p, 0, true);
+                break;
+            case 1090:
+            case 1091:
+                presetArrow(p, id == 1091);
                 break;
             case 1170:
             case 1171:

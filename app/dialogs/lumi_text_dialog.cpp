@@ -397,6 +397,9 @@ void LumiTextDialog::buildNumericRow(const NumericRow& row) {
         else
             presets->addItem(preset.text, preset.id);
     }
+    // The button shows only its picture: the list's texts do not fit its 18 pixels.
+    presets->setPicture1(1090);
+    presets->setPicture2(1091);
     if (row.fieldId == kBaseShiftId) presets->setTooltip(row.tip, false);
     controlOffsets_.push_back({presets.get(), row.fieldX + 44});
 
@@ -408,6 +411,12 @@ void LumiTextDialog::buildNumericRow(const NumericRow& row) {
 vlEditField* LumiTextDialog::field(int32_t id) const {
     for (const auto& f : fields_)
         if (f->commandId() == id || f->windowId() == id) return f.get();
+    return nullptr;
+}
+
+vlMenu* LumiTextDialog::presetMenu(int32_t fieldId) const {
+    for (const auto& m : presets_)
+        if (m->commandId() == fieldId + 1) return m.get();
     return nullptr;
 }
 
@@ -802,7 +811,9 @@ void runTextDialogSession(TextDialogSession& session) {
     session.windowX = x;
     session.windowY = y;
     session.windowWidth = w;
-    session.windowHeight = h;
+    // Our windows measure their client area, without the title bar the session counts in: the
+    // next dialog must open as tall as this one closed.
+    session.windowHeight = h + TextDialogSession::kFrameHeight;
     answerEditorText(*dialog, session);
     if (dialog->committed()) {
         session.whitespace = dialog->createWhitespaces();

@@ -101,6 +101,8 @@ class LumiTextDialog : public LumiDialog {
     vlMenu* fontMenu() const { return fontMenu_.get(); }
     vlCaption* fontCaption() const { return fontCaption_.get(); }
     vlEditField* field(int32_t id) const;
+    // The preset list beside the number field of that id.
+    vlMenu* presetMenu(int32_t fieldId) const;
     vlPictureButton* alignmentButton(int index) const;
     vlWidthMarker* widthMarker() const { return widthMarker_.get(); }
     const TextAttr& defaultAttr() const { return *defaultAttr_; }

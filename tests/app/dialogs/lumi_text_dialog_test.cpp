@@ -40,10 +40,12 @@
 #include "toolkit/controls/vl_caption.h"
 #include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/controls/vl_width_marker.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_picture.h"
 
 namespace lumi_text_dialog_test {
 
@@ -257,6 +259,30 @@ TEST_F(TextDialogTest, TheRememberedEditorTextGoesInAndComesBackOut) {
     deleteSceneMember(remembered);
 }
 
+// The size a closed dialog answers, less the frame the object manager takes off, is the size it
+// opened with: the next dialog opens as tall, not a frame shorter each time.
+TEST_F(TextDialogTest, TheAnsweredPlacementReopensTheSameWindow) {
+    auto* block = new TextBlock(scene_.get(), "T Block");
+    TextDialogSession session;
+    session.x = 20;
+    session.y = 20;
+    session.width = 990;
+    session.height = 500;
+    session.block = block;
+    session.startFont = "DejaVu Sans";
+    setDialogHook([&](vlWindow& shown) {
+        auto* d = dynamic_cast<D*>(&shown);
+        ASSERT_NE(d, nullptr);
+        d->sendCommand(D::kCancelId, 0, 22);
+    });
+    runTextDialogSession(session);
+    setDialogHook(nullptr);
+    ASSERT_TRUE(session.placementAnswered);
+    EXPECT_EQ(session.windowWidth, 990);
+    EXPECT_EQ(session.windowHeight - TextDialogSession::kFrameHeight, 500);
+    deleteSceneMember(block);
+}
+
 // Choosing a font checks its files as its kind has them: a Type 1 font's outline file and the
 // metrics files listed with it, a TrueType or OpenType font's one file, each by its extension.
 TEST_F(TextDialogTest, AFontsFilesAreCheckedAsItsKindHasThem) {
@@ -442,6 +468,29 @@ TEST_F(TextDialogTest, TheLayoutFollowsTheWindowAndThePane) {
     EXPECT_EQ(left(d->alignmentButton(0)), 500 + 42);
     EXPECT_EQ(left(d->textEdit()), 500);
     EXPECT_EQ(width(d->textEdit()), client.width() - 16 - 500);
+}
+
+// The seven preset lists are 18-pixel buttons: they show their picture, an arrow that fits the
+// button, and the pressed picture while the list is open, never a clipped item text.
+TEST_F(TextDialogTest, PresetListsShowTheirPictureWhole) {
+    auto* block = new TextBlock(scene_.get(), "T Block");
+    auto d = open(block, "DejaVu Sans");
+    for (int32_t id : {D::kSizeId, D::kLeadingId, D::kSpacingId, D::kKerningId, D::kWidthScaleId,
+                       D::kHeightScaleId, D::kBaseShiftId}) {
+        SCOPED_TRACE(id);
+        vlMenu* menu = d->presetMenu(id);
+        ASSERT_NE(menu, nullptr);
+        vlRect r;
+        menu->bounds(&r);
+        vlPicture* normal = menu->pictureId();
+        vlPicture* down = menu->downPicture();
+        ASSERT_NE(normal, nullptr);
+        ASSERT_NE(down, nullptr);
+        EXPECT_NE(normal, down);
+        EXPECT_LE(normal->width(), r.width());
+        EXPECT_LE(normal->height(), r.height());
+        EXPECT_EQ(down->width(), normal->width());
+    }
 }
 
 // With the program's object manager on a track manager, the letters of a new text go on one
