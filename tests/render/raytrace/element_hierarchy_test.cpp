@@ -199,7 +199,7 @@ TEST(ElementHierarchyTest, AHierarchyBuiltOverAnEarlierOnesMemoryEqualsBruteForc
     plat::MemoryBlock::releaseRetainedMemory();
     std::mt19937 rng(77);
     ElementHierarchy hierarchy;
-    const Soup earlier = randomSoup(rng, 80000, 10.0);
+    const Soup earlier = randomSoup(rng, 100000, 10.0);
     hierarchy.build(earlier.boxes, earlier.first, earlier.triangles);
     ASSERT_FALSE(hierarchy.empty());
     // Large enough to be a mapping of its own, which is kept when the hierarchy lets it go; the
@@ -211,7 +211,7 @@ TEST(ElementHierarchyTest, AHierarchyBuiltOverAnEarlierOnesMemoryEqualsBruteForc
     ASSERT_GE(kept, plat::MemoryBlock::kMappedFrom)
         << "the earlier hierarchy's memory was not kept";
 
-    const Soup later = randomSoup(rng, 60000, 0.2);
+    const Soup later = randomSoup(rng, 96000, 0.2);
     hierarchy.build(later.boxes, later.first, later.triangles);
     ASSERT_FALSE(hierarchy.empty());
     ASSERT_LT(plat::retainedMappingBytes(), kept)
