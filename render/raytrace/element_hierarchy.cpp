@@ -10,6 +10,7 @@
 
 #include <omp.h>
 
+#include "core/parallel_threads.h"
 #include "geometry/ray_triangle.h"
 #include "render/raytrace/kd_tree.h"
 #include "scene/dag_node.h"
@@ -404,6 +405,10 @@ struct ElementHierarchy::Builder {
     size_t nodeCount = 0;
     size_t packCount = 0;
     std::atomic<bool> outOfMemory{false};
+    // The team of the build's parallel parts: the user's count, else the processors idle at the
+    // start. Threads beyond them only wait for a turn, and OpenMP's waiting threads spin on
+    // processors the working ones need: on a busy machine six threads built slower than one.
+    int threads = 1;
 
     // The box of a node's elements and the box of their centres (fourth lanes zero).
     struct alignas(16) Bounds {
@@ -848,13 +853,14 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
     if (n == 0 || first.size() < boxes.size() + 1) return;
     Builder builder{boxes, first, triangles, {}, {}, {}, {}};
     try {
+        if (n >= kParallelFrom) builder.threads = threadsForItems(n);
         if (n >= kChunkedFrom) builder.sharedOut.resize(static_cast<size_t>(n));
         // The items and the root's bounds in one pass, in chunks (their bounds merged in
         // order); a box that is not in single precision is widened to the floats around it.
         builder.items.resize(static_cast<size_t>(n));
         const auto chunks = static_cast<int64_t>((n + kChunk - 1) / kChunk);
         std::vector<Builder::Bounds> parts(static_cast<size_t>(chunks));
-#pragma omp parallel for schedule(dynamic, 1) if (n >= kChunkedFrom)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(builder.threads) if (n >= kChunkedFrom)
         for (int64_t chunk = 0; chunk < chunks; ++chunk) {
             Builder::Bounds& part = parts[static_cast<size_t>(chunk)];
             Quad lo = loadQuad(part.lo);
@@ -906,7 +912,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
         builder.binary.push_back({{}, {}, 0, n});
         // Large meshes split their upper levels in parallel (a team of one inside a loop that
         // builds objects side by side).
-#pragma omp parallel if (n >= kParallelFrom)
+#pragma omp parallel num_threads(builder.threads) if (n >= kParallelFrom)
 #pragma omp single
         {
             try {
@@ -993,7 +999,8 @@ void ElementHierarchy::writeLeaves(const Builder& builder) {
     };
     // Each leaf has its own packs, so large meshes write them on every thread.
     const auto count = static_cast<int64_t>(builder.leaves.size());
-#pragma omp parallel for schedule(dynamic, 256) if (count >= kParallelFrom / kSmallLeaf)
+#pragma omp parallel for schedule(dynamic, 256) \
+    num_threads(builder.threads) if (count >= kParallelFrom / kSmallLeaf)
     for (int64_t i = 0; i < count; ++i)
         write(builder.leaves[static_cast<size_t>(i)]);
 }
@@ -1056,7 +1063,7 @@ void ElementHierarchy::gatherAll(Builder& builder) {
     if (upper.apart.empty()) return;
     const auto count = static_cast<int64_t>(upper.apart.size());
     std::vector<ListSink> lists(static_cast<size_t>(count));
-#pragma omp parallel for schedule(dynamic, 1)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(builder.threads)
     for (int64_t i = 0; i < count; ++i) {
         try {
             ListSink& list = lists[static_cast<size_t>(i)];
@@ -1089,7 +1096,7 @@ void ElementHierarchy::gatherAll(Builder& builder) {
         leafAt += lists[i].leaves.size();
     }
     builder.leaves.resize(leafAt);
-#pragma omp parallel for schedule(dynamic, 1)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(builder.threads)
     for (int64_t i = 0; i < count; ++i) {
         const ListSink& list = lists[static_cast<size_t>(i)];
         const Place& place = places[static_cast<size_t>(i)];

@@ -6,8 +6,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <omp.h>
@@ -414,10 +416,18 @@ namespace element_hierarchy_test {
 TEST(ElementHierarchyTest, OneAndSeveralThreadsBuildTheSameHierarchy) {
     std::mt19937 rng(11);
     const Soup soup = randomSoup(rng, 150000, 0.3);
+    // The count given as the user's, which the build takes even where the machine is busy.
     auto build = [&](int threads, ElementHierarchy& hierarchy) {
         const int saved = omp_get_max_threads();
+        const char* given = std::getenv("OMP_NUM_THREADS");
+        const std::string savedGiven = given != nullptr ? given : "";
         omp_set_num_threads(threads);
+        setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
         hierarchy.build(soup.boxes, soup.first, soup.triangles);
+        if (given != nullptr)
+            setenv("OMP_NUM_THREADS", savedGiven.c_str(), 1);
+        else
+            unsetenv("OMP_NUM_THREADS");
         omp_set_num_threads(saved);
     };
     ElementHierarchy one;
