@@ -10,6 +10,7 @@
 
 #include <omp.h>
 
+#include "core/parallel_threads.h"
 #include "geometry/ray_triangle.h"
 #include "render/raytrace/kd_tree.h"
 #include "scene/dag_node.h"
@@ -19,10 +20,13 @@
 
 namespace {
 
-// Nodes of up to kSmallLeaf elements are leaves; up to kLeafElements when splitting does not
-// pay by the surface-area estimate.
-constexpr int kSmallLeaf = 4;
-constexpr int kLeafElements = 8;
+// Nodes of up to kSmallLeaf elements are leaves (single triangles fill the two packs of one
+// eight-lane step); up to kLeafElements when splitting does not pay by the surface-area
+// estimate. That weighs a node's step as kNodeCost element tests: a step waits on memory, while
+// a leaf tests its triangles eight at a time, so fewer, larger leaves make a shallower walk.
+constexpr int kSmallLeaf = 8;
+constexpr int kLeafElements = 24;
+constexpr double kNodeCost = 16.0;
 constexpr int kBins = 16;
 // Nodes of at least this many elements bin them into two sets of bins.
 constexpr int kTwoBinSetsFrom = 64;
@@ -116,6 +120,117 @@ bool ElementHierarchy::insideTriangleBox(const Pack& pack, int k, const Vector3&
         if (!(at[c] > lo + m && at[c] < hi - m)) return false;
     }
     return true;
+}
+
+// The triangle tests sit in the walk's loop: inlined there, the walk keeps its vectors in
+// registers across a leaf.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"), always_inline)) inline unsigned ElementHierarchy::testTwoPacks(
+    const Pack* packs, const float o[3], const float d[3], float t[8]) {
+    // testPack's steps in the same order, on eight lanes: the first pack's four, then the
+    // second's. (Without FMA nothing is fused, so each lane rounds as testPack's does.)
+#define FF_TWO(field) _mm256_setr_m128(_mm_load_ps(packs[0].field), _mm_load_ps(packs[1].field))
+    const __m256 d0 = _mm256_set1_ps(d[0]);
+    const __m256 d1 = _mm256_set1_ps(d[1]);
+    const __m256 d2 = _mm256_set1_ps(d[2]);
+    const __m256 e10 = FF_TWO(e1[0]);
+    const __m256 e11 = FF_TWO(e1[1]);
+    const __m256 e12 = FF_TWO(e1[2]);
+    const __m256 e20 = FF_TWO(e2[0]);
+    const __m256 e21 = FF_TWO(e2[1]);
+    const __m256 e22 = FF_TWO(e2[2]);
+    const __m256 p0 = _mm256_sub_ps(_mm256_mul_ps(d1, e22), _mm256_mul_ps(d2, e21));
+    const __m256 p1 = _mm256_sub_ps(_mm256_mul_ps(d2, e20), _mm256_mul_ps(d0, e22));
+    const __m256 p2 = _mm256_sub_ps(_mm256_mul_ps(d0, e21), _mm256_mul_ps(d1, e20));
+    const __m256 det = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e10, p0), _mm256_mul_ps(e11, p1)),
+                                     _mm256_mul_ps(e12, p2));
+    const __m256 absDet = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), det);
+    __m256 fail = _mm256_cmp_ps(absDet, _mm256_set1_ps(0.0001f), _CMP_LT_OS);
+    const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), det);
+    const __m256 s0 = _mm256_sub_ps(_mm256_set1_ps(o[0]), FF_TWO(a[0]));
+    const __m256 s1 = _mm256_sub_ps(_mm256_set1_ps(o[1]), FF_TWO(a[1]));
+    const __m256 s2 = _mm256_sub_ps(_mm256_set1_ps(o[2]), FF_TWO(a[2]));
+#undef FF_TWO
+    const __m256 u =
+        _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(s0, p0), _mm256_mul_ps(s1, p1)),
+                                    _mm256_mul_ps(s2, p2)),
+                      inv);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.0f);
+    fail = _mm256_or_ps(
+        fail, _mm256_or_ps(_mm256_cmp_ps(u, zero, _CMP_LT_OS), _mm256_cmp_ps(u, one, _CMP_GT_OS)));
+    const __m256 q0 = _mm256_sub_ps(_mm256_mul_ps(s1, e12), _mm256_mul_ps(s2, e11));
+    const __m256 q1 = _mm256_sub_ps(_mm256_mul_ps(s2, e10), _mm256_mul_ps(s0, e12));
+    const __m256 q2 = _mm256_sub_ps(_mm256_mul_ps(s0, e11), _mm256_mul_ps(s1, e10));
+    const __m256 v =
+        _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(d0, q0), _mm256_mul_ps(d1, q1)),
+                                    _mm256_mul_ps(d2, q2)),
+                      inv);
+    fail = _mm256_or_ps(fail, _mm256_or_ps(_mm256_cmp_ps(v, zero, _CMP_LT_OS),
+                                           _mm256_cmp_ps(_mm256_add_ps(u, v), one, _CMP_GT_OS)));
+    const __m256 tv =
+        _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e20, q0), _mm256_mul_ps(e21, q1)),
+                                    _mm256_mul_ps(e22, q2)),
+                      inv);
+    fail = _mm256_or_ps(fail, _mm256_cmp_ps(tv, _mm256_set1_ps(0.001f), _CMP_LT_OS));
+    _mm256_storeu_ps(t, tv);
+    return static_cast<unsigned>(~_mm256_movemask_ps(fail)) & 255u;
+}
+#endif
+
+__attribute__((always_inline)) inline unsigned ElementHierarchy::testPack(const Pack& pack,
+                                                                          const float o[3],
+                                                                          const float d[3],
+                                                                          float t[4]) {
+#if defined(__SSE2__)
+    const __m128 d0 = _mm_set1_ps(d[0]);
+    const __m128 d1 = _mm_set1_ps(d[1]);
+    const __m128 d2 = _mm_set1_ps(d[2]);
+    const __m128 e10 = _mm_load_ps(pack.e1[0]);
+    const __m128 e11 = _mm_load_ps(pack.e1[1]);
+    const __m128 e12 = _mm_load_ps(pack.e1[2]);
+    const __m128 e20 = _mm_load_ps(pack.e2[0]);
+    const __m128 e21 = _mm_load_ps(pack.e2[1]);
+    const __m128 e22 = _mm_load_ps(pack.e2[2]);
+    const __m128 p0 = _mm_sub_ps(_mm_mul_ps(d1, e22), _mm_mul_ps(d2, e21));
+    const __m128 p1 = _mm_sub_ps(_mm_mul_ps(d2, e20), _mm_mul_ps(d0, e22));
+    const __m128 p2 = _mm_sub_ps(_mm_mul_ps(d0, e21), _mm_mul_ps(d1, e20));
+    const __m128 det =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(e10, p0), _mm_mul_ps(e11, p1)), _mm_mul_ps(e12, p2));
+    const __m128 absDet = _mm_andnot_ps(_mm_set1_ps(-0.0f), det);
+    __m128 fail = _mm_cmplt_ps(absDet, _mm_set1_ps(0.0001f));
+    const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), det);
+    const __m128 s0 = _mm_sub_ps(_mm_set1_ps(o[0]), _mm_load_ps(pack.a[0]));
+    const __m128 s1 = _mm_sub_ps(_mm_set1_ps(o[1]), _mm_load_ps(pack.a[1]));
+    const __m128 s2 = _mm_sub_ps(_mm_set1_ps(o[2]), _mm_load_ps(pack.a[2]));
+    const __m128 u = _mm_mul_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(s0, p0), _mm_mul_ps(s1, p1)), _mm_mul_ps(s2, p2)), inv);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    fail = _mm_or_ps(fail, _mm_or_ps(_mm_cmplt_ps(u, zero), _mm_cmpgt_ps(u, one)));
+    const __m128 q0 = _mm_sub_ps(_mm_mul_ps(s1, e12), _mm_mul_ps(s2, e11));
+    const __m128 q1 = _mm_sub_ps(_mm_mul_ps(s2, e10), _mm_mul_ps(s0, e12));
+    const __m128 q2 = _mm_sub_ps(_mm_mul_ps(s0, e11), _mm_mul_ps(s1, e10));
+    const __m128 v = _mm_mul_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(d0, q0), _mm_mul_ps(d1, q1)), _mm_mul_ps(d2, q2)), inv);
+    fail = _mm_or_ps(fail, _mm_or_ps(_mm_cmplt_ps(v, zero), _mm_cmpgt_ps(_mm_add_ps(u, v), one)));
+    const __m128 tv = _mm_mul_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(e20, q0), _mm_mul_ps(e21, q1)), _mm_mul_ps(e22, q2)), inv);
+    fail = _mm_or_ps(fail, _mm_cmplt_ps(tv, _mm_set1_ps(0.001f)));
+    _mm_storeu_ps(t, tv);
+    return static_cast<unsigned>(~_mm_movemask_ps(fail)) & 15u;
+#else
+    unsigned passed = 0;
+    for (int k = 0; k < 4; ++k) {
+        const float a[3] = {pack.a[0][k], pack.a[1][k], pack.a[2][k]};
+        const float e1[3] = {pack.e1[0][k], pack.e1[1][k], pack.e1[2][k]};
+        const float e2[3] = {pack.e2[0][k], pack.e2[1][k], pack.e2[2][k]};
+        float u = 0.0f;
+        float v = 0.0f;
+        if (rayMeetsTriangle(o, d, a, e1, e2, t[k], u, v)) passed |= 1u << k;
+    }
+    return passed;
+#endif
 }
 
 // The walk, once for the vector unit the build targets and once for AVX2 where the compiler
@@ -290,6 +405,10 @@ struct ElementHierarchy::Builder {
     size_t nodeCount = 0;
     size_t packCount = 0;
     std::atomic<bool> outOfMemory{false};
+    // The team of the build's parallel parts: the user's count, else the processors idle at the
+    // start. Threads beyond them only wait for a turn, and OpenMP's waiting threads spin on
+    // processors the working ones need: on a busy machine six threads built slower than one.
+    int threads = 1;
 
     // The box of a node's elements and the box of their centres (fourth lanes zero).
     struct alignas(16) Bounds {
@@ -529,7 +648,7 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         }
     }
     const double area = halfArea(bounds.lo, bounds.hi);
-    if (bestAxis < 0 || (count <= kLeafElements && bestCost + area >= area * count))
+    if (bestAxis < 0 || (count <= kLeafElements && bestCost + kNodeCost * area >= area * count))
         return leafPacks(tree[static_cast<size_t>(node)]);
 
     // The elements of bins up to bestBin first, in the order a two-ended exchange gives (chunked
@@ -734,13 +853,14 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
     if (n == 0 || first.size() < boxes.size() + 1) return;
     Builder builder{boxes, first, triangles, {}, {}, {}, {}};
     try {
+        if (n >= kParallelFrom) builder.threads = threadsForItems(n);
         if (n >= kChunkedFrom) builder.sharedOut.resize(static_cast<size_t>(n));
         // The items and the root's bounds in one pass, in chunks (their bounds merged in
         // order); a box that is not in single precision is widened to the floats around it.
         builder.items.resize(static_cast<size_t>(n));
         const auto chunks = static_cast<int64_t>((n + kChunk - 1) / kChunk);
         std::vector<Builder::Bounds> parts(static_cast<size_t>(chunks));
-#pragma omp parallel for schedule(dynamic, 1) if (n >= kChunkedFrom)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(builder.threads) if (n >= kChunkedFrom)
         for (int64_t chunk = 0; chunk < chunks; ++chunk) {
             Builder::Bounds& part = parts[static_cast<size_t>(chunk)];
             Quad lo = loadQuad(part.lo);
@@ -792,7 +912,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
         builder.binary.push_back({{}, {}, 0, n});
         // Large meshes split their upper levels in parallel (a team of one inside a loop that
         // builds objects side by side).
-#pragma omp parallel if (n >= kParallelFrom)
+#pragma omp parallel num_threads(builder.threads) if (n >= kParallelFrom)
 #pragma omp single
         {
             try {
@@ -879,7 +999,8 @@ void ElementHierarchy::writeLeaves(const Builder& builder) {
     };
     // Each leaf has its own packs, so large meshes write them on every thread.
     const auto count = static_cast<int64_t>(builder.leaves.size());
-#pragma omp parallel for schedule(dynamic, 256) if (count >= kParallelFrom / kSmallLeaf)
+#pragma omp parallel for schedule(dynamic, 256) \
+    num_threads(builder.threads) if (count >= kParallelFrom / kSmallLeaf)
     for (int64_t i = 0; i < count; ++i)
         write(builder.leaves[static_cast<size_t>(i)]);
 }
@@ -942,7 +1063,7 @@ void ElementHierarchy::gatherAll(Builder& builder) {
     if (upper.apart.empty()) return;
     const auto count = static_cast<int64_t>(upper.apart.size());
     std::vector<ListSink> lists(static_cast<size_t>(count));
-#pragma omp parallel for schedule(dynamic, 1)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(builder.threads)
     for (int64_t i = 0; i < count; ++i) {
         try {
             ListSink& list = lists[static_cast<size_t>(i)];
@@ -975,7 +1096,7 @@ void ElementHierarchy::gatherAll(Builder& builder) {
         leafAt += lists[i].leaves.size();
     }
     builder.leaves.resize(leafAt);
-#pragma omp parallel for schedule(dynamic, 1)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(builder.threads)
     for (int64_t i = 0; i < count; ++i) {
         const ListSink& list = lists[static_cast<size_t>(i)];
         const Place& place = places[static_cast<size_t>(i)];
@@ -1000,115 +1121,6 @@ void ElementHierarchy::gatherAll(Builder& builder) {
     }
     builder.nodeCount = nodeAt;
     builder.packCount = packAt;
-}
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-__attribute__((target("avx2"))) unsigned ElementHierarchy::testTwoPacks(const Pack* packs,
-                                                                        const float o[3],
-                                                                        const float d[3],
-                                                                        float t[8]) {
-    // testPack's steps in the same order, on eight lanes: the first pack's four, then the
-    // second's. (Without FMA nothing is fused, so each lane rounds as testPack's does.)
-#define FF_TWO(field) _mm256_setr_m128(_mm_load_ps(packs[0].field), _mm_load_ps(packs[1].field))
-    const __m256 d0 = _mm256_set1_ps(d[0]);
-    const __m256 d1 = _mm256_set1_ps(d[1]);
-    const __m256 d2 = _mm256_set1_ps(d[2]);
-    const __m256 e10 = FF_TWO(e1[0]);
-    const __m256 e11 = FF_TWO(e1[1]);
-    const __m256 e12 = FF_TWO(e1[2]);
-    const __m256 e20 = FF_TWO(e2[0]);
-    const __m256 e21 = FF_TWO(e2[1]);
-    const __m256 e22 = FF_TWO(e2[2]);
-    const __m256 p0 = _mm256_sub_ps(_mm256_mul_ps(d1, e22), _mm256_mul_ps(d2, e21));
-    const __m256 p1 = _mm256_sub_ps(_mm256_mul_ps(d2, e20), _mm256_mul_ps(d0, e22));
-    const __m256 p2 = _mm256_sub_ps(_mm256_mul_ps(d0, e21), _mm256_mul_ps(d1, e20));
-    const __m256 det = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e10, p0), _mm256_mul_ps(e11, p1)),
-                                     _mm256_mul_ps(e12, p2));
-    const __m256 absDet = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), det);
-    __m256 fail = _mm256_cmp_ps(absDet, _mm256_set1_ps(0.0001f), _CMP_LT_OS);
-    const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), det);
-    const __m256 s0 = _mm256_sub_ps(_mm256_set1_ps(o[0]), FF_TWO(a[0]));
-    const __m256 s1 = _mm256_sub_ps(_mm256_set1_ps(o[1]), FF_TWO(a[1]));
-    const __m256 s2 = _mm256_sub_ps(_mm256_set1_ps(o[2]), FF_TWO(a[2]));
-#undef FF_TWO
-    const __m256 u =
-        _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(s0, p0), _mm256_mul_ps(s1, p1)),
-                                    _mm256_mul_ps(s2, p2)),
-                      inv);
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 one = _mm256_set1_ps(1.0f);
-    fail = _mm256_or_ps(
-        fail, _mm256_or_ps(_mm256_cmp_ps(u, zero, _CMP_LT_OS), _mm256_cmp_ps(u, one, _CMP_GT_OS)));
-    const __m256 q0 = _mm256_sub_ps(_mm256_mul_ps(s1, e12), _mm256_mul_ps(s2, e11));
-    const __m256 q1 = _mm256_sub_ps(_mm256_mul_ps(s2, e10), _mm256_mul_ps(s0, e12));
-    const __m256 q2 = _mm256_sub_ps(_mm256_mul_ps(s0, e11), _mm256_mul_ps(s1, e10));
-    const __m256 v =
-        _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(d0, q0), _mm256_mul_ps(d1, q1)),
-                                    _mm256_mul_ps(d2, q2)),
-                      inv);
-    fail = _mm256_or_ps(fail, _mm256_or_ps(_mm256_cmp_ps(v, zero, _CMP_LT_OS),
-                                           _mm256_cmp_ps(_mm256_add_ps(u, v), one, _CMP_GT_OS)));
-    const __m256 tv =
-        _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e20, q0), _mm256_mul_ps(e21, q1)),
-                                    _mm256_mul_ps(e22, q2)),
-                      inv);
-    fail = _mm256_or_ps(fail, _mm256_cmp_ps(tv, _mm256_set1_ps(0.001f), _CMP_LT_OS));
-    _mm256_storeu_ps(t, tv);
-    return static_cast<unsigned>(~_mm256_movemask_ps(fail)) & 255u;
-}
-#endif
-
-unsigned ElementHierarchy::testPack(const Pack& pack, const float o[3], const float d[3],
-                                    float t[4]) {
-#if defined(__SSE2__)
-    const __m128 d0 = _mm_set1_ps(d[0]);
-    const __m128 d1 = _mm_set1_ps(d[1]);
-    const __m128 d2 = _mm_set1_ps(d[2]);
-    const __m128 e10 = _mm_load_ps(pack.e1[0]);
-    const __m128 e11 = _mm_load_ps(pack.e1[1]);
-    const __m128 e12 = _mm_load_ps(pack.e1[2]);
-    const __m128 e20 = _mm_load_ps(pack.e2[0]);
-    const __m128 e21 = _mm_load_ps(pack.e2[1]);
-    const __m128 e22 = _mm_load_ps(pack.e2[2]);
-    const __m128 p0 = _mm_sub_ps(_mm_mul_ps(d1, e22), _mm_mul_ps(d2, e21));
-    const __m128 p1 = _mm_sub_ps(_mm_mul_ps(d2, e20), _mm_mul_ps(d0, e22));
-    const __m128 p2 = _mm_sub_ps(_mm_mul_ps(d0, e21), _mm_mul_ps(d1, e20));
-    const __m128 det =
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(e10, p0), _mm_mul_ps(e11, p1)), _mm_mul_ps(e12, p2));
-    const __m128 absDet = _mm_andnot_ps(_mm_set1_ps(-0.0f), det);
-    __m128 fail = _mm_cmplt_ps(absDet, _mm_set1_ps(0.0001f));
-    const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), det);
-    const __m128 s0 = _mm_sub_ps(_mm_set1_ps(o[0]), _mm_load_ps(pack.a[0]));
-    const __m128 s1 = _mm_sub_ps(_mm_set1_ps(o[1]), _mm_load_ps(pack.a[1]));
-    const __m128 s2 = _mm_sub_ps(_mm_set1_ps(o[2]), _mm_load_ps(pack.a[2]));
-    const __m128 u = _mm_mul_ps(
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(s0, p0), _mm_mul_ps(s1, p1)), _mm_mul_ps(s2, p2)), inv);
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 one = _mm_set1_ps(1.0f);
-    fail = _mm_or_ps(fail, _mm_or_ps(_mm_cmplt_ps(u, zero), _mm_cmpgt_ps(u, one)));
-    const __m128 q0 = _mm_sub_ps(_mm_mul_ps(s1, e12), _mm_mul_ps(s2, e11));
-    const __m128 q1 = _mm_sub_ps(_mm_mul_ps(s2, e10), _mm_mul_ps(s0, e12));
-    const __m128 q2 = _mm_sub_ps(_mm_mul_ps(s0, e11), _mm_mul_ps(s1, e10));
-    const __m128 v = _mm_mul_ps(
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(d0, q0), _mm_mul_ps(d1, q1)), _mm_mul_ps(d2, q2)), inv);
-    fail = _mm_or_ps(fail, _mm_or_ps(_mm_cmplt_ps(v, zero), _mm_cmpgt_ps(_mm_add_ps(u, v), one)));
-    const __m128 tv = _mm_mul_ps(
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(e20, q0), _mm_mul_ps(e21, q1)), _mm_mul_ps(e22, q2)), inv);
-    fail = _mm_or_ps(fail, _mm_cmplt_ps(tv, _mm_set1_ps(0.001f)));
-    _mm_storeu_ps(t, tv);
-    return static_cast<unsigned>(~_mm_movemask_ps(fail)) & 15u;
-#else
-    unsigned passed = 0;
-    for (int k = 0; k < 4; ++k) {
-        const float a[3] = {pack.a[0][k], pack.a[1][k], pack.a[2][k]};
-        const float e1[3] = {pack.e1[0][k], pack.e1[1][k], pack.e1[2][k]};
-        const float e2[3] = {pack.e2[0][k], pack.e2[1][k], pack.e2[2][k]};
-        float u = 0.0f;
-        float v = 0.0f;
-        if (rayMeetsTriangle(o, d, a, e1, e2, t[k], u, v)) passed |= 1u << k;
-    }
-    return passed;
-#endif
 }
 
 int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,

@@ -154,6 +154,9 @@ void castAll(benchmark::State& state, bool surfaceless, bool coherent = false) {
     state.counters["hit%"] =
         100.0 * static_cast<double>(hits) / static_cast<double>(state.iterations());
     state.counters["triangles"] = static_cast<double>(s.mesh.elementCount());
+    const ElementHierarchy& hierarchy = s.scene.object(0)->rayStructure()->hierarchy();
+    state.counters["nodeKB"] = static_cast<double>(hierarchy.nodeBytes().size()) / 1024.0;
+    state.counters["packKB"] = static_cast<double>(hierarchy.packBytes().size()) / 1024.0;
 }
 
 // Closest hit: distance, object and element.

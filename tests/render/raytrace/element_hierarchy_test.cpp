@@ -6,8 +6,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <omp.h>
@@ -144,6 +146,53 @@ int bruteNearest(const Soup& soup, const Vector3& origin, const Vector3& end, co
     return found;
 }
 
+// A cast as the element test takes it: the segment's end and the single-precision origin and
+// direction beside the ray.
+struct Cast {
+    Vector3 origin;
+    Vector3 direction;
+    Vector3 end;
+    float o[3];
+    float d[3];
+    Cast(const Vector3& from, const Vector3& unitDirection)
+        : origin(from),
+          direction(unitDirection),
+          end(from + unitDirection * 1e5),
+          o{static_cast<float>(from.x), static_cast<float>(from.y), static_cast<float>(from.z)},
+          d{static_cast<float>(unitDirection.x), static_cast<float>(unitDirection.y),
+            static_cast<float>(unitDirection.z)} {}
+};
+
+// Rays from all over the soup's cube in random directions: the hierarchy must find each at the
+// brute force's distance. How many of them met an element (-1 after a ray that one of the two
+// found and the other did not).
+int randomRaysAsBruteForce(const ElementHierarchy& hierarchy, const Soup& soup, std::mt19937& rng,
+                           int rays) {
+    std::uniform_real_distribution<double> start(-12.0, 12.0);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    int hits = 0;
+    for (int r = 0; r < rays; ++r) {
+        const Vector3 origin{start(rng), start(rng), start(rng)};
+        const Vector3 direction{unit(rng), unit(rng), unit(rng)};
+        if (direction.length() < 0.1) continue;
+        const Cast cast(origin, direction.normalized());
+        double expectedT = 0.0;
+        const int expected = bruteNearest(soup, cast.origin, cast.end, cast.o, cast.d, expectedT);
+        double t = 0.0;
+        const int found =
+            hierarchy.nearest(cast.origin, cast.direction, cast.end, cast.o, cast.d, t);
+        if ((found >= 0) != (expected >= 0)) {
+            ADD_FAILURE() << "ray " << r << ": found " << found << ", the brute force " << expected;
+            return -1;
+        }
+        if (found < 0) continue;
+        ++hits;
+        // Of two elements at the same distance either may be kept.
+        EXPECT_EQ(t, expectedT) << "ray " << r << ": element " << found << ", not " << expected;
+    }
+    return hits;
+}
+
 // A hierarchy is written into memory an earlier one left (the process keeps large mappings with
 // their old contents, and this build must land in one): the lanes of a leaf's last pack that no
 // triangle of the new mesh fills must not keep the earlier mesh's triangles, which are large so
@@ -152,7 +201,7 @@ TEST(ElementHierarchyTest, AHierarchyBuiltOverAnEarlierOnesMemoryEqualsBruteForc
     plat::MemoryBlock::releaseRetainedMemory();
     std::mt19937 rng(77);
     ElementHierarchy hierarchy;
-    const Soup earlier = randomSoup(rng, 80000, 10.0);
+    const Soup earlier = randomSoup(rng, 100000, 10.0);
     hierarchy.build(earlier.boxes, earlier.first, earlier.triangles);
     ASSERT_FALSE(hierarchy.empty());
     // Large enough to be a mapping of its own, which is kept when the hierarchy lets it go; the
@@ -164,36 +213,13 @@ TEST(ElementHierarchyTest, AHierarchyBuiltOverAnEarlierOnesMemoryEqualsBruteForc
     ASSERT_GE(kept, plat::MemoryBlock::kMappedFrom)
         << "the earlier hierarchy's memory was not kept";
 
-    const Soup later = randomSoup(rng, 60000, 0.2);
+    const Soup later = randomSoup(rng, 96000, 0.2);
     hierarchy.build(later.boxes, later.first, later.triangles);
     ASSERT_FALSE(hierarchy.empty());
     ASSERT_LT(plat::retainedMappingBytes(), kept)
         << "the later hierarchy was not built in the memory the earlier one left";
 
-    std::uniform_real_distribution<double> start(-12.0, 12.0);
-    std::uniform_real_distribution<double> unit(-1.0, 1.0);
-    int hits = 0;
-    for (int r = 0; r < 300; ++r) {
-        const Vector3 origin{start(rng), start(rng), start(rng)};
-        Vector3 direction{unit(rng), unit(rng), unit(rng)};
-        if (direction.length() < 0.1) continue;
-        direction = direction.normalized();
-        const Vector3 end = origin + direction * 1e5;
-        const float o[3] = {static_cast<float>(origin.x), static_cast<float>(origin.y),
-                            static_cast<float>(origin.z)};
-        const float d[3] = {static_cast<float>(direction.x), static_cast<float>(direction.y),
-                            static_cast<float>(direction.z)};
-        double expectedT = 0.0;
-        const int expected = bruteNearest(later, origin, end, o, d, expectedT);
-        double t = 0.0;
-        const int found = hierarchy.nearest(origin, direction, end, o, d, t);
-        ASSERT_EQ(found >= 0, expected >= 0) << "ray " << r;
-        if (found < 0) continue;
-        ++hits;
-        // Of two elements at the same distance either may be kept.
-        EXPECT_EQ(t, expectedT) << "ray " << r << ": element " << found << ", not " << expected;
-    }
-    EXPECT_GT(hits, 50);
+    EXPECT_GT(randomRaysAsBruteForce(hierarchy, later, rng, 300), 50);
 }
 
 }  // namespace element_hierarchy_test
@@ -354,19 +380,16 @@ TEST(ElementHierarchyTest, EveryWalkFindsTheBruteForceNearestOnAwkwardMeshes) {
                 origin = corner - direction * (3 + 6 * std::abs(unit(rng)));
             }
             if (direction.length() < 0.1) continue;
-            direction = direction.normalized();
-            const Vector3 end = origin + direction * 1e5;
-            const float o[3] = {static_cast<float>(origin.x), static_cast<float>(origin.y),
-                                static_cast<float>(origin.z)};
-            const float d[3] = {static_cast<float>(direction.x), static_cast<float>(direction.y),
-                                static_cast<float>(direction.z)};
+            const Cast cast(origin, direction.normalized());
             double expectedT = 0.0;
-            const int expected = bruteNearestFans(soup, origin, end, o, d, expectedT);
+            const int expected =
+                bruteNearestFans(soup, cast.origin, cast.end, cast.o, cast.d, expectedT);
             int first = -2;
             for (const bool wide : walks) {
                 ElementHierarchy::allowWideWalk(wide);
                 double t = 0.0;
-                const int found = hierarchy.nearest(origin, direction, end, o, d, t);
+                const int found =
+                    hierarchy.nearest(cast.origin, cast.direction, cast.end, cast.o, cast.d, t);
                 ASSERT_EQ(found >= 0, expected >= 0) << "ray " << r << (wide ? ", wide walk" : "");
                 if (first != -2) {
                     EXPECT_EQ(found, first) << "ray " << r << ": the walks differ";
@@ -393,10 +416,18 @@ namespace element_hierarchy_test {
 TEST(ElementHierarchyTest, OneAndSeveralThreadsBuildTheSameHierarchy) {
     std::mt19937 rng(11);
     const Soup soup = randomSoup(rng, 150000, 0.3);
+    // The count given as the user's, which the build takes even where the machine is busy.
     auto build = [&](int threads, ElementHierarchy& hierarchy) {
         const int saved = omp_get_max_threads();
+        const char* given = std::getenv("OMP_NUM_THREADS");
+        const std::string savedGiven = given != nullptr ? given : "";
         omp_set_num_threads(threads);
+        setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
         hierarchy.build(soup.boxes, soup.first, soup.triangles);
+        if (given != nullptr)
+            setenv("OMP_NUM_THREADS", savedGiven.c_str(), 1);
+        else
+            unsetenv("OMP_NUM_THREADS");
         omp_set_num_threads(saved);
     };
     ElementHierarchy one;
@@ -434,29 +465,7 @@ TEST(ElementHierarchyTest, ALargeHierarchyGatheredInPartsEqualsBruteForce) {
     ElementHierarchy hierarchy;
     hierarchy.build(soup.boxes, soup.first, soup.triangles);
     ASSERT_FALSE(hierarchy.empty());
-    std::uniform_real_distribution<double> start(-12.0, 12.0);
-    std::uniform_real_distribution<double> unit(-1.0, 1.0);
-    int hits = 0;
-    for (int r = 0; r < 150; ++r) {
-        const Vector3 origin{start(rng), start(rng), start(rng)};
-        Vector3 direction{unit(rng), unit(rng), unit(rng)};
-        if (direction.length() < 0.1) continue;
-        direction = direction.normalized();
-        const Vector3 end = origin + direction * 1e5;
-        const float o[3] = {static_cast<float>(origin.x), static_cast<float>(origin.y),
-                            static_cast<float>(origin.z)};
-        const float d[3] = {static_cast<float>(direction.x), static_cast<float>(direction.y),
-                            static_cast<float>(direction.z)};
-        double expectedT = 0.0;
-        const int expected = bruteNearest(soup, origin, end, o, d, expectedT);
-        double t = 0.0;
-        const int found = hierarchy.nearest(origin, direction, end, o, d, t);
-        ASSERT_EQ(found >= 0, expected >= 0) << "ray " << r;
-        if (found < 0) continue;
-        ++hits;
-        EXPECT_EQ(t, expectedT) << "ray " << r << ": element " << found << ", not " << expected;
-    }
-    EXPECT_GT(hits, 50);
+    EXPECT_GT(randomRaysAsBruteForce(hierarchy, soup, rng, 150), 50);
 }
 
 }  // namespace element_hierarchy_test

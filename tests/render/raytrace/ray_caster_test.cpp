@@ -111,7 +111,7 @@ TEST_F(RayCasterTest, AStructureBuiltOverAnEarlierOnesMemoryEqualsBruteForce) {
     std::mt19937 rng(77);
     {
         SceneX earlier;
-        ObjectP::fromPackedGeometry(&earlier, "earlier", randomSoup(rng, 80000, 10.0, 10.0));
+        ObjectP::fromPackedGeometry(&earlier, "earlier", randomSoup(rng, 100000, 10.0, 10.0));
         buildTrees(earlier);
         ASSERT_NE(earlier.rayTree(), nullptr);
     }
@@ -119,7 +119,7 @@ TEST_F(RayCasterTest, AStructureBuiltOverAnEarlierOnesMemoryEqualsBruteForce) {
     ASSERT_GE(kept, plat::MemoryBlock::kMappedFrom)
         << "the earlier structure's memory was not kept";
     SceneX later;
-    ObjectP::fromPackedGeometry(&later, "later", randomSoup(rng, 60000, 10.0, 0.2));
+    ObjectP::fromPackedGeometry(&later, "later", randomSoup(rng, 96000, 10.0, 0.2));
     buildTrees(later);
     ASSERT_NE(later.rayTree(), nullptr);
     ASSERT_LT(plat::retainedMappingBytes(), kept)
