@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -27,6 +26,7 @@
 #include "tests/support/background_input.h"
 #include "tests/support/shown_window.h"
 #include "tests/support/started_program.h"
+#include "tests/support/vector_views_scene.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_edit_field.h"
@@ -36,28 +36,6 @@ namespace transform_dialog_x11_test {
 using namespace tool_numbers;
 
 XvfbEnvironment* gServer = xvfbEnvironment();
-
-class Shelf : public VectorToolShelf {
-  public:
-    int tool() const override { return tool_; }
-    int subTool() const override { return sub_; }
-    bool selectTool(int tool, int subTool, bool) override {
-        if (subTool < 0) {
-            const auto known = subs_.find(tool);
-            subTool = known != subs_.end() ? known->second : (tool == kPen ? 45 : -1);
-        }
-        tool_ = tool;
-        sub_ = subTool;
-        subs_[tool] = subTool;
-        return true;
-    }
-    void setCursor(int, int) override {}
-
-  private:
-    int tool_ = kArrow;
-    int sub_ = 44;
-    std::map<int, int> subs_{{kArrow, 44}};
-};
 
 std::string xid(const vlWindow& w) {
     return std::to_string(plat::nativeWindowId(w.handle()));
@@ -118,7 +96,7 @@ TEST(TransformDialogX11, DoubleClickOnTheFrameOpensItAndTypedValuesMoveTheOutlin
     setSceneManager(&manager);
     SceneX* scene = manager.scene();
     drawingCamera(scene);
-    Shelf shelf;
+    vector_views_scene::RememberingShelf shelf;
     resetTransformDialogPosition();
     {
         VectorViewsHost host(vlRect(0, 0, 400, 400), &shelf);
