@@ -166,7 +166,9 @@ TYPED_TEST(ShelfPanelUIStateTest, TheThumbnailSizeIsBoundedAndTakenFromItsData) 
         EXPECT_EQ(readMemoryLines(state, c.lines + "ViewQuality 0\n"), 0);
         EXPECT_EQ(state.viewQuality, 0);
         ASSERT_EQ(state.thumbnail == nullptr, c.picture == kNone);
-        if (c.picture == kKept) EXPECT_EQ(state.thumbnail->width(), 2);
+        if (c.picture == kKept) {
+            EXPECT_EQ(state.thumbnail->width(), 2);
+        }
         if (c.picture == kRead) {
             EXPECT_EQ(state.thumbnail->width(), 16);
             EXPECT_EQ(state.thumbnail->height(), 8);
