@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "core/random_uniform.h"
@@ -202,43 +203,58 @@ void LumiFractureDialog::buildTopRow() {
     presets_ = menu(10, 150, kPresetsId);
     fractureHelp(*presets_, "Use Presets as a starting point or\rsave your own.", nullptr);
 
-    caption(170, 80, "Style");
-    style_ = menu(170, 100, kStyleId);
-    style_->addItem("Linear", 1);
-    style_->addItem("Radial", 2);
-    style_->addItem("Random", 3);
-    fractureHelp(
-        *style_, "Select a fragmentation style.",
-        "Linear: Used to create uniform slices and cubes.\rRadial: Used to create a broken "
-        "glass look.\rRandom: Used to generate random shapes and chunks.");
-
-    caption(280, 80, "Division Type");
-    division_ = menu(280, 100, kSectionId);
-    division_->addItem("Normal", 1);
-    division_->addItem("Brick", 2);
-    division_->addItem("Recursive", 3);
-    fractureHelp(
-        *division_, "Select how the shapes are divided.",
-        "Normal: Each Fracture is independent of the others.\rBrick: Positions are offset in "
-        "subsequent Fractures.\rRecursive: Sizes and centers are based on prior Fractures.");
-
-    caption(390, 80, "Geometry");
-    geometry_ = menu(390, 100, kSectionId);
-    geometry_->addItem("Shell", 1);
-    geometry_->addItem("Solid", 2);
-    fractureHelp(
-        *geometry_, "Choose what sort of geometry is created.",
-        "Shell: Only the existing geometry is fragmented.\rSolid: Each fragment is created as "
-        "a solid object,\rwith interior walls.");
-
-    caption(500, 80, "Scope");
-    scope_ = menu(500, 100, kSectionId);
-    scope_->addItem("Local", 1);
-    scope_->addItem("Global", 2);
-    fractureHelp(
-        *scope_, "Choose how the slice locations are calculated.",
-        "Local: Each object gets the same type of fragmentation.\rGlobal: The fragmentation "
-        "is spread over the geometry when\rthe Fragmentation is applied.");
+    // The four choices after the presets: caption, menu, items numbered from 1, and help.
+    struct Choice {
+        int x;
+        const char* caption;
+        std::unique_ptr<vlMenu> LumiFractureDialog::*menu;
+        int32_t id;
+        const char* items[3];  // nullptr past the last
+        const char* help;
+        const char* detail;
+    };
+    const Choice choices[] = {
+        {170,
+         "Style",
+         &LumiFractureDialog::style_,
+         kStyleId,
+         {"Linear", "Radial", "Random"},
+         "Select a fragmentation style.",
+         "Linear: Used to create uniform slices and cubes.\rRadial: Used to create a broken "
+         "glass look.\rRandom: Used to generate random shapes and chunks."},
+        {280,
+         "Division Type",
+         &LumiFractureDialog::division_,
+         kSectionId,
+         {"Normal", "Brick", "Recursive"},
+         "Select how the shapes are divided.",
+         "Normal: Each Fracture is independent of the others.\rBrick: Positions are offset in "
+         "subsequent Fractures.\rRecursive: Sizes and centers are based on prior Fractures."},
+        {390,
+         "Geometry",
+         &LumiFractureDialog::geometry_,
+         kSectionId,
+         {"Shell", "Solid"},
+         "Choose what sort of geometry is created.",
+         "Shell: Only the existing geometry is fragmented.\rSolid: Each fragment is created as "
+         "a solid object,\rwith interior walls."},
+        {500,
+         "Scope",
+         &LumiFractureDialog::scope_,
+         kSectionId,
+         {"Local", "Global"},
+         "Choose how the slice locations are calculated.",
+         "Local: Each object gets the same type of fragmentation.\rGlobal: The fragmentation "
+         "is spread over the geometry when\rthe Fragmentation is applied."},
+    };
+    for (const Choice& c : choices) {
+        caption(c.x, 80, c.caption);
+        std::unique_ptr<vlMenu>& built = this->*c.menu;
+        built = menu(c.x, 100, c.id);
+        for (int32_t i = 0; i < 3 && c.items[i] != nullptr; ++i)
+            built->addItem(c.items[i], i + 1);
+        fractureHelp(*built, c.help, c.detail);
+    }
 }
 
 void LumiFractureDialog::buildColumn(int k) {

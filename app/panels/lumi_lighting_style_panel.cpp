@@ -1,7 +1,6 @@
 #include "app/panels/lumi_lighting_style_panel.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "app/controls/lumi_timeline_controls.h"
@@ -79,56 +78,28 @@ LumiStyleManager* LumiLightingStylePanel::manager() const {
 }
 
 vlEditField* LumiLightingStylePanel::nameField(int k) const {
-    return k >= 0 && k < static_cast<int>(names_.size()) ? names_[static_cast<size_t>(k)].get()
-                                                         : nullptr;
+    return fields_.name(k);
 }
 
 vlEditField* LumiLightingStylePanel::descriptionField(int k) const {
-    return k >= 0 && k < static_cast<int>(descriptions_.size())
-               ? descriptions_[static_cast<size_t>(k)].get()
-               : nullptr;
+    return fields_.description(k);
 }
 
 void LumiLightingStylePanel::deleteRecordExtras() {
-    names_.clear();
-    descriptions_.clear();
+    fields_.clear();
 }
 
 void LumiLightingStylePanel::placeRecordExtras(int k, LumiStyle& record, int top, int left,
                                                bool rebuild, bool inView) {
-    const size_t i = static_cast<size_t>(k);
-    if (rebuild) {
-        names_.resize(std::max(names_.size(), i + 1));
-        descriptions_.resize(std::max(descriptions_.size(), i + 1));
-    }
     const int width = std::max(paneRight() - kFieldLeft - left, kMinFieldWidth);
     const vlRect nameRect(kFieldLeft, top, kFieldLeft + width, top + kNameHeight);
     const vlRect textRect(kFieldLeft, top + kDescriptionTop, kFieldLeft + width,
                           top + kDescriptionTop + kDescriptionHeight);
-    auto& name = names_[i];
-    auto& description = descriptions_[i];
-    if (name == nullptr) {
-        // An emptied name falls back to the one before; a description may be left empty.
-        name = std::make_unique<vlEditField>(nameRect, pane(), nameFieldId(k), false, false, false,
-                                             false, false, false, false, false, false);
-    } else {
-        name->setBounds(nameRect);
-    }
-    if (description == nullptr) {
-        description =
-            std::make_unique<vlEditField>(textRect, pane(), descriptionFieldId(k), false, true,
-                                          false, false, false, false, false, true, false);
-    } else {
-        description->setBounds(textRect);
-    }
     // The fields follow their row's cell in and out of view.
-    for (vlEditField* field : {name.get(), description.get()}) {
-        if (inView && field->isHidden()) field->show();
-        if (!inView && !field->isHidden()) field->hide();
-    }
-    name->setText(record.name());
+    fields_.place(k, pane(), swatchId(k), nameRect, textRect, rebuild, inView);
+    nameField(k)->setText(record.name());
     if (auto* style = dynamic_cast<LumiLightingStyle*>(&record))
-        description->setText(style->description().c_str());
+        descriptionField(k)->setText(style->description().c_str());
 }
 
 void LumiLightingStylePanel::swatchClicked(int32_t, const vlEvent&) {
@@ -136,50 +107,24 @@ void LumiLightingStylePanel::swatchClicked(int32_t, const vlEvent&) {
 }
 
 bool LumiLightingStylePanel::onOwnCommand(vlEvent& event) {
-    const int64_t offset = int64_t{event.id} - kFirstRowId;
-    if (offset < 0 || offset % kIdsPerRow == 0) return false;
-    const int64_t k = offset / kIdsPerRow;
-    if (k >= static_cast<int64_t>(names_.size())) return false;
+    const SwatchRowFields::Hit hit = fields_.hit(event.id, kFirstRowId, kIdsPerRow);
+    if (hit.row < 0) return false;
     // A field speaks for its row once its edit is finished.
     if (event.value != vlEditField::kFinished) return true;
     LumiLightingStyleManager* m = lightingStyles();
     if (m == nullptr) return true;
-    const auto& swatch = swatches()[static_cast<size_t>(k)];
+    const auto& swatch = swatches()[static_cast<size_t>(hit.row)];
     LumiStyle* record = swatch ? swatch->record() : nullptr;
     m->list().select(record, record != nullptr && event.shift);
-    if (offset % kIdsPerRow == 1)
-        renameFromField(static_cast<int>(k));
-    else
-        describeFromField(static_cast<int>(k));
+    // The index is written after either edit, the new name with it.
+    if (record != nullptr) {
+        if (hit.name)
+            fields_.rename(hit.row, *m, *record, kLightingStyleKind);
+        else if (fields_.describe(hit.row, dynamic_cast<LumiLightingStyle*>(record)))
+            m->writeSwatchIndex(record, false);
+    }
     m->writeSwatchIndex(nullptr, true);
     return true;
-}
-
-void LumiLightingStylePanel::renameFromField(int k) {
-    LumiStyle* record = swatches()[static_cast<size_t>(k)]->record();
-    vlEditField* field = nameField(k);
-    if (record == nullptr || field == nullptr) return;
-    const std::string typed = field->getText();
-    const std::string old = record->name();
-    if (typed.empty() || typed == old) return;
-    char name[Scene::kNameBufferSize] = {};
-    std::strncpy(name, typed.c_str(), sizeof name - 1);
-    if (!promptRenameMember(name, kLightingStyleKind)) return;
-    if (!swatch_panel_commands::renameSwatch(*lightingStyles(), *record, name)) {
-        field->setText(record->name());
-        return;
-    }
-    field->setText(record->name());
-    lightingStyles()->writeSwatchIndex(nullptr, true);
-}
-
-void LumiLightingStylePanel::describeFromField(int k) {
-    auto* record = dynamic_cast<LumiLightingStyle*>(swatches()[static_cast<size_t>(k)]->record());
-    vlEditField* field = descriptionField(k);
-    if (record == nullptr || field == nullptr) return;
-    const std::string text = field->getText();
-    if (text == record->description()) return;
-    if (record->setDescription(text)) lightingStyles()->writeSwatchIndex(record, false);
 }
 
 void LumiLightingStylePanel::saveLightingStyle() {

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "app/panels/lumi_swatch_panel.h"
+#include "app/panels/swatch_row_fields.h"
 
 class LumiLightingStyle;
 class vlEditField;
@@ -53,9 +51,6 @@ class LumiLightingStylePanel : public LumiSwatchPanel {
     void saveLightingStyle();
     void applyLightingStyle();
     void duplicateSelected();
-    void renameFromField(int k);
-    void describeFromField(int k);
 
-    std::vector<std::unique_ptr<vlEditField>> names_;
-    std::vector<std::unique_ptr<vlEditField>> descriptions_;
+    SwatchRowFields fields_;
 };

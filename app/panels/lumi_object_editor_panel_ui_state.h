@@ -5,16 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/lumi_shelf_panel_ui_state.h"
 #include "scene/node_transform.h"
-#include "toolkit/vl_panel.h"
-
-class vlPicture;
 
 // The saved state of the Object Drawing panel: the tool shelf's mode, tool and remembered
 // sub-tools, the shading switch, the drawing canvas's background colour and picture with its
 // placement, the colour scheme of lines and paths with its two opacities, and where the bevel
 // inset sits. The background picture belongs to one project, so the preference file carries none.
-class LumiObjectEditorPanelUIState : public vlUIState {
+class LumiObjectEditorPanelUIState : public LumiShelfPanelUIState {
   public:
     // The controls of the panel's tool shelf row: a LastSubTool line names one of them by its
     // position, so a position outside the row is refused.
@@ -38,19 +36,8 @@ class LumiObjectEditorPanelUIState : public vlUIState {
     NameTable& commandTable() override;
     const char* className() const override { return "LumiObjectEditorPanelUIState"; }
 
-    int32_t mode = 0;
-    int32_t tool = 4;
-    int32_t subTool = 4;
     // By position in the shelf's row; -1 where a control remembers none.
     std::vector<int32_t> lastSubTools;
-    // 2 shaded, 0 plain.
-    int32_t viewQuality = 2;
-    float backgroundColor[4] = {0.9f, 0.9f, 0.9f, 1.0f};
-    std::string backgroundImage;
-    double backgroundOpacity = 1.0;
-    bool backgroundImageOn = true;
-    bool backgroundImageLocked = false;
-    std::unique_ptr<vlPicture> thumbnail;
     NodeTransform backgroundImageTransform{"trs", "xyz"};
     int32_t colorScheme = kSchemeLight;
     double selectedOpacity = 0.75;
@@ -62,10 +49,4 @@ class LumiObjectEditorPanelUIState : public vlUIState {
 
   private:
     void registerUIStateCommands();
-
-    // The size a "ThumbnailSize" line announced, until its data follow; 0 x 0 when none.
-    int pendingThumbnailWidth_ = 0;
-    int pendingThumbnailHeight_ = 0;
-
-    friend struct LumiObjectEditorPanelUIStateKeys;
 };

@@ -114,50 +114,28 @@ SwatchBinLayout::Shape LumiObjectStylePanel::binShape() const {
 }
 
 vlEditField* LumiObjectStylePanel::nameField(int k) const {
-    return k >= 0 && k < static_cast<int>(names_.size()) ? names_[static_cast<size_t>(k)].get()
-                                                         : nullptr;
+    return fields_.name(k);
 }
 
 vlEditField* LumiObjectStylePanel::notesField(int k) const {
-    return k >= 0 && k < static_cast<int>(notes_.size()) ? notes_[static_cast<size_t>(k)].get()
-                                                         : nullptr;
+    return fields_.description(k);
 }
 
 void LumiObjectStylePanel::deleteRecordExtras() {
-    names_.clear();
-    notes_.clear();
+    fields_.clear();
 }
 
 void LumiObjectStylePanel::placeRecordExtras(int k, LumiStyle& record, int top, int left,
                                              bool rebuild, bool inView) {
-    const size_t i = static_cast<size_t>(k);
-    if (rebuild) {
-        names_.resize(std::max(names_.size(), i + 1));
-        notes_.resize(std::max(notes_.size(), i + 1));
-    }
     const int width = std::max(paneRight() - kFieldLeft - left, kMinFieldWidth);
     const int x = showNames_ ? kFieldLeft : kFieldLeft + kAway;
     const int y = showNames_ ? top : top + kAway;
     const vlRect nameRect(x, y, x + width, y + kNameHeight);
     const vlRect notesRect(x, y + kNotesTop, x + width, y + kNotesTop + kNotesHeight);
-    auto& name = names_[i];
-    auto& notes = notes_[i];
-    if (name == nullptr) {
-        name = std::make_unique<vlEditField>(nameRect, pane(), nameFieldId(k), false, false, false,
-                                             false, false, false, false, false, false);
-        name->setText(record.name());
-        notes = std::make_unique<vlEditField>(notesRect, pane(), notesFieldId(k), false, true,
-                                              false, false, false, false, false, true, false);
+    if (fields_.place(k, pane(), swatchId(k), nameRect, notesRect, rebuild, showNames_ && inView)) {
+        nameField(k)->setText(record.name());
         if (auto* style = dynamic_cast<LumiObjectStyle*>(&record))
-            notes->setText(style->description().c_str());
-    } else {
-        name->setBounds(nameRect);
-        notes->setBounds(notesRect);
-    }
-    const bool shown = showNames_ && inView;
-    for (vlEditField* field : {name.get(), notes.get()}) {
-        if (shown && field->isHidden()) field->show();
-        if (!shown && !field->isHidden()) field->hide();
+            notesField(k)->setText(style->description().c_str());
     }
 }
 
@@ -195,49 +173,25 @@ bool LumiObjectStylePanel::onOwnCommand(vlEvent& event) {
         }
         return true;
     }
-    const int64_t offset = int64_t{event.id} - kFirstRowId;
-    if (offset < 0 || offset % kIdsPerRow == 0) return false;
-    const int64_t k = offset / kIdsPerRow;
-    if (k >= static_cast<int64_t>(names_.size())) return false;
+    const SwatchRowFields::Hit hit = fields_.hit(event.id, kFirstRowId, kIdsPerRow);
+    if (hit.row < 0) return false;
     // A field speaks for its style once its edit is finished.
     if (event.value != vlEditField::kFinished) return true;
     LumiObjectStyleManager* m = objectStyles();
     if (m == nullptr) return true;
-    const auto& swatch = swatches()[static_cast<size_t>(k)];
+    const auto& swatch = swatches()[static_cast<size_t>(hit.row)];
     LumiStyle* record = swatch ? swatch->record() : nullptr;
     m->list().select(record, record != nullptr && event.shift);
+    // The index is written after either edit, the new name with it.
     if (record != nullptr) {
-        if (offset % kIdsPerRow == 1)
-            renameFromField(static_cast<int>(k));
-        else
-            describeFromField(static_cast<int>(k));
+        if (hit.name) {
+            if (fields_.rename(hit.row, *m, *record, kObjectStyleKind)) swatch->refresh();
+        } else if (fields_.describe(hit.row, dynamic_cast<LumiObjectStyle*>(record))) {
+            m->writeSwatchIndex(record, false);
+        }
     }
     m->writeSwatchIndex(nullptr, true);
     return true;
-}
-
-void LumiObjectStylePanel::renameFromField(int k) {
-    LumiStyle* record = swatches()[static_cast<size_t>(k)]->record();
-    vlEditField* field = nameField(k);
-    if (record == nullptr || field == nullptr) return;
-    const std::string typed = field->getText();
-    if (typed.empty() || typed == record->name()) return;
-    char name[Scene::kNameBufferSize] = {};
-    std::strncpy(name, typed.c_str(), sizeof name - 1);
-    if (!promptRenameMember(name, kObjectStyleKind)) return;
-    swatch_panel_commands::renameSwatch(*objectStyles(), *record, name);
-    field->setText(record->name());
-    swatches()[static_cast<size_t>(k)]->refresh();
-    objectStyles()->writeSwatchIndex(nullptr, true);
-}
-
-void LumiObjectStylePanel::describeFromField(int k) {
-    auto* record = dynamic_cast<LumiObjectStyle*>(swatches()[static_cast<size_t>(k)]->record());
-    vlEditField* field = notesField(k);
-    if (record == nullptr || field == nullptr) return;
-    const std::string text = field->getText();
-    if (text == record->description()) return;
-    if (record->setDescription(text)) objectStyles()->writeSwatchIndex(record, false);
 }
 
 void LumiObjectStylePanel::saveObjectStyle() {

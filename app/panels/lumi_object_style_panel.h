@@ -1,9 +1,7 @@
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "app/panels/lumi_swatch_panel.h"
+#include "app/panels/swatch_row_fields.h"
 
 class LumiObjectStylePanelUIState;
 class vlEditField;
@@ -75,10 +73,7 @@ class LumiObjectStylePanel : public LumiSwatchPanel {
     void selectUnused(bool shift);
     void rebuildThumbnails();
     void reseatSelected();
-    void renameFromField(int k);
-    void describeFromField(int k);
 
     bool showNames_ = false;
-    std::vector<std::unique_ptr<vlEditField>> names_;
-    std::vector<std::unique_ptr<vlEditField>> notes_;
+    SwatchRowFields fields_;
 };

@@ -5,15 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/vl_panel.h"
-
-class vlPicture;
+#include "app/controls/lumi_shelf_panel_ui_state.h"
 
 // The saved state of the 3D Preview panel: the tool shelf's mode and tools, the draft quality,
 // the background colour and image, the split layout with its fractions, the camera each viewport
 // shows in each layout, and the floor and overlay grids. The names of the selected objects are
 // kept in memory only, to carry the selection across a store and a later apply.
-class Lumi3DPanelUIState : public vlUIState {
+class Lumi3DPanelUIState : public LumiShelfPanelUIState {
   public:
     Lumi3DPanelUIState();
     ~Lumi3DPanelUIState() override;
@@ -33,17 +31,6 @@ class Lumi3DPanelUIState : public vlUIState {
     static constexpr int kMaxLayout = 4;
 
     std::vector<std::string> selectedNames;
-    int32_t mode = 0;
-    int32_t tool = 4;
-    int32_t subTool = 4;
-    int32_t viewQuality = 2;
-    // Red, green, blue and, fourth, the background image opacity.
-    float backgroundColor[4] = {0.9f, 0.9f, 0.9f, 1.0f};
-    std::string backgroundImage;
-    double backgroundOpacity = 1.0;
-    bool backgroundImageOn = true;
-    bool backgroundImageLocked = false;
-    std::unique_ptr<vlPicture> thumbnail;
     bool objectAxisMode = false;
     bool simulationOn = true;
     int32_t viewsActive = 4;
@@ -69,10 +56,4 @@ class Lumi3DPanelUIState : public vlUIState {
 
   private:
     void registerUIStateCommands();
-
-    // The size a "ThumbnailSize" line announced, until its data follow; {0, 0} when none.
-    int pendingThumbnailWidth_ = 0;
-    int pendingThumbnailHeight_ = 0;
-
-    friend struct Lumi3DPanelUIStateKeys;
 };

@@ -95,21 +95,14 @@ int32_t ViewManipulator::mouseDrag(double x, double y, bool shift, bool control,
             bool ran = true;
             switch (workMode) {
                 case kTumble:
-                    if (ortho) {
-                        dragCameraTrack(x, y, direct);
-                    } else if (control_) {
-                        dragCameraRoll(x, y, direct);
-                    } else {
-                        dragCameraTumble(x, y, direct);
-                    }
-                    break;
                 case kRoll:
+                    // Control swaps tumble and roll; an orthographic camera only tracks.
                     if (ortho) {
                         dragCameraTrack(x, y, direct);
-                    } else if (control_) {
-                        dragCameraTumble(x, y, direct);
-                    } else {
+                    } else if ((workMode == kRoll) != control_) {
                         dragCameraRoll(x, y, direct);
+                    } else {
+                        dragCameraTumble(x, y, direct);
                     }
                     break;
                 case kTrack:

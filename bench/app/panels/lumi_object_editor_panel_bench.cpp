@@ -1,65 +1,23 @@
-// The Object Drawing panel needs an X server (DISPLAY): run the program under xvfb-run, for
-// example xvfb-run -a build/release/bench/ff_app_panels_bench --benchmark_min_time=2
+// Needs an X server with OpenGL: see bench/support/panel_host.h.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <string>
 
 #include "app/panels/lumi_object_editor_panel.h"
 #include "app/panels/lumi_object_editor_panel_ui_state.h"
 #include "app/vector/lumi_scene_view_vector.h"
+#include "bench/support/panel_host.h"
 #include "core/command_io.h"
 #include "core/mem_cmd_io.h"
 #include "platform/memory_block.h"
-#include "platform/window/native_window.h"
-#include "project/lumi_scene_manager.h"
-#include "render/gl/gl_context_family.h"
-#include "scene/default_scene.h"
-#include "scene/scene_x.h"
-#include "scene/undo_checkpoints.h"
-#include "startup/program_startup.h"
 #include "toolkit/vl_event.h"
-#include "toolkit/vl_loop.h"
 
 namespace lumi_object_editor_panel_bench {
 
 // The default project and a shown top-level window to hold the panel.
-struct DrawingScene {
-    DrawingScene() {
-        startProgramOrExit();
-        if (!plat::openDisplay(nullptr)) return;
-        std::string why;
-        if (!loadGLExtensions(&why)) return;
-        manager.setScene(buildDefaultScene("Untitled", true));
-        manager.fixUpProjectScene();
-        setSceneManager(&manager);
-        setUndoDepth(manager.scene(), 30);
-        host = std::make_unique<vlWindow>(vlRect(30, 30, 630, 530), nullptr, "drawing", true, false,
-                                          false, false, false, false, false);
-        if (host->create() != 0) {
-            host.reset();
-            return;
-        }
-        pump();
-    }
-    ~DrawingScene() {
-        host.reset();
-        setSceneManager(nullptr);
-    }
-    DrawingScene(const DrawingScene&) = delete;
-    DrawingScene& operator=(const DrawingScene&) = delete;
-
-    // What the main loop does between messages: the messages, then the idle repaints.
-    static void pump() {
-        plat::Message m;
-        while (plat::peekMessage(&m, true))
-            plat::dispatchMessage(m);
-        runIdleTasks();
-    }
-
-    LumiSceneManager manager;
-    std::unique_ptr<vlWindow> host;
+struct DrawingScene : bench_panel_host::PanelHost {
+    DrawingScene() : PanelHost(vlRect(30, 30, 630, 530), "drawing") {}
 };
 
 // Opening the panel: its shelf and both views built, laid out and drawn once.

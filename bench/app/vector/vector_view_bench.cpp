@@ -1,16 +1,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "app/vector/lumi_scene_view_vector.h"
 #include "app/vector/vector_drawing_tools.h"
 #include "app/views/tool_numbers.h"
+#include "bench/support/counted_allocations.h"
 #include "geometry/curve2.h"
 #include "objects/object_x.h"
 #include "objects/profile_i.h"
@@ -23,34 +21,6 @@
 #include "startup/program_startup.h"
 #include "text/text_block.h"
 #include "toolkit/vl_event.h"
-
-// Every allocation of the program counts here, so that a benchmark can tell how many its timed
-// loop made.
-namespace vector_view_bench {
-std::atomic<long> allocations{0};
-}  // namespace vector_view_bench
-
-// Out of line, so that the compiler never pairs an inlined free with a new it sees.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    vector_view_bench::allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace vector_view_bench {
 
@@ -172,6 +142,41 @@ void BM_FrameDragMove(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameDragMove)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The selected letter's first anchor of its outer ring, at world (8, 0), pixel (208, 200), dragged
+// with the Arrow: a first move before the timing (it takes the undo snapshot), then one move an
+// iteration, the selection frame rebuilt after each when asked. The allocations the timed moves
+// made, also given per move as the counter "allocations/move".
+long dragFirstAnchor(benchmark::State& state, DrawingScene& drawing, ObjectX* dragged,
+                     bool rebuildFrame) {
+    drawing.scene->addToSelection(dragged, false, false, false);
+    LumiSceneViewVector& view = *drawing.view;
+    view.rebuildProfileList();
+    view.setVectorTool(kArrow, 44);
+    CompositeCurve2& shape = dragged->outlineProfile()->outline()->shapes[0];
+    shape.selected = 1;
+    view.rebuildSelectionLists();
+    vlEvent down = at(208, 200);
+    view.onMouseDown(down);
+    if (view.hit().point == nullptr) state.SkipWithError("the press found no anchor");
+    vlEvent first = at(214, 199);
+    view.onMouseMove(first);
+    if (rebuildFrame) view.updateSelectionFrame(false);
+    const long before = counted_allocations::count.load();
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        vlEvent move = at(208 + 6 + step % 20, 200 - step % 7);
+        view.onMouseMove(move);
+        if (rebuildFrame) view.updateSelectionFrame(false);
+    }
+    const long made = counted_allocations::count.load() - before;
+    vlEvent up = at(208, 200);
+    view.onMouseUp(up);
+    state.counters["allocations/move"] =
+        static_cast<double>(made) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    return made;
+}
+
 // An anchor dragged with the Arrow on one of 20 letter-sized outlines with automatic handles:
 // each move recomputes the handles of that outline, and allocates nothing.
 void BM_AnchorDragAutoHandles(benchmark::State& state) {
@@ -185,33 +190,9 @@ void BM_AnchorDragAutoHandles(benchmark::State& state) {
         ObjectX* object = drawing.addObject("letter" + std::to_string(i), outline);
         if (i == 10) dragged = object;
     }
-    drawing.scene->addToSelection(dragged, false, false, false);
-    LumiSceneViewVector& view = *drawing.view;
-    view.rebuildProfileList();
-    view.setVectorTool(kArrow, 44);
-    CompositeCurve2& shape = dragged->outlineProfile()->outline()->shapes[0];
-    shape.selected = 1;
-    view.rebuildSelectionLists();
-    // The first anchor of the outer ring of letter 10 lies at world (8, 0): pixel (208, 200).
-    vlEvent down = at(208, 200);
-    view.onMouseDown(down);
-    if (view.hit().point == nullptr) state.SkipWithError("the press found no anchor");
-    vlEvent first = at(214, 199);
-    view.onMouseMove(first);
-    const long before = allocations.load();
-    int step = 0;
-    for (auto _ : state) {
-        ++step;
-        vlEvent move = at(208 + 6 + step % 20, 200 - step % 7);
-        view.onMouseMove(move);
-    }
-    const long made = allocations.load() - before;
-    vlEvent up = at(208, 200);
-    view.onMouseUp(up);
-    state.counters["allocations/move"] =
-        static_cast<double>(made) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     // After the first move (which takes the undo snapshot) a move allocates nothing.
-    if (made != 0) state.SkipWithError("an anchor drag move allocated");
+    if (dragFirstAnchor(state, drawing, dragged, false) != 0)
+        state.SkipWithError("an anchor drag move allocated");
 }
 BENCHMARK(BM_AnchorDragAutoHandles)->Unit(benchmark::kMicrosecond);
 
@@ -242,33 +223,7 @@ void BM_TextAnchorDrag(benchmark::State& state) {
         character->setParentByName(group->name());
         if (i == 10) dragged = character;
     }
-    drawing.scene->addToSelection(dragged, false, false, false);
-    LumiSceneViewVector& view = *drawing.view;
-    view.rebuildProfileList();
-    view.setVectorTool(kArrow, 44);
-    CompositeCurve2& shape = dragged->outlineProfile()->outline()->shapes[0];
-    shape.selected = 1;
-    view.rebuildSelectionLists();
-    // The first anchor of the outer ring of letter 10 lies at world (8, 0): pixel (208, 200).
-    vlEvent down = at(208, 200);
-    view.onMouseDown(down);
-    if (view.hit().point == nullptr) state.SkipWithError("the press found no anchor");
-    vlEvent first = at(214, 199);
-    view.onMouseMove(first);
-    view.updateSelectionFrame(false);
-    const long before = allocations.load();
-    int step = 0;
-    for (auto _ : state) {
-        ++step;
-        vlEvent move = at(208 + 6 + step % 20, 200 - step % 7);
-        view.onMouseMove(move);
-        view.updateSelectionFrame(false);
-    }
-    const long made = allocations.load() - before;
-    vlEvent up = at(208, 200);
-    view.onMouseUp(up);
-    state.counters["allocations/move"] =
-        static_cast<double>(made) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    dragFirstAnchor(state, drawing, dragged, true);
 }
 BENCHMARK(BM_TextAnchorDrag)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 

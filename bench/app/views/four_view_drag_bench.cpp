@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "app/views/lumi_scene_view.h"
 #include "app/views/tool_numbers.h"
 #include "app/views/view_manipulator.h"
+#include "bench/support/allocation_count.h"
 #include "core/numbered_name.h"
 #include "core/vector3.h"
 #include "objects/object_p.h"
@@ -30,13 +30,7 @@
 #include "toolkit/vl_loop.h"
 #include "toolkit/vl_window.h"
 
-namespace view_manipulator_bench {
-extern std::atomic<long> allocations;
-}  // namespace view_manipulator_bench
-
 namespace four_view_drag_bench {
-
-using view_manipulator_bench::allocations;
 
 // The program's default project with n boxes in a row under a null, all selected, in a shown
 // 1920 x 1080 window filled by the 3D Preview in its four-view layout.
@@ -135,7 +129,7 @@ void dragStep(benchmark::State& state, bool draw) {
     const Vector3 placed = moved->localTransform().translate();
     preview.drawIdle();
     const int drawsBefore = preview.draws();
-    const long before = allocations.load();
+    const long before = counted_allocations::count.load();
     int dx = 0;
     for (auto _ : state) {
         dx = dx >= 200 ? -200 : dx + 2;
@@ -143,7 +137,7 @@ void dragStep(benchmark::State& state, bool draw) {
         view->onMouseMove(event);
         if (draw) preview.drawIdle();
     }
-    const long made = allocations.load() - before;
+    const long made = counted_allocations::count.load() - before;
     const Vector3 at = moved->localTransform().translate();
     const int drawn = preview.draws() - drawsBefore;
     view->onMouseUp(event);

@@ -1,13 +1,11 @@
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "app/views/lumi_scene_view.h"
 #include "app/views/view_manipulator.h"
+#include "bench/support/counted_allocations.h"
 #include "core/dyn_array.h"
 #include "core/name_handle.h"
 #include "core/numbered_name.h"
@@ -16,34 +14,6 @@
 #include "scene/scene_x.h"
 #include "startup/program_startup.h"
 #include "tests/objects/mesh_object.h"
-
-// Every allocation of the program counts here, so that a benchmark can tell how many its timed
-// loop made.
-namespace view_manipulator_bench {
-std::atomic<long> allocations{0};
-}  // namespace view_manipulator_bench
-
-// Out of line, so that the compiler never pairs an inlined free with a new it sees.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    view_manipulator_bench::allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace view_manipulator_bench {
 
@@ -89,13 +59,13 @@ void dragSteps(benchmark::State& state, int32_t mode) {
     vm.setMode(mode);
     vm.mouseDown(100.0, 100.0, false, false, false);
     vm.mouseDrag(101.0, 99.0, false, false, false, false, false, 0);
-    const long before = allocations.load();
+    const long before = counted_allocations::count.load();
     double x = 100.0;
     for (auto _ : state) {
         x = x > 150.0 ? 60.0 : x + 1.0;
         vm.mouseDrag(x, 80.0, false, false, false, false, false, 0);
     }
-    const long made = allocations.load() - before;
+    const long made = counted_allocations::count.load() - before;
     vm.mouseUp(false, nullptr, false, false, false);
     state.counters["allocations"] = static_cast<double>(made);
     if (made != 0) state.SkipWithError("a drag step allocated");

@@ -14,8 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/draw/canvas.h"
@@ -64,6 +66,19 @@ std::vector<std::string> windowsNamed(const std::string& name, int waitMs) {
         if (!found.empty() || std::chrono::steady_clock::now() >= until) return found;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+}
+
+// Until no window has the name, for at most the time; false when one is still there.
+bool waitUntilGone(const std::string& name, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!windowsNamed(name, 0).empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return windowsNamed(name, 0).empty();
+}
+
+// A screen point as xdotool takes it.
+std::string at(int x, int y) {
+    return std::to_string(x) + " " + std::to_string(y);
 }
 
 // The system's monotonic clock, which the program's idle marks carry.
@@ -151,14 +166,27 @@ class FacetforgeProgram : public program_window::ProgramFixture<> {
     bool waitForChange(const std::vector<plat::Rgb>& before) {
         return waitForIdle() && capture(x_, y_, width_, height_) != before;
     }
-    void click(int x, int y) {
-        ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
-                               " click 1")
-                                  .c_str()),
-                  0)
+    void xdotool(const std::string& args) {
+        ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0)
             << "xdotool (package xdotool) is needed";
+    }
+    // A press at the point, moved by each step in turn (a fifth of a second apart), and the
+    // release. Nothing waits for the program: a drag may open a window with a loop of its own.
+    void drag(int x, int y, std::initializer_list<std::pair<int, int>> steps) {
+        std::string args = "mousemove " + at(x, y) + " mousedown 1";
+        for (const auto& [dx, dy] : steps)
+            args += " mousemove_relative " + at(dx, dy) + " sleep 0.2";
+        xdotool(args + " mouseup 1");
+    }
+    void click(int x, int y) {
+        xdotool("mousemove " + at(x, y) + " click 1");
         // A click that ends the program leaves no mark to wait for.
         waitForIdle();
+    }
+    // A key (or keys) typed, then the wait until the program has handled it and is idle.
+    void key(const std::string& keys) {
+        ASSERT_NO_FATAL_FAILURE(xdotool("key " + keys));
+        waitForWindowStill();
     }
     // File > Exit through the menu bar.
     void chooseExit(int x, int y) {
@@ -179,19 +207,27 @@ class FacetforgeProgram : public program_window::ProgramFixture<> {
         return -1;
     }
 
+    // A saved project kept beside the temporary folder under the name, so that a failure names a
+    // diff instead of printing two projects; the kept file's path.
+    static std::string keptForDiff(const std::string& name, const std::string& text) {
+        const std::string kept = (std::filesystem::temp_directory_path() / name).string();
+        put(kept, text);
+        return kept;
+    }
     // A home whose swatch bins the user emptied: a bin's materials live in the project and are
     // saved with it, and the bundled projects were saved with empty bins.
     void emptyTheBins() {
         const std::string libraries = path("home/Documents/Velloran/Facetforge 6");
         std::filesystem::create_directories(libraries + "/Velloran Swatches");
     }
-    // The program started on the fixture's copy of the bundled project, its menu bar drawn and
-    // idle; the main window's top left.
-    void startOnTheFixturesCopy(int* x, int* y) {
-        start(path("p.vlp"));
-        const std::string window = mainWindow();
-        ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
-        origin(window, x, y);
+    // The program started on the file (the fixture's copy of the bundled project unless another
+    // is given), its menu bar drawn and idle; the main window's top left.
+    void startShowingMenuBar(int* x, int* y) { startShowingMenuBar(path("p.vlp"), x, y); }
+    void startShowingMenuBar(const std::string& file, int* x, int* y) {
+        start(file);
+        window_ = mainWindow();
+        ASSERT_FALSE(window_.empty()) << "no window titled Facetforge";
+        origin(window_, x, y);
         ASSERT_TRUE(waitForMenuBar(*x, *y)) << "the menu bar was never drawn";
         waitForWindowStill();
     }
@@ -200,19 +236,13 @@ class FacetforgeProgram : public program_window::ProgramFixture<> {
     // own, so nothing waits for the program's idle marks until it has gone.
     bool openFromFileMenu(int x, int y, const std::string& file) {
         click(x + 20, y + 10);
-        if (std::system(("xdotool mousemove " + std::to_string(x + 60) + " " +
-                         std::to_string(y + 51) + " click 1")
-                            .c_str()) != 0)
+        if (std::system(("xdotool mousemove " + at(x + 60, y + 51) + " click 1").c_str()) != 0)
             return false;
         const std::string title = "Select Stridemaker Scene file";
         if (windowsNamed(title, 30000).empty()) return false;
         if (std::system(("xdotool type --delay 20 '" + file + "'").c_str()) != 0) return false;
         if (std::system("xdotool key Return") != 0) return false;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!windowsNamed(title, 0).empty() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!windowsNamed(title, 0).empty()) return false;
-        return waitForIdle();
+        return waitUntilGone(title, std::chrono::seconds(30)) && waitForIdle();
     }
     // In the Main Camera view (upper right): a click beside the "F" gives the view the keyboard,
     // "o" is Object mode, a click selects the text and a press past the double-click time drags
@@ -220,31 +250,20 @@ class FacetforgeProgram : public program_window::ProgramFixture<> {
     // Camera mode, in which the project was saved.
     void dragALetterAndUndo(int x, int y) {
         const int fx = x + 633, fy = y + 310;
-        const std::string at = std::to_string(fx) + " " + std::to_string(fy);
         click(fx + 100, fy + 100);
-        ASSERT_EQ(std::system("xdotool key o"), 0);
-        waitForWindowStill();
+        ASSERT_NO_FATAL_FAILURE(key("o"));
         click(fx, fy);
         // Past the double-click time: a press soon after the click would open the text's dialog.
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        const auto drag = [&] {
-            return std::system(("xdotool mousemove " + at +
-                                " mousedown 1 mousemove_relative 20 0 sleep 0.2 "
-                                "mousemove_relative 20 30 sleep 0.2 mouseup 1")
-                                   .c_str());
-        };
-        ASSERT_EQ(drag(), 0);
+        ASSERT_NO_FATAL_FAILURE(drag(fx, fy, {{20, 0}, {20, 30}}));
         const std::vector<std::string> warning = windowsNamed("Attention !", 10000);
         ASSERT_EQ(warning.size(), 1u) << "the first drag of the run gave no Tweak warning";
-        ASSERT_EQ(std::system("xdotool key Return"), 0);
-        waitForWindowStill();
+        ASSERT_NO_FATAL_FAILURE(key("Return"));
         const std::vector<plat::Rgb> before = capture(x_, y_, width_, height_);
-        ASSERT_EQ(drag(), 0);
+        ASSERT_NO_FATAL_FAILURE(drag(fx, fy, {{20, 0}, {20, 30}}));
         ASSERT_TRUE(waitForChange(before)) << "the drag moved nothing";
-        ASSERT_EQ(std::system("xdotool key ctrl+z"), 0);
-        waitForWindowStill();
-        ASSERT_EQ(std::system("xdotool key c"), 0);
-        waitForWindowStill();
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
+        ASSERT_NO_FATAL_FAILURE(key("c"));
     }
     // Control+S with the project's file gone first, so that only the save can bring it back; what
     // the file holds then (empty when nothing was saved or a name was asked for).
@@ -264,43 +283,29 @@ class FacetforgeProgram : public program_window::ProgramFixture<> {
     // file is as it was.
     template <typename Close>
     void changeThenClose(Close close) {
-        start(path("p.vlp"));
-        const std::string window = mainWindow();
-        ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
         int x = 0, y = 0;
-        origin(window, &x, &y);
-        ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
-        waitForWindowStill();
+        ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
         const std::vector<plat::Rgb> before = capture(x_, y_, width_, height_);
-        const std::string from = std::to_string(x + 880) + " " + std::to_string(y + 300);
-        ASSERT_EQ(std::system(("xdotool mousemove " + from +
-                               " mousedown 1 mousemove_relative 30 20 mousemove_relative 30 20 "
-                               "mouseup 1")
-                                  .c_str()),
-                  0);
+        ASSERT_NO_FATAL_FAILURE(drag(x + 880, y + 300, {{30, 20}, {30, 20}}));
         ASSERT_TRUE(waitForChange(before)) << "the tumble changed nothing";
-        ASSERT_NO_FATAL_FAILURE(close(window, x, y));
+        ASSERT_NO_FATAL_FAILURE(close(window_, x, y));
         const std::vector<std::string> question = windowsNamed("Velloran", 10000);
         ASSERT_EQ(question.size(), 1u) << "closing a changed scene asked nothing";
-        ASSERT_EQ(std::system("xdotool key Escape"), 0);
+        ASSERT_NO_FATAL_FAILURE(xdotool("key Escape"));
         EXPECT_EQ(waitForExit(20000), 0);
         EXPECT_EQ(get(path("p.vlp")), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
     }
 
     int idle_ = -1;
-    std::string marks_;  // what was read of the idle marks past the last whole line
+    std::string marks_;   // what was read of the idle marks past the last whole line
+    std::string window_;  // the main window's id
     int x_ = 0, y_ = 0, width_ = 1, height_ = 1;
 };
 
 TEST_F(FacetforgeProgram, OpensAProjectOfAnyCaseWithTitleAndMenuBarAndExitsWithoutAsking) {
     put(path("P.VLP"), get(path("p.vlp")));
-    start(path("P.VLP"));
-    const std::string window = mainWindow();
-    ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
     int x = 0, y = 0;
-    origin(window, &x, &y);
-    ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
-    waitForWindowStill();
+    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(path("P.VLP"), &x, &y));
     // The project opened: neither a notice nor the start-up dialog (also titled Facetforge).
     EXPECT_TRUE(windowsNamed("Attention !", 0).empty());
     EXPECT_EQ(windowsNamed("Facetforge", 0).size(), 1u);
@@ -355,13 +360,8 @@ TEST_F(FacetforgeProgram, TheWindowManagersCloseAsksToSaveAChangedScene) {
 // Alt with a menu's letter opens that menu in the running program, as the main loop hands the
 // keys to the menus first; Escape twice closes it again.
 TEST_F(FacetforgeProgram, AltWithTheFileMenusLetterOpensIt) {
-    start(path("p.vlp"));
-    const std::string window = mainWindow();
-    ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
     int x = 0, y = 0;
-    origin(window, &x, &y);
-    ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
-    waitForWindowStill();
+    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
     // Inside the File drop-down's left edge on its second row: the dark panel frame until the
     // menu opens over it.
     const auto menuFace = [&] {
@@ -376,22 +376,17 @@ TEST_F(FacetforgeProgram, AltWithTheFileMenusLetterOpensIt) {
         return menuFace() == open;
     };
     ASSERT_TRUE(waitFor(false));
-    ASSERT_EQ(std::system("xdotool key alt+f"), 0);
+    ASSERT_NO_FATAL_FAILURE(xdotool("key alt+f"));
     EXPECT_TRUE(waitFor(true)) << "Alt+F did not open the File menu";
-    ASSERT_EQ(std::system("xdotool key Escape Escape"), 0);
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Escape Escape"));
     EXPECT_TRUE(waitFor(false)) << "Escape did not close the File menu";
 }
 
 // A tumble of the main camera is one undo level: a click on Edit and a second on Undo put the
 // camera back, and the view shows it again as it was.
 TEST_F(FacetforgeProgram, EditUndoByTwoClicksPutsATumbledCameraBack) {
-    start(path("p.vlp"));
-    const std::string window = mainWindow();
-    ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
     int x = 0, y = 0;
-    origin(window, &x, &y);
-    ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
-    waitForWindowStill();
+    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
     // The inside of the Main Camera view (upper right), clear of its focus frame.
     const auto shot = [&] {
         std::vector<plat::Rgb> pixels;
@@ -407,12 +402,7 @@ TEST_F(FacetforgeProgram, EditUndoByTwoClicksPutsATumbledCameraBack) {
     };
     const std::vector<plat::Rgb> before = shot();
     ASSERT_FALSE(before.empty());
-    const std::string from = std::to_string(x + 640) + " " + std::to_string(y + 284);
-    ASSERT_EQ(std::system(("xdotool mousemove " + from +
-                           " mousedown 1 mousemove_relative 20 10 sleep 0.2 mousemove_relative 20 "
-                           "10 sleep 0.2 mouseup 1")
-                              .c_str()),
-              0);
+    ASSERT_NO_FATAL_FAILURE(drag(x + 640, y + 284, {{20, 10}, {20, 10}}));
     ASSERT_TRUE(waitForIdle());
     ASSERT_FALSE(same(before, shot())) << "the tumble changed nothing";
     click(x + 58, y + 9);   // Edit
@@ -430,7 +420,7 @@ TEST_F(FacetforgeProgram, ADraggedLetterUndoneSavesTheProjectAsItWas) {
     put(path("title.vlp"), bundled);
     int x = 0, y = 0;
     emptyTheBins();
-    ASSERT_NO_FATAL_FAILURE(startOnTheFixturesCopy(&x, &y));
+    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
     ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
     ASSERT_NO_FATAL_FAILURE(dragALetterAndUndo(x, y));
     const std::string after = saveWithControlS();
@@ -438,11 +428,8 @@ TEST_F(FacetforgeProgram, ADraggedLetterUndoneSavesTheProjectAsItWas) {
     // Compared as a whole, without printing two projects on a failure; the file saved is kept
     // beside the temporary folder for the diff.
     if (after != bundled) {
-        const std::string kept =
-            (std::filesystem::temp_directory_path() / "undone-drag-title.vlp").string();
-        put(kept, after);
         ADD_FAILURE() << "the undone drag left the project changed: diff " << FF_EXAMPLES_DIR
-                      << "/title.vlp " << kept;
+                      << "/title.vlp " << keptForDiff("undone-drag-title.vlp", after);
     }
 }
 
@@ -454,24 +441,19 @@ TEST_F(FacetforgeProgram, ADeletionUndoneSavesTheProjectAsItWas) {
     put(path("title.vlp"), bundled);
     int x = 0, y = 0;
     emptyTheBins();
-    ASSERT_NO_FATAL_FAILURE(startOnTheFixturesCopy(&x, &y));
+    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
     ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
     click(x + 733, y + 410);
     const std::vector<plat::Rgb> shown = capture(x_, y_, width_, height_);
-    ASSERT_EQ(std::system("xdotool key ctrl+a"), 0);
-    waitForWindowStill();
-    ASSERT_EQ(std::system("xdotool key BackSpace"), 0);
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
+    ASSERT_NO_FATAL_FAILURE(xdotool("key BackSpace"));
     ASSERT_TRUE(waitForChange(shown)) << "the deletion changed nothing";
-    ASSERT_EQ(std::system("xdotool key ctrl+z"), 0);
-    waitForWindowStill();
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
     const std::string after = saveWithControlS();
     ASSERT_FALSE(after.empty()) << "Control+S saved nothing to the project's file";
     if (after != bundled) {
-        const std::string kept =
-            (std::filesystem::temp_directory_path() / "undone-deletion-title.vlp").string();
-        put(kept, after);
         ADD_FAILURE() << "the undone deletion left the project changed: diff " << FF_EXAMPLES_DIR
-                      << "/title.vlp " << kept;
+                      << "/title.vlp " << keptForDiff("undone-deletion-title.vlp", after);
     }
 }
 
@@ -479,11 +461,10 @@ TEST_F(FacetforgeProgram, ADeletionUndoneSavesTheProjectAsItWas) {
 // picks the text and opens its "3D Text" window.
 TEST_F(FacetforgeProgram, ADoubleClickOnTheTitleInCameraModeOpensItsTextWindow) {
     int x = 0, y = 0;
-    ASSERT_NO_FATAL_FAILURE(startOnTheFixturesCopy(&x, &y));
+    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
     ASSERT_TRUE(windowsNamed("3D Text", 0).empty());
-    const std::string at = std::to_string(x + 633) + " " + std::to_string(y + 310);
-    ASSERT_EQ(std::system(("xdotool mousemove " + at + " click --repeat 2 --delay 80 1").c_str()),
-              0);
+    ASSERT_NO_FATAL_FAILURE(
+        xdotool("mousemove " + at(x + 633, y + 310) + " click --repeat 2 --delay 80 1"));
     EXPECT_EQ(windowsNamed("3D Text", 20000).size(), 1u) << "the text's window did not open";
 }
 
@@ -493,7 +474,7 @@ TEST_F(FacetforgeProgram, ADoubleClickOnTheTitleInCameraModeOpensItsTextWindow) 
 TEST_F(FacetforgeProgram, OpeningAndSavingWithoutEditsKeepsTheBytes) {
     put(path("title.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
     int x = 0, y = 0;
-    ASSERT_NO_FATAL_FAILURE(startOnTheFixturesCopy(&x, &y));
+    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
     std::vector<std::string> saved;
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open failed " << round;
@@ -503,28 +484,19 @@ TEST_F(FacetforgeProgram, OpeningAndSavingWithoutEditsKeepsTheBytes) {
     EXPECT_NE(saved[0].find("CurrentMaterial \"New Material.1\""), std::string::npos)
         << "the bundled project's current material was not kept";
     if (saved[0] != saved[1]) {
-        const auto keep = [](const std::string& name, const std::string& text) {
-            const std::string kept = (std::filesystem::temp_directory_path() / name).string();
-            put(kept, text);
-            return kept;
-        };
         ADD_FAILURE() << "opened and saved again unedited, the project changed: diff "
-                      << keep("opened-once.vlp", saved[0]) << " "
-                      << keep("opened-twice.vlp", saved[1]);
+                      << keptForDiff("opened-once.vlp", saved[0]) << " "
+                      << keptForDiff("opened-twice.vlp", saved[1]);
     }
 }
 
 // The program as it looks on the bundled project: the main window, the File menu open, and the
 // 3D Preview's four viewports, against the golden pictures (see compareWithGolden).
 TEST_F(FacetforgeProgram, LooksAsItsGoldenPictures) {
-    start(path("p.vlp"));
-    const std::string window = mainWindow();
-    ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
     int x = 0, y = 0;
-    origin(window, &x, &y);
-    ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
+    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
     // The pointer away from the window, so that nothing shows it is hovered.
-    ASSERT_EQ(std::system("xdotool mousemove 1279 1023"), 0);
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove 1279 1023"));
     waitForWindowStill();
     EXPECT_EQ(compareWithGolden("program-title.png", x_, y_, width_, height_), "");
     EXPECT_EQ(compareWithGolden("program-four-views.png", x + 7, y + 84, 1166, 790), "");
@@ -541,7 +513,7 @@ TEST_F(FacetforgeProgram, WithoutAProjectTheStartUpDialogCanQuit) {
     ASSERT_EQ(windowsNamed("Facetforge", 0).size(), 2u) << "no start-up dialog";
     waitForWindowStill();
     // Control+Q chooses nothing, which quits before any panel is built.
-    ASSERT_EQ(std::system("xdotool key ctrl+q"), 0);
+    ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+q"));
     EXPECT_EQ(waitForExit(20000), 0);
 }
 
@@ -550,29 +522,24 @@ TEST_F(FacetforgeProgram, WithoutAProjectTheStartUpDialogCanQuit) {
 // limits, the draft shaders box greys its shadows box at once, OK closes the window, and the
 // preferences file written at exit holds what was stored.
 TEST_F(FacetforgeProgram, PreferencesHoldTypedValuesToTheirLimitsAndAreSavedAtExit) {
-    start(path("p.vlp"));
-    const std::string window = mainWindow();
-    ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
     int x = 0, y = 0;
-    origin(window, &x, &y);
-    ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
-    waitForWindowStill();
+    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
     click(x + 20, y + 10);
     click(x + 65, y + 259);
     const std::vector<std::string> found = windowsNamed("User Preferences", 30000);
     ASSERT_EQ(found.size(), 1u) << "no User Preferences window";
     const std::string geometry = output("xdotool getwindowgeometry " + found[0]);
     EXPECT_NE(geometry.find("Geometry: 370x713"), std::string::npos) << geometry;
-    const std::string at = geometry.substr(geometry.find("Position: ") + 10);
-    const int px = std::atoi(at.c_str());
-    const int py = std::atoi(at.c_str() + at.find(',') + 1);
+    const std::string position = geometry.substr(geometry.find("Position: ") + 10);
+    const int px = std::atoi(position.c_str());
+    const int py = std::atoi(position.c_str() + position.find(',') + 1);
     // The window as it opens on the bundled project's preferences.
     waitForWindowStill();
     EXPECT_EQ(compareWithGolden("program-preferences.png", px, py, 370, 713), "");
     // A field's text replaced by typing, then the next field clicked, which enters it.
     const auto typeInto = [&](int fx, int fy, const std::string& text) {
         click(px + fx, py + fy);
-        ASSERT_EQ(std::system(("xdotool key ctrl+a type --delay 20 '" + text + "'").c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+a type --delay 20 '" + text + "'"));
     };
     ASSERT_NO_FATAL_FAILURE(typeInto(162, 252, "250"));  // Number of Undos
     ASSERT_NO_FATAL_FAILURE(typeInto(162, 202, "4"));    // Shader Texture Width
@@ -582,10 +549,8 @@ TEST_F(FacetforgeProgram, PreferencesHoldTypedValuesToTheirLimitsAndAreSavedAtEx
     click(px + 31, py + 407);
     EXPECT_NE(capture(px + 45, py + 415, 100, 15), shadows) << "Show Shadows did not grey";
     click(px + 189, py + 650);  // OK
-    const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!windowsNamed("User Preferences", 0).empty() && std::chrono::steady_clock::now() < gone)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_TRUE(windowsNamed("User Preferences", 0).empty()) << "OK did not close the window";
+    EXPECT_TRUE(waitUntilGone("User Preferences", std::chrono::seconds(30)))
+        << "OK did not close the window";
     chooseExit(x, y);
     EXPECT_EQ(waitForExit(20000), 0);
     const std::string prefs = get(path("home/config/Velloran/Velloran Facetforge 6 Prefs"));

@@ -1,20 +1,15 @@
 // The Object Drawing panel's saved state: its text written key by key, read back byte for byte
-// (numbers, escaped paths and the thumbnail included), the picture's lines left out of the
-// preferences, and damaged values refused or brought into range.
+// (numbers and escaped paths included), the picture's lines left out of the preferences, and
+// damaged values refused or brought into range. The keys it shares with the 3D Preview panel's
+// record, the thumbnail's among them, are tested with both in lumi_shelf_panel_ui_state_test.
 
 #include "app/panels/lumi_object_editor_panel_ui_state.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "core/global_settings.h"
-#include "core/jpeg_codec.h"
-#include "core/jpeg_thumbnail.h"
-#include "core/mem_cmd_io.h"
-#include "platform/memory_block.h"
 #include "project/lumi_scene_manager.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_command_stream.h"
@@ -39,31 +34,6 @@ std::string shown(const std::string& text) {
         }
     }
     return out;
-}
-
-// Reads the lines as the record's block from a memory stream, which carries raw bytes.
-int readBlock(State& state, const std::string& lines) {
-    const std::string text = lines + "end LumiObjectEditorPanelUIState\n";
-    plat::MemoryBlock block;
-    if (!block.allocate(text.size())) return -1;
-    std::memcpy(block.lock(), text.data(), text.size());
-    block.unlock();
-    MemCmdIO io(&state);
-    io.attachRead(&block, 0);
-    return io.loadObject(&state);
-}
-
-// The record's lines as a memory stream writes them (thumbnails in either form).
-std::string memoryText(State& state) {
-    plat::MemoryBlock block;
-    if (!block.allocate(256)) return std::string();
-    MemCmdIO io(&state);
-    io.attachWrite(&block, 0);
-    state.writeCommands(&io);
-    io.finishWrite();
-    std::string text(static_cast<const char*>(block.lock()), block.size() - 1);
-    block.unlock();
-    return text;
 }
 
 class ObjectEditorPanelUIStateTest : public ::testing::Test {
@@ -140,7 +110,6 @@ TEST_F(ObjectEditorPanelUIStateTest, EveryFieldReadsBackExactly) {
     state.backgroundImageLocked = true;
     // Longer than any fixed path buffer, with quotes and backslashes the quoting must keep.
     state.backgroundImage = "C:\\traces\\" + std::string(300, 'p') + "\\say \"cheese\".png\\";
-    state.thumbnail = std::make_unique<vlPicture>(8, 6);
     state.backgroundImageTransform.setOrigin(1.0 / 3.0, 0, 0);
     state.backgroundImageTransform.setTranslate(12.5, -7.25, 0);
     state.backgroundImageTransform.setRotate(0, 0, 33.0);
@@ -153,26 +122,9 @@ TEST_F(ObjectEditorPanelUIStateTest, EveryFieldReadsBackExactly) {
     state.insetTop = 0.2;
     state.insetBottom = 0.95;
     const std::string text = linesOf(state);
-    // The thumbnail's two forms, hexadecimal and binary, through a memory block.
-    const bool ascii = gAsciiSaveMode;
-    for (const bool hex : {true, false}) {
-        SCOPED_TRACE(hex ? "hexadecimal" : "binary");
-        gAsciiSaveMode = hex;
-        const std::string block = memoryText(state);
-        State again;
-        ASSERT_EQ(readBlock(again, block), 0);
-        ASSERT_NE(again.thumbnail, nullptr);
-        EXPECT_EQ(again.thumbnail->width(), 8);
-        EXPECT_EQ(again.thumbnail->height(), 6);
-        EXPECT_EQ(memoryText(again), block);
-    }
-    gAsciiSaveMode = ascii;
-
     State back;
-    state.thumbnail.reset();
-    const std::string plain = linesOf(state);
-    ASSERT_EQ(readInto(back, plain), 0) << shown(plain);
-    EXPECT_EQ(linesOf(back), plain);
+    ASSERT_EQ(readInto(back, text), 0) << shown(text);
+    EXPECT_EQ(linesOf(back), text);
     EXPECT_EQ(back.mode, 1);
     EXPECT_EQ(back.tool, 14);
     EXPECT_EQ(back.subTool, 46);
@@ -196,27 +148,6 @@ TEST_F(ObjectEditorPanelUIStateTest, EveryFieldReadsBackExactly) {
     // The empty text of a control that remembered nothing, and the gear shape by its keyword.
     EXPECT_NE(text.find("LastSubTool 2 \"\"\n"), std::string::npos) << shown(text);
     EXPECT_NE(text.find("LastSubTool 4 \"GearShape\"\n"), std::string::npos) << shown(text);
-}
-
-TEST_F(ObjectEditorPanelUIStateTest, ToolKeywordsAndUnknownOnesKeepTheField) {
-    struct Case {
-        const char* text;
-        int mode, tool, subTool;
-    };
-    const Case cases[] = {
-        {"Mode \"Object\"\nTool \"Pen\"\nSubTool \"PenAuto\"\n", 1, 14, 49},
-        {"SubTool \"GearShape\"\n", 0, 4, 63},
-        // Unknown words, another case and the empty text leave what was there.
-        {"Mode \"Sideways\"\nTool \"pen\"\nSubTool \"\"\n", 0, 4, 4},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        State state;
-        EXPECT_EQ(readInto(state, c.text), 0);
-        EXPECT_EQ(state.mode, c.mode);
-        EXPECT_EQ(state.tool, c.tool);
-        EXPECT_EQ(state.subTool, c.subTool);
-    }
 }
 
 TEST_F(ObjectEditorPanelUIStateTest, LastSubToolPositionsAreCheckedAgainstTheShelfRow) {
@@ -305,52 +236,6 @@ TEST_F(ObjectEditorPanelUIStateTest, TheTransformNeedsAllFourTriples) {
     // The triples read before the failure are kept.
     EXPECT_EQ(state.backgroundImageTransform.origin().z, 3.0);
     EXPECT_EQ(state.backgroundImageTransform.translate().x, 4.0);
-}
-
-TEST_F(ObjectEditorPanelUIStateTest, OnlyItsOwnClassNameEndsTheRecord) {
-    State state;
-    EXPECT_NE(readInto(state, "ViewQuality 0\n", "Lumi3DPanelUIState"), 0);
-    State longName;
-    EXPECT_NE(readInto(longName, "", std::string(300, 'L').c_str()), 0);
-}
-
-// A JPEG of w x h as the hexadecimal thumbnail lines, announced as another size.
-std::string thumbnailLines(int announcedW, int announcedH, int w, int h) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3, 0);
-    for (size_t i = 0; i < rgb.size(); i += 3)
-        rgb[i] = 200;
-    std::vector<uint8_t> jpeg;
-    EXPECT_EQ(JpegCodec::compress(rgb.data(), w, h, 3, w * 3, 90, jpeg), 0);
-    text_command_stream::TextIO io;
-    jpeg_thumbnail::write(&io, announcedW, announcedH, jpeg, false);
-    return io.text;
-}
-
-TEST_F(ObjectEditorPanelUIStateTest, TheThumbnailSizeIsBoundedAndTakenFromItsData) {
-    struct Case {
-        const char* name;
-        std::string lines;
-        bool picture;
-    };
-    const Case cases[] = {
-        {"as announced", thumbnailLines(16, 8, 16, 8), true},
-        {"announced larger", thumbnailLines(4000, 3000, 16, 8), true},
-        {"announced huge", thumbnailLines(60000, 60000, 16, 8), false},
-        {"announced empty", thumbnailLines(0, 8, 16, 8), false},
-        {"size unreadable", "ThumbnailSize wide 4\n", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        State state;
-        state.thumbnail = std::make_unique<vlPicture>(2, 2);
-        EXPECT_EQ(readBlock(state, c.lines + "ViewQuality 0\n"), 0);
-        EXPECT_EQ(state.viewQuality, 0);
-        ASSERT_EQ(state.thumbnail != nullptr, c.picture);
-        if (c.picture) {
-            EXPECT_EQ(state.thumbnail->width(), 16);
-            EXPECT_EQ(state.thumbnail->height(), 8);
-        }
-    }
 }
 
 }  // namespace lumi_object_editor_panel_ui_state_test

@@ -4,16 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "core/command_io.h"
-#include "core/jpeg_codec.h"
-#include "core/jpeg_thumbnail.h"
-#include "core/mem_cmd_io.h"
-#include "platform/memory_block.h"
 #include "project/lumi_scene_manager.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_command_stream.h"
@@ -68,22 +62,6 @@ TEST_F(Lumi3DPanelUIStateTest, AFreshRecordWritesEveryKeyInOrder) {
     EXPECT_EQ(linesOf(*state), kFreshRecord);
 }
 
-TEST_F(Lumi3DPanelUIStateTest, ThePreferencesLeaveTheBackgroundImageOut) {
-    LumiSceneManager manager;
-    setSceneManager(&manager);
-    Lumi3DPanelUIState state;
-    state.backgroundImage = "/pictures/sky.png";
-    state.thumbnail = std::make_unique<vlPicture>(4, 3);
-    manager.writingPrefs = true;
-    const std::string prefs = linesOf(state);
-    EXPECT_EQ(prefs.find("BackgroundImage \""), std::string::npos) << prefs;
-    EXPECT_EQ(prefs.find("Thumbnail"), std::string::npos) << prefs;
-    manager.writingPrefs = false;
-    const std::string project = linesOf(state);
-    EXPECT_NE(project.find("BackgroundImage \"/pictures/sky.png\"\n"), std::string::npos);
-    EXPECT_NE(project.find("ThumbnailSize 4 3"), std::string::npos);
-}
-
 TEST_F(Lumi3DPanelUIStateTest, AWrittenRecordReadsBackUnchanged) {
     Lumi3DPanelUIState state;
     state.mode = 3;
@@ -110,64 +88,20 @@ TEST_F(Lumi3DPanelUIStateTest, AWrittenRecordReadsBackUnchanged) {
     EXPECT_EQ(back.subTool, 66);
 }
 
-TEST_F(Lumi3DPanelUIStateTest, ToolKeywordsReadBackAndUnknownOnesKeepTheField) {
-    struct Case {
-        const char* text;
-        int mode, tool, subTool;
-    };
-    const Case cases[] = {
-        // The gear shape has a keyword of its own and comes back as itself.
-        {"SubTool \"GearShape\"\n", 0, 4, 63},
-        {"Mode \"Object\"\nTool \"Pen\"\nSubTool \"PenAuto\"\n", 1, 14, 49},
-        // Unknown words, other cases and the empty text change nothing.
-        {"Mode \"Spin\"\nTool \"zoom\"\nSubTool \"\"\n", 0, 4, 4},
-        {"Mode \"\"\nTool \"Gear\"\n", 0, 4, 4},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        Lumi3DPanelUIState state;
-        EXPECT_EQ(readInto(state, c.text), 0);
-        EXPECT_EQ(state.mode, c.mode);
-        EXPECT_EQ(state.tool, c.tool);
-        EXPECT_EQ(state.subTool, c.subTool);
-    }
-    Lumi3DPanelUIState gear;
-    gear.tool = 17;
-    gear.subTool = 63;
-    const std::string text = linesOf(gear);
-    EXPECT_NE(text.find("SubTool \"GearShape\"\n"), std::string::npos) << text;
-    Lumi3DPanelUIState back;
-    ASSERT_EQ(readInto(back, text), 0);
-    EXPECT_EQ(back.tool, 17);
-    EXPECT_EQ(back.subTool, 63);
-}
-
-TEST_F(Lumi3DPanelUIStateTest, ReadValuesAreBroughtIntoRange) {
+TEST_F(Lumi3DPanelUIStateTest, TheLayoutIsBroughtIntoRange) {
     struct Case {
         const char* line;
         int viewsActive;
-        int mode;
     };
     const Case cases[] = {
-        {"ViewsActive 0\n", 1, 0},
-        {"ViewsActive -3\n", 1, 0},
-        {"ViewsActive 3\n", 3, 0},
-        {"ViewsActive 5\n", 4, 0},
-        {"ViewsActive 9\n", 4, 0},
-        {"Mode \"Light\"\n", 4, 3},
-        // An unknown word keeps the field as it was.
-        {"Mode \"Sideways\"\n", 4, 2},
-        {"Mode \"Tumble\"\n", 4, 4},
+        {"ViewsActive 0\n", 1}, {"ViewsActive -3\n", 1}, {"ViewsActive 3\n", 3},
+        {"ViewsActive 5\n", 4}, {"ViewsActive 9\n", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         Lumi3DPanelUIState state;
-        state.mode = 2;
         EXPECT_EQ(readInto(state, c.line), 0);
         EXPECT_EQ(state.viewsActive, c.viewsActive);
-        if (std::string(c.line).rfind("Mode", 0) == 0) {
-            EXPECT_EQ(state.mode, c.mode);
-        }
     }
 }
 
@@ -178,72 +112,6 @@ TEST_F(Lumi3DPanelUIStateTest, AnUnreadableValueKeepsTheFieldAndTheRestIsRead) {
     EXPECT_FLOAT_EQ(state.backgroundColor[0], 0.9f);
     EXPECT_EQ(state.viewsActive, 4);
     EXPECT_EQ(state.oneCamera, "|CamLeft");
-}
-
-TEST_F(Lumi3DPanelUIStateTest, EndOfAnotherClassFails) {
-    Lumi3DPanelUIState state;
-    EXPECT_NE(readInto(state, "ViewQuality 1\n", "Lumi3DPanelUIStateX"), 0);
-}
-
-// Reads the lines as the record's block from a memory stream, which carries raw bytes.
-int readBlock(Lumi3DPanelUIState& state, const std::string& lines) {
-    const std::string text = lines + "end Lumi3DPanelUIState\n";
-    plat::MemoryBlock block;
-    if (!block.allocate(text.size())) return -1;
-    std::memcpy(block.lock(), text.data(), text.size());
-    block.unlock();
-    MemCmdIO io(&state);
-    io.attachRead(&block, 0);
-    return io.loadObject(&state);
-}
-
-// A JPEG of the given size as the hexadecimal thumbnail lines, announced as another size.
-std::string thumbnailLines(int announcedW, int announcedH, int w, int h) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3, 0);
-    for (size_t i = 0; i < rgb.size(); i += 3)
-        rgb[i] = 200;
-    std::vector<uint8_t> jpeg;
-    EXPECT_EQ(JpegCodec::compress(rgb.data(), w, h, 3, w * 3, 90, jpeg), 0);
-    text_command_stream::TextIO io;
-    jpeg_thumbnail::write(&io, announcedW, announcedH, jpeg, false);
-    return io.text;
-}
-
-TEST_F(Lumi3DPanelUIStateTest, TheThumbnailTakesTheSizeOfItsOwnData) {
-    struct Case {
-        const char* name;
-        int announcedW, announcedH;
-    };
-    const Case cases[] = {
-        {"as announced", 16, 8}, {"announced larger", 4000, 3000}, {"announced smaller", 2, 2}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Lumi3DPanelUIState state;
-        ASSERT_EQ(readBlock(state, thumbnailLines(c.announcedW, c.announcedH, 16, 8)), 0);
-        ASSERT_NE(state.thumbnail, nullptr);
-        EXPECT_EQ(state.thumbnail->width(), 16);
-        EXPECT_EQ(state.thumbnail->height(), 8);
-        EXPECT_GT(state.thumbnail->getPixel(3, 3).r, 0.6f);
-    }
-}
-
-TEST_F(Lumi3DPanelUIStateTest, AnImpossibleThumbnailSizeMakesNoPicture) {
-    for (const char* size : {"0 5", "-4 4", "70000 2", "60000 60000", "wide 4"}) {
-        SCOPED_TRACE(size);
-        Lumi3DPanelUIState state;
-        state.thumbnail = std::make_unique<vlPicture>(2, 2);
-        EXPECT_EQ(readBlock(state, std::string("ThumbnailSize ") + size + "\nViewQuality 1\n"), 0);
-        EXPECT_EQ(state.thumbnail, nullptr);
-        EXPECT_EQ(state.viewQuality, 1);
-    }
-}
-
-TEST_F(Lumi3DPanelUIStateTest, ThumbnailDataWithoutASizeAreSkippedAsTokens) {
-    Lumi3DPanelUIState state;
-    const std::string lines = thumbnailLines(16, 8, 16, 8);
-    const std::string data = lines.substr(lines.find("JPEGThumbnail"));
-    readBlock(state, data + "ViewQuality 0\n");
-    EXPECT_EQ(state.thumbnail, nullptr);
 }
 
 // The thumbnail a project keeps is a JPEG that an outside checker accepts.

@@ -422,6 +422,25 @@ TEST_F(ManipulatorTest, CameraTumbleAndRollTurnByTheViewSpans) {
     EXPECT_NEAR(camera->target().length(), 100.0 * 0.5 * 35.0 / 50.0, 1e-9);
 }
 
+// The roll tool is the tumble tool's mirror: it rolls, Control turns it into tumble, and an
+// orthographic view tracks.
+TEST_F(ManipulatorTest, CameraRollToolRollsAndControlTumbles) {
+    camera->setProjection(CameraProjection::perspective);
+    auto held = make(ViewManipulator::kTargetCamera, ViewManipulator::kRoll, false);
+    ViewManipulator& vm = *held;
+    gesture(vm, 0.0, 100.0, 50.0, 100.0);
+    EXPECT_NEAR(camera->roll(), 50.0, 1e-9);
+    EXPECT_NEAR(camera->tumbleLeftRight(), 0.0, 1e-9);
+    gesture(vm, 0.0, 100.0, 100.0, 50.0, false, true);
+    EXPECT_NEAR(camera->tumbleLeftRight(), -100.0, 1e-9);
+    EXPECT_NEAR(camera->tumbleUpDown(), 50.0, 1e-9);
+    EXPECT_NEAR(camera->roll(), 50.0, 1e-9);
+    vm.setOrthographic(true);
+    gesture(vm, 0.0, 100.0, 100.0, 100.0);
+    EXPECT_NEAR(camera->roll(), 50.0, 1e-9);
+    EXPECT_NEAR(camera->target().length(), 100.0 * 0.5 * 35.0 / 50.0, 1e-9);
+}
+
 // A zoom click scales the orthographic width by 0.6 (out: 1 / 0.6) and keeps the clicked point
 // under the pointer.
 TEST_F(ManipulatorTest, OrthographicZoomClickKeepsThePointUnderThePointer) {

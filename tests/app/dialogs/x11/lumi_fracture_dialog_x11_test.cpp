@@ -13,6 +13,7 @@
 #include "materials/images/image_map.h"
 #include "platform/window/native_window.h"
 #include "tests/support/background_input.h"
+#include "tests/support/shown_window.h"
 #include "tests/support/started_program.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_menu.h"
@@ -41,25 +42,15 @@ TEST(FractureDialogX11, TypedDirectionShowsItsNameApplyRebuildsAndCancelRestores
     bool ran = false;
     setDialogHook([&](vlWindow& shown) {
         ran = true;
-        ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(shown.handle()); }));
-        pumpFor(300);
-        shown.redrawTree(true);
-        pumpFor(100);
-        int x = 0;
-        int y = 0;
-        int width = 0;
-        int height = 0;
-        plat::screenPosition(shown.handle(), &x, &y);
-        plat::windowBounds(shown.handle(), nullptr, nullptr, &width, &height);
-        EXPECT_EQ(width, 720);
-        EXPECT_EQ(height, 451);
-        plat::Surface shot(1, 1);
-        ASSERT_TRUE(plat::captureScreen(x, y, width, height, &shot));
-        shot.writePng(::testing::TempDir() + "ff_fracture_dialog.png");
+        shown_window::Shot shot;
+        ASSERT_NO_FATAL_FAILURE(shown_window::capture(shown, "ff_fracture_dialog.png", &shot, 300,
+                                                      shown_window::Repaint::all));
+        EXPECT_EQ(shot.width, 720);
+        EXPECT_EQ(shot.height, 451);
         // The dividers between the columns are 102 grey; beside them the dialog's face.
         for (int divider : {232, 472}) {
-            EXPECT_EQ(shot.pixel(divider, 200).r, 102) << divider;
-            EXPECT_NE(shot.pixel(divider + 5, 200).r, 102) << divider;
+            EXPECT_EQ(shot.picture.pixel(divider, 200).r, 102) << divider;
+            EXPECT_NE(shot.picture.pixel(divider + 5, 200).r, 102) << divider;
         }
         // Column 1's Z field, 90 and Return; Apply; Cancel. Escape after 20 s ends a window that
         // missed a click, and the time taken fails the test.
@@ -96,22 +87,13 @@ TEST(MovieOptionsX11, TypedFramesAndALoopClickAreStoredByReturn) {
     bool ran = false;
     setDialogHook([&](vlWindow& shown) {
         ran = true;
-        ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(shown.handle()); }));
-        pumpFor(300);
-        int x = 0;
-        int y = 0;
-        int width = 0;
-        int height = 0;
-        plat::screenPosition(shown.handle(), &x, &y);
-        plat::windowBounds(shown.handle(), nullptr, nullptr, &width, &height);
-        EXPECT_EQ(width, 180);
-        EXPECT_EQ(height, 150);
-        plat::Surface shot(1, 1);
-        ASSERT_TRUE(plat::captureScreen(x, y, width, height, &shot));
-        shot.writePng(::testing::TempDir() + "ff_movie_options.png");
+        shown_window::Shot shot;
+        ASSERT_NO_FATAL_FAILURE(shown_window::capture(shown, "ff_movie_options.png", &shot));
+        EXPECT_EQ(shot.width, 180);
+        EXPECT_EQ(shot.height, 150);
         // The start field's white face right of its selected text; the dialog's face above it.
-        EXPECT_EQ(shot.pixel(135, 19).r, 255);
-        EXPECT_NE(shot.pixel(100, 5).r, 255);
+        EXPECT_EQ(shot.picture.pixel(135, 19).r, 255);
+        EXPECT_NE(shot.picture.pixel(100, 5).r, 255);
         // 90 frames typed into the focused field, a click on "Loop", Return for OK.
         const std::string id = xid(shown);
         background_input::start("sleep 0.5; xdotool key --window " + id +

@@ -10,6 +10,7 @@
 #include "app/dialogs/lumi_gradient_editor.h"
 #include "platform/window/native_window.h"
 #include "tests/support/background_input.h"
+#include "tests/support/shown_window.h"
 #include "tests/support/started_program.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 
@@ -41,27 +42,23 @@ TEST(GradientEditorX11, StopsAreAddedDraggedOffDeletedAndRestoredWithTheMouse) {
     setDialogHook([&](vlWindow& shown) {
         auto& editor = static_cast<LumiGradientEditor&>(shown);
         opened = true;
-        ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(shown.handle()); }));
-        pumpFor(300);
-        int x = 0, y = 0, width = 0, height = 0;
-        plat::screenPosition(shown.handle(), &x, &y);
-        plat::windowBounds(shown.handle(), nullptr, nullptr, &width, &height);
-        EXPECT_EQ(width, 544);
-        EXPECT_EQ(height, 687);
-        EXPECT_EQ(x, 300);
-        EXPECT_EQ(y, 100);
-        plat::Surface shot(1, 1);
-        ASSERT_TRUE(plat::captureScreen(x, y, width, height, &shot));
-        shot.writePng(::testing::TempDir() + "ff_gradient_editor.png");
+        shown_window::Shot shot;
+        ASSERT_NO_FATAL_FAILURE(shown_window::capture(shown, "ff_gradient_editor.png", &shot));
+        EXPECT_EQ(shot.width, 544);
+        EXPECT_EQ(shot.height, 687);
+        EXPECT_EQ(shot.x, 300);
+        EXPECT_EQ(shot.y, 100);
         // The bar of the stop control (at 3, 194) runs from black at x 15 to white at x 519,
         // and the markers of the two stops stand above its ends: the black stop's swatch, the
         // white stop's outline.
-        EXPECT_EQ(shot.pixel(3 + 12, 194 + 40), (plat::Rgb{0, 0, 0}));
-        EXPECT_EQ(shot.pixel(3 + 516, 194 + 40), (plat::Rgb{255, 255, 255}));
-        EXPECT_EQ(shot.pixel(3 + 12, 194 + 18), (plat::Rgb{0, 0, 0})) << "first swatch";
-        EXPECT_EQ(shot.pixel(3 + 516, 194 + 18), (plat::Rgb{255, 255, 255})) << "last swatch";
-        EXPECT_EQ(shot.pixel(3 + 516 - 5, 194 + 20), (plat::Rgb{0, 0, 0})) << "last outline";
-        EXPECT_EQ(shot.pixel(3 + 516 + 10, 194 + 20).r, 0x8C) << "beside the marker";
+        EXPECT_EQ(shot.picture.pixel(3 + 12, 194 + 40), (plat::Rgb{0, 0, 0}));
+        EXPECT_EQ(shot.picture.pixel(3 + 516, 194 + 40), (plat::Rgb{255, 255, 255}));
+        EXPECT_EQ(shot.picture.pixel(3 + 12, 194 + 18), (plat::Rgb{0, 0, 0})) << "first swatch";
+        EXPECT_EQ(shot.picture.pixel(3 + 516, 194 + 18), (plat::Rgb{255, 255, 255}))
+            << "last swatch";
+        EXPECT_EQ(shot.picture.pixel(3 + 516 - 5, 194 + 20), (plat::Rgb{0, 0, 0}))
+            << "last outline";
+        EXPECT_EQ(shot.picture.pixel(3 + 516 + 10, 194 + 20).r, 0x8C) << "beside the marker";
 
         // Each step waits for the one before; a window still open after 20 s is cancelled, so
         // that the test fails rather than waits.

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -25,7 +24,9 @@
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
 #include "tests/support/background_input.h"
+#include "tests/support/shown_window.h"
 #include "tests/support/started_program.h"
+#include "tests/support/vector_views_scene.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_edit_field.h"
@@ -35,28 +36,6 @@ namespace transform_dialog_x11_test {
 using namespace tool_numbers;
 
 XvfbEnvironment* gServer = xvfbEnvironment();
-
-class Shelf : public VectorToolShelf {
-  public:
-    int tool() const override { return tool_; }
-    int subTool() const override { return sub_; }
-    bool selectTool(int tool, int subTool, bool) override {
-        if (subTool < 0) {
-            const auto known = subs_.find(tool);
-            subTool = known != subs_.end() ? known->second : (tool == kPen ? 45 : -1);
-        }
-        tool_ = tool;
-        sub_ = subTool;
-        subs_[tool] = subTool;
-        return true;
-    }
-    void setCursor(int, int) override {}
-
-  private:
-    int tool_ = kArrow;
-    int sub_ = 44;
-    std::map<int, int> subs_{{kArrow, 44}};
-};
 
 std::string xid(const vlWindow& w) {
     return std::to_string(plat::nativeWindowId(w.handle()));
@@ -117,7 +96,7 @@ TEST(TransformDialogX11, DoubleClickOnTheFrameOpensItAndTypedValuesMoveTheOutlin
     setSceneManager(&manager);
     SceneX* scene = manager.scene();
     drawingCamera(scene);
-    Shelf shelf;
+    vector_views_scene::RememberingShelf shelf;
     resetTransformDialogPosition();
     {
         VectorViewsHost host(vlRect(0, 0, 400, 400), &shelf);
@@ -203,23 +182,14 @@ TEST(StatsWindowX11, ShowsTheWideLayoutAndOkEndsIt) {
         bool ran = false;
         setDialogHook([&](vlWindow& shown) {
             ran = true;
-            ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(shown.handle()); }));
-            pumpFor(300);
-            int x = 0;
-            int y = 0;
-            int width = 0;
-            int height = 0;
-            plat::screenPosition(shown.handle(), &x, &y);
-            plat::windowBounds(shown.handle(), nullptr, nullptr, &width, &height);
-            EXPECT_EQ(width, 356);
-            EXPECT_EQ(height, 217);
-            plat::Surface shot(1, 1);
-            ASSERT_TRUE(plat::captureScreen(x, y, width, height, &shot));
-            shot.writePng(::testing::TempDir() + "ff_stats_window.png");
+            shown_window::Shot shot;
+            ASSERT_NO_FATAL_FAILURE(shown_window::capture(shown, "ff_stats_window.png", &shot));
+            EXPECT_EQ(shot.width, 356);
+            EXPECT_EQ(shot.height, 217);
             // White field faces in the position and the final columns; the face between them.
-            EXPECT_EQ(shot.pixel(40, 62).r, 255);
-            EXPECT_EQ(shot.pixel(320, 110).r, 255);
-            EXPECT_NE(shot.pixel(40, 48).r, 255);
+            EXPECT_EQ(shot.picture.pixel(40, 62).r, 255);
+            EXPECT_EQ(shot.picture.pixel(320, 110).r, 255);
+            EXPECT_NE(shot.picture.pixel(40, 48).r, 255);
             // A click on OK while the window's own run reads it; Return (OK as well) after 20 s
             // ends a window that missed the click, and the time taken fails the test.
             background_input::start(

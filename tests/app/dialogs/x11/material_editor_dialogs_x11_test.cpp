@@ -24,6 +24,7 @@
 #include "scene/undo_checkpoints.h"
 #include "tests/project/libraries/swatch_fixture.h"
 #include "tests/support/background_input.h"
+#include "tests/support/shown_window.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_picture_button.h"
 
@@ -37,16 +38,8 @@ std::string xid(const vlWindow& w) {
 
 // Waits until the dialog shows, repaints it as its loop's idle pass would, saves its picture.
 void shoot(vlWindow& shown, const std::string& name) {
-    ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(shown.handle()); }));
-    pumpFor(200);
-    shown.redrawTree(false);
-    pumpFor(100);
-    int x = 0, y = 0, width = 0, height = 0;
-    plat::screenPosition(shown.handle(), &x, &y);
-    plat::windowBounds(shown.handle(), nullptr, nullptr, &width, &height);
-    plat::Surface shot(1, 1);
-    ASSERT_TRUE(plat::captureScreen(x, y, width, height, &shot));
-    shot.writePng(::testing::TempDir() + name);
+    shown_window::Shot shot;
+    shown_window::capture(shown, name, &shot, 200, shown_window::Repaint::marked);
 }
 
 // In the background, after the dialog's loop has started: a click at a client point of the

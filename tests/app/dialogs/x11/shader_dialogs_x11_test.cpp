@@ -17,6 +17,7 @@
 #include "materials/shaders/shader_grid.h"
 #include "platform/window/native_window.h"
 #include "tests/support/background_input.h"
+#include "tests/support/shown_window.h"
 #include "tests/support/started_program.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_checkbox.h"
@@ -33,17 +34,10 @@ std::string xid(const vlWindow& w) {
 // Waits until the window shows, saves its picture and gives its size. The hook runs before the
 // dialog's loop, whose idle pass repaints the controls marked for it: that pass is made here.
 void shoot(vlWindow& shown, const std::string& name, int* width, int* height) {
-    ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(shown.handle()); }));
-    pumpFor(200);
-    shown.redrawTree(false);
-    pumpFor(100);
-    int x = 0;
-    int y = 0;
-    plat::screenPosition(shown.handle(), &x, &y);
-    plat::windowBounds(shown.handle(), nullptr, nullptr, width, height);
-    plat::Surface shot(1, 1);
-    ASSERT_TRUE(plat::captureScreen(x, y, *width, *height, &shot));
-    shot.writePng(::testing::TempDir() + name);
+    shown_window::Shot shot;
+    shown_window::capture(shown, name, &shot, 200, shown_window::Repaint::marked);
+    *width = shot.width;
+    *height = shot.height;
 }
 
 // Clicks at a client point of the window, selects the field's text there and types a value,

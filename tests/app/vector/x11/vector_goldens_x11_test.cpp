@@ -34,11 +34,13 @@
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/screen_golden.h"
 #include "tests/support/started_program.h"
+#include "tests/support/vector_views_scene.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 
 namespace vector_goldens_x11_test {
 
 using namespace tool_numbers;
+using namespace vector_views_scene;
 
 XvfbEnvironment* gServer = xvfbEnvironment();
 
@@ -64,39 +66,14 @@ class ArrowShelf : public VectorToolShelf {
     void setCursor(int, int) override {}
 };
 
-// Unlocked bevels only: nothing is asked.
-class QuietHost : public BevelEditorHost {
-  public:
-    bool askCopyLockedBevel(const char*) override { return false; }
-    bool askBevelName(std::string&) override { return false; }
-    void tellUser(const char*) override {}
-};
-
-void orthoCamera(SceneX* scene, const char* name, double width, double cx, double cy) {
-    auto* camera = new CameraX(scene, name);
-    camera->setProjection(CameraProjection::orthographic);
-    camera->setOrthoWidth(width);
-    camera->setAspect(1.0);
-    camera->setMode(CameraMode::lookAt);
-    camera->setEye(Vector3{cx, cy, 1000.0});
-    camera->setTarget(Vector3{cx, cy, 0.0});
-    camera->setClip(1.0, 5000.0);
-}
-
 // The views' host of 400 x 400 (world (x, y) at pixel (200 + x, 200 - y)): a selected star outline
 // with its frame and parameter handles in the drawing view, a square with a square hole beside
 // it, and the star's bevel (out to 10 at mid height) in the bevel view at the bottom right, its
 // perimeter and hole copies both drawn.
 TEST(VectorGoldens, DrawingAndBevelViewsLookAsTheirGoldenPictures) {
-    started_program::start();
-    std::string why;
-    ASSERT_TRUE(loadGLExtensions(&why)) << why;
-    ff_test::alerts().clear();
-    setAlertMessageHandler(ff_test::recordAlert);
+    ASSERT_NO_FATAL_FAILURE(startRecordingAlerts());
     LumiSceneManager manager;
-    manager.setScene(buildDefaultScene("Untitled", true));
-    manager.fixUpProjectScene();
-    setSceneManager(&manager);
+    openDefaultProject(manager);
     SceneX* scene = manager.scene();
     orthoCamera(scene, VectorViewsHost::kDrawingCamera, 400.0, 0.0, 0.0);
     orthoCamera(scene, LumiSceneViewProfile::kCameraName, 200.0, 0.0, 50.0);

@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -32,60 +31,19 @@
 #include "tests/geometry/curve_builders.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
+#include "tests/support/vector_views_scene.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/vl_event.h"
 
 namespace vector_views_host_x11_test {
 
 using namespace tool_numbers;
+using namespace vector_views_scene;
 
 XvfbEnvironment* gServer = xvfbEnvironment();
 
-// The tool shelf as the views see it: the tool chosen last and each tool's last sub-tool.
-class TestShelf : public VectorToolShelf {
-  public:
-    int tool() const override { return tool_; }
-    int subTool() const override { return sub_; }
-    bool selectTool(int tool, int subTool, bool) override {
-        if (subTool < 0) {
-            const auto known = subs_.find(tool);
-            subTool = known != subs_.end() ? known->second : (tool == kPen ? 45 : -1);
-        }
-        tool_ = tool;
-        sub_ = subTool;
-        subs_[tool] = subTool;
-        return true;
-    }
-    void setCursor(int, int) override {}
-
-  private:
-    int tool_ = kArrow;
-    int sub_ = 44;
-    std::map<int, int> subs_{{kArrow, 44}};
-};
-
-// Unlocked bevels only: nothing is asked.
-class QuietHost : public BevelEditorHost {
-  public:
-    bool askCopyLockedBevel(const char*) override { return false; }
-    bool askBevelName(std::string&) override { return false; }
-    void tellUser(const char*) override {}
-};
-
 std::string xid(const vlWindow& w) {
     return std::to_string(plat::nativeWindowId(w.handle()));
-}
-
-CameraX* orthoCamera(SceneX* scene, const char* name, double width, double cx, double cy) {
-    auto* camera = new CameraX(scene, name);
-    camera->setProjection(CameraProjection::orthographic);
-    camera->setOrthoWidth(width);
-    camera->setAspect(1.0);
-    camera->setMode(CameraMode::lookAt);
-    camera->setEye(Vector3{cx, cy, 1000.0});
-    camera->setTarget(Vector3{cx, cy, 0.0});
-    camera->setClip(1.0, 5000.0);
-    return camera;
 }
 
 // The window's pixels as a PNG to look at.
@@ -130,15 +88,9 @@ int anchorCount(const CompositeCurve2& shape) {
 // The host is 400 x 400; the drawing camera shows 400 units across, so world (x, y) is pixel
 // (200 + x, 200 - y). The bevel view is the inset at the bottom right.
 TEST(VectorViewsHostWindow, PenNudgeAndBevelDrag) {
-    started_program::start();
-    std::string why;
-    ASSERT_TRUE(loadGLExtensions(&why)) << why;
-    ff_test::alerts().clear();
-    setAlertMessageHandler(ff_test::recordAlert);
+    ASSERT_NO_FATAL_FAILURE(startRecordingAlerts());
     LumiSceneManager manager;
-    manager.setScene(buildDefaultScene("Untitled", true));
-    manager.fixUpProjectScene();
-    setSceneManager(&manager);
+    openDefaultProject(manager);
     // A failed check ends the test early: the program's slots must not keep the test's objects.
     struct Released {
         ~Released() {
@@ -152,7 +104,7 @@ TEST(VectorViewsHostWindow, PenNudgeAndBevelDrag) {
     auto* bevel = new ProfileI(scene, "test bevel");
     bevel->profilePort()->setOutline(curve_builders::outlineOf(
         {curve_builders::shapeOf({curve_builders::linear({{0, 0}, {10, 50}, {0, 100}})})}));
-    TestShelf shelf;
+    RememberingShelf shelf;
     QuietHost quiet;
     {
         VectorViewsHost host(vlRect(0, 0, 400, 400), &shelf);
@@ -285,19 +237,13 @@ TEST(VectorViewsHostWindow, PenNudgeAndBevelDrag) {
 // choosing whole curves moves it by a drag inside its frame; each gesture is one undo level. With
 // the space bar held a drag moves the camera and leaves the outline alone.
 TEST(VectorViewsHostWindow, PencilStrokeThenArrowMove) {
-    started_program::start();
-    std::string why;
-    ASSERT_TRUE(loadGLExtensions(&why)) << why;
-    ff_test::alerts().clear();
-    setAlertMessageHandler(ff_test::recordAlert);
+    ASSERT_NO_FATAL_FAILURE(startRecordingAlerts());
     LumiSceneManager manager;
-    manager.setScene(buildDefaultScene("Untitled", true));
-    manager.fixUpProjectScene();
-    setSceneManager(&manager);
+    openDefaultProject(manager);
     SceneX* scene = manager.scene();
     orthoCamera(scene, VectorViewsHost::kDrawingCamera, 400.0, 0.0, 0.0);
     orthoCamera(scene, LumiSceneViewProfile::kCameraName, 200.0, 0.0, 50.0);
-    TestShelf shelf;
+    RememberingShelf shelf;
     QuietHost quiet;
     {
         VectorViewsHost host(vlRect(0, 0, 400, 400), &shelf);
