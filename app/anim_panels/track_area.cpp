@@ -20,13 +20,12 @@
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 #include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/controls/vl_scrollbar.h"
 #include "toolkit/controls/vl_timeline.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_event.h"
 #include "toolkit/vl_loop.h"
-#include "toolkit/vl_picture.h"
-#include "toolkit/vl_resource_bitmaps.h"
 
 namespace track_area {
 
@@ -38,12 +37,18 @@ constexpr plat::Rgb kDisabledHatch{255, 200, 200};
 constexpr const char* kDisabledText =
     "The camera track is disabled because the 'Use Comp Camera' feature is turned on.";
 
-// The icon columns' pictures over the layer column, where the layers' icons stand below them.
+// The column pictures over the layer column, naming the columns of the layers' icons below them:
+// visibility (an eye), solo (a sphere) and lock (a padlock), 20 x 20 at y 3.
 struct ColumnPicture {
     int x;
     int id;
 };
-constexpr ColumnPicture kColumnPictures[] = {{5, 1175}, {25, 1178}, {45, 1181}};
+constexpr ColumnPicture kColumnPictures[] = {{5, 1195}, {25, 1196}, {45, 1197}};
+constexpr int kColumnPictureTop = 3;
+constexpr int kColumnPictureSize = 20;
+// Picture buttons that send no command: no handler acts on it.
+constexpr int32_t kColumnPictureId = -1;
+constexpr int32_t kColumnPictureKind = 5;
 
 double warpTargetOf(const AnimTrack& track) {
     const WarpInstance* warp = track.warpInstance();
@@ -67,6 +72,16 @@ LumiTrackArea::LumiTrackArea(const vlRect& bounds, vlWindow* parent, LumiTrackMa
     frameField_ =
         std::make_unique<vlEditField>(vlRect(85, 2, 85 + 90, 2 + 22), this, kFrameFieldId, false,
                                       false, false, false, false, false, false, false, true);
+    for (size_t i = 0; i < columnIcons_.size(); ++i) {
+        const ColumnPicture& c = kColumnPictures[i];
+        auto icon = std::make_unique<vlPictureButton>(
+            vlRect(c.x, kColumnPictureTop, c.x + kColumnPictureSize,
+                   kColumnPictureTop + kColumnPictureSize),
+            this, kColumnPictureId, 0, 0, 0, 0, 0);
+        icon->setPicture1(c.id);
+        icon->setKind(kColumnPictureKind);
+        columnIcons_[i] = std::move(icon);
+    }
     layerList_ = std::make_unique<LumiLayerList>(vlRect(0, 0, 200, 100), this, kLayerListId,
                                                  LumiLayerList::TrackLayers, manager);
     // Zoom out, zoom in and zoom to fit, 25 x 16 each; layout places them along the bottom.
@@ -518,11 +533,6 @@ void LumiTrackArea::paint(plat::Canvas& canvas) {
     canvas.fillRect(0, 0, w, h, kBackground);
     canvas.fillRect(0, 0, w, kRowsTop, kBand);
     canvas.fillRect(76, kRowsTop - 1, w, kRowsTop, kLine);
-    // Over the layer column, the pictures of its icon columns: visibility, solo and lock.
-    vlDevice device(&canvas);
-    for (const ColumnPicture& c : kColumnPictures)
-        if (const vlPicture* picture = pictureForResource(c.id); picture->hasPixels())
-            device.drawPicture(*picture, c.x, 3);
     const int last = std::min(rows_.rowCount(), firstRow_ + visibleRowCount());
     for (int i = firstRow_; i < last; ++i)
         drawRow(canvas, i);
@@ -555,7 +565,11 @@ bool LumiTrackArea::onMouseDown(vlEvent& event) {
     int row = -1;
     int bar = -1;
     hitTest(event.point.x(), event.point.y(), &row, &bar);
-    if (row < 0) return true;
+    if (row < 0) {
+        // The area's own background, between and below the rows: the release deselects.
+        press_.background = true;
+        return true;
+    }
     if (!rowEditable(row)) {
         plat::ringBell();
         return true;
@@ -754,8 +768,28 @@ void LumiTrackArea::selectClickedBar() {
     manager_->selectSegment(b, !(b->isSelected() && press_.shift), press_.shift, true);
 }
 
+void LumiTrackArea::deselectEverything() {
+    commitRename();
+    if (LumiObjectManager* objects = objectManager()) {
+        objects->deselectAll();
+        objects->selectionChanged(false);
+    }
+    manager_->selectTrackRows(nullptr, 0, false, true);
+    timelineUserInterface().refreshPanel(TimelinePanel::timeline);
+    timelineUserInterface().refreshPanel(TimelinePanel::animationControls);
+    requestRedraw();
+}
+
 bool LumiTrackArea::onMouseUp(vlEvent& event) {
     releaseMouse();
+    if (press_.background && manager_ != nullptr) {
+        int row = -1;
+        int bar = -1;
+        hitTest(event.point.x(), event.point.y(), &row, &bar);
+        press_ = Press();
+        if (row < 0) deselectEverything();
+        return true;
+    }
     if (!press_.active || manager_ == nullptr) {
         press_ = Press();
         return true;

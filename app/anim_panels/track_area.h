@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -72,6 +73,10 @@ class LumiTrackArea : public vlWindow {
     vlScrollbar* timeScrollBar() const { return timeScroll_.get(); }
     vlScrollbar* rowScrollBar() const { return rowScroll_.get(); }
     vlPictureButton* zoomButton(int32_t id) const;
+    // The column pictures over the layer column: visibility, solo and lock.
+    vlPictureButton* columnIcon(int i) const {
+        return i >= 0 && i < 3 ? columnIcons_[static_cast<size_t>(i)].get() : nullptr;
+    }
     // Top of row i in the area (rows above the first visible one lie above the band).
     int rowTop(int i) const;
     // The bar's rectangle in the area's coordinates.
@@ -134,6 +139,8 @@ class LumiTrackArea : public vlWindow {
         bool copy = false;
         bool moved = false;
         bool active = false;
+        // A press on the area's own background, off every row.
+        bool background = false;
     };
     const Press& press() const { return press_; }
     // Draws everything into a canvas of the area's size (the paint and tests).
@@ -156,6 +163,9 @@ class LumiTrackArea : public vlWindow {
     void takeDragUndoLevel();
     void finishCopies();
     void selectClickedBar();
+    // A click on the background: no object, row or bar stays selected; the timeline and the
+    // Animation Controls refresh.
+    void deselectEverything();
     void altClick(const Press& done, int x);
     void followDraggedBar(const LumiTrackSegmentControl& bar);
     void drawRow(plat::Canvas& canvas, int i);
@@ -168,6 +178,7 @@ class LumiTrackArea : public vlWindow {
     Press press_;
     std::unique_ptr<vlEditField> renameField_;
     std::unique_ptr<vlEditField> frameField_;
+    std::array<std::unique_ptr<vlPictureButton>, 3> columnIcons_;
     std::unique_ptr<vlPictureButton> zoomOut_;
     std::unique_ptr<vlPictureButton> zoomIn_;
     std::unique_ptr<vlPictureButton> zoomToFit_;

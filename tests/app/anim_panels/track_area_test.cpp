@@ -9,6 +9,8 @@
 #include "platform/draw/canvas.h"
 #include "tests/app/anim_panels/timeline_fixture.h"
 #include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_picture_button.h"
+#include "toolkit/vl_picture.h"
 
 namespace track_area_test {
 
@@ -74,6 +76,32 @@ TEST_F(TrackArea, RowsAreAThousandPixelsAndBarsTakeTheirKindsColours) {
         // The row shows its grey interior after the bar.
         EXPECT_EQ(s.pixel(r.right() + 20, r.top() + 8), (plat::Rgb{0xCC, 0xCC, 0xCC}));
     }
+}
+
+// Over the layer column stand three picture buttons naming its icon columns: visibility, solo
+// and lock, 20 x 20 on the band's grey; they send no command.
+TEST_F(TrackArea, TheColumnPicturesArePictureButtonsOverTheLayerColumn) {
+    open();
+    const int pictures[] = {1195, 1196, 1197};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const vlPictureButton* icon = area().columnIcon(i);
+        ASSERT_NE(icon, nullptr);
+        vlRect at;
+        icon->bounds(&at);
+        EXPECT_EQ(at.left(), 5 + 20 * i);
+        EXPECT_EQ(at.top(), 3);
+        EXPECT_EQ(at.width(), 20);
+        EXPECT_EQ(at.height(), 20);
+        EXPECT_EQ(icon->commandId(), -1);
+        EXPECT_EQ(icon->kind(), 5);
+        EXPECT_EQ(icon->pictureIdAt(vlPictureButton::kNormal), pictures[i]);
+        const vlPicture* picture = icon->chosenPicture();
+        ASSERT_NE(picture, nullptr) << "no picture " << pictures[i];
+        EXPECT_EQ(picture->width(), 20);
+        EXPECT_EQ(picture->height(), 20);
+    }
+    EXPECT_EQ(area().columnIcon(3), nullptr);
 }
 
 TEST_F(TrackArea, AClickSelectsWithARedFrameAndShiftClickAddsAGreenOne) {
