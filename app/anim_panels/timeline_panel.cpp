@@ -92,9 +92,10 @@ class LumiAnimTimelinePanel::PanelHook : public ProjectPanel {
                 panel_.setCurrentFrame(-1, argument != 0);
                 break;
             case PanelStep::reset:
-                // A project closes: playback stops and the layer column lets go of the scene.
+                // A project closes: playback stops, the rows and the layer column let go of the
+                // scene.
                 panel_.resetPlaybackState();
-                if (panel_.trackArea() != nullptr) panel_.trackArea()->clearLayers();
+                if (panel_.trackArea() != nullptr) panel_.trackArea()->forgetScene();
                 break;
             default:
                 break;
@@ -541,6 +542,7 @@ void LumiAnimTimelinePanel::tickUnlessSuspended() {
 bool LumiAnimTimelinePanel::playbackTick() {
     if (!timerRunning_ || tracks_ == nullptr || manager_ == nullptr || !timelinePlaying())
         return false;
+    tracks_->dropDanglingRows();
     const int64_t now = plat::monotonicMillis();
     const int shown = tracks_->ruler()->currentFrame();
     if (!loopPausing_ && shown != lastShownFrame_) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "anim/anim_track.h"
@@ -278,6 +279,7 @@ void LumiTrackArea::rebuild() {
 
 void LumiTrackArea::rebuildLayers() {
     if (layerList_ == nullptr) return;
+    dropDanglingRows();
     layerList_->deleteRows();
     // Noted whatever is built, so that rows without a scene are not rebuilt at every look.
     layerTracks_.clear();
@@ -327,21 +329,57 @@ void LumiTrackArea::rebuildLayers() {
     layerList_->markForRedraw();
 }
 
-void LumiTrackArea::clearLayers() {
-    if (layerList_ == nullptr) return;
-    // The scene is about to go: a rename still open is dropped, not written into it, and the
-    // layers let go of its members while they are there.
-    std::vector<LumiLayer*> all;
-    layerList_->forEachRow(all);
-    for (LumiLayer* row : all)
-        row->cancelNameEdit();
-    layerList_->deleteRows();
-    // The rows go with the next rebuild; until then the column is not built from them again.
+void LumiTrackArea::forgetScene() {
+    // The scene is about to go: renames still open are dropped, not written into it, and the
+    // rows and the layers let go of its tracks and members while they are there.
+    renaming_ = nullptr;
+    if (renameField_ != nullptr) renameField_->hide();
+    press_ = Press();
+    rows_.clearRows();
     layerTracks_.clear();
-    for (int i = 0; i < rows_.rowCount(); ++i)
-        layerTracks_.push_back(rows_.row(i)->track());
     layersPending_ = false;
-    layerList_->markForRedraw();
+    if (layerList_ != nullptr) {
+        std::vector<LumiLayer*> all;
+        layerList_->forEachRow(all);
+        for (LumiLayer* row : all)
+            row->cancelNameEdit();
+        layerList_->deleteRows();
+        layerList_->markForRedraw();
+    }
+    scrollToRow(0);
+}
+
+bool LumiTrackArea::rowsDangle() const {
+    // Only pointers are compared until a track is known to live: a row's track may be gone.
+    std::vector<AnimTrack*> live;
+    if (manager_ != nullptr && manager_->mainScene() != nullptr) live = manager_->sceneTracks();
+    const std::unordered_set<const AnimTrack*> tracks(live.begin(), live.end());
+    for (int i = 0; i < rows_.rowCount(); ++i) {
+        const LumiTrackControl* row = rows_.row(i);
+        const AnimTrack* track = row->track();
+        if (track == nullptr) continue;
+        if (!tracks.contains(track)) return true;
+        const std::unordered_set<const AnimTrackSegment*> segments(track->segments().begin(),
+                                                                   track->segments().end());
+        for (int k = 0; k < row->barCount(); ++k) {
+            const AnimTrackSegment* s = row->segmentControl(k)->segment();
+            if (s != nullptr && !segments.contains(s)) return true;
+        }
+    }
+    return false;
+}
+
+void LumiTrackArea::dropDanglingRows() {
+    // A drag holds its rows and bars by index; nothing it calls deletes a track.
+    if (press_.active || !rowsDangle()) return;
+    // An open rename stays: it finds its segment among the new bars, or nothing, by address.
+    if (manager_ != nullptr && manager_->timelineControl() == &rows_)
+        manager_->refreshTimelineRows();
+    else
+        rows_.clearRows();
+    scrollToRow(firstRow_);
+    syncLayers();
+    requestRedraw();
 }
 
 void LumiTrackArea::syncLayers() {
@@ -526,6 +564,7 @@ void LumiTrackArea::drawDisabledRow(plat::Canvas& canvas, int top) {
 }
 
 void LumiTrackArea::paint(plat::Canvas& canvas) {
+    dropDanglingRows();
     vlRect client;
     clientRect(&client);
     const int w = client.width();
@@ -561,6 +600,7 @@ void LumiTrackArea::takeDragUndoLevel() {
 
 bool LumiTrackArea::onMouseDown(vlEvent& event) {
     press_ = Press();
+    dropDanglingRows();
     if (manager_ == nullptr) return true;
     int row = -1;
     int bar = -1;
@@ -830,6 +870,7 @@ bool LumiTrackArea::onMouseUp(vlEvent& event) {
 
 bool LumiTrackArea::onDoubleClick(vlEvent& event) {
     if (manager_ == nullptr) return true;
+    dropDanglingRows();
     int row = -1;
     int bar = -1;
     hitTest(event.point.x(), event.point.y(), &row, &bar);
@@ -874,6 +915,7 @@ bool LumiTrackArea::onMouseWheel(double dx, float dy) {
 
 bool LumiTrackArea::onKeyDown(vlEvent& event) {
     if (manager_ == nullptr) return false;
+    dropDanglingRows();
     if (event.key == kKeyLeft || event.key == kKeyRight) {
         // The selection steps to the neighbouring segment of its row (Shift extends it).
         LumiTrackControl* row = manager_->firstRowWithSelectedSegment(nullptr);
@@ -952,6 +994,7 @@ bool LumiTrackArea::onSize(vlEvent&) {
 }
 
 void LumiTrackArea::onIdle() {
+    dropDanglingRows();
     // Tracks made or deleted since the last rebuild show in the column at the latest now.
     if (layersPending_ || !layersMatchRows()) syncLayers();
     if (manager_ == nullptr || manager_->selectedSegmentBar(nullptr, nullptr) == nullptr) return;
@@ -959,10 +1002,12 @@ void LumiTrackArea::onIdle() {
 }
 
 bool LumiTrackArea::copy() {
+    dropDanglingRows();
     return manager_ != nullptr && segmentScrap_.copySelected(*manager_);
 }
 
 bool LumiTrackArea::paste(int32_t, int32_t) {
+    dropDanglingRows();
     if (manager_ == nullptr || !segmentScrap_.pasteOntoSelected(*manager_)) return false;
     requestRedraw();
     return true;

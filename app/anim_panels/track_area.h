@@ -97,8 +97,14 @@ class LumiTrackArea : public vlWindow {
     // The layer column rebuilt when the rows' tracks are no longer those it shows, else its rows
     // re-read from their members.
     void syncLayers();
-    // Empties the layer column before the scene it shows is deleted (a project closes).
-    void clearLayers();
+    // Empties the rows and the layer column before the scene they show is deleted (a project
+    // closes).
+    void forgetScene();
+    // Whether some row or bar names a track or segment the scene no longer holds (deleted by a
+    // road that did not tell the rows); nothing of them is read until then.
+    bool rowsDangle() const;
+    // Dangling rows made afresh for the tracks as they stand, before anything reads them.
+    void dropDanglingRows();
     // The objects the layer column shows lead the scene's object list, in the column's order.
     void orderObjectsByRows();
     // The current-time field shows the frame: its number, or its time code unless the scene
