@@ -350,6 +350,9 @@ void LumiTrackArea::forgetScene() {
 }
 
 bool LumiTrackArea::rowsDangle() const {
+    // The usual case first: row i shows track i and bar k its segment k (read from the tracks).
+    if (manager_ != nullptr && manager_->timelineControl() == &rows_ && manager_->rowsMatchTracks())
+        return false;
     // Only pointers are compared until a track is known to live: a row's track may be gone.
     std::vector<AnimTrack*> live;
     if (manager_ != nullptr && manager_->mainScene() != nullptr) live = manager_->sceneTracks();
