@@ -1140,8 +1140,7 @@ bool LumiSceneView::onKeyUp(vlEvent& event) {
     if (isMouseButtonDown() || spaceUp) {
         if (SpaceBarHold* hold = spaceBarHold()) hold->setSpaceHeld(0);
     }
-    syncToolMode();
-    return parent() != nullptr && parent()->onKeyUp(event);
+    return vlGLWindow::onKeyUp(event);
 }
 
 void LumiSceneView::nudge(int direction, bool shift) {
@@ -1155,7 +1154,6 @@ bool LumiSceneView::onKeyDown(vlEvent& event) {
         SpaceBarHold* hold = spaceBarHold();
         if (hold != nullptr && hold->spaceHeldSince() == 0) {
             hold->setSpaceHeld(spaceDownTick());
-            syncToolMode();
             return true;
         }
     }

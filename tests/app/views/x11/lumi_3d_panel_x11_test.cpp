@@ -1159,15 +1159,18 @@ TEST_F(SceneViewTest, SpaceNavigatesOnceItsPressIsRecordedWithTheTimeline) {
     EXPECT_TRUE(view->onKeyDown(space));
     ASSERT_EQ(hold.ticks.size(), 1u);
     EXPECT_NE(hold.ticks[0], 0u);
+    view->syncToolMode();
     EXPECT_TRUE(view->spaceNavigation());
     view->onKeyDown(space);
     view->onKeyUp(space);
     EXPECT_EQ(hold.ticks.size(), 1u) << "a repeated press or release was recorded";
+    view->syncToolMode();
     EXPECT_TRUE(view->spaceNavigation());
     ASSERT_EQ(runTool("xdotool keyup space"), 0);
     view->onKeyUp(space);
     ASSERT_EQ(hold.ticks.size(), 2u);
     EXPECT_EQ(hold.ticks[1], 0u);
+    view->syncToolMode();
     EXPECT_FALSE(view->spaceNavigation());
     setSpaceBarHold(nullptr);
 }
