@@ -11,6 +11,8 @@ shows by their ids:
   1177 - 1179     track solo: a pale ball, a shaded sphere (solo), a hatched sphere (ghost);
   1180, 1181      lock: a pale and a dark padlock;
   1201            an empty frame;
+  1195 - 1197     the timeline's column pictures over the layer column: an eye, a shaded sphere
+                  and a padlock in dark ink on the band's grey, unframed;
   20490, 20491    drawing-window visibility: the eyes with a pencil;
   20492 - 20494   2D editor solo: the balls with a pencil;
   20495, 20496    the open and closed twirl: a white triangle down and right on a grey strip;
@@ -242,6 +244,13 @@ def pictures():
         padlock(p, ink)
         out[number] = p
     out[1201] = layer_icon()
+    # The column pictures name the columns of the layer icons below them: the same symbols, on
+    # the timeline band's grey and without the icons' frame, so they read as headings.
+    for number, draw in ((1195, lambda p: eye(p, DARK)), (1196, lambda p: ball(p, "solo")),
+                         (1197, lambda p: padlock(p, DARK))):
+        p = Picture(20, 20, PANEL)
+        draw(p)
+        out[number] = p
     for number, ink in ((20490, PALE), (20491, DARK)):
         p = layer_icon()
         eye(p, ink, 8.0, 8.0, 0.85)

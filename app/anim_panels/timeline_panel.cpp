@@ -13,6 +13,7 @@
 #include "app/anim_panels/timeline_rate.h"
 #include "app/anim_panels/track_commands.h"
 #include "app/anim_panels/transport_button.h"
+#include "app/views/space_bar_hold.h"
 #include "core/alert_message.h"
 #include "core/dyn_array.h"
 #include "platform/clock.h"
@@ -92,9 +93,10 @@ class LumiAnimTimelinePanel::PanelHook : public ProjectPanel {
                 panel_.setCurrentFrame(-1, argument != 0);
                 break;
             case PanelStep::reset:
-                // A project closes: playback stops and the layer column lets go of the scene.
+                // A project closes: playback stops, the rows and the layer column let go of the
+                // scene.
                 panel_.resetPlaybackState();
-                if (panel_.trackArea() != nullptr) panel_.trackArea()->clearLayers();
+                if (panel_.trackArea() != nullptr) panel_.trackArea()->forgetScene();
                 break;
             default:
                 break;
@@ -152,6 +154,7 @@ LumiAnimTimelinePanel::LumiAnimTimelinePanel(const vlRect& bounds, vlWindow* par
     layoutControls();
     gPanel = this;
     gSuspended = false;
+    setSpaceBarHold(this);
     projectHook_ = std::make_unique<PanelHook>(*this);
     registerProjectPanel(kTimelinePanel, projectHook_.get());
     syncFromScene(true);
@@ -164,6 +167,14 @@ LumiAnimTimelinePanel::~LumiAnimTimelinePanel() {
     if (projectPanel(kTimelinePanel) == projectHook_.get())
         registerProjectPanel(kTimelinePanel, nullptr);
     if (gPanel == this) gPanel = nullptr;
+    if (spaceBarHold() == this) setSpaceBarHold(nullptr);
+}
+
+void LumiAnimTimelinePanel::setSpaceHeld(uint32_t tick) {
+    if ((tick != 0) == (spaceHeldSince_ != 0)) return;
+    spaceHeldSince_ = tick;
+    // The 3D Preview's light refresh: its views pick the held state up.
+    if (ProjectPanel* preview = projectPanel(kPreviewPanel)) preview->run(PanelStep::refresh, 0);
 }
 
 LumiTrackManager* LumiAnimTimelinePanel::trackManager() const {
@@ -518,6 +529,7 @@ void LumiAnimTimelinePanel::stopPlayback() {
 }
 
 void LumiAnimTimelinePanel::resetPlaybackState() {
+    spaceHeldSince_ = 0;
     setTimelinePlaying(false);
     gSuspended = false;
     if (timerRunning_) plat::killTimer(drawingHandle(), kPlaybackTimer);
@@ -541,6 +553,7 @@ void LumiAnimTimelinePanel::tickUnlessSuspended() {
 bool LumiAnimTimelinePanel::playbackTick() {
     if (!timerRunning_ || tracks_ == nullptr || manager_ == nullptr || !timelinePlaying())
         return false;
+    tracks_->dropDanglingRows();
     const int64_t now = plat::monotonicMillis();
     const int shown = tracks_->ruler()->currentFrame();
     if (!loopPausing_ && shown != lastShownFrame_) {

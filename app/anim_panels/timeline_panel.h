@@ -7,6 +7,7 @@
 
 #include "app/anim_panels/track_area.h"
 #include "app/controls/lumi_timeline_controls.h"
+#include "app/views/space_bar_hold.h"
 #include "project/panel_registry.h"
 #include "toolkit/vl_panel.h"
 
@@ -24,7 +25,9 @@ struct TimelinePresetState;
 // area, and the real-time playback. Playback runs on a timer of the panel's window: every tick
 // shows the frame that the time elapsed since the start asks for, so a slow scene skips frames
 // instead of slowing down.
-class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
+class LumiAnimTimelinePanel : public vlPanelChild,
+                              public TimelineControlEdits,
+                              public SpaceBarHold {
   public:
     // Command ids of the panel's controls.
     enum CommandId : int32_t {
@@ -107,7 +110,8 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
     void suspendPlayback();
     void resumePlayback();
     // Back to the state of a fresh panel, as a closing project leaves it: no playback (its timer
-    // gone, nothing suspended), no pending Play Work Area, no last applied preset of either kind.
+    // gone, nothing suspended), no pending Play Work Area, no last applied preset of either kind,
+    // no space bar held.
     void resetPlaybackState();
     bool timerRunning() const { return timerRunning_; }
     int timerInterval() const { return timerInterval_; }
@@ -179,6 +183,11 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
     // camera) and its folder; the segment chain is repaired and the timeline redrawn after it.
     virtual void handlePresetCommand(vlEvent& event, const char* folder, int kind);
     timeline_presets::TimelinePresetState& presetState() const { return *presets_; }
+
+    // SpaceBarHold: the tick at which the space bar went down (0: up). A change between held and
+    // not held is stored and gives the 3D Preview a light refresh; anything else does nothing.
+    void setSpaceHeld(uint32_t tick) override;
+    uint32_t spaceHeldSince() const override { return spaceHeldSince_; }
 
     // TimelineControlEdits: a value control holds playback still while the mouse is down on it.
     void beginControlDrag() override { suspendPlayback(); }
@@ -256,6 +265,7 @@ class LumiAnimTimelinePanel : public vlPanelChild, public TimelineControlEdits {
     int lastShownFrame_ = 0;
     bool timerRunning_ = false;
     int timerInterval_ = 0;
+    uint32_t spaceHeldSince_ = 0;
 
     class PanelHook;
     std::unique_ptr<PanelHook> projectHook_;

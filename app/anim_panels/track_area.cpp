@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "anim/anim_track.h"
@@ -20,13 +21,12 @@
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 #include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/controls/vl_scrollbar.h"
 #include "toolkit/controls/vl_timeline.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_event.h"
 #include "toolkit/vl_loop.h"
-#include "toolkit/vl_picture.h"
-#include "toolkit/vl_resource_bitmaps.h"
 
 namespace track_area {
 
@@ -38,12 +38,18 @@ constexpr plat::Rgb kDisabledHatch{255, 200, 200};
 constexpr const char* kDisabledText =
     "The camera track is disabled because the 'Use Comp Camera' feature is turned on.";
 
-// The icon columns' pictures over the layer column, where the layers' icons stand below them.
+// The column pictures over the layer column, naming the columns of the layers' icons below them:
+// visibility (an eye), solo (a sphere) and lock (a padlock), 20 x 20 at y 3.
 struct ColumnPicture {
     int x;
     int id;
 };
-constexpr ColumnPicture kColumnPictures[] = {{5, 1175}, {25, 1178}, {45, 1181}};
+constexpr ColumnPicture kColumnPictures[] = {{5, 1195}, {25, 1196}, {45, 1197}};
+constexpr int kColumnPictureTop = 3;
+constexpr int kColumnPictureSize = 20;
+// Picture buttons that send no command: no handler acts on it.
+constexpr int32_t kColumnPictureId = -1;
+constexpr int32_t kColumnPictureKind = 5;
 
 double warpTargetOf(const AnimTrack& track) {
     const WarpInstance* warp = track.warpInstance();
@@ -67,6 +73,16 @@ LumiTrackArea::LumiTrackArea(const vlRect& bounds, vlWindow* parent, LumiTrackMa
     frameField_ =
         std::make_unique<vlEditField>(vlRect(85, 2, 85 + 90, 2 + 22), this, kFrameFieldId, false,
                                       false, false, false, false, false, false, false, true);
+    for (size_t i = 0; i < columnIcons_.size(); ++i) {
+        const ColumnPicture& c = kColumnPictures[i];
+        auto icon = std::make_unique<vlPictureButton>(
+            vlRect(c.x, kColumnPictureTop, c.x + kColumnPictureSize,
+                   kColumnPictureTop + kColumnPictureSize),
+            this, kColumnPictureId, 0, 0, 0, 0, 0);
+        icon->setPicture1(c.id);
+        icon->setKind(kColumnPictureKind);
+        columnIcons_[i] = std::move(icon);
+    }
     layerList_ = std::make_unique<LumiLayerList>(vlRect(0, 0, 200, 100), this, kLayerListId,
                                                  LumiLayerList::TrackLayers, manager);
     // Zoom out, zoom in and zoom to fit, 25 x 16 each; layout places them along the bottom.
@@ -263,6 +279,7 @@ void LumiTrackArea::rebuild() {
 
 void LumiTrackArea::rebuildLayers() {
     if (layerList_ == nullptr) return;
+    dropDanglingRows();
     layerList_->deleteRows();
     // Noted whatever is built, so that rows without a scene are not rebuilt at every look.
     layerTracks_.clear();
@@ -312,21 +329,60 @@ void LumiTrackArea::rebuildLayers() {
     layerList_->markForRedraw();
 }
 
-void LumiTrackArea::clearLayers() {
-    if (layerList_ == nullptr) return;
-    // The scene is about to go: a rename still open is dropped, not written into it, and the
-    // layers let go of its members while they are there.
-    std::vector<LumiLayer*> all;
-    layerList_->forEachRow(all);
-    for (LumiLayer* row : all)
-        row->cancelNameEdit();
-    layerList_->deleteRows();
-    // The rows go with the next rebuild; until then the column is not built from them again.
+void LumiTrackArea::forgetScene() {
+    // The scene is about to go: renames still open are dropped, not written into it, and the
+    // rows and the layers let go of its tracks and members while they are there.
+    renaming_ = nullptr;
+    if (renameField_ != nullptr) renameField_->hide();
+    press_ = Press();
+    rows_.clearRows();
     layerTracks_.clear();
-    for (int i = 0; i < rows_.rowCount(); ++i)
-        layerTracks_.push_back(rows_.row(i)->track());
     layersPending_ = false;
-    layerList_->markForRedraw();
+    if (layerList_ != nullptr) {
+        std::vector<LumiLayer*> all;
+        layerList_->forEachRow(all);
+        for (LumiLayer* row : all)
+            row->cancelNameEdit();
+        layerList_->deleteRows();
+        layerList_->markForRedraw();
+    }
+    scrollToRow(0);
+}
+
+bool LumiTrackArea::rowsDangle() const {
+    // The usual case first: row i shows track i and bar k its segment k (read from the tracks).
+    if (manager_ != nullptr && manager_->timelineControl() == &rows_ && manager_->rowsMatchTracks())
+        return false;
+    // Only pointers are compared until a track is known to live: a row's track may be gone.
+    std::vector<AnimTrack*> live;
+    if (manager_ != nullptr && manager_->mainScene() != nullptr) live = manager_->sceneTracks();
+    const std::unordered_set<const AnimTrack*> tracks(live.begin(), live.end());
+    for (int i = 0; i < rows_.rowCount(); ++i) {
+        const LumiTrackControl* row = rows_.row(i);
+        const AnimTrack* track = row->track();
+        if (track == nullptr) continue;
+        if (!tracks.contains(track)) return true;
+        const std::unordered_set<const AnimTrackSegment*> segments(track->segments().begin(),
+                                                                   track->segments().end());
+        for (int k = 0; k < row->barCount(); ++k) {
+            const AnimTrackSegment* s = row->segmentControl(k)->segment();
+            if (s != nullptr && !segments.contains(s)) return true;
+        }
+    }
+    return false;
+}
+
+void LumiTrackArea::dropDanglingRows() {
+    // A drag holds its rows and bars by index; nothing it calls deletes a track.
+    if (press_.active || !rowsDangle()) return;
+    // An open rename stays: it finds its segment among the new bars, or nothing, by address.
+    if (manager_ != nullptr && manager_->timelineControl() == &rows_)
+        manager_->refreshTimelineRows();
+    else
+        rows_.clearRows();
+    scrollToRow(firstRow_);
+    syncLayers();
+    requestRedraw();
 }
 
 void LumiTrackArea::syncLayers() {
@@ -511,6 +567,7 @@ void LumiTrackArea::drawDisabledRow(plat::Canvas& canvas, int top) {
 }
 
 void LumiTrackArea::paint(plat::Canvas& canvas) {
+    dropDanglingRows();
     vlRect client;
     clientRect(&client);
     const int w = client.width();
@@ -518,11 +575,6 @@ void LumiTrackArea::paint(plat::Canvas& canvas) {
     canvas.fillRect(0, 0, w, h, kBackground);
     canvas.fillRect(0, 0, w, kRowsTop, kBand);
     canvas.fillRect(76, kRowsTop - 1, w, kRowsTop, kLine);
-    // Over the layer column, the pictures of its icon columns: visibility, solo and lock.
-    vlDevice device(&canvas);
-    for (const ColumnPicture& c : kColumnPictures)
-        if (const vlPicture* picture = pictureForResource(c.id); picture->hasPixels())
-            device.drawPicture(*picture, c.x, 3);
     const int last = std::min(rows_.rowCount(), firstRow_ + visibleRowCount());
     for (int i = firstRow_; i < last; ++i)
         drawRow(canvas, i);
@@ -551,11 +603,16 @@ void LumiTrackArea::takeDragUndoLevel() {
 
 bool LumiTrackArea::onMouseDown(vlEvent& event) {
     press_ = Press();
+    dropDanglingRows();
     if (manager_ == nullptr) return true;
     int row = -1;
     int bar = -1;
     hitTest(event.point.x(), event.point.y(), &row, &bar);
-    if (row < 0) return true;
+    if (row < 0) {
+        // The area's own background, between and below the rows: the release deselects.
+        press_.background = true;
+        return true;
+    }
     if (!rowEditable(row)) {
         plat::ringBell();
         return true;
@@ -754,8 +811,28 @@ void LumiTrackArea::selectClickedBar() {
     manager_->selectSegment(b, !(b->isSelected() && press_.shift), press_.shift, true);
 }
 
+void LumiTrackArea::deselectEverything() {
+    commitRename();
+    if (LumiObjectManager* objects = objectManager()) {
+        objects->deselectAll();
+        objects->selectionChanged(false);
+    }
+    manager_->selectTrackRows(nullptr, 0, false, true);
+    timelineUserInterface().refreshPanel(TimelinePanel::timeline);
+    timelineUserInterface().refreshPanel(TimelinePanel::animationControls);
+    requestRedraw();
+}
+
 bool LumiTrackArea::onMouseUp(vlEvent& event) {
     releaseMouse();
+    if (press_.background && manager_ != nullptr) {
+        int row = -1;
+        int bar = -1;
+        hitTest(event.point.x(), event.point.y(), &row, &bar);
+        press_ = Press();
+        if (row < 0) deselectEverything();
+        return true;
+    }
     if (!press_.active || manager_ == nullptr) {
         press_ = Press();
         return true;
@@ -796,6 +873,7 @@ bool LumiTrackArea::onMouseUp(vlEvent& event) {
 
 bool LumiTrackArea::onDoubleClick(vlEvent& event) {
     if (manager_ == nullptr) return true;
+    dropDanglingRows();
     int row = -1;
     int bar = -1;
     hitTest(event.point.x(), event.point.y(), &row, &bar);
@@ -840,6 +918,7 @@ bool LumiTrackArea::onMouseWheel(double dx, float dy) {
 
 bool LumiTrackArea::onKeyDown(vlEvent& event) {
     if (manager_ == nullptr) return false;
+    dropDanglingRows();
     if (event.key == kKeyLeft || event.key == kKeyRight) {
         // The selection steps to the neighbouring segment of its row (Shift extends it).
         LumiTrackControl* row = manager_->firstRowWithSelectedSegment(nullptr);
@@ -918,6 +997,7 @@ bool LumiTrackArea::onSize(vlEvent&) {
 }
 
 void LumiTrackArea::onIdle() {
+    dropDanglingRows();
     // Tracks made or deleted since the last rebuild show in the column at the latest now.
     if (layersPending_ || !layersMatchRows()) syncLayers();
     if (manager_ == nullptr || manager_->selectedSegmentBar(nullptr, nullptr) == nullptr) return;
@@ -925,10 +1005,12 @@ void LumiTrackArea::onIdle() {
 }
 
 bool LumiTrackArea::copy() {
+    dropDanglingRows();
     return manager_ != nullptr && segmentScrap_.copySelected(*manager_);
 }
 
 bool LumiTrackArea::paste(int32_t, int32_t) {
+    dropDanglingRows();
     if (manager_ == nullptr || !segmentScrap_.pasteOntoSelected(*manager_)) return false;
     requestRedraw();
     return true;

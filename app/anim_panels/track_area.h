@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -72,6 +73,10 @@ class LumiTrackArea : public vlWindow {
     vlScrollbar* timeScrollBar() const { return timeScroll_.get(); }
     vlScrollbar* rowScrollBar() const { return rowScroll_.get(); }
     vlPictureButton* zoomButton(int32_t id) const;
+    // The column pictures over the layer column: visibility, solo and lock.
+    vlPictureButton* columnIcon(int i) const {
+        return i >= 0 && i < 3 ? columnIcons_[static_cast<size_t>(i)].get() : nullptr;
+    }
     // Top of row i in the area (rows above the first visible one lie above the band).
     int rowTop(int i) const;
     // The bar's rectangle in the area's coordinates.
@@ -92,8 +97,14 @@ class LumiTrackArea : public vlWindow {
     // The layer column rebuilt when the rows' tracks are no longer those it shows, else its rows
     // re-read from their members.
     void syncLayers();
-    // Empties the layer column before the scene it shows is deleted (a project closes).
-    void clearLayers();
+    // Empties the rows and the layer column before the scene they show is deleted (a project
+    // closes).
+    void forgetScene();
+    // Whether some row or bar names a track or segment the scene no longer holds (deleted by a
+    // road that did not tell the rows); nothing of them is read until then.
+    bool rowsDangle() const;
+    // Dangling rows made afresh for the tracks as they stand, before anything reads them.
+    void dropDanglingRows();
     // The objects the layer column shows lead the scene's object list, in the column's order.
     void orderObjectsByRows();
     // The current-time field shows the frame: its number, or its time code unless the scene
@@ -134,6 +145,8 @@ class LumiTrackArea : public vlWindow {
         bool copy = false;
         bool moved = false;
         bool active = false;
+        // A press on the area's own background, off every row.
+        bool background = false;
     };
     const Press& press() const { return press_; }
     // Draws everything into a canvas of the area's size (the paint and tests).
@@ -156,6 +169,9 @@ class LumiTrackArea : public vlWindow {
     void takeDragUndoLevel();
     void finishCopies();
     void selectClickedBar();
+    // A click on the background: no object, row or bar stays selected; the timeline and the
+    // Animation Controls refresh.
+    void deselectEverything();
     void altClick(const Press& done, int x);
     void followDraggedBar(const LumiTrackSegmentControl& bar);
     void drawRow(plat::Canvas& canvas, int i);
@@ -168,6 +184,7 @@ class LumiTrackArea : public vlWindow {
     Press press_;
     std::unique_ptr<vlEditField> renameField_;
     std::unique_ptr<vlEditField> frameField_;
+    std::array<std::unique_ptr<vlPictureButton>, 3> columnIcons_;
     std::unique_ptr<vlPictureButton> zoomOut_;
     std::unique_ptr<vlPictureButton> zoomIn_;
     std::unique_ptr<vlPictureButton> zoomToFit_;

@@ -10,6 +10,7 @@
 #include "app/shell/app_parts.h"
 #include "app/shell/lumi_frame_manager.h"
 #include "app/shell/velloran_app.h"
+#include "app/views/space_bar_hold.h"
 #include "core/alert_message.h"
 #include "core/system_utils.h"
 #include "exchange/lumi_object_manager.h"
@@ -181,7 +182,11 @@ bool LumiFrameWindow::onDestroy(vlEvent& /*event*/) {
     return false;
 }
 
-bool LumiFrameWindow::onKeyUp(vlEvent& /*event*/) {
+bool LumiFrameWindow::onKeyUp(vlEvent& event) {
+    // A release the server repeats while the key stays down (auto-repeat) is no release.
+    if (event.key == plat::key::kSpace && !isSpaceDown()) {
+        if (SpaceBarHold* hold = spaceBarHold()) hold->setSpaceHeld(0);
+    }
     return false;
 }
 
@@ -225,7 +230,13 @@ bool LumiFrameWindow::onKeyDown(vlEvent& event) {
             refreshPreview();
             return false;
         }
-        if (key != plat::key::kSpace) handleSingleKey(key, event.shift, event.alt);
+        if (key != plat::key::kSpace) {
+            handleSingleKey(key, event.shift, event.alt);
+            return false;
+        }
+        // Space held moves the 3D views' cameras: its press is recorded with the timeline.
+        SpaceBarHold* hold = spaceBarHold();
+        if (hold != nullptr && hold->spaceHeldSince() == 0) hold->setSpaceHeld(spaceDownTick());
         return false;
     }
     if (!controlKey(key, event.shift, event.alt)) handleSingleKey(key, event.shift, event.alt);

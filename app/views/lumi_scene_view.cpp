@@ -9,6 +9,7 @@
 #include "app/controls/vl_background_chooser.h"
 #include "app/views/lumi_multi_scene_view.h"
 #include "app/views/lumi_scene_view_top_menu.h"
+#include "app/views/space_bar_hold.h"
 #include "app/views/standard_cameras.h"
 #include "app/views/tool_numbers.h"
 #include "app/views/view_manipulator.h"
@@ -624,8 +625,14 @@ void LumiSceneView::onIdle() {
     if (drawPending_ && !gSceneViewDrawing && !isHidden()) drawScene();
 }
 
+bool LumiSceneView::spaceHeld() const {
+    if (!isSpaceDown()) return false;
+    const SpaceBarHold* hold = spaceBarHold();
+    return hold == nullptr || hold->spaceHeldSince() != 0;
+}
+
 void LumiSceneView::updateSpaceNavigation(bool control, bool alt) {
-    if (!isSpaceDown()) {
+    if (!spaceHeld()) {
         spaceNavigation_ = false;
         return;
     }
@@ -663,7 +670,7 @@ void LumiSceneView::endSpaceNavigation() {
 }
 
 void LumiSceneView::syncToolMode() {
-    const bool space = keysEnabled_ && isSpaceDown();
+    const bool space = keysEnabled_ && spaceHeld();
     const bool alt = isAltDown();
     if (restorePending_) {
         restorePending_ = false;
@@ -1127,6 +1134,15 @@ bool LumiSceneView::handleToolKey(uint32_t key) {
     return false;
 }
 
+bool LumiSceneView::onKeyUp(vlEvent& event) {
+    // A release the server repeats while the key stays down (auto-repeat) is no release.
+    const bool spaceUp = event.key == plat::key::kSpace && !isSpaceDown();
+    if (isMouseButtonDown() || spaceUp) {
+        if (SpaceBarHold* hold = spaceBarHold()) hold->setSpaceHeld(0);
+    }
+    return vlGLWindow::onKeyUp(event);
+}
+
 void LumiSceneView::nudge(int direction, bool shift) {
     manipulator_->nudge(direction, shift, false, false);
     requestRedraw();
@@ -1134,6 +1150,13 @@ void LumiSceneView::nudge(int direction, bool shift) {
 
 bool LumiSceneView::onKeyDown(vlEvent& event) {
     if (!keysEnabled_) return true;
+    if (event.key == plat::key::kSpace) {
+        SpaceBarHold* hold = spaceBarHold();
+        if (hold != nullptr && hold->spaceHeldSince() == 0) {
+            hold->setSpaceHeld(spaceDownTick());
+            return true;
+        }
+    }
     if (event.control) {
         if (parent() != nullptr) parent()->onKeyDown(event);
         return false;

@@ -57,7 +57,10 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     // Releases, then opens the text of the 3D text under the point for editing (a fragment
     // stands for its parent).
     bool onDoubleClick(vlEvent& event) override;
+    // Space going down is recorded with the timeline panel (while nothing is recorded there),
+    // and coming up clears it, as does any key coming up while a mouse button is held.
     bool onKeyDown(vlEvent& event) override;
+    bool onKeyUp(vlEvent& event) override;
     void onKillFocus() override;
     // Swatches dragged from a swatch bin: the drag control's payload is its SwatchControlState.
     // Materials, object styles and lighting styles are taken, with a marker of the swatch's size
@@ -248,6 +251,10 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     // While Space is held the mouse moves the camera: Track, with Control Dolly, with Alt Tumble
     // and with Control and Alt Roll (the last two not in orthographic fixed views).
     void updateSpaceNavigation(bool control, bool alt);
+    // Whether the space bar is held for navigation: down, and recorded with the timeline panel
+    // when there is one (the key reached this window), so that a Space typed elsewhere does not
+    // move the camera.
+    bool spaceHeld() const;
     void endSpaceNavigation();
     void placeDropMarker(int x, int y, int width, int height);
     // The first drag of objects in a run, while object drags are tweaks, asks the user first:

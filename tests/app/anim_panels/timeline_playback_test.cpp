@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/anim_panels/timeline_presets.h"
+#include "app/views/space_bar_hold.h"
 #include "project/panel_registry.h"
 #include "scene/undo_services.h"
 #include "tests/app/anim_panels/timeline_fixture.h"
@@ -217,6 +218,41 @@ TEST_F(TimelinePlayback, AClosingProjectResetsPlaybackAndForgetsTheLastAppliedPr
     // Idle after the reset starts nothing.
     panel->onIdle();
     EXPECT_FALSE(timelinePlaying());
+}
+
+// The space bar's press time: the panel keeps it while it lives, stores only a change between
+// held and not held and gives the 3D Preview one light refresh for each; a closing project
+// forgets it.
+TEST_F(TimelinePlayback, TheSpaceBarsPressIsKeptAndEachChangeRefreshesThePreview) {
+    struct Preview : ProjectPanel {
+        void run(PanelStep step, int argument) override {
+            if (step == PanelStep::refresh && argument == 0) ++refreshes;
+        }
+        int refreshes = 0;
+    } preview;
+    ProjectPanel* previous = projectPanel(kPreviewPanel);
+    registerProjectPanel(kPreviewPanel, &preview);
+    ASSERT_EQ(spaceBarHold(), panel.get());
+    EXPECT_EQ(panel->spaceHeldSince(), 0u);
+    struct Step {
+        uint32_t tick;
+        uint32_t kept;
+        int refreshes;
+    };
+    // Up while up, down, down again (a repeat), up, up again.
+    const Step steps[] = {{0, 0, 0}, {500, 500, 1}, {900, 500, 1}, {0, 0, 2}, {0, 0, 2}};
+    for (const Step& step : steps) {
+        panel->setSpaceHeld(step.tick);
+        EXPECT_EQ(panel->spaceHeldSince(), step.kept) << step.tick;
+        EXPECT_EQ(preview.refreshes, step.refreshes) << step.tick;
+    }
+    EXPECT_NE(spaceDownTick(), 0u);
+    panel->setSpaceHeld(spaceDownTick());
+    projectPanel(kTimelinePanel)->run(PanelStep::reset, 0);
+    EXPECT_EQ(panel->spaceHeldSince(), 0u);
+    registerProjectPanel(kPreviewPanel, previous);
+    panel.reset();
+    EXPECT_EQ(spaceBarHold(), nullptr);
 }
 
 TEST_F(TimelinePlayback, AClosedPanelLeavesNoTimerAndNothingPlaying) {

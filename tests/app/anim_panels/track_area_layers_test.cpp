@@ -177,6 +177,44 @@ TEST_F(TrackLayers, AClickOnALayerSelectsItsTrackRowAndNode) {
     EXPECT_EQ(objectManager()->currentObject(), nodeOf(first));
 }
 
+// A click on the area's own background, below the rows or beside them under the ruler, lets go
+// of every selected object, row and bar, and takes no undo level; a press that ends on a row does
+// nothing.
+TEST_F(TrackLayers, AClickOnTheBackgroundDeselectsObjectsRowsAndBars) {
+    AnimTrack* first = objectTrack("First", {"A"});
+    AnimTrack* second = objectTrack("Second", {"B"});
+    open();
+    ASSERT_EQ(area().rows().rowCount(), 2);
+    const vlPoint belowRows(600, area().rowTop(2) + 10);
+    const vlPoint besideRuler(100, 26);
+    const vlPoint onRow(area().barRect(1, 0).right() + 20, area().rowTop(1) + 10);
+    for (const vlPoint& where : {belowRows, besideRuler}) {
+        SCOPED_TRACE(where.x());
+        manager.selectSegment(area().rows().row(0)->segmentControl(0), true, false, true);
+        manager.selectTrackRows(area().rows().row(1), 0, true, false);
+        scene->select(nodeOf(second), true);
+        ASSERT_TRUE(first->segmentAt(0)->isSelected());
+        ASSERT_TRUE(second->isActive());
+        const int before = undoLevels();
+
+        vlEvent down = at(where);
+        area().onMouseDown(down);
+        vlEvent strayUp = at(onRow);
+        area().onMouseUp(strayUp);
+        EXPECT_TRUE(second->isActive()) << "a press that ends on a row deselected";
+
+        area().onMouseDown(down);
+        area().onMouseUp(down);
+        EXPECT_FALSE(first->segmentAt(0)->isSelected());
+        EXPECT_FALSE(area().rows().row(0)->segmentControl(0)->isSelected());
+        EXPECT_FALSE(first->isActive());
+        EXPECT_FALSE(second->isActive());
+        EXPECT_EQ(scene->selectionCount(), 0);
+        EXPECT_EQ(objectManager()->currentObject(), nullptr);
+        EXPECT_EQ(undoLevels(), before);
+    }
+}
+
 TEST_F(TrackLayers, DraggingALayerReordersTracksRowsAndObjectsInOneUndoLevel) {
     objectTrack("First", {"A"});
     objectTrack("Second", {"B"});

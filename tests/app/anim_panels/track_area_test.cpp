@@ -7,8 +7,11 @@
 #include "app/anim_panels/segment_bar_painter.h"
 #include "core/dyn_array.h"
 #include "platform/draw/canvas.h"
+#include "project/panel_registry.h"
 #include "tests/app/anim_panels/timeline_fixture.h"
 #include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_picture_button.h"
+#include "toolkit/vl_picture.h"
 
 namespace track_area_test {
 
@@ -74,6 +77,32 @@ TEST_F(TrackArea, RowsAreAThousandPixelsAndBarsTakeTheirKindsColours) {
         // The row shows its grey interior after the bar.
         EXPECT_EQ(s.pixel(r.right() + 20, r.top() + 8), (plat::Rgb{0xCC, 0xCC, 0xCC}));
     }
+}
+
+// Over the layer column stand three picture buttons naming its icon columns: visibility, solo
+// and lock, 20 x 20 on the band's grey; they send no command.
+TEST_F(TrackArea, TheColumnPicturesArePictureButtonsOverTheLayerColumn) {
+    open();
+    const int pictures[] = {1195, 1196, 1197};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const vlPictureButton* icon = area().columnIcon(i);
+        ASSERT_NE(icon, nullptr);
+        vlRect at;
+        icon->bounds(&at);
+        EXPECT_EQ(at.left(), 5 + 20 * i);
+        EXPECT_EQ(at.top(), 3);
+        EXPECT_EQ(at.width(), 20);
+        EXPECT_EQ(at.height(), 20);
+        EXPECT_EQ(icon->commandId(), -1);
+        EXPECT_EQ(icon->kind(), 5);
+        EXPECT_EQ(icon->pictureIdAt(vlPictureButton::kNormal), pictures[i]);
+        const vlPicture* picture = icon->chosenPicture();
+        ASSERT_NE(picture, nullptr) << "no picture " << pictures[i];
+        EXPECT_EQ(picture->width(), 20);
+        EXPECT_EQ(picture->height(), 20);
+    }
+    EXPECT_EQ(area().columnIcon(3), nullptr);
 }
 
 TEST_F(TrackArea, AClickSelectsWithARedFrameAndShiftClickAddsAGreenOne) {
@@ -561,6 +590,56 @@ TEST_F(TrackArea, AddPosePlacesASecondLongPoseWithOneUndoLevelAfterItsChecks) {
             EXPECT_EQ(spans(0), c.spans);
         }
     }
+}
+
+// Rows never outlive their tracks: a track deleted behind the timeline's back (as a merge into
+// the scene or an undo does it) and a closing project leave no row that paints, plays, takes a
+// click or a key from freed memory (the address sanitizer watches).
+TEST_F(TrackArea, RowsLetGoOfDeletedTracksAndOfTheirScene) {
+    AnimTrack* doomed = track("Doomed", "P0-29 T30-59 P60-89");
+    track("Kept", "P0-49");
+    open();
+    ASSERT_EQ(area().rows().rowCount(), 2);
+    const auto useTheTimeline = [&] {
+        picture();
+        area().onIdle();
+        panel->playCommand(LumiAnimTimelinePanel::kPlayStop);
+        clock.now += 200;
+        panel->tickUnlessSuspended();
+        panel->stopPlayback();
+        click(vlPoint(LumiTrackArea::kLayerColumnWidth + 100, area().rowTop(0) + 10));
+        vlEvent right;
+        right.key = kKeyRight;
+        area().onKeyDown(right);
+        picture();
+    };
+    click(middleOf(0, 1));
+    ASSERT_TRUE(bar(0, 1)->isSelected());
+    delete doomed;
+    useTheTimeline();
+    ASSERT_EQ(area().rows().rowCount(), 1);
+    EXPECT_STREQ(area().rows().row(0)->track()->displayName(), "Kept");
+    EXPECT_EQ(area().layerList()->rowCount(false), 1);
+
+    // A closing project: the panel lets go of the rows before the scene goes.
+    ProjectPanel* hook = projectPanel(kTimelinePanel);
+    ASSERT_NE(hook, nullptr);
+    hook->run(PanelStep::reset, 0);
+    EXPECT_EQ(area().rows().rowCount(), 0);
+    scene = std::make_unique<SceneX>();
+    useTheTimeline();
+    EXPECT_EQ(area().rows().rowCount(), 0);
+
+    // The next scene's rows, then its track deleted with its node, as an undo of the whole scene
+    // does it, with nothing told.
+    AnimTrack* next = track("Next", "P0-29 T30-59 P60-89");
+    panel->refreshPanel();
+    ASSERT_EQ(area().rows().rowCount(), 1);
+    delete next->node();
+    delete next;
+    useTheTimeline();
+    EXPECT_EQ(area().rows().rowCount(), 0);
+    EXPECT_EQ(area().layerList()->rowCount(false), 0);
 }
 
 }  // namespace track_area_test

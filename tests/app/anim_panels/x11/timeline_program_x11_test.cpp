@@ -51,6 +51,40 @@ class TimelineProgram : public program_window::ProgramWindowTest {
         }
         if (first >= 0) rowY_ = 60 + (first + last) / 2;
     }
+    // Starts the program and brings the timeline's tab forward (clicked again while the program
+    // is still coming up) until the first row shows its bars; line is that row's middle line.
+    // The tab is the third in the frame's tab row, after Output and 3D Preview.
+    void openTimeline(std::vector<plat::Rgb>* line) {
+        start();
+        ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+        ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+        line->clear();
+        for (int attempt = 0; attempt < 10 && count(*line, kPoseFill) <= 500; ++attempt) {
+            xdotool("mousemove " + at(232, 37) + " click 1");
+            ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+            locateRow();
+            *line = rowLine();
+        }
+        // Two poses and the transition between them, each hundreds of pixels long.
+        ASSERT_GT(count(*line, kPoseFill), 500) << "no pose bars in the timeline's first row";
+    }
+    // Runs the xdotool actions and waits until the first row's band changes.
+    bool rowChangesAfter(const std::string& actions) {
+        const std::vector<plat::Rgb> before = rowBand();
+        xdotool(actions);
+        return waitForChange(before, x_, y_ + rowY_ - 12, width_, 24);
+    }
+    // A point of the window as xdotool's mousemove takes it.
+    std::string at(int dx, int dy) const {
+        return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
+    }
+    // Where the first pixel of the colour lies along the line (its last index when none does).
+    static int firstOf(const std::vector<plat::Rgb>& line, plat::Rgb colour) {
+        int i = 0;
+        while (i + 1 < static_cast<int>(line.size()) && !(line[static_cast<size_t>(i)] == colour))
+            ++i;
+        return i;
+    }
     static int count(const std::vector<plat::Rgb>& line, plat::Rgb colour) {
         int n = 0;
         for (const plat::Rgb& p : line)
@@ -67,21 +101,8 @@ class TimelineProgram : public program_window::ProgramWindowTest {
 };
 
 TEST_F(TimelineProgram, ABarDraggedInTheTimelineComesBackWithOneUndo) {
-    start();
-    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
-    ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
-    // The panel's tab, third in the frame's tab row after Output and 3D Preview (clicked again
-    // while the program is still coming up).
     std::vector<plat::Rgb> line;
-    for (int attempt = 0; attempt < 10 && count(line, kPoseFill) <= 500; ++attempt) {
-        xdotool("mousemove " + std::to_string(x_ + 232) + " " + std::to_string(y_ + 37) +
-                " click 1");
-        ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
-        locateRow();
-        line = rowLine();
-    }
-    // Two poses and the transition between them, each hundreds of pixels long.
-    ASSERT_GT(count(line, kPoseFill), 500) << "no pose bars in the timeline's first row";
+    ASSERT_NO_FATAL_FAILURE(openTimeline(&line));
     ASSERT_GT(count(line, kTransitionFill), 200) << "no transition bar in the first row";
     // The middle of the last pose: the last run of pose pixels.
     int last = static_cast<int>(line.size()) - 1;
@@ -91,63 +112,35 @@ TEST_F(TimelineProgram, ABarDraggedInTheTimelineComesBackWithOneUndo) {
     while (first > 0 && line[static_cast<size_t>(first - 1)] == kPoseFill)
         --first;
     ASSERT_GT(last - first, 100);
-    const int barX = x_ + (first + last) / 2;
-    const int barY = y_ + rowY_;
-    const std::vector<plat::Rgb> before = rowBand();
-    std::string moves =
-        "mousemove " + std::to_string(barX) + " " + std::to_string(barY) + " mousedown 1 sleep 0.2";
+    const int barX = (first + last) / 2;
+    std::string moves = "mousemove " + at(barX, rowY_) + " mousedown 1 sleep 0.2";
     for (int dx = 10; dx <= 60; dx += 10)
-        moves +=
-            " mousemove " + std::to_string(barX - dx) + " " + std::to_string(barY) + " sleep 0.1";
-    moves += " mouseup 1";
-    xdotool(moves);
-    ASSERT_TRUE(waitForChange(before, x_, y_ + rowY_ - 12, width_, 24)) << "the drag drew nothing";
+        moves += " mousemove " + at(barX - dx, rowY_) + " sleep 0.1";
+    ASSERT_TRUE(rowChangesAfter(moves + " mouseup 1")) << "the drag drew nothing";
     const std::vector<plat::Rgb> dragged = rowLine();
     // The pose moved left into the transition, leaving the row's grey after it.
     EXPECT_LT(count(dragged, kTransitionFill), count(line, kTransitionFill) - 40);
     EXPECT_GT(count(dragged, kRowGrey), count(line, kRowGrey) + 40);
-    const std::vector<plat::Rgb> afterDrag = rowBand();
-    xdotool("key ctrl+z");
-    ASSERT_TRUE(waitForChange(afterDrag, x_, y_ + rowY_ - 12, width_, 24))
-        << "Ctrl+Z did not redraw the timeline";
+    ASSERT_TRUE(rowChangesAfter("key ctrl+z")) << "Ctrl+Z did not redraw the timeline";
     EXPECT_EQ(rowLine(), line);
 }
 
 TEST_F(TimelineProgram, TrackCommandsSelectAndFlipTheBarsAndUndoPutsThemBack) {
-    start();
-    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
-    ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
     std::vector<plat::Rgb> line;
-    for (int attempt = 0; attempt < 10 && count(line, kPoseFill) <= 500; ++attempt) {
-        xdotool("mousemove " + std::to_string(x_ + 232) + " " + std::to_string(y_ + 37) +
-                " click 1");
-        ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
-        locateRow();
-        line = rowLine();
-    }
-    ASSERT_GT(count(line, kPoseFill), 500) << "no pose bars in the timeline's first row";
+    ASSERT_NO_FATAL_FAILURE(openTimeline(&line));
     // The menu sits at the panel's top left; its popup opens below it, the Select All Segments
     // submenu to its right.
-    const auto at = [this](int dx, int dy) {
-        return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
-    };
-    const std::vector<plat::Rgb> unselected = rowBand();
-    xdotool("mousemove " + at(75, 100) + " click 1 sleep 1 mousemove " + at(87, 252) +
-            " sleep 0.5 mousemove " + at(222, 252) + " sleep 0.3 mousemove " + at(222, 278) +
-            " sleep 0.5 click 1");
-    ASSERT_TRUE(waitForChange(unselected, x_, y_ + rowY_ - 12, width_, 24))
+    ASSERT_TRUE(rowChangesAfter("mousemove " + at(75, 100) + " click 1 sleep 1 mousemove " +
+                                at(87, 252) + " sleep 0.5 mousemove " + at(222, 252) +
+                                " sleep 0.3 mousemove " + at(222, 278) + " sleep 0.5 click 1"))
         << "All Tracks selected nothing";
     const std::vector<plat::Rgb> selected = rowBand();
-    xdotool("mousemove " + at(75, 100) + " click 1 sleep 1 mousemove " + at(90, 270) +
-            " sleep 0.5 click 1");
-    ASSERT_TRUE(waitForChange(selected, x_, y_ + rowY_ - 12, width_, 24))
+    ASSERT_TRUE(rowChangesAfter("mousemove " + at(75, 100) + " click 1 sleep 1 mousemove " +
+                                at(90, 270) + " sleep 0.5 click 1"))
         << "Flip Selected Segments changed nothing";
     // The first and last poses swapped places: the same bars, their labels exchanged.
     EXPECT_EQ(count(rowLine(), kPoseFill), count(line, kPoseFill));
-    const std::vector<plat::Rgb> flipped = rowBand();
-    xdotool("key ctrl+z");
-    ASSERT_TRUE(waitForChange(flipped, x_, y_ + rowY_ - 12, width_, 24))
-        << "Ctrl+Z did not redraw the timeline";
+    ASSERT_TRUE(rowChangesAfter("key ctrl+z")) << "Ctrl+Z did not redraw the timeline";
     EXPECT_EQ(rowBand(), selected);
 }
 
@@ -156,35 +149,18 @@ TEST_F(TimelineProgram, TrackCommandsSelectAndFlipTheBarsAndUndoPutsThemBack) {
 // a frame rate chosen in the menu, down to one frame a second, keeps the poses and the transition
 // between them, and Ctrl+Z undoes each step.
 TEST_F(TimelineProgram, ZoomButtonsAndTheFrameRateMenuChangeTheViewAndUndoPutsItBack) {
-    start();
-    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
-    ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
     std::vector<plat::Rgb> line;
-    for (int attempt = 0; attempt < 10 && count(line, kPoseFill) <= 500; ++attempt) {
-        xdotool("mousemove " + std::to_string(x_ + 232) + " " + std::to_string(y_ + 37) +
-                " click 1");
-        ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
-        locateRow();
-        line = rowLine();
-    }
-    ASSERT_GT(count(line, kPoseFill), 500) << "no pose bars in the timeline's first row";
+    ASSERT_NO_FATAL_FAILURE(openTimeline(&line));
     ASSERT_GT(count(line, kTransitionFill), 200) << "no transition bar in the first row";
     // The first bar's first pixels: the first pose while the whole animation shows.
-    int firstBar = 0;
-    while (firstBar + 1 < static_cast<int>(line.size()) &&
-           !(line[static_cast<size_t>(firstBar)] == kPoseFill))
-        ++firstBar;
+    const int firstBar = firstOf(line, kPoseFill);
     const size_t probe = static_cast<size_t>(firstBar + 20);
-    const auto at = [this](int dx, int dy) {
-        return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
-    };
     // The zoom buttons stand under the rows, 25 pixels apart: out, in, to fit; the pointer then
     // rests on the menu bar's empty end, where the keys reach the main window.
     const int zoomY = height_ - 34;
     const auto press = [&](int dx, int dy) {
-        const std::vector<plat::Rgb> before = rowBand();
-        xdotool("mousemove " + at(dx, dy) + " click 1 sleep 0.3 mousemove " + at(width_ - 40, 10));
-        return waitForChange(before, x_, y_ + rowY_ - 12, width_, 24);
+        return rowChangesAfter("mousemove " + at(dx, dy) + " click 1 sleep 0.3 mousemove " +
+                               at(width_ - 40, 10));
     };
     // A click on the menu bar's empty end first: the keys reach the main window even when the
     // window that had the focus (a question) has gone.
@@ -251,23 +227,10 @@ TEST_F(TimelineProgram, ZoomButtonsAndTheFrameRateMenuChangeTheViewAndUndoPutsIt
 // (a loaded project animates its objects as one set, and the list then keeps its track layers out
 // of sight) and, in the band over it, the pictures of its visibility, solo and lock columns.
 TEST_F(TimelineProgram, TheLayerColumnStandsBesideTheRowsUnderItsColumnPictures) {
-    start();
-    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
-    ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
     std::vector<plat::Rgb> line;
-    for (int attempt = 0; attempt < 10 && count(line, kPoseFill) <= 500; ++attempt) {
-        xdotool("mousemove " + std::to_string(x_ + 232) + " " + std::to_string(y_ + 37) +
-                " click 1");
-        ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
-        locateRow();
-        line = rowLine();
-    }
-    ASSERT_GT(count(line, kPoseFill), 500) << "no pose bars in the timeline's first row";
+    ASSERT_NO_FATAL_FAILURE(openTimeline(&line));
     // The first bar starts one pixel into the rows, which start 200 pixels into the track area.
-    int firstBar = 0;
-    while (firstBar + 1 < static_cast<int>(line.size()) &&
-           !(line[static_cast<size_t>(firstBar)] == kPoseFill))
-        ++firstBar;
+    const int firstBar = firstOf(line, kPoseFill);
     const int areaLeft = firstBar - 201;
     ASSERT_GE(areaLeft, 0);
     const plat::Rgb listGrey{0x7E, 0x8C, 0x8C};
@@ -280,15 +243,15 @@ TEST_F(TimelineProgram, TheLayerColumnStandsBesideTheRowsUnderItsColumnPictures)
         const std::vector<plat::Rgb> picture =
             capture(x_ + areaLeft + 5 + 20 * k, y_ + bandTop + 3, 20, 20);
         ASSERT_EQ(picture.size(), 400u);
-        // Each is drawn in dark ink on a light ground.
+        // Each is drawn in dark ink on the band's grey.
         int dark = 0;
-        int light = 0;
+        int band = 0;
         for (const plat::Rgb& p : picture) {
             dark += p.r < 64 && p.g < 64 && p.b < 64;
-            light += p.r > 200 && p.g > 200 && p.b > 200;
+            band += p == plat::Rgb{0x8C, 0x8C, 0x8C};
         }
         EXPECT_GT(dark, 4);
-        EXPECT_GT(light, 100);
+        EXPECT_GT(band, 100);
     }
 }
 

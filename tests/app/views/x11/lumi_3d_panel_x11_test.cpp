@@ -17,6 +17,7 @@
 #include "app/views/lumi_scene_view.h"
 #include "app/views/lumi_scene_view_top_menu.h"
 #include "app/views/render_test_service.h"
+#include "app/views/space_bar_hold.h"
 #include "app/views/tool_numbers.h"
 #include "app/views/view_manipulator.h"
 #include "core/alert_message.h"
@@ -1131,6 +1132,47 @@ TEST_F(SceneViewTest, HeldKeysSwitchToolsForAWhile) {
     EXPECT_EQ(view->tool(), 11);
     EXPECT_EQ(view->manipulator()->targetKind(), kind);
     EXPECT_EQ(view->manipulator()->mode(), mode);
+}
+
+// With the timeline's keeper of the space bar there, Space held on the server moves the camera
+// only once its press reached a key handler: the view records the press once, and only a real
+// release (not the server's auto-repeat) clears it.
+TEST_F(SceneViewTest, SpaceNavigatesOnceItsPressIsRecordedWithTheTimeline) {
+    struct Hold : SpaceBarHold {
+        void setSpaceHeld(uint32_t tick) override {
+            ticks.push_back(tick);
+            since = tick;
+        }
+        uint32_t spaceHeldSince() const override { return since; }
+        std::vector<uint32_t> ticks;
+        uint32_t since = 0;
+    } hold;
+    setSpaceBarHold(&hold);
+    view->takeFocus(view.get());
+    ASSERT_EQ(focusedWindow(), view.get());
+    ASSERT_EQ(runTool("xdotool keydown space"), 0);
+    view->syncToolMode();
+    EXPECT_FALSE(view->spaceNavigation()) << "a press no key handler saw";
+    vlEvent space;
+    space.key = plat::key::kSpace;
+    space.typed = true;
+    EXPECT_TRUE(view->onKeyDown(space));
+    ASSERT_EQ(hold.ticks.size(), 1u);
+    EXPECT_NE(hold.ticks[0], 0u);
+    view->syncToolMode();
+    EXPECT_TRUE(view->spaceNavigation());
+    view->onKeyDown(space);
+    view->onKeyUp(space);
+    EXPECT_EQ(hold.ticks.size(), 1u) << "a repeated press or release was recorded";
+    view->syncToolMode();
+    EXPECT_TRUE(view->spaceNavigation());
+    ASSERT_EQ(runTool("xdotool keyup space"), 0);
+    view->onKeyUp(space);
+    ASSERT_EQ(hold.ticks.size(), 2u);
+    EXPECT_EQ(hold.ticks[1], 0u);
+    view->syncToolMode();
+    EXPECT_FALSE(view->spaceNavigation());
+    setSpaceBarHold(nullptr);
 }
 
 // A locked member is drawn but neither editable nor pickable; without a member list the whole
