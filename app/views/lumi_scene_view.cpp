@@ -426,6 +426,11 @@ void LumiSceneView::setColorScheme(int scheme) {
     renderView_.ghostOpacitySelected = s.selectedOpacity;
     renderView_.ghostOpacity = s.unselectedOpacity;
     for (int c = 0; c < 15; ++c) {
+        // The floor grid and its axes keep their own greys: the scheme's colours 14 and 15 are
+        // line reds, which would paint the floor of every view red.
+        if (c == static_cast<int>(DrawingColor::floorGrid) ||
+            c == static_cast<int>(DrawingColor::floorAxis))
+            continue;
         for (int i = 0; i < 3; ++i)
             renderView_.drawingColors[c][i] = s.colors[c][i];
         renderView_.drawingColors[c][3] = 1.0f;

@@ -915,6 +915,14 @@ TEST_F(SceneViewTest, ColourSchemes) {
         // Colours 13 and 14 repeat 11 and 12.
         EXPECT_FLOAT_EQ(view->renderView().drawingColors[12][0],
                         view->renderView().drawingColors[10][0]);
+        // The floor grid keeps its greys whatever the scheme: a scheme colour there paints the
+        // floor red.
+        const float* grid = view->renderView().drawingColor(DrawingColor::floorGrid);
+        const float* axis = view->renderView().drawingColor(DrawingColor::floorAxis);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(grid[i], 0.8f) << c.scheme;
+            EXPECT_FLOAT_EQ(axis[i], 0.5f) << c.scheme;
+        }
     }
 }
 
