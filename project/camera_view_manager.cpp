@@ -254,11 +254,17 @@ void LumiCameraManager::restoreCurrentView() {
     const LumiCameraView* view = currentView();
     if (camera == nullptr || view == nullptr) return;
     const LumiCameraView copy = *view;
-    camera->setLensType(copy.lensType.c_str());
+    char own[16] = {};
+    camera->lensType(own, sizeof own);
     copy.applyPlacement(*camera);
     camera->setOrthoWidth(copy.orthoWidth);
-    // The lens type text stands for the projection and lens it was recorded with.
-    setCameraLensType(camera, copy.lensType.c_str());
+    // A camera still under the recorded lens type keeps its own projection and lens: it was
+    // read with them, and they need not be the preset's (a new project's camera has a 50 degree
+    // view under the Normal preset). Another type stands for the lens it was recorded with.
+    if (copy.lensType != own) {
+        camera->setLensType(copy.lensType.c_str());
+        setCameraLensType(camera, copy.lensType.c_str());
+    }
     refreshCurrentView();
 }
 

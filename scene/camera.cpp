@@ -800,7 +800,12 @@ int Camera::writeCommands(CommandIO* io) {
     if (r != 0) return r;
     int failed = 0;
     failed |= io->printLine("mode %s\n", cameraModeName(mode_));
-    failed |= io->printLine("lens-type %s\n", lensType_);
+    // A focal length ("#135") would read back as a comment, an empty type as no value: those
+    // go in quotes; a preset number stays bare as it always was.
+    if (lensType_[0] == 0 || std::strpbrk(lensType_, " \t#\"") != nullptr)
+        failed |= io->printLine("lens-type %s\n", CommandIO::quoted(lensType_).c_str());
+    else
+        failed |= io->printLine("lens-type %s\n", lensType_);
     failed |= io->printLine("projection %s\n", cameraProjectionName(projection_));
     failed |= io->printLine("aspect %lf\n", aspect_);
     failed |= io->printLine("lens %lf\n", lens_);

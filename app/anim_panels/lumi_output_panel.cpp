@@ -1,5 +1,6 @@
 #include "app/anim_panels/lumi_output_panel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -85,6 +86,9 @@ constexpr Arranged kTextButtonAt{{718, 27, 140, 17}, {5, 236, 140, 17}, {5, 167,
 constexpr Arranged kBatchFieldAt{{918, 6, 0, 0}, {50, 264, 0, 0}, {195, 151, 0, 0}};
 constexpr Arranged kBatchCountAt{{968, 8, 25, 17}, {100, 266, 140, 17}, {245, 153, 140, 17}};
 // The content size each arrangement reports.
+// Space between the batch field's arrows and the batch count, and the count's least width.
+constexpr int kCountGap = 3;
+constexpr int kCountMinWidth = 25;
 constexpr Arranged kContentAt{{0, 0, 998, 35}, {0, 0, 150, 288}, {0, 0, 390, 180}};
 
 void placeAt(vlWindow* control, const Arranged& table, LumiOutputPanel::Arrangement a) {
@@ -290,6 +294,26 @@ void LumiOutputPanel::buildControls() {
     batchCountCaption_ = caption(kBatchCountAt, "");
 }
 
+int LumiOutputPanel::placeBatchCount(Arrangement a) {
+    // The table's places start the count where the batch field's arrows are drawn: it begins
+    // after them instead, keeping room for "of 99". The narrow column keeps its width (the
+    // table's count ran past it); elsewhere the content grows when the count needs it.
+    const Place& p = kBatchCountAt.in(a);
+    vlRect arrows;
+    batchField_->arrows()->bounds(&arrows);
+    const int left = std::max(p.x, arrows.right() + kCountGap);
+    int right = std::max(p.x + p.w, left + kCountMinWidth);
+    int contentWidth = kContentAt.in(a).w;
+    if (a == Arrangement::narrow)
+        right = std::min(right, contentWidth);
+    else
+        contentWidth = std::max(contentWidth, right);
+    vlRect r;
+    r.setXYWH(left, p.y, right - left, p.h);
+    batchCountCaption_->setBounds(r);
+    return contentWidth;
+}
+
 void LumiOutputPanel::layoutControls() {
     vlRect client;
     clientRect(&client);
@@ -311,9 +335,9 @@ void LumiOutputPanel::layoutControls() {
     placeAt(textSubstitutionCaption_.get(), kTextCaptionAt, a);
     placeAt(textSubstitutionButton_.get(), kTextButtonAt, a);
     batchField_->moveTo(kBatchFieldAt.in(a).x, kBatchFieldAt.in(a).y);
-    placeAt(batchCountCaption_.get(), kBatchCountAt, a);
+    const int contentWidth = placeBatchCount(a);
     // The dock is not asked to arrange itself again: the size is only reported.
-    setContentWidth(kContentAt.in(a).w, false);
+    setContentWidth(contentWidth, false);
     setContentHeight(kContentAt.in(a).h, false);
     requestRedraw();
 }

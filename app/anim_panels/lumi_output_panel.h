@@ -102,6 +102,8 @@ class LumiOutputPanel : public vlPanelChild {
     // The size fields from the pixel size, in the current unit.
     void showSize();
     void refreshPreview();
+    // Places the batch count after the batch field's arrows; the content width to report.
+    int placeBatchCount(Arrangement a);
 
     bool rendering_ = false;
     // A render is on the stack: a press after its Stop waits for it to end rather than nesting a

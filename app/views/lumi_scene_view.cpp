@@ -427,6 +427,11 @@ void LumiSceneView::setColorScheme(int scheme) {
     renderView_.ghostOpacitySelected = s.selectedOpacity;
     renderView_.ghostOpacity = s.unselectedOpacity;
     for (int c = 0; c < 15; ++c) {
+        // The floor grid and its axes keep their own greys: the scheme's colours 14 and 15 are
+        // line reds, which would paint the floor of every view red.
+        if (c == static_cast<int>(DrawingColor::floorGrid) ||
+            c == static_cast<int>(DrawingColor::floorAxis))
+            continue;
         for (int i = 0; i < 3; ++i)
             renderView_.drawingColors[c][i] = s.colors[c][i];
         renderView_.drawingColors[c][3] = 1.0f;
@@ -1014,15 +1019,19 @@ bool LumiSceneView::drop(vlDragCtl* drag, vlEvent& event) {
     if (swatch == nullptr || swatch->dragged() == nullptr) return false;
     vlRect client;
     clientRect(&client);
+    // The release arrives in the dragged control's coordinates; the entering and moving events
+    // were already mapped into ours.
+    vlPoint at = event.point;
+    if (drag != nullptr) drag->mapPointTo(&at, this);
     bool applied = false;
     if (kind == 1 && managers.materials != nullptr) {
         applied = managers.materials->applyMaterialAtPoint(renderView_, swatch->dragged(), client,
-                                                           event.point, false, camera());
+                                                           at, false, camera());
         updatePanels({kMaterialDocksPanel, kMaterialEditorPanel, 8, kObjectListPanel}, 0);
         updatePanels({kPreviewPanel}, 1);
     } else if (kind == 2 && managers.objectStyles != nullptr) {
-        applied = managers.objectStyles->applyStyleAtPoint(
-            renderView_, swatch->dragged(), event.point, client, event.alt, camera());
+        applied = managers.objectStyles->applyStyleAtPoint(renderView_, swatch->dragged(), at,
+                                                           client, event.alt, camera());
         updatePanels({kObjectStyleSwatchesPanel, kMaterialDocksPanel, kMaterialEditorPanel, 8,
                       kObjectDrawingPanel},
                      0);

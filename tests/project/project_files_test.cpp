@@ -10,12 +10,15 @@
 #include "core/folders.h"
 #include "materials/images/image_file.h"
 #include "materials/images/image_map.h"
+#include "project/camera_view_manager.h"
 #include "project/held_keys_source.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_prefs.h"
 #include "project/version_signature.h"
 #include "render/output/scene_renderer.h"
+#include "scene/camera.h"
 #include "scene/scene_x.h"
+#include "scene/standard_view.h"
 #include "scene/undo_checkpoints.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
@@ -107,6 +110,51 @@ TEST_F(ProjectFilesTest, SavedProjectOpensUnderItsNameAndIsRemembered) {
     EXPECT_STREQ(other.scene()->name(), "Logo.vlp");
     EXPECT_EQ(other.viewerTool, 8);
     EXPECT_TRUE(alerts().empty()) << alerts()[0];
+}
+
+// A saved project opens with its main camera as it was saved: the new project's camera, whose
+// field of view does not come from its lens preset, and cameras given a preset or a focal length.
+TEST_F(ProjectFilesTest, TheMainCameraOpensAsItWasSaved) {
+    struct Case {
+        const char* lensType;  // null: as the new project makes it
+        double orthoWidth;
+    };
+    const Case cases[] = {{nullptr, 0.0}, {"5", 0.0}, {"#135", 0.0}, {"0", 640.0}};
+    setSceneManager(&manager);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lensType != nullptr ? c.lensType : "new");
+        newProject(manager, nullptr, true);
+        Camera* camera = manager.mainCamera();
+        ASSERT_NE(camera, nullptr);
+        if (c.lensType != nullptr) {
+            setCameraLensType(camera, c.lensType);
+            if (c.orthoWidth > 0.0) camera->setOrthoWidth(c.orthoWidth);
+        }
+        // Every camera change through the camera manager records the current view.
+        auto* views = dynamic_cast<LumiCameraManager*>(cameraViewService());
+        ASSERT_NE(views, nullptr);
+        ASSERT_TRUE(views->refreshCurrentView());
+        const double lens = camera->lens();
+        const double orthoWidth = camera->orthoWidth();
+        const CameraProjection projection = camera->projection();
+        char lensType[16] = {};
+        camera->lensType(lensType, sizeof lensType);
+        const std::string saved = path("camera.vlp");
+        ASSERT_EQ(writeProjectFile(manager, saved.c_str(), true), 0);
+
+        bool opened = false;
+        newProject(manager, saved.c_str(), true, false, &opened);
+        ASSERT_TRUE(opened) << (alerts().empty() ? std::string() : alerts()[0]);
+        camera = manager.mainCamera();
+        ASSERT_NE(camera, nullptr);
+        EXPECT_NEAR(camera->lens(), lens, 1e-6);
+        EXPECT_NEAR(camera->orthoWidth(), orthoWidth, 1e-6);
+        EXPECT_EQ(camera->projection(), projection);
+        char reopened[16] = {};
+        camera->lensType(reopened, sizeof reopened);
+        EXPECT_STREQ(reopened, lensType);
+    }
+    setSceneManager(nullptr);
 }
 
 TEST_F(ProjectFilesTest, StartupProjectIsReadAndStaysInPlace) {

@@ -271,7 +271,8 @@ TEST_F(OutputPanelTest, TheClientSizeChoosesTheArrangement) {
     };
     using A = LumiOutputPanel::Arrangement;
     const Case cases[] = {
-        {496, 123, A::wide, 998, 35, vlRect(185, 5, 235, 22)},
+        // Wide, the content reaches past the table's 998 to hold the batch count.
+        {496, 123, A::wide, 1005, 35, vlRect(185, 5, 235, 22)},
         {495, 123, A::block, 390, 180, vlRect(66, 47, 116, 64)},
         {177, 175, A::narrow, 150, 288, vlRect(35, 50, 85, 67)},
         {178, 175, A::block, 390, 180, vlRect(66, 47, 116, 64)},
@@ -285,6 +286,14 @@ TEST_F(OutputPanelTest, TheClientSizeChoosesTheArrangement) {
         vlRect r;
         panel->widthField()->bounds(&r);
         EXPECT_EQ(text(r), text(c.widthField)) << c.width << "x" << c.height;
+        // The batch count follows the batch field's arrows, never over them, and stays inside
+        // the reported content.
+        vlRect arrows;
+        vlRect count;
+        panel->batchField()->arrows()->bounds(&arrows);
+        panel->batchCountCaption()->bounds(&count);
+        EXPECT_GE(count.left(), arrows.right()) << c.width << "x" << c.height;
+        EXPECT_LE(count.right(), panel->contentWidth()) << c.width << "x" << c.height;
     }
     // The batch field moves as a whole: its caption stays left of the number.
     make(177, 300);

@@ -102,6 +102,26 @@ class ObjectListPanelTest : public ::testing::Test {
     std::unique_ptr<LumiObjectListPanel> panel;
 };
 
+// Bringing the scene's objects into the rows' order (after an undo, or rows dragged into a new
+// order) gives the rows' order itself, and again the same when nothing moved: an undone drag of
+// a text must not turn its letters around.
+TEST_F(ObjectListPanelTest, TheScenesObjectsFollowTheRowsInTheirOrder) {
+    ObjectP* c = ObjectP::createSphere(scene.get(), "C", 10.0);
+    track->setMembers({a, b, c});
+    auto order = [this] {
+        std::vector<std::string> names;
+        for (int i = 0; i < scene->objectCount(); ++i)
+            names.emplace_back(scene->object(i)->name());
+        return names;
+    };
+    open();
+    const std::vector<std::string> rowsOrder = {"Objects", "A", "B", "C"};
+    for (int pass = 0; pass < 2; ++pass) {
+        panel->run(PanelStep::rebuildLayers, 1);
+        EXPECT_EQ(order(), rowsOrder) << "pass " << pass;
+    }
+}
+
 TEST_F(ObjectListPanelTest, RowsFollowTheTracksAndRepairTheirNamesWhole) {
     ASSERT_NE(track, nullptr);
     open();

@@ -916,6 +916,14 @@ TEST_F(SceneViewTest, ColourSchemes) {
         // Colours 13 and 14 repeat 11 and 12.
         EXPECT_FLOAT_EQ(view->renderView().drawingColors[12][0],
                         view->renderView().drawingColors[10][0]);
+        // The floor grid keeps its greys whatever the scheme: a scheme colour there paints the
+        // floor red.
+        const float* grid = view->renderView().drawingColor(DrawingColor::floorGrid);
+        const float* axis = view->renderView().drawingColor(DrawingColor::floorAxis);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(grid[i], 0.8f) << c.scheme;
+            EXPECT_FLOAT_EQ(axis[i], 0.5f) << c.scheme;
+        }
     }
 }
 
@@ -1255,8 +1263,8 @@ TEST_F(SceneViewTest, EscapeClearsTheSelectionWhereClicksSelect) {
 // A drag control carrying a swatch's state, as the swatch bins' controls do.
 class SwatchDrag : public vlDragCtl {
   public:
-    SwatchDrag(vlWindow* parent, SwatchControlState state)
-        : vlDragCtl(vlRect(0, 0, 10, 10), parent, "swatch", 900, 1), state_(state) {}
+    SwatchDrag(vlWindow* parent, SwatchControlState state, vlRect bounds = vlRect(0, 0, 10, 10))
+        : vlDragCtl(bounds, parent, "swatch", 900, 1), state_(state) {}
     void* dragPayload() override { return &state_; }
 
   private:
@@ -1305,8 +1313,33 @@ TEST_F(SceneViewTest, SwatchDragsShowAMarkerOfTheSwatchsSize) {
     }
 }
 
+// Drags a swatch control from its middle to a point of the view, as the pointer would: the
+// control gets the press, the moves and the release in its own coordinates.
+bool dragSwatchTo(SwatchDrag& drag, LumiSceneView& view, vlPoint inView) {
+    vlRect bounds;
+    drag.clientRect(&bounds);
+    vlEvent press;
+    press.point = vlPoint(bounds.width() / 2, bounds.height() / 2);
+    drag.onMouseDown(press);
+    vlPoint at = inView;
+    view.mapPointTo(&at, &drag);
+    vlEvent move;
+    move.point = at;
+    drag.onMouseMove(move);
+    if (drag.dropTarget() != &view) {
+        vlEvent release(move);
+        drag.onMouseUp(release);
+        return false;
+    }
+    vlEvent release;
+    release.point = at;
+    drag.onMouseUp(release);
+    return true;
+}
+
 // A material dropped on the view goes to the object under the point, through the object
-// manager's side of swatch drops.
+// manager's side of swatch drops. The swatch sits elsewhere in the window, as a swatch bin's
+// control does: the drop point reaches the view in the control's coordinates.
 TEST_F(SceneViewTest, ADroppedMaterialGoesToTheObjectUnderThePoint) {
     auto* box = new mesh_object::MeshObject(&scene(), "box", mesh_object::makeBox({}, 200.0));
     (void)box;
@@ -1321,21 +1354,17 @@ TEST_F(SceneViewTest, ADroppedMaterialGoesToTheObjectUnderThePoint) {
     SwatchControlState state;
     state.kind = SwatchControlState::kMaterial;
     state.record = record;
-    SwatchDrag drag(host.get(), state);
-    vlEvent at;
-    at.point = vlPoint(100, 75);
-    ASSERT_TRUE(view->dragEnter(&drag, at));
-    EXPECT_TRUE(view->drop(&drag, at));
+    SwatchDrag drag(host.get(), state, vlRect(300, 200, 360, 260));
+    // The box fills the middle of the view; its corner is empty space.
+    ASSERT_TRUE(dragSwatchTo(drag, *view, vlPoint(100, 75)));
     EXPECT_EQ(view->dropKind(), 0);
     EXPECT_EQ(view->renderView().brushX, -1);
     ASSERT_EQ(applied.calls.size(), 1u);
     EXPECT_EQ(applied.calls[0].rfind("box:", 0), 0u) << applied.calls[0];
     // Empty space takes nothing.
-    at.point = vlPoint(2, 2);
     view->setStandardCamera(8);
     scene().findCamera("|CamTop")->setOrthoWidth(100000);
-    ASSERT_TRUE(view->dragEnter(&drag, at));
-    EXPECT_FALSE(view->drop(&drag, at));
+    ASSERT_TRUE(dragSwatchTo(drag, *view, vlPoint(2, 2)));
     EXPECT_EQ(applied.calls.size(), 1u);
     setSelectionStyleApplier(kept);
     materials.list().deleteAll();
