@@ -116,6 +116,13 @@ struct Message {
     uint32_t modifiers = 0;
     // Milliseconds of the steady clock, or of the X server for X input.
     int64_t time = 0;
+    // Mouse input: the pointer on the screen, and the window whose capture took it when it was
+    // read (none when it went to the window under the pointer). Dispatching routes it again when
+    // the capture has changed since.
+    bool pointer = false;
+    int screenX = 0;
+    int screenY = 0;
+    Window capturedBy = nullptr;
 };
 
 inline int64_t packPoint(int x, int y) {

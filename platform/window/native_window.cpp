@@ -86,6 +86,8 @@ struct State {
     uint32_t buttons = 0;  // mod:: button bits, live
     uint32_t currentModifiers = 0;
     ClickMemory lastClick;
+    // Buttons whose press went elsewhere than it was read for: their releases follow it.
+    uint32_t reroutedButtons = 0;
     int cursorX = 0, cursorY = 0;
     std::string clipboard;
     // X
@@ -152,6 +154,17 @@ void enqueue(Window w, uint32_t message, uint64_t wParam, int64_t lParam, uint32
     m.modifiers = modifiers;
     m.time = time;
     st().queue.push_back(m);
+}
+
+// Mouse input keeps where it happened so that dispatching can route it again.
+void enqueuePointer(Window w, uint32_t message, uint64_t wParam, int64_t lParam, uint32_t modifiers,
+                    int64_t time, int screenX, int screenY, Window capturedBy) {
+    enqueue(w, message, wParam, lParam, modifiers, time);
+    Message& m = st().queue.back();
+    m.pointer = true;
+    m.screenX = screenX;
+    m.screenY = screenY;
+    m.capturedBy = capturedBy;
 }
 
 void sizeSurface(Window w) {
@@ -585,9 +598,13 @@ Window mouseTarget(Window w, int* x, int* y) {
 
 void deliverMove(Window w, int x, int y, uint32_t modifiers, int64_t time) {
     if (!alive(w)) return;
+    int sx = x, sy = y;
+    mapPoint(w, nullptr, &sx, &sy);
+    const Window capturedBy = captureWindow();
     w = mouseTarget(w, &x, &y);
     if (!acceptsInput(w)) return;
-    enqueue(w, msg::kMouseMove, mouseKeys(modifiers), packPoint(x, y), modifiers, time);
+    enqueuePointer(w, msg::kMouseMove, mouseKeys(modifiers), packPoint(x, y), modifiers, time, sx,
+                   sy, capturedBy);
 }
 
 uint32_t buttonBit(int button) {
@@ -602,13 +619,14 @@ void deliverButton(Window w, int x, int y, int button, bool press, uint32_t modi
         s.buttons |= buttonBit(button);
     else
         s.buttons &= ~buttonBit(button);
+    const Window capturedBy = captureWindow();
     w = mouseTarget(w, &x, &y);
     if (!acceptsInput(w)) return;
     uint32_t message = 0;
+    int sx = x, sy = y;
+    mapPoint(w, nullptr, &sx, &sy);
     if (press) {
         message = button == 1 ? msg::kLeftDown : (button == 3 ? msg::kRightDown : msg::kMiddleDown);
-        int sx = x, sy = y;
-        mapPoint(w, nullptr, &sx, &sy);
         const ClickMemory& last = s.lastClick;
         // A second press on the same window within half a second and two pixels is a double
         // click; the press after it starts a new pair.
@@ -625,7 +643,8 @@ void deliverButton(Window w, int x, int y, int button, bool press, uint32_t modi
         message = button == 1 ? msg::kLeftUp : (button == 3 ? msg::kRightUp : msg::kMiddleUp);
         modifiers &= ~buttonBit(button);
     }
-    enqueue(w, message, mouseKeys(modifiers), packPoint(x, y), modifiers, time);
+    enqueuePointer(w, message, mouseKeys(modifiers), packPoint(x, y), modifiers, time, sx, sy,
+                   capturedBy);
 }
 
 void deliverWheel(Window w, int x, int y, int notches, uint32_t modifiers, int64_t time) {
@@ -1490,9 +1509,84 @@ bool getMessage(Message* out) {
     return m.message != msg::kQuit;
 }
 
-int64_t dispatchMessage(const Message& m) {
+namespace {
+
+// The deepest shown window under a point of the screen, the topmost first; none off them all.
+Window windowAtScreenPoint(int x, int y) {
+    const std::vector<Window>& tops = st().topLevels;
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        Window t = *it;
+        if (!t->shown) continue;
+        if (x >= t->x && x < t->x + t->width && y >= t->y && y < t->y + t->height)
+            return childWindowAt(t, x - t->x, y - t->y);
+    }
+    return nullptr;
+}
+
+uint32_t pointerButtonBit(uint32_t message) {
+    switch (message) {
+        case msg::kLeftDown:
+        case msg::kLeftUp:
+        case msg::kLeftDoubleClick:
+            return mod::kLeftButton;
+        case msg::kRightDown:
+        case msg::kRightUp:
+        case msg::kRightDoubleClick:
+            return mod::kRightButton;
+        case msg::kMiddleDown:
+        case msg::kMiddleUp:
+            return mod::kMiddleButton;
+        default:
+            return 0;
+    }
+}
+
+// Mouse input was routed when it was read, but the messages dispatched before it may have let
+// go of the capture that took it (a button's hover ending as the pointer moved on) or taken
+// another: read in one batch on a busy machine, a click meant for the canvas would otherwise
+// reach the button the pointer had just left. It goes where it would have gone had it been read
+// now: to the capture in force, else to the window under the pointer; a release follows its
+// press. False when that window takes no input.
+bool routeAgain(Message& m) {
     State& s = st();
-    s.currentModifiers = m.modifiers;
+    const uint32_t bit = pointerButtonBit(m.message);
+    const bool press = bit != 0 && m.message != msg::kLeftUp && m.message != msg::kRightUp &&
+                       m.message != msg::kMiddleUp;
+    const bool pressRerouted = (s.reroutedButtons & bit) != 0;
+    s.reroutedButtons &= ~bit;
+    if (!m.pointer) return true;
+    const Window capture = captureWindow();
+    Window target = nullptr;
+    if (capture != nullptr) {
+        // Only input a capture took is routed again: what the pointer routed stays as read.
+        if (m.capturedBy == nullptr || capture == m.window) return true;
+        target = capture;
+    } else {
+        if (m.capturedBy == nullptr) return true;
+        if (bit != 0 && !press && !pressRerouted) return true;
+        target = windowAtScreenPoint(m.screenX, m.screenY);
+        if (target == nullptr) return true;
+    }
+    if (target == m.window) return true;
+    if (!acceptsInput(target)) return false;
+    int x = m.screenX, y = m.screenY;
+    mapPoint(nullptr, target, &x, &y);
+    m.window = target;
+    m.lParam = packPoint(x, y);
+    // The press before it went to another window: this one starts a new pair.
+    if (m.message == msg::kLeftDoubleClick) m.message = msg::kLeftDown;
+    if (m.message == msg::kRightDoubleClick) m.message = msg::kRightDown;
+    if (press) s.reroutedButtons |= bit;
+    return true;
+}
+
+}  // namespace
+
+int64_t dispatchMessage(const Message& message) {
+    State& s = st();
+    s.currentModifiers = message.modifiers;
+    Message m = message;
+    if (!routeAgain(m)) return 0;
     if (!alive(m.window)) return 0;
     Window w = m.window;
     if (m.message == msg::kTimer) {
@@ -1609,6 +1703,7 @@ void resetInputState() {
     s.buttons = 0;
     s.currentModifiers = 0;
     s.lastClick = ClickMemory{};
+    s.reroutedButtons = 0;
 }
 
 // ---- Clipboard ----

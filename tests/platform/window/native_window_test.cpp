@@ -95,6 +95,71 @@ TEST_F(NativeWindowTest, InputForADisabledWindowIsDroppedAndCaptureRedirects) {
     EXPECT_EQ(plat::pointY(got[0].lParam), 5);
 }
 
+// A click read in one batch with the move before it (a busy machine) goes where it would have
+// gone had it been read after that move was handled: a capture let go meanwhile (a button's
+// hover ending as the pointer left it) no longer takes it, and a release follows its press.
+TEST_F(NativeWindowTest, MouseInputFollowsTheCaptureInForceWhenItIsDispatched) {
+    plat::CreateParams p;
+    p.className = "rec";
+    p.style = plat::ws::kChild | plat::ws::kVisible;
+    p.parent = top;
+    p.x = 100;
+    p.y = 20;
+    p.width = 50;
+    p.height = 30;
+    plat::Window other = plat::createWindow(p);
+    drain();
+    enum class Capture { letGoBeforeThePress, letGoByThePress, kept, takenByTheOther, none };
+    struct Case {
+        Capture capture;
+        plat::Window press;    // where the press arrives
+        plat::Window release;  // and its release
+    };
+    const Case cases[] = {{Capture::letGoBeforeThePress, other, other},
+                          {Capture::letGoByThePress, child, child},
+                          {Capture::kept, child, child},
+                          {Capture::takenByTheOther, other, other},
+                          {Capture::none, other, other}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.capture));
+        plat::resetInputState();
+        plat::releaseCapture();
+        if (c.capture != Capture::none) plat::setCapture(child);
+        // Move, press and release over `other` (the child's 110, 15), all queued before any is
+        // handled.
+        plat::injectMouseMove(other, 20, 15);
+        plat::injectButton(other, 20, 15, 1, true);
+        plat::injectButton(other, 20, 15, 1, false);
+        gSeen.clear();
+        plat::Message m;
+        while (plat::queuedMessageCount() > 0 && plat::peekMessage(&m, true)) {
+            if (m.message == plat::msg::kPaint) continue;
+            plat::dispatchMessage(m);
+            if (m.message == plat::msg::kMouseMove) {
+                if (c.capture == Capture::letGoBeforeThePress) plat::releaseCapture();
+                if (c.capture == Capture::takenByTheOther) plat::setCapture(other);
+            }
+            // A press that ends the capture itself keeps its release.
+            if (m.message == plat::msg::kLeftDown && c.capture == Capture::letGoByThePress)
+                plat::releaseCapture();
+        }
+        std::vector<plat::Message> clicks;
+        for (const plat::Message& seen : gSeen) {
+            if (seen.message == plat::msg::kLeftDown || seen.message == plat::msg::kLeftUp)
+                clicks.push_back(seen);
+        }
+        ASSERT_EQ(clicks.size(), 2u);
+        EXPECT_EQ(clicks[0].message, plat::msg::kLeftDown);
+        EXPECT_EQ(clicks[0].window, c.press);
+        EXPECT_EQ(clicks[1].window, c.release);
+        const int expectedX = c.press == other ? 20 : 110;
+        EXPECT_EQ(plat::pointX(clicks[0].lParam), expectedX);
+        EXPECT_EQ(plat::pointY(clicks[0].lParam), 15);
+    }
+    plat::releaseCapture();
+    plat::destroyWindow(other);
+}
+
 TEST_F(NativeWindowTest, KeysTypeCharactersAsTheKeyboardWould) {
     plat::setFocus(child);
     drain();
