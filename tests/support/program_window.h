@@ -193,8 +193,12 @@ class ProgramFixture : public Home {
             setenv("FACETFORGE_HOME", this->path("home").c_str(), 1);
             // The GL driver's threads and Cairo's display caches are not ours to count here.
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, file.c_str(),
-                  static_cast<char*>(nullptr));
+            // No file: the program starts with its start-up dialog.
+            if (file.empty())
+                execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, static_cast<char*>(nullptr));
+            else
+                execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, file.c_str(),
+                      static_cast<char*>(nullptr));
             _exit(127);
         }
         close(marks[1]);

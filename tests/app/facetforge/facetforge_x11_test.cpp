@@ -81,13 +81,6 @@ std::string at(int x, int y) {
     return std::to_string(x) + " " + std::to_string(y);
 }
 
-// The system's monotonic clock, which the program's idle marks carry.
-int64_t monotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 // The program's golden pictures are made by tools/make_program_picture.sh --goldens, which runs
 // this program with FF_WRITE_PROGRAM_GOLDENS naming the folder to write them to.
 std::string compareWithGolden(const std::string& name, int x, int y, int width, int height) {
@@ -98,54 +91,6 @@ std::string compareWithGolden(const std::string& name, int x, int y, int width, 
 
 class FacetforgeProgram : public program_window::ProgramFixture<> {
   protected:
-    void TearDown() override {
-        stopProgram();
-        if (idle_ >= 0) close(idle_);
-        program_window::ProgramFixture<>::TearDown();
-    }
-    // Starts the program on the file, with a pipe for its idle marks.
-    void start(const std::string& file) {
-        int marks[2];
-        ASSERT_EQ(pipe(marks), 0);
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            close(marks[0]);
-            setenv("FACETFORGE_IDLE_FD", std::to_string(marks[1]).c_str(), 1);
-            setenv("FACETFORGE_HOME", path("home").c_str(), 1);
-            // The GL driver's threads and Cairo's display caches are not ours to count here.
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            if (file.empty())
-                execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, static_cast<char*>(nullptr));
-            else
-                execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, file.c_str(),
-                      static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(marks[1]);
-        idle_ = marks[0];
-    }
-    // Waits for an idle mark taken after this call: the program has handled and drawn every input
-    // the X server had taken by then (xdotool's, which has returned). False when the program has
-    // ended or no mark came within a minute.
-    bool waitForIdle() {
-        const int64_t since = monotonicNs();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < until) {
-            pollfd ready{idle_, POLLIN, 0};
-            if (poll(&ready, 1, 200) <= 0) continue;
-            char buf[512];
-            const ssize_t n = read(idle_, buf, sizeof buf);
-            if (n <= 0) return false;
-            marks_.append(buf, static_cast<size_t>(n));
-            for (size_t end; (end = marks_.find('\n')) != std::string::npos;) {
-                const int64_t stamp = std::strtoll(marks_.c_str() + 5, nullptr, 10);
-                marks_.erase(0, end + 1);
-                if (stamp > since) return true;
-            }
-        }
-        return false;
-    }
     std::string mainWindow() {
         const std::vector<std::string> found = windowsNamed("Facetforge", 30000);
         return found.empty() ? std::string() : found.front();
@@ -296,8 +241,6 @@ class FacetforgeProgram : public program_window::ProgramFixture<> {
         EXPECT_EQ(get(path("p.vlp")), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
     }
 
-    int idle_ = -1;
-    std::string marks_;   // what was read of the idle marks past the last whole line
     std::string window_;  // the main window's id
     int x_ = 0, y_ = 0, width_ = 1, height_ = 1;
 };
