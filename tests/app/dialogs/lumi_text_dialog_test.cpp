@@ -60,6 +60,17 @@ struct Asked {
 
 class TextDialogTest : public ff_test::TempHomeTest {
   protected:
+    // A session of the dialog on the block, at 20, 20 and 990 x 500, starting in DejaVu Sans.
+    static TextDialogSession sessionFor(TextBlock* block) {
+        TextDialogSession session;
+        session.x = 20;
+        session.y = 20;
+        session.width = 990;
+        session.height = 500;
+        session.block = block;
+        session.startFont = "DejaVu Sans";
+        return session;
+    }
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ff_test::TempHomeTest::SetUp());
         started_program::start();
@@ -213,13 +224,7 @@ TEST_F(TextDialogTest, TheRememberedEditorTextGoesInAndComesBackOut) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         auto* block = new TextBlock(scene_.get(), "T Block");
-        TextDialogSession session;
-        session.x = 20;
-        session.y = 20;
-        session.width = 990;
-        session.height = 500;
-        session.block = block;
-        session.startFont = "DejaVu Sans";
+        TextDialogSession session = sessionFor(block);
         session.editorText = remembered;
         session.editorValues[0] = 1;
         session.editorValues[1] = 3;
@@ -263,13 +268,7 @@ TEST_F(TextDialogTest, TheRememberedEditorTextGoesInAndComesBackOut) {
 // opened with: the next dialog opens as tall, not a frame shorter each time.
 TEST_F(TextDialogTest, TheAnsweredPlacementReopensTheSameWindow) {
     auto* block = new TextBlock(scene_.get(), "T Block");
-    TextDialogSession session;
-    session.x = 20;
-    session.y = 20;
-    session.width = 990;
-    session.height = 500;
-    session.block = block;
-    session.startFont = "DejaVu Sans";
+    TextDialogSession session = sessionFor(block);
     setDialogHook([&](vlWindow& shown) {
         auto* d = dynamic_cast<D*>(&shown);
         ASSERT_NE(d, nullptr);
