@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/controls/gallery_tool_shelf.h"
 #include "app/controls/lumi_material_channel_gallery.h"
 #include "app/controls/lumi_swatch_control.h"
 #include "app/controls/lumi_text_edit.h"
@@ -32,25 +33,6 @@ constexpr int kTitleHeight = 24;
 constexpr int kColumnGap = 16;
 constexpr int kRowGap = 8;
 
-// A shelf as its panel builds it (-1 a 10-pixel gap), in the given mode, tool and sub-tool.
-Made shelf(vlWindow* parent, const vlRect& r, bool subTools, std::initializer_list<int> row,
-           int mode, int tool, int subTool) {
-    auto made = std::make_unique<LumiToolShelf>(r, parent, 1, subTools, false, false);
-    for (int number : row) {
-        if (number < 0) {
-            made->addSeparator(LumiToolShelf::kSeparatorWidth);
-        } else {
-            made->createButton(number);
-        }
-    }
-    made->relayout();
-    made->selectMode(mode);
-    made->selectTool(tool, subTool, false);
-    return made;
-}
-
-constexpr std::initializer_list<int> kPreviewRow = {0,  3,  1, -1, 4,  5,  6,  8,  11,
-                                                    -1, 13, 9, -1, 20, -1, 26, -1, 32};
 constexpr std::initializer_list<int> kDrawingRow = {13, 14, 15, 16, 17, 18, -1, 7, 8,
                                                     9,  -1, 20, -1, 25, -1, 29, 36};
 constexpr std::initializer_list<int> kListRow = {4, 6, 8, -1, 20, -1, 28, -1, 34};
@@ -183,7 +165,8 @@ AppGallerySection previewShelves() {
         s.captions.emplace_back(m.caption);
         const int mode = m.mode, tool = m.tool;
         s.entries.push_back(entry("shelf", 556, 32, [mode, tool](vlWindow* p, const vlRect& r) {
-            return shelf(p, r, false, kPreviewRow, mode, tool, -1);
+            return gallery_tool_shelf::make(p, r, false, gallery_tool_shelf::kPreviewRow, mode,
+                                            tool, -1);
         }));
     }
     return s;
@@ -205,7 +188,7 @@ AppGallerySection drawingShelves() {
         s.captions.emplace_back(t.caption);
         const int tool = t.tool, subTool = t.subTool;
         s.entries.push_back(entry("shelf", 586, 68, [tool, subTool](vlWindow* p, const vlRect& r) {
-            return shelf(p, r, true, kDrawingRow, 1, tool, subTool);
+            return gallery_tool_shelf::make(p, r, true, kDrawingRow, 1, tool, subTool);
         }));
     }
     return s;
@@ -215,7 +198,7 @@ AppGallerySection listShelf() {
     AppGallerySection s{"Tool shelf of the Object List", {}, {}, 1};
     s.captions.emplace_back("Track chosen, the views menu and Auto-Fit");
     s.entries.push_back(entry("shelf", 300, 32, [](vlWindow* p, const vlRect& r) {
-        return shelf(p, r, false, kListRow, 0, 6, -1);
+        return gallery_tool_shelf::make(p, r, false, kListRow, 0, 6, -1);
     }));
     return s;
 }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/controls/gallery_tool_shelf.h"
 #include "app/controls/lumi_material_channel_gallery.h"
 #include "app/controls/lumi_swatch_control.h"
 #include "app/controls/lumi_tool_shelf.h"
@@ -51,26 +52,6 @@ namespace {
 constexpr int kMargin = 4;
 
 using Made = std::unique_ptr<vlControl>;
-
-// A tool shelf as a panel builds it (-1 a gap), then in the given mode and tool.
-Made toolShelf(vlWindow* parent, const vlRect& r, bool subTools, std::initializer_list<int> row,
-               int mode, int tool, int subTool) {
-    auto shelf = std::make_unique<LumiToolShelf>(r, parent, 1, subTools, false, false);
-    for (int number : row) {
-        if (number < 0) {
-            shelf->addSeparator(LumiToolShelf::kSeparatorWidth);
-        } else {
-            shelf->createButton(number);
-        }
-    }
-    shelf->relayout();
-    shelf->selectMode(mode);
-    shelf->selectTool(tool, subTool, false);
-    return shelf;
-}
-
-constexpr std::initializer_list<int> kPreviewShelf = {0,  3,  1, -1, 4,  5,  6,  8,  11,
-                                                      -1, 13, 9, -1, 20, -1, 26, -1, 32};
 
 vlMenu* fontMenu(vlMenu* m) {
     m->addItem("Arial", 1);
@@ -418,24 +399,27 @@ const std::vector<vlGalleryEntry>& controlGalleryEntries() {
         // Drawing shelf with the pen's sub-tools (the pointer on the pencil).
         {"tool-shelf-camera", 556, 32,
          [](vlWindow* p, const vlRect& r) {
-             return toolShelf(p, r, false, kPreviewShelf, 0, 4, -1);
+             return gallery_tool_shelf::make(p, r, false, gallery_tool_shelf::kPreviewRow, 0, 4,
+                                             -1);
          },
          171, 18},
         {"tool-shelf-object", 556, 32,
          [](vlWindow* p, const vlRect& r) {
-             return toolShelf(p, r, false, kPreviewShelf, 1, 11, -1);
+             return gallery_tool_shelf::make(p, r, false, gallery_tool_shelf::kPreviewRow, 1, 11,
+                                             -1);
          },
          171, 18},
         {"tool-shelf-light", 556, 32,
          [](vlWindow* p, const vlRect& r) {
-             return toolShelf(p, r, false, kPreviewShelf, 3, 9, -1);
+             return gallery_tool_shelf::make(p, r, false, gallery_tool_shelf::kPreviewRow, 3, 9,
+                                             -1);
          },
          171, 18},
         {"tool-shelf-drawing", 586, 68,
          [](vlWindow* p, const vlRect& r) {
-             return toolShelf(p, r, true,
-                              {13, 14, 15, 16, 17, 18, -1, 7, 8, 9, -1, 20, -1, 25, -1, 29, 36}, 0,
-                              14, 49);
+             return gallery_tool_shelf::make(
+                 p, r, true, {13, 14, 15, 16, 17, 18, -1, 7, 8, 9, -1, 20, -1, 25, -1, 29, 36}, 0,
+                 14, 49);
          },
          41, 18},
     };
