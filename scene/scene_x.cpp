@@ -318,6 +318,26 @@ void SceneX::insertObject(Object* object, int index) {
     insertMember(object, kMemberObject, index);
 }
 
+void SceneX::bringObjectsToFront(const std::vector<Object*>& inOrder) {
+    DynArray<SceneMember*>& list = memberLists[kObjectList];
+    std::unordered_set<const SceneMember*> present;
+    present.reserve(static_cast<size_t>(list.count()));
+    for (int i = 0; i < list.count(); ++i)
+        present.insert(list[i]);
+    std::vector<SceneMember*> ordered;
+    ordered.reserve(static_cast<size_t>(list.count()));
+    std::unordered_set<const SceneMember*> placed;
+    for (Object* object : inOrder) {
+        if (object != nullptr && present.contains(object) && placed.insert(object).second)
+            ordered.push_back(object);
+    }
+    for (int i = 0; i < list.count(); ++i) {
+        if (!placed.contains(list[i])) ordered.push_back(list[i]);
+    }
+    for (int i = 0; i < list.count(); ++i)
+        list[i] = ordered[static_cast<size_t>(i)];
+}
+
 Light* SceneX::findLight(const char* name) {
     return static_cast<Light*>(findOfType(name, kMemberLight));
 }

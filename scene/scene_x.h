@@ -96,6 +96,10 @@ class SceneX : public Scene {
     Object* object(int i) override;
     Object* detachObject(const char* name) override;
     void insertObject(Object* object, int index) override;
+    // Puts the objects first, in the given order, and the scene's other objects after them in
+    // their own order; an object not in this scene, or given again, is passed over. One pass,
+    // whatever the number of objects.
+    void bringObjectsToFront(const std::vector<Object*>& inOrder);
     int lightCount() override { return memberLists[kLightList].count(); }
     Light* findLight(const char* name) override;
     Light* light(int i) override;

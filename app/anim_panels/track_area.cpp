@@ -413,12 +413,15 @@ void LumiTrackArea::orderObjectsByRows() {
     if (scene == nullptr || layerList_ == nullptr) return;
     std::vector<LumiLayer*> all;
     layerList_->forEachRow(all);
-    // From the last row up, each object goes to the front: the column's order leads the list.
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        SceneMember* member = (*it)->item();
+    // The column's order leads the list.
+    std::vector<Object*> objects;
+    objects.reserve(all.size());
+    for (LumiLayer* row : all) {
+        SceneMember* member = row->item();
         if (member == nullptr || member->name() == nullptr) continue;
-        if (Object* object = scene->detachObject(member->name())) scene->insertObject(object, -1);
+        if (Object* object = scene->findObject(member->name())) objects.push_back(object);
     }
+    scene->bringObjectsToFront(objects);
 }
 
 void LumiTrackArea::layerListReport(int value) {

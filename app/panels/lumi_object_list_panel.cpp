@@ -288,14 +288,15 @@ void LumiObjectListPanel::syncSceneOrderToLayers() {
     if (s == nullptr) return;
     std::vector<LumiLayer*> rows;
     layerList_->forEachRow(rows);
-    // From the last row up, each object goes to the front, so the rows' order leads the list as
-    // it does for the timeline's column. Appending them instead turned the order around at every
-    // pass: each undo reversed a text's letters.
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        auto* object = dynamic_cast<Object*>((*it)->item());
-        if (object == nullptr || object->scene() != s || object->name() == nullptr) continue;
-        if (Object* detached = s->detachObject(object->name())) s->insertObject(detached, -1);
+    // The rows' order leads the list, as it does for the timeline's column. Appending them
+    // instead turned the order around at every pass: each undo reversed a text's letters.
+    std::vector<Object*> objects;
+    objects.reserve(rows.size());
+    for (LumiLayer* row : rows) {
+        auto* object = dynamic_cast<Object*>(row->item());
+        if (object != nullptr && object->scene() == s) objects.push_back(object);
     }
+    s->bringObjectsToFront(objects);
 }
 
 void LumiObjectListPanel::onIdle() {

@@ -123,6 +123,37 @@ TEST(Scene, ObjectsAndTracksAreReorderedByDetachAndInsert) {
     (void)t1;
 }
 
+// The given objects lead, in their order; the rest keep theirs; strangers and repeats are passed
+// over. Applying the same order twice changes nothing (an order applied after every undo).
+TEST(Scene, BringingObjectsToTheFrontKeepsTheOthersInTheirOrder) {
+    SceneX scene;
+    SceneX other;
+    Object* a = new TestObject(&scene, "a");
+    Object* b = new TestObject(&scene, "b");
+    Object* c = new TestObject(&scene, "c");
+    Object* d = new TestObject(&scene, "d");
+    Object* stranger = new TestObject(&other, "s");
+    const auto order = [&scene] {
+        std::string names;
+        for (int i = 0; i < scene.objectCount(); ++i)
+            names += scene.object(i)->name();
+        return names;
+    };
+    const struct {
+        std::vector<Object*> front;
+        const char* expected;
+    } cases[] = {
+        {{c, a}, "cabd"}, {{c, a}, "cabd"},       {{d, stranger, nullptr, d, b}, "dbca"},
+        {{}, "dbca"},     {{a, b, c, d}, "abcd"},
+    };
+    for (const auto& k : cases) {
+        scene.bringObjectsToFront(k.front);
+        EXPECT_EQ(order(), k.expected);
+    }
+    EXPECT_EQ(scene.objectCount(), 4);
+    (void)stranger;
+}
+
 TEST(Scene, MaxNameSuffixReadsOnlyTrailingDigits) {
     SceneX scene;
     for (const char* name : {"profile3", "profile12", "profile12a", "profile", "profiles7"})
