@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -58,6 +60,32 @@ bool numberHeld(const std::string& display) {
     return held;
 }
 
+// Whether the display number's lock is held by a descriptor whose taker has died: a process it
+// was handed to keeps it. A lock taken afresh by another program's server, once the number was
+// free again, is that program's own.
+bool numberHeldAfterItsTaker(const std::string& display) {
+    if (!numberHeld(display)) return false;
+    struct stat file {};
+    const std::string name = "/tmp/facetforge-xvfb-display-" + display.substr(1) + ".lock";
+    if (stat(name.c_str(), &file) != 0) return false;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF": the taker's pid, then the file.
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, where;
+        pid_t taker = 0;
+        if (!(fields >> number >> kind >> mode >> access >> taker >> where) || kind != "FLOCK")
+            continue;
+        const size_t colon = where.rfind(':');
+        if (colon == std::string::npos ||
+            std::strtoull(where.c_str() + colon + 1, nullptr, 10) != file.st_ino)
+            continue;
+        return kill(taker, 0) != 0;
+    }
+    return false;
+}
+
 std::string temp(const std::string& name) {
     return ::testing::TempDir() + "ff_background_input_x11_" + std::to_string(getpid()) + "_" +
            name;
@@ -99,13 +127,18 @@ TEST(BackgroundInputX11, DISABLED_ChildLeavesAScript) {
     const char* report = std::getenv("FF_BACKGROUND_INPUT_REPORT");
     const char* fellBack = std::getenv("FF_BACKGROUND_INPUT_FELL_BACK");
     ASSERT_TRUE(how != nullptr && report != nullptr && fellBack != nullptr);
-    background_input::start("", ": > '" + std::string(fellBack) + "'",
-                            std::chrono::milliseconds(1500));
+    // A script left behind by a dying program must outlive the next program's start, however
+    // slow a busy machine makes it (the test ends it); one that ends with its program would
+    // write its fallback soon after.
+    const bool dies = std::string(how) == "die";
+    background_input::start(
+        "", ": > '" + std::string(fellBack) + "'",
+        dies ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(1500));
     {
         std::ofstream(report) << background_input::jobs().back().pid << " " << gServer->display()
                               << "\n";
     }
-    if (std::string(how) == "die") _exit(3);
+    if (dies) _exit(3);
 }
 
 struct Child {
@@ -153,9 +186,10 @@ TEST(BackgroundInputX11, AProgramsScriptsEndWithItOrKeepItsDisplayNumber) {
             EXPECT_NE(next.display, child.display);
             kill(-child.group, SIGKILL);
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (numberHeld(child.display) && std::chrono::steady_clock::now() < until)
+            while (numberHeldAfterItsTaker(child.display) &&
+                   std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            EXPECT_FALSE(numberHeld(child.display)) << "the lock outlived the script";
+            EXPECT_FALSE(numberHeldAfterItsTaker(child.display)) << "the lock outlived the script";
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(2000));
             EXPECT_FALSE(std::filesystem::exists(fellBack)) << "a fallback came after its test";
