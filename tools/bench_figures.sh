@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
-# bench_figures.sh — measures the README's benchmark figures and writes them into its "Benchmark
-# figures" table, each with the date and the machine's load at the time.
+# bench_figures.sh — measures the benchmark figures of docs/benchmarks.md and writes them into its
+# table, each with the date and the machine's load at the time.
 #
 #   tools/bench_figures.sh [--build DIR] [--no-build] [--repetitions N] [--dry-run]
-#                          [--readme FILE] KEY|BENCH...
+#                          [--page FILE] KEY|BENCH...
 #   tools/bench_figures.sh --list
 #   tools/bench_figures.sh --all
-#   tools/bench_figures.sh --check [--readme FILE]
+#   tools/bench_figures.sh --check [--page FILE]
 #
 # A figure is one row of the table below: our benchmarks and, where there are any, their peers
 # (outside libraries doing the same work), all in one benchmark program and run in the same
 # process one after the other, so that all see the same machine. A whole run takes long: name the
-# figures (by key, or by benchmark program for all of its figures) to measure a subset. The README
-# row a figure fills carries the marker <!-- fig:KEY --> in its first cell; a run rewrites only
+# figures (by key, or by benchmark program for all of its figures) to measure a subset. The
+# table's row a figure fills carries the marker <!-- fig:KEY --> in its first cell; a run rewrites only
 # the rows of the figures it measured. --check measures nothing: it fails when a row of the
-# README's table has no key or one this script does not know, when a key has no row, or when a
+# table has no key or one this script does not know, when a key has no row, or when a
 # benchmark named here is not registered under bench/.
 #
 # The benchmark programs are built (Release, benchmarks on) in DIR, build/release by default,
@@ -162,7 +162,7 @@ usage() {
 
 build=$top/build/release
 build_programs=1
-readme=$top/README.md
+readme=$top/docs/benchmarks.md
 repetitions=3
 dry_run=0
 check=0
@@ -185,7 +185,7 @@ while [ $# -gt 0 ]; do
             build_programs=0
             shift
             ;;
-        --readme)
+        --page)
             readme=${2:?}
             shift 2
             ;;
@@ -214,7 +214,7 @@ done
     exit 2
 }
 
-# The README's table against this script's: every row of the table marked with a key the script
+# The page's table against this script's: every row of the table marked with a key the script
 # knows, every key with one row, and every benchmark the script names registered in bench/.
 if [ "$check" = 1 ]; then
     FIGURES=$FIGURES python3 - "$readme" "$top/bench" <<'PY'
@@ -225,9 +225,9 @@ figures = [line.split("|", 3) for line in os.environ["FIGURES"].splitlines() if 
 keys = [f[0] for f in figures]
 problems = [f"the script knows {k} twice" for k in sorted({k for k in keys if keys.count(k) > 1})]
 text = open(readme, encoding="utf-8").read()
-section = re.search(r"^### Benchmark figures\n(.*?)(?=^#|\Z)", text, re.M | re.S)
+section = re.search(r"^#+ Benchmark figures\n(.*?)(?=^#|\Z)", text, re.M | re.S)
 if section is None:
-    sys.exit("bench_figures: the README has no \"### Benchmark figures\" section")
+    sys.exit(f"bench_figures: {readme} has no \"Benchmark figures\" section")
 rows = [r for r in section.group(1).splitlines() if r.startswith("| ")][1:]  # past the heading
 marked = {}
 for row in rows:
@@ -240,7 +240,7 @@ for row in rows:
     marked[found[0]] = marked.get(found[0], 0) + 1
 for key in keys:
     if marked.get(key, 0) != 1:
-        problems.append(f"{key}: the README has {marked.get(key, 0)} rows marked <!-- fig:{key} -->")
+        problems.append(f"{key}: the table has {marked.get(key, 0)} rows marked <!-- fig:{key} -->")
 # A benchmark's family name (before its arguments, without template arguments) as registered.
 registered = set()
 for source in bench.rglob("*_bench.cpp"):
@@ -408,7 +408,7 @@ for key, program, names, form in chosen:
     row = re.compile(r"^(\| [^\n]*<!-- fig:" + re.escape(key) + r" -->[^\n]*?\| )[^\n]*\|$", re.M)
     text, count = row.subn(lambda m: m.group(1) + figure + " |", text)
     if count != 1:
-        print(f"bench_figures: {key}: the README has {count} rows marked <!-- fig:{key} -->", file=sys.stderr)
+        print(f"bench_figures: {key}: the table has {count} rows marked <!-- fig:{key} -->", file=sys.stderr)
         failed = True
 if not dry_run:
     with open(readme, "w", encoding="utf-8") as f:

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The README figures script on a stand-in benchmark program and a scratch README: the marked rows
+# The benchmark figures script on a stand-in benchmark program and a scratch page: the marked rows
 # get their figures with the date and the load, other rows stay, and a figure the program did not
-# report or a row the README lacks fails the run.
+# report or a row the page lacks fails the run.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
@@ -67,7 +67,7 @@ TEXT
 
 run() {
   "$top/tools/bench_figures.sh" --build "$scratch/build" --no-build --repetitions 1 \
-    --readme "$scratch/README.md" "$@" >"$scratch/out" 2>&1
+    --page "$scratch/README.md" "$@" >"$scratch/out" 2>&1
 }
 
 readme
@@ -94,7 +94,7 @@ grep -q "stream_read_file: ff_core_bench did not report BM_PlainSplitAndStrtodFi
 readme
 sed -i '/fig:keyword_find/d' "$scratch/README.md"
 run keyword_find && fail "a figure without its README row passed"
-grep -q "the README has 0 rows marked" "$scratch/out" || fail "the missing row is not named"
+grep -q "the table has 0 rows marked" "$scratch/out" || fail "the missing row is not named"
 run no_such_figure && fail "an unknown figure passed"
 grep -q "no figure or benchmark no_such_figure" "$scratch/out" || fail "the unknown name is not named"
 run sector_cut && fail "a figure whose program was not built passed"
@@ -117,26 +117,26 @@ grep -qF "| heap per object <!-- fig:imported_object_memory --> | 13.5 KB (was 1
 grep -qF "| viewport <!-- fig:viewport_letters --> | 1.78 frames/s on llvmpipe (563 ms, 221 ms CPU); " "$scratch/README.md" ||
   fail "the counter and the wall and CPU times are not in the row: $(cat "$scratch/README.md")"
 
-# The check of the README's table: the real README passes; a row without a key, a key the script
+# The check of the benchmark page's table: the real page passes; a row without a key, a key the script
 # does not know, a key marked twice and a key without a row each fail, named.
-"$top/tools/bench_figures.sh" --check >"$scratch/out" 2>&1 || fail "the README's table fails its check: $(cat "$scratch/out")"
+"$top/tools/bench_figures.sh" --check >"$scratch/out" 2>&1 || fail "the benchmark page's table fails its check: $(cat "$scratch/out")"
 {
   echo "### Benchmark figures"
   echo
   echo "| benchmark | figure |"
   echo "|---|---|"
-  sed -n '/^### Benchmark figures/,/^#/p' "$top/README.md" | grep '^| .*<!-- fig:' |
+  sed -n '/^# Benchmark figures/,/^#/p' "$top/docs/benchmarks.md" | grep '^| .*<!-- fig:' |
     grep -v -e 'fig:tokenizer ' -e 'fig:world_matrices '
   echo "| a figure without a key | 1 ms |"
   echo "| a key of nothing <!-- fig:no_such_key --> | 1 ms |"
   echo "| a second world <!-- fig:world_matrices --> | 1 ms |"
   echo "| and a third <!-- fig:world_matrices --> | 1 ms |"
 } >"$scratch/check.md"
-"$top/tools/bench_figures.sh" --check --readme "$scratch/check.md" >"$scratch/out" 2>&1 &&
+"$top/tools/bench_figures.sh" --check --page "$scratch/check.md" >"$scratch/out" 2>&1 &&
   fail "a table with faults passed its check"
 for message in "a row with 0 keys: | a figure without a key" \
   "a row with a key the script does not know: no_such_key" \
-  "tokenizer: the README has 0 rows marked" "world_matrices: the README has 2 rows marked"; do
+  "tokenizer: the table has 0 rows marked" "world_matrices: the table has 2 rows marked"; do
   grep -qF "$message" "$scratch/out" || fail "the check does not say \"$message\": $(cat "$scratch/out")"
 done
 [ "$(wc -l <"$scratch/out")" = 4 ] || fail "the check says more than the four faults: $(cat "$scratch/out")"

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# check_docs.sh — holds the user's pages to the program as it is.
+#
+#   tools/check_docs.sh FFDEV FACETFORGE [TREE]
+#
+# For README.md and every page under docs/: each relative link and picture names a file that
+# exists; each path in backquotes that names a file or folder of the tree exists; in the fenced
+# command blocks, each script the page runs exists and can be run, each `ffdev` command is one
+# ffdev knows, each usage line of ffdev stands as ffdev itself prints it, and each option given to
+# facetforge is one its usage names. The pages for users and developers (all but the benchmark
+# figures, whose rows keep their history) never speak of the work as unfinished ("so far",
+# "nearly", "now"). Prints each problem with its page and line and fails when there is any.
+set -euo pipefail
+
+[ $# -eq 2 ] || [ $# -eq 3 ] || {
+    echo "usage: tools/check_docs.sh FFDEV FACETFORGE [TREE]" >&2
+    exit 2
+}
+# The tree whose pages are checked: this one unless another is named (the check's own test).
+top=$(cd "${3:-$(dirname "$0")/..}" && pwd)
+# The usage lines of both programs, as they print them (ffdev without arguments exits 2).
+ffdev_usage=$("$1" 2>&1 || true)
+facetforge_usage=$("$2" --help 2>&1)
+
+FFDEV_USAGE=$ffdev_usage FACETFORGE_USAGE=$facetforge_usage python3 - "$top" <<'PY'
+import os, re, sys, pathlib
+
+top = pathlib.Path(sys.argv[1])
+ffdev_lines = [l.strip() for l in os.environ["FFDEV_USAGE"].splitlines() if l.strip().startswith("ffdev ")]
+ffdev_commands = {l.split()[1] for l in ffdev_lines}
+if not ffdev_commands:
+    sys.exit("check_docs: ffdev printed no usage lines")
+facetforge_options = set(re.findall(r"--[a-z-]+", os.environ["FACETFORGE_USAGE"]))
+if not facetforge_options:
+    sys.exit("check_docs: facetforge printed no options")
+
+pages = [top / "README.md"] + sorted((top / "docs").glob("*.md"))
+unfinished = re.compile(r"\b(so far|nearly|now)\b", re.I)
+# Folders of the tree whose paths a page may name; build products (build/...) are made, not kept.
+tree_roots = ("tools/", "docs/", "examples/", "support/", "tests/", "app/", "platform/", "core/",
+              "scene/", "geometry/", "objects/", "text/", "materials/", "render/", "anim/",
+              "timeline/", "sim/", "project/", "exchange/", "toolkit/", "startup/", "bench/",
+              "cmake/", ".ci/")
+problems = []
+
+def say(page, number, what):
+    problems.append(f"{page.relative_to(top)}:{number}: {what}")
+
+def check_command(page, number, line):
+    words = line.split()
+    if not words:
+        return
+    first = words[0]
+    if first.startswith("./") or first.startswith("tools/"):
+        script = top / first
+        if not script.is_file() or not os.access(script, os.X_OK):
+            say(page, number, f"{first} is no script of the tree")
+    for i, word in enumerate(words):
+        name = word.rsplit("/", 1)[-1]
+        if name == "ffdev" and i + 1 < len(words):
+            if words[i + 1] not in ffdev_commands:
+                say(page, number, f"ffdev has no command {words[i + 1]}")
+        if name == "facetforge":
+            for option in words[i + 1:]:
+                if option.startswith("--") and option not in facetforge_options:
+                    say(page, number, f"facetforge has no option {option}")
+
+for page in pages:
+    text = page.read_text(encoding="utf-8")
+    fence = None
+    for number, line in enumerate(text.splitlines(), 1):
+        if line.startswith("```"):
+            fence = None if fence is not None else (line[3:].strip() or "text")
+            continue
+        if fence is not None:
+            command = line.split(" #", 1)[0].strip()
+            if command.startswith("ffdev "):
+                if command not in ffdev_lines:
+                    say(page, number, f"ffdev's usage has no line \"{command}\"")
+            else:
+                check_command(page, number, command)
+            continue
+        if page.name != "benchmarks.md" and unfinished.search(line):
+            say(page, number, f"speaks of the work as unfinished: \"{unfinished.search(line).group(0)}\"")
+        for target in re.findall(r"\]\(([^)#\s]+)(?:#[^)]*)?\)", line):
+            if "://" not in target and not (page.parent / target).exists():
+                say(page, number, f"the link {target} names no file")
+        for quoted in re.findall(r"`([^`]+)`", line):
+            path = quoted.split()[0] if quoted.split() else ""
+            if path.startswith(tree_roots) and not any(c in path for c in "*%$<>{}"):
+                if not (top / path).exists():
+                    say(page, number, f"`{path}` names nothing in the tree")
+            elif path in ("ffdev", "facetforge") and len(quoted.split()) > 1:
+                check_command(page, number, quoted)
+
+for p in problems:
+    print(f"check_docs: {p}", file=sys.stderr)
+print(f"check_docs: {len(pages)} pages, {len(problems)} problems")
+sys.exit(1 if problems else 0)
+PY
