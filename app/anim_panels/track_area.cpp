@@ -607,6 +607,8 @@ void LumiTrackArea::takeDragUndoLevel() {
 bool LumiTrackArea::onMouseDown(vlEvent& event) {
     press_ = Press();
     dropDanglingRows();
+    // The timeline's keys follow a press in its area.
+    takeFocus(this);
     if (manager_ == nullptr) return true;
     int row = -1;
     int bar = -1;
@@ -920,6 +922,11 @@ bool LumiTrackArea::onMouseWheel(double dx, float dy) {
 }
 
 bool LumiTrackArea::onKeyDown(vlEvent& event) {
+    if (handleKey(event)) return true;
+    return parent() != nullptr && parent()->onKeyDown(event);
+}
+
+bool LumiTrackArea::handleKey(const vlEvent& event) {
     if (manager_ == nullptr) return false;
     dropDanglingRows();
     if (event.key == kKeyLeft || event.key == kKeyRight) {
