@@ -116,6 +116,12 @@ constexpr AnimControlEntry frame(Box b, int32_t id = 0) {
     s.colour = C::frame;
     return s;
 }
+// The entry with its tooltip title and help body.
+constexpr AnimControlEntry told(AnimControlEntry s, const char* title, const char* help = nullptr) {
+    s.tooltip = title;
+    s.help = help;
+    return s;
+}
 constexpr AnimControlEntry divider(int x, int32_t id = 0) {
     return make(K::divider, nullptr, 0, id, {x, 2, 2, 46});
 }
@@ -246,6 +252,60 @@ constexpr AnimPaneEntry kPanes[] = {
 constexpr const char* kParentingHelp =
     "Choosing a parent locks this track\rto the motion of the parent object.\r\r"
     "Parenting can be changed at every segment.\rHold Shift to parent for a single segment.";
+constexpr const char* kTransitionParentingHelp =
+    "Choosing a parent locks this track to the\rmotion of the parent object.\r\r"
+    "Parenting can be changed at every segment.\rHold Shift to parent for a single segment.";
+constexpr const char* kResetPose = "Resets the Pose to default state.";
+constexpr const char* kSelectedPosesOnly = "Works only on the selected Pose(s).";
+constexpr const char* kResetAll =
+    "Removes tweaks, sets the Pose to default\rstate, and returns objects to their Original\r"
+    "Starting Positions.";
+constexpr const char* kResetAllHelp =
+    "Works only on the selected Pose(s).\r\rThe Original Starting Position is where an\robject "
+    "was located before using the Set As\rStarting Position command. This is usually\rwhere "
+    "objects were located when they were\rcreated.";
+constexpr const char* kRemoveTweaks =
+    "Use this button to remove tweaks for the\rselected Pose but still keep the Pose "
+    "settings.\r\rTweaks are applied when you use the\rmanipulation tools in the 3D Preview "
+    "window\rto change an object's position.\r\rIf you are creating an Object Animation\rPreset "
+    "do NOT use tweaks or else objects\rwill not end up in the correct positions.";
+constexpr const char* kBunchHelp =
+    "This control doesn't work if you\rare also using a Distribution.";
+constexpr const char* kRandomizeHelp =
+    "The Randomize value sets the max\rdistance the objects will be moved.";
+constexpr const char* kShuffleHelp =
+    "Mix 2 shuffles objects in pairs of 2.\rMix 3 shuffles objects in groups of 3.\rMix It Up "
+    "randomly shuffles all objects.\r\rHint: use low numbers to keep words sort of\rreadable. "
+    "Use Mix It Up to totally scramble\rwords.";
+constexpr const char* kRotationHelp =
+    "Drag the Red oval for X rotation.\r\rDrag the Green oval for Y rotation.\r\rDrag the Blue "
+    "circle for Z rotation.\r\rDrag the center crosshair to rotate randomly.\r\rDouble click "
+    "the control to Reset the values.";
+// The Move slider's closing paragraphs, shared by the Easy and the Advanced slider.
+#define FF_MOVE_PRESET_PARAGRAPHS                                                             \
+    "If you are setting up animation presets be\rsure to use the controls in the "            \
+    "Pose\rPositioning window, instead of dragging\robjects in the 3D preview window.\r\rIf " \
+    "you don't use these controls, Stridemaker\rwon't be able to position new objects in "    \
+    "a\rrepeatable way."
+constexpr const char* kEasyMoveHelp =
+    "The slider sets the amount, the pointer sets\rthe direction.\r\rClick the directional "
+    "arrow to set the direction\rof the move.\r\r" FF_MOVE_PRESET_PARAGRAPHS;
+constexpr const char* kEaseHelp =
+    "The line represents the duration of the\rtransition segment.\r\rThe white arrow sets how "
+    "long it takes the\robjects to ramp up to full speed.\r\rThe black arrow sets how long it "
+    "takes the\robjects to slow down from full speed as they\rhit their next pose.";
+constexpr const char* kEasyCascadeHelp =
+    "0 means no delay so all objects move at the\rsame time.\r\r100 means each object will "
+    "fully complete its\rmotion before the next object starts to\rmove.\r\rLower values "
+    "create a \"rope\" or \"chain\" type \rof animation.  Higher values create a \"type-\ron\" "
+    "style of animation.";
+constexpr const char* kCascadeOrderHelp =
+    "This menu sets the order in which objects\rwill move during a cascade.\r\rTo use the "
+    "Selection Order option, first\rselect the objects in the order you want\rthem to cascade, "
+    "then choose Selection\rOrder from the menu.";
+constexpr const char* kArchDirectionHelp = "An arch begins life pointing up.";
+constexpr const char* kSmoothingHelp =
+    "A value of 0 gives you linear interpolation.\rHigher values give you curved interpolation.";
 
 const AnimControlEntry kAdvanced[] = {
     [] {
@@ -256,9 +316,11 @@ const AnimControlEntry kAdvanced[] = {
         return s;
     }(),
     caption("Start", 312, {15, 61, 70, 12}),
-    make(K::field, "0", 0, 10069, {11, 77, 77, 17}),
+    told(make(K::field, "0", 0, 10069, {11, 77, 77, 17}),
+         "The time when this animation\rsegment begins."),
     caption("End", 313, {15, 100, 70, 12}),
-    make(K::field, "50", 0, 10071, {11, 116, 77, 17}),
+    told(make(K::field, "50", 0, 10071, {11, 116, 77, 17}),
+         "The time when this animation\rsegment ends."),
     fill({99, 5, 2, 221}),
     fill({104, 5, 2, 221}),
     // created after the Easy strips and the pose panes, see the panel's construction
@@ -271,16 +333,16 @@ const AnimControlEntry kAdvancedPoseColumn[] = {
         s.help = kParentingHelp;
         return s;
     }(),
-    button("Remove Tweaks", 317, 10073, {5, 160, 90, 17}),
-    button("Reset Pose", 319, 10076, {5, 179, 90, 17}, "Resets the Pose to default state."),
-    button("Reset All", 320, 10078, {5, 198, 90, 17}),
+    button("Remove Tweaks", 317, 10073, {5, 160, 90, 17}, kRemoveTweaks),
+    told(button("Reset Pose", 319, 10076, {5, 179, 90, 17}), kResetPose, kSelectedPosesOnly),
+    told(button("Reset All", 320, 10078, {5, 198, 90, 17}), kResetAll, kResetAllHelp),
 };
 
 const AnimControlEntry kAdvancedTransitionColumn[] = {
     [] {
         AnimControlEntry s = menu("No Parent", 0, 10075, {6, 156, 88, 17}, kNoItems);
         s.tooltip = "Parenting Menu";
-        s.help = kParentingHelp;
+        s.help = kTransitionParentingHelp;
         return s;
     }(),
     button("Reset Transition", 318, 10077, {6, 176, 88, 17},
@@ -299,17 +361,23 @@ const AnimControlEntry kAdvancedConversion[] = {
 };
 
 const AnimControlEntry kEasyObjectPose[] = {
-    button("Reset Pose", 319, 10076, {35, 20, 84, 17}, "Resets the Pose to default state."),
+    told(button("Reset Pose", 319, 10076, {35, 20, 84, 17}), kResetPose, kSelectedPosesOnly),
     divider(150),
-    slider("Bunch/Spread", 350, 10195, {158, 20, 143, 28}, -200, 300, 0),
+    told(slider("Bunch/Spread", 350, 10195, {158, 20, 143, 28}, -200, 300, 0),
+         "Moves objects closer together\ror farther apart.", kBunchHelp),
     divider(311),
-    slider("Randomize", 385, 10260, {320, 20, 143, 28}, 0, 300, 0, f::kCurve, 0, 50),
+    told(slider("Randomize", 385, 10260, {320, 20, 143, 28}, 0, 300, 0, f::kCurve, 0, 50),
+         "Moves each object a random distance\raway from its place.", kRandomizeHelp),
     divider(471),
-    menu("Shuffle", 351, 10197, {486, 20, 128, 17}, kShuffle, f::kShowsChoice),
+    told(menu("Shuffle", 351, 10197, {486, 20, 128, 17}, kShuffle, f::kShowsChoice),
+         "Exchanges the places of objects.", kShuffleHelp),
     divider(632),
-    rotation("Rotate\rAround\rLocal\rCenters", 394, 10277, {652, 2, 87, 115}),
+    told(rotation("Rotate\rAround\rLocal\rCenters", 394, 10277, {652, 2, 87, 115}),
+         "Rotates each object around\rits own center.", kRotationHelp),
     divider(748),
-    slider("Move", 392, 10268, {758, 20, 141, 28}, 0, 2000, 0, f::kNumberField | f::kBeyondMax),
+    told(
+        slider("Move", 392, 10268, {758, 20, 141, 28}, 0, 2000, 0, f::kNumberField | f::kBeyondMax),
+        "Moves all objects the same distance\rin one direction.", kEasyMoveHelp),
     arrow(10270, {916, 5, 14, 14}, kUpArrow, 0, "Click this arrow to move objects up."),
     arrow(10271, {902, 19, 14, 14}, kLeftArrow, 0, "Click this arrow to move objects to the left."),
     arrow(10272, {916, 33, 14, 14}, kDownArrow, 0, "Click this arrow to move objects down."),
@@ -325,7 +393,7 @@ const AnimControlEntry kEasyCameraPose[] = {
 };
 
 const AnimControlEntry kEasyWarpPose[] = {
-    button("Reset Pose", 319, 10076, {35, 20, 84, 17}, "Resets the Pose to default state."),
+    told(button("Reset Pose", 319, 10076, {35, 20, 84, 17}), kResetPose, kSelectedPosesOnly),
     divider(150),
     menu("None", 0, 10343, {164, 20, 128, 17}, kWarpStyles),
     divider(306),
@@ -342,15 +410,22 @@ const AnimControlEntry kEasyTransition[] = {
     button("Reset Transition", 318, 10077, {33, 20, 88, 17},
            "Sets all transition controls back\rto default values."),
     divider(150),
-    slider2("Ease", 461, 10149, {158, 20, 143, 28}, 0, 100, 0, 100),
+    told(slider2("Ease", 461, 10149, {158, 20, 143, 28}, 0, 100, 0, 100),
+         "Sets the start ease and end ease for the\rselected transition.", kEaseHelp),
     divider(311),
-    slider("Cascade", 457, 10144, {320, 20, 143, 28}, 0, 100, 100, f::kCurve, 1, 20),
-    menu("Cascade Order", 445, 10110, {486, 20, 128, 17}, kCascadeOrder, f::kShowsChoice),
+    told(slider("Cascade", 457, 10144, {320, 20, 143, 28}, 0, 100, 100, f::kCurve, 1, 20),
+         "Delays each object's move after\rthe one before it.", kEasyCascadeHelp),
+    told(menu("Cascade Order", 445, 10110, {486, 20, 128, 17}, kCascadeOrder, f::kShowsChoice),
+         "The order of a cascade.", kCascadeOrderHelp),
     divider(632, p::kEasyDividerLight),
-    slider("Arch", 466, 10132, {650, 20, 139, 28}, 0, 100, 0, f::kMayCross),
-    knob("Arch Direction", 468, 10135, {810, 10, 128, 40}, f::kNoField),
-    slider("Start Smoothing", 464, 10126, {650, 20, 139, 28}, 0, 100, 100, f::kMayCross),
-    slider("End Smoothing", 465, 10129, {805, 20, 139, 28}, 0, 100, 100, f::kMayCross),
+    told(slider("Arch", 466, 10132, {650, 20, 139, 28}, 0, 100, 0, f::kMayCross),
+         "Bends the paths of the objects\rinto arches."),
+    told(knob("Arch Direction", 468, 10135, {810, 10, 128, 40}, f::kNoField),
+         "Sets the direction the arch points.", kArchDirectionHelp),
+    told(slider("Start Smoothing", 464, 10126, {650, 20, 139, 28}, 0, 100, 100, f::kMayCross),
+         "Adds smoothing to the beginning of the\rtransition segment.", kSmoothingHelp),
+    told(slider("End Smoothing", 465, 10129, {805, 20, 139, 28}, 0, 100, 100, f::kMayCross),
+         "Adds smoothing to the end of the\rtransition segment.", kSmoothingHelp),
 };
 
 const AnimControlEntry kObjectPose[] = {

@@ -42,20 +42,23 @@ struct ButtonEntry {
     int32_t normal;
     int32_t pressed;
     const char* tooltip;
+    const char* body = nullptr;
 };
 
 // The transport buttons, the loop switches and the motion-path switch, 36 x 22 at y 37.
 constexpr ButtonEntry kButtons[] = {
     {LumiAnimTimelinePanel::kFirstFrame, 200, 1029, 1030, "Jump To First Frame"},
     {LumiAnimTimelinePanel::kPreviousFrame, 236, 1039, 1065, "Previous Frame"},
-    {LumiAnimTimelinePanel::kPlayWorkArea, 272, 1040, 1041, "Play Work Area"},
-    {LumiAnimTimelinePanel::kPlayStop, 308, 1042, 1031, "Play / Stop"},
+    {LumiAnimTimelinePanel::kPlayWorkArea, 272, 1040, 1041, "Play Work Area",
+     "Use the Green and Red markers on the\rTimeline to set the work area."},
+    {LumiAnimTimelinePanel::kPlayStop, 308, 1042, 1031, "Play / Stop",
+     "Plays to end of Timeline.\r\rIgnores Green and Red\rworkspace markers."},
     {LumiAnimTimelinePanel::kNextFrame, 344, 1032, 1033, "Next Frame"},
     {LumiAnimTimelinePanel::kLastFrame, 380, 1034, 1035, "Jump To Last Frame"},
     {LumiAnimTimelinePanel::kLoop, 429, 1036, 1037, "Loop animation with no pause."},
     {LumiAnimTimelinePanel::kLoopWithPause, 465, 1050, 1043,
      "Loop animation. Pause between loops."},
-    {LumiAnimTimelinePanel::kMotionPaths, 514, 1200, 1199, "Show/Hide Motion Paths"},
+    {LumiAnimTimelinePanel::kMotionPaths, 514, 1200, 1199, "Show/Hide Motion Paths", nullptr},
 };
 
 void setPictures(vlPictureButton* b, int32_t normal, int32_t pressed) {
@@ -189,6 +192,7 @@ void LumiAnimTimelinePanel::makeButtons() {
                                                         this, entry.id);
         setPictures(buttons_[i].get(), entry.normal, entry.pressed);
         buttons_[i]->setTooltip(entry.tooltip, false);
+        if (entry.body != nullptr) buttons_[i]->setTooltipText(entry.body, false);
     }
     // The loop switch and the motion-path switch start on.
     button(kLoop)->setDown();
