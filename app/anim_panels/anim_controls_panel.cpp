@@ -11,7 +11,6 @@
 #include "anim/track_segment.h"
 #include "app/anim_panels/anim_controls_key.h"
 #include "app/anim_panels/anim_controls_values.h"
-#include "app/anim_panels/timeline_panel.h"
 #include "app/controls/lumi_timeline_controls.h"
 #include "app/dialogs/lumi_prompts.h"
 #include "core/alert_message.h"
@@ -35,7 +34,6 @@
 #include "toolkit/controls/vl_rotation.h"
 #include "toolkit/controls/vl_scale.h"
 #include "toolkit/controls/vl_slider.h"
-#include "toolkit/controls/vl_timeline.h"
 #include "toolkit/ui_string_source.h"
 #include "toolkit/vl_alert.h"
 
@@ -954,8 +952,7 @@ void LumiAnimControlPanel::showSelectedSegment(int frame) {
         start = before != nullptr ? before->startFrame() + before->length() : 0;
         end = after->startFrame() - 1;
     } else {
-        start = timelinePanel() != nullptr ? timelinePanel()->trackArea()->ruler()->currentFrame()
-                                           : static_cast<int>(m->sceneCurrentFrame());
+        start = static_cast<int>(m->sceneCurrentFrame());
         end = start + duration;
         // The cap only ever shortens a span that stays after its start.
         if (end > kProposalEndCap && kProposalEndCap > start) end = kProposalEndCap;

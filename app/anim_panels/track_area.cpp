@@ -958,7 +958,10 @@ bool LumiTrackArea::onCommand(vlEvent& event) {
         if (event.value != vlControl::kChangeBegins) commitRename();
         return false;
     }
-    if (event.id == kCommitRenamesId && layerList_ != nullptr) layerList_->commitRenames();
+    if (event.id == kCommitRenamesId) {
+        commitRename();
+        if (layerList_ != nullptr) layerList_->commitRenames();
+    }
     if (event.id == kLayerListId && event.value != vlControl::kChangeBegins)
         layerListReport(event.value);
     if (parent() != nullptr) return parent()->onCommand(event);
