@@ -184,7 +184,7 @@ TEST_F(AnimControlsTest, ControlsCarryTheirTooltipAndHelpTexts) {
         {P::advanced, 10075, "Parenting Menu",
          "Choosing a parent locks this track to the\rmotion of the parent object.\r\rParenting "
          "can be changed at every segment.\rHold Shift to parent for a single segment."},
-        {P::advanced, 10073, removeTweaks, nullptr},
+        {P::advanced, 10073, nullptr, removeTweaks},
         {P::advanced, 10076, resetPose, works},
         {P::advanced, 10078, resetAll, resetAllHelp},
         {P::advanced, 10077, "Sets all transition controls back\rto default values.", nullptr},
@@ -219,6 +219,48 @@ TEST_F(AnimControlsTest, ControlsCarryTheirTooltipAndHelpTexts) {
         {P::easyTransition, 10135, nullptr, "An arch begins life pointing up."},
         {P::easyTransition, 10126, nullptr, smoothing},
         {P::easyTransition, 10129, nullptr, smoothing},
+        {P::objectPose, 10190, "Moves all objects on the track to the\rcenter of the world",
+         nullptr},
+        {P::objectPose, 10204, "Spreads objects across a base shape.",
+         "Cylinder Wrap acts a little differently than\rthe others.  It's best to start with a "
+         "page of\rtext or a page of Illustrator objects. Cylinder\rWrap then distributes the "
+         "positions of these\robjects around a cylinder.  It doesn't bend\rthe individual "
+         "objects, it rotates them to\rform an arc or a cylinder."},
+        {P::objectPose, 10263, "Reveals the XYZ value fields.", nullptr},
+        {P::objectPose, 10261, nullptr,
+         "Drag the Red lines for X scaling.\r\rDrag the Green lines for Y scaling.\r\rDrag the "
+         "Blue lines for Z scaling.\r\rDrag the center crosshair to scale\rproportionally.\r\r"
+         "Double click the box to Reset the values.\r\rYou can also drag in the number fields "
+         "to\rscrub the values."},
+        {P::poseVisibility, 10309, nullptr,
+         "The timing bar represents the duration of\rthe pose segment.\r\rThe white arrow sets "
+         "when the fade starts.\r\rThe black arrow sets when the fade finishes."},
+        {P::objectTransition, 10332, "Presets for transitions.",
+         "Instead of an entire animation, this menu lets\ryou store and reuse presets for a "
+         "single\rtransition.\r\rUse it to build animations out of preset or\rsaved pieces."},
+        {P::objectTransition, 10107,
+         "Reduces object rotations to the minimum\rneeded to move to the next pose.",
+         "Used when objects are rotating too wildly."},
+        {P::objectTransition, 10141, nullptr,
+         "0 means no delay so all objects move at the\rsame time.\r\r100 means each object will "
+         "fully complete its\rmotion before the next object starts to\rmove.\r\rLower values "
+         "create a \"rope\" or \"chain\" type \rof animation. Higher values create a \"type-\ron\" "
+         "style of animation."},
+        {P::objectTransition, 10151, "Sets how extreme the ease is.",
+         "0 produces no ease.  Objects start and stop\rwith no acceleration.\r\r100 produces a "
+         "lot of ease, where objects\rstart and stop moving very slowly.\r\r50 is a typical, "
+         "gentle ease."},
+        {P::objectTransition, 10124,
+         "When this is on, the shape of the path is\rcreated based on an object's position "
+         "at\reach pose.",
+         "When doing keyframe-based animation,\rposes are typically a single frame "
+         "long.\r\rIt takes at least 3 poses to get a curved\rpath."},
+        {P::objectTransition, 10139, nullptr,
+         "A value of 100 will completely flatten the\rcurve. A value of 200 will bend it in "
+         "the\ropposite direction."},
+        {P::pathMotion, 10165, nullptr,
+         "The timing bar represents the duration of\rthe transition segment.\r\rThe white arrow "
+         "sets when the action starts.\r\rThe black arrow sets when the action finishes."},
         {P::panel, LumiAnimTimelinePanel::kPlayWorkArea, "Play Work Area",
          "Use the Green and Red markers on the\rTimeline to set the work area."},
         {P::panel, LumiAnimTimelinePanel::kPlayStop, "Play / Stop",
