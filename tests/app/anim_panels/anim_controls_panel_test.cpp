@@ -345,19 +345,23 @@ TEST_F(AnimControlsTest, StatesByKindAndMode) {
         int row, bar;
         P pane;
         const char* kind;
+        const char* help;  // the first line of the kind caption's tooltip
     };
     const Case cases[] = {
-        {0, 0, P::objectPose, "Object\rPose"},
-        {0, 1, P::objectTransition, "Object\rTransition"},
-        {1, 0, P::warpPose, "Warp\rPose"},
-        {1, 1, P::cameraTransition, "Warp\rTransition"},
-        {2, 0, P::advancedConversion, "Object\rPose"},
-        {2, 1, P::advancedConversion, "Object\rTransition"},
+        {0, 0, P::objectPose, "Object\rPose", "An Object Pose sets the position\n"},
+        {0, 1, P::objectTransition, "Object\rTransition", "An Object Transition controls the\n"},
+        {1, 0, P::warpPose, "Warp\rPose", "Animate from one warp pose to another.\r"},
+        {1, 1, P::cameraTransition, "Warp\rTransition", "A Warp Transition controls\n"},
+        {2, 0, P::advancedConversion, "Object\rPose", "An Object Pose sets the position\n"},
+        {2, 1, P::advancedConversion, "Object\rTransition", "An Object Transition controls the\n"},
     };
     for (const Case& c : cases) {
         choose(c.row, c.bar);
         EXPECT_TRUE(shown(c.pane)) << c.kind;
         EXPECT_STREQ(controls->caption(P::advanced, anim_part::kKindCaption)->name(), c.kind);
+        const std::string tip =
+            controls->caption(P::advanced, anim_part::kKindCaption)->tooltipText();
+        EXPECT_EQ(tip.substr(0, std::strlen(c.help)), c.help) << c.kind;
         for (P other : {P::objectPose, P::objectTransition, P::warpPose, P::cameraTransition,
                         P::advancedConversion, P::cameraPose})
             if (other != c.pane) {
@@ -372,6 +376,13 @@ TEST_F(AnimControlsTest, StatesByKindAndMode) {
                  "  Warp Interpolation");
     EXPECT_TRUE(controls->control(P::cameraTransition, anim_part::kThirdCaption)->isHidden());
     EXPECT_TRUE(controls->control(P::cameraTransition, anim_part::kDoubleRuleA)->isHidden());
+    // Its Ease speaks of the warp; the path caption takes the warp's title.
+    const std::string ease = controls->control(P::cameraTransition, 10150)->tooltipBody();
+    EXPECT_EQ(ease.substr(0, 32), "The line represents the duration");
+    EXPECT_NE(ease.find("warp to start changing"), std::string::npos) << ease;
+    const std::string path =
+        controls->control(P::cameraTransition, anim_part::kPathCaption)->tooltipText();
+    EXPECT_EQ(path.substr(0, 26), "Sets how smoothly the warp") << path;
     // Easy mode: the old-format track shows its strip; every transition the transition strip.
     send(LumiAnimControlPanel::kEasyId, 0);
     choose(2, 0);
