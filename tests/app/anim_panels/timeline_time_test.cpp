@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "anim/sim_records.h"
 #include "tests/app/anim_panels/timeline_fixture.h"
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_edit_field.h"
@@ -215,6 +217,25 @@ TEST_F(TimelineTime, SetWarpTargetIsUsableForASelectedWarpSegmentOnly) {
     manager.clearTimelineSelection(nullptr);
     panel->refreshPanel();
     EXPECT_TRUE(warp->isDisabled());
+}
+
+// A click on Set Warp Target aims the selected warp track at the current frame, in one undo level.
+TEST_F(TimelineTime, AClickOnSetWarpTargetAimsTheWarpAtTheCurrentFrame) {
+    track("Logo", "P0-29 T30-59 P60-89");
+    AnimTrack* warpTrack = track("Warp", "P0-89", AnimTrack::kWarpTrack);
+    warpTrack->setWarpInstance(std::make_unique<WarpInstance>());
+    open();
+    panel->setCurrentFrame(40, false);
+    manager.selectSegment(area().rows().row(1)->segmentControl(0), true, false, true);
+    panel->onIdle();
+    vlButton* button = panel->warpTargetButton();
+    ASSERT_FALSE(button->isDisabled());
+    vlEvent press = mouse(vlPoint(20, 10));
+    button->onMouseDown(press);
+    button->onMouseUp(press);
+    EXPECT_TRUE(warpTrack->warpInstance()->hasTarget);
+    EXPECT_EQ(warpTrack->warpInstance()->targetFrame, 40);
+    EXPECT_EQ(undoLevels(), 1);
 }
 
 }  // namespace timeline_time_test
