@@ -17,7 +17,7 @@
 #include "app/anim_panels/anim_controls_panel.h"
 #include "app/anim_panels/anim_controls_values.h"
 #include "app/anim_panels/parent_menu_source.h"
-#include "app/anim_panels/timeline_panel.h"
+#include "app/controls/lumi_timeline_controls.h"
 #include "core/dyn_array.h"
 #include "core/matrix4.h"
 #include "core/matrix_routines.h"
@@ -30,6 +30,7 @@
 #include "scene/undo_checkpoints.h"
 #include "timeline/animation_presets.h"
 #include "timeline/timeline_rows.h"
+#include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 #include "toolkit/controls/vl_edit_field.h"
 #include "toolkit/controls/vl_menu.h"
@@ -149,12 +150,13 @@ void LumiAnimControlPanel::refreshPreview(int mode) {
 }
 
 void LumiAnimControlPanel::syncTimeMarker() {
-    if (LumiAnimTimelinePanel* timeline = timelinePanel()) timeline->setCurrentFrame(-1, false);
+    timelineUserInterface().showFrame(-1, false);
 }
 
 void LumiAnimControlPanel::moveMarkerToSegment() {
     if (projectPrefs().timelineSync == 0) return;
-    if (LumiAnimTimelinePanel* timeline = timelinePanel()) timeline->syncFrameToSelectedSegment();
+    if (TimelineControlEdits* timeline = timelineControlEdits())
+        timeline->syncFrameToSelectedSegment();
 }
 
 void LumiAnimControlPanel::convertTrack() {

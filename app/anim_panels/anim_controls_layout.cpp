@@ -116,6 +116,12 @@ constexpr AnimControlEntry frame(Box b, int32_t id = 0) {
     s.colour = C::frame;
     return s;
 }
+// The entry with its tooltip title and help body.
+constexpr AnimControlEntry told(AnimControlEntry s, const char* title, const char* help = nullptr) {
+    s.tooltip = title;
+    s.help = help;
+    return s;
+}
 constexpr AnimControlEntry divider(int x, int32_t id = 0) {
     return make(K::divider, nullptr, 0, id, {x, 2, 2, 46});
 }
@@ -246,6 +252,95 @@ constexpr AnimPaneEntry kPanes[] = {
 constexpr const char* kParentingHelp =
     "Choosing a parent locks this track\rto the motion of the parent object.\r\r"
     "Parenting can be changed at every segment.\rHold Shift to parent for a single segment.";
+constexpr const char* kTransitionParentingHelp =
+    "Choosing a parent locks this track to the\rmotion of the parent object.\r\r"
+    "Parenting can be changed at every segment.\rHold Shift to parent for a single segment.";
+constexpr const char* kResetPose = "Resets the Pose to default state.";
+constexpr const char* kSelectedPosesOnly = "Works only on the selected Pose(s).";
+constexpr const char* kResetAll =
+    "Removes tweaks, sets the Pose to default\rstate, and returns objects to their Original\r"
+    "Starting Positions.";
+constexpr const char* kResetAllHelp =
+    "Works only on the selected Pose(s).\r\rThe Original Starting Position is where an\robject "
+    "was located before using the Set As\rStarting Position command. This is usually\rwhere "
+    "objects were located when they were\rcreated.";
+constexpr const char* kRemoveTweaks =
+    "Use this button to remove tweaks for the\rselected Pose but still keep the Pose "
+    "settings.\r\rTweaks are applied when you use the\rmanipulation tools in the 3D Preview "
+    "window\rto change an object's position.\r\rIf you are creating an Object Animation\rPreset "
+    "do NOT use tweaks or else objects\rwill not end up in the correct positions.";
+constexpr const char* kBunchHelp =
+    "This control doesn't work if you\rare also using a Distribution.";
+constexpr const char* kRandomizeHelp =
+    "The Randomize value sets the max\rdistance the objects will be moved.";
+constexpr const char* kShuffleHelp =
+    "Mix 2 shuffles objects in pairs of 2.\rMix 3 shuffles objects in groups of 3.\rMix It Up "
+    "randomly shuffles all objects.\r\rHint: use low numbers to keep words sort of\rreadable. "
+    "Use Mix It Up to totally scramble\rwords.";
+constexpr const char* kRotationHelp =
+    "Drag the Red oval for X rotation.\r\rDrag the Green oval for Y rotation.\r\rDrag the Blue "
+    "circle for Z rotation.\r\rDrag the center crosshair to rotate randomly.\r\rDouble click "
+    "the control to Reset the values.";
+// The Move slider's closing paragraphs, shared by the Easy and the Advanced slider.
+#define FF_MOVE_PRESET_PARAGRAPHS                                                             \
+    "If you are setting up animation presets be\rsure to use the controls in the "            \
+    "Pose\rPositioning window, instead of dragging\robjects in the 3D preview window.\r\rIf " \
+    "you don't use these controls, Stridemaker\rwon't be able to position new objects in "    \
+    "a\rrepeatable way."
+constexpr const char* kEasyMoveHelp =
+    "The slider sets the amount, the pointer sets\rthe direction.\r\rClick the directional "
+    "arrow to set the direction\rof the move.\r\r" FF_MOVE_PRESET_PARAGRAPHS;
+constexpr const char* kEaseHelp =
+    "The line represents the duration of the\rtransition segment.\r\rThe white arrow sets how "
+    "long it takes the\robjects to ramp up to full speed.\r\rThe black arrow sets how long it "
+    "takes the\robjects to slow down from full speed as they\rhit their next pose.";
+constexpr const char* kEasyCascadeHelp =
+    "0 means no delay so all objects move at the\rsame time.\r\r100 means each object will "
+    "fully complete its\rmotion before the next object starts to\rmove.\r\rLower values "
+    "create a \"rope\" or \"chain\" type \rof animation.  Higher values create a \"type-\ron\" "
+    "style of animation.";
+constexpr const char* kCascadeOrderHelp =
+    "This menu sets the order in which objects\rwill move during a cascade.\r\rTo use the "
+    "Selection Order option, first\rselect the objects in the order you want\rthem to cascade, "
+    "then choose Selection\rOrder from the menu.";
+constexpr const char* kArchDirectionHelp = "An arch begins life pointing up.";
+constexpr const char* kSmoothingHelp =
+    "A value of 0 gives you linear interpolation.\rHigher values give you curved interpolation.";
+
+constexpr const char* kPosePositioningHelp =
+    "A Pose is like a keyframe but it\rworks on any number of objects.\r\rUse the Pose controls "
+    "when you\rwant to make multiple versions\rof an animation.\r\rMoving objects by dragging "
+    "in\rthe preview window is called\rTweaking, and will prevent you\rfrom reusing an "
+    "animation.\r\rObjects move from one Pose\rto the next, based on the\rTransition between "
+    "the Poses.\r\rThe Pose controls do NOT animate,\rthey are only used to position\robjects. "
+    "For instance if you set\rtwo poses 360 apart the object\rwon't move because 0 and "
+    "360\rare the same position.";
+constexpr const char* kTimingHelp =
+    "The timing bar represents the duration of\rthe transition segment.\r\rThe white arrow sets "
+    "when the action starts.\r\rThe black arrow sets when the action finishes.";
+constexpr const char* kPoseTimingHelp =
+    "The timing bar represents the duration of\rthe pose segment.\r\rThe white arrow sets when "
+    "the action starts.\r\rThe black arrow sets when the action finishes.";
+constexpr const char* kFadeTimingHelp =
+    "The timing bar represents the duration of\rthe pose segment.\r\rThe white arrow sets when "
+    "the fade starts.\r\rThe black arrow sets when the fade finishes.";
+constexpr const char* kFlattenHelp =
+    "A value of 100 will completely flatten the\rcurve. A value of 200 will bend it in "
+    "the\ropposite direction.";
+constexpr const char* kScaleHelp =
+    "Drag the Red lines for X scaling.\r\rDrag the Green lines for Y scaling.\r\rDrag the Blue "
+    "lines for Z scaling.\r\rDrag the center crosshair to scale\rproportionally.\r\rDouble "
+    "click the box to Reset the values.\r\rYou can also drag in the number fields to\rscrub the "
+    "values.";
+constexpr const char* kPoseRotationHelp =
+    "Drag the Red oval for X rotation.\r\rDrag the Green oval for Y rotation.\r\rDrag the Blue "
+    "circle for Z rotation.\r\rDrag the center crosshair to rotate randomly.\r\rDouble click "
+    "the control to Reset the values.\r\rYou can also drag in the number fields to\rscrub the "
+    "values.";
+constexpr const char* kPoseMoveHelp =
+    "The slider sets the amount, the pointer sets\rthe direction.\r\rClick the XYZ box to move "
+    "by number.\r\rDrag the white circle to set the direction of\rthe move. Double click to "
+    "point backward.\r\r" FF_MOVE_PRESET_PARAGRAPHS;
 
 const AnimControlEntry kAdvanced[] = {
     [] {
@@ -256,9 +351,11 @@ const AnimControlEntry kAdvanced[] = {
         return s;
     }(),
     caption("Start", 312, {15, 61, 70, 12}),
-    make(K::field, "0", 0, 10069, {11, 77, 77, 17}),
+    told(make(K::field, "0", 0, 10069, {11, 77, 77, 17}),
+         "The time when this animation\rsegment begins."),
     caption("End", 313, {15, 100, 70, 12}),
-    make(K::field, "50", 0, 10071, {11, 116, 77, 17}),
+    told(make(K::field, "50", 0, 10071, {11, 116, 77, 17}),
+         "The time when this animation\rsegment ends."),
     fill({99, 5, 2, 221}),
     fill({104, 5, 2, 221}),
     // created after the Easy strips and the pose panes, see the panel's construction
@@ -271,16 +368,17 @@ const AnimControlEntry kAdvancedPoseColumn[] = {
         s.help = kParentingHelp;
         return s;
     }(),
-    button("Remove Tweaks", 317, 10073, {5, 160, 90, 17}),
-    button("Reset Pose", 319, 10076, {5, 179, 90, 17}, "Resets the Pose to default state."),
-    button("Reset All", 320, 10078, {5, 198, 90, 17}),
+    told(button("Remove Tweaks", 317, 10073, {5, 160, 90, 17}),
+         "Removes the tweaks of the\rselected Pose.", kRemoveTweaks),
+    told(button("Reset Pose", 319, 10076, {5, 179, 90, 17}), kResetPose, kSelectedPosesOnly),
+    told(button("Reset All", 320, 10078, {5, 198, 90, 17}), kResetAll, kResetAllHelp),
 };
 
 const AnimControlEntry kAdvancedTransitionColumn[] = {
     [] {
         AnimControlEntry s = menu("No Parent", 0, 10075, {6, 156, 88, 17}, kNoItems);
         s.tooltip = "Parenting Menu";
-        s.help = kParentingHelp;
+        s.help = kTransitionParentingHelp;
         return s;
     }(),
     button("Reset Transition", 318, 10077, {6, 176, 88, 17},
@@ -299,17 +397,23 @@ const AnimControlEntry kAdvancedConversion[] = {
 };
 
 const AnimControlEntry kEasyObjectPose[] = {
-    button("Reset Pose", 319, 10076, {35, 20, 84, 17}, "Resets the Pose to default state."),
+    told(button("Reset Pose", 319, 10076, {35, 20, 84, 17}), kResetPose, kSelectedPosesOnly),
     divider(150),
-    slider("Bunch/Spread", 350, 10195, {158, 20, 143, 28}, -200, 300, 0),
+    told(slider("Bunch/Spread", 350, 10195, {158, 20, 143, 28}, -200, 300, 0),
+         "Moves objects closer together\ror farther apart.", kBunchHelp),
     divider(311),
-    slider("Randomize", 385, 10260, {320, 20, 143, 28}, 0, 300, 0, f::kCurve, 0, 50),
+    told(slider("Randomize", 385, 10260, {320, 20, 143, 28}, 0, 300, 0, f::kCurve, 0, 50),
+         "Moves each object a random distance\raway from its place.", kRandomizeHelp),
     divider(471),
-    menu("Shuffle", 351, 10197, {486, 20, 128, 17}, kShuffle, f::kShowsChoice),
+    told(menu("Shuffle", 351, 10197, {486, 20, 128, 17}, kShuffle, f::kShowsChoice),
+         "Exchanges the places of objects.", kShuffleHelp),
     divider(632),
-    rotation("Rotate\rAround\rLocal\rCenters", 394, 10277, {652, 2, 87, 115}),
+    told(rotation("Rotate\rAround\rLocal\rCenters", 394, 10277, {652, 2, 87, 115}),
+         "Rotates each object around\rits own center.", kRotationHelp),
     divider(748),
-    slider("Move", 392, 10268, {758, 20, 141, 28}, 0, 2000, 0, f::kNumberField | f::kBeyondMax),
+    told(
+        slider("Move", 392, 10268, {758, 20, 141, 28}, 0, 2000, 0, f::kNumberField | f::kBeyondMax),
+        "Moves all objects the same distance\rin one direction.", kEasyMoveHelp),
     arrow(10270, {916, 5, 14, 14}, kUpArrow, 0, "Click this arrow to move objects up."),
     arrow(10271, {902, 19, 14, 14}, kLeftArrow, 0, "Click this arrow to move objects to the left."),
     arrow(10272, {916, 33, 14, 14}, kDownArrow, 0, "Click this arrow to move objects down."),
@@ -325,7 +429,7 @@ const AnimControlEntry kEasyCameraPose[] = {
 };
 
 const AnimControlEntry kEasyWarpPose[] = {
-    button("Reset Pose", 319, 10076, {35, 20, 84, 17}, "Resets the Pose to default state."),
+    told(button("Reset Pose", 319, 10076, {35, 20, 84, 17}), kResetPose, kSelectedPosesOnly),
     divider(150),
     menu("None", 0, 10343, {164, 20, 128, 17}, kWarpStyles),
     divider(306),
@@ -342,41 +446,62 @@ const AnimControlEntry kEasyTransition[] = {
     button("Reset Transition", 318, 10077, {33, 20, 88, 17},
            "Sets all transition controls back\rto default values."),
     divider(150),
-    slider2("Ease", 461, 10149, {158, 20, 143, 28}, 0, 100, 0, 100),
+    told(slider2("Ease", 461, 10149, {158, 20, 143, 28}, 0, 100, 0, 100),
+         "Sets the start ease and end ease for the\rselected transition.", kEaseHelp),
     divider(311),
-    slider("Cascade", 457, 10144, {320, 20, 143, 28}, 0, 100, 100, f::kCurve, 1, 20),
-    menu("Cascade Order", 445, 10110, {486, 20, 128, 17}, kCascadeOrder, f::kShowsChoice),
+    told(slider("Cascade", 457, 10144, {320, 20, 143, 28}, 0, 100, 100, f::kCurve, 1, 20),
+         "Delays each object's move after\rthe one before it.", kEasyCascadeHelp),
+    told(menu("Cascade Order", 445, 10110, {486, 20, 128, 17}, kCascadeOrder, f::kShowsChoice),
+         "The order of a cascade.", kCascadeOrderHelp),
     divider(632, p::kEasyDividerLight),
-    slider("Arch", 466, 10132, {650, 20, 139, 28}, 0, 100, 0, f::kMayCross),
-    knob("Arch Direction", 468, 10135, {810, 10, 128, 40}, f::kNoField),
-    slider("Start Smoothing", 464, 10126, {650, 20, 139, 28}, 0, 100, 100, f::kMayCross),
-    slider("End Smoothing", 465, 10129, {805, 20, 139, 28}, 0, 100, 100, f::kMayCross),
+    told(slider("Arch", 466, 10132, {650, 20, 139, 28}, 0, 100, 0, f::kMayCross),
+         "Bends the paths of the objects\rinto arches."),
+    told(knob("Arch Direction", 468, 10135, {810, 10, 128, 40}, f::kNoField),
+         "Sets the direction the arch points.", kArchDirectionHelp),
+    told(slider("Start Smoothing", 464, 10126, {650, 20, 139, 28}, 0, 100, 100, f::kMayCross),
+         "Adds smoothing to the beginning of the\rtransition segment.", kSmoothingHelp),
+    told(slider("End Smoothing", 465, 10129, {805, 20, 139, 28}, 0, 100, 100, f::kMayCross),
+         "Adds smoothing to the end of the\rtransition segment.", kSmoothingHelp),
 };
 
 const AnimControlEntry kObjectPose[] = {
-    title("     Pose Positioning", 345, {3, 5, 582, 26}, C::objectPose),
+    told(title("     Pose Positioning", 345, {3, 5, 582, 26}, C::objectPose),
+         "Puts objects into position.", kPosePositioningHelp),
     fill({591, 5, 2, 221}),
     fill({596, 5, 2, 221}),
-    title("   Pose Actions", 396, {604, 5, 229, 26}, C::objectPose),
+    told(title("   Pose Actions", 396, {604, 5, 229, 26}, C::objectPose),
+         "Pose actions are little motions you can\rgive objects to \"keep them alive\" "
+         "while\rbasically "
+         "sitting at a pose.",
+         "An action lasts for the length of the pose."),
     menu("Pose Presets", 348, 10330, {397, 9, 147, 17}, kNoItems, f::kFixedTitle | f::kPresetMenu),
     frame({4, 35, 128, 28}),
-    check("Start At Center", 349, 10190, {17, 40, 107, 17}),
+    told(check("Start At Center", 349, 10190, {17, 40, 107, 17}),
+         "Moves all objects on the track to the\rcenter of the world"),
     frame({4, 67, 128, 57}),
-    slider("Bunch/Spread", 350, 10191, {6, 74, 125, 28}, -200, 300, 0,
-           f::kNumberField | f::kBeyondMax | f::kBeyondMin),
+    told(slider("Bunch/Spread", 350, 10191, {6, 74, 125, 28}, -200, 300, 0,
+                f::kNumberField | f::kBeyondMax | f::kBeyondMin),
+         "Moves objects closer together\ror farther apart.", kBunchHelp),
     check("X", 0, 10192, {14, 104, 25, 14}, f::kBoxLeft),
     check("Y", 0, 10193, {56, 104, 25, 14}, f::kBoxLeft),
     check("Z", 0, 10194, {98, 104, 25, 14}, f::kBoxLeft),
     frame({4, 129, 128, 56}),
-    slider("Randomize", 385, 10256, {6, 136, 125, 28}, 0, 300, 0,
-           f::kNumberField | f::kCurve | f::kBeyondMax, 0, 50),
+    told(slider("Randomize", 385, 10256, {6, 136, 125, 28}, 0, 300, 0,
+                f::kNumberField | f::kCurve | f::kBeyondMax, 0, 50),
+         "Moves each object a random distance\raway from its place.", kRandomizeHelp),
     check("X", 0, 10257, {14, 166, 25, 14}, f::kBoxLeft),
     check("Y", 0, 10258, {56, 166, 25, 14}, f::kBoxLeft),
     check("Z", 0, 10259, {98, 166, 25, 14}, f::kBoxLeft),
     frame({4, 190, 128, 32}),
-    menu("Shuffle", 351, 10196, {15, 199, 105, 17}, kShuffle, f::kShowsChoice),
+    told(menu("Shuffle", 351, 10196, {15, 199, 105, 17}, kShuffle, f::kShowsChoice),
+         "Exchanges the places of objects.", kShuffleHelp),
     frame({145, 35, 126, 187}),
-    menu("Distribute", 358, 10204, {148, 51, 120, 17}, kDistribute, f::kShowsChoice),
+    told(menu("Distribute", 358, 10204, {148, 51, 120, 17}, kDistribute, f::kShowsChoice),
+         "Spreads objects across a base shape.",
+         "Cylinder Wrap acts a little differently than\rthe others.  It's best to start with a "
+         "page of\rtext or a page of Illustrator objects. Cylinder\rWrap then distributes the "
+         "positions of these\robjects around a cylinder.  It doesn't bend\rthe individual objects, "
+         "it rotates them to\rform an arc or a cylinder."),
     check("X", 0, 10208, {166, 71, 25, 28}),
     check("Y", 0, 10209, {196, 71, 25, 28}),
     check("Z", 0, 10210, {226, 71, 25, 28}),
@@ -385,25 +510,37 @@ const AnimControlEntry kObjectPose[] = {
     slider("", 359, 10237, {146, 144, 124, 28}, 0, 100, 50, f::kNumberField | f::kDisabled),
     menu("Horizontal Bend", 0, 10239, {151, 139, 275, 17}, kBend, f::kHidden),
     menu("Face Up", 0, 10240, {151, 80, 275, 17}, kFaceUp, f::kFixedTitle | f::kHidden),
-    check("", 0, 10241, {198, 174, 20, 17}, f::kChecked | f::kHidden),
+    told(check("", 0, 10241, {198, 174, 20, 17}, f::kChecked | f::kHidden),
+         "Slide along the cylinder.",
+         "When using a Pose Action this option will\rmake the objects appear to slide along\rthe "
+         "surface of the cylinder."),
     caption("Rotate Around", 383, {151, 191, 114, 17}, p::kRotateAroundCaption, f::kHidden),
     caption("Cylinder Center", 384, {151, 206, 114, 14}, p::kCylinderCaption, f::kHidden),
     slider("", 359, 10238, {146, 189, 124, 28}, 1, 10, 1, f::kNumberField | f::kDisabled),
     frame({283, 35, 98, 187}),
-    scale("Global Scale", 387, 10262, {289, 41, 86, 77}),
+    told(scale("Global Scale", 387, 10262, {289, 41, 86, 77}),
+         "Scales all objects around\rtheir common center.", kScaleHelp),
     fill({288, 124, 87, 1}),
-    scale("Local Scale", 386, 10261, {289, 130, 86, 77}),
+    told(scale("Local Scale", 386, 10261, {289, 130, 86, 77}),
+         "Scales each object around\rits own center.", kScaleHelp),
     frame({390, 35, 195, 53}),
     caption("Move", 392, {400, 40, 35, 17}),
-    check("XYZ", 388, 10263, {439, 38, 40, 17}, f::kBoxLeft),
+    told(check("XYZ", 388, 10263, {439, 38, 40, 17}, f::kBoxLeft), "Reveals the XYZ value fields."),
     xyz("X", 389, 10264, {394, 67, 44, 17}, 415, 54),
     xyz("Y", 390, 10265, {457, 67, 44, 17}, 478, 54),
     xyz("Z", 391, 10266, {520, 67, 44, 17}, 541, 54),
-    slider("", 0, 10267, {391, 55, 141, 28}, 0, 2000, 0, f::kNumberField | f::kBeyondMax),
-    make(K::direction, nullptr, 0, 10269, {533, 39, 45, 45}),
+    told(slider("", 0, 10267, {391, 55, 141, 28}, 0, 2000, 0, f::kNumberField | f::kBeyondMax),
+         "Moves all objects the same distance\rin one direction.", kPoseMoveHelp),
+    told(make(K::direction, nullptr, 0, 10269, {533, 39, 45, 45}),
+         "Sets the direction of the move.",
+         "Drag inside the circle to rotate the direction\rpointer.\r\rDouble click to point the "
+         "arrow backwards.\r\rClick on the edge of the circle to point the\rarrow directly to the "
+         "side."),
     frame({390, 96, 195, 126}),
-    rotation("Rotate\rAround\rCommon\rCenter", 393, 10275, {398, 103, 94, 115}),
-    rotation("Rotate\rAround\rLocal\rCenters", 394, 10276, {490, 103, 94, 115}),
+    told(rotation("Rotate\rAround\rCommon\rCenter", 393, 10275, {398, 103, 94, 115}),
+         "Rotates all objects around\rtheir common center.", kPoseRotationHelp),
+    told(rotation("Rotate\rAround\rLocal\rCenters", 394, 10276, {490, 103, 94, 115}),
+         "Rotates each object around\rits own center.", kPoseRotationHelp),
     menu("Pose Action Presets", 395, 10331, {704, 9, 125, 17}, kNoItems,
          f::kFixedTitle | f::kPresetMenu),
 };
@@ -413,7 +550,8 @@ const AnimControlEntry kPoseMotion[] = {
     tab(10279, 24, kVisibilityTab, false),
     tab(10280, 48, kFragmentTab, false),
     menu("Action", 397, 10281, {55, 35, 138, 17}, kPoseActions, f::kShowsChoice),
-    slider2("Timing", 315, 10295, {45, 64, 154, 28}, 0, 100, 100, 100, f::kNumberField),
+    told(slider2("Timing", 315, 10295, {45, 64, 154, 28}, 0, 100, 100, 100, f::kNumberField),
+         "Sets when the action starts\rand finishes.", kPoseTimingHelp),
     frame({55, 102, 136, 50}, p::kKnobFrame),
     knob("Rotation", 414, 10296, {56, 107, 134, 40}, f::kDisabled),
     slider("", 487, 10297, {45, 164, 154, 28}, 0, 100, 0,
@@ -430,7 +568,8 @@ const AnimControlEntry kPoseVisibility[] = {
     tab(10302, 24, kVisibilityTab, true),
     tab(10303, 48, kFragmentTab, false),
     menu("Visible", 0, 10304, {55, 35, 138, 17}, kPoseVisibilityItems),
-    slider2("Timing", 315, 10309, {45, 64, 154, 28}, 0, 100, 0, 100, f::kNumberField),
+    told(slider2("Timing", 315, 10309, {45, 64, 154, 28}, 0, 100, 0, 100, f::kNumberField),
+         "Sets when the fade starts\rand finishes.", kFadeTimingHelp),
 };
 
 const AnimControlEntry kPoseFragmentation[] = {
@@ -506,37 +645,95 @@ const AnimControlEntry kObjectTransition[] = {
     title("   Paths", 456, {286, 5, 299, 26}, C::objectTransition),
     fill({591, 5, 2, 221}),
     fill({596, 5, 2, 221}),
-    title("   Path Actions", 475, {604, 5, 229, 26}, C::objectTransition),
-    menu("Transition Presets", 443, 10332, {129, 9, 130, 17}, kNoItems,
-         f::kFixedTitle | f::kPresetMenu),
-    check("Minimize Rotations", 444, 10107, {4, 43, 127, 17}, f::kChecked),
-    slider("Blending Range", 0, 10108, {132, 43, 143, 28}, 0, 50, 0, f::kNumberField),
-    menu("Cascade Order", 445, 10109, {4, 65, 130, 17}, kCascadeOrder, f::kShowsChoice),
-    slider("Cascade", 457, 10141, {-6, 87, 141, 28}, 0, 100, 100, f::kNumberField | f::kCurve, 1,
-           20),
-    check("", 0, 10142, {-3, 120, 14, 14}, f::kChecked),
-    slider("Frag Cascade", 0, 10143, {11, 120, 124, 28}, 0, 100, 100, f::kNumberField | f::kCurve,
-           1, 20),
-    slider2("Ease", 461, 10148, {-6, 153, 141, 28}, 0, 100, 0, 100, f::kNumberField),
-    slider("Ease Amount", 462, 10151, {-6, 186, 141, 28}, -100, 100, 0, f::kNumberField),
-    slider("Start Gaps", 458, 10145, {132, 106, 141, 28}, 0, 100, 0, f::kNumberField),
-    slider("End Gaps", 459, 10146, {132, 146, 141, 28}, 0, 100, 0, f::kNumberField),
-    slider("Clump Size", 460, 10147, {132, 186, 141, 28}, 0, 25, 0, f::kNumberField),
-    check("Keyframe-Based", 463, 10124, {450, 10, 110, 17}, f::kBoxLeft),
-    slider("Start Smoothing", 464, 10125, {287, 114, 143, 28}, 0, 100, 100, f::kNumberField),
-    slider("End Smoothing", 465, 10128, {443, 114, 143, 28}, 0, 100, 100, f::kNumberField),
+    told(title("   Path Actions", 475, {604, 5, 229, 26}, C::objectTransition),
+         "Path Actions are motions that objects \rmake while they are moving along their\rpaths.",
+         "There are two kinds of Path Actions. Motion\ractions are under the \"running guy\" "
+         "tab.\rVisibility actions are located under the\r\"eyeball\" tab."),
+    told(menu("Transition Presets", 443, 10332, {129, 9, 130, 17}, kNoItems,
+              f::kFixedTitle | f::kPresetMenu),
+         "Presets for transitions.",
+         "Instead of an entire animation, this menu lets\ryou store and reuse presets for a "
+         "single\rtransition.\r\rUse it to build animations out of preset or\rsaved pieces."),
+    told(check("Minimize Rotations", 444, 10107, {4, 43, 127, 17}, f::kChecked),
+         "Reduces object rotations to the minimum\rneeded to move to the next pose.",
+         "Used when objects are rotating too wildly."),
+    told(slider("Blending Range", 0, 10108, {132, 43, 143, 28}, 0, 50, 0, f::kNumberField),
+         "Sets how far, as a percentage into the Transition,\rthat we blend object orientations."),
+    told(menu("Cascade Order", 445, 10109, {4, 65, 130, 17}, kCascadeOrder, f::kShowsChoice),
+         "The order of a cascade.", kCascadeOrderHelp),
+    told(slider("Cascade", 457, 10141, {-6, 87, 141, 28}, 0, 100, 100, f::kNumberField | f::kCurve,
+                1, 20),
+         "Delays each object's move after\rthe one before it.",
+         "0 means no delay so all objects move at the\rsame time.\r\r100 means each object will "
+         "fully complete its\rmotion before the next object starts to\rmove.\r\rLower values "
+         "create a \"rope\" or \"chain\" type \rof animation. Higher values create a \"type-\ron\" "
+         "style of animation."),
+    told(check("", 0, 10142, {-3, 120, 14, 14}, f::kChecked), "Use separate timing for fragments.",
+         "If this is unchecked, fragments will be controlled\rby the Cascade slider."),
+    told(slider("Frag Cascade", 0, 10143, {11, 120, 124, 28}, 0, 100, 100,
+                f::kNumberField | f::kCurve, 1, 20),
+         "Delays each fragment's move after\rthe one before it.",
+         "0 means no delay so all fragments move with the\robject timing.\r\r100 means each "
+         "fragment will fully complete its\rmotion before the next fragment starts "
+         "to\rmove.\r\rLower values create a \"rope\" or \"chain\" type \rof animation. Higher "
+         "values create a \"type-\ron\" style of animation."),
+    told(slider2("Ease", 461, 10148, {-6, 153, 141, 28}, 0, 100, 0, 100, f::kNumberField),
+         "Sets the start ease and end ease for the\rselected transition.", kEaseHelp),
+    told(slider("Ease Amount", 462, 10151, {-6, 186, 141, 28}, -100, 100, 0, f::kNumberField),
+         "Sets how extreme the ease is.",
+         "0 produces no ease.  Objects start and stop\rwith no acceleration.\r\r100 produces a lot "
+         "of ease, where objects\rstart and stop moving very slowly.\r\r50 is a typical, gentle "
+         "ease."),
+    told(slider("Start Gaps", 458, 10145, {132, 106, 141, 28}, 0, 100, 0, f::kNumberField),
+         "Lets some objects of a cascade\rleave later.",
+         "Used at the beginning of a cascade so\robjects don't begin moving in an "
+         "overly-\rcomputed manner.\r\rMakes some objects leave a little later\rthan others."),
+    told(slider("End Gaps", 459, 10146, {132, 146, 141, 28}, 0, 100, 0, f::kNumberField),
+         "Lets some objects of a cascade\rarrive sooner.",
+         "Used to put a little randomness into the end\rof a cascading transition.\r\rMakes some "
+         "objects arrive a little quicker\rthan others."),
+    told(slider("Clump Size", 460, 10147, {132, 186, 141, 28}, 0, 25, 0, f::kNumberField),
+         "Moves the objects of a cascade\rin clumps.",
+         "Used to make cascades less regular.\r\rThe Clump Size value is the maximum\rnumber of "
+         "objects that will move as a clump."),
+    told(check("Keyframe-Based", 463, 10124, {450, 10, 110, 17}, f::kBoxLeft),
+         "When this is on, the shape of the path is\rcreated based on an object's position "
+         "at\reach pose.",
+         "When doing keyframe-based animation,\rposes are typically a single frame long.\r\rIt "
+         "takes at least 3 poses to get a curved\rpath."),
+    told(slider("Start Smoothing", 464, 10125, {287, 114, 143, 28}, 0, 100, 100, f::kNumberField),
+         "Adds smoothing to the beginning of the\rtransition segment.", kSmoothingHelp),
+    told(slider("End Smoothing", 465, 10128, {443, 114, 143, 28}, 0, 100, 100, f::kNumberField),
+         "Adds smoothing to the end of the\rtransition segment.", kSmoothingHelp),
     frame({287, 41, 142, 69}, p::kArchFrame),
-    slider("Arch", 466, 10131, {288, 49, 139, 28}, 0, 100, 0, f::kNumberField | f::kMayCross),
-    menu("Arch Styles", 498, 10321, {294, 85, 128, 17}, kArchStyles, f::kShowsChoice),
-    slider("Arch Center", 467, 10133, {287, 114, 143, 28}, -100, 100, 0, f::kNumberField),
+    told(slider("Arch", 466, 10131, {288, 49, 139, 28}, 0, 100, 0, f::kNumberField | f::kMayCross),
+         "Bends the paths of the objects\rinto arches."),
+    told(menu("Arch Styles", 498, 10321, {294, 85, 128, 17}, kArchStyles, f::kShowsChoice),
+         "How much arch each object gets.",
+         "Same For All gives the same amount of arch\rto every object on the track.\r\rA Spread "
+         "Style gives each object a different\ramount of arch.\r\rWhen a Spread Style is selected "
+         "the Arch\rslider will show two arrows for you to set\rthe range of arches."),
+    told(slider("Arch Center", 467, 10133, {287, 114, 143, 28}, -100, 100, 0, f::kNumberField),
+         "Moves the belly of the arch.",
+         "Negative values move the belly toward the\rstart pose.  Positive values move the "
+         "belly\rtoward the end pose."),
     slider("Overshoot Start", 469, 10136, {287, 146, 143, 28}, 0, 360, 0, f::kNumberField),
-    slider("Flatten Start", 471, 10138, {287, 178, 143, 28}, 0, 200, 0, f::kNumberField),
+    told(slider("Flatten Start", 471, 10138, {287, 178, 143, 28}, 0, 200, 0, f::kNumberField),
+         "Flattens the start of the path.", kFlattenHelp),
     frame({443, 41, 142, 69}, p::kDirectionFrame),
-    knob("Arch Direction", 468, 10134, {450, 43, 128, 40}),
-    menu("Direction Styles", 499, 10322, {450, 85, 128, 17}, kArchStyles, f::kShowsChoice),
-    slider("Twist", 473, 10140, {443, 114, 143, 28}, 0, 360, 0, f::kNumberField),
+    told(knob("Arch Direction", 468, 10134, {450, 43, 128, 40}),
+         "Sets the direction the arch points.", kArchDirectionHelp),
+    told(menu("Direction Styles", 499, 10322, {450, 85, 128, 17}, kArchStyles, f::kShowsChoice),
+         "Which way each object's arch points.",
+         "Same For All uses the same arch direction\rfor every object on the track.\r\rA Spread "
+         "Style gives each object a different\rarch direction.\r\rWhen a Spread Style is selected "
+         "the Arch\rDirection knob will show two arrows for you\rto set the range of directions."),
+    told(slider("Twist", 473, 10140, {443, 114, 143, 28}, 0, 360, 0, f::kNumberField),
+         "Twists the arch along the path.",
+         "There must be some amount of Arch in\rorder to see the twisting."),
     slider("Overshoot End", 470, 10137, {443, 146, 143, 28}, 0, 360, 0, f::kNumberField),
-    slider("Flatten End", 472, 10139, {443, 178, 143, 28}, 0, 200, 0, f::kNumberField),
+    told(slider("Flatten End", 472, 10139, {443, 178, 143, 28}, 0, 200, 0, f::kNumberField),
+         "Flattens the end of the path.", kFlattenHelp),
     menu("Path Action Presets", 474, 10333, {706, 9, 123, 17}, kNoItems,
          f::kFixedTitle | f::kPresetMenu),
 };
@@ -546,7 +743,8 @@ const AnimControlEntry kPathMotion[] = {
     tab(10154, 24, kVisibilityTab, false),
     menu("Action", 476, 10155, {60, 10, 138, 17}, kPathActions, f::kShowsChoice),
     menu("Face", 491, 10171, {92, 35, 64, 17}, kFaces, f::kTicksChoice | f::kDisabled),
-    slider2("Timing", 315, 10165, {50, 64, 154, 28}, 0, 100, 0, 100, f::kNumberField),
+    told(slider2("Timing", 315, 10165, {50, 64, 154, 28}, 0, 100, 0, 100, f::kNumberField),
+         "Sets when the action starts\rand finishes.", kTimingHelp),
     frame({60, 99, 136, 50}, p::kKnobFrame),
     knob("Rotation", 414, 10166, {61, 104, 134, 40}, f::kDisabled),
     slider("", 487, 10167, {50, 154, 154, 28}, 0, 100, 0,

@@ -11,7 +11,6 @@
 #include "anim/track_segment.h"
 #include "app/anim_panels/anim_controls_key.h"
 #include "app/anim_panels/anim_controls_values.h"
-#include "app/anim_panels/timeline_panel.h"
 #include "app/controls/lumi_timeline_controls.h"
 #include "app/dialogs/lumi_prompts.h"
 #include "core/alert_message.h"
@@ -35,11 +34,103 @@
 #include "toolkit/controls/vl_rotation.h"
 #include "toolkit/controls/vl_scale.h"
 #include "toolkit/controls/vl_slider.h"
-#include "toolkit/controls/vl_timeline.h"
 #include "toolkit/ui_string_source.h"
 #include "toolkit/vl_alert.h"
 
 namespace {
+
+// The kind caption's help for each kind of segment: title, then body.
+struct KindHelp {
+    AnimSegmentKind kind;
+    const char* title;
+    const char* body;
+};
+constexpr KindHelp kKindHelp[] = {
+    {AnimSegmentKind::objectPose, "An Object Pose sets the position\rof all objects on a track.",
+     "Select a pose in the time line then\rmove the objects by adjusting the\rcontrols in the "
+     "Animation Controls\rpanel.\r\rDouble click in the time line to\rcreate a new pose."},
+    {AnimSegmentKind::warpPose, "Animate from one warp pose to another.",
+     "When animating warps, use the Set Warp\rTarget button to choose where the warp\rshould look "
+     "its best. Like where the objects\rare together at their final \"target\" state.\r\rFor "
+     "instance, if a group of letters start\roff screen and fly to center screen, move\rthe Time "
+     "Marker to the point when they\rland at center screen then click the Set\rWarp Target "
+     "button."},
+    {AnimSegmentKind::cameraPose, "A Camera Pose sets the position\rand view angle of the camera.",
+     "Create a pose in the time line then \rmanipulate the camera by dragging\rin the 3D Preview "
+     "window.\r\rDouble click in the time line to\rcreate a new pose."},
+    {AnimSegmentKind::objectTransition,
+     "An Object Transition controls the\rpaths which objects move along\rwhen traveling from one "
+     "pose to\rthe next.",
+     "A transition is automatically\rcreated between two poses on\rthe time line.\r\rChange the "
+     "length of a transition\rby dragging one of its ends.\r\rMaking the transition "
+     "shorter\rmakes the objects move faster.\r\rYou can create \"jumps\" in the\rmotion by "
+     "dragging two poses\runtil they touch.\r\rHold the Shift key when dragging\rthe line between "
+     "two touching poses\rto bring the transition back."},
+    {AnimSegmentKind::warpTransition,
+     "A Warp Transition controls\rthe blending from one warp\rpose to the next.",
+     "A transition is automatically\rcreated between two poses.\r\rChange the length of a "
+     "transition\rby dragging one of its ends.\r\rMaking the transition shorter\rmakes the warp "
+     "change faster."},
+    {AnimSegmentKind::cameraTransition,
+     "A Camera Transition is the path\rthe camera moves along when\rgoing from one pose to the "
+     "next.",
+     "A transition is automatically\rcreated between two poses.\r\rChange the length of a "
+     "transition\rby moving the poses on either side.\r\rMaking the transition shorter\rmakes the "
+     "camera move faster.\r\rYou can create \"cuts\" by dragging\rtwo poses until they "
+     "touch.\r\rHold the Shift key when dragging\rthe line between two touching poses\rto bring "
+     "the transition back."},
+};
+
+// The camera transition pane's help as a camera or a warp transition shows it; a null body
+// leaves the body the control had.
+struct PaneHelp {
+    int32_t id;
+    const char* cameraTitle;
+    const char* cameraBody;
+    const char* warpTitle;
+    const char* warpBody;
+};
+constexpr const char* kStraightPath =
+    "A value of 0 gives you straight path.\rHigher values give you curved path.";
+constexpr PaneHelp kCameraTransitionHelp[] = {
+    {anim_part::kTimingCaption,
+     "These controls adjust how the\rcamera speeds up and slows down\rduring the transition.",
+     "Set poses to control the\rmovement of the camera.\r\rThe length of the camera "
+     "transition\rsets the time it takes for the\rcamera to move between poses.\r\rIf you need "
+     "the camera to move\rfaster, make the transition shorter.",
+     "Controls how the warp blending speeds\rup or slows down between warp poses.", nullptr},
+    {anim_part::kPathCaption, "These controls adjust the shape\rof the camera's path.",
+     "Changes will affect only the\rselected transition segment,\rnot the entire path.",
+     "Sets how smoothly the warp\rparameters change.\r\rA setting of 0 creates linear\rblending "
+     "from pose to pose.\r\rA setting of 100 creates smooth\rtransitions between poses.",
+     nullptr},
+    {10150, "Sets the start ease and end ease for the\rselected transition.",
+     "The line represents the duration of the\rtransition segment.\r\rThe white arrow sets how "
+     "long it takes the\rmove to ramp up to full speed.\r\rThe black arrow sets how long it takes "
+     "the\rmove to slow down from full speed as it gets\rto the next pose.",
+     "Sets the start ease and end ease for the\rselected transition.",
+     "The line represents the duration\rof the transition segment.\r\rThe white arrow sets how "
+     "long\rit takes the warp to start changing.\r\rThe black arrow sets how long\rit takes the "
+     "warp to finish changing\ras it gets to the next pose."},
+    {10152, "Sets how extreme the ease is.",
+     "0 produces no ease. The move starts and\rstops with no acceleration.\r\r100 produces a lot "
+     "of ease, where the move\rstarts and stops very slowly.\r\r50 is a typical, gentle ease.",
+     "Sets how extreme the ease is.",
+     "0 produces no Ease. Warp blending\rstarts and stops abruptly.\r\r100 produces a lot of "
+     "Ease, where\r the warp blending starts and stops\rvery slowly, but changes quickly\rin the "
+     "center of the transition.\r\r50 is a typical, gentle ease."},
+    {10127, "Adds smoothing to the beginning of the\rtransition segment.", kStraightPath,
+     "Adds smoothing to the beginning\rof the transition segment.", nullptr},
+    {10130, "Adds smoothing to the end of the\rtransition segment.", kStraightPath,
+     "Adds smoothing to the end\rof the transition segment.", nullptr},
+};
+
+// The title, and the body unless it is null.
+void setHelp(vlWindow* w, const char* title, const char* body) {
+    if (w == nullptr) return;
+    if (body != nullptr) w->setTooltipText(body, false);
+    w->setTooltip(title, false);
+}
 
 constexpr const char* kDescription =
     "This panel contains all of the controls for\rposing and moving objects, and warping\r"
@@ -642,6 +733,7 @@ int LumiAnimControlPanel::showLegacyPoseControls(AnimTrackSegment*) {
     setColumn(false, false, false, false, false, false);
     if (isAdvanced()) {
         setKindCaption(AnimColour::objectPose, "Object\rPose");
+        setKindHelp(AnimSegmentKind::objectPose);
         showOnly({AnimPaneId::advanced, AnimPaneId::advancedConversion});
     } else {
         setKindCaption(AnimColour::restGrey, "Segment\rTime");
@@ -655,6 +747,7 @@ int LumiAnimControlPanel::showLegacyTransitionControls(AnimTrackSegment*) {
     setColumn(false, false, false, false, false, false);
     if (isAdvanced()) {
         setKindCaption(AnimColour::objectTransition, "Object\rTransition");
+        setKindHelp(AnimSegmentKind::objectTransition);
         showOnly({AnimPaneId::advanced, AnimPaneId::advancedConversion});
     } else {
         setKindCaption(AnimColour::restGrey, "Segment\rTime");
@@ -682,10 +775,16 @@ AnimSegmentKind LumiAnimControlPanel::segmentKind(const LumiTrackControl* row,
     return AnimSegmentKind::objectTransition;
 }
 
+void LumiAnimControlPanel::setKindHelp(AnimSegmentKind kind) {
+    for (const KindHelp& h : kKindHelp)
+        if (h.kind == kind) setHelp(control(P::advanced, anim_part::kKindCaption), h.title, h.body);
+}
+
 int LumiAnimControlPanel::showPoseControls(AnimTrackSegment* pose) {
     LumiTrackControl* row = nullptr;
     currentSegment(&row, nullptr, nullptr);
     const AnimSegmentKind kind = segmentKind(row, pose);
+    setKindHelp(isAdvanced() ? kind : AnimSegmentKind::objectPose);
     fillParentingMenus();
     if (!isAdvanced()) {
         showOnly({kind == AnimSegmentKind::objectPose   ? P::easyObjectPose
@@ -720,6 +819,7 @@ int LumiAnimControlPanel::showTransitionControls(LumiTrackControl* row,
                                                  AnimTrackSegment* transition) {
     fillParentingMenus();
     const AnimSegmentKind kind = segmentKind(row, transition);
+    setKindHelp(isAdvanced() ? kind : AnimSegmentKind::objectTransition);
     if (!isAdvanced()) {
         showOnly({P::easyTransition});
         return 0;
@@ -742,14 +842,10 @@ int LumiAnimControlPanel::showTransitionControls(LumiTrackControl* row,
     vlCaption* timing = caption(P::cameraTransition, anim_part::kTimingCaption);
     vlCaption* path = caption(P::cameraTransition, anim_part::kPathCaption);
     vlCaption* third = caption(P::cameraTransition, anim_part::kThirdCaption);
-    if (timing != nullptr) {
-        timing->setName(warp ? "  Warp Timing" : "  Camera Timing");
-        timing->setTooltip(warp ? "Controls how the warp blending speeds\rup or slows down "
-                                  "between warp poses."
-                                : "These controls adjust how the\rcamera speeds up and slows "
-                                  "down\rduring the transition.",
-                           false);
-    }
+    if (timing != nullptr) timing->setName(warp ? "  Warp Timing" : "  Camera Timing");
+    for (const PaneHelp& h : kCameraTransitionHelp)
+        setHelp(control(P::cameraTransition, h.id), warp ? h.warpTitle : h.cameraTitle,
+                warp ? h.warpBody : h.cameraBody);
     if (path != nullptr) path->setName(warp ? "  Warp Interpolation" : "  Camera Path");
     setCaptionColour(timing, colour);
     setCaptionColour(path, colour);
@@ -954,8 +1050,7 @@ void LumiAnimControlPanel::showSelectedSegment(int frame) {
         start = before != nullptr ? before->startFrame() + before->length() : 0;
         end = after->startFrame() - 1;
     } else {
-        start = timelinePanel() != nullptr ? timelinePanel()->trackArea()->ruler()->currentFrame()
-                                           : static_cast<int>(m->sceneCurrentFrame());
+        start = static_cast<int>(m->sceneCurrentFrame());
         end = start + duration;
         // The cap only ever shortens a span that stays after its start.
         if (end > kProposalEndCap && kProposalEndCap > start) end = kProposalEndCap;

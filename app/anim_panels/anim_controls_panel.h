@@ -178,6 +178,8 @@ class LumiAnimControlPanel : public vlPanelChild, public ProjectPanel {
     void setModeBoxes(bool advanced);
     void showOnly(std::initializer_list<AnimPaneId> shown);
     void setKindCaption(AnimColour colour, const char* label);
+    // The kind caption's help for the segment kind.
+    void setKindHelp(AnimSegmentKind kind);
     void setColumn(bool poseParent, bool removeTweaks, bool resetPose, bool resetAll,
                    bool transitionParent, bool resetTransition);
     void writeTimes(int start, int last);

@@ -12,6 +12,7 @@
 
 class AnimTrack;
 class LumiTrackManager;
+class TextBlock;
 class Object;
 class RenderQueueOwner;
 class SceneMember;
@@ -223,6 +224,12 @@ class LumiLayerList : public vlControl {
     void placeRows(std::vector<std::unique_ptr<LumiLayer>>& rows, LumiLayer* target, bool above,
                    bool into);
     void groupSelectedRows();
+    // A selected text character whose parent and grandparent are not both selected; strict:
+    // only one whose parent is not selected. blockOut (may be null) gets its text block.
+    bool findLooseTextCharacter(bool strict, TextBlock** blockOut) const;
+    // The block animates by character again: its null's element in each segment at the current
+    // frame takes the level and its groups of characters dissolve.
+    void revertToCharacters(TextBlock& block);
     void ungroupRows();
     bool anySelectedMember() const;
     // One undo level of every object and track, taken once an action has passed its checks.

@@ -20,6 +20,7 @@
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "text/character_objects.h"
+#include "text/text_block.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 #include "toolkit/vl_alert.h"
@@ -430,11 +431,23 @@ void LumiLayerList::groupSelected() {
             }
         }
     }
+    TextBlock* block = nullptr;
+    const bool loose = findLooseTextCharacter(true, &block);
+    const int by = block != nullptr ? block->animateBy() : 0;
+    // A block moving its characters by whole words, lines, paragraphs or block keeps its own
+    // groups: grouping its characters means animating them one by one.
+    if (loose && by >= 1 && by <= 4) {
+        const std::string question =
+            "\rThis will revert " + block->officialName() +
+            " to Animate By Character.\r\rNo existing groups will be removed.";
+        if (alertDialog(this, question.c_str(), "OK", "Cancel", nullptr, 0, "") != 1) return;
+    }
+    // One undo level of the objects and the tracks, after the checks and the question.
+    takeUndoLevel();
+    if (loose && block != nullptr) revertToCharacters(*block);
     if (LumiObjectManager* objects = objectManager(); objects != nullptr) {
         if (objects->selectWholeTextBlocks(true)) refreshRows();
     }
-    // One undo level of the objects and the tracks, after the checks.
-    takeUndoLevel();
     groupSelectedRows();
     refreshRows();
     layoutRows();
@@ -444,6 +457,32 @@ void LumiLayerList::groupSelected() {
         manager_->adjustAtPose(true, true, false, nullptr, nullptr, false);
     }
     markForRedraw();
+}
+
+bool LumiLayerList::findLooseTextCharacter(bool strict, TextBlock** blockOut) const {
+    SceneX* s = scene();
+    if (s == nullptr) return false;
+    for (int i = 0; i < s->selectionCount(); ++i) {
+        auto* node = dynamic_cast<DAGNode*>(s->selected(i));
+        TextBlock* block = nullptr;
+        if (node == nullptr || !isTextCharacterObject(node, &block)) continue;
+        const DAGNode* parent = node->parent();
+        const DAGNode* above = parent != nullptr ? parent->parent() : nullptr;
+        const bool parentSelected = parent != nullptr && parent->isSelected();
+        if (parentSelected && above != nullptr && above->isSelected()) continue;
+        if (strict && parentSelected) continue;
+        if (blockOut != nullptr) *blockOut = block;
+        return true;
+    }
+    return false;
+}
+
+void LumiLayerList::revertToCharacters(TextBlock& block) {
+    block.setAnimateBy(5);
+    SceneX* s = scene();
+    Object* textNull = s != nullptr ? s->findObject(block.officialName(true).c_str()) : nullptr;
+    // Its segments take the level and give up the word, line or paragraph groups.
+    if (manager_ != nullptr && textNull != nullptr) manager_->addObjectToItsTrack(textNull, true);
 }
 
 void LumiLayerList::groupSelectedRows() {
@@ -537,16 +576,9 @@ void LumiLayerList::ungroupSelected(bool withUndo) {
         alertMessage(kNoSelection, this);
         return;
     }
-    for (int i = 0; i < s->selectionCount(); ++i) {
-        auto* node = dynamic_cast<DAGNode*>(s->selected(i));
-        if (node == nullptr || !isTextCharacterObject(node)) continue;
-        DAGNode* textNull = node->parent();
-        DAGNode* above = textNull != nullptr ? textNull->parent() : nullptr;
-        if (textNull == nullptr || above == nullptr || !textNull->isSelected() ||
-            !above->isSelected()) {
-            alertMessage(kUngroupText, this);
-            return;
-        }
+    if (findLooseTextCharacter(false, nullptr)) {
+        alertMessage(kUngroupText, this);
+        return;
     }
     if (withUndo) takeUndoLevel();
     ungroupRows();

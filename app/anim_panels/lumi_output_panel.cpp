@@ -7,7 +7,6 @@
 
 #include "app/anim_panels/lumi_render_window.h"
 #include "app/anim_panels/output_panel_host.h"
-#include "app/anim_panels/timeline_panel.h"
 #include "app/views/lumi_3d_panel.h"
 #include "app/views/lumi_scene_view.h"
 #include "core/system_utils.h"
@@ -542,7 +541,9 @@ void LumiOutputPanel::refreshPreview() {
 }
 
 void LumiOutputPanel::renderFramePressed() {
-    if (LumiAnimTimelinePanel* timeline = timelinePanel()) timeline->trackArea()->commitRename();
+    // A bar's label still being typed lands before the frame renders.
+    timelineUserInterface().timelineCommand(TimelineCommands::commitLabels, 0,
+                                            TimelineCommands::kind);
     if (!rendering_ && insideRender_) return;
     if (rendering_) {
         // The second press stops the render under way at its next check.

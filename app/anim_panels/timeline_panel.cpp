@@ -42,20 +42,23 @@ struct ButtonEntry {
     int32_t normal;
     int32_t pressed;
     const char* tooltip;
+    const char* body = nullptr;
 };
 
 // The transport buttons, the loop switches and the motion-path switch, 36 x 22 at y 37.
 constexpr ButtonEntry kButtons[] = {
     {LumiAnimTimelinePanel::kFirstFrame, 200, 1029, 1030, "Jump To First Frame"},
     {LumiAnimTimelinePanel::kPreviousFrame, 236, 1039, 1065, "Previous Frame"},
-    {LumiAnimTimelinePanel::kPlayWorkArea, 272, 1040, 1041, "Play Work Area"},
-    {LumiAnimTimelinePanel::kPlayStop, 308, 1042, 1031, "Play / Stop"},
+    {LumiAnimTimelinePanel::kPlayWorkArea, 272, 1040, 1041, "Play Work Area",
+     "Use the Green and Red markers on the\rTimeline to set the work area."},
+    {LumiAnimTimelinePanel::kPlayStop, 308, 1042, 1031, "Play / Stop",
+     "Plays to end of Timeline.\r\rIgnores Green and Red\rworkspace markers."},
     {LumiAnimTimelinePanel::kNextFrame, 344, 1032, 1033, "Next Frame"},
     {LumiAnimTimelinePanel::kLastFrame, 380, 1034, 1035, "Jump To Last Frame"},
     {LumiAnimTimelinePanel::kLoop, 429, 1036, 1037, "Loop animation with no pause."},
     {LumiAnimTimelinePanel::kLoopWithPause, 465, 1050, 1043,
      "Loop animation. Pause between loops."},
-    {LumiAnimTimelinePanel::kMotionPaths, 514, 1200, 1199, "Show/Hide Motion Paths"},
+    {LumiAnimTimelinePanel::kMotionPaths, 514, 1200, 1199, "Show/Hide Motion Paths", nullptr},
 };
 
 void setPictures(vlPictureButton* b, int32_t normal, int32_t pressed) {
@@ -130,6 +133,7 @@ LumiAnimTimelinePanel::LumiAnimTimelinePanel(const vlRect& bounds, vlWindow* par
     presets_ = std::make_unique<timeline_presets::TimelinePresetState>();
     makeButtons();
     makePresetControls();
+    makeWarpTargetButton();
     trackMenu_ = std::make_unique<vlMenu>(vlRect(10, 39, 140, 56), this, track_commands::kMenuId,
                                           false, false, false, nullptr, false);
     trackMenu_->setTitle("Track Commands", false, false);
@@ -188,10 +192,38 @@ void LumiAnimTimelinePanel::makeButtons() {
                                                         this, entry.id);
         setPictures(buttons_[i].get(), entry.normal, entry.pressed);
         buttons_[i]->setTooltip(entry.tooltip, false);
+        if (entry.body != nullptr) buttons_[i]->setTooltipText(entry.body, false);
     }
     // The loop switch and the motion-path switch start on.
     button(kLoop)->setDown();
     button(kMotionPaths)->setDown();
+}
+
+void LumiAnimTimelinePanel::makeWarpTargetButton() {
+    warpButton_ = std::make_unique<vlButton>(vlRect(670, 7, 830, 32), this, "Set Warp Target",
+                                             track_commands::kSetWarpTarget, false, nullptr);
+    warpButton_->setTooltip(
+        "Click this to set the point where your\robjects are together and at a final\r\"target\" "
+        "state.",
+        false);
+    warpButton_->setTooltipText(
+        "This is usually the point where you\rwant the warp to look the best.\r\rOn the Timeline "
+        "the target point looks\rlike a thin yellow line on the warp track.",
+        false);
+    warpButton_->disable();
+}
+
+void LumiAnimTimelinePanel::enableWarpTargetButton() {
+    if (warpButton_ == nullptr) return;
+    const LumiTrackControl* row =
+        manager_ != nullptr ? manager_->firstRowWithSelectedSegment(nullptr) : nullptr;
+    const bool warp = row != nullptr && row->track() != nullptr &&
+                      row->track()->trackType() == AnimTrack::kWarpTrack;
+    if (warp == !warpButton_->isDisabled()) return;
+    if (warp)
+        warpButton_->enable();
+    else
+        warpButton_->disable();
 }
 
 vlPictureButton* LumiAnimTimelinePanel::button(int32_t commandId) const {
@@ -231,6 +263,7 @@ void LumiAnimTimelinePanel::syncFromScene(bool full) {
         tracks_->syncRuler();
         rebuildPresetMenus();
     }
+    enableWarpTargetButton();
     enablePresetControls();
     showRangeInFields();
     showRateInMenu();
@@ -315,6 +348,7 @@ bool LumiAnimTimelinePanel::onCommand(vlEvent& event) {
             toggleMotionPaths();
             break;
         case kCurrentFrameChanged:
+            if (event.shift) snapRulerMarker();
             currentFrameChanged(event.value == 1);
             break;
         case kAddPose:
@@ -351,11 +385,39 @@ bool LumiAnimTimelinePanel::onCommand(vlEvent& event) {
 }
 
 bool LumiAnimTimelinePanel::onKeyDown(vlEvent& event) {
-    return tracks_ != nullptr && tracks_->onKeyDown(event);
+    if (timeKey(event)) return true;
+    if (tracks_ != nullptr && tracks_->handleKey(event)) return true;
+    // Up and Down without Control belong to a selected bar; they reach nothing else.
+    if (!event.control && (event.key == kKeyUp || event.key == kKeyDown)) return true;
+    // Every other key is the frame window's, which carries the shortcuts.
+    return vlPanelChild::onKeyDown(event);
+}
+
+bool LumiAnimTimelinePanel::timeKey(const vlEvent& event) {
+    if (manager_ == nullptr) return false;
+    const int first = manager_->sceneFrameStart();
+    const int last = manager_->sceneFrameEnd();
+    const double now = manager_->sceneCurrentFrame();
+    const int current = std::isfinite(now) ? static_cast<int>(std::trunc(now)) : first;
+    const int step = event.shift ? 10 : 1;
+    int frame = 0;
+    if (event.control && event.key == kKeyUp) {
+        frame = std::max(first, current - step);
+    } else if (event.control && event.key == kKeyDown) {
+        frame = std::min(last, current + step);
+    } else if (event.key == kKeyHome) {
+        frame = event.shift ? manager_->sceneWorkFrameStart() : first;
+    } else {
+        return false;
+    }
+    setCurrentFrame(frame, false);
+    return true;
 }
 
 void LumiAnimTimelinePanel::onIdle() {
     if (tracks_ != nullptr) tracks_->onIdle();
+    // A bar clicked in the rows changes the selection without refreshing the panel.
+    enableWarpTargetButton();
     playPendingWorkArea();
 }
 
@@ -637,7 +699,12 @@ bool LumiAnimTimelinePanel::addPose(int32_t value) {
             alertMessage("\rYou cannot place a pose here.", nullptr);
             return false;
         }
-        last = std::min(last, under->endFrame());
+        // Inside a transition an object pose runs a second and a frame past its start, other
+        // poses two frames; neither beyond the transition.
+        const int within = track.trackType() == AnimTrack::kObjectTrack
+                               ? static_cast<int>(std::trunc(frame + fps + 1.0))
+                               : frame + 1;
+        last = std::min(within, under->endFrame());
     } else {
         for (const AnimTrackSegment* s : track.segments())
             if (s->startFrame() > frame) last = std::min(last, s->startFrame() - 1);

@@ -13,6 +13,7 @@
 
 class LumiTrackControl;
 class LumiTrackManager;
+class vlButton;
 class vlCaption;
 class vlEditField;
 class vlMenu;
@@ -139,7 +140,8 @@ class LumiAnimTimelinePanel : public vlPanelChild,
     // The frame-rate menu's two choices and caption from the scene.
     void showRateInMenu();
     vlMenu* frameRateMenu() const { return rateMenu_.get(); }
-    // The "FPS:" prompt opened on the value: true with a finite number read from the answer.
+    // The "FPS:" prompt (titled "Enter FPS") opened on the value: true with a finite number read
+    // from the answer.
     virtual bool askFramesPerSecond(double& value);
 
     vlPictureButton* button(int32_t commandId) const;
@@ -194,8 +196,13 @@ class LumiAnimTimelinePanel : public vlPanelChild,
     void syncFrameToSelectedSegment() override;
     void endControlDrag() override { resumePlayback(); }
 
+    vlButton* warpTargetButton() const { return warpButton_.get(); }
+
   private:
     void makeButtons();
+    void makeWarpTargetButton();
+    // Set Warp Target is for a selected segment of a warp track only.
+    void enableWarpTargetButton();
     void makeFrameRateMenu();
     // One undo level of the scene's time settings (with the tracks when given).
     void checkpointTimeSettings(bool withTracks);
@@ -204,7 +211,14 @@ class LumiAnimTimelinePanel : public vlPanelChild,
     void readPlayRange();
     // The four frame buttons; Shift steps ten frames.
     void stepCommand(int32_t command, bool shift);
+    // The timeline's own time keys: Control+Up and Control+Down step a frame back and on (ten
+    // with Shift) inside the frame range, Home goes to its first frame (Shift: the work area's);
+    // false for any other key.
+    bool timeKey(const vlEvent& event);
     void currentFrameChanged(bool alsoRows);
+    // Shift held while a ruler marker moves: the marker (current frame or a work-area end) snaps
+    // to the nearest segment end, range end or other marker within a fiftieth of the view.
+    void snapRulerMarker();
     // The current-time field committed: its frame shown, or the field restored.
     void frameTyped();
     // Start or Duration committed: the frame range from both fields, one undo level; text that
@@ -245,6 +259,7 @@ class LumiAnimTimelinePanel : public vlPanelChild,
     std::unique_ptr<timeline_presets::TimelinePresetState> presets_;
     std::unique_ptr<LumiTrackArea> tracks_;
     std::unique_ptr<vlMenu> trackMenu_;
+    std::unique_ptr<vlButton> warpButton_;
     std::unique_ptr<vlCaption> startCaption_;
     std::unique_ptr<vlEditField> startField_;
     std::unique_ptr<vlCaption> durationCaption_;

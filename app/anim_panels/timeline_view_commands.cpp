@@ -12,6 +12,7 @@
 #include "anim/anim_globals.h"
 #include "app/anim_panels/timeline_panel.h"
 #include "app/anim_panels/timeline_rate.h"
+#include "app/dialogs/lumi_prompts.h"
 #include "core/dyn_array.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
@@ -126,12 +127,12 @@ void LumiAnimTimelinePanel::checkpointTimeSettings(bool withTracks) {
 }
 
 bool LumiAnimTimelinePanel::askFramesPerSecond(double& value) {
-    char text[256] = {};
+    char text[64] = {};
     const double shown = std::isfinite(value) ? value : 30.0;
-    const auto r = std::to_chars(text, text + 64, shown, std::chars_format::general, 6);
+    const auto r = std::to_chars(text, text + 63, shown, std::chars_format::general, 6);
     *r.ptr = 0;
-    if (!promptForText("FPS:", text)) return false;
-    const std::string answer = text;
+    std::string answer;
+    if (!askTextInput(this, "Enter FPS", "FPS:", -1, text, answer)) return false;
     const size_t first = answer.find_first_not_of(" \t");
     const size_t last = answer.find_last_not_of(" \t");
     if (first == std::string::npos) return false;
@@ -330,4 +331,41 @@ void LumiAnimTimelinePanel::toggleMotionPaths() {
         view->displayPathType = paths->isDown() ? static_cast<int32_t>(3) : static_cast<int32_t>(4);
     // The preview's views take the project's path display and draw again.
     if (ProjectPanel* preview = projectPanel(kPreviewPanel)) preview->run(PanelStep::update, 1);
+}
+
+void LumiAnimTimelinePanel::snapRulerMarker() {
+    if (manager_ == nullptr || tracks_ == nullptr) return;
+    vlTimeline& ruler = *tracks_->ruler();
+    const int target = ruler.activePart();
+    if (target != vlTimeline::kCurrentPart && target != vlTimeline::kInPart &&
+        target != vlTimeline::kOutPart)
+        return;
+    // The marker being moved is no snap frame of its own: the current frame counts only for the
+    // work-area ends, the work area only for the current frame.
+    const bool ofWorkArea = target != vlTimeline::kCurrentPart;
+    manager_->buildMarkerFrames(ruler.currentFrame(), ofWorkArea, false, nullptr);
+    switch (target) {
+        case vlTimeline::kCurrentPart: {
+            const int s = manager_->snapToMarker(ruler.currentFrame());
+            if (s != ruler.currentFrame()) ruler.setCurrentFrame(s);
+            break;
+        }
+        case vlTimeline::kInPart: {
+            const int s = manager_->snapToMarker(ruler.inFrame());
+            if (s != ruler.inFrame()) {
+                ruler.setInFrame(s);
+                manager_->setSceneWorkFrameStart(ruler.inFrame());
+            }
+            break;
+        }
+        default: {
+            const int s = manager_->snapToMarker(ruler.outFrame());
+            if (s != ruler.outFrame()) {
+                ruler.setOutFrame(s);
+                manager_->setSceneWorkFrameEnd(ruler.outFrame());
+            }
+            break;
+        }
+    }
+    tracks_->updateScrollBars();
 }

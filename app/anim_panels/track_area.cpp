@@ -607,6 +607,8 @@ void LumiTrackArea::takeDragUndoLevel() {
 bool LumiTrackArea::onMouseDown(vlEvent& event) {
     press_ = Press();
     dropDanglingRows();
+    // The timeline's keys follow a press in its area.
+    takeFocus(this);
     if (manager_ == nullptr) return true;
     int row = -1;
     int bar = -1;
@@ -920,6 +922,11 @@ bool LumiTrackArea::onMouseWheel(double dx, float dy) {
 }
 
 bool LumiTrackArea::onKeyDown(vlEvent& event) {
+    if (handleKey(event)) return true;
+    return parent() != nullptr && parent()->onKeyDown(event);
+}
+
+bool LumiTrackArea::handleKey(const vlEvent& event) {
     if (manager_ == nullptr) return false;
     dropDanglingRows();
     if (event.key == kKeyLeft || event.key == kKeyRight) {
@@ -951,7 +958,10 @@ bool LumiTrackArea::onCommand(vlEvent& event) {
         if (event.value != vlControl::kChangeBegins) commitRename();
         return false;
     }
-    if (event.id == kCommitRenamesId && layerList_ != nullptr) layerList_->commitRenames();
+    if (event.id == kCommitRenamesId) {
+        commitRename();
+        if (layerList_ != nullptr) layerList_->commitRenames();
+    }
     if (event.id == kLayerListId && event.value != vlControl::kChangeBegins)
         layerListReport(event.value);
     if (parent() != nullptr) return parent()->onCommand(event);

@@ -120,7 +120,11 @@ class LumiTrackArea : public vlWindow {
     bool onMouseUp(vlEvent& event) override;
     bool onDoubleClick(vlEvent& event) override;
     bool onMouseWheel(double dx, float dy) override;
+    // The area's own keys, then the panel's (keys reach the area's window while it has the focus).
     bool onKeyDown(vlEvent& event) override;
+    // Left and Right step the selection to the neighbouring segment (Shift extends it), Delete
+    // and Backspace delete the selected segments: true when the key was used.
+    bool handleKey(const vlEvent& event);
     bool onCommand(vlEvent& event) override;
     bool onSize(vlEvent& event) override;
     void onIdle() override;

@@ -30,6 +30,7 @@
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "timeline/timeline_rows.h"
+#include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
@@ -360,10 +361,18 @@ bool LumiFrameWindow::handleSingleKey(uint32_t key, bool shift, bool alt) {
     LumiTrackManager* timeline = frameTracks();
     if (alt) {
         if (timeline == nullptr) return false;
+        if (key == kKeyHome) {
+            // The timeline's first frame, or with Shift its work area's.
+            timelineUserInterface().showFrame(
+                shift ? timeline->sceneWorkFrameStart() : timeline->sceneFrameStart(), false);
+            return true;
+        }
         if (key == kKeyLeft || key == kKeyUp || key == kKeyRight || key == kKeyDown) {
             int rowIndex = 0;
             LumiTrackControl* row = timeline->firstRowWithSelectedSegment(&rowIndex);
             if (row == nullptr) return false;
+            // The selection of segments is the tracks': one undo level for the step.
+            timeline->takeUndoLevel();
             if (key == kKeyLeft || key == kKeyUp)
                 timeline->selectPreviousSegment(row, shift);
             else

@@ -30,6 +30,7 @@
 #include "scene/current_scene_source.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
+#include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_drag_ctl.h"
@@ -1135,8 +1136,9 @@ bool LumiSceneView::handleToolKey(uint32_t key) {
         if (toolShelf_ == nullptr) return true;
         if (choice.isMode) {
             toolShelf_->selectMode(choice.number);
-        } else {
-            toolShelf_->selectTool(choice.number, -1, true);
+        } else if (!toolShelf_->selectTool(choice.number, -1, true) && choice.key == 'm') {
+            // A shelf without a Track tool (the drawing views') pans with the Hand instead.
+            toolShelf_->selectTool(kHand, -1, true);
         }
         return true;
     }
@@ -1150,6 +1152,28 @@ bool LumiSceneView::onKeyUp(vlEvent& event) {
         if (SpaceBarHold* hold = spaceBarHold()) hold->setSpaceHeld(0);
     }
     return vlGLWindow::onKeyUp(event);
+}
+
+void LumiSceneView::timelineHome(bool workArea) {
+    LumiSceneManager* manager = sceneManager();
+    LumiTrackManager* tracks = manager != nullptr ? manager->trackManager() : nullptr;
+    if (tracks == nullptr) return;
+    timelineUserInterface().showFrame(
+        workArea ? tracks->sceneWorkFrameStart() : tracks->sceneFrameStart(), false);
+}
+
+void LumiSceneView::stepSegmentSelection(int step, bool extend) {
+    LumiSceneManager* manager = sceneManager();
+    LumiTrackManager* tracks = manager != nullptr ? manager->trackManager() : nullptr;
+    LumiTrackControl* row =
+        tracks != nullptr ? tracks->firstRowWithSelectedSegment(nullptr) : nullptr;
+    if (row == nullptr) return;
+    // The segment selection is the tracks': one undo level for the step.
+    tracks->takeUndoLevel();
+    if (step < 0)
+        tracks->selectPreviousSegment(row, extend);
+    else
+        tracks->selectNextSegment(row, extend);
 }
 
 void LumiSceneView::nudge(int direction, bool shift) {
@@ -1184,11 +1208,14 @@ bool LumiSceneView::onKeyDown(vlEvent& event) {
         }
     } else if (key == kKeyHome) {
         handled = true;
+        if (editable_ && event.alt) timelineHome(event.shift);
     } else if (key >= kKeyLeft && key <= kKeyDown) {
-        // Left, Up, Right, Down nudge in directions 0, 2, 1, 3; a view that is not editable
-        // swallows them.
+        // Left, Up, Right, Down nudge in directions 0, 2, 1, 3, or with Alt step the timeline's
+        // segment selection back (Left, Up) or on; a view that is not editable swallows them.
         handled = true;
-        if (editable_ && !event.alt) {
+        if (editable_ && event.alt) {
+            stepSegmentSelection(key == kKeyLeft || key == kKeyUp ? -1 : 1, event.shift);
+        } else if (editable_) {
             static constexpr int kDirections[] = {0, 2, 1, 3};
             nudge(kDirections[key - kKeyLeft], event.shift);
         }

@@ -243,6 +243,10 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     void drawDraft(const std::string& why);
     void drawBusyPicture();
     bool handleToolKey(uint32_t key);
+    // Alt+Home: the timeline to the first frame of the range, or of the work area.
+    void timelineHome(bool workArea);
+    // Alt+arrows: the timeline's segment selection one segment back (step -1) or on.
+    void stepSegmentSelection(int step, bool extend);
     void nudge(int direction, bool shift);
     // The view of this panel under the pointer, else this one: the one the tool keys choose for.
     LumiSceneView* viewUnderPointer();

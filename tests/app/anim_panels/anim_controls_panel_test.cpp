@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +24,7 @@
 #include "tests/app/anim_panels/timeline_fixture.h"
 #include "tests/exchange/object_command_doubles.h"
 #include "timeline/animation_presets.h"
+#include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_cap_ed.h"
 #include "toolkit/controls/vl_caption.h"
 #include "toolkit/controls/vl_checkbox.h"
@@ -128,6 +133,171 @@ class AnimControlsTest : public timeline_fixture::TimelinePanelTest {
     LumiAnimControlPanel* controls = nullptr;
 };
 
+// The tooltip titles and help bodies the user reads, word for word; a null title is one worded
+// freely that must not be empty, a null help is none.
+TEST_F(AnimControlsTest, ControlsCarryTheirTooltipAndHelpTexts) {
+    struct Case {
+        P pane;  // P::panel: a control of the timeline panel
+        int32_t id;
+        const char* title;
+        const char* help;
+    };
+    const char* const resetAll =
+        "Removes tweaks, sets the Pose to default\rstate, and returns objects to their "
+        "Original\rStarting Positions.";
+    const char* const resetAllHelp =
+        "Works only on the selected Pose(s).\r\rThe Original Starting Position is where "
+        "an\robject was located before using the Set As\rStarting Position command. This is "
+        "usually\rwhere objects were located when they were\rcreated.";
+    const char* const removeTweaks =
+        "Use this button to remove tweaks for the\rselected Pose but still keep the Pose "
+        "settings.\r\rTweaks are applied when you use the\rmanipulation tools in the 3D "
+        "Preview window\rto change an object's position.\r\rIf you are creating an Object "
+        "Animation\rPreset do NOT use tweaks or else objects\rwill not end up in the correct "
+        "positions.";
+    const char* const easyMove =
+        "The slider sets the amount, the pointer sets\rthe direction.\r\rClick the directional "
+        "arrow to set the direction\rof the move.\r\rIf you are setting up animation presets "
+        "be\rsure to use the controls in the Pose\rPositioning window, instead of "
+        "dragging\robjects in the 3D preview window.\r\rIf you don't use these controls, "
+        "Stridemaker\rwon't be able to position new objects in a\rrepeatable way.";
+    const char* const ease =
+        "The line represents the duration of the\rtransition segment.\r\rThe white arrow sets "
+        "how long it takes the\robjects to ramp up to full speed.\r\rThe black arrow sets how "
+        "long it takes the\robjects to slow down from full speed as they\rhit their next pose.";
+    const char* const cascade =
+        "0 means no delay so all objects move at the\rsame time.\r\r100 means each object will "
+        "fully complete its\rmotion before the next object starts to\rmove.\r\rLower values "
+        "create a \"rope\" or \"chain\" type \rof animation.  Higher values create a \"type-\ron\" "
+        "style of animation.";
+    const char* const smoothing =
+        "A value of 0 gives you linear interpolation.\rHigher values give you curved "
+        "interpolation.";
+    const char* const works = "Works only on the selected Pose(s).";
+    const char* const resetPose = "Resets the Pose to default state.";
+    const Case cases[] = {
+        {P::advanced, 10069, "The time when this animation\rsegment begins.", nullptr},
+        {P::advanced, 10071, "The time when this animation\rsegment ends.", nullptr},
+        {P::advanced, 10074, "Parenting Menu",
+         "Choosing a parent locks this track\rto the motion of the parent object.\r\rParenting "
+         "can be changed at every segment.\rHold Shift to parent for a single segment."},
+        {P::advanced, 10075, "Parenting Menu",
+         "Choosing a parent locks this track to the\rmotion of the parent object.\r\rParenting "
+         "can be changed at every segment.\rHold Shift to parent for a single segment."},
+        {P::advanced, 10073, nullptr, removeTweaks},
+        {P::advanced, 10076, resetPose, works},
+        {P::advanced, 10078, resetAll, resetAllHelp},
+        {P::advanced, 10077, "Sets all transition controls back\rto default values.", nullptr},
+        {P::easyObjectPose, 10076, resetPose, works},
+        {P::easyWarpPose, 10076, resetPose, works},
+        {P::easyObjectPose, 10195, nullptr,
+         "This control doesn't work if you\rare also using a Distribution."},
+        {P::easyObjectPose, 10260, nullptr,
+         "The Randomize value sets the max\rdistance the objects will be moved."},
+        {P::easyObjectPose, 10197, nullptr,
+         "Mix 2 shuffles objects in pairs of 2.\rMix 3 shuffles objects in groups of 3.\rMix It "
+         "Up randomly shuffles all objects.\r\rHint: use low numbers to keep words sort "
+         "of\rreadable. Use Mix It Up to totally scramble\rwords."},
+        {P::easyObjectPose, 10277, nullptr,
+         "Drag the Red oval for X rotation.\r\rDrag the Green oval for Y rotation.\r\rDrag the "
+         "Blue circle for Z rotation.\r\rDrag the center crosshair to rotate "
+         "randomly.\r\rDouble click the control to Reset the values."},
+        {P::easyObjectPose, 10268, nullptr, easyMove},
+        {P::easyObjectPose, 10270, "Click this arrow to move objects up.", nullptr},
+        {P::easyObjectPose, 10274,
+         "Click this arrow to move objects forwards and\rbackwards.\r\rSingle click to move "
+         "objects forward.\r\rDouble click to move objects backwards.",
+         nullptr},
+        {P::easyTransition, 10077, "Sets all transition controls back\rto default values.",
+         nullptr},
+        {P::easyTransition, 10149, nullptr, ease},
+        {P::easyTransition, 10144, nullptr, cascade},
+        {P::easyTransition, 10110, nullptr,
+         "This menu sets the order in which objects\rwill move during a cascade.\r\rTo use the "
+         "Selection Order option, first\rselect the objects in the order you want\rthem to "
+         "cascade, then choose Selection\rOrder from the menu."},
+        {P::easyTransition, 10135, nullptr, "An arch begins life pointing up."},
+        {P::easyTransition, 10126, nullptr, smoothing},
+        {P::easyTransition, 10129, nullptr, smoothing},
+        {P::objectPose, 10190, "Moves all objects on the track to the\rcenter of the world",
+         nullptr},
+        {P::objectPose, 10204, "Spreads objects across a base shape.",
+         "Cylinder Wrap acts a little differently than\rthe others.  It's best to start with a "
+         "page of\rtext or a page of Illustrator objects. Cylinder\rWrap then distributes the "
+         "positions of these\robjects around a cylinder.  It doesn't bend\rthe individual "
+         "objects, it rotates them to\rform an arc or a cylinder."},
+        {P::objectPose, 10263, "Reveals the XYZ value fields.", nullptr},
+        {P::objectPose, 10261, nullptr,
+         "Drag the Red lines for X scaling.\r\rDrag the Green lines for Y scaling.\r\rDrag the "
+         "Blue lines for Z scaling.\r\rDrag the center crosshair to scale\rproportionally.\r\r"
+         "Double click the box to Reset the values.\r\rYou can also drag in the number fields "
+         "to\rscrub the values."},
+        {P::poseVisibility, 10309, nullptr,
+         "The timing bar represents the duration of\rthe pose segment.\r\rThe white arrow sets "
+         "when the fade starts.\r\rThe black arrow sets when the fade finishes."},
+        {P::objectTransition, 10332, "Presets for transitions.",
+         "Instead of an entire animation, this menu lets\ryou store and reuse presets for a "
+         "single\rtransition.\r\rUse it to build animations out of preset or\rsaved pieces."},
+        {P::objectTransition, 10107,
+         "Reduces object rotations to the minimum\rneeded to move to the next pose.",
+         "Used when objects are rotating too wildly."},
+        {P::objectTransition, 10141, nullptr,
+         "0 means no delay so all objects move at the\rsame time.\r\r100 means each object will "
+         "fully complete its\rmotion before the next object starts to\rmove.\r\rLower values "
+         "create a \"rope\" or \"chain\" type \rof animation. Higher values create a \"type-\ron\" "
+         "style of animation."},
+        {P::objectTransition, 10151, "Sets how extreme the ease is.",
+         "0 produces no ease.  Objects start and stop\rwith no acceleration.\r\r100 produces a "
+         "lot of ease, where objects\rstart and stop moving very slowly.\r\r50 is a typical, "
+         "gentle ease."},
+        {P::objectTransition, 10124,
+         "When this is on, the shape of the path is\rcreated based on an object's position "
+         "at\reach pose.",
+         "When doing keyframe-based animation,\rposes are typically a single frame "
+         "long.\r\rIt takes at least 3 poses to get a curved\rpath."},
+        {P::objectTransition, 10139, nullptr,
+         "A value of 100 will completely flatten the\rcurve. A value of 200 will bend it in "
+         "the\ropposite direction."},
+        {P::pathMotion, 10165, nullptr,
+         "The timing bar represents the duration of\rthe transition segment.\r\rThe white arrow "
+         "sets when the action starts.\r\rThe black arrow sets when the action finishes."},
+        {P::panel, LumiAnimTimelinePanel::kPlayWorkArea, "Play Work Area",
+         "Use the Green and Red markers on the\rTimeline to set the work area."},
+        {P::panel, LumiAnimTimelinePanel::kPlayStop, "Play / Stop",
+         "Plays to end of Timeline.\r\rIgnores Green and Red\rworkspace markers."},
+        {P::panel, LumiAnimTimelinePanel::kFirstFrame, "Jump To First Frame", nullptr},
+        {P::panel, LumiAnimTimelinePanel::kLoopWithPause, "Loop animation. Pause between loops.",
+         nullptr},
+        {P::panel, 10329,
+         "Click this to set the point where your\robjects are together and at a final\r\"target\" "
+         "state.",
+         "This is usually the point where you\rwant the warp to look the best.\r\rOn the "
+         "Timeline the target point looks\rlike a thin yellow line on the warp track."},
+    };
+    openBoth();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pane " << static_cast<int>(c.pane) << " id " << c.id);
+        vlWindow* w = nullptr;
+        if (c.pane == P::panel)
+            w = c.id == 10329 ? static_cast<vlWindow*>(panel->warpTargetButton())
+                              : panel->button(c.id);
+        else
+            w = controls->control(c.pane, c.id);
+        ASSERT_NE(w, nullptr);
+        // The tip shows line feeds where the texts have returns, the body under the title.
+        const auto lines = [](const char* text) {
+            std::string out = text != nullptr ? text : "";
+            std::replace(out.begin(), out.end(), '\r', '\n');
+            return out;
+        };
+        const std::string shown = lines(w->tooltipText());
+        EXPECT_EQ(lines(w->tooltipBody()), lines(c.help));
+        if (c.title != nullptr) EXPECT_EQ(shown.substr(0, std::strlen(c.title)), lines(c.title));
+        EXPECT_FALSE(shown.empty());
+        if (c.help == nullptr && c.title != nullptr) EXPECT_EQ(shown, lines(c.title));
+    }
+}
+
 TEST_F(AnimControlsTest, OpensEasyAndSwitchesToAdvancedWithItsHeight) {
     track("A", "P0-29 T30-59 P60-89");
     openBoth();
@@ -175,19 +345,23 @@ TEST_F(AnimControlsTest, StatesByKindAndMode) {
         int row, bar;
         P pane;
         const char* kind;
+        const char* help;  // the first line of the kind caption's tooltip
     };
     const Case cases[] = {
-        {0, 0, P::objectPose, "Object\rPose"},
-        {0, 1, P::objectTransition, "Object\rTransition"},
-        {1, 0, P::warpPose, "Warp\rPose"},
-        {1, 1, P::cameraTransition, "Warp\rTransition"},
-        {2, 0, P::advancedConversion, "Object\rPose"},
-        {2, 1, P::advancedConversion, "Object\rTransition"},
+        {0, 0, P::objectPose, "Object\rPose", "An Object Pose sets the position\n"},
+        {0, 1, P::objectTransition, "Object\rTransition", "An Object Transition controls the\n"},
+        {1, 0, P::warpPose, "Warp\rPose", "Animate from one warp pose to another.\r"},
+        {1, 1, P::cameraTransition, "Warp\rTransition", "A Warp Transition controls\n"},
+        {2, 0, P::advancedConversion, "Object\rPose", "An Object Pose sets the position\n"},
+        {2, 1, P::advancedConversion, "Object\rTransition", "An Object Transition controls the\n"},
     };
     for (const Case& c : cases) {
         choose(c.row, c.bar);
         EXPECT_TRUE(shown(c.pane)) << c.kind;
         EXPECT_STREQ(controls->caption(P::advanced, anim_part::kKindCaption)->name(), c.kind);
+        const std::string tip =
+            controls->caption(P::advanced, anim_part::kKindCaption)->tooltipText();
+        EXPECT_EQ(tip.substr(0, std::strlen(c.help)), c.help) << c.kind;
         for (P other : {P::objectPose, P::objectTransition, P::warpPose, P::cameraTransition,
                         P::advancedConversion, P::cameraPose})
             if (other != c.pane) {
@@ -202,6 +376,13 @@ TEST_F(AnimControlsTest, StatesByKindAndMode) {
                  "  Warp Interpolation");
     EXPECT_TRUE(controls->control(P::cameraTransition, anim_part::kThirdCaption)->isHidden());
     EXPECT_TRUE(controls->control(P::cameraTransition, anim_part::kDoubleRuleA)->isHidden());
+    // Its Ease speaks of the warp; the path caption takes the warp's title.
+    const std::string ease = controls->control(P::cameraTransition, 10150)->tooltipBody();
+    EXPECT_EQ(ease.substr(0, 32), "The line represents the duration");
+    EXPECT_NE(ease.find("warp to start changing"), std::string::npos) << ease;
+    const std::string path =
+        controls->control(P::cameraTransition, anim_part::kPathCaption)->tooltipText();
+    EXPECT_EQ(path.substr(0, 26), "Sets how smoothly the warp") << path;
     // Easy mode: the old-format track shows its strip; every transition the transition strip.
     send(LumiAnimControlPanel::kEasyId, 0);
     choose(2, 0);

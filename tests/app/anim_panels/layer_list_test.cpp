@@ -14,11 +14,15 @@
 #include "anim/pose_settings.h"
 #include "core/dyn_array.h"
 #include "core/matrix4.h"
+#include "objects/object_x.h"
 #include "objects/primitive_settings.h"
 #include "platform/draw/canvas.h"
 #include "render/output/batch_queue.h"
 #include "scene/scene_loader.h"
 #include "tests/app/anim_panels/layer_list_fixture.h"
+#include "tests/exchange/character_text.h"
+#include "text/character_objects.h"
+#include "toolkit/vl_alert.h"
 #include "toolkit/vl_tooltip.h"
 
 namespace layer_list_test {
@@ -433,6 +437,44 @@ TEST_F(LayerListTest, GroupThenUngroupPutsTheChildrenBackAndDeletesTheGroupNull)
     manager.updateAnimation(-1, true, 0, true);
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(a->worldMatrix().m[i], worldA.m[i], 1e-9) << "ungrouped";
+}
+
+// Grouping letters of a text that moves them word by word asks first: Cancel changes nothing,
+// OK animates the text letter by letter again and groups the letters, in one undo level.
+TEST_F(LayerListTest, GroupingLettersOfAWordAnimatedTextAsksToAnimateThemByCharacter) {
+    // The text's own null comes first, as the text command makes it.
+    Object* textNull = ObjectP::createNullObject(scene.get(), "T", 1);
+    TextBlock* block = text_scene::makeCharacterText(*scene, u"ab cd");
+    ASSERT_NE(block, nullptr);
+    block->setAnimateBy(4);
+    ASSERT_NE(objectTrack("Text", {textNull}), nullptr);
+    std::vector<ObjectX*> letters;
+    collectCharObjects(*block, letters);
+    ASSERT_GE(letters.size(), 4u);
+    open();
+    std::vector<std::string> asked;
+    int answer = 2;
+    setModalDialogHook([&](vlModalDialog& d) {
+        asked.push_back(d.itemText(11));
+        d.press(answer);
+    });
+    const int before = undoLevels();
+    select({letters[0], letters[1]});
+    list->groupSelected();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0],
+              "\rThis will revert T to Animate By Character.\r\rNo existing groups will be "
+              "removed.");
+    EXPECT_EQ(block->animateBy(), 4);
+    EXPECT_EQ(undoLevels(), before);
+    EXPECT_EQ(scene->findObject("Group.1"), nullptr);
+    answer = 1;
+    select({letters[0], letters[1]});
+    list->groupSelected();
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(block->animateBy(), 5);
+    EXPECT_EQ(undoLevels(), before + 1);
+    setModalDialogHook(nullptr);
 }
 
 TEST_F(LayerListTest, DeleteAsksFirstAndNoKeepsEverything) {

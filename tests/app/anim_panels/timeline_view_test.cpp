@@ -13,26 +13,29 @@
 #include "project/project_undo.h"
 #include "render/gl/motion_paths.h"
 #include "render/output/scene_renderer.h"
-#include "scene/default_scene_services.h"
 #include "scene/render_view.h"
 #include "tests/app/anim_panels/timeline_fixture.h"
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/controls/vl_scrollbar.h"
+#include "toolkit/vl_alert.h"
 
 namespace timeline_view_test {
 
 using timeline_fixture::TimelinePanelTest;
 
-// The "FPS:" prompt answered from a list (none: cancelled).
-class AnsweringPrompt : public DefaultSceneServices {
-  public:
-    int runInputDialog(const char* prompt, char* text, int maxLength) override {
-        asked.push_back(std::string(prompt) + "|" + text);
-        if (answer == nullptr) return -1;
-        std::strncpy(text, answer, static_cast<size_t>(maxLength));
-        text[maxLength] = 0;
-        return 0;
+// The "FPS:" prompt answered with the text (none: cancelled); each question is kept as its title,
+// prompt and starting text.
+struct AnsweringPrompt {
+    void operator()(vlModalDialog& dialog) {
+        asked.push_back(std::string(dialog.title()) + "|" + dialog.itemText(1004) + "|" +
+                        dialog.itemText(1003));
+        if (answer == nullptr) {
+            dialog.press(2);
+            return;
+        }
+        dialog.setItemText(1003, answer);
+        dialog.press(1);
     }
     const char* answer = nullptr;
     std::vector<std::string> asked;
@@ -42,12 +45,11 @@ class TimelineView : public TimelinePanelTest {
   protected:
     void SetUp() override {
         TimelinePanelTest::SetUp();
-        keptServices = registeredDefaultSceneServices();
         prompt.asked.clear();
-        setDefaultSceneServices(&prompt);
+        setModalDialogHook([this](vlModalDialog& dialog) { prompt(dialog); });
     }
     void TearDown() override {
-        setDefaultSceneServices(keptServices);
+        setModalDialogHook(nullptr);
         TimelinePanelTest::TearDown();
     }
     void undo() {
@@ -79,7 +81,6 @@ class TimelineView : public TimelinePanelTest {
     }
 
     AnsweringPrompt prompt;
-    DefaultSceneServices* keptServices = nullptr;
 };
 
 TEST_F(TimelineView, ZoomKeysChangeTheShownSpanWithOneUndoLevel) {
@@ -289,7 +290,7 @@ TEST_F(TimelineView, TheFrameRateMenuKeepsTimesInSecondsAndTheRateUsable) {
             ASSERT_EQ(prompt.asked.size(), 1u) << where << prompt.asked.back();
         }
         if (c.item == P::kCustomRate) {
-            EXPECT_EQ(prompt.asked[0], "FPS:|30") << where;
+            EXPECT_EQ(prompt.asked[0], "Enter FPS|FPS:|30") << where;
         }
         if (c.levels == 1) {
             undo();

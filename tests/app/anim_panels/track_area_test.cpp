@@ -274,7 +274,7 @@ TEST_F(TrackArea, AnAltClickOnATransitionPutsAPoseThereWithOneUndoLevel) {
         int levels;
     };
     const Case cases[] = {
-        {"P0-9 T10-89 P90-99", 1, "P0-9 T10-49 P50-79 T80-89 P90-99", 1},
+        {"P0-9 T10-89 P90-99", 1, "P0-9 T10-49 P50-81 T82-89 P90-99", 1},
         {"P0-29 T30-59 P60-89", 0, "P0-29 T30-59 P60-89", 0},  // a pose: a beep, nothing else
         {"P0-9 T10-11 P12-99", 1, "P0-9 T10-11 P12-99", 0},    // a transition under 3 frames
     };
@@ -551,21 +551,25 @@ TEST_F(TrackArea, AddPosePlacesASecondLongPoseWithOneUndoLevelAfterItsChecks) {
         const char* expected;
         int levels;
         const char* message;
+        int type = AnimTrack::kObjectTrack;
     };
     const Case cases[] = {
         // After the last pose: one second of frames, joined by a transition.
         {"P0-29", 60, "P0-29 T30-59 P60-89", 1, ""},
         // A gap too short for a second: the pose stops before the next segment.
         {"P0-29 P70-89", 50, "P0-29 T30-49 P50-69 P70-89", 1, ""},
-        // Inside a transition (the command): it is split around the new pose.
-        {"P0-9 T10-89 P90-99", 40, "P0-9 T10-39 P40-69 T70-89 P90-99", 1, ""},
+        // Inside a transition (the command): it is split around the new pose, which runs a
+        // second and a frame; on a light track two frames.
+        {"P0-9 T10-89 P90-99", 40, "P0-9 T10-39 P40-71 T72-89 P90-99", 1, ""},
+        {"P0-9 T10-89 P90-99", 40, "P0-9 T10-39 P40-41 T42-89 P90-99", 1, "",
+         AnimTrack::kLightTrack},
         // On a pose: refused before anything is recorded.
         {"P0-29 T30-59 P60-89", 70, "P0-29 T30-59 P60-89", 0, "\rYou cannot place a pose here."},
     };
     for (const Case& c : cases) {
         TearDown();
         SetUp();
-        track("Logo", c.spans);
+        track("Logo", c.spans, c.type);
         open();
         manager.setSceneCurrentFrame(c.frame);
         panel->setCurrentFrame(c.frame, false);

@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/anim_panels/layer_list.h"
+#include "app/anim_panels/layer_list_row.h"
 #include "app/anim_panels/track_commands.h"
+#include "app/panels/lumi_object_list_panel.h"
 #include "core/dyn_array.h"
 #include "core/matrix4.h"
+#include "exchange/lumi_object_manager.h"
+#include "objects/object_p.h"
 #include "scene/camera_x.h"
 #include "tests/app/anim_panels/timeline_fixture.h"
 #include "toolkit/controls/vl_menu.h"
+#include "toolkit/vl_alert.h"
 
 namespace track_commands_test {
 
@@ -208,6 +215,49 @@ TEST_F(TrackCommands, AWarpTrackNeedsAnObjectTrackAtOrAboveTheSelectedRow) {
     ASSERT_EQ(trackCount(), 4);
     EXPECT_EQ(manager.sceneTrackAt(2)->trackType(), AnimTrack::kWarpTrack);
     EXPECT_STREQ(manager.sceneTrackAt(3)->displayName(), "Cube");
+}
+
+// Delete Track, once the question is answered: the track, its row, its node and objects go, and
+// the Object List shows rows for what is left only (rows kept for the deleted objects would
+// name and draw freed objects).
+TEST_F(TrackCommands, DeleteTrackRebuildsTheObjectListsRows) {
+    int asked = 0;
+    setModalDialogHook([&](vlModalDialog& dialog) {
+        ++asked;
+        dialog.press(1);
+    });
+    objectManager()->setSceneSource([this] { return scene.get(); });
+    for (const char* name : {"Ball", "Cube"}) {
+        std::vector<SceneMember*> members = {ObjectP::createSphere(scene.get(), name, 10.0)};
+        manager.newTrack((std::string(name) + " Track").c_str(), members, AnimTrack::kObjectTrack,
+                         true, false, true, true, -1);
+    }
+    open();
+    LumiObjectListPanel objectList(vlRect(0, 0, 320, 600), nullptr, &manager);
+    objectList.rebuildLayers(false);
+    const auto names = [&objectList] {
+        std::vector<LumiLayer*> rows;
+        objectList.layerList()->forEachRow(rows);
+        std::string out;
+        for (LumiLayer* row : rows)
+            out += (row->item() != nullptr ? std::string(row->item()->name()) : "(gone)") + " ";
+        return out;
+    };
+    const std::string before = names();
+    ASSERT_NE(before.find("Cube"), std::string::npos) << before;
+    manager.clearTimelineSelection(nullptr);
+    selectBars(1, {0});
+    command(tc::kDeleteTrack);
+    setModalDialogHook(nullptr);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(trackCount(), 1);
+    EXPECT_EQ(scene->findObject("Cube"), nullptr);
+    const std::string after = names();
+    EXPECT_EQ(after.find("Cube"), std::string::npos) << after;
+    EXPECT_EQ(after.find("(gone)"), std::string::npos) << after;
+    EXPECT_NE(after.find("Ball"), std::string::npos) << after;
+    objectManager()->setSceneSource(nullptr);
+    objectManager()->resetSelectionCache();
 }
 
 TEST_F(TrackCommands, ResetWithoutASelectedRowSaysSoAndChangesNothing) {

@@ -255,6 +255,35 @@ TEST_F(TimelineProgram, TheLayerColumnStandsBesideTheRowsUnderItsColumnPictures)
     }
 }
 
+// The timeline's own keys once a press in its rows gave it the keyboard: Home goes to the first
+// frame, Control+Up there stays on it (no wrap to the end), Control+Shift+Down steps ten frames
+// and Control+Down one; the frame is the one the project saves. Then, with the keyboard back on
+// the main window, Alt+Home goes to the first frame again.
+TEST_F(TimelineProgram, TheTimelinesKeysMoveTheFrameTheProjectSaves) {
+    std::vector<plat::Rgb> line;
+    ASSERT_NO_FATAL_FAILURE(openTimeline(&line));
+    const auto savedFrame = [&]() -> std::string {
+        std::filesystem::remove(path("p.vlp"));
+        xdotool("key ctrl+s");
+        EXPECT_TRUE(waitForIdle());
+        const std::string saved =
+            std::filesystem::exists(path("p.vlp")) ? get(path("p.vlp")) : std::string();
+        const size_t at = saved.find("currFrame ");
+        if (at == std::string::npos) return "not saved";
+        return saved.substr(at + 10, saved.find('\n', at) - at - 10);
+    };
+    // A press on the row's last pose gives the timeline the keyboard.
+    xdotool("mousemove " + at(width_ - 60, rowY_) + " click 1");
+    ASSERT_TRUE(waitForIdle());
+    xdotool("key --delay 100 Home ctrl+Up ctrl+shift+Down ctrl+shift+Down ctrl+Down");
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(savedFrame(), "21.000000");
+    // The menu bar's empty end: the keys reach the main window.
+    xdotool("mousemove " + at(width_ - 40, 10) + " click 1 sleep 0.3 key alt+Home");
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(savedFrame(), "0.000000");
+}
+
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
 
 }  // namespace timeline_program_x11_test

@@ -47,6 +47,8 @@
 #include "tests/support/started_program.h"
 #include "tests/support/text_command_stream.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
+#include "timeline/timeline_services.h"
+#include "timeline/track_manager.h"
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_edit_field.h"
@@ -1003,6 +1005,61 @@ TEST_F(SceneViewTest, KeysChooseModesAndTools) {
     EXPECT_TRUE(view->onKeyDown(dolly));
     EXPECT_EQ(view->tool(), 9);
     EXPECT_EQ(shelf->currentTool(), 9);
+}
+
+// M chooses Track, or the Hand where the shelf has no Track tool.
+TEST_F(SceneViewTest, MPansWithTheHandWhereTheShelfHasNoTrack) {
+    LumiToolShelf handShelf(vlRect(220, 50, 640, 81), host.get(), 1, false, false, false);
+    for (int number : {0, 1, 4, 7, 9})
+        handShelf.createButton(number);
+    handShelf.relayout();
+    view->setToolShelf(&handShelf);
+    handShelf.addView(view.get());
+    handShelf.selectMode(0);
+    handShelf.selectTool(4, -1, true);
+    vlEvent key;
+    key.key = 'm';
+    key.typed = true;
+    EXPECT_TRUE(view->onKeyDown(key));
+    EXPECT_EQ(handShelf.currentTool(), tool_numbers::kHand);
+    EXPECT_EQ(view->tool(), tool_numbers::kHand);
+    view->setToolShelf(nullptr);
+}
+
+// Alt+Home in an editable view puts the timeline on the first frame, with Shift on the work
+// area's; without Alt, or in a view that is not editable, Home is taken and does nothing.
+TEST_F(SceneViewTest, AltHomeTakesTheTimelineToTheFirstFrame) {
+    struct FrameRecorder : TimelineUserInterface {
+        void showFrame(int frame, bool) override { shown.push_back(frame); }
+        std::vector<int> shown;
+    };
+    FrameRecorder recorder;
+    TimelineUserInterface* kept = registeredTimelineUserInterface();
+    setTimelineUserInterface(&recorder);
+    LumiTrackManager tracks;
+    tracks.setSceneSource([this] { return manager->scene(); });
+    manager->setTrackManager(&tracks);
+    tracks.setSceneFrameEnd(300);
+    tracks.setSceneWorkFrameEnd(300);
+    tracks.setSceneFrameStart(5);
+    tracks.setSceneWorkFrameStart(12);
+    struct Case {
+        bool editable, alt, shift;
+        std::vector<int> shown;
+    };
+    for (const Case& c : {Case{true, true, false, {5}}, Case{true, true, true, {12}},
+                          Case{true, false, false, {}}, Case{false, true, false, {}}}) {
+        recorder.shown.clear();
+        view->setEditable(c.editable);
+        vlEvent home;
+        home.key = kKeyHome;
+        home.alt = c.alt;
+        home.shift = c.shift;
+        EXPECT_TRUE(view->onKeyDown(home));
+        EXPECT_EQ(recorder.shown, c.shown) << c.editable << c.alt << c.shift;
+    }
+    manager->setTrackManager(nullptr);
+    setTimelineUserInterface(kept);
 }
 
 TEST_F(SceneViewTest, ADragStartsPastFivePixelsInBothDirections) {
