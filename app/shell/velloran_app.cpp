@@ -11,6 +11,7 @@
 
 #include "app/controls/lumi_direction_control.h"
 #include "app/dialogs/lumi_about_dialog.h"
+#include "app/dialogs/lumi_lens_dialog.h"
 #include "app/dialogs/lumi_startup_dialog.h"
 #include "app/shell/app_frame_manager.h"
 #include "app/shell/app_menu_bar.h"
@@ -109,6 +110,13 @@ bool chooseProjectSaveName(std::string& path) {
         return false;
     path = chosen.path();
     return !path.empty();
+}
+
+// After an error that ended the run: the panels and the frame window go before the managers
+// they use do.
+void releasePanelsAfterError() {
+    appFrameManager().hideFrameWindow();
+    appFrameManager().destroyPanels();
 }
 
 }  // namespace velloran_app_detail
@@ -367,11 +375,18 @@ int VelloranApp::runGuarded(bool modal) {
     try {
         const bool ok = run(modal, nullptr);
         return ok ? 0 : -1;
+    } catch (const AppError& error) {
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      "\rFatal Lumenbright error (%d) occurred during operation.", error.code);
+        alert(text, true);
     } catch (const std::bad_alloc&) {
         alert("\rUnable to complete the operation. (*5)", true);
     } catch (...) {
         alert("\rUnable to complete the operation. (*6)", true);
     }
+    shuttingDown_ = true;
+    releasePanelsAfterError();
     return 100;
 }
 
@@ -440,6 +455,8 @@ bool VelloranApp::run(bool modal, vlWindow* window) {
         return true;
     } catch (const std::exception&) {
         alertMessage(kRunErrorMessage);
+        shuttingDown_ = true;
+        releasePanelsAfterError();
         return false;
     }
 }
@@ -491,6 +508,9 @@ void VelloranApp::runStartupChoice(int choice, int value, int recentIndex, bool 
             case 6:
                 r = objects->createTextObject(nullptr, nullptr, false, nullptr, false);
                 break;
+            case 7:
+                r = objects->createFlagObject(nullptr, true, false, 10.0);
+                break;
             case 8:
                 r = objects->createPrimitiveObject(scenes.scene(), true, value, true, false);
                 break;
@@ -523,8 +543,7 @@ void VelloranApp::showAbout() {
 }
 
 void VelloranApp::showHelp() {
-    // The program carries no help window.
-    alertMessage("\rNo Help Available.");
+    if (!showHelpWindow(kProductName)) alertMessage("\rNo Help Available.");
 }
 
 bool VelloranApp::openCommandLineFile(const std::string& commandLine) {

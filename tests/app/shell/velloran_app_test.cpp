@@ -15,6 +15,7 @@
 #include "app/shell/lumi_frame_window.h"
 #include "core/alert_message.h"
 #include "core/folders.h"
+#include "objects/flag_cluster.h"
 #include "platform/file_handle.h"
 #include "platform/window/native_window.h"
 #include "project/libraries/swatch_library_files.h"
@@ -252,6 +253,30 @@ TEST_F(VelloranAppTest, OnlyAFreshDefaultSceneGetsDirectionalLights) {
     ASSERT_EQ(app_->sceneManager()->scene()->light(1)->lightType(), LightType::point);
     ASSERT_TRUE(app_->run(false, nullptr));
     EXPECT_EQ(app_->sceneManager()->scene()->light(1)->lightType(), LightType::point);
+}
+
+// An application error that leaves the run is reported as fatal with its code; the guarded run
+// answers 100. A scene without history asks nothing more.
+TEST_F(VelloranAppTest, AnApplicationErrorLeavingTheRunIsReportedAsFatal) {
+    startedApp();
+    app_->setLoopRunner([](vlWindow*) { throw AppError{7}; });
+    EXPECT_EQ(app_->runGuarded(false), 100);
+    EXPECT_EQ(ff_test::alerts(),
+              std::vector<std::string>{"\rFatal Lumenbright error (7) occurred during operation."});
+}
+
+// Start-up choice 7: a new scene holding one flag.
+TEST_F(VelloranAppTest, StartUpChoiceSevenStartsAFreshSceneWithAFlag) {
+    startedApp();
+    app_->runStartupChoice(7, 0, 0, false);
+    SceneX* scene = app_->sceneManager()->scene();
+    ASSERT_NE(scene, nullptr);
+    std::vector<std::string> flags;
+    for (int i = 0; i < scene->objectCount(); ++i)
+        if (dynamic_cast<FlagCluster*>(scene->object(i)) != nullptr)
+            flags.emplace_back(scene->object(i)->name());
+    EXPECT_EQ(flags, std::vector<std::string>{"Flag.1"});
+    EXPECT_TRUE(app_->projectPath().empty());
 }
 
 // A camera animation left showing when the loop ends gives the main camera back the user's
