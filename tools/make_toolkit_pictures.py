@@ -329,7 +329,7 @@ def help_page():
     x0, y0 = 24, 88
     outlined(p, x0, y0, x0 + 747, y0 + 300, (214, 216, 220), ink)
     p.fill(x0 + 1, y0 + 1, x0 + 746, y0 + 18, (250, 250, 250))
-    for i, word in enumerate(("FILE", "EDIT", "OBJECT", "VIEW", "PANEL", "WINDOW")):
+    for i, word in enumerate(("FILE", "EDIT", "OBJECT", "PANEL", "WINDOW")):
         lettering(p, x0 + 10 + i * 70, y0 + 5, word, 1, ink)
     for row in range(2):
         for col in range(2):
