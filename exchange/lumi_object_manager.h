@@ -462,12 +462,20 @@ class LumiObjectManager {
     // only read into the given scene. 0 with objects, 209 on Cancel, 204 for an unknown
     // extension, -1 for a file without objects, else the reader's code.
     int importModelObject(SceneX* scene, std::string* outPath, int* outFileType, bool newTrack);
+    // Result codes of the replace commands that the Object Controls panel tells the user of.
+    static constexpr int kReplaceOneAtATime = 202;
+    static constexpr int kReplaceNothingSelected = 203;
+    static constexpr int kReplaceWrongKind = 204;
     // The Illustrator file behind the one selected extruded object, asked for and read again.
-    void replaceIllustratorSource();
-    void replaceModelSource();
+    // 0 when it was replaced or the user cancelled; kReplaceOneAtATime, kReplaceNothingSelected
+    // or kReplaceWrongKind (an object without an Illustrator face) when nothing was asked.
+    int replaceIllustratorSource();
+    // The model file behind the one selected primitive, the same way.
+    int replaceModelSource();
     // Every selected artwork object and imported model read again from its file; files that
-    // moved are asked for.
-    void reloadSourceFiles();
+    // moved are asked for. -1 when the current object has no file to reload from, or none of
+    // the selection could be read again; 0 when one was reloaded or the user cancelled.
+    int reloadSourceFiles();
     // The whole file as the current object's new face, under the old face's name.
     void replaceFaceFromIllustrator(const char* path);
 

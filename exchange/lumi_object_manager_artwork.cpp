@@ -369,11 +369,12 @@ int LumiObjectManager::createIllustratorObject(bool layers, bool forceCentre, bo
     return 0;
 }
 
-void LumiObjectManager::replaceIllustratorSource() {
-    if (selectedObjectCount() != 1) return;
+int LumiObjectManager::replaceIllustratorSource() {
+    if (selectedObjectCount() == 0) return kReplaceNothingSelected;
+    if (selectedObjectCount() != 1) return kReplaceOneAtATime;
     auto* object = dynamic_cast<ObjectX*>(firstSelectedObject());
     Profile* face = object != nullptr ? object->faceProfile() : nullptr;
-    if (face == nullptr) return;
+    if (face == nullptr) return kReplaceWrongKind;
     IllustratorImportSwitches switches;
     const char* pattern = nullptr;
     if (face->kind() == kProfileM) {
@@ -384,17 +385,18 @@ void LumiObjectManager::replaceIllustratorSource() {
         switches.byLayers = layer;
         pattern = layer ? kReplaceLayerPrompt : kReplaceObjectPrompt;
     } else {
-        return;
+        return kReplaceWrongKind;
     }
     switches.centre = true;
     std::string path;
     const std::string prompt = artwork::formatted(pattern, object->name());
     if (!objectCommandServices().chooseIllustratorFile(prompt.c_str(), true, switches, path))
-        return;
+        return 0;
     if (face->kind() == kProfileM)
         reloadLayerCycle(path.c_str(), static_cast<ProfileM*>(face));
     else
         replaceFaceFromIllustrator(path.c_str());
+    return 0;
 }
 
 void LumiObjectManager::replaceFaceFromIllustrator(const char* path) {
@@ -424,11 +426,12 @@ bool LumiObjectManager::replaceMeshFromScene(ObjectP* object, SceneX& scene) {
     return false;
 }
 
-void LumiObjectManager::replaceModelSource() {
+int LumiObjectManager::replaceModelSource() {
     SceneX* scene = currentScene();
-    if (scene == nullptr || selectedObjectCount() != 1) return;
+    if (scene == nullptr || selectedObjectCount() == 0) return kReplaceNothingSelected;
+    if (selectedObjectCount() != 1) return kReplaceOneAtATime;
     auto* object = dynamic_cast<ObjectP*>(firstSelectedObject());
-    if (object == nullptr) return;
+    if (object == nullptr) return kReplaceWrongKind;
     auto temporary = std::make_unique<SceneX>("TempModelScene");
     std::string path;
     int type = 0;
@@ -443,6 +446,7 @@ void LumiObjectManager::replaceModelSource() {
         }
     }
     selectionChanged(false);
+    return 0;
 }
 
 bool LumiObjectManager::reimportModelFile(ObjectP* object, const char* path) {
@@ -454,19 +458,20 @@ bool LumiObjectManager::reimportModelFile(ObjectP* object, const char* path) {
     return replaceMeshFromScene(object, temporary);
 }
 
-void LumiObjectManager::reloadSourceFiles() {
+int LumiObjectManager::reloadSourceFiles() {
     SceneX* scene = currentScene();
-    if (scene == nullptr) return;
+    if (scene == nullptr) return -1;
     Object* current = firstSelectedObject();
     auto* currentX = dynamic_cast<ObjectX*>(current);
     if (dynamic_cast<ObjectP*>(current) == nullptr &&
         (currentX == nullptr || currentX->faceProfile() == nullptr))
-        return;
+        return -1;
     // The objects are walked by name: a reload may add and remove members.
     std::vector<NameHandle> selected;
     for (int i = 0; i < scene->selectionCount(); ++i)
         if (SceneMember* member = scene->selected(i)) selected.push_back(member->nameHandle());
     int reloaded = 0;
+    bool cancelled = false;
     for (const NameHandle& name : selected) {
         Object* object = asObject(static_cast<SceneMember*>(name.target()));
         auto* extruded = dynamic_cast<ObjectX*>(object);
@@ -484,9 +489,10 @@ void LumiObjectManager::reloadSourceFiles() {
             file = source->c_str();
         } else if (layer != nullptr) {
             file = layer->filename().c_str();
-        } else if (primitive != nullptr) {
+        } else if (primitive != nullptr && primitive->filename().c_str()[0] != 0) {
             file = primitive->filename().c_str();
         } else {
+            // Drawn outlines, a file opened whole and built primitives have nothing to reload.
             continue;
         }
         if (!artwork::canOpen(file)) {
@@ -497,8 +503,10 @@ void LumiObjectManager::reloadSourceFiles() {
             std::string found;
             if (!objectCommandServices().locateFile(
                     prompt.c_str(),
-                    isArtwork ? artwork::kIllustratorFileType : artwork::kAllFilesType, found))
+                    isArtwork ? artwork::kIllustratorFileType : artwork::kAllFilesType, found)) {
+                cancelled = true;
                 continue;
+            }
             file = found;
         }
         bool done = false;
@@ -519,4 +527,5 @@ void LumiObjectManager::reloadSourceFiles() {
         artwork::updatePanel(kObjectControlsPanel);
         selectionChanged(false);
     }
+    return reloaded > 0 || cancelled ? 0 : -1;
 }

@@ -17,7 +17,9 @@ shows by their ids:
   20492 - 20494   2D editor solo: the balls with a pencil;
   20495, 20496    the open and closed twirl: a white triangle down and right on a grey strip;
   20805, 20806    select all children: an arrow down onto a bar, dark and pale;
-  20829, 20830    text characters' link: two chain links apart and joined.
+  20829, 20830    text characters' link: two chain links apart and joined;
+  20831           the help page, 795 x 720: a sketch of the main window and the keys a new user
+                  needs, in block letters of a 5 x 7 grid.
 
 The layer icons are 20 x 20, grey framed on a light ground; a pale picture is the off state.
 Run it again after changing a drawing: python3 tools/make_toolkit_pictures.py [folder]
@@ -60,6 +62,13 @@ class Picture:
                 a = hits / (SAMPLES * SAMPLES)
                 old = self.rows[y][x]
                 self.rows[y][x] = tuple(round(o + (n - o) * a) for o, n in zip(old, c))
+
+    def fill(self, x0, y0, x1, y1, color):
+        """Covers whole pixels from (x0, y0) up to, not including, (x1, y1)."""
+        for y in range(max(0, y0), min(self.height, y1)):
+            row = self.rows[y]
+            for x in range(max(0, x0), min(self.width, x1)):
+                row[x] = color
 
     def png(self):
         raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in self.rows)
@@ -229,6 +238,129 @@ def grey_ball():
     return p
 
 
+# Block letters on a 5 x 7 grid, one text row per grid row, "#" inked.
+GLYPHS = {
+    "A": [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+    "B": ["####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."],
+    "C": [".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."],
+    "D": ["####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."],
+    "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
+    "F": ["#####", "#....", "#....", "####.", "#....", "#....", "#...."],
+    "G": [".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".####"],
+    "H": ["#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+    "I": [".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."],
+    "J": ["..###", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."],
+    "K": ["#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"],
+    "L": ["#....", "#....", "#....", "#....", "#....", "#....", "#####"],
+    "M": ["#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"],
+    "N": ["#...#", "#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#"],
+    "O": [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    "P": ["####.", "#...#", "#...#", "####.", "#....", "#....", "#...."],
+    "Q": [".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"],
+    "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
+    "S": [".####", "#....", "#....", ".###.", "....#", "....#", "####."],
+    "T": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
+    "U": ["#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    "V": ["#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."],
+    "W": ["#...#", "#...#", "#...#", "#.#.#", "#.#.#", "#.#.#", ".#.#."],
+    "X": ["#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"],
+    "Y": ["#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."],
+    "Z": ["#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"],
+    "0": [".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."],
+    "1": ["..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."],
+    "2": [".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"],
+    "3": ["#####", "...#.", "..#..", "...#.", "....#", "#...#", ".###."],
+    "4": ["...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."],
+    "5": ["#####", "#....", "####.", "....#", "....#", "#...#", ".###."],
+    "6": ["..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."],
+    "7": ["#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."],
+    "8": [".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."],
+    "9": [".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."],
+    "+": [".....", "..#..", "..#..", "#####", "..#..", "..#..", "....."],
+    "-": [".....", ".....", ".....", "#####", ".....", ".....", "....."],
+    ":": [".....", "..#..", "..#..", ".....", "..#..", "..#..", "....."],
+    ".": [".....", ".....", ".....", ".....", ".....", ".##..", ".##.."],
+    ",": [".....", ".....", ".....", ".....", ".##..", "..#..", ".#..."],
+    "/": [".....", "....#", "...#.", "..#..", ".#...", "#....", "....."],
+    " ": ["....."] * 7,
+}
+
+
+def lettering(p, x, y, text, scale, ink):
+    """Writes text in block letters, each grid square scale pixels, from the top left (x, y);
+    returns the right end."""
+    for ch in text.upper():
+        for gy, row in enumerate(GLYPHS[ch]):
+            for gx, cell in enumerate(row):
+                if cell == "#":
+                    p.fill(x + gx * scale, y + gy * scale, x + (gx + 1) * scale,
+                           y + (gy + 1) * scale, ink)
+        x += 6 * scale
+    return x
+
+
+def outlined(p, x0, y0, x1, y1, ground, edge):
+    p.fill(x0, y0, x1, y1, edge)
+    p.fill(x0 + 1, y0 + 1, x1 - 1, y1 - 1, ground)
+
+
+# The keys a new user needs, as the program's shortcuts have them.
+HELP_KEYS = [
+    ("IN A 3D VIEW", "C CAMERA   O OBJECTS   L LIGHTS"),
+    ("THEN DRAG", "T TUMBLE  R ROLL  D DOLLY  Z ZOOM  S SCALE"),
+    ("SCENES", "CTRL+N NEW  CTRL+O OPEN  CTRL+S SAVE"),
+    ("EDITS", "CTRL+Z UNDO  CTRL+Y REDO  CTRL+A ALL"),
+    ("OBJECTS", "CTRL+T 3D TEXT  CTRL+L LATHE  CTRL+I MODEL"),
+    ("RENDER", "CTRL+R RENDER THE FRAME"),
+]
+
+
+def help_page():
+    """The help page: a title band, a sketch of the main window with its parts named, the keys
+    and how to close the page."""
+    page = (240, 240, 236)
+    band = (58, 68, 84)
+    ink = (40, 44, 52)
+    accent = (176, 72, 40)
+    p = Picture(795, 720, page)
+    p.fill(0, 0, 795, 64, band)
+    lettering(p, 24, 18, "FACETFORGE HELP", 4, (244, 244, 244))
+    # The main window: menu bar, four 3D views, the panels at the right and the timeline below.
+    x0, y0 = 24, 88
+    outlined(p, x0, y0, x0 + 747, y0 + 300, (214, 216, 220), ink)
+    p.fill(x0 + 1, y0 + 1, x0 + 746, y0 + 18, (250, 250, 250))
+    for i, word in enumerate(("FILE", "EDIT", "OBJECT", "PANEL", "WINDOW")):
+        lettering(p, x0 + 10 + i * 70, y0 + 5, word, 1, ink)
+    for row in range(2):
+        for col in range(2):
+            vx = x0 + 8 + col * 250
+            vy = y0 + 26 + row * 102
+            outlined(p, vx, vy, vx + 244, vy + 96, (92, 98, 110), ink)
+            # A letter block standing in each view.
+            p.fill(vx + 96, vy + 34, vx + 148, vy + 70, (196, 150, 70))
+            p.fill(vx + 100, vy + 30, vx + 152, vy + 66, (230, 184, 96))
+    lettering(p, x0 + 16, y0 + 34, "3D VIEWS", 2, (250, 250, 250))
+    for i in range(4):
+        py = y0 + 26 + i * 51
+        outlined(p, x0 + 516, py, x0 + 739, py + 45, (232, 232, 232), ink)
+        p.fill(x0 + 517, py + 1, x0 + 738, py + 10, (180, 184, 192))
+    lettering(p, x0 + 580, y0 + 100, "PANELS", 2, ink)
+    outlined(p, x0 + 8, y0 + 236, x0 + 739, y0 + 292, (232, 232, 232), ink)
+    for i in range(3):
+        p.fill(x0 + 120 + i * 180, y0 + 250 + i * 12, x0 + 260 + i * 180, y0 + 258 + i * 12,
+               accent)
+    lettering(p, x0 + 18, y0 + 246, "TIMELINE", 2, ink)
+    # The keys.
+    y = 420
+    for name, keys in HELP_KEYS:
+        lettering(p, 24, y, name, 2, accent)
+        lettering(p, 200, y, keys, 2, ink)
+        y += 34
+    p.fill(24, y + 8, 771, y + 10, (190, 190, 186))
+    lettering(p, 24, y + 26, "CLICK THE PAGE OR CLOSE TO GO BACK", 2, ink)
+    return p
+
+
 def pictures():
     out = {20828: waste_bin(), 28101: grey_ball()}
     for number, ink in ((1174, PALE), (1175, DARK)):
@@ -267,6 +399,7 @@ def pictures():
     out[20806] = select_children(PALE)
     out[20829] = chain(False)
     out[20830] = chain(True)
+    out[20831] = help_page()
     return out
 
 

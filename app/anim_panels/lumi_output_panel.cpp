@@ -293,24 +293,17 @@ void LumiOutputPanel::buildControls() {
     batchCountCaption_ = caption(kBatchCountAt, "");
 }
 
-int LumiOutputPanel::placeBatchCount(Arrangement a) {
+void LumiOutputPanel::placeBatchCount(Arrangement a) {
     // The table's places start the count where the batch field's arrows are drawn: it begins
-    // after them instead, keeping room for "of 99". The narrow column keeps its width (the
-    // table's count ran past it); elsewhere the content grows when the count needs it.
+    // after them instead, keeping room for "of 99".
     const Place& p = kBatchCountAt.in(a);
     vlRect arrows;
     batchField_->arrows()->bounds(&arrows);
     const int left = std::max(p.x, arrows.right() + kCountGap);
-    int right = std::max(p.x + p.w, left + kCountMinWidth);
-    int contentWidth = kContentAt.in(a).w;
-    if (a == Arrangement::narrow)
-        right = std::min(right, contentWidth);
-    else
-        contentWidth = std::max(contentWidth, right);
+    const int right = std::max(p.x + p.w, left + kCountMinWidth);
     vlRect r;
     r.setXYWH(left, p.y, right - left, p.h);
     batchCountCaption_->setBounds(r);
-    return contentWidth;
 }
 
 void LumiOutputPanel::layoutControls() {
@@ -334,9 +327,9 @@ void LumiOutputPanel::layoutControls() {
     placeAt(textSubstitutionCaption_.get(), kTextCaptionAt, a);
     placeAt(textSubstitutionButton_.get(), kTextButtonAt, a);
     batchField_->moveTo(kBatchFieldAt.in(a).x, kBatchFieldAt.in(a).y);
-    const int contentWidth = placeBatchCount(a);
+    placeBatchCount(a);
     // The dock is not asked to arrange itself again: the size is only reported.
-    setContentWidth(contentWidth, false);
+    setContentWidth(kContentAt.in(a).w, false);
     setContentHeight(kContentAt.in(a).h, false);
     requestRedraw();
 }
@@ -447,11 +440,12 @@ bool LumiOutputPanel::sizeEntered(int32_t command, int32_t value) {
     if (r == nullptr) return false;
     const int unit = shownUnit(*r);
     const double dpi = r->settings().renderDPI;
-    // The limits are those of the picture: the typed size is checked in pixels, whatever unit
-    // it was typed in.
+    // The limits are those of the number typed, in the unit shown; past them only a size no
+    // picture could have is refused.
     const std::optional<double> typed = field.numberValue();
-    const double pixels = typed ? *typed * pixelsPerUnit(unit, dpi) : std::nan("");
-    if (!(pixels >= kMinimumSide && pixels <= kMaximumSide)) {
+    const double shown = typed ? *typed : std::nan("");
+    const double pixels = shown * pixelsPerUnit(unit, dpi);
+    if (!(shown >= kMinimumSide && shown <= kMaximumSide) || !(pixels <= kLargestPixelSide)) {
         sizeRefused_ = true;
         char text[96];
         std::snprintf(text, sizeof text, "\rRender %s must be between %d and %d",
@@ -464,10 +458,12 @@ bool LumiOutputPanel::sizeEntered(int32_t command, int32_t value) {
     }
     sizeRefused_ = false;
     RenderView& view = r->renderView();
+    // A fraction of a pixel is still one pixel.
+    const double side = std::max(pixels, kMinimumSide);
     if (command == kWidthField)
-        view.outputWidth = view.viewWidth = pixels;
+        view.outputWidth = view.viewWidth = side;
     else
-        view.outputHeight = view.viewHeight = pixels;
+        view.outputHeight = view.viewHeight = side;
     return true;
 }
 
@@ -544,17 +540,24 @@ void LumiOutputPanel::renderFramePressed() {
     // A bar's label still being typed lands before the frame renders.
     timelineUserInterface().timelineCommand(TimelineCommands::commitLabels, 0,
                                             TimelineCommands::kind);
-    if (!rendering_ && insideRender_) return;
+    // The frame is rendered from the camera's own track: the offline camera switch is off for
+    // the command and on again after it.
+    const bool cameraWasOffline = offlineCamera();
+    if (cameraWasOffline) setOfflineCamera(false);
     if (rendering_) {
         // The second press stops the render under way at its next check.
         rendering_ = false;
         renderButton_->setText(kRenderFrameLabel);
         setProgressAbort(true, 0);
-        return;
+    } else if (!insideRender_) {
+        rendering_ = true;
+        renderButton_->setText(kStopLabel);
+        renderCurrentFrame(nullptr);
     }
-    rendering_ = true;
-    renderButton_->setText(kStopLabel);
-    renderCurrentFrame(nullptr);
+    if (cameraWasOffline) {
+        setOfflineCamera(true);
+        refreshPreview();
+    }
 }
 
 void LumiOutputPanel::renderCurrentFrame(LumiSceneView* view) {

@@ -38,9 +38,12 @@ class LumiOutputPanel : public vlPanelChild {
     };
     // Item ids of the units menu: pixels, points, inches, millimetres.
     static constexpr int32_t kFirstUnitItem = 10539;
-    // A side of the output picture, in pixels.
+    // A typed side, in the unit shown (and a side in pixels where the unit changes).
     static constexpr double kMinimumSide = 1.0;
     static constexpr double kMaximumSide = 4096.0;
+    // The most pixels a typed side may come to: 4096 inches at 1200 dpi would be a picture no
+    // renderer can hold.
+    static constexpr double kLargestPixelSide = 16384.0;
     static constexpr double kMinimumDpi = 50.0;
     static constexpr double kMaximumDpi = 1200.0;
 
@@ -103,7 +106,7 @@ class LumiOutputPanel : public vlPanelChild {
     void showSize();
     void refreshPreview();
     // Places the batch count after the batch field's arrows; the content width to report.
-    int placeBatchCount(Arrangement a);
+    void placeBatchCount(Arrangement a);
 
     bool rendering_ = false;
     // A render is on the stack: a press after its Stop waits for it to end rather than nesting a

@@ -118,7 +118,7 @@ int LumiShelfPanelUIState::writeToolLines(CommandIO* io) const {
     // Through the stream's one quoting rule, like every text of the record.
     auto line = [io](const char* key, int32_t number) {
         return io->printLine("%s %s\n", key,
-                             CommandIO::quoted(LumiToolShelf::toolName(number)).c_str());
+                             CommandIO::quoted(LumiToolShelf::stateKeyword(number)).c_str());
     };
     int r = line("Mode", mode);
     r |= line("Tool", tool);

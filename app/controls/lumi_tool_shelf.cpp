@@ -27,8 +27,9 @@ struct NumberEntry {
     int cursor;
 };
 
-// The gear shape had no keyword of its own and was saved as the empty text, which read back as
-// Tumble; "GearShape" keeps it.
+// The gear shape has no keyword of its own; the saved states write "GearShape" for it (the empty
+// text would read back as Tumble).
+constexpr int kGearShape = 63;
 constexpr NumberEntry kNumbers[] = {
     {0, "Camera", -1},
     {1, "Object", -1},
@@ -376,6 +377,10 @@ ToolShelfPanelHooks* registeredToolShelfPanelHooks() {
 // --- the number space ---
 
 const char* LumiToolShelf::toolName(int number) {
+    return number == kGearShape ? "" : stateKeyword(number);
+}
+
+const char* LumiToolShelf::stateKeyword(int number) {
     const NumberEntry* entry = entryOf(number);
     return entry != nullptr ? entry->keyword : "";
 }

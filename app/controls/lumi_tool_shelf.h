@@ -116,8 +116,12 @@ class LumiToolShelf : public vlControl {
     LumiToolShelf& operator=(const LumiToolShelf&) = delete;
 
     // --- the number space ---
-    // The keyword of a number ("Camera", "Tumble", "GearShape" ...); "" for a number without one.
+    // The keyword of a number ("Camera", "Tumble" ...); "" for a number without one, the gear
+    // shape (63) among them.
     static const char* toolName(int number);
+    // The word a saved state writes for a number: its keyword, and "GearShape" for the gear, so
+    // that the gear reads back as itself and not as Tumble.
+    static const char* stateKeyword(int number);
     // The number of a keyword (case counts); 4 (Tumble) for any other text.
     static int toolIndex(std::string_view keyword);
     // The number of a keyword, or -1: for readers that keep their default on an unknown word.

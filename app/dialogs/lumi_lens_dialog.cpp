@@ -143,9 +143,11 @@ bool LumiHelpDialog::onMouseUp(vlEvent&) {
     return false;
 }
 
-void showHelpWindow(const char* productName) {
+bool showHelpWindow(const char* productName) {
     const std::string title = std::string(productName != nullptr ? productName : "") + " Help";
     LumiHelpDialog help(vlRect(0, 0, LumiHelpDialog::kWidth, LumiHelpDialog::kHeight),
                         title.c_str(), LumiHelpDialog::kHelpPage);
+    if (help.handle() == nullptr) return false;
     help.runModal();
+    return true;
 }

@@ -79,5 +79,6 @@ class LumiHelpDialog : public LumiDialog {
     int pictureId_ = 0;
 };
 
-// The application's Help: "<product> Help" at 795 x 720 over the help page, run modally.
-void showHelpWindow(const char* productName);
+// The application's Help: "<product> Help" at 795 x 720 over the help page, run modally; false
+// when the window could not be made (nothing was shown).
+bool showHelpWindow(const char* productName);

@@ -1,9 +1,11 @@
 #include "app/dialogs/lumi_text_file_viewer.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "core/file_types.h"
+#include "platform/temp_file.h"
 #include "platform/whole_file.h"
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_text_list.h"
@@ -70,8 +72,7 @@ std::vector<std::string> viewerLines(const std::string& fileText) {
 LumiTextFileViewer::LumiTextFileViewer(const vlRect& bounds, vlWindow* /*parent*/,
                                        const char* title, const std::string& path)
     : LumiDialog(bounds, title), band_(kBandPicture) {
-    const std::string text = lumi_text_file_viewer_detail::readWhole(path);
-    fileLines_ = fileLines(text);
+    shownLines_ = viewerLines(lumi_text_file_viewer_detail::readWhole(path));
     create();
     setBackgroundColor(vlColor(1), true);
     const int w = bounds.width();
@@ -81,7 +82,7 @@ LumiTextFileViewer::LumiTextFileViewer(const vlRect& bounds, vlWindow* /*parent*
     saveButton_ = std::make_unique<vlButton>(vlRect(w - 166, h - 46, w - 166 + 60, h - 46 + 20),
                                              this, "Save...", kSaveId, false, nullptr);
     list_ = std::make_unique<vlTextList>(vlRect(10, 10, 10 + w - 20, 10 + h - 66), this, kListId,
-                                         viewerLines(text));
+                                         shownLines_);
     makeResizable();
 }
 
@@ -90,7 +91,7 @@ LumiTextFileViewer::~LumiTextFileViewer() = default;
 bool LumiTextFileViewer::saveTo(const std::string& path) const {
     return plat::writeFileWhole(path, [this](const std::string& temporary) {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : fileLines_)
+        for (const std::string& line : shownLines_)
             out << line << '\n';
         out.flush();
         return static_cast<bool>(out);
@@ -147,4 +148,18 @@ bool LumiTextFileViewer::draw(vlEvent&) {
             device.drawPicture(band_, x, r.height() - 16);
     }
     return false;
+}
+
+void showTextInViewer(const char* title, const std::string& text) {
+    std::string path;
+    if (plat::createUniqueFile("", "ff-report-", path)) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    {
+        LumiTextFileViewer viewer(vlRect(0, 0, 600, 1000), nullptr, title != nullptr ? title : "",
+                                  path);
+        viewer.runModal();
+    }
+    if (!path.empty()) std::remove(path.c_str());
 }

@@ -16,7 +16,7 @@ class vlTextList;
 // index 70 (the piece after starts with that space), or at 70 where there is none. A line longer
 // than the reader's 10,239 bytes comes as several file lines.
 std::vector<std::string> viewerLines(const std::string& fileText);
-// The file's own lines, as the viewer saves them.
+// The file's own lines, before they are broken for the viewer.
 std::vector<std::string> fileLines(const std::string& fileText);
 
 // A resizable window showing a text report (the object statistics, the layer list dump) with
@@ -37,8 +37,9 @@ class LumiTextFileViewer : public LumiDialog {
     vlButton* closeButton() const { return closeButton_.get(); }
     vlButton* saveButton() const { return saveButton_.get(); }
 
-    // Writes the file's lines, each followed by LF, to path; false when it cannot be written
-    // (nothing is said: the viewer stays open).
+    // Writes the lines shown (the file's lines broken as shown, an empty one as one space), each
+    // followed by LF, to path; false when it cannot be written (nothing is said: the viewer
+    // stays open).
     bool saveTo(const std::string& path) const;
 
     std::string className() const override { return "LumiTextFileViewer"; }
@@ -61,5 +62,10 @@ class LumiTextFileViewer : public LumiDialog {
     std::unique_ptr<vlButton> closeButton_;
     std::unique_ptr<vlButton> saveButton_;
     vlPicture band_;
-    std::vector<std::string> fileLines_;
+    std::vector<std::string> shownLines_;
 };
+
+// A report in the viewer: the text (lines broken at CR or LF) is written to a temporary file,
+// shown under the title at 600 x 1000 until "Close", and the file removed. A report that cannot
+// be written shows an empty viewer.
+void showTextInViewer(const char* title, const std::string& text);

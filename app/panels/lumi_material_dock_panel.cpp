@@ -34,7 +34,7 @@
 
 namespace lumi_material_dock_panel_detail {
 
-constexpr const char* kPaletteDescription = "Show all paletteMaterials applied to an object";
+constexpr const char* kPaletteDescription = "Show all materials applied to an object";
 constexpr const char* kPaletteHint =
     "The primary selection is the object with\rthe red bounding box.  Secondary\rselections have "
     "green bounding boxes.\r\rMaterials for only the primary selection\rare shown in this "
@@ -151,7 +151,7 @@ class DockNumberButton : public vlPictureButton {
 using namespace lumi_material_dock_panel_detail;
 
 const char* const LumiPalettePanel::kSwapMessage =
-    "\rPrimary and secondary paletteMaterials must be selected in the palette for swapping.";
+    "\rPrimary and secondary materials must be selected in the palette for swapping.";
 const char* const LumiPalettePanel::kSpreadQuestion =
     "\rWould you like to spread this mapping across all selected objects?";
 

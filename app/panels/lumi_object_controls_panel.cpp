@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "anim/anim_track.h"
+#include "app/dialogs/lumi_stats_window.h"
 #include "core/alert_message.h"
 #include "core/vl_color.h"
 #include "exchange/lumi_object_manager.h"
@@ -469,6 +470,10 @@ void LumiObjectPanel::refreshOtherPanels() {
 
 bool LumiObjectPanel::onCommand(vlEvent& event) {
     if (event.id == 0) return false;
+    if (event.id == kStatsId) {
+        if (event.value != vlControl::kChangeBegins) openStatsWindow(this);
+        return false;
+    }
     if (vlTabbedWindow::onCommand(event)) return true;
     LumiObjectManager* manager = objectManager();
     if (manager == nullptr) return false;
@@ -623,18 +628,19 @@ bool LumiObjectPanel::handlePanelCommand(vlEvent& event, Object* primary, bool& 
             }
             break;
         case kReloadId:
-            manager->reloadSourceFiles();
+            if (manager->reloadSourceFiles() != 0) reportReloadRefused(manager->currentObject());
             selectionDirty = true;
             break;
-        case kReplaceId:
+        case kReplaceId: {
+            int result = LumiObjectManager::kReplaceWrongKind;
             if (dynamic_cast<ObjectX*>(primary) != nullptr)
-                manager->replaceIllustratorSource();
+                result = manager->replaceIllustratorSource();
             else if (dynamic_cast<ObjectP*>(primary) != nullptr)
-                manager->replaceModelSource();
-            else
-                alertMessage("Selected type of object cannot be replaced.", this);
+                result = manager->replaceModelSource();
+            reportReplaceRefused(result);
             selectionDirty = true;
             break;
+        }
         case kEditTextId:
             if (primary != nullptr) manager->editTextObject(manager->representativeObject(primary));
             break;
@@ -645,6 +651,32 @@ bool LumiObjectPanel::handlePanelCommand(vlEvent& event, Object* primary, bool& 
             break;
     }
     return true;
+}
+
+void LumiObjectPanel::reportReloadRefused(Object* cached) {
+    if (dynamic_cast<ObjectP*>(cached) != nullptr)
+        alertMessage("Unable to reload the selected object(s).", this);
+    else
+        alertMessage(
+            "You can only \"Reload\" object(s) that have been created with the \"Open "
+            "as Layers\" option turned on.",
+            this);
+}
+
+void LumiObjectPanel::reportReplaceRefused(int result) {
+    switch (result) {
+        case LumiObjectManager::kReplaceOneAtATime:
+            alertMessage("You can only replace a single object at a time.", this);
+            break;
+        case LumiObjectManager::kReplaceNothingSelected:
+            alertMessage("Select an object to be replaced.", this);
+            break;
+        case LumiObjectManager::kReplaceWrongKind:
+            alertMessage("Selected type of object cannot be replaced.", this);
+            break;
+        default:
+            break;
+    }
 }
 
 void LumiObjectPanel::createObject(int32_t code) {

@@ -49,6 +49,9 @@ class LumiObjectPanel : public vlPanelChild, public ProjectPanel {
         kEditTextId = 17,
         kConvertOutlinesId = 18,
     };
+    // The Info pane's "Stats": the "Object Stats" window over the selection, which takes its own
+    // undo levels.
+    static constexpr int32_t kStatsId = 11150;
 
     // How the routing treats the ids of one range: the undo level it takes before applying a
     // value, the one it takes on a begin-edit notification, and the kind of object it hands over.
@@ -197,6 +200,10 @@ class LumiObjectPanel : public vlPanelChild, public ProjectPanel {
     void showSection(PaneList& list, Object* object, const char* caption);
     void renamePrimary(Object* primary);
     void createObject(int32_t code);
+    // The messages of Reload and Replace when they changed nothing: by the kind of the cached
+    // primary object, and by the replace command's result.
+    void reportReloadRefused(Object* cached);
+    void reportReplaceRefused(int result);
     void convertToOutlines(Object* primary);
     bool handlePanelCommand(vlEvent& event, Object* primary, bool& refreshPanels,
                             bool& selectionDirty);

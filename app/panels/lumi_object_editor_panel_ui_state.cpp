@@ -143,7 +143,7 @@ int LumiObjectEditorPanelUIState::writeCommands(CommandIO* io) {
     int r = writeToolLines(io);
     for (size_t i = 0; i < lastSubTools.size(); ++i) {
         r |= io->printLine("LastSubTool %d %s\n", static_cast<int>(i),
-                           CommandIO::quoted(LumiToolShelf::toolName(lastSubTools[i])).c_str());
+                           CommandIO::quoted(LumiToolShelf::stateKeyword(lastSubTools[i])).c_str());
     }
     r |= io->printLine("ViewQuality %d\n", viewQuality);
     r |= io->printLine("BackgroundColor %s %s %s %s\n", k::number(backgroundColor[0]).c_str(),

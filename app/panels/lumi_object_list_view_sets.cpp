@@ -235,8 +235,8 @@ void LumiObjectListPanelUIState::setViewSetCount(int n) {
 }
 
 int LumiObjectListPanelUIState::writeCommands(CommandIO* io) {
-    const char* modeName = LumiToolShelf::toolName(mode);
-    const char* toolName = LumiToolShelf::toolName(tool);
+    const char* modeName = LumiToolShelf::stateKeyword(mode);
+    const char* toolName = LumiToolShelf::stateKeyword(tool);
     if (io->printLine("PreviewHeight %d\n", previewHeight) != 0 ||
         io->printLine("Mode %s\n",
                       CommandIO::quoted(modeName != nullptr ? modeName : "").c_str()) != 0 ||

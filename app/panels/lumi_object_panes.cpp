@@ -255,6 +255,7 @@ void LumiObjectPanel::buildInfoPanes(PaneList& list, bool withMeshing, bool with
             "The Position, Rotation and Scale data\rdisplayed here is an object's coordinates\rin "
             "3D space.  It is not data from the\rObject Drawing panel.\r\rMoving objects in the "
             "Object Drawing panel will\rnot change these coordinates. ");
+        pane.addButton(16, 5, kStatsId, "Stats", false);
         pane.addLabel(137, 5, "Hard Shading Angle");
         vlEditField* angle = pane.addEditField(240, 5, 19, "40", 38);
         angle->setPreNotifies(true);

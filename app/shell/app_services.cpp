@@ -7,6 +7,7 @@
 
 #include "app/dialogs/lumi_fracture_dialog.h"
 #include "app/dialogs/lumi_text_dialog.h"
+#include "app/dialogs/lumi_text_file_viewer.h"
 #include "app/shell/app_parts.h"
 #include "app/shell/velloran_app.h"
 #include "exchange/lumi_object_manager.h"
@@ -93,6 +94,10 @@ class AppObjectCommandServices : public ObjectCommandServices {
                                                               : animationPresetRoot());
         };
         return runFractureDialog(title, params, std::move(links));
+    }
+    // The object statistics report in the text viewer of app/dialogs.
+    void showText(const char* title, const std::string& text) override {
+        showTextInViewer(title, text);
     }
     // The timeline panel's playback, through the one interface it answers.
     void stopTimeline() override {

@@ -5,17 +5,22 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "app/controls/lumi_direction_control.h"
 #include "app/dialogs/lumi_about_dialog.h"
+#include "app/dialogs/lumi_lens_dialog.h"
 #include "app/dialogs/lumi_startup_dialog.h"
+#include "app/panels/lumi_material_panel_ui_state.h"
 #include "app/shell/app_frame_manager.h"
 #include "app/shell/app_menu_bar.h"
 #include "app/shell/app_parts.h"
 #include "app/shell/command_line_file.h"
+#include "app/shell/lumi_frame_manager.h"
 #include "app/shell/ui_strings.h"
 #include "core/alert_message.h"
 #include "core/command_io.h"
@@ -33,6 +38,7 @@
 #include "project/libraries/swatch_library_loaders.h"
 #include "project/lumi_scene_manager.h"
 #include "project/object_scrap.h"
+#include "project/panel_registry.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
 #include "project/project_prefs_scenes.h"
@@ -42,6 +48,7 @@
 #include "render/images/image_cache.h"
 #include "scene/light.h"
 #include "scene/node_transform.h"
+#include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "scene/undo_services.h"
@@ -109,6 +116,46 @@ bool chooseProjectSaveName(std::string& path) {
         return false;
     path = chosen.path();
     return !path.empty();
+}
+
+// The material the Material Editor's saved state names, or "".
+std::string editorMaterialName() {
+    auto* frames = dynamic_cast<AppFrameManagerPart*>(&appFrameManager());
+    auto* state = frames != nullptr ? dynamic_cast<LumiMaterialPanelUIState*>(
+                                          frames->manager().uiState(kMaterialEditorPanel))
+                                    : nullptr;
+    return state != nullptr ? state->currentMaterial : std::string();
+}
+
+// The Material Editor's material over the swatch libraries' load, whose purge of unused members
+// takes a material that only the editor shows: a copy in a scene of its own, put back under its
+// name when the scene lost it.
+class EditorMaterialKeeper {
+  public:
+    EditorMaterialKeeper(SceneX* scene, std::string name) : name_(std::move(name)) {
+        SceneMember* material =
+            scene != nullptr && !name_.empty() ? scene->findMaterial(name_.c_str()) : nullptr;
+        if (material == nullptr) return;
+        saved_ = std::make_unique<SceneX>("__vlSaveMatScene");
+        if (cloneMember(saved_.get(), material, "__vlSaveMat") == nullptr) saved_.reset();
+    }
+    void restore(SceneX* scene) {
+        if (saved_ == nullptr || scene == nullptr || scene->findMaterial(name_.c_str()) != nullptr)
+            return;
+        if (SceneMember* copy = saved_->findMaterial("__vlSaveMat"))
+            cloneMember(scene, copy, name_.c_str());
+    }
+
+  private:
+    std::string name_;
+    std::unique_ptr<SceneX> saved_;
+};
+
+// After an error that ended the run: the panels and the frame window go before the managers
+// they use do.
+void releasePanelsAfterError() {
+    appFrameManager().hideFrameWindow();
+    appFrameManager().destroyPanels();
 }
 
 }  // namespace velloran_app_detail
@@ -367,11 +414,18 @@ int VelloranApp::runGuarded(bool modal) {
     try {
         const bool ok = run(modal, nullptr);
         return ok ? 0 : -1;
+    } catch (const AppError& error) {
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      "\rFatal Lumenbright error (%d) occurred during operation.", error.code);
+        alert(text, true);
     } catch (const std::bad_alloc&) {
         alert("\rUnable to complete the operation. (*5)", true);
     } catch (...) {
         alert("\rUnable to complete the operation. (*6)", true);
     }
+    shuttingDown_ = true;
+    releasePanelsAfterError();
     return 100;
 }
 
@@ -404,7 +458,12 @@ bool VelloranApp::run(bool modal, vlWindow* window) {
         if (choice.choice != -1)
             runStartupChoice(choice.choice, choice.value, choice.recentIndex, modal);
         step("swatch libraries");
-        if (choice.choice == -1) loadAllSwatchLibraries(1);
+        {
+            SceneX* scene = sceneManager_ != nullptr ? sceneManager_->scene() : nullptr;
+            EditorMaterialKeeper kept(scene, editorMaterialName());
+            if (choice.choice == -1) loadAllSwatchLibraries(1);
+            kept.restore(sceneManager_ != nullptr ? sceneManager_->scene() : nullptr);
+        }
         // The preview scenes of the swatches and the direction control, then the user's bevels;
         // the tooltip switch as the preferences just read have it (a change waits for a restart).
         projectPrefsScenes().initialize();
@@ -440,6 +499,8 @@ bool VelloranApp::run(bool modal, vlWindow* window) {
         return true;
     } catch (const std::exception&) {
         alertMessage(kRunErrorMessage);
+        shuttingDown_ = true;
+        releasePanelsAfterError();
         return false;
     }
 }
@@ -491,6 +552,9 @@ void VelloranApp::runStartupChoice(int choice, int value, int recentIndex, bool 
             case 6:
                 r = objects->createTextObject(nullptr, nullptr, false, nullptr, false);
                 break;
+            case 7:
+                r = objects->createFlagObject(nullptr, true, false, 10.0);
+                break;
             case 8:
                 r = objects->createPrimitiveObject(scenes.scene(), true, value, true, false);
                 break;
@@ -523,8 +587,7 @@ void VelloranApp::showAbout() {
 }
 
 void VelloranApp::showHelp() {
-    // The program carries no help window.
-    alertMessage("\rNo Help Available.");
+    if (!showHelpWindow(kProductName)) alertMessage("\rNo Help Available.");
 }
 
 bool VelloranApp::openCommandLineFile(const std::string& commandLine) {

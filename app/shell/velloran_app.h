@@ -20,6 +20,11 @@ class vlStringTable;
 class vlWindow;
 struct StyleManagers;
 
+// An application error that leaves the run, with its code: the guarded run reports it as fatal.
+struct AppError {
+    int code = 0;
+};
+
 // The one application object: it starts the program's managers in a fixed order, runs the user
 // interface, answers the File, recent-scene and Window commands itself, routes the others, owns
 // the document windows and shuts everything down in a fixed order. Main thread only.

@@ -29,6 +29,7 @@
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/swapped_service.h"
+#include "timeline/timeline_services.h"
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_cap_ed.h"
 #include "toolkit/controls/vl_caption.h"
@@ -92,7 +93,7 @@ class OutputPanelTest : public ::testing::Test {
     std::vector<std::string> questions;
 };
 
-TEST_F(OutputPanelTest, SizesAreCheckedInPixelsWhateverTheUnit) {
+TEST_F(OutputPanelTest, SizesAreCheckedInTheUnitShown) {
     struct Case {
         const char* what;
         int unit;
@@ -110,14 +111,19 @@ TEST_F(OutputPanelTest, SizesAreCheckedInPixelsWhateverTheUnit) {
         {"none", 0, 72, true, "0", "\rRender width must be between 1 and 4096", 640, 480},
         {"inches", 2, 72, true, "10", nullptr, 720, 480},
         {"inches high", 2, 72, false, "2.5", nullptr, 640, 180},
-        // 100 inches is within 1..4096 as a number but 120000 pixels at 1200 dpi.
+        // 60 inches at 72 dpi: past 4096 pixels, but the number is within 1..4096.
+        {"sixty inches", 2, 72, true, "60", nullptr, 4320, 480},
+        {"too many inches", 2, 72, true, "4097", "\rRender width must be between 1 and 4096", 640,
+         480},
+        // 100 inches at 1200 dpi would be 120000 pixels: no picture that size is made.
         {"inches at 1200 dpi", 2, 1200, true, "100", "\rRender width must be between 1 and 4096",
          640, 480},
         {"points", 1, 144, true, "72", nullptr, 144, 480},
         {"millimetres", 3, 72, true, "25.4", nullptr, 72, 480},
-        // Less than a pixel is no picture either.
+        // Less than one of the unit is refused; one point at 50 dpi is still a whole pixel.
         {"a tenth of a point", 1, 72, true, "0.1", "\rRender width must be between 1 and 4096", 640,
          480},
+        {"one point at 50 dpi", 1, 50, true, "1", nullptr, 1, 480},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -271,8 +277,7 @@ TEST_F(OutputPanelTest, TheClientSizeChoosesTheArrangement) {
     };
     using A = LumiOutputPanel::Arrangement;
     const Case cases[] = {
-        // Wide, the content reaches past the table's 998 to hold the batch count.
-        {496, 123, A::wide, 1005, 35, vlRect(185, 5, 235, 22)},
+        {496, 123, A::wide, 998, 35, vlRect(185, 5, 235, 22)},
         {495, 123, A::block, 390, 180, vlRect(66, 47, 116, 64)},
         {177, 175, A::narrow, 150, 288, vlRect(35, 50, 85, 67)},
         {178, 175, A::block, 390, 180, vlRect(66, 47, 116, 64)},
@@ -286,14 +291,12 @@ TEST_F(OutputPanelTest, TheClientSizeChoosesTheArrangement) {
         vlRect r;
         panel->widthField()->bounds(&r);
         EXPECT_EQ(text(r), text(c.widthField)) << c.width << "x" << c.height;
-        // The batch count follows the batch field's arrows, never over them, and stays inside
-        // the reported content.
+        // The batch count follows the batch field's arrows, never over them.
         vlRect arrows;
         vlRect count;
         panel->batchField()->arrows()->bounds(&arrows);
         panel->batchCountCaption()->bounds(&count);
         EXPECT_GE(count.left(), arrows.right()) << c.width << "x" << c.height;
-        EXPECT_LE(count.right(), panel->contentWidth()) << c.width << "x" << c.height;
     }
     // The batch field moves as a whole: its caption stays left of the number.
     make(177, 300);
@@ -317,7 +320,13 @@ struct FrameStub {
         static LumiOutputPanel* panel = nullptr;
         return panel;
     }
+    // Whether the offline camera switch was on while the last frame rendered.
+    static bool& cameraOfflineDuring() {
+        static bool on = false;
+        return on;
+    }
     static int frame(RasterImage& image, Scene&, const RenderView&) {
+        cameraOfflineDuring() = offlineCamera();
         const float red[4] = {1, 0, 0, 1};
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -347,10 +356,15 @@ TEST_F(OutputPanelTest, RenderFrameOpensAWindowAndASecondPressStopsIt) {
     EXPECT_FALSE(panel->rendering());
     EXPECT_EQ(std::string(panel->renderButton()->name()), "Render Frame");
 
-    // Pressed again while the frame renders: no window, the button reads "Render Frame".
+    // Pressed again while the frame renders: no window, the button reads "Render Frame". The
+    // offline camera switch is off while it renders, on again afterwards.
+    setOfflineCamera(true);
     FrameStub::pressDuring() = panel.get();
     panel->sendCommand(LumiOutputPanel::kRenderButton, 0, kEventCommand);
     FrameStub::pressDuring() = nullptr;
+    EXPECT_FALSE(FrameStub::cameraOfflineDuring());
+    EXPECT_TRUE(offlineCamera());
+    setOfflineCamera(false);
     EXPECT_EQ(panel->unlistedWindows().size(), 1u);
     EXPECT_FALSE(panel->rendering());
     EXPECT_EQ(std::string(panel->renderButton()->name()), "Render Frame");

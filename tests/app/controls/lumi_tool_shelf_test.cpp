@@ -213,13 +213,18 @@ TEST(ToolShelfNumbers, KeywordsAndCursorsOfEveryNumber) {
         {66, "SplitSub", -1},
     };
     for (const Case& c : cases) {
-        EXPECT_STREQ(LumiToolShelf::toolName(c.number), c.keyword) << c.number;
+        EXPECT_STREQ(LumiToolShelf::stateKeyword(c.number), c.keyword) << c.number;
         EXPECT_EQ(LumiToolShelf::toolIndex(c.keyword), c.number) << c.keyword;
         EXPECT_EQ(LumiToolShelf::cursorId(c.number), c.cursor) << c.number;
+        // The gear has no keyword: only the saved states name it.
+        EXPECT_STREQ(LumiToolShelf::toolName(c.number), c.number == 63 ? "" : c.keyword)
+            << c.number;
     }
     // The other controls and numbers outside the space have no keyword.
-    for (int number : {20, 25, 41, -1, 67, 10522})
+    for (int number : {20, 25, 41, -1, 67, 10522}) {
         EXPECT_STREQ(LumiToolShelf::toolName(number), "") << number;
+        EXPECT_STREQ(LumiToolShelf::stateKeyword(number), "") << number;
+    }
     // Unknown text, case differences and the empty text fall back to Tumble; findToolIndex says so.
     for (const char* text : {"", "tumble", "SPLIT", "Square", "NoSuchTool"}) {
         EXPECT_EQ(LumiToolShelf::toolIndex(text), 4) << text;

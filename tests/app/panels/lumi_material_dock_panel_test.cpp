@@ -135,6 +135,7 @@ class DockPanelTest : public ff_test::SwatchFixture {
 };
 
 TEST_F(DockPanelTest, TheDocksFollowTheKindOfThePrimarySelection) {
+    EXPECT_STREQ(panel_->description(), "Show all materials applied to an object");
     // Nothing selected: no dock, no name, no pane.
     panel_->refresh(0);
     EXPECT_EQ(panel_->shownDockCount(), 0);
@@ -222,7 +223,8 @@ TEST_F(DockPanelTest, EveryDropDeleteAndSwapIsOneUndoLevel) {
     depth = undoPosition();
     command(LumiPalettePanel::kMenuId, LumiPalettePanel::kSwapItem);
     ASSERT_EQ(ff_test::alerts().size(), 1u);
-    EXPECT_EQ(ff_test::alerts()[0], LumiPalettePanel::kSwapMessage);
+    EXPECT_EQ(ff_test::alerts()[0],
+              "\rPrimary and secondary materials must be selected in the palette for swapping.");
     EXPECT_EQ(undoPosition(), depth);
     EXPECT_EQ(partMaterial(a, 2), "Red");
 

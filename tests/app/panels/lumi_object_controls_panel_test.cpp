@@ -383,6 +383,57 @@ TEST_F(ObjectPanelTest, QuestionsAnsweredNoChangeNothing) {
     EXPECT_EQ(asked, 1);
 }
 
+// Reload and Replace that change nothing say why, by the primary object's kind and the replace
+// command's answer; nothing is asked for first.
+TEST_F(ObjectPanelTest, ReloadAndReplaceSayWhyTheyChangedNothing) {
+    ObjectP* ball = ObjectP::createSphere(scene_.get(), "Ball", 10);
+    ObjectP* can = ObjectP::createCylinder(scene_.get(), "Can", 10, 20);
+    const std::vector<ObjectX*> letters = characters(u"AB");
+    int asked = 0;
+    setModalDialogHook([&](vlModalDialog& dialog) {
+        ++asked;
+        dialog.press(2);
+    });
+    const char* const kLayersOnly =
+        "You can only \"Reload\" object(s) that have been created with the \"Open as Layers\" "
+        "option turned on.";
+    const struct {
+        const char* what;
+        std::vector<SceneMember*> selected;
+        int32_t id;
+        const char* message;
+    } cases[] = {
+        {"a built primitive has no file",
+         {ball},
+         LumiObjectPanel::kReloadId,
+         "Unable to reload the selected object(s)."},
+        {"a letter has no layer", {letters[0]}, LumiObjectPanel::kReloadId, kLayersOnly},
+        {"two primitives",
+         {ball, can},
+         LumiObjectPanel::kReplaceId,
+         "You can only replace a single object at a time."},
+        {"two letters",
+         {letters[0], letters[1]},
+         LumiObjectPanel::kReplaceId,
+         "You can only replace a single object at a time."},
+        {"a letter has no Illustrator face",
+         {letters[0]},
+         LumiObjectPanel::kReplaceId,
+         "Selected type of object cannot be replaced."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ff_test::alerts().clear();
+        // As a click in a view selects: the object manager caches the primary object.
+        select(c.selected);
+        objectManager()->selectionChanged(false);
+        command(*panel_, c.id, 0);
+        ASSERT_EQ(ff_test::alerts().size(), 1u);
+        EXPECT_EQ(ff_test::alerts().front(), c.message);
+    }
+    EXPECT_EQ(asked, 0);
+}
+
 // Nodes of camera, light and warp tracks show only the header; a top-level object is renamed
 // through its track.
 TEST_F(ObjectPanelTest, TrackNodesShowOnlyTheHeaderAndRenameThroughTheirTrack) {

@@ -9,17 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "app/panels/lumi_material_panel_ui_state.h"
 #include "app/shell/app_command_table.h"
+#include "app/shell/app_frame_manager.h"
 #include "app/shell/app_parts.h"
 #include "app/shell/app_services.h"
+#include "app/shell/lumi_frame_manager.h"
 #include "app/shell/lumi_frame_window.h"
 #include "core/alert_message.h"
 #include "core/folders.h"
+#include "materials/material_x.h"
+#include "objects/flag_cluster.h"
 #include "platform/file_handle.h"
 #include "platform/window/native_window.h"
 #include "project/libraries/swatch_library_files.h"
 #include "project/lumi_scene_manager.h"
 #include "project/object_scrap.h"
+#include "project/panel_registry.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
 #include "project/project_windows.h"
@@ -252,6 +258,58 @@ TEST_F(VelloranAppTest, OnlyAFreshDefaultSceneGetsDirectionalLights) {
     ASSERT_EQ(app_->sceneManager()->scene()->light(1)->lightType(), LightType::point);
     ASSERT_TRUE(app_->run(false, nullptr));
     EXPECT_EQ(app_->sceneManager()->scene()->light(1)->lightType(), LightType::point);
+}
+
+// The Material Editor's material outlives the swatch libraries' load, whose purge takes the
+// materials nothing uses: one that only the editor shows is put back under its name.
+TEST_F(VelloranAppTest, TheMaterialEditorsMaterialOutlivesTheLibraryLoad) {
+    startedApp();
+    app_->setLoopRunner([](vlWindow*) {});
+    // Just before the libraries load, the scene gains two materials that no object uses and the
+    // editor's saved state names one of them.
+    bool named = false;
+    VelloranApp::setStepObserver([this, &named](const char* step) {
+        if (std::string(step) != "swatch libraries") return;
+        SceneX* scene = app_->sceneManager()->scene();
+        new MaterialX(scene, "Kept Gold");
+        new MaterialX(scene, "Loose Tin");
+        auto* frames = dynamic_cast<AppFrameManagerPart*>(&appFrameManager());
+        auto* state = frames != nullptr ? dynamic_cast<LumiMaterialPanelUIState*>(
+                                              frames->manager().uiState(kMaterialEditorPanel))
+                                        : nullptr;
+        if (state != nullptr) state->currentMaterial = "Kept Gold";
+        named = state != nullptr;
+    });
+    ASSERT_TRUE(app_->run(false, nullptr));
+    ASSERT_TRUE(named);
+    SceneX* scene = app_->sceneManager()->scene();
+    EXPECT_NE(scene->findMaterial("Kept Gold"), nullptr);
+    // The purge ran: the material nothing shows went.
+    EXPECT_EQ(scene->findMaterial("Loose Tin"), nullptr);
+}
+
+// An application error that leaves the run is reported as fatal with its code; the guarded run
+// answers 100. A scene without history asks nothing more.
+TEST_F(VelloranAppTest, AnApplicationErrorLeavingTheRunIsReportedAsFatal) {
+    startedApp();
+    app_->setLoopRunner([](vlWindow*) { throw AppError{7}; });
+    EXPECT_EQ(app_->runGuarded(false), 100);
+    EXPECT_EQ(ff_test::alerts(),
+              std::vector<std::string>{"\rFatal Lumenbright error (7) occurred during operation."});
+}
+
+// Start-up choice 7: a new scene holding one flag.
+TEST_F(VelloranAppTest, StartUpChoiceSevenStartsAFreshSceneWithAFlag) {
+    startedApp();
+    app_->runStartupChoice(7, 0, 0, false);
+    SceneX* scene = app_->sceneManager()->scene();
+    ASSERT_NE(scene, nullptr);
+    std::vector<std::string> flags;
+    for (int i = 0; i < scene->objectCount(); ++i)
+        if (dynamic_cast<FlagCluster*>(scene->object(i)) != nullptr)
+            flags.emplace_back(scene->object(i)->name());
+    EXPECT_EQ(flags, std::vector<std::string>{"Flag.1"});
+    EXPECT_TRUE(app_->projectPath().empty());
 }
 
 // A camera animation left showing when the loop ends gives the main camera back the user's

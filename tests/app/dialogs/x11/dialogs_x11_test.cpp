@@ -15,6 +15,7 @@
 #include "app/dialogs/lumi_startup_dialog.h"
 #include "app/dialogs/lumi_text_file_viewer.h"
 #include "core/alert_message.h"
+#include "platform/temp_file.h"
 #include "platform/version.h"
 #include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
@@ -381,9 +382,9 @@ TEST_F(DialogsX11Test, TheValueDialogEndsOnlyOnItsKeysAndButtons) {
     EXPECT_EQ(ok.left() - r.left(), 75);
 }
 
-// The viewer shows the report wrapped and saves the file's own lines; keys do nothing in it, the
-// layout follows a resize.
-TEST_F(DialogsX11Test, TheTextFileViewerShowsWrappedAndSavesTheFileAsItWas) {
+// The viewer shows the report wrapped and saves the lines it shows (an empty one as a space);
+// the layout follows a resize.
+TEST_F(DialogsX11Test, TheTextFileViewerSavesTheLinesItShows) {
     std::string longLine(71, 'b');
     longLine[40] = ' ';
     put(path("report.txt"), "Object Stats\r\n\r\n" + longLine + "\n");
@@ -392,7 +393,8 @@ TEST_F(DialogsX11Test, TheTextFileViewerShowsWrappedAndSavesTheFileAsItWas) {
               (std::vector<std::string>{"Object Stats", " ", std::string(40, 'b'),
                                         " " + std::string(30, 'b')}));
     ASSERT_TRUE(viewer.saveTo(path("saved.txt")));
-    EXPECT_EQ(get(path("saved.txt")), "Object Stats\n\n" + longLine + "\n");
+    EXPECT_EQ(get(path("saved.txt")),
+              "Object Stats\n \n" + std::string(40, 'b') + "\n " + std::string(30, 'b') + "\n");
     EXPECT_FALSE(viewer.saveTo(path("no/such/folder/saved.txt")));
     viewer.show();
     ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(viewer.handle()); }));
@@ -417,6 +419,27 @@ TEST_F(DialogsX11Test, TheTextFileViewerShowsWrappedAndSavesTheFileAsItWas) {
     LumiTextFileViewer missing(vlRect(0, 0, 600, 400), nullptr, "Layer List Dump",
                                path("missing.txt"));
     EXPECT_TRUE(missing.list()->lines().empty());
+    ASSERT_TRUE(missing.saveTo(path("empty.txt")));
+    EXPECT_EQ(get(path("empty.txt")), "");
+}
+
+// A report handed to the viewer is shown from a file of its own, which is gone after "Close".
+TEST_F(DialogsX11Test, AReportIsShownFromAFileRemovedAfterwards) {
+    std::vector<std::string> shown;
+    std::string title;
+    setDialogHook([&](vlWindow& d) {
+        auto& viewer = static_cast<LumiTextFileViewer&>(d);
+        title = viewer.name();
+        shown = viewer.list()->lines();
+        viewer.sendCommand(LumiTextFileViewer::kCloseId, 0, 22);
+    });
+    std::filesystem::create_directories(path("tmp"));
+    setEnv("TMPDIR", path("tmp"));
+    showTextInViewer("Object Stats", "Object: Ball\r\r  Verts: 10\r");
+    setDialogHook(nullptr);
+    EXPECT_EQ(title, "Object Stats");
+    EXPECT_EQ(shown, (std::vector<std::string>{"Object: Ball", " ", "  Verts: 10"}));
+    EXPECT_TRUE(std::filesystem::is_empty(path("tmp")));
 }
 
 // The help window: the page under its two buttons; a click on the page closes it like "Close".
