@@ -306,6 +306,11 @@ constexpr const char* kCascadeOrderHelp =
 constexpr const char* kArchDirectionHelp = "An arch begins life pointing up.";
 constexpr const char* kSmoothingHelp =
     "A value of 0 gives you linear interpolation.\rHigher values give you curved interpolation.";
+constexpr const char* kCenterOffsetHelp =
+    "Use this to quickly adjust the\rfragmentation center without having to reopen the "
+    "Fragmentation Dialogue.";
+constexpr const char* kClipHelp =
+    "Use the Warp Center Offset controls to\rchoose which part of the sphere is created.";
 
 constexpr const char* kPosePositioningHelp =
     "A Pose is like a keyframe but it\rworks on any number of objects.\r\rUse the Pose controls "
@@ -585,13 +590,22 @@ const AnimControlEntry kPoseFragmentation[] = {
     }(),
     button("Options...", 0, 10315, {55, 57, 138, 17}, "Set fragmentation parameters."),
     frame({32, 80, 184, 74}),
-    capEd("Increase Slices", 10316, 113, 88, 75, 34, 1, 5),
+    told(capEd("Increase Slices", 10316, 113, 88, 75, 34, 1, 5),
+         "Adds slices to the fragmentation.",
+         "Use this to quickly increase the fragmentation\rwithout having to reopen the "
+         "Fragmentation Dialogue."),
     caption("Center Offset", 0, {38, 111, 75, 17}),
-    capEd("X", 10317, 46, 128, 8, 30, 1, 10),
-    capEd("Y", 10318, 106, 128, 8, 30, 1, 10),
-    capEd("Z", 10319, 166, 128, 8, 30, 1, 10),
+    told(capEd("X", 10317, 46, 128, 8, 30, 1, 10), "Moves the fragmentation center in X.",
+         kCenterOffsetHelp),
+    told(capEd("Y", 10318, 106, 128, 8, 30, 1, 10), "Moves the fragmentation center in Y.",
+         kCenterOffsetHelp),
+    told(capEd("Z", 10319, 166, 128, 8, 30, 1, 10), "Moves the fragmentation center in Z.",
+         kCenterOffsetHelp),
     caption("Inner Surface Dock #", 0, {34, 160, 115, 17}),
-    menu("1", 0, 10320, {149, 159, 45, 17}, kDocks),
+    told(menu("1", 0, 10320, {149, 159, 45, 17}, kDocks),
+         "Set the material dock number used for\rthe inner surfaces created during fragmentation.",
+         "By creating a separate material for inner surfaces, you can make your object look like "
+         "it's filled with dirt, cement, lava, etc."),
 };
 
 const AnimControlEntry kCameraPose[] = {
@@ -603,7 +617,12 @@ const AnimControlEntry kCameraPose[] = {
 };
 
 const AnimControlEntry kWarpPose[] = {
-    title("     Warp Controls", 0, {3, 5, 481, 26}, C::warpPose),
+    told(title("     Warp Controls", 0, {3, 5, 481, 26}, C::warpPose),
+         "These controls let you set up\rthe look of the warp.",
+         "ATTENTION:\rNone of the menu choices in the\rwarp controls can be animated.\rChanging a "
+         "menu choice for any\rsegment will change that menu\ritem for the entire track.\r\rTo "
+         "create Multi-Warp effects,\radd multiple Warp Tracks to the\rsame Object Track, then "
+         "set each\rwarp track to use a different\rwarp style."),
     title("Wave Controls", 0, {503, 5, 155, 26}, C::warpPose),
     title("Spherify Clipping", 0, {677, 5, 156, 26}, C::warpPose),
     fill({490, 5, 2, 221}),
@@ -613,11 +632,17 @@ const AnimControlEntry kWarpPose[] = {
     frame({4, 35, 138, 39}),
     menu("None", 0, 10348, {10, 46, 126, 17}, kWarpStyles),
     frame({4, 81, 138, 39}),
-    menu("X Axis", 0, 10349, {10, 92, 126, 17}, kWarpAxes),
+    told(menu("X Axis", 0, 10349, {10, 92, 126, 17}, kWarpAxes), "The axis the warp works along.",
+         "When the pose is selected this axis appears\ras a yellow line in the 3D Preview window."),
     frame({4, 127, 138, 39}),
-    menu("Warp Locally", 0, 10350, {10, 138, 126, 17}, kWarpSpaces),
+    told(menu("Warp Locally", 0, 10350, {10, 138, 126, 17}, kWarpSpaces),
+         "Where the warp is locked.",
+         "Local warping is locked to the objects.\r\rGlobal warping is locked to the world space."),
     frame({4, 173, 138, 39}),
-    menu("Warp Geometry", 0, 10351, {10, 184, 126, 17}, kWarpEffects),
+    told(menu("Warp Geometry", 0, 10351, {10, 184, 126, 17}, kWarpEffects),
+         "What the warp changes.",
+         "Warp Geometry changes the shape of the\robjects.\r\rThe other options will change the "
+         "object's\rlocation and orientation but leaves the base\rgeometry unwarped."),
     frame({147, 35, 138, 177}),
     slider("Warp Amount", 0, 10352, {150, 54, 128, 28}, -100, 100, 25, f::kNumberField, 1),
     slider("Warp Limits", 0, 10353, {150, 112, 128, 28}, 0, 2000, 600, f::kNumberField),
@@ -631,12 +656,21 @@ const AnimControlEntry kWarpPose[] = {
     slider("Warp Direction", 0, 10358, {319, 113, 128, 28}, -360, 360, 0, f::kNumberField, 1),
     slider("Warp Rotation", 0, 10359, {319, 167, 128, 28}, -360, 360, 0, f::kNumberField, 1),
     slider("Warp Length", 0, 10360, {512, 47, 128, 28}, 1, 500, 100, f::kNumberField, 1),
-    slider("Propagation", 0, 10361, {512, 80, 128, 28}, -1000, 1000, 0, f::kNumberField),
-    check("Use Ripple Controls", 0, 10362, {522, 120, 128, 17}, f::kBoxLeft),
+    told(slider("Propagation", 0, 10361, {512, 80, 128, 28}, -1000, 1000, 0, f::kNumberField),
+         "Moves the waves along.",
+         "A value of 100 moves the wave\rone wave length.\r\rUse this control to smoothly keep\ra "
+         "wave going without having to\ranimate the Warp Center Offsets."),
+    told(check("Use Ripple Controls", 0, 10362, {522, 120, 128, 17}, f::kBoxLeft),
+         "Lets the waves die out.", "If turned off, the waves won't ever die out."),
     slider("Num Waves", 0, 10363, {512, 145, 128, 28}, 0, 10, 5, f::kNumberField),
-    slider("Fade Waves", 0, 10364, {512, 178, 128, 28}, 0, 10, 3, f::kNumberField),
-    slider("Clip Width", 0, 10365, {686, 47, 128, 28}, 1, 2000, 800, f::kNumberField, 1),
-    slider("Clip Height", 0, 10366, {686, 80, 128, 28}, 1, 2000, 600, f::kNumberField),
+    told(slider("Fade Waves", 0, 10364, {512, 178, 128, 28}, 0, 10, 3, f::kNumberField),
+         "How soon the ripple dies out.",
+         "Sets how many waves it takes\rfor the ripple to die out.\r\rThis number must be "
+         "lower\rthan the Num Waves value."),
+    told(slider("Clip Width", 0, 10365, {686, 47, 128, 28}, 1, 2000, 800, f::kNumberField, 1),
+         "The width of the clipped sphere.", kClipHelp),
+    told(slider("Clip Height", 0, 10366, {686, 80, 128, 28}, 1, 2000, 600, f::kNumberField),
+         "The height of the clipped sphere.", kClipHelp),
 };
 
 const AnimControlEntry kObjectTransition[] = {

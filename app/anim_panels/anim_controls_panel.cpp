@@ -438,7 +438,13 @@ void LumiAnimControlPanel::buildControl(AnimPaneId paneId, vlWindow* parent,
     }
     required(made.get());
     if (entry.tooltip != nullptr) made->setTooltip(entry.tooltip, false);
-    if (entry.help != nullptr) made->setTooltipText(entry.help, false);
+    if (entry.help != nullptr) {
+        // A caption-and-field pair gives the body to each of its parts.
+        if (auto* pair = dynamic_cast<vlCapEd*>(made.get()))
+            pair->setTooltipBody(entry.help);
+        else
+            made->setTooltipText(entry.help, false);
+    }
     if ((entry.flags & af::kHidden) != 0) made->hide();
     if ((entry.flags & af::kDisabled) != 0) {
         if (auto* c = dynamic_cast<vlControl*>(made.get())) c->disable();

@@ -235,6 +235,15 @@ TEST_F(AnimControlsTest, ControlsCarryTheirTooltipAndHelpTexts) {
         {P::poseVisibility, 10309, nullptr,
          "The timing bar represents the duration of\rthe pose segment.\r\rThe white arrow sets "
          "when the fade starts.\r\rThe black arrow sets when the fade finishes."},
+        {P::warpPose, 10350, nullptr,
+         "Local warping is locked to the objects.\r\rGlobal warping is locked to the world "
+         "space."},
+        {P::warpPose, 10362, nullptr, "If turned off, the waves won't ever die out."},
+        {P::poseFragmentation, 10320,
+         "Set the material dock number used for\rthe inner surfaces created during "
+         "fragmentation.",
+         "By creating a separate material for inner surfaces, you can make your object look "
+         "like it's filled with dirt, cement, lava, etc."},
         {P::objectTransition, 10332, "Presets for transitions.",
          "Instead of an entire animation, this menu lets\ryou store and reuse presets for a "
          "single\rtransition.\r\rUse it to build animations out of preset or\rsaved pieces."},
