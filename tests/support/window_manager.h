@@ -10,25 +10,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
-namespace window_manager {
+#include "tests/support/movie_tools.h"
 
-// What a shell command prints.
-inline std::string commandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+namespace window_manager {
 
 class Openbox {
   public:
@@ -50,8 +38,8 @@ class Openbox {
         }
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < until) {
-            const std::string root =
-                commandOutput("DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>&1");
+            const std::string root = ff_test::runCommand(
+                "DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>&1");
             if (root.find("window id") != std::string::npos) return true;
             if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
                 pid_ = -1;

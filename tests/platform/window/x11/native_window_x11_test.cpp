@@ -89,9 +89,12 @@ class NativeWindowX11Test : public ::testing::Test {
     // One property as xprop prints it.
     static std::string property(Window w, const char* name) {
         syncDisplay();
-        return window_manager::commandOutput("DISPLAY=" + gServer->display() + " xprop -id " +
-                                             std::to_string(nativeWindowId(w)) + " " + name +
-                                             " 2>&1");
+        std::string out =
+            ff_test::runCommand("DISPLAY=" + gServer->display() + " xprop -id " +
+                                std::to_string(nativeWindowId(w)) + " " + name + " 2>&1");
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
     }
     static bool has(const std::string& text, const std::string& part) {
         return text.find(part) != std::string::npos;
@@ -137,11 +140,11 @@ TEST_F(NativeWindowX11Test, EachKindOfWindowTellsTheDesktopWhatItIs) {
         ASSERT_TRUE(managed(w));
 
         EXPECT_EQ(property(w, "_NET_WM_PID"),
-                  "_NET_WM_PID(CARDINAL) = " + std::to_string(getpid()) + "\n");
+                  "_NET_WM_PID(CARDINAL) = " + std::to_string(getpid()));
         EXPECT_EQ(property(w, "WM_CLIENT_MACHINE"),
-                  std::string("WM_CLIENT_MACHINE(STRING) = \"") + host + "\"\n");
-        EXPECT_EQ(property(w, "WM_CLASS"), "WM_CLASS(STRING) = \"facetforge\", \"Facetforge\"\n");
-        EXPECT_EQ(property(w, "WM_NAME"), std::string("WM_NAME(STRING) = \"") + c.title + "\"\n");
+                  std::string("WM_CLIENT_MACHINE(STRING) = \"") + host + "\"");
+        EXPECT_EQ(property(w, "WM_CLASS"), "WM_CLASS(STRING) = \"facetforge\", \"Facetforge\"");
+        EXPECT_EQ(property(w, "WM_NAME"), std::string("WM_NAME(STRING) = \"") + c.title + "\"");
         EXPECT_TRUE(has(property(w, "_NET_WM_WINDOW_TYPE"), c.type));
         EXPECT_TRUE(has(property(w, "WM_TRANSIENT_FOR"), "window id # 0x"));
         EXPECT_EQ(has(property(w, "_NET_WM_STATE"), "_NET_WM_STATE_MODAL"), c.modal);
