@@ -310,6 +310,7 @@ plat::Window defaultAlertOwner() {
 vlModalDialog::vlModalDialog(const vlRect& bounds, const char* title, plat::Window owner)
     : vlTabbedWindow(bounds, nullptr, title, false, true, false, false, false, false, false) {
     setOwnerHandle(owner);
+    setDialogKind(true);
     setBackgroundColor(dialogGrey(), false);
     create();
 }
@@ -391,6 +392,7 @@ int vlModalDialog::run() {
     if (!answeredWithoutUser() && !plat::hasDisplay()) return kAlertCancel;
     // A dialog whose window could not be made cannot be answered either.
     if (!handle()) return kAlertCancel;
+    plat::setWindowModal(handle(), true);
     show();
     markTreeForRedraw();
     vlWindow* first = nullptr;

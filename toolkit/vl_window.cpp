@@ -505,6 +505,11 @@ int vlWindow::create() {
     p.width = bounds_.width();
     p.height = bounds_.height();
     p.createParam = this;
+    const vlColor* ground = backgroundColor();
+    const vlColor fallback = defaultWindowColor();
+    if (ground == nullptr) ground = &fallback;
+    p.background = static_cast<uint32_t>((ground->rgbRed() >> 8) << 16 |
+                                         (ground->rgbGreen() >> 8) << 8 | (ground->rgbBlue() >> 8));
     const std::string cls = (mdiChild_ && !popup_) ? mdiClassName() : windowClassName();
     p.className = cls.c_str();
     const plat::Window client = mdiClientWindow();
@@ -514,6 +519,7 @@ int vlWindow::create() {
     } else if (popup_) {
         p.style &= ~plat::ws::kChild;
         p.style |= plat::ws::kPopup;
+        if (dialogKind_) p.style |= plat::ws::kDialog;
         p.parent = parentWindow_ ? parentWindow_->hostWindow()->drawingHandle()
                                  : (ownerHandle_ ? ownerHandle_ : client);
     } else if (mdiChild_) {

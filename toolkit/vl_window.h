@@ -189,6 +189,9 @@ class vlWindow {
     // The window a top-level popup without parent belongs to (dialogs of the toolkit).
     void setOwnerHandle(plat::Window owner) { ownerHandle_ = owner; }
     plat::Window ownerHandle_ = nullptr;
+    // A top-level popup the desktop treats as a dialog of its owner (set before create()).
+    void setDialogKind(bool dialog) { dialogKind_ = dialog; }
+    bool dialogKind_ = false;
     // The text last composed for the tooltip; see vl_tooltip.cpp.
     std::string tooltipText_;
     std::string tooltipBody_;

@@ -20,6 +20,7 @@ namespace lumi_text_edit_detail {
 class SystemClipboard : public TextEditClipboard {
   public:
     bool readText(std::string* utf8) override { return plat::clipboardText(utf8, 1000); }
+    void writeText(const std::string& utf8) override { plat::setClipboardText(utf8); }
 };
 
 TextEditClipboard* gClipboard = nullptr;
@@ -103,6 +104,32 @@ std::vector<uint32_t> pastedCodes(const std::string& utf8) {
 uint32_t codeAt(const TextBlock& block, int i) {
     const TextChar* c = block.charAt(i);
     return c != nullptr ? c->Char : 0;
+}
+
+// The codes as other programs read text: UTF-8 with a line feed for each line break.
+std::string clipboardTextOf(const std::vector<uint32_t>& codes) {
+    std::string out;
+    for (uint32_t c : codes) {
+        if (c == TextChar::kLineBreak) c = '\n';
+        // Lone surrogates and values past Unicode have no UTF-8 form.
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
 }
 
 }  // namespace lumi_text_edit_detail
@@ -363,6 +390,15 @@ void LumiTextEdit::insertCode(uint32_t code, const TextAttr& attr, bool forceRun
     ++caret_;
 }
 
+std::vector<uint32_t> LumiTextEdit::scrapCodes() const {
+    std::vector<uint32_t> codes;
+    if (scrap_ == nullptr) return codes;
+    const int end = std::min(scrapStart_ + scrapLength_, scrap_->charCount());
+    for (int i = scrapStart_; i < end; ++i)
+        codes.push_back(lumi_text_edit_detail::codeAt(*scrap_, i));
+    return codes;
+}
+
 void LumiTextEdit::copyToScrap() {
     if (block_ == nullptr) return;
     setPrivateScrap(block_, caret_, selectionLength_);
@@ -370,6 +406,9 @@ void LumiTextEdit::copyToScrap() {
         scrapStart_ = caret_;
         scrapLength_ = selectionLength_;
     }
+    // Other programs get the plain text; an empty selection leaves their clipboard alone.
+    if (scrapLength_ > 0)
+        textEditClipboard().writeText(lumi_text_edit_detail::clipboardTextOf(scrapCodes()));
 }
 
 void LumiTextEdit::pasteText() {
@@ -377,12 +416,14 @@ void LumiTextEdit::pasteText() {
     recordUndo(true);
     std::string text;
     const bool scrapHasRange = scrap_ != nullptr && scrapLength_ > 0;
-    // The private scrap wins: the clipboard is read only when the scrap holds nothing.
-    const bool clipboardHasText =
-        !scrapHasRange && textEditClipboard().readText(&text) && !text.empty();
-    if (!scrapHasRange && !clipboardHasText) return;
-    if (clipboardHasText) {
-        for (uint32_t code : lumi_text_edit_detail::pastedCodes(text))
+    std::vector<uint32_t> pasted;
+    if (textEditClipboard().readText(&text)) pasted = lumi_text_edit_detail::pastedCodes(text);
+    // The styled scrap while the clipboard still holds its text (or cannot be read); anything
+    // newer on the clipboard is what the user copied last.
+    const bool clipboardIsNewer = !pasted.empty() && !(scrapHasRange && pasted == scrapCodes());
+    if (!scrapHasRange && !clipboardIsNewer) return;
+    if (clipboardIsNewer) {
+        for (uint32_t code : pasted)
             insertCode(code, *typingAttr_, false);
     } else {
         const int end = std::min(scrapStart_ + scrapLength_, scrap_->charCount());

@@ -12,13 +12,16 @@
 class TextBlock;
 class vlDevice;
 
-// Where the text editor reads plain text that other programs offered: the system clipboard by
-// default; tests put their own in its place.
+// The desktop's clipboard as the text editor uses it: copies offer their plain text there and
+// pastes read what other programs offered. The system clipboard by default; tests put their own
+// in its place.
 class TextEditClipboard {
   public:
     virtual ~TextEditClipboard() = default;
     // The clipboard's text as UTF-8; false when there is none or it cannot be read in time.
     virtual bool readText(std::string* utf8) = 0;
+    // Offers the text to every program.
+    virtual void writeText(const std::string& utf8) = 0;
 };
 // The reader in use (never null); null puts the system clipboard back.
 TextEditClipboard& textEditClipboard();
@@ -44,7 +47,9 @@ struct TextEditState {
 
 // The rich text field of the text dialog: edits a private copy of a text block, laid out and
 // drawn as its 3D letters will be, with its own undo history and a private scrap for copy and
-// paste inside the editor. It reports to its parent only through command events.
+// paste inside the editor. A copy also offers its plain text on the desktop's clipboard; a paste
+// takes the styled scrap while the clipboard still holds that copy's text, and the clipboard's
+// text once anything newer is there. It reports to its parent only through command events.
 class LumiTextEdit : public vlControl {
   public:
     // Values of the command events sent to the parent (kind 22).
@@ -182,6 +187,8 @@ class LumiTextEdit : public vlControl {
     void deleteSelection();
     void copyToScrap();
     void pasteText();
+    // The characters of the scrap's range.
+    std::vector<uint32_t> scrapCodes() const;
     // The attribute shown before the caret (none in an empty block).
     const TextAttr* attrBeforeCaret() const;
     void takeTypingAttrFromCaret();

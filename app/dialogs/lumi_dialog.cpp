@@ -27,6 +27,7 @@ LumiDialog::LumiDialog(const vlRect& bounds, const char* title, plat::Window own
     : vlTabbedWindow(bounds, nullptr, title, false, true, false, false, false, false, false) {
     // The window manager keeps the dialog above its owner.
     setOwnerHandle(owner ? owner : foregroundWindow());
+    setDialogKind(true);
 }
 
 LumiDialog::~LumiDialog() = default;
@@ -35,6 +36,7 @@ bool LumiDialog::runModal() {
     if (!handle()) return false;
     done_ = false;
     accepted_ = false;
+    plat::setWindowModal(handle(), true);
     show();
     markTreeForRedraw();
     if (const DialogHook& hook = dialogHook()) {

@@ -14,6 +14,7 @@
 #include "app/shell/app_parts.h"
 #include "app/shell/desktop_integration.h"
 #include "app/shell/idle_mark.h"
+#include "app/shell/program_icon.h"
 #include "app/shell/velloran_app.h"
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
                      std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
         return 1;
     }
+    showProgramIcon();
 
     std::unique_ptr<IdleMark> idleMark;
     if (const char* fd = std::getenv("FACETFORGE_IDLE_FD")) {

@@ -97,5 +97,7 @@ plat::Window createAppFrameWindow(VelloranApp& app) {
     params.y = 50;
     params.width = std::max(200, plat::screenWidth() - 100);
     params.height = std::max(200, plat::screenHeight() - 100);
+    // The frame class's background, shown until the first paint.
+    params.background = 0xEEEEEE;
     return plat::createWindow(params);
 }

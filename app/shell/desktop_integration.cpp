@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/shell/document_file_types.h"
+#include "app/shell/program_icon.h"
 #include "platform/file_system.h"
+#include "platform/module.h"
 #include "platform/run_program.h"
 #include "platform/user_folders.h"
 #include "platform/whole_file.h"
@@ -49,7 +51,34 @@ std::string desktopDataFolder() {
     return plat::homeFolder() + "/.local/share";
 }
 
-std::string desktopEntryText() {
+std::string desktopExecArgument(const std::string& programPath) {
+    static constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
+    std::string argument;
+    const bool quote = programPath.find_first_of(kReserved) != std::string::npos;
+    if (quote) argument += '"';
+    for (const char c : programPath) {
+        // Inside quotes these four take a backslash.
+        if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) argument += '\\';
+        if (c == '%') argument += '%';
+        argument += c;
+    }
+    if (quote) argument += '"';
+    // The key is a string value: every backslash is written doubled, and a line break escaped.
+    std::string value;
+    for (const char c : argument) {
+        if (c == '\\')
+            value += "\\\\";
+        else if (c == '\n')
+            value += "\\n";
+        else if (c == '\t')
+            value += "\\t";
+        else
+            value += c;
+    }
+    return value;
+}
+
+std::string desktopEntryText(const std::string& programPath) {
     std::string mimeTypes;
     for (const DocumentFileType& type : documentFileTypes()) {
         mimeTypes += type.mimeType;
@@ -59,7 +88,10 @@ std::string desktopEntryText() {
            "Type=Application\n"
            "Name=Facetforge\n"
            "Comment=Build, animate and render 3D text and logos\n"
-           "Exec=facetforge %f\n"
+           "Exec=" +
+           desktopExecArgument(programPath) +
+           " %f\n"
+           "Icon=facetforge\n"
            "Terminal=false\n"
            "Categories=Graphics;3DGraphics;\n"
            "MimeType=" +
@@ -92,6 +124,12 @@ DesktopInstallResult installDesktopEntry() {
     const std::string packages = mime + "/packages";
     result.desktopFile = applications + "/facetforge.desktop";
     result.mimeFile = packages + "/facetforge.xml";
+    result.iconFolder = data + "/icons/hicolor";
+    const std::string program = plat::executablePath();
+    if (program.empty()) {
+        result.error = "Unable to find the program's own path (/proc/self/exe).";
+        return result;
+    }
 
     for (const std::string& folder : {applications, packages}) {
         if (!plat::makeFolders(folder.c_str())) {
@@ -100,8 +138,22 @@ DesktopInstallResult installDesktopEntry() {
         }
     }
     std::string why;
+    for (const ProgramIconPng& icon : programIconPngs()) {
+        const std::string side = std::to_string(icon.size);
+        const std::string folder = result.iconFolder + "/" + side + "x" + side + "/apps";
+        if (!plat::makeFolders(folder.c_str())) {
+            result.error = "Unable to create the folder " + folder + ".";
+            return result;
+        }
+        if (!writeText(folder + "/facetforge.png",
+                       std::string(reinterpret_cast<const char*>(icon.bytes), icon.byteCount),
+                       why)) {
+            result.error = "Unable to write the program's icon under " + data + ": " + why;
+            return result;
+        }
+    }
     if (!writeText(result.mimeFile, mimeInfoText(), why) ||
-        !writeText(result.desktopFile, desktopEntryText(), why)) {
+        !writeText(result.desktopFile, desktopEntryText(program), why)) {
         result.error = "Unable to write the desktop files under " + data + ": " + why;
         return result;
     }

@@ -9,6 +9,7 @@
 #include <cairo-xlib.h>
 #include <cairo.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -42,6 +43,9 @@ class NativeWindow {
     bool destroying = false;
     // The window's pixels hold a finished picture: exposing it again only copies them.
     bool painted = false;
+    // The desktop is told that the window blocks its owner (_NET_WM_STATE_MODAL).
+    bool modal = false;
+    uint32_t background = 0x8C8C8C;
     void* context = nullptr;
     std::unique_ptr<Surface> surface;
     std::unique_ptr<Canvas> paintCanvas;
@@ -97,6 +101,11 @@ struct State {
     ::Window helper = 0;
     Atom wmProtocols = 0, wmDeleteWindow = 0, clipboardAtom = 0, utf8String = 0, targets = 0,
          netWmName = 0, transferAtom = 0, incrAtom = 0;
+    Atom netWmPid = 0, netWmWindowType = 0, typeNormal = 0, typeDialog = 0, netWmState = 0,
+         stateModal = 0, netWmIcon = 0;
+    // _NET_WM_ICON's data: width, height and the pixels of each picture, as Xlib's 32-bit
+    // format wants them (one long each).
+    std::vector<long> icon;
     bool ownsClipboard = false;
     int pointerShape = pointer::kArrow;
     std::array<Cursor, pointer::kCount> cursors{};
@@ -195,6 +204,17 @@ void present(Window w) {
 
 // ---- X side ----
 
+// The state a window manager reads when it maps the window; once mapped, changes go to it as
+// requests (setWindowModal).
+void writeModalState(Window w) {
+    State& s = st();
+    if (w->modal)
+        XChangeProperty(s.display, w->xid, s.netWmState, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&s.stateModal), 1);
+    else
+        XDeleteProperty(s.display, w->xid, s.netWmState);
+}
+
 int ignoreXError(Display*, XErrorEvent* e) {
     // Windows vanish under us (a window manager closes one, a focus change races an unmap): the
     // request is dropped and the program goes on.
@@ -252,6 +272,52 @@ Cursor cursorFor(int shape) {
     return c;
 }
 
+// The size hints of a top-level window: a window that is not resizable has one size, so that
+// the window manager offers neither resizing nor maximising.
+void writeSizeHints(Window w) {
+    State& s = st();
+    if (!s.display || !w->xid || (w->parent && (w->style & ws::kChild))) return;
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = USPosition | PPosition | USSize | PSize;
+    hints->x = w->x;
+    hints->y = w->y;
+    hints->width = std::max(1, w->width);
+    hints->height = std::max(1, w->height);
+    if (!(w->style & ws::kResizable)) {
+        hints->flags |= PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = hints->width;
+        hints->min_height = hints->max_height = hints->height;
+    }
+    XSetWMNormalHints(s.display, w->xid, hints);
+    XFree(hints);
+}
+
+// What the desktop reads when it takes the window on: the process and machine it belongs to
+// (so that it can end a program that stopped answering), its kind, its state and the icon.
+void writeDesktopProperties(Window w) {
+    State& s = st();
+    const long pid = static_cast<long>(getpid());
+    XChangeProperty(s.display, w->xid, s.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') {
+        char* names[] = {host};
+        XTextProperty text{};
+        if (XStringListToTextProperty(names, 1, &text)) {
+            XSetWMClientMachine(s.display, w->xid, &text);
+            XFree(text.value);
+        }
+    }
+    const Atom type = (w->style & ws::kDialog) ? s.typeDialog : s.typeNormal;
+    XChangeProperty(s.display, w->xid, s.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+    writeModalState(w);
+    if (!s.icon.empty())
+        XChangeProperty(s.display, w->xid, s.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(s.icon.data()),
+                        static_cast<int>(s.icon.size()));
+}
+
 void createXWindow(Window w) {
     State& s = st();
     if (!s.display) return;
@@ -260,15 +326,33 @@ void createXWindow(Window w) {
     ::Window parentX =
         (!topLevel && w->parent && w->parent->xid) ? w->parent->xid : RootWindow(s.display, screen);
     XSetWindowAttributes attr{};
-    attr.background_pixmap = None;
+    unsigned long valueMask = CWBitGravity | CWEventMask | CWOverrideRedirect;
+    if (topLevel && !(w->style & ws::kTooltip)) {
+        // Until the program draws (a busy start may take seconds) the server shows this colour,
+        // not what lay beneath the window. Children keep no background of their own: they show
+        // their parent's pixels until they are painted, and no flash of colour on each expose.
+        XColor colour{};
+        colour.red = static_cast<unsigned short>(((w->background >> 16) & 0xFF) * 257);
+        colour.green = static_cast<unsigned short>(((w->background >> 8) & 0xFF) * 257);
+        colour.blue = static_cast<unsigned short>((w->background & 0xFF) * 257);
+        colour.flags = DoRed | DoGreen | DoBlue;
+        if (XAllocColor(s.display, DefaultColormap(s.display, screen), &colour)) {
+            attr.background_pixel = colour.pixel;
+            valueMask |= CWBackPixel;
+        }
+    }
+    if (!(valueMask & CWBackPixel)) {
+        attr.background_pixmap = None;
+        valueMask |= CWBackPixmap;
+    }
     attr.bit_gravity = NorthWestGravity;
     attr.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                       ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
                       StructureNotifyMask | FocusChangeMask;
     attr.override_redirect = (w->style & ws::kTooltip) ? True : False;
-    w->xid = XCreateWindow(s.display, parentX, w->x, w->y, std::max(1, w->width),
-                           std::max(1, w->height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                           CWBackPixmap | CWBitGravity | CWEventMask | CWOverrideRedirect, &attr);
+    w->xid =
+        XCreateWindow(s.display, parentX, w->x, w->y, std::max(1, w->width), std::max(1, w->height),
+                      0, CopyFromParent, InputOutput, CopyFromParent, valueMask, &attr);
     XSaveContext(s.display, w->xid, s.context, reinterpret_cast<XPointer>(w));
     if (topLevel) {
         XSetWMProtocols(s.display, w->xid, &s.wmDeleteWindow, 1);
@@ -278,19 +362,8 @@ void createXWindow(Window w) {
                         static_cast<int>(w->title.size()));
         XClassHint cls{const_cast<char*>("facetforge"), const_cast<char*>("Facetforge")};
         XSetClassHint(s.display, w->xid, &cls);
-        XSizeHints* hints = XAllocSizeHints();
-        hints->flags = USPosition | PPosition | USSize | PSize;
-        hints->x = w->x;
-        hints->y = w->y;
-        hints->width = w->width;
-        hints->height = w->height;
-        if (!(w->style & ws::kResizable)) {
-            hints->flags |= PMinSize | PMaxSize;
-            hints->min_width = hints->max_width = w->width;
-            hints->min_height = hints->max_height = w->height;
-        }
-        XSetWMNormalHints(s.display, w->xid, hints);
-        XFree(hints);
+        writeDesktopProperties(w);
+        writeSizeHints(w);
         XWMHints* wm = XAllocWMHints();
         wm->flags = InputHint;
         wm->input = (w->style & ws::kTooltip) ? False : True;
@@ -784,6 +857,13 @@ bool openDisplay(const char* name) {
     s.utf8String = XInternAtom(d, "UTF8_STRING", False);
     s.targets = XInternAtom(d, "TARGETS", False);
     s.netWmName = XInternAtom(d, "_NET_WM_NAME", False);
+    s.netWmPid = XInternAtom(d, "_NET_WM_PID", False);
+    s.netWmWindowType = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+    s.typeNormal = XInternAtom(d, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+    s.typeDialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    s.netWmState = XInternAtom(d, "_NET_WM_STATE", False);
+    s.stateModal = XInternAtom(d, "_NET_WM_STATE_MODAL", False);
+    s.netWmIcon = XInternAtom(d, "_NET_WM_ICON", False);
     s.transferAtom = XInternAtom(d, "FACETFORGE_SELECTION", False);
     s.incrAtom = XInternAtom(d, "INCR", False);
     XSetLocaleModifiers("");
@@ -931,6 +1011,7 @@ Window createWindow(const CreateParams& p) {
     w->height = std::max(0, p.height);
     w->id = p.id;
     w->parent = p.parent;
+    w->background = p.background;
     s.windows.insert(w);
     s.order.push_back(w);
     const bool child = p.parent && (p.style & ws::kChild);
@@ -1017,7 +1098,37 @@ uint32_t windowStyle(Window window) {
 }
 
 void setWindowStyle(Window window, uint32_t style) {
-    if (alive(window)) window->style = style;
+    if (!alive(window)) return;
+    const bool resizableChanged = ((window->style ^ style) & ws::kResizable) != 0;
+    window->style = style;
+    if (resizableChanged) writeSizeHints(window);
+}
+
+void setWindowModal(Window window, bool modal) {
+    State& s = st();
+    if (!alive(window) || window->modal == modal) return;
+    window->modal = modal;
+    if (!s.display || !window->xid || (window->parent && (window->style & ws::kChild))) return;
+    if (!window->shown) {
+        writeModalState(window);
+    } else {
+        // A mapped window's state belongs to the window manager: it is asked.
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = window->xid;
+        ev.xclient.message_type = s.netWmState;
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = modal ? 1 : 0;  // add or remove
+        ev.xclient.data.l[1] = static_cast<long>(s.stateModal);
+        ev.xclient.data.l[3] = 1;  // the request comes from an application
+        XSendEvent(s.display, DefaultRootWindow(s.display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    }
+    XFlush(s.display);
+}
+
+bool isWindowModal(Window window) {
+    return alive(window) && window->modal;
 }
 
 void setWindowTitle(Window window, const std::string& title) {
@@ -1086,9 +1197,12 @@ void moveWindow(Window w, int x, int y, int width, int height) {
     w->width = width;
     w->height = height;
     State& s = st();
-    if (s.display && w->xid)
+    if (s.display && w->xid) {
+        // A window of one size says its new size first, or the window manager holds it to the old.
+        if (resized && !(w->style & ws::kResizable)) writeSizeHints(w);
         XMoveResizeWindow(s.display, w->xid, x, y, static_cast<unsigned>(std::max(1, width)),
                           static_cast<unsigned>(std::max(1, height)));
+    }
     if (resized) {
         w->dirty = true;
         sendMessage(w, msg::kSize, 0, packPoint(width, height));
@@ -1143,6 +1257,8 @@ void showWindow(Window w, bool show) {
     State& s = st();
     if (s.display && w->xid) {
         if (show) {
+            // A window manager drops the state of a window it gives up; it reads it again here.
+            if (w->modal && !(w->parent && (w->style & ws::kChild))) writeModalState(w);
             XMapWindow(s.display, w->xid);
             keepOverlaysOnTop(s, w);
         } else
@@ -1220,6 +1336,33 @@ Window childWindowAt(Window w, int x, int y) {
 }
 
 // ---- Focus, capture ----
+
+bool setProgramIcon(const std::vector<IconPicture>& pictures) {
+    std::vector<long> data;
+    for (const IconPicture& p : pictures) {
+        if (p.width <= 0 || p.height <= 0 ||
+            p.argb.size() != static_cast<size_t>(p.width) * static_cast<size_t>(p.height))
+            return false;
+        data.push_back(p.width);
+        data.push_back(p.height);
+        for (uint32_t pixel : p.argb)
+            data.push_back(static_cast<long>(pixel));
+    }
+    State& s = st();
+    s.icon = std::move(data);
+    if (!s.display) return true;
+    for (Window t : s.topLevels) {
+        if (!t->xid || (t->style & ws::kTooltip)) continue;
+        if (s.icon.empty())
+            XDeleteProperty(s.display, t->xid, s.netWmIcon);
+        else
+            XChangeProperty(s.display, t->xid, s.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(s.icon.data()),
+                            static_cast<int>(s.icon.size()));
+    }
+    XFlush(s.display);
+    return true;
+}
 
 void setFocus(Window w) {
     State& s = st();

@@ -53,6 +53,8 @@ constexpr uint32_t kVisible = 0x4;
 constexpr uint32_t kTooltip = 0x8;  // undecorated, above others, takes no focus
 constexpr uint32_t kResizable = 0x10;
 constexpr uint32_t kCaption = 0x20;
+// A dialog: the desktop keeps it above its owner and gives it no taskbar entry of its own.
+constexpr uint32_t kDialog = 0x40;
 }  // namespace ws
 
 struct CreateParams {
@@ -68,6 +70,9 @@ struct CreateParams {
     int id = 0;
     // Handed to the kCreate message as its lParam.
     void* createParam = nullptr;
+    // 0xRRGGBB the X server fills a top-level window with where nothing is painted yet (at its
+    // first showing, before the program has drawn it).
+    uint32_t background = 0x8C8C8C;
 };
 
 // Sends kCreate (and kSize) to the class's procedure; null for an unknown class.
@@ -85,7 +90,11 @@ void* windowContext(Window window);
 int windowId(Window window);
 const char* windowClassName(Window window);
 uint32_t windowStyle(Window window);
+// A top-level window's size hints follow its style: without ws::kResizable it has one size.
 void setWindowStyle(Window window, uint32_t style);
+// Tells the desktop that the top-level window blocks its owner while it is shown.
+void setWindowModal(Window window, bool modal);
+bool isWindowModal(Window window);
 void setWindowTitle(Window window, const std::string& title);
 std::string windowTitle(Window window);
 Window parentWindow(Window window);
@@ -113,6 +122,17 @@ void raiseWindow(Window window);
 bool activateWindow(Window window);
 // The deepest visible descendant whose rectangle holds the client point, or the window itself.
 Window childWindowAt(Window window, int x, int y);
+
+// The program's icon as the desktop shows it for every top-level window (_NET_WM_ICON): one
+// picture per size, each width x height pixels row by row from the top, 0xAARRGGBB not
+// premultiplied. Applies to the windows there are and to those made later.
+struct IconPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> argb;
+};
+// False (and nothing changes) when a picture's pixels do not match its size.
+bool setProgramIcon(const std::vector<IconPicture>& pictures);
 
 // ---- Focus, capture, cursor ----
 

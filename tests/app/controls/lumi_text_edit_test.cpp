@@ -23,6 +23,7 @@
 
 namespace lumi_text_edit_test {
 
+// The desktop's clipboard: what was offered last, by the editor or by another program.
 class FakeClipboard : public TextEditClipboard {
   public:
     bool readText(std::string* utf8) override {
@@ -31,9 +32,15 @@ class FakeClipboard : public TextEditClipboard {
         *utf8 = text;
         return true;
     }
+    void writeText(const std::string& utf8) override {
+        ++writes;
+        has = true;
+        text = utf8;
+    }
     bool has = false;
     std::string text;
     int reads = 0;
+    int writes = 0;
 };
 
 class LumiTextEditTest : public ::testing::Test {
@@ -154,19 +161,39 @@ TEST_F(LumiTextEditTest, ClipboardLineEndsBecomeOneLineBreakEach) {
     }
 }
 
-TEST_F(LumiTextEditTest, ThePrivateScrapWinsOverTheClipboardAndKeepsItsAttributes) {
+TEST_F(LumiTextEditTest, CopiesReachTheClipboardAndPasteTakesTheNewestCopy) {
     auto e = editorOf(u"hello");
     e->selectAll();
     e->setSize(40);  // the copied characters carry a size of their own
     key(*e, 'c', true, true);
+    EXPECT_EQ(clipboard_.text, "hello");
     key(*e, 1035, false);  // End
-    clipboard_.has = true;
-    clipboard_.text = "zzz";
-    const int reads = clipboard_.reads;
+    // The clipboard still holds the editor's copy: the styled scrap comes in.
     key(*e, 'v', true, true);
     EXPECT_EQ(textOf(*e), "hellohello");
-    EXPECT_EQ(clipboard_.reads, reads);
     EXPECT_DOUBLE_EQ(e->textBlock()->attrAt(7)->Size, 40.0);
+    // Another program copied since: its text, not the old copy.
+    clipboard_.text = "zzz";
+    key(*e, 'v', true, true);
+    EXPECT_EQ(textOf(*e), "hellohellozzz");
+    // A clipboard that cannot be read leaves the scrap.
+    clipboard_.has = false;
+    key(*e, 'v', true, true);
+    EXPECT_EQ(textOf(*e), "hellohellozzzhello");
+    // Line breaks go out as line feeds, other characters as UTF-8; Cut offers its text too.
+    auto lines = editorOf(u"a\rb\u00e9\u20ac");
+    lines->selectAll();
+    key(*lines, 'x', true, true);
+    EXPECT_EQ(clipboard_.text, "a\nb\xC3\xA9\xE2\x82\xAC");
+    EXPECT_EQ(textOf(*lines), "");
+    key(*lines, 'v', true, true);
+    EXPECT_EQ(lines->textBlock()->charCount(), 5);
+    // Copying nothing leaves the other programs' clipboard alone.
+    const int writes = clipboard_.writes;
+    key(*lines, 'c', true, true);
+    EXPECT_EQ(clipboard_.writes, writes);
+    // The desktop's clipboard empty again, for the scrap's next editor.
+    clipboard_.has = false;
 
     // The owner keeps the scrap from one editor to the next.
     TextBlock* kept = nullptr;

@@ -133,6 +133,21 @@ TEST_F(DialogTest, ADialogOpenedFromADialogEndsOnlyItsOwnRun) {
     EXPECT_FALSE(plat::peekMessage(&m, false, plat::msg::kQuit, plat::msg::kQuit));
 }
 
+// The desktop is told what the window is: a dialog, modal while it runs.
+TEST_F(DialogTest, ADialogTellsTheDesktopItIsAModalDialog) {
+    TestDialog dialog("question");
+    EXPECT_TRUE(plat::windowStyle(dialog.handle()) & plat::ws::kDialog);
+    EXPECT_FALSE(plat::isWindowModal(dialog.handle()));
+    bool modalWhileShown = false;
+    setDialogHook([&](vlWindow& shown) {
+        modalWhileShown =
+            plat::isWindowModal(shown.handle()) && plat::isWindowVisible(shown.handle());
+        static_cast<TestDialog&>(shown).finish(true);
+    });
+    EXPECT_TRUE(dialog.runModal());
+    EXPECT_TRUE(modalWhileShown);
+}
+
 TEST_F(DialogTest, WithoutADisplayOrAHookNobodyCouldAnswer) {
     ASSERT_FALSE(plat::hasDisplay());
     TestDialog dialog("alone");

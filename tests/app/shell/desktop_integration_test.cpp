@@ -9,6 +9,8 @@
 #include <string>
 
 #include "app/shell/document_file_types.h"
+#include "app/shell/program_icon.h"
+#include "platform/module.h"
 #include "tests/support/movie_tools.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
@@ -52,9 +54,19 @@ TEST_F(DesktopIntegrationTest, InstalledFilesAreValidAndNameTheTypes) {
     ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(result.desktopFile, path("data/applications/facetforge.desktop"));
     EXPECT_EQ(result.mimeFile, path("data/mime/packages/facetforge.xml"));
-    EXPECT_EQ(get(result.desktopFile), desktopEntryText());
+    EXPECT_EQ(get(result.desktopFile), desktopEntryText(plat::executablePath()));
     EXPECT_EQ(get(result.mimeFile), mimeInfoText());
-    EXPECT_NE(desktopEntryText().find("\nExec=facetforge %f\n"), std::string::npos);
+    // The entry names the program that wrote it, absolute, and the icon of the theme.
+    EXPECT_NE(get(result.desktopFile).find("\nExec=" + plat::executablePath() + " %f\n"),
+              std::string::npos);
+    EXPECT_NE(get(result.desktopFile).find("\nIcon=facetforge\n"), std::string::npos);
+    ASSERT_FALSE(programIconPngs().empty());
+    for (const ProgramIconPng& icon : programIconPngs()) {
+        const std::string side = std::to_string(icon.size);
+        EXPECT_EQ(get(path("data/icons/hicolor/" + side + "x" + side + "/apps/facetforge.png")),
+                  std::string(reinterpret_cast<const char*>(icon.bytes), icon.byteCount))
+            << side;
+    }
 
     int status = -1;
     std::string out = run("desktop-file-validate " + quoted(result.desktopFile),
@@ -92,7 +104,7 @@ TEST_F(DesktopIntegrationTest, InstallingAgainReplacesTheFilesCleanly) {
     put(path("data/applications/facetforge.desktop"), "[Desktop Entry]\nName=Old\n");
     const DesktopInstallResult again = installDesktopEntry();
     ASSERT_TRUE(again.ok()) << again.error;
-    EXPECT_EQ(get(again.desktopFile), desktopEntryText());
+    EXPECT_EQ(get(again.desktopFile), desktopEntryText(plat::executablePath()));
     // No temporary file is left beside the written ones.
     EXPECT_EQ(names(path("data/applications")),
               (std::set<std::string>{"facetforge.desktop", "mimeinfo.cache"}));
@@ -106,7 +118,7 @@ TEST_F(DesktopIntegrationTest, FailuresNameWhatFailed) {
         ff_test::ScopedEnv noTools("PATH", path("empty"));
         const DesktopInstallResult result = installDesktopEntry();
         EXPECT_NE(result.error.find("update-mime-database"), std::string::npos) << result.error;
-        EXPECT_EQ(get(result.desktopFile), desktopEntryText());
+        EXPECT_EQ(get(result.desktopFile), desktopEntryText(plat::executablePath()));
     }
     // A data folder that cannot hold folders.
     put(path("blocked"), "a file");
@@ -116,6 +128,33 @@ TEST_F(DesktopIntegrationTest, FailuresNameWhatFailed) {
     EXPECT_NE(blocked.error.find(path("blocked/applications")), std::string::npos) << blocked.error;
     // The command-line option reports it as a failed run.
     EXPECT_EQ(runInstallDesktopEntry(), 1);
+}
+
+// The desktop reads Exec in two steps: the string value's escapes, then the quoting of
+// arguments; desktop-file-validate checks each entry the table gives.
+TEST_F(DesktopIntegrationTest, TheProgramPathIsQuotedAsTheDesktopReadsIt) {
+    const struct {
+        std::string path;
+        std::string exec;
+    } cases[] = {
+        {"/opt/ff/bin/facetforge", "/opt/ff/bin/facetforge"},
+        {"/home/a b/facetforge", "\"/home/a b/facetforge\""},
+        {"/srv/100%/facetforge", "/srv/100%%/facetforge"},
+        {"/srv/it's/facetforge", "\"/srv/it's/facetforge\""},
+        {"/srv/$HOME/facetforge", "\"/srv/\\\\$HOME/facetforge\""},
+        {"/srv/say \"hi\"/facetforge", "\"/srv/say \\\\\"hi\\\\\"/facetforge\""},
+        {"/srv/back\\slash/facetforge", "\"/srv/back\\\\\\\\slash/facetforge\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(desktopExecArgument(c.path), c.exec) << c.path;
+        const std::string entry = desktopEntryText(c.path);
+        EXPECT_NE(entry.find("\nExec=" + c.exec + " %f\n"), std::string::npos) << entry;
+        put(path("check.desktop"), entry);
+        int status = -1;
+        const std::string out = run("desktop-file-validate " + quoted(path("check.desktop")),
+                                    "desktop-file-validate", &status);
+        EXPECT_EQ(status, 0) << c.path << ": " << out;
+    }
 }
 
 TEST_F(DesktopIntegrationTest, TheDataFolderFollowsTheDesktopsRules) {

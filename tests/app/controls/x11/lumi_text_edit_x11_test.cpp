@@ -135,17 +135,19 @@ TEST_F(LumiTextEditX11Test, EscapeCancelsTheHostDialog) {
     EXPECT_EQ(host_->values, std::vector<int>{LumiTextEdit::kNotifyCancel});
 }
 
-TEST_F(LumiTextEditX11Test, ThePrivateScrapWinsOverTheSystemClipboard) {
+// The desktop's clipboard as another program (xclip) reads and fills it.
+TEST_F(LumiTextEditX11Test, CopiesReachTheDesktopAndItsNewerTextIsPasted) {
     ASSERT_EQ(runTool("xdotool type --delay 30 'ab'"), 0);
     ASSERT_TRUE(pumpUntil([&] { return text() == "ab"; })) << text();
     ASSERT_EQ(runTool("xdotool key ctrl+a ctrl+c End"), 0);
-    pumpFor(200);
-    ASSERT_EQ(runTool("printf 'zzz' | xclip -selection clipboard -loops 1 -i"), 0);
+    pumpFor(100);
+    // xclip asks while the editor's loop answers.
+    EXPECT_EQ(toolOutput("xclip -selection clipboard -o", [] { pumpFor(5); }), "ab");
+    // Still the program's own copy: the scrap is pasted.
     ASSERT_EQ(runTool("xdotool key ctrl+v"), 0);
     ASSERT_TRUE(pumpUntil([&] { return text() == "abab"; })) << text();
 
-    // With an empty scrap the clipboard's text comes in.
-    edit_->setPrivateScrap(nullptr, 0, 0);
+    // Another program's newer copy wins over the old one.
     ASSERT_EQ(runTool("printf 'q\\r\\nr' | xclip -selection clipboard -loops 1 -i"), 0);
     ASSERT_EQ(runTool("xdotool key ctrl+v"), 0);
     ASSERT_TRUE(pumpUntil([&] { return text() == "ababq\rr"; })) << text();

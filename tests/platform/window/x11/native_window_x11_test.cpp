@@ -1,0 +1,239 @@
+// The program's top-level windows as the desktop sees them: an X server and openbox of the
+// test's own, the properties read back with xprop (x11-utils), the screen read from the server.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/draw/canvas.h"
+#include "platform/window/native_window.h"
+#include "tests/support/window_manager.h"
+#include "tests/support/xvfb_server.h"
+
+namespace native_window_x11_test {
+
+using namespace plat;
+
+XvfbEnvironment* gServer = xvfbEnvironment();
+
+bool pumpUntil(const std::function<bool()>& done, int ms = 5000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        Message m;
+        while (peekMessage(&m, true))
+            dispatchMessage(m);
+        if (done()) return true;
+        waitMessage(10);
+    }
+    return done();
+}
+
+// Never paints: what shows is what the X server puts there.
+int64_t unpaintedProc(Window window, uint32_t message, uint64_t wParam, int64_t lParam) {
+    return defaultWindowProc(window, message, wParam, lParam);
+}
+
+class NativeWindowX11Test : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(openDisplay(gServer->display().c_str())) << gServer->display();
+        ASSERT_TRUE(openbox_.start(gServer->display()))
+            << "openbox did not take the screen: run tools/deps.sh";
+        registerWindowClass("desk", unpaintedProc, false);
+        // openbox may still be starting when it names itself: a window mapped then can go
+        // unmanaged. A probe shown until it is managed makes sure of it.
+        CreateParams p;
+        p.className = "desk";
+        p.style = ws::kPopup | ws::kCaption;
+        p.width = p.height = 50;
+        Window probe = createWindow(p);
+        bool taken = false;
+        for (int attempt = 0; attempt < 10 && !taken; ++attempt) {
+            showWindow(probe, true);
+            taken = managed(probe, 3000);
+            if (!taken) showWindow(probe, false);
+        }
+        destroyWindow(probe);
+        ASSERT_TRUE(taken) << "openbox took no window on";
+    }
+    static void TearDownTestSuite() {
+        unregisterWindowClass("desk");
+        openbox_.stop();
+    }
+    void TearDown() override {
+        for (Window w : made_)
+            destroyWindow(w);
+        pumpUntil([] { return false; }, 50);
+    }
+
+    Window make(const std::string& title, uint32_t style, Window owner, int width, int height) {
+        CreateParams p;
+        p.className = "desk";
+        p.title = title;
+        p.style = style;
+        p.parent = owner;
+        p.x = 120;
+        p.y = 100;
+        p.width = width;
+        p.height = height;
+        p.background = 0x30A050;
+        Window w = createWindow(p);
+        if (w != nullptr) made_.push_back(w);
+        return w;
+    }
+    // One property as xprop prints it.
+    static std::string property(Window w, const char* name) {
+        syncDisplay();
+        std::string out =
+            ff_test::runCommand("DISPLAY=" + gServer->display() + " xprop -id " +
+                                std::to_string(nativeWindowId(w)) + " " + name + " 2>&1");
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+    static bool has(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+    // Until the window manager has taken the window on (it lists what the window allows); a
+    // busy machine may take seconds.
+    static bool managed(Window w, int ms = 20000) {
+        return pumpUntil(
+            [&] { return has(property(w, "_NET_WM_ALLOWED_ACTIONS"), "_NET_WM_ACTION_CLOSE"); },
+            ms);
+    }
+
+    static window_manager::Openbox openbox_;
+    std::vector<Window> made_;
+};
+
+window_manager::Openbox NativeWindowX11Test::openbox_;
+
+TEST_F(NativeWindowX11Test, EachKindOfWindowTellsTheDesktopWhatItIs) {
+    Window main = make("Main", ws::kPopup | ws::kCaption | ws::kResizable, nullptr, 400, 300);
+    ASSERT_NE(main, nullptr);
+    showWindow(main, true);
+    ASSERT_TRUE(managed(main)) << property(main, "");
+
+    const struct {
+        const char* title;
+        uint32_t style;
+        bool modal;
+        const char* type;
+    } cases[] = {
+        {"Window", ws::kPopup | ws::kCaption | ws::kResizable, false, "_NET_WM_WINDOW_TYPE_NORMAL"},
+        {"Settings", ws::kPopup | ws::kCaption | ws::kDialog, false, "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {"Question", ws::kPopup | ws::kCaption | ws::kDialog, true, "_NET_WM_WINDOW_TYPE_DIALOG"},
+    };
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Window w = make(c.title, c.style, main, 240, 160);
+        ASSERT_NE(w, nullptr);
+        setWindowModal(w, c.modal);
+        showWindow(w, true);
+        ASSERT_TRUE(managed(w));
+
+        EXPECT_EQ(property(w, "_NET_WM_PID"),
+                  "_NET_WM_PID(CARDINAL) = " + std::to_string(getpid()));
+        EXPECT_EQ(property(w, "WM_CLIENT_MACHINE"),
+                  std::string("WM_CLIENT_MACHINE(STRING) = \"") + host + "\"");
+        EXPECT_EQ(property(w, "WM_CLASS"), "WM_CLASS(STRING) = \"facetforge\", \"Facetforge\"");
+        EXPECT_EQ(property(w, "WM_NAME"), std::string("WM_NAME(STRING) = \"") + c.title + "\"");
+        EXPECT_TRUE(has(property(w, "_NET_WM_WINDOW_TYPE"), c.type));
+        EXPECT_TRUE(has(property(w, "WM_TRANSIENT_FOR"), "window id # 0x"));
+        EXPECT_EQ(has(property(w, "_NET_WM_STATE"), "_NET_WM_STATE_MODAL"), c.modal);
+
+        // A dialog of one size offers neither resizing nor maximising; a resizable window
+        // offers both.
+        const std::string actions = property(w, "_NET_WM_ALLOWED_ACTIONS");
+        const bool dialog = (c.style & ws::kDialog) != 0;
+        EXPECT_EQ(has(actions, "_NET_WM_ACTION_MAXIMIZE"), !dialog) << actions;
+        EXPECT_EQ(has(actions, "_NET_WM_ACTION_RESIZE"), !dialog) << actions;
+    }
+}
+
+TEST_F(NativeWindowX11Test, ModalStateAndSizeHintsFollowChangesWhileShown) {
+    Window main = make("Main", ws::kPopup | ws::kCaption | ws::kResizable, nullptr, 400, 300);
+    Window dialog = make("Fixed", ws::kPopup | ws::kCaption | ws::kDialog, main, 200, 120);
+    ASSERT_NE(dialog, nullptr);
+    showWindow(main, true);
+    showWindow(dialog, true);
+    ASSERT_TRUE(managed(dialog));
+
+    // The window manager holds a shown window's state: it is asked, and it answers.
+    setWindowModal(dialog, true);
+    EXPECT_TRUE(pumpUntil([&] { return has(property(dialog, "_NET_WM_STATE"), "MODAL"); }));
+    setWindowModal(dialog, false);
+    EXPECT_TRUE(pumpUntil([&] { return !has(property(dialog, "_NET_WM_STATE"), "MODAL"); }));
+    // Shown again once the window manager has let it go, a modal window says so from its first
+    // moment.
+    showWindow(dialog, false);
+    ASSERT_TRUE(pumpUntil([&] { return !has(property(dialog, "WM_STATE"), "Normal"); }));
+    setWindowModal(dialog, true);
+    showWindow(dialog, true);
+    EXPECT_TRUE(pumpUntil([&] { return has(property(dialog, "_NET_WM_STATE"), "MODAL"); }));
+
+    // A dialog that sizes itself after it was made keeps one size: the new one.
+    moveWindow(dialog, 150, 150, 320, 180);
+    const std::string hints = property(dialog, "WM_NORMAL_HINTS");
+    EXPECT_TRUE(has(hints, "program specified minimum size: 320 by 180")) << hints;
+    EXPECT_TRUE(has(hints, "program specified maximum size: 320 by 180")) << hints;
+    int x = 0, y = 0, width = 0, height = 0;
+    EXPECT_TRUE(pumpUntil([&] {
+        windowBounds(dialog, &x, &y, &width, &height);
+        return width == 320 && height == 180;
+    })) << width
+        << " x " << height;
+    // Made resizable, it offers resizing again.
+    setWindowStyle(dialog, windowStyle(dialog) | ws::kResizable);
+    EXPECT_FALSE(has(property(dialog, "WM_NORMAL_HINTS"), "maximum size"));
+}
+
+TEST_F(NativeWindowX11Test, TheProgramIconReachesWindowsMadeBeforeAndAfter) {
+    Window before = make("Before", ws::kPopup | ws::kCaption, nullptr, 100, 100);
+    IconPicture picture;
+    picture.width = 2;
+    picture.height = 2;
+    picture.argb = {0xFF102030, 0xFF405060, 0x80FFFFFF, 0x00000000};
+    IconPicture wrong = picture;
+    wrong.height = 3;
+    EXPECT_FALSE(setProgramIcon({picture, wrong}));
+    EXPECT_FALSE(has(property(before, "_NET_WM_ICON"), "Icon ("));
+
+    ASSERT_TRUE(setProgramIcon({picture}));
+    Window after = make("After", ws::kPopup | ws::kCaption, nullptr, 100, 100);
+    for (Window w : {before, after}) {
+        const std::string icon = property(w, "_NET_WM_ICON");
+        EXPECT_TRUE(has(icon, "Icon (2 x 2)")) << icon;
+    }
+    EXPECT_TRUE(setProgramIcon({}));
+    EXPECT_FALSE(has(property(before, "_NET_WM_ICON"), "Icon ("));
+}
+
+// Until the program first paints (seconds on a busy machine), the server fills the window with
+// its colour instead of leaving what lay beneath on the screen.
+TEST_F(NativeWindowX11Test, AWindowShowsItsColourBeforeItIsPainted) {
+    Window w = make("Slow", ws::kPopup | ws::kCaption | ws::kResizable, nullptr, 300, 200);
+    ASSERT_NE(w, nullptr);
+    showWindow(w, true);
+    ASSERT_TRUE(managed(w));
+    ASSERT_TRUE(pumpUntil([&] { return isViewable(w); }));
+    int x = 0, y = 0;
+    Rgb centre{};
+    EXPECT_TRUE(pumpUntil([&] {
+        screenPosition(w, &x, &y);
+        Surface shot(0, 0);
+        if (!captureScreen(x + 100, y + 60, 100, 80, &shot) || shot.empty()) return false;
+        centre = shot.pixel(50, 40);
+        return centre == Rgb{0x30, 0xA0, 0x50};
+    })) << int(centre.r)
+        << " " << int(centre.g) << " " << int(centre.b);
+}
+
+}  // namespace native_window_x11_test
