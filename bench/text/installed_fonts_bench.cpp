@@ -39,8 +39,9 @@ void fontconfigListing(benchmark::State& state) {
 }
 BENCHMARK(fontconfigListing)->Unit(benchmark::kMillisecond);
 
-// Ours: the installed faces listed, matched, named, sorted and grouped into families.
-void enumerateAndGroupInstalledFonts(benchmark::State& state) {
+// The installed faces of the current fontconfig set-up listed, matched, named, sorted and grouped
+// into families, as often as the state asks.
+void listAndGroup(benchmark::State& state) {
     size_t entries = 0;
     for (auto _ : state) {
         std::vector<InstalledFont> list;
@@ -50,6 +51,11 @@ void enumerateAndGroupInstalledFonts(benchmark::State& state) {
         benchmark::DoNotOptimize(list.data());
     }
     state.counters["entries"] = static_cast<double>(entries);
+}
+
+// Ours: the installed faces listed, matched, named, sorted and grouped into families.
+void enumerateAndGroupInstalledFonts(benchmark::State& state) {
+    listAndGroup(state);
 }
 BENCHMARK(enumerateAndGroupInstalledFonts)->Unit(benchmark::kMillisecond);
 
@@ -143,15 +149,7 @@ class GeneratedFontMachine {
 // without opening a file, so that the files' number costs only fontconfig's listing.
 void startUpFontList(benchmark::State& state) {
     const GeneratedFontMachine machine(static_cast<int>(state.range(0)));
-    size_t entries = 0;
-    for (auto _ : state) {
-        std::vector<InstalledFont> list;
-        enumerateInstalledFonts(plat::systemFontSource(), list);
-        prepareInstalledFonts(list);
-        entries = list.size();
-        benchmark::DoNotOptimize(list.data());
-    }
-    state.counters["entries"] = static_cast<double>(entries);
+    listAndGroup(state);
 }
 BENCHMARK(startUpFontList)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
 
