@@ -424,10 +424,9 @@ void enumerateInstalledFonts(const plat::SystemFontSource& source,
         while (!name.empty() && name.back() == ' ')
             name.pop_back();
 
+        // No file is opened here: the list costs the same for ten fonts or thousands, and a
+        // damaged file is found, and said once, when text is first measured or built in it.
         const std::string path = fontFilePath(source, value.data);
-        // A damaged file is not listed: every text set in it would come out as placeholders.
-        // Only its headers are read.
-        if (velloran::TrueTypeFontParser::isDamagedFile(path.c_str())) continue;
 
         // A collection lists its faces joined by " & ".
         size_t from = 0;

@@ -25,6 +25,8 @@ struct LoopState {
     // When the button was first seen held, and the last synthetic move of each repeat place.
     int64_t heldSince = -1;
     int64_t lastRepeat[3] = {0, 0, 0};
+    // When an idle hook wants the next idle pass (loop clock); -1 for no wish.
+    int64_t wakeAt = -1;
 };
 
 LoopState& ls() {
@@ -37,6 +39,11 @@ int64_t loopNowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+LoopIdleWatcher* gLoopIdleWatcher = nullptr;
+
+// How often the loops look again while a button is held on an auto-repeat control.
+constexpr int64_t kRepeatPollMs = 10;
+
 enum RepeatPlace { kMainIdle = 0, kModalAfterMessage = 1, kModalIdle = 2 };
 
 // Feeds a focused auto-repeat control mouse moves while a button is held, so that it repeats
@@ -44,15 +51,16 @@ enum RepeatPlace { kMainIdle = 0, kModalAfterMessage = 1, kModalIdle = 2 };
 // every 100 ms for each place of the loops.
 void repeatCheck(RepeatPlace place, bool toHost) {
     LoopState& s = ls();
-    if (!isMouseButtonDown()) {
+    plat::Window focus = plat::focusWindow();
+    vlWindow* w = vlWindow::fromHandle(focus);
+    // The button is asked of the X server only for a control that repeats: at rest the loop
+    // makes no round trip of its own.
+    if (!w || !w->autoRepeat() || !isMouseButtonDown()) {
         s.heldSince = -1;
         return;
     }
     const int64_t now = loopNowMs();
     if (s.heldSince < 0) s.heldSince = now;
-    plat::Window focus = plat::focusWindow();
-    vlWindow* w = vlWindow::fromHandle(focus);
-    if (!w || !w->autoRepeat()) return;
     if (now - s.heldSince <= kAutoRepeatDelayMs) return;
     if (!(now > s.lastRepeat[place] + kAutoRepeatDelayMs)) return;
     s.lastRepeat[place] = now;
@@ -69,6 +77,46 @@ void repeatCheck(RepeatPlace place, bool toHost) {
 
 bool isMouseMessage(uint32_t m) {
     return m >= plat::msg::kMouseFirst && m <= plat::msg::kMouseLast;
+}
+
+// A shown window of the tree still flagged for redraw: one flagged while the idle pass drew
+// the others (a view that waited for another's drawing).
+bool treeAwaitsRedraw(const vlWindow* window) {
+    if (window == nullptr || window->isHidden()) return false;
+    if (window->needsRedraw()) return true;
+    for (const vlWindow* child : window->children())
+        if (treeAwaitsRedraw(child)) return true;
+    return false;
+}
+
+bool redrawOwed() {
+    LoopState& s = ls();
+    bool owed = treeAwaitsRedraw(s.loopWindow);
+    for (const vlWindow* doc : s.documents)
+        owed = owed || treeAwaitsRedraw(doc);
+    return owed;
+}
+
+// Whether a wait that ended without input needs another idle pass.
+bool idleDue() {
+    return millisUntilIdleWake() == 0 || redrawOwed();
+}
+
+// How long the loop may wait for input after its idle pass: until the next timer (the wait's
+// own limit) unless a window is left to draw or an idle hook or the watcher asked to come back
+// sooner.
+int millisToWait() {
+    if (redrawOwed()) return 1;
+    int64_t wake = millisUntilIdleWake();
+    if (gLoopIdleWatcher != nullptr) {
+        const int64_t watcher = gLoopIdleWatcher->millisUntilDue();
+        if (watcher >= 0) wake = wake < 0 ? watcher : std::min(wake, watcher);
+    }
+    // A held button on an auto-repeat control: the repeat checks come back in time.
+    const vlWindow* focus = vlWindow::fromHandle(plat::focusWindow());
+    if (focus != nullptr && focus->autoRepeat() && isMouseButtonDown())
+        wake = wake < 0 ? kRepeatPollMs : std::min<int64_t>(wake, kRepeatPollMs);
+    return wake < 0 ? -1 : static_cast<int>(std::min<int64_t>(wake, 60'000));
 }
 
 }  // namespace
@@ -137,8 +185,22 @@ void runIdleOnTree(vlWindow* window) {
     runIdleOnTree(window, nullptr);
 }
 
+void wakeIdleWithin(int64_t ms) {
+    LoopState& s = ls();
+    const int64_t at = loopNowMs() + std::max<int64_t>(0, ms);
+    if (s.wakeAt < 0 || at < s.wakeAt) s.wakeAt = at;
+}
+
+int64_t millisUntilIdleWake() {
+    const LoopState& s = ls();
+    if (s.wakeAt < 0) return -1;
+    return std::max<int64_t>(0, s.wakeAt - loopNowMs());
+}
+
 void runIdleTasks() {
     LoopState& s = ls();
+    // The hooks ask again for what is still due.
+    s.wakeAt = -1;
     std::vector<vlWindow*> ran;
     if (vlWindow* focused = vlWindow::fromHandle(plat::focusWindow())) runIdleOnTree(focused, &ran);
     // A copy: an idle hook may ask, stop asking or destroy a window; one that left the list
@@ -156,10 +218,6 @@ void runIdleTasks() {
         doc->redrawTree(false);
     tooltipIdle();
 }
-
-namespace {
-LoopIdleWatcher* gLoopIdleWatcher = nullptr;
-}  // namespace
 
 LoopIdleWatcher* loopIdleWatcher() {
     return gLoopIdleWatcher;
@@ -181,12 +239,17 @@ int runMainLoop(vlWindow* window) {
         return 0;
     }
     int result = 0;
+    // The idle pass after the last message counts as the pass before the wait.
+    bool idleRan = false;
     while (!s.endLoop) {
         if (!plat::peekMessage(nullptr, false)) {
+            if (!idleRan || idleDue()) runIdleTasks();
             repeatCheck(kMainIdle, true);
-            runIdleTasks();
             if (gLoopIdleWatcher != nullptr) gLoopIdleWatcher->loopIdle();
-            plat::waitMessage(1);
+            // At rest the loop sleeps until input, a timer, a due idle hook or the watcher.
+            plat::waitMessage(millisToWait());
+            // A wait that ended without input leaves the last pass standing unless it is due.
+            idleRan = true;
             continue;
         }
         plat::Message m;
@@ -196,6 +259,7 @@ int runMainLoop(vlWindow* window) {
             return static_cast<int>(static_cast<int64_t>(m.wParam));
         }
         result = static_cast<int>(m.wParam);
+        idleRan = false;
         // An open menu takes every key, and Alt with a letter of the frame's bar opens one.
         if (plat::translateMenuKey(m)) continue;
         // A shortcut goes to the frame window as its command instead of to the focused window.
@@ -204,6 +268,7 @@ int runMainLoop(vlWindow* window) {
             continue;
         plat::dispatchMessage(m);
         runIdleTasks();
+        idleRan = true;
     }
     s.loopWindow = nullptr;
     return result;
@@ -225,6 +290,7 @@ int runModalLoop(vlWindow* window) {
     }
     ++s.modalDepth;
     int result = 0;
+    bool idleRan = false;
     while (!s.endLoop) {
         if (plat::peekMessage(nullptr, false)) {
             if (!plat::getMessage(&m)) {
@@ -237,12 +303,14 @@ int runModalLoop(vlWindow* window) {
             plat::dispatchMessage(m);
             repeatCheck(kModalAfterMessage, false);
             if (!s.endLoop) runIdleTasks();
+            idleRan = true;
         } else {
             repeatCheck(kModalIdle, false);
             if (!s.endLoop) {
-                runIdleTasks();
+                if (!idleRan || idleDue()) runIdleTasks();
                 if (gLoopIdleWatcher != nullptr) gLoopIdleWatcher->loopIdle();
-                plat::waitMessage(30);
+                plat::waitMessage(millisToWait());
+                idleRan = true;
             }
         }
     }

@@ -42,12 +42,21 @@ void runIdleTasks();
 // the idle pass whether or not it holds the focus (on), or stops asking (off). A destroyed window
 // leaves the list by itself.
 void requestIdle(vlWindow* window, bool on);
+// An idle hook whose work falls due later (a caret's blink, a repeat, a delay) asks for another
+// idle pass within the given milliseconds. Each idle pass starts with no such request: without
+// input, a timer, a window left to draw or a request, the loops sleep.
+void wakeIdleWithin(int64_t ms);
+// Milliseconds until the idle pass asked for is due: 0 when it is, -1 without a request.
+int64_t millisUntilIdleWake();
 // Told by the main and modal loops each time they find nothing queued, after the idle tasks: the
 // program's drawn-and-idle mark for whoever drives it from outside. None by default.
 class LoopIdleWatcher {
   public:
     virtual ~LoopIdleWatcher() = default;
     virtual void loopIdle() = 0;
+    // Milliseconds until the watcher wants to be told again though nothing happens (the loops
+    // sleep at rest); -1 for after the next input or idle pass.
+    virtual int64_t millisUntilDue() const { return -1; }
 
   protected:
     LoopIdleWatcher() = default;

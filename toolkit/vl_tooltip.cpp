@@ -8,6 +8,7 @@
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_loop.h"
 
 namespace {
 
@@ -196,11 +197,19 @@ void tooltipRelayMessage(vlWindow* window, uint32_t message) {
 void tooltipIdle() {
     Hover& h = hover();
     const int64_t now = tipNowMs();
+    // The loop sleeps at rest: the tip's next moment is asked for.
     if (h.shown) {
-        if (now - h.shownAt > kTooltipAutoPopMs) hideShown();
+        if (now - h.shownAt > kTooltipAutoPopMs)
+            hideShown();
+        else
+            wakeIdleWithin(h.shownAt + kTooltipAutoPopMs + 1 - now);
         return;
     }
-    if (!h.window || now - h.since < kTooltipDelayMs) return;
+    if (!h.window) return;
+    if (now - h.since < kTooltipDelayMs) {
+        wakeIdleWithin(h.since + kTooltipDelayMs - now);
+        return;
+    }
     plat::Window tip = h.window->tooltipHandle();
     if (!tip || !plat::isWindow(tip)) return;
     int x = 0, y = 0, w = 0, ht = 0;

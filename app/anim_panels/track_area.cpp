@@ -1015,6 +1015,8 @@ void LumiTrackArea::onIdle() {
     if (layersPending_ || !layersMatchRows()) syncLayers();
     if (manager_ == nullptr || manager_->selectedSegmentBar(nullptr, nullptr) == nullptr) return;
     if (selectionPattern().advance(plat::monotonicMillis())) requestRedraw();
+    // The selected bars' hatch crawls while the loop would otherwise sleep.
+    wakeIdleWithin(51);
 }
 
 bool LumiTrackArea::copy() {

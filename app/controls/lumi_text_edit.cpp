@@ -1051,8 +1051,15 @@ void LumiTextEdit::onKillFocus() {
 
 void LumiTextEdit::onIdle() {
     const int64_t now = plat::steadyMillis();
-    if (now - lastBlinkMs_ <= kBlinkMs) return;
+    if (now - lastBlinkMs_ <= kBlinkMs) {
+        // The loop sleeps at rest: the next blink is asked for.
+        if (focusedWindow() == this) wakeIdleWithin(lastBlinkMs_ + kBlinkMs + 1 - now);
+        return;
+    }
     lastBlinkMs_ = now;
     caretVisible_ = !caretVisible_;
-    if (focusedWindow() == this) refresh();
+    if (focusedWindow() == this) {
+        refresh();
+        wakeIdleWithin(kBlinkMs + 1);
+    }
 }

@@ -592,6 +592,8 @@ void LumiFontPane::onIdle() {
         typeAheadDeadline_ = now + kTypeAheadPauseMs;
         refresh();
     }
+    // The loop sleeps at rest: the end of the typing pause is asked for.
+    if (!typeAhead_.empty()) wakeIdleWithin(typeAheadDeadline_ + 1 - now);
 }
 
 void LumiFontPane::deleteFavorite() {

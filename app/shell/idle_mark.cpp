@@ -61,3 +61,9 @@ bool IdleMark::pass() {
     if (written < 0 && errno == EPIPE) fd_ = -1;
     return written == n;
 }
+
+int64_t IdleMark::millisUntilDue() const {
+    if (fd_ < 0) return -1;
+    const int64_t left = lastNs_ + intervalNs_ - monotonicNs();
+    return left <= 0 ? 0 : left / 1'000'000 + 1;
+}

@@ -30,6 +30,9 @@ class IdleMark : public LoopIdleWatcher {
 
     // The loops' idle pass: a mark when one is due.
     void loopIdle() override { pass(); }
+    // The loops sleep at rest: the marks keep coming at their pace for a driver that waits for
+    // one taken after its own moment, with or without input.
+    int64_t millisUntilDue() const override;
 
   private:
     int fd_;

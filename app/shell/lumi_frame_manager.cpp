@@ -226,13 +226,14 @@ void LumiFrameManager::showPanel(int number) {
     vlPanel* h = holder(number, false);
     if (h == nullptr || !frameWindow_) return;
     bool selected = false;
+    // A panel put in or taken out redraws the whole window (the layout changes); a tab brought
+    // forward redraws its own frame only, as a click on the tab does, not every view.
     if (!frameWindow_->holdsPanel(h, &selected))
         frameWindow_->reinsertPanel(h);
     else if (selected)
         frameWindow_->removePanel(h);
     else
         frameWindow_->selectPanel(h);
-    frameWindow_->markForRedraw();
 }
 
 void LumiFrameManager::bringPanelToFront(int number) {
@@ -243,7 +244,6 @@ void LumiFrameManager::bringPanelToFront(int number) {
         frameWindow_->reinsertPanel(h);
     else if (!selected)
         frameWindow_->selectPanel(h);
-    frameWindow_->markForRedraw();
 }
 
 void LumiFrameManager::saveUIStates() {

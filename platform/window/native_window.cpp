@@ -832,10 +832,16 @@ void dropTimers(Window w) {
              ts.end());
 }
 
+// Every look for a message asks this, and hidden windows stay dirty: the cheap tests first, and
+// no lookup of windows that the list holds alive anyway.
 Window firstDirty() {
-    for (Window w : st().order)
-        if (w->dirty && !w->destroying && isWindowVisible(w) && w->width > 0 && w->height > 0)
-            return w;
+    for (Window w : st().order) {
+        if (!w->dirty || w->destroying || w->width <= 0 || w->height <= 0) continue;
+        bool shown = true;
+        for (Window c = w; c && shown; c = (c->style & ws::kChild) ? c->parent : nullptr)
+            shown = c->shown;
+        if (shown) return w;
+    }
     return nullptr;
 }
 

@@ -214,9 +214,10 @@ TEST_F(InstalledFontsTest, FilePathsComeFromTheFontFoldersUnlessAbsolute) {
     EXPECT_EQ(list[3].filePath, "/opt/fonts/abs.ttf");
 }
 
-// A file whose structure is broken is not listed, whatever the damage; a sound one and one that
-// is not there (found missing only when it is used) are.
-TEST_F(InstalledFontsTest, DamagedFontFilesAreNotListed) {
+// The list is made without opening a font file: a damaged file is listed like a sound one and one
+// that is not there, in the system's order, and is found damaged and said once only when text is
+// first measured or built in it (the screen font metrics tests show that notice).
+TEST_F(InstalledFontsTest, FontFilesAreListedWithoutBeingRead) {
     const std::string sound = soundFontBytes();
     ASSERT_GT(sound.size(), 100u) << "tests/data/fonts/composites.ttf";
     std::string zeroed = sound;
@@ -231,9 +232,12 @@ TEST_F(InstalledFontsTest, DamagedFontFilesAreNotListed) {
     source_.addValue("Zeroed (TrueType)", "zeroed.ttf");
     source_.addValue("Gone (TrueType)", "gone.ttf");
     const std::vector<InstalledFont> list = enumerate();
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].fullName, "Sound");
-    EXPECT_EQ(list[1].fullName, "Gone");
+    std::vector<std::string> names;
+    for (const InstalledFont& font : list)
+        names.push_back(font.fullName);
+    EXPECT_EQ(names, (std::vector<std::string>{"Sound", "Cut", "Empty", "Zeroed", "Gone"}));
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[1].filePath, path("Windows/fonts/cut.ttf"));
 }
 
 TEST_F(InstalledFontsTest, AnUnreadableFileListLeavesTheListAsItWas) {

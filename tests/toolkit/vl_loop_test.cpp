@@ -210,6 +210,39 @@ TEST_F(LoopTest, IdleReachesEveryWindowThatAsksForIt) {
     requestIdle(&inside, false);
 }
 
+// At rest the loop sleeps: an idle hook that asks to come back in 40 ms is run again about then,
+// not on every turn of the loop, and a pass starts with no request of its own.
+TEST_F(LoopTest, AnIdleHookThatAsksToComeBackIsRunWhenDueAndNotBefore) {
+    class Blinking : public StepWindow {
+      public:
+        using StepWindow::StepWindow;
+        int passes = 0;
+        std::chrono::steady_clock::time_point until;
+        void onIdle() override {
+            ++passes;
+            if (std::chrono::steady_clock::now() >= until)
+                endModalLoop();
+            else
+                wakeIdleWithin(40);
+        }
+    };
+    Blinking main(vlRect(0, 0, 50, 50), false);
+    ASSERT_EQ(main.create(), 0);
+    requestIdle(&main, true);
+    main.until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    runMainLoop(&main);
+    requestIdle(&main, false);
+    // About five passes in 200 ms; a loop that turned every millisecond made some two hundred.
+    EXPECT_GE(main.passes, 2);
+    EXPECT_LE(main.passes, 12);
+
+    wakeIdleWithin(50);
+    EXPECT_GT(millisUntilIdleWake(), 0);
+    EXPECT_LE(millisUntilIdleWake(), 50);
+    runIdleTasks();
+    EXPECT_EQ(millisUntilIdleWake(), -1);
+}
+
 // The owner of a dialog opened without one: the top-level window around the focus (a popup's
 // parent is its owner, so the walk stops at it), else the loop's window, else the frame.
 TEST_F(LoopTest, TheForegroundWindowIsTheTopLevelAroundTheFocus) {

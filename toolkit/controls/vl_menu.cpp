@@ -10,6 +10,7 @@
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_loop.h"
 
 using vl_control_paint::brushOf;
 using vl_control_paint::polyline;
@@ -608,6 +609,8 @@ void vlMenu::onIdle() {
         changed = true;
     }
     if (changed) requestRedraw();
+    // The loop sleeps at rest: the next blink is asked for.
+    wakeIdleWithin(std::min(blinkTime_, typeResetTime_) + 1 - t);
 }
 
 // ---- Drawing ----

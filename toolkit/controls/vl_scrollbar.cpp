@@ -9,6 +9,7 @@
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_loop.h"
 
 namespace {
 
@@ -217,7 +218,12 @@ bool vlScrollbar::onMouseUp(vlEvent& event) {
 void vlScrollbar::onIdle() {
     if (pressedPart_ == kNone) return;
     const int64_t t = now();
-    if (t - gScrollRepeatTime <= kRepeatMs) return;
+    // The loop sleeps at rest: the next step of a held press is asked for.
+    if (t - gScrollRepeatTime <= kRepeatMs) {
+        wakeIdleWithin(gScrollRepeatTime + kRepeatMs + 1 - t);
+        return;
+    }
+    wakeIdleWithin(kRepeatMs + 1);
     gScrollRepeatTime = t;
     switch (pressedPart_) {
         case kTroughBefore:

@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -264,6 +266,45 @@ TEST_F(FacetforgeProgram, OpensAProjectOfAnyCaseWithTitleAndMenuBarAndExitsWitho
     // Nothing changed, so Exit asks nothing.
     chooseExit(x, y);
     EXPECT_TRUE(windowsNamed("Velloran", 500).empty());
+    EXPECT_EQ(waitForExit(20000), 0);
+}
+
+// The processor time a process has used so far, in clock ticks (user and system, from
+// /proc/PID/stat); -1 when it cannot be read.
+long cpuTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name in parentheses may hold spaces: the fields are counted after it.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::vector<std::string> fields;
+    size_t start = close + 2;
+    while (start < stat.size() && fields.size() < 13) {
+        size_t end = stat.find(' ', start);
+        if (end == std::string::npos) end = stat.size();
+        fields.push_back(stat.substr(start, end - start));
+        start = end + 1;
+    }
+    // From the state (field 3): utime is field 14, stime field 15.
+    if (fields.size() < 13) return -1;
+    return std::stol(fields[11]) + std::stol(fields[12]);
+}
+
+// At rest (nothing playing, nothing held, no timer due) the program sleeps until input: over
+// three seconds it uses a small part of one core, the idle marks it writes for the test fifty
+// times a second included (a sanitized build; without the marks it uses nothing measurable). A
+// loop that turned every millisecond used a fifth to a third of a core. Input still wakes it.
+TEST_F(FacetforgeProgram, AtRestItSleepsUntilInputAndStillAnswers) {
+    int x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
+    const long before = cpuTicks(pid_);
+    ASSERT_GE(before, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const long used = cpuTicks(pid_) - before;
+    const long perSecond = sysconf(_SC_CLK_TCK);
+    EXPECT_LE(used, 3 * perSecond * 12 / 100)
+        << used << " ticks of " << perSecond << " a second used at rest over three seconds";
+    chooseExit(x, y);
     EXPECT_EQ(waitForExit(20000), 0);
 }
 

@@ -85,6 +85,9 @@ TEST(IdleMark, MarksCarryTheirTimeAndComeOncePerInterval) {
     EXPECT_TRUE(mark.pass());
     const int64_t after = IdleMark::monotonicNs();
     EXPECT_FALSE(mark.pass()) << "a second mark within the interval";
+    // The loops sleep at rest and come back for the next mark when it is due.
+    EXPECT_GT(mark.millisUntilDue(), 0);
+    EXPECT_LE(mark.millisUntilDue(), kInterval / 1'000'000 + 1);
     const std::string first = p.drain();
     ASSERT_EQ(first.rfind("idle ", 0), 0u) << first;
     ASSERT_EQ(first.back(), '\n') << first;
@@ -92,6 +95,7 @@ TEST(IdleMark, MarksCarryTheirTimeAndComeOncePerInterval) {
     EXPECT_GE(stamp, before);
     EXPECT_LE(stamp, after);
     std::this_thread::sleep_for(std::chrono::nanoseconds(kInterval));
+    EXPECT_EQ(mark.millisUntilDue(), 0);
     EXPECT_TRUE(mark.pass());
     const std::string second = p.drain();
     EXPECT_GE(std::strtoll(second.c_str() + 5, nullptr, 10), stamp + kInterval) << second;

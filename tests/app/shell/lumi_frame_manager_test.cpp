@@ -91,6 +91,35 @@ TEST_F(FrameManagerTest, OnlyRegisteredPanelsAreMade) {
     EXPECT_FALSE(some.registerMaker(-1, PanelMaker{}));
 }
 
+// A panel menu item on a panel whose tab is behind another brings it forward and redraws that
+// frame only, as a click on its tab does, not the whole window with the other frames' views,
+// which draw with OpenGL. Taking the panel out redraws the whole window, whose layout changes.
+TEST_F(FrameManagerTest, BringingATabForwardRedrawsOnlyItsFrame) {
+    auto fm = make();
+    fm->createPanels(false, false);
+    vlFrameWindow* window = fm->frameWindow();
+    ASSERT_NE(window, nullptr);
+    vlFrame* tabbed = nullptr;
+    vlFrameTree::visitPreorder(window->currentTree()->root(), [&](vlFrameTreeNode& node) {
+        if (!node.frame) return true;
+        if (tabbed == nullptr && node.frame->panelCount() >= 2) tabbed = node.frame.get();
+        return true;
+    });
+    ASSERT_NE(tabbed, nullptr) << "the default layout has no frame of several tabs";
+    const int behind = tabbed->selectedTab == 0 ? 1 : 0;
+    const int number = tabbed->panelAt(behind)->panelNumber();
+    const int tabbedRequests = tabbed->redrawRequests;
+    window->setNeedsRedraw(false);
+    window->clearRedrawTree();
+    fm->bringPanelToFront(number);
+    EXPECT_EQ(tabbed->selectedTab, behind);
+    EXPECT_GT(tabbed->redrawRequests, tabbedRequests);
+    EXPECT_FALSE(window->needsRedraw()) << "the whole window redraws for a tab";
+    fm->showPanel(number);
+    EXPECT_FALSE(fm->isPanelShown(number));
+    EXPECT_TRUE(window->needsRedraw());
+}
+
 TEST(FramePanelMenuTest, MenuPositionsAndCommands) {
     const int expected[] = {0, 1, 15, 4, 14, 5, 6, 7, 12, 8, 9, 10, 11, 3, 16, 13};
     for (int i = 0; i < 16; ++i) {
