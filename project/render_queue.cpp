@@ -248,7 +248,7 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
                           : workArea                       ? tracks.sceneWorkFrameStart()
                                                            : tracks.sceneFrameStart();
         const int last = tracks.sceneGlobals() == nullptr ? 0
-                         : workArea                       ? tracks.sceneWorkFrameEnd()
+                         : workArea                       ? tracks.sceneWorkAreaEnd()
                                                           : tracks.sceneFrameEnd();
         std::string written;
         for (int frame = first; frame <= last && !stopped; ++frame) {

@@ -96,8 +96,7 @@ int entryForUse(const char* name, bool* substituted, bool tell) {
     const int standIn = service->substituteFont(name, &message);
     if (standIn < 0) return index;
     if (substituted != nullptr) *substituted = standIn >= 0 && standIn < installedFontCount();
-    if (tell && !message.empty() && reportedNames().insert(name).second)
-        alertMessage(message.c_str());
+    if (tell && !message.empty() && firstMissingFontNotice(name)) alertMessage(message.c_str());
     return standIn;
 }
 
@@ -120,6 +119,10 @@ bool findFontFileOfName(const char* faceName, const char* path) {
     // An installed font of that name is used as always; the file is not even opened.
     if (found || *path == 0) return found;
     return service->addFontFile(path, faceName);
+}
+
+bool firstMissingFontNotice(const char* name) {
+    return name != nullptr && text_services_detail::reportedNames().insert(name).second;
 }
 
 void forgetFontSubstitutionNotices() {

@@ -63,6 +63,9 @@ int installedFontForUse(const char* name, bool* substituted = nullptr);
 // The same entry without telling the user: for a font no text has chosen yet (a fresh
 // attribute's default), whose stand-in is told of only once a text uses it.
 int installedFontQuietly(const char* name);
+// True the first time in a run that the user is told the font of that name is not installed (the
+// stand-in message and a text's missing-font notice alike), which it notes.
+bool firstMissingFontNotice(const char* name);
 // Forgets which names and files were reported, so that each is reported again on its next use.
 void forgetFontSubstitutionNotices();
 // A font a scene file names together with its file: when no installed font has the name, the

@@ -137,6 +137,10 @@ int LumiTrackManager::sceneWorkFrameEnd() const {
     return readGlobals(
         sceneGlobals(), [](const AnimGlobals& g) { return g.workFrameEnd(); }, 0);
 }
+int LumiTrackManager::sceneWorkAreaEnd() const {
+    return readGlobals(
+        sceneGlobals(), [](const AnimGlobals& g) { return g.workAreaEnd(); }, 0);
+}
 int LumiTrackManager::setSceneWorkFrameEnd(int frame) {
     if (AnimGlobals* g = sceneGlobals()) g->setWorkFrameEnd(frame);
     return 0;

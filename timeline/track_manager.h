@@ -137,6 +137,8 @@ class LumiTrackManager : public CommandEnabler {
     int setSceneWorkFrameStart(int frame);
     int sceneWorkFrameEnd() const;
     int setSceneWorkFrameEnd(int frame);
+    // The work area's last frame as played and rendered (AnimGlobals::workAreaEnd).
+    int sceneWorkAreaEnd() const;
     int sceneVisibleFrameStart() const;
     int setSceneVisibleFrameStart(int frame);
     int sceneVisibleFrameEnd() const;

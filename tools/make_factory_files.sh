@@ -2,9 +2,10 @@
 # Makes the factory files the program is delivered with (support/, the program's "Support Files -
 # Do not edit" folder) with the program's own writers: the material swatches, lighting styles
 # and object styles (each file with its thumbnail, and the bins' indexes), the gradient editor's
-# presets, the preferences and workspace files of a program that has never run, and the library
-# folders that ship empty. Run it on purpose after a change to what these files hold or how they
-# are written, and commit what it makes; the same ffdev makes the same bytes on every run.
+# presets, the preferences of a program that has never run and its workspace files (the bar's
+# factory workspaces among them), and the library folders that ship empty. Run it on purpose
+# after a change to what these files hold or how they are written, and commit what it makes; the
+# same ffdev makes the same bytes on every run.
 # Needs a built ffdev (default: build/release, as ./run.sh leaves it; FFDEV names another). An
 # optional folder receives the files instead of support/.
 set -euo pipefail

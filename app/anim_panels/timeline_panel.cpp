@@ -415,6 +415,8 @@ bool LumiAnimTimelinePanel::timeKey(const vlEvent& event) {
 }
 
 void LumiAnimTimelinePanel::onIdle() {
+    // A released flag ends its drag: the next one takes a level of its own.
+    if (!timeRulerScrubbing()) workAreaLevelTaken_ = false;
     if (tracks_ != nullptr) tracks_->onIdle();
     // A bar clicked in the rows changes the selection without refreshing the panel.
     enableWarpTargetButton();
@@ -466,6 +468,7 @@ void LumiAnimTimelinePanel::currentFrameChanged(bool alsoRows) {
     if (manager_ == nullptr || tracks_ == nullptr) return;
     const int frame = tracks_->ruler()->currentFrame();
     manager_->setSceneCurrentFrame(frame);
+    takeRulerWorkArea();
     // The ruler scrolls to show the frame it is given: the rows follow it.
     const vlTimeline& ruler = *tracks_->ruler();
     if (ruler.viewStartFrame() != manager_->sceneVisibleFrameStart() ||
@@ -484,6 +487,20 @@ void LumiAnimTimelinePanel::currentFrameChanged(bool alsoRows) {
     tracks_->showFrameInField(frame);
     tracks_->requestRedraw();
     if (ProjectPanel* preview = projectPanel(kPreviewPanel)) preview->run(PanelStep::refresh, 0);
+}
+
+void LumiAnimTimelinePanel::takeRulerWorkArea() {
+    // Only a flag the user holds: a ruler that other code moved may not show this scene yet.
+    const vlTimeline& ruler = *tracks_->ruler();
+    AnimGlobals* globals = manager_->sceneGlobals();
+    if (ruler.activePart() == 0 || globals == nullptr) return;
+    if (ruler.inFrame() == manager_->sceneWorkFrameStart() &&
+        ruler.outFrame() == manager_->sceneWorkAreaEnd())
+        return;
+    if (!workAreaLevelTaken_) checkpointMember(globals, true);
+    workAreaLevelTaken_ = true;
+    manager_->setSceneWorkFrameStart(ruler.inFrame());
+    manager_->setSceneWorkFrameEnd(ruler.outFrame());
 }
 
 void LumiAnimTimelinePanel::frameTyped() {
@@ -542,7 +559,7 @@ void LumiAnimTimelinePanel::setPlayPictures() {
 void LumiAnimTimelinePanel::readPlayRange() {
     if (playWorkArea_) {
         playRangeStart_ = manager_->sceneWorkFrameStart();
-        playRangeEnd_ = manager_->sceneWorkFrameEnd();
+        playRangeEnd_ = manager_->sceneWorkAreaEnd();
     } else {
         playRangeStart_ = manager_->sceneFrameStart();
         playRangeEnd_ = manager_->sceneFrameEnd();

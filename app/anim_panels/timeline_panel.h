@@ -219,6 +219,8 @@ class LumiAnimTimelinePanel : public vlPanelChild,
     // Shift held while a ruler marker moves: the marker (current frame or a work-area end) snaps
     // to the nearest segment end, range end or other marker within a fiftieth of the view.
     void snapRulerMarker();
+    // The work area the user set on the ruler goes into the scene: one undo level per drag.
+    void takeRulerWorkArea();
     // The current-time field committed: its frame shown, or the field restored.
     void frameTyped();
     // Start or Duration committed: the frame range from both fields, one undo level; text that
@@ -267,6 +269,7 @@ class LumiAnimTimelinePanel : public vlPanelChild,
     std::unique_ptr<vlMenu> rateMenu_;
     // A held scroll bar part already took the undo level of its gesture.
     bool scrollLevelTaken_ = false;
+    bool workAreaLevelTaken_ = false;  // the running drag of a work-area flag took its level
     vlMenu* moveSubmenu_ = nullptr;    // owned by trackMenu_
     vlMenu* selectSubmenu_ = nullptr;  // owned by trackMenu_
     std::array<std::unique_ptr<vlPictureButton>, 9> buttons_;

@@ -254,7 +254,7 @@ void LumiTrackArea::syncRuler() {
     ruler_->setStartFrame(manager_->sceneFrameStart());
     ruler_->setEndFrame(manager_->sceneFrameEnd());
     ruler_->setInFrame(manager_->sceneWorkFrameStart());
-    ruler_->setOutFrame(manager_->sceneWorkFrameEnd());
+    ruler_->setOutFrame(manager_->sceneWorkAreaEnd());
     ruler_->setFramesPerSecond(manager_->sceneFramesPerSecond());
     ruler_->setShowFrameNumbers(manager_->sceneDisplayAsFrames());
     // The frame first: the ruler scrolls to a frame it is given, and the scene's visible range,

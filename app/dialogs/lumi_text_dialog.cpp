@@ -200,6 +200,19 @@ std::string integerText(double value) {
     return std::to_string(static_cast<long long>(std::trunc(value)));
 }
 
+// Whether the block uses a font that is not installed and that the user was not yet told of in
+// this run; every such font counts as told from now on.
+bool noteMissingFonts(const TextBlock& block) {
+    bool untold = false;
+    for (int k = 0; k < block.fontCount(); ++k) {
+        const std::string& name = block.font(k)->fontName;
+        bool found = false;
+        installedFontIndex(name.c_str(), &found);
+        if (!found && firstMissingFontNotice(name.c_str())) untold = true;
+    }
+    return untold;
+}
+
 }  // namespace lumi_text_dialog_detail
 
 using namespace lumi_text_dialog_detail;
@@ -486,8 +499,9 @@ void LumiTextDialog::loadTextBlock(TextBlock* block, const char* fontName) {
     accepted_ = false;
     committed_ = false;
     if (block != nullptr) {
+        // Once a font a run: the font pane goes on showing the font that stands in.
         const std::string notice = missingFontNotice(*block);
-        if (!notice.empty()) alertMessage(notice.c_str(), this);
+        if (!notice.empty() && noteMissingFonts(*block)) alertMessage(notice.c_str(), this);
     }
     if (block == nullptr || block->charCount() == 0) {
         defaultAttr_->Size = 72.0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/anim_globals.h"
 #include "core/alert_message.h"
 #include "platform/whole_file.h"
 #include "project/lumi_scene_manager.h"
@@ -77,7 +78,9 @@ class RenderQueueTest : public ff_test::TempHomeTest {
         projectPrefs() = ProjectPrefs{};
         TempHomeTest::TearDown();
     }
-    std::string saveProject(const std::vector<TextRow>& rows) {
+    // workEnd -1: the work area a new scene has, 0 to 0 as stored, in an animation of frames
+    // 0..2.
+    std::string saveProject(const std::vector<TextRow>& rows, int workEnd = 2) {
         LumiSceneManager m;
         newProject(m, nullptr, true, true);
         SceneX* scene = m.scene();
@@ -85,7 +88,12 @@ class RenderQueueTest : public ff_test::TempHomeTest {
         tracks.setSceneSource([scene] { return scene; });
         EXPECT_NE(tracks.sceneGlobals(), nullptr);
         tracks.setSceneWorkFrameStart(0);
-        tracks.setSceneWorkFrameEnd(2);
+        if (workEnd < 0) {
+            tracks.setSceneFrameEnd(2);
+            tracks.sceneGlobals()->restoreWorkFrameEnd(0);
+        } else {
+            tracks.setSceneWorkFrameEnd(workEnd);
+        }
         RenderView& view = m.sceneRenderer().renderView();
         view.outputWidth = 24;
         view.outputHeight = 18;
@@ -150,6 +158,19 @@ TEST_F(RenderQueueTest, StillsAndALogPerBatch) {
     ASSERT_EQ(renderQueueItem(manager, entry(saveProject({}), kOutputPng), nullptr), 0);
     EXPECT_TRUE(exists("title_0002.png"));
     EXPECT_FALSE(exists("title_####.log"));
+}
+
+// A scene whose work area was never set (0 to 0, as a new scene's) renders its animation, not
+// one frame: the work area's end is the frame end then.
+TEST_F(RenderQueueTest, AnUnsetWorkAreaRendersTheWholeAnimation) {
+    std::vector<std::string> titles;
+    ASSERT_EQ(renderQueueItem(manager, entry(saveProject({}, -1), kOutputPng), nullptr,
+                              [&titles](const std::string& t) { titles.push_back(t); }),
+              0);
+    for (const char* name : {"title_0000.png", "title_0001.png", "title_0002.png"})
+        EXPECT_TRUE(exists(name)) << name;
+    ASSERT_EQ(titles.size(), 3u);
+    EXPECT_EQ(titles[2].rfind("title_0002.png - Frame 2 of 2 - ", 0), 0u) << titles[2];
 }
 
 // The queue renders through the scene's first camera: a project whose saved render view names

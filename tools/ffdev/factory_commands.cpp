@@ -27,11 +27,14 @@
 #include "project/libraries/style_managers.h"
 #include "project/libraries/swatch_library_files.h"
 #include "project/lumi_scene_manager.h"
+#include "project/panel_registry.h"
 #include "project/project_files.h"
 #include "project/version_signature.h"
 #include "scene/light_x.h"
 #include "scene/node_transform.h"
 #include "scene/scene_x.h"
+#include "toolkit/vl_frame_tree.h"
+#include "toolkit/vl_frame_tree_node.h"
 
 namespace factory_commands_detail {
 
@@ -346,6 +349,99 @@ std::string emptyFolderOfOwnHome(const char* command, const char* libraryFolder,
     return folder;
 }
 
+// The workspaces of the bar's first buttons. Each is laid out on a 1000 x 700 area (a workspace
+// is scaled onto the window it is used in) and holds every panel, so that none is out of reach;
+// a frame shows its first panel in front.
+// The Material Swatches panel, which the panel list names by its number only.
+constexpr int32_t kMaterialSwatchesPanel = 8;
+
+struct FactoryFrame {
+    int32_t direction;            // 0 a frame of panels, 1 side by side, 2 one above the other
+    int32_t share;                // per mille of the rectangle the first part takes
+    std::vector<int32_t> panels;  // a frame's panels
+};
+
+std::unique_ptr<vlFrameTreeNode> factoryFrame(const vlRect& r, const FactoryFrame* parts,
+                                              int* next) {
+    const FactoryFrame& part = parts[(*next)++];
+    if (part.direction == 0) {
+        auto leaf = std::make_unique<vlFrameTreeNode>();
+        leaf->frameRect = r;
+        leaf->panelNumbers = part.panels;
+        leaf->selectedPanel = 0;  // the frame's first tab
+        return leaf;
+    }
+    const int32_t span = part.direction == 1 ? r.width() : r.height();
+    const int32_t amount = span * part.share / 1000;
+    vlRect first = r, second = r;
+    if (part.direction == 1) {
+        first.setRight(r.left() + amount);
+        second.setLeft(r.left() + amount);
+    } else {
+        first.setBottom(r.top() + amount);
+        second.setTop(r.top() + amount);
+    }
+    std::unique_ptr<vlFrameTreeNode> a = factoryFrame(first, parts, next);
+    std::unique_ptr<vlFrameTreeNode> b = factoryFrame(second, parts, next);
+    return std::make_unique<vlFrameTreeNode>(part.direction, r, amount, std::move(a), std::move(b));
+}
+
+struct FactoryWorkspace {
+    const char* name;
+    std::vector<FactoryFrame> frames;  // preorder: a split, then its first and second parts
+};
+
+std::vector<FactoryWorkspace> factoryWorkspaces() {
+    return {
+        {"Modeling",
+         {{1, 650, {}},
+          {0, 0, {kPreviewPanel}},
+          {2, 550, {}},
+          {0,
+           0,
+           {kObjectControlsPanel, kObjectListPanel, kObjectDrawingPanel, kMaterialSplitsPanel}},
+          {0,
+           0,
+           {kObjectStyleSwatchesPanel, kMaterialSwatchesPanel, kMaterialEditorPanel,
+            kMaterialDocksPanel, kLightEditorPanel, kLightStylePanel, kLightingStylePanel,
+            kTimelinePanel, kAnimationControlsPanel, kForcesPanel, kOutputPanel,
+            kBatchRenderPanel}}}},
+        {"Materials",
+         {{1, 600, {}},
+          {0, 0, {kPreviewPanel}},
+          {2, 500, {}},
+          {0,
+           0,
+           {kMaterialSwatchesPanel, kObjectStyleSwatchesPanel, kLightingStylePanel,
+            kLightStylePanel}},
+          {0,
+           0,
+           {kMaterialEditorPanel, kMaterialDocksPanel, kMaterialSplitsPanel, kLightEditorPanel,
+            kObjectControlsPanel, kObjectListPanel, kObjectDrawingPanel, kTimelinePanel,
+            kAnimationControlsPanel, kForcesPanel, kOutputPanel, kBatchRenderPanel}}}},
+        {"Animation",
+         {{2, 600, {}},
+          {1, 700, {}},
+          {0, 0, {kPreviewPanel}},
+          {0, 0, {kAnimationControlsPanel, kForcesPanel, kObjectControlsPanel, kObjectListPanel}},
+          {0,
+           0,
+           {kTimelinePanel, kObjectStyleSwatchesPanel, kMaterialSwatchesPanel, kMaterialEditorPanel,
+            kMaterialDocksPanel, kMaterialSplitsPanel, kLightEditorPanel, kLightStylePanel,
+            kLightingStylePanel, kObjectDrawingPanel, kOutputPanel, kBatchRenderPanel}}}},
+        {"Rendering",
+         {{1, 600, {}},
+          {0, 0, {kPreviewPanel}},
+          {0,
+           0,
+           {kOutputPanel, kBatchRenderPanel, kLightingStylePanel, kLightEditorPanel,
+            kLightStylePanel, kTimelinePanel, kAnimationControlsPanel, kForcesPanel,
+            kObjectControlsPanel, kObjectListPanel, kObjectDrawingPanel, kObjectStyleSwatchesPanel,
+            kMaterialSwatchesPanel, kMaterialEditorPanel, kMaterialDocksPanel,
+            kMaterialSplitsPanel}}}},
+    };
+}
+
 }  // namespace factory_commands_detail
 
 using namespace factory_commands_detail;
@@ -462,6 +558,17 @@ int factorySettingsCommand(int argc, char** argv) {
     // The workspace lists of a program that has never run, written by the frame manager and
     // copied from where it keeps them.
     LumiFrameManager frames;
+    // The workspace bar's first buttons: a frame for each kind of work beside the 3D Preview.
+    int slot = 0;
+    for (const factory_commands_detail::FactoryWorkspace& w :
+         factory_commands_detail::factoryWorkspaces()) {
+        auto tree = std::make_unique<vlFrameTree>();
+        tree->name = w.name;
+        int next = 0;
+        tree->setRoot(
+            factory_commands_detail::factoryFrame(vlRect(0, 0, 1000, 700), w.frames.data(), &next));
+        frames.setButtonWorkspace(slot++, std::move(tree));
+    }
     const char* const items[] = {"System Workspaces", "User Workspaces", "Button Workspaces"};
     for (int kind = 0; kind < 3; ++kind) {
         const std::string written = frames.workspacePath(kind);

@@ -166,21 +166,18 @@ TEST_F(TextDialogTest, ANewTextOpensWithSize72AutomaticLeadingAndCentred) {
 
 // Opening a text as a double-click does (no start font, the fonts substituted silently, then the
 // last character's attributes taken): a text in an installed font is opened without a word about
-// the attribute default "Times New Roman"; a text in a missing font is told of once, with the
-// font that stands in for it named.
+// the attribute default "Times New Roman"; a text in a missing font is told of once in a run,
+// with the font that stands in for it named, and not again when it is opened again.
 TEST_F(TextDialogTest, OpeningATextTellsOnlyOfItsOwnMissingFonts) {
     const struct {
         const char* font;
         std::vector<std::string> told;  // pieces of the one notice shown, none for no notice
     } cases[] = {
         {"DejaVu Sans Bold", {}},
-        {"Nope Font",
-         {"This text uses fonts that are not available on this computer.",
-          "Missing fonts: Nope Font (\"", "\" is used in its place)"}},
+        {"Nope Font", {"Nope Font", "\" is used in its place"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.font);
-        forgetFontSubstitutionNotices();
         auto* block = new TextBlock(scene_.get(), "T Block");
         TextAttr attr;
         attr.Name = c.font;
@@ -188,6 +185,8 @@ TEST_F(TextDialogTest, OpeningATextTellsOnlyOfItsOwnMissingFonts) {
             block->insertChar(block->charCount(), static_cast<uint8_t>(code), attr, true);
         // As a scene file leaves it: the block's fonts carry their names.
         block->addFont(new velloran::Font())->fontName = c.font;
+        // As a block read from a file: nothing was told of its fonts yet.
+        forgetFontSubstitutionNotices();
         ff_test::alerts().clear();
         auto d = open(block, "");
         if (d->substituteEditFonts()) d->refreshDefaultAttribute();
@@ -200,6 +199,11 @@ TEST_F(TextDialogTest, OpeningATextTellsOnlyOfItsOwnMissingFonts) {
             EXPECT_EQ(told[0].find("Times New Roman"), std::string::npos) << told[0];
         }
         EXPECT_EQ(d->defaultAttr().Name, c.font);
+        d.reset();
+        // Opened again in the same run: the font was told of once, and its stand-in shows.
+        ff_test::alerts().clear();
+        d = open(block, "");
+        EXPECT_TRUE(ff_test::alerts().empty()) << ff_test::alerts()[0];
         d.reset();
         deleteSceneMember(block);
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -104,6 +105,47 @@ TEST_F(WorkspaceFilesTest, ButtonFileKeepsItsSlots) {
     EXPECT_TRUE(back->findButtonWorkspace("Five", &slot));
     EXPECT_EQ(slot, 5);
     EXPECT_FALSE(back->findButtonWorkspace("Six"));
+    EXPECT_TRUE(ff_test::alerts().empty());
+}
+
+// The delivered Button file: the first four buttons are the factory workspaces, each a layout
+// that keeps the tree's rules and holds every panel once (none out of reach); Materials shows the
+// Material Swatches in front of a frame of their own beside the 3D Preview's.
+TEST_F(WorkspaceFilesTest, TheDeliveredButtonsAreWholeLayoutsOfEveryPanel) {
+    const std::filesystem::path support =
+        std::filesystem::path(FF_TEST_DATA_DIR).parent_path().parent_path() / "support";
+    auto fm = make();
+    put(fm->workspacePath(LumiFrameManager::kButton),
+        get((support / "Velloran Facetforge 6 Button Workspaces").string()));
+    fm->loadWorkspaces(LumiFrameManager::kButton);
+    const char* const names[] = {"Modeling", "Materials", "Animation", "Rendering"};
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        vlFrameTree* tree = fm->buttonWorkspace(i);
+        if (i >= 4) {
+            EXPECT_EQ(tree, nullptr);
+            continue;
+        }
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->name, names[i]);
+        std::string why;
+        EXPECT_TRUE(tree->isValid(&why)) << why;
+        std::vector<int32_t> panels;
+        std::vector<int32_t> fronts;
+        vlFrameTree::visitPreorder(tree->root(), [&](vlFrameTreeNode& n) {
+            panels.insert(panels.end(), n.panelNumbers.begin(), n.panelNumbers.end());
+            if (n.isLeaf() && !n.panelNumbers.empty())
+                fronts.push_back(n.panelNumbers[static_cast<size_t>(n.selectedPanel)]);
+            return true;
+        });
+        std::sort(panels.begin(), panels.end());
+        std::vector<int32_t> every(17);
+        for (int32_t k = 0; k < 17; ++k)
+            every[static_cast<size_t>(k)] = k;
+        EXPECT_EQ(panels, every);
+        EXPECT_NE(std::find(fronts.begin(), fronts.end(), 1), fronts.end());
+        if (i == 1) EXPECT_NE(std::find(fronts.begin(), fronts.end(), 8), fronts.end());
+    }
     EXPECT_TRUE(ff_test::alerts().empty());
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,22 @@ TEST_F(TimelinePresetsProgram, AnAppliedPresetReplacesTheTrackAndOneUndoPutsItBa
     ASSERT_TRUE(waitForChange(band, x_, y_ + rowY_ - 12, width_, 24))
         << "Ctrl+Z did not redraw the timeline";
     EXPECT_EQ(count(rowLine(), kPoseFill), count(line, kPoseFill));
+
+    // "Save Preset Into..." > "New Preset Category...": one name asked, a folder of that name
+    // made, and no preset saved (no second name, no word about the track).
+    xdotool("mousemove " + at(284, 71) + " click 1 sleep 1 mousemove " + at(271, 155) +
+            " sleep 1 mousemove " + at(380, 156) + " sleep 0.3 mousemove " + at(447, 156) +
+            " sleep 0.5 click 1");
+    ASSERT_FALSE(waitForWindow("^New Preset Category$", true).empty()) << "no name was asked";
+    xdotool("sleep 0.5 key ctrl+a type Fun");
+    xdotool("key Return");
+    ASSERT_TRUE(still());
+    const std::string folder =
+        path("home") + "/Documents/Velloran/Libraries/Animator Presets/Object Animations/";
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "Fun"));
+    EXPECT_EQ(output("xdotool search --onlyvisible --name 'Save Preset|Attention' 2>/dev/null"),
+              "");
+    EXPECT_FALSE(std::filesystem::exists(folder + "Fun/Object Preset"));
 }
 
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();

@@ -284,6 +284,90 @@ TEST_F(TimelineProgram, TheTimelinesKeysMoveTheFrameTheProjectSaves) {
     EXPECT_EQ(savedFrame(), "0.000000");
 }
 
+// The value of the first line of the saved project that starts with the keyword.
+double savedValue(const std::string& project, const std::string& keyword) {
+    const size_t at = project.find("   " + keyword + " ");
+    return at == std::string::npos ? -1.0 : std::atof(project.c_str() + at + keyword.size() + 4);
+}
+
+// Where the pixels of the colour lie along a strip: their mean x, -1 when none does.
+int meanXOf(const std::vector<plat::Rgb>& strip, int width, plat::Rgb colour) {
+    long sum = 0;
+    long n = 0;
+    for (size_t i = 0; i < strip.size(); ++i)
+        if (strip[i] == colour) {
+            sum += static_cast<long>(i % static_cast<size_t>(width));
+            ++n;
+        }
+    return n == 0 ? -1 : static_cast<int>(sum / n);
+}
+
+// A project saved with the work area a new scene has (0 to 0): the ruler shows the animation's
+// range as its work area, so a click on the ruler moves the current frame there; the red flag
+// dragged left is the scene's work area end, saved with the project, and Ctrl+Z puts it back.
+TEST_F(TimelineProgram, TheRulerTakesClicksAndItsWorkAreaIsTheScenesWithOneUndo) {
+    std::string project = get(path("p.vlp"));
+    const size_t end = project.find("   workFrameEnd 89.000000");
+    ASSERT_NE(end, std::string::npos);
+    project.replace(end, 25, "   workFrameEnd 0.000000");
+    // The current frame at the start: its marker would hide the red flag at the end.
+    const size_t current = project.find("   currFrame 89.000000");
+    ASSERT_NE(current, std::string::npos);
+    project.replace(current, 22, "   currFrame 0.000000");
+    put(path("p.vlp"), project);
+    std::vector<plat::Rgb> line;
+    ASSERT_NO_FATAL_FAILURE(openTimeline(&line));
+    const int areaLeft = firstOf(line, kPoseFill) - 201;
+    ASSERT_GE(areaLeft, 0);
+    // The ruler's band: 29 pixels above the rows' top, 24 high.
+    const int bandTop = rowY_ - 10 - 29;
+    const auto band = [&] { return capture(x_, y_ + bandTop, width_, 24); };
+    const plat::Rgb red{255, 0, 0};
+    const plat::Rgb yellow{255, 255, 0};
+    const int redX = meanXOf(band(), width_, red);
+    ASSERT_GT(redX, areaLeft + 600) << "the work area does not end with the animation";
+    ASSERT_LT(meanXOf(band(), width_, yellow), areaLeft + 220) << "the frame is not the first";
+    const auto save = [&] {
+        std::filesystem::remove(path("p.vlp"));
+        xdotool("mousemove " + at(width_ - 40, 10) + " click 1 sleep 0.3 key ctrl+s");
+        EXPECT_TRUE(this->waitForIdle());
+        return std::filesystem::exists(path("p.vlp")) ? get(path("p.vlp")) : std::string();
+    };
+
+    // A click halfway along the ruler: the current frame is there.
+    const int middle = (areaLeft + 200 + redX) / 2;
+    std::vector<plat::Rgb> before = band();
+    xdotool("mousemove " + at(middle, bandTop + 14) + " click 1");
+    ASSERT_TRUE(waitForChange(before, x_, y_ + bandTop, width_, 24)) << "the click moved nothing";
+    EXPECT_NEAR(meanXOf(band(), width_, yellow), middle, 6);
+    const double frame = savedValue(save(), "currFrame");
+    EXPECT_GT(frame, 30.0);
+    EXPECT_LT(frame, 60.0);
+
+    // The red flag dragged to a quarter of the ruler: the scene's work area ends there. One
+    // Ctrl+Z puts the flag back (a save ends the undo history: it comes after).
+    const int quarter = (areaLeft + 200 + middle) / 2;
+    const auto dragRedFlag = [&] {
+        const std::vector<plat::Rgb> shown = band();
+        std::string moves = "mousemove " + at(redX, bandTop + 6) + " mousedown 1 sleep 0.2";
+        for (int x = redX - 40; x > quarter; x -= 40)
+            moves += " mousemove " + at(x, bandTop + 6) + " sleep 0.1";
+        xdotool(moves + " mousemove " + at(quarter, bandTop + 6) + " sleep 0.2 mouseup 1");
+        return waitForChange(shown, x_, y_ + bandTop, width_, 24);
+    };
+    ASSERT_TRUE(dragRedFlag()) << "the drag moved nothing";
+    EXPECT_NEAR(meanXOf(band(), width_, red), quarter, 8);
+    before = band();
+    xdotool("mousemove " + at(width_ - 40, 10) + " click 1 sleep 0.3 key ctrl+z");
+    ASSERT_TRUE(waitForChange(before, x_, y_ + bandTop, width_, 24)) << "Ctrl+Z moved nothing";
+    EXPECT_NEAR(meanXOf(band(), width_, red), redX, 2);
+    EXPECT_EQ(savedValue(save(), "workFrameEnd"), 0.0);
+    ASSERT_TRUE(dragRedFlag()) << "the second drag moved nothing";
+    const double workEnd = savedValue(save(), "workFrameEnd");
+    EXPECT_GT(workEnd, 10.0);
+    EXPECT_LT(workEnd, 35.0);
+}
+
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
 
 }  // namespace timeline_program_x11_test
