@@ -99,7 +99,6 @@ int LumiObjectManager::createTextObject(TextBlock* block, const double* position
     SceneX* scene = currentScene();
     if (scene == nullptr) return 0;
     TextDialogDefaults& defaults = textDialogDefaults();
-    checkpointSelection(scene);
 
     LumiTextManager* texts = textManager_ != nullptr ? textManager_ : textcmd::textManager();
     int x = 100;

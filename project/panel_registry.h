@@ -45,6 +45,11 @@ class ProjectPanel {
     virtual ~ProjectPanel() = default;
     virtual void run(PanelStep step, int argument) = 0;
     virtual bool isHidden() const { return false; }
+    // The 3D Preview: its background chooser holds an image.
+    virtual bool hasBackgroundImage() const { return false; }
+    // The Material Editor: the Delete and Backspace keys, which it takes when something of its
+    // own is selected (deleted, or a beep); false leaves them to the objects.
+    virtual bool takeDeleteKey() { return false; }
 };
 
 // The panel of that number, or none when it is not built.

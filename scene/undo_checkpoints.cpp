@@ -24,7 +24,18 @@ constexpr int kClusterSubkind = 3;
 // history has levels.
 bool canRecord(const UndoHistory* history, bool push) {
     if (history == nullptr || history->depth() < 1) return false;
+    if (push && UndoAction::foldsNewLevel()) return false;
     return !push || !history->applying();
+}
+
+// The open action (the outermost), and whether it has its level.
+struct OpenAction {
+    bool open = false;
+    bool hasLevel = false;
+};
+OpenAction& openAction() {
+    static OpenAction action;
+    return action;
 }
 
 // Puts a record built by a recorder in place: a new level (push) or the spare. The snapshot and the
@@ -42,7 +53,10 @@ int install(UndoHistory* history, bool push, int kind, int argument, bool keep,
     history->setSlot(index, kind, argument, snapshot.release());
     record->keep = keep;
     record->names = std::move(names);
-    if (push) history->advance();
+    if (push) {
+        history->advance();
+        UndoAction::levelTaken();
+    }
     return 0;
 }
 
@@ -294,4 +308,31 @@ int checkpointFromSnapshot(bool keep, UndoHistory* history, const UndoSlot& leve
 
 MergeDecision replaceOldPolicy(SceneMember* /*existing*/, SceneMember* /*incoming*/) {
     return kMergeReplaceOld;
+}
+
+// --- one user action, one level ---
+
+UndoAction::UndoAction(Level level, SceneX* scene) {
+    undo_checkpoints_detail::OpenAction& action = undo_checkpoints_detail::openAction();
+    if (!action.open) {
+        action = undo_checkpoints_detail::OpenAction{true, false};
+        outermost_ = true;
+    }
+    // Inside an open action this is a step of it: its content is the action's level when the
+    // action has none yet.
+    if (level == Level::content && !action.hasLevel) checkpointSceneContent(scene, true);
+}
+
+UndoAction::~UndoAction() {
+    if (outermost_) undo_checkpoints_detail::openAction() = undo_checkpoints_detail::OpenAction{};
+}
+
+bool UndoAction::foldsNewLevel() {
+    const undo_checkpoints_detail::OpenAction& action = undo_checkpoints_detail::openAction();
+    return action.open && action.hasLevel;
+}
+
+void UndoAction::levelTaken() {
+    undo_checkpoints_detail::OpenAction& action = undo_checkpoints_detail::openAction();
+    if (action.open) action.hasLevel = true;
 }

@@ -73,6 +73,32 @@ int checkpointNames(UndoHistory* history, SceneX* scene, const char* name1, cons
 int checkpointFromSnapshot(bool keep, UndoHistory* history, const UndoSlot& level, SceneX* override,
                            int kind, int argument, bool push);
 
+// --- one user action, one level ---
+
+// The boundary of one user action (a command, a dialog's OK): while it is open the action has one
+// undo level only. With a content level the scene's objects, text blocks, tracks and selection are
+// recorded when the action opens; otherwise the first level a step of the action records is the
+// action's. Every further level recorded while the action is open is folded into that one (not
+// taken). An action opened inside an open one is a step of it: with a content level it records
+// the action's level when the action has none yet. Main thread.
+class UndoAction {
+  public:
+    enum class Level { content, firstRecorded };
+    // The scene is the scene manager's current one when none is given.
+    explicit UndoAction(Level level, SceneX* scene = nullptr);
+    ~UndoAction();
+    UndoAction(const UndoAction&) = delete;
+    UndoAction& operator=(const UndoAction&) = delete;
+
+    // For the recorders: whether a new level would be folded into the open action's.
+    static bool foldsNewLevel();
+    // For the recorders: a new level was taken.
+    static void levelTaken();
+
+  private:
+    bool outermost_ = false;
+};
+
 // --- applying ---
 
 // Applies the newest undoable level (undoStep) or the next redoable one (redoStep) and keeps its

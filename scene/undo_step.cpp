@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "core/name_handle.h"
 #include "scene/object.h"
@@ -182,17 +184,34 @@ class StepApplier {
         clearSceneTracks(scene_);
         const DynArray<NameHandle>& names = level_->names;
         int i = 0;
+        std::unordered_set<std::string> kept;
         for (; i < names.count(); ++i) {
             auto* member = static_cast<SceneMember*>(names[i].target());
             if (member == nullptr) break;
+            kept.insert(member->name());
             mergeMember(scene_, member, 4, nullptr);
         }
+        removeMembersNotIn(kept);
         // The recorded selection follows the separator.
         for (++i; i < names.count(); ++i) {
             if (!names[i].isEmpty()) reselect(scene_, scene_->findMember(names[i].name()));
         }
         scene_->normalizeSelection();
         return kUndoResultContent;
+    }
+
+    // Objects and text blocks made after the level was recorded go: the level holds every one
+    // there was then. By name, since deleting one may take others with it.
+    void removeMembersNotIn(const std::unordered_set<std::string>& kept) {
+        std::vector<std::string> added;
+        for (int k = 0; k < scene_->objectCount(); ++k)
+            if (kept.count(scene_->object(k)->name()) == 0)
+                added.emplace_back(scene_->object(k)->name());
+        for (int k = 0; k < scene_->textBlockCount(); ++k)
+            if (kept.count(scene_->textBlock(k)->name()) == 0)
+                added.emplace_back(scene_->textBlock(k)->name());
+        for (const std::string& name : added)
+            if (SceneMember* member = scene_->findMember(name.c_str())) deleteSceneMember(member);
     }
 
     int applyMemberList(Outcome& outcome) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <typeinfo>
 
 #include "anim/pose_settings.h"
@@ -11,6 +12,7 @@
 #include "app/controls/lumi_timeline_controls.h"
 #include "app/controls/lumi_tool_shelf.h"
 #include "app/panels/lumi_light_panel.h"
+#include "app/shell/app_command_table.h"
 #include "app/vector/numeric_transform.h"
 #include "core/alert_message.h"
 #include "exchange/character_objects.h"
@@ -86,10 +88,8 @@ ServiceRow row(const char* name, bool required, std::string filler, const char* 
     return ServiceRow{name, required, std::move(filler), whenDefault};
 }
 
-}  // namespace service_report_detail
-
-std::vector<ServiceRow> serviceReport() {
-    using namespace service_report_detail;
+// The libraries' services and the windows' interfaces, in subsystem order.
+std::vector<ServiceRow> libraryServices() {
     constexpr bool kRequired = true;
     constexpr bool kOptional = false;
     return {
@@ -187,4 +187,24 @@ std::vector<ServiceRow> serviceReport() {
         // app/vector
         row("TransformDialogRunner", kOptional, classOf(transformDialogRunner())),
     };
+}
+
+// The command table's ids that no handler or panel takes: each is consumed without effect.
+void addUnhandledCommands(std::vector<ServiceRow>& rows) {
+    for (const AppCommand& command : appCommands()) {
+        if (command.run != nullptr || command.panel >= 0) continue;
+        std::string name = "Command " + std::to_string(command.first);
+        if (command.last != command.first) name += "-" + std::to_string(command.last);
+        rows.push_back(row(name.c_str(), false, kDefaultAnswer,
+                           "an id of no menu item or key between the items' ids: the menu bar "
+                           "never sends it, and it is consumed without effect"));
+    }
+}
+
+}  // namespace service_report_detail
+
+std::vector<ServiceRow> serviceReport() {
+    std::vector<ServiceRow> rows = service_report_detail::libraryServices();
+    service_report_detail::addUnhandledCommands(rows);
+    return rows;
 }

@@ -24,6 +24,7 @@
 #include "scene/node_transform.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
 #include "text/character_objects.h"
 #include "text/fonts/font.h"
 #include "text/text_attr.h"
@@ -586,6 +587,8 @@ void LumiTextDialog::runOk() {
         if (answer != 1 && answer != 2) return;
         resetOrientation_ = answer == 1;
     }
+    // The typed text is one undo level: the letters, the text block and the tracks as they were.
+    UndoAction level(UndoAction::Level::content, dynamic_cast<SceneX*>(block_->scene()));
     if (!commitEdit()) {
         alertMessage(kUnableToCompleteMessage, this);
         runCancel();

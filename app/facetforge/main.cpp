@@ -18,6 +18,9 @@
 #include "app/shell/velloran_app.h"
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
+#include "project/lumi_scene_manager.h"
+#include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
 #include "startup/program_startup.h"
 #include "toolkit/vl_loop.h"
 #include "toolkit/vl_window.h"
@@ -106,6 +109,21 @@ int main(int argc, char** argv) {
                          why.c_str());
         } else {
             idleMark = std::make_unique<IdleMark>(descriptor);
+            // What a driver checks between its inputs: the levels to undo and redo, the selected
+            // members and the objects.
+            idleMark->setDetail([] {
+                VelloranApp* app = theApp();
+                SceneX* scene = app != nullptr && app->sceneManager() != nullptr
+                                    ? app->sceneManager()->scene()
+                                    : nullptr;
+                int position = 0, redo = 0;
+                undoState(scene, position, redo);
+                const int selected = scene != nullptr ? scene->selectionCount() : 0;
+                const int objects = scene != nullptr ? scene->objectCount() : 0;
+                return "undo " + std::to_string(position) + " " + std::to_string(redo) +
+                       " selected " + std::to_string(selected) + " objects " +
+                       std::to_string(objects);
+            });
             setLoopIdleWatcher(idleMark.get());
         }
     }

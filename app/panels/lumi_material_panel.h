@@ -78,6 +78,10 @@ class LumiMaterialPanel : public vlPanelChild, public ProjectPanel {
     bool cut() override;
     bool copy() override;
     bool duplicate() override { return duplicateSelectedBlock(); }
+    // A shader clipboard that fits the rows' selection is pasted there; anything else goes on to
+    // the objects.
+    bool paste(int32_t, int32_t) override { return pasteSelection(); }
+    bool takeDeleteKey() override { return deleteSelection(); }
     void reload(int32_t) override { refreshFromScene(); }
     void onTabActivated(int32_t) override {}
 

@@ -2,97 +2,65 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/shell/app_parts.h"
+#include "app/shell/frame_panels.h"
 #include "app/shell/lumi_frame_window.h"
+#include "app/shell/main_menu.h"
 #include "app/shell/velloran_app.h"
 #include "core/alert_message.h"
 #include "exchange/lumi_object_manager.h"
 #include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
+#include "project/panel_registry.h"
 #include "project/project_prefs.h"
 #include "project/project_undo.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "text/character_objects.h"
+#include "toolkit/vl_alert.h"
+#include "toolkit/vl_event.h"
 #include "toolkit/vl_loop.h"
 #include "toolkit/vl_window.h"
 
 namespace app_command_table_detail {
 
-using A = CommandAction;
+using namespace app_command;
+using U = CommandUndo;
 
-// Every command of the menu bar and of the shortcuts, by id.
-constexpr AppCommand kCommands[] = {
-    // The recent scenes of the File menu, and "Clear Recent Scenes" after them.
-    {201, 299, "Open Recent Scene", A::recentScene},
-    {1001, 1001, "New Scene", A::file},
-    {1002, 1002, "Open Scene...", A::file},
-    {1003, 1005, "", A::file},
-    {1006, 1006, "Close", A::file},
-    {1007, 1007, "Save Scene", A::file},
-    {1008, 1008, "Save Scene As...", A::file},
-    {1009, 1009, "Save Picture...", A::file},
-    {1010, 1010, "Revert to Saved", A::file},
-    {1011, 1011, "", A::file},
-    {1012, 1012, "Collect Files...", A::file},
-    {1013, 1013, "", A::file},
-    {1014, 1014, "Render Frame", A::file},
-    {1015, 1015, "", A::file},
-    {1016, 1016, "Preferences...", A::file},
-    {1017, 1017, "", A::file},
-    {1018, 1018, "Exit", A::file},
-    {2001, 2001, "Undo", A::undo},
-    {2002, 2002, "Redo", A::redo},
-    {2003, 2003, "", A::nothing},
-    {2004, 2004, "Cut", A::cut},
-    {2005, 2005, "Copy", A::copy},
-    {2006, 2006, "Paste", A::paste},
-    {2007, 2007, "Paste On New Layer", A::pasteNewLayer},
-    {2008, 2008, "", A::nothing},
-    {2009, 2009, "Delete", A::sendToPanel, 4, 10, 0},
-    {2010, 2010, "Clear Objects", A::sendToPanel, 4, 6, 0},
-    {2011, 2011, "Clear Scene", A::sendToPanel, 4, 7, 0},
-    {2012, 2012, "Clear Background", A::sendToPanel, 1, 16, 0},
-    {2013, 2013, "", A::nothing},
-    {2014, 2014, "Duplicate", A::duplicate},
-    {2015, 2015, "Select All", A::sendToPanel, 4, 2, 1001},
-    {2016, 2016, "Select Invisible", A::sendToPanel, 4, 2, 1003},
-    {2017, 2017, "Deselect All", A::sendToPanel, 4, 2, 1002},
-    {2018, 2018, "", A::nothing},
-    {2019, 2019, "Move To 3D Center", A::sendToPanel, 4, 11, 0},
-    {3001, 3001, "Reset Object Transform", A::sendToPanel, 4, 8, 0},
-    {3002, 3002, "", A::nothing},
-    {3003, 3003, "Create 3D Text", A::sendToPanel, 4, 3, 3},
-    {3004, 3004, "Create 3D Lathe Object", A::sendToPanel, 4, 3, 19},
-    // Control+P: the default primitive, no menu item.
-    {3005, 3005, "Create Primitive", A::sendToPanel, 4, 3, 4},
-    {3006, 3006, "Create 3D Null", A::sendToPanel, 4, 3, 20},
-    {3007, 3007, "", A::nothing},
-    {3008, 3008, "Import Image Object", A::importImages, -1, 0, 0},
-    {3009, 3009, "Import Folder of Images", A::importImages, -1, 0, 1},
-    {3010, 3010, "", A::nothing},
-    {3011, 3011, "Import Illustrator File", A::sendToPanel, 4, 3, 1},
-    {3012, 3012, "Import 3D Model", A::sendToPanel, 4, 3, 15},
-    {3013, 3013, "Export 3D Model", A::exportModel},
-    {3014, 3014, "", A::nothing},
-    {3015, 3015, "Convert To Lathe Object", A::convertToLathe},
-    {3016, 3016, "Convert Text To Outlines", A::sendToPanel, 4, 18, 0},
-    // Control+G and Control+Shift+G: the Object List's Group and Ungroup Selected, no menu item.
-    {3017, 3017, "Group Selected", A::sendToPanel, 15, 1000013, 0},
-    {3018, 3018, "Ungroup Selected", A::sendToPanel, 15, 1000014, 0},
-    // The Panel menu by position; the panels keep playing.
-    {4001, 4016, "Panel", A::showPanel, -1, 0, 0, false},
-    // About and Help stop playback themselves, or not at all.
-    {5001, 5001, "About Facetforge", A::window, -1, 0, 0, false},
-    {5002, 5002, "Help", A::window, -1, 0, 0, false},
-    {5003, 5099, "Window", A::window},
-    // Sphere ... Pyramid: the primitives 5 to 14 in menu order.
-    {7001, 7010, "Primitive", A::sendToPanel, 4, 3, -6996},
-};
+constexpr char kClearSceneQuestion[] = "Are you sure you want to delete everything in the scene?";
+
+// The panels' command numbers that the rows send.
+namespace panel_command {
+constexpr int kSelect = 2;  // value: kSelectAllValue, kDeselectAllValue or kSelectInvisibleValue
+constexpr int kCreate = 3;  // value: the creation code
+constexpr int kClearObjects = 6;
+constexpr int kResetTransform = 8;
+constexpr int kDelete = 10;
+constexpr int kMoveToCentre = 11;
+constexpr int kConvertOutlines = 18;
+constexpr int kClearBackground = 16;     // the 3D Preview's
+constexpr int kRenderFrame = 11;         // the Output panel's
+constexpr int kPreviewShortcut = 6;      // the 3D Preview's Control+Alt keys
+constexpr int kGroupLayers = 1000013;    // the Object List's
+constexpr int kUngroupLayers = 1000014;  // the Object List's
+constexpr int kSelectAllValue = 1001;
+constexpr int kDeselectAllValue = 1002;
+constexpr int kSelectInvisibleValue = 1003;
+// Creation codes.
+constexpr int kIllustrator = 1;
+constexpr int kText = 3;
+constexpr int kDefaultPrimitive = 4;
+constexpr int kModel = 15;
+constexpr int kLathe = 19;
+constexpr int kNull = 20;
+// Sphere ... Pyramid (4) send the codes 5 to 14: the id plus this.
+constexpr int kPrimitiveFromId = 5 - kFirstSphere;
+}  // namespace panel_command
 
 // The window that takes Cut, Copy and Paste: the focused one when it handles edit commands.
 vlWindow* focusedEditWindow() {
@@ -104,6 +72,11 @@ LumiFrameWindow* frameEditWindow() {
     return dynamic_cast<LumiFrameWindow*>(appFrameManager().frameWindow());
 }
 
+// The Material Editor, when it is built.
+vlWindow* materialEditor() {
+    return appFrameManager().panel(kMaterialEditorPanel);
+}
+
 void sendMenuCommandToPanel(int number, int command, int value) {
     if (vlWindow* panel = appFrameManager().panel(number)) panel->sendCommand(command, value, 22);
 }
@@ -113,7 +86,396 @@ void sendMenuCommandToPanel(int number, int command, int value) {
 void stepHistory(LumiSceneManager& scenes, bool redo) {
     const int code = redo ? redoProject(scenes) : undoProject(scenes);
     if (code < 0) return;
-    if (vlWindow* preview = appFrameManager().panel(1)) preview->refresh();
+    if (vlWindow* preview = appFrameManager().panel(kPreviewPanel)) preview->refresh();
+}
+
+// --- the checks ---
+
+SceneX* currentSceneOf(VelloranApp& app) {
+    return app.sceneManager() != nullptr ? app.sceneManager()->scene() : nullptr;
+}
+
+int selectedObjects() {
+    LumiObjectManager* objects = objectManager();
+    return objects != nullptr ? objects->selectedObjectCount() : 0;
+}
+
+std::optional<bool> documentFocused(VelloranApp&) {
+    vlWindow* focused = vlWindow::fromHandle(plat::focusWindow());
+    vlWindow* host = focused != nullptr ? focused->hostWindow() : nullptr;
+    return focused == nullptr || host != appFrameManager().frameWindow();
+}
+
+std::optional<bool> canUndo(VelloranApp& app) {
+    int position = 0, redo = 0;
+    undoState(currentSceneOf(app), position, redo);
+    return position > 0;
+}
+
+std::optional<bool> canRedo(VelloranApp& app) {
+    int position = 0, redo = 0;
+    undoState(currentSceneOf(app), position, redo);
+    return redo > 0;
+}
+
+// The edit target: the focused window that handles edit commands, else the frame window; no
+// rule without a frame window.
+vlWindow* editTarget() {
+    if (appFrameManager().frameWindow() == nullptr) return nullptr;
+    vlWindow* target = focusedEditWindow();
+    return target != nullptr ? target : appFrameManager().frameWindow();
+}
+
+std::optional<bool> targetHasSelection(VelloranApp&) {
+    if (vlWindow* target = editTarget()) return target->hasSelection();
+    return std::nullopt;
+}
+
+std::optional<bool> targetCanPaste(VelloranApp&) {
+    if (vlWindow* target = editTarget()) return target->canPaste();
+    return std::nullopt;
+}
+
+std::optional<bool> frameCanPaste(VelloranApp&) {
+    if (vlWindow* frame = appFrameManager().frameWindow()) return frame->canPaste();
+    return std::nullopt;
+}
+
+std::optional<bool> objectsSelected(VelloranApp&) {
+    if (appFrameManager().frameWindow() == nullptr) return std::nullopt;
+    return selectedObjects() > 0;
+}
+
+std::optional<bool> backgroundChosen(VelloranApp&) {
+    if (appFrameManager().frameWindow() == nullptr ||
+        appFrameManager().panel(kPreviewPanel) == nullptr)
+        return std::nullopt;
+    const ProjectPanel* preview = projectPanel(kPreviewPanel);
+    return preview != nullptr && preview->hasBackgroundImage();
+}
+
+std::optional<bool> currentIsExtruded(VelloranApp&) {
+    if (appFrameManager().frameWindow() == nullptr) return std::nullopt;
+    LumiObjectManager* objects = objectManager();
+    Object* current = objects != nullptr ? objects->currentObject() : nullptr;
+    return current != nullptr && current->subkind() == 2;
+}
+
+std::optional<bool> currentIsText(VelloranApp&) {
+    if (appFrameManager().frameWindow() == nullptr) return std::nullopt;
+    LumiObjectManager* objects = objectManager();
+    Object* current = objects != nullptr ? objects->currentObject() : nullptr;
+    return current != nullptr && textBlockOfObject(current) != nullptr;
+}
+
+// --- the panels asked first ---
+
+// The focused edit window other than the frame, then the Material Editor: each may take the edit
+// command for a selection of its own.
+template <typename Take>
+bool editPanelsFirst(Take take) {
+    vlWindow* frame = appFrameManager().frameWindow();
+    if (vlWindow* w = focusedEditWindow(); w != nullptr && w != frame && take(*w)) return true;
+    vlWindow* editor = materialEditor();
+    return editor != nullptr && editor != focusedEditWindow() && take(*editor);
+}
+
+bool cutFirst(VelloranApp&, int) {
+    return editPanelsFirst([](vlWindow& w) { return w.cut(); });
+}
+bool copyFirst(VelloranApp&, int) {
+    return editPanelsFirst([](vlWindow& w) { return w.copy(); });
+}
+bool pasteFirst(VelloranApp&, int) {
+    // Shift held: always the frame window's paste on a new layer.
+    if (isShiftDown()) return false;
+    return editPanelsFirst([](vlWindow& w) { return w.paste(0, 0); });
+}
+bool duplicateFirst(VelloranApp&, int) {
+    return editPanelsFirst([](vlWindow& w) { return w.duplicate(); });
+}
+bool deleteFirst(VelloranApp&, int) {
+    ProjectPanel* editor = projectPanel(kMaterialEditorPanel);
+    return editor != nullptr && editor->takeDeleteKey();
+}
+
+// --- the handlers ---
+
+void runFileCommand(VelloranApp& app, int id) {
+    app.onFileCommand(id);
+}
+void runRecentScene(VelloranApp& app, int id) {
+    app.openRecent(id);
+}
+void runUndo(VelloranApp& app, int) {
+    if (LumiSceneManager* scenes = app.sceneManager()) stepHistory(*scenes, false);
+}
+void runRedo(VelloranApp& app, int) {
+    if (LumiSceneManager* scenes = app.sceneManager()) stepHistory(*scenes, true);
+}
+void runCut(VelloranApp&, int) {
+    if (LumiFrameWindow* frame = frameEditWindow()) frame->cut();
+}
+void runCopy(VelloranApp&, int) {
+    if (LumiFrameWindow* frame = frameEditWindow()) frame->copy();
+}
+void runPaste(VelloranApp& app, int) {
+    if (isShiftDown()) {
+        if (const AppCommand* onNewLayer = findAppCommand(kPasteOnNewLayer))
+            runAppCommand(app, *onNewLayer, kPasteOnNewLayer);
+        return;
+    }
+    if (LumiFrameWindow* frame = frameEditWindow()) frame->paste(0, 0);
+}
+void runPasteOnNewLayer(VelloranApp&, int) {
+    if (LumiFrameWindow* frame = frameEditWindow()) frame->paste(0, 1);
+}
+void runDuplicate(VelloranApp&, int) {
+    if (LumiFrameWindow* frame = frameEditWindow()) frame->duplicate(1);
+}
+// Asked first, then as File > New Scene (which offers to save the scene first).
+void runClearScene(VelloranApp& app, int) {
+    if (alertDialog(nullptr, kClearSceneQuestion, "Yes", "No", nullptr, 0, "") != 1) return;
+    app.onFileCommand(kNewScene);
+}
+void runImportImages(VelloranApp&, int id) {
+    if (LumiObjectManager* objects = objectManager())
+        objects->importImages(id == kImportImageFolder, false);
+}
+void runExportModel(VelloranApp&, int) {
+    if (LumiObjectManager* objects = objectManager();
+        objects != nullptr && objects->exportModel() != 0)
+        alertMessage(kExportFailed);
+}
+void runConvertToLathe(VelloranApp&, int) {
+    if (LumiObjectManager* objects = objectManager()) objects->convertObjects();
+}
+void runObjectStatistics(VelloranApp&, int) {
+    if (LumiObjectManager* objects = objectManager()) objects->dumpObjectStats();
+}
+void runClearSelection(VelloranApp& app, int) {
+    if (SceneX* scene = currentSceneOf(app)) scene->clearSelection(true);
+    if (LumiObjectManager* objects = objectManager()) objects->selectionChanged(false);
+    if (vlWindow* preview = appFrameManager().panel(kPreviewPanel)) preview->refresh();
+}
+void runShowPanel(VelloranApp& app, int id) {
+    app.onPanelCommand(id);
+    app.updateMenus(-1);
+}
+void runWindowCommand(VelloranApp& app, int id) {
+    app.onWindowCommand(id);
+}
+
+// Rows of the commands that send an event to a panel.
+constexpr AppCommand panelRow(int id, const char* item, int panel, int command, int value,
+                              CommandUndo undo,
+                              std::optional<bool> (*enabled)(VelloranApp&) = nullptr,
+                              bool (*focused)(VelloranApp&, int) = nullptr) {
+    AppCommand row;
+    row.first = row.last = id;
+    row.item = item;
+    row.panel = panel;
+    row.command = command;
+    row.value = value;
+    row.undo = undo;
+    row.enabled = enabled;
+    row.focused = focused;
+    return row;
+}
+
+constexpr AppCommand handledRow(int first, int last, const char* item,
+                                void (*run)(VelloranApp&, int), CommandUndo undo = U::none,
+                                std::optional<bool> (*enabled)(VelloranApp&) = nullptr,
+                                bool (*focused)(VelloranApp&, int) = nullptr,
+                                bool stopsPlayback = true) {
+    AppCommand row;
+    row.first = first;
+    row.last = last;
+    row.item = item;
+    row.run = run;
+    row.undo = undo;
+    row.enabled = enabled;
+    row.focused = focused;
+    row.stopsPlayback = stopsPlayback;
+    return row;
+}
+
+constexpr AppCommand noItemRow(int first, int last = 0) {
+    AppCommand row;
+    row.first = first;
+    row.last = last == 0 ? first : last;
+    return row;
+}
+
+namespace pc = panel_command;
+
+// Every command of the menu bar and of the shortcuts, by id.
+constexpr AppCommand kCommands[] = {
+    // The recent scenes of the File menu, and "Clear Recent Scenes" after them.
+    handledRow(kFirstRecentScene, kLastRecentScene, "Open Recent Scene", runRecentScene),
+    handledRow(kNewScene, kNewScene, "New Scene", runFileCommand),
+    handledRow(kOpenScene, kOpenScene, "Open Scene...", runFileCommand),
+    handledRow(1003, 1005, "", runFileCommand),
+    handledRow(kClose, kClose, "Close", runFileCommand, U::none, documentFocused),
+    handledRow(kSaveScene, kSaveScene, "Save Scene", runFileCommand),
+    handledRow(kSaveSceneAs, kSaveSceneAs, "Save Scene As...", runFileCommand),
+    handledRow(kSavePicture, kSavePicture, "Save Picture...", runFileCommand, U::none,
+               documentFocused),
+    handledRow(1010, 1010, "Revert to Saved", runFileCommand),
+    handledRow(1011, 1011, "", runFileCommand),
+    handledRow(kCollectFiles, kCollectFiles, "Collect Files...", runFileCommand),
+    handledRow(1013, 1013, "", runFileCommand),
+    handledRow(kRenderFrame, kRenderFrame, "Render Frame", runFileCommand),
+    handledRow(1015, 1015, "", runFileCommand),
+    handledRow(kPreferences, kPreferences, "Preferences...", runFileCommand),
+    handledRow(1017, 1017, "", runFileCommand),
+    handledRow(1018, 1018, "Exit", runFileCommand),
+    handledRow(kUndo, kUndo, "Undo", runUndo, U::none, canUndo),
+    handledRow(kRedo, kRedo, "Redo", runRedo, U::none, canRedo),
+    noItemRow(2003),
+    handledRow(kCut, kCut, "Cut", runCut, U::firstRecorded, targetHasSelection, cutFirst),
+    handledRow(kCopy, kCopy, "Copy", runCopy, U::none, targetHasSelection, copyFirst),
+    handledRow(kPaste, kPaste, "Paste", runPaste, U::content, targetCanPaste, pasteFirst),
+    handledRow(kPasteOnNewLayer, kPasteOnNewLayer, "Paste On New Layer", runPasteOnNewLayer,
+               U::content, frameCanPaste),
+    noItemRow(2008),
+    panelRow(kDelete, "Delete", kObjectControlsPanel, pc::kDelete, 0, U::firstRecorded,
+             objectsSelected, deleteFirst),
+    // Asked first: the deletion takes the level once the user agreed.
+    panelRow(kClearObjects, "Clear Objects", kObjectControlsPanel, pc::kClearObjects, 0,
+             U::firstRecorded),
+    // A new scene starts with an empty history.
+    handledRow(kClearScene, kClearScene, "Clear Scene", runClearScene),
+    panelRow(kClearBackground, "Clear Background", kPreviewPanel, pc::kClearBackground, 0, U::none,
+             backgroundChosen),
+    noItemRow(2013),
+    handledRow(kDuplicate, kDuplicate, "Duplicate", runDuplicate, U::content, objectsSelected,
+               duplicateFirst),
+    panelRow(kSelectAll, "Select All", kObjectControlsPanel, pc::kSelect, pc::kSelectAllValue,
+             U::none),
+    panelRow(kSelectInvisible, "Select Invisible", kObjectControlsPanel, pc::kSelect,
+             pc::kSelectInvisibleValue, U::none),
+    panelRow(kDeselectAll, "Deselect All", kObjectControlsPanel, pc::kSelect, pc::kDeselectAllValue,
+             U::none),
+    noItemRow(2018),
+    panelRow(kMoveTo3DCenter, "Move To 3D Center", kObjectControlsPanel, pc::kMoveToCentre, 0,
+             U::content),
+    panelRow(kResetObjectTransform, "Reset Object Transform", kObjectControlsPanel,
+             pc::kResetTransform, 0, U::content, objectsSelected),
+    noItemRow(3002),
+    // The text window's OK takes the level; a cancelled window leaves none.
+    panelRow(kCreate3DText, "Create 3D Text", kObjectControlsPanel, pc::kCreate, pc::kText,
+             U::firstRecorded),
+    panelRow(kCreateLathe, "Create 3D Lathe Object", kObjectControlsPanel, pc::kCreate, pc::kLathe,
+             U::content),
+    panelRow(kCreateDefaultPrimitive, "Create Primitive", kObjectControlsPanel, pc::kCreate,
+             pc::kDefaultPrimitive, U::content),
+    panelRow(kCreateNull, "Create 3D Null", kObjectControlsPanel, pc::kCreate, pc::kNull,
+             U::content),
+    noItemRow(3007),
+    handledRow(kImportImage, kImportImage, "Import Image Object", runImportImages, U::content),
+    handledRow(kImportImageFolder, kImportImageFolder, "Import Folder of Images", runImportImages,
+               U::content),
+    noItemRow(3010),
+    panelRow(kImportIllustrator, "Import Illustrator File", kObjectControlsPanel, pc::kCreate,
+             pc::kIllustrator, U::content),
+    panelRow(kImportModel, "Import 3D Model", kObjectControlsPanel, pc::kCreate, pc::kModel,
+             U::content),
+    handledRow(kExportModel, kExportModel, "Export 3D Model", runExportModel),
+    noItemRow(3014),
+    handledRow(kConvertToLathe, kConvertToLathe, "Convert To Lathe Object", runConvertToLathe,
+               U::content, currentIsExtruded),
+    panelRow(kConvertTextToOutlines, "Convert Text To Outlines", kObjectControlsPanel,
+             pc::kConvertOutlines, 0, U::content, currentIsText),
+    panelRow(kGroupSelected, "Group Selected", kObjectListPanel, pc::kGroupLayers, 0, U::content),
+    panelRow(kUngroupSelected, "Ungroup Selected", kObjectListPanel, pc::kUngroupLayers, 0,
+             U::content),
+    handledRow(kObjectStatistics, kObjectStatistics, "Object Statistics", runObjectStatistics),
+    handledRow(kClearSelection, kClearSelection, "Clear Selection", runClearSelection),
+    // The Panel menu by position; the panels keep playing.
+    handledRow(kFirstPanelItem, kLastPanelItem, "Panel", runShowPanel, U::none, nullptr, nullptr,
+               false),
+    // About and Help stop playback themselves, or not at all.
+    handledRow(kAbout, kAbout, "About Facetforge", runWindowCommand, U::none, nullptr, nullptr,
+               false),
+    handledRow(kHelp, kHelp, "Help", runWindowCommand, U::none, nullptr, nullptr, false),
+    handledRow(5003, 5099, "Window", runWindowCommand),
+    [] {
+        AppCommand row = panelRow(kFirstSphere, "Primitive", kObjectControlsPanel, pc::kCreate,
+                                  pc::kPrimitiveFromId, U::content);
+        row.last = kLastPyramid;
+        return row;
+    }(),
+};
+
+// The frame window's keys that stand for commands.
+constexpr AppKey keyRow(uint32_t code, int shift, int alt, int command, int panel = -1,
+                        int panelCommand = 0) {
+    AppKey row;
+    row.key = code;
+    row.shift = shift;
+    row.alt = alt;
+    row.command = command;
+    row.panel = panel;
+    row.panelCommand = panelCommand;
+    return row;
+}
+constexpr AppKey plainKeyRow(uint32_t code, int alt, int command) {
+    AppKey row = keyRow(code, -1, alt, command);
+    row.control = false;
+    return row;
+}
+
+constexpr int kEither = -1;
+constexpr uint32_t kCommaKey = ',';
+// A key code the toolkit delivers for a key of no character; Control+Alt with it is the 3D
+// Preview's.
+constexpr uint32_t kPreviewKey = 168;
+
+constexpr AppKey kKeys[] = {
+    // Delete and Backspace: the Material Editor first, then the selected objects. With Alt they
+    // are the timeline's.
+    plainKeyRow(kKeyDelete, 0, kDelete),
+    plainKeyRow(plat::key::kBackspace, 0, kDelete),
+    plainKeyRow(plat::key::kEscape, kEither, kClearSelection),
+    keyRow(kCommaKey, kEither, kEither, kPreferences),
+    keyRow('A', 1, kEither, kDeselectAll),
+    keyRow('A', kEither, kEither, kSelectAll),
+    keyRow('C', 1, kEither, kCollectFiles),
+    keyRow('C', kEither, kEither, kCopy),
+    keyRow('D', kEither, 1, kDuplicate, kPreviewPanel, panel_command::kPreviewShortcut),
+    keyRow('D', kEither, kEither, kDuplicate),
+    keyRow('E', kEither, kEither, kExportModel),
+    keyRow('F', 1, kEither, kImportImageFolder),
+    keyRow('F', kEither, kEither, kImportIllustrator),
+    keyRow('G', 1, kEither, kUngroupSelected),
+    keyRow('G', kEither, kEither, kGroupSelected),
+    keyRow('I', 1, kEither, kImportImage),
+    keyRow('I', kEither, kEither, kImportModel),
+    keyRow('L', kEither, kEither, kCreateLathe),
+    keyRow('N', kEither, kEither, kNewScene),
+    keyRow('O', kEither, kEither, kOpenScene),
+    keyRow('P', 1, kEither, kObjectStatistics),
+    keyRow('P', kEither, kEither, kCreateDefaultPrimitive),
+    keyRow('R', kEither, 1, 0, kPreviewPanel, panel_command::kPreviewShortcut),
+    keyRow('R', kEither, kEither, kRenderFrame),
+    keyRow('S', kEither, kEither, kSaveScene),
+    keyRow('T', kEither, kEither, kCreate3DText),
+    keyRow('V', 1, kEither, kPasteOnNewLayer),
+    keyRow('V', kEither, kEither, kPaste),
+    keyRow('X', kEither, kEither, kCut),
+    keyRow('Y', kEither, kEither, kRedo),
+    keyRow('Z', 1, kEither, kRedo),
+    keyRow('Z', kEither, kEither, kUndo),
+    keyRow(kPreviewKey, kEither, 1, 0, kPreviewPanel, panel_command::kPreviewShortcut),
+};
+
+bool modifierMatches(int wanted, bool held) {
+    return wanted == kEither || (wanted != 0) == held;
+}
+
+uint32_t upperLetter(uint32_t key) {
+    return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
 }
 
 }  // namespace app_command_table_detail
@@ -132,75 +494,50 @@ const AppCommand* findAppCommand(int id) {
     return id <= row->last ? &*row : nullptr;
 }
 
+bool appCommandEnabled(VelloranApp& app, const AppCommand& row) {
+    if (row.enabled == nullptr) return true;
+    return row.enabled(app).value_or(true);
+}
+
 void runAppCommand(VelloranApp& app, const AppCommand& row, int id) {
-    const bool editOrObject =
-        (id >= 2001 && id <= 2019) || (id >= 3001 && id <= 3018) || (id >= 7001 && id <= 7010);
+    const bool editOrObject = (id >= kUndo && id <= kMoveTo3DCenter) ||
+                              (id >= kResetObjectTransform && id <= kClearSelection) ||
+                              (id >= kFirstSphere && id <= kLastPyramid);
     if (editOrObject && row.stopsPlayback) app.stopPlayback();
-    LumiSceneManager* scenes = app.sceneManager();
-    switch (row.action) {
-        case A::file:
-            app.onFileCommand(id);
-            break;
-        case A::recentScene:
-            app.openRecent(id);
-            break;
-        case A::undo:
-            if (scenes != nullptr) stepHistory(*scenes, false);
-            break;
-        case A::redo:
-            if (scenes != nullptr) stepHistory(*scenes, true);
-            break;
-        case A::cut:
-            if (vlWindow* w = focusedEditWindow(); w != nullptr && w->cut()) break;
-            if (LumiFrameWindow* frame = frameEditWindow()) frame->cut();
-            break;
-        case A::copy:
-            if (vlWindow* w = focusedEditWindow(); w != nullptr && w->copy()) break;
-            if (LumiFrameWindow* frame = frameEditWindow()) frame->copy();
-            break;
-        case A::paste:
-            if (isShiftDown()) {
-                if (const AppCommand* onNewLayer = findAppCommand(2007))
-                    runAppCommand(app, *onNewLayer, 2007);
-                break;
-            }
-            if (vlWindow* w = focusedEditWindow(); w != nullptr && w->paste(0, 0)) break;
-            if (LumiFrameWindow* frame = frameEditWindow()) frame->paste(0, 0);
-            break;
-        case A::pasteNewLayer:
-            if (LumiFrameWindow* frame = frameEditWindow()) frame->paste(0, 1);
-            break;
-        case A::duplicate:
-            if (vlWindow* w = focusedEditWindow(); w != nullptr && w->duplicate()) break;
-            if (LumiFrameWindow* frame = frameEditWindow()) frame->duplicate(1);
-            break;
-        case A::sendToPanel:
-            // A negative value is added to the id (a run of items sending consecutive values).
-            sendMenuCommandToPanel(row.panel, row.command,
-                                   row.value < 0 ? id + row.value : row.value);
-            break;
-        case A::importImages:
-            if (LumiObjectManager* objects = objectManager())
-                objects->importImages(row.value != 0, false);
-            break;
-        case A::exportModel:
-            if (LumiObjectManager* objects = objectManager();
-                objects != nullptr && objects->exportModel() != 0)
-                alertMessage(kExportFailed);
-            break;
-        case A::convertToLathe:
-            if (LumiObjectManager* objects = objectManager()) objects->convertObjects();
-            break;
-        case A::showPanel:
-            app.onPanelCommand(id);
-            app.updateMenus(-1);
-            break;
-        case A::window:
-            app.onWindowCommand(id);
-            break;
-        case A::nothing:
-            break;
+    if (row.focused != nullptr && row.focused(app, id)) return;
+    // The action's one undo level, once its check has passed.
+    std::optional<UndoAction> level;
+    if (row.undo != CommandUndo::none && appCommandEnabled(app, row))
+        level.emplace(row.undo == CommandUndo::content ? UndoAction::Level::content
+                                                       : UndoAction::Level::firstRecorded,
+                      currentSceneOf(app));
+    if (row.run != nullptr) {
+        row.run(app, id);
+    } else if (row.panel >= 0) {
+        sendMenuCommandToPanel(row.panel, row.command, row.value < 0 ? id + row.value : row.value);
     }
+}
+
+std::span<const AppKey> appKeys() {
+    return kKeys;
+}
+
+const AppKey* findAppKey(uint32_t code, bool control, bool shift, bool alt) {
+    const uint32_t wanted = upperLetter(code);
+    for (const AppKey& row : kKeys) {
+        if (row.key == wanted && row.control == control && modifierMatches(row.shift, shift) &&
+            modifierMatches(row.alt, alt))
+            return &row;
+    }
+    return nullptr;
+}
+
+void runAppKey(VelloranApp& app, const AppKey& row) {
+    if (row.command != 0) {
+        if (const AppCommand* command = findAppCommand(row.command))
+            runAppCommand(app, *command, row.command);
+    }
+    if (row.panel >= 0) sendMenuCommandToPanel(row.panel, row.panelCommand, row.value);
 }
 
 bool VelloranApp::dispatchMenuCommand(int id) {
@@ -231,12 +568,6 @@ bool VelloranApp::updateMenus(int id) {
     stopPlayback();
     AppMenuBar& bar = appMenuBar();
     AppFrameManager& frames = appFrameManager();
-    // The state of each rule, set on the menu bar; a single id answers its own.
-    bool answer = true;
-    const auto rule = [&](int itemId, bool enabled) {
-        bar.enableItem(itemId, enabled);
-        if (itemId == id) answer = enabled;
-    };
     if (id == -1) {
         std::vector<std::string> names;
         for (const std::string& path : projectPrefs().recentProjects) {
@@ -246,43 +577,26 @@ bool VelloranApp::updateMenus(int id) {
         }
         bar.setRecentScenes(names);
     }
-    // Close and Save Picture act on a document window other than the frame window.
-    vlWindow* focused = vlWindow::fromHandle(plat::focusWindow());
-    vlWindow* host = focused != nullptr ? focused->hostWindow() : nullptr;
-    const bool documentFocused = focused == nullptr || host != frames.frameWindow();
-    rule(1009, documentFocused);
-    rule(1006, documentFocused);
-    rule(1007, true);
-    rule(1008, true);
-    rule(3013, true);
-    int position = 0;
-    int redo = 0;
-    SceneX* scene = sceneManager_ != nullptr ? sceneManager_->scene() : nullptr;
-    if (scene != nullptr) undoState(scene, position, redo);
-    rule(2001, position > 0);
-    rule(2002, redo > 0);
+    // Each row's own check sets its item; a single id answers its own (true without a rule).
+    bool answer = true;
+    for (const AppCommand& row : appCommands()) {
+        if (row.enabled == nullptr || (id != -1 && id != row.first)) continue;
+        const std::optional<bool> enabled = row.enabled(*this);
+        if (!enabled.has_value()) continue;
+        bar.enableItem(row.first, *enabled);
+        if (row.first == id) answer = *enabled;
+    }
     if (vlWindow* frame = frames.frameWindow()) {
-        vlWindow* target = focusedEditWindow();
-        if (target == nullptr) target = frame;
-        rule(2004, target->hasSelection());
-        rule(2005, target->hasSelection());
-        rule(2006, target->canPaste());
-        LumiObjectManager* objects = objectManager();
-        const int selected = objects != nullptr ? objects->selectedObjectCount() : 0;
-        rule(2009, selected > 0);
-        rule(2014, selected > 0);
-        rule(3001, selected > 0);
-        Object* current = objects != nullptr ? objects->currentObject() : nullptr;
-        rule(3015, current != nullptr && current->subkind() == 2);
-        rule(3016, current != nullptr && textBlockOfObject(current) != nullptr);
         // The Window menu marks the focused document window, or the frame window.
-        bar.checkItem(5004, host == frame || host == nullptr);
+        vlWindow* focused = vlWindow::fromHandle(plat::focusWindow());
+        vlWindow* host = focused != nullptr ? focused->hostWindow() : nullptr;
+        bar.checkItem(kFirstDocumentCommand, host == frame || host == nullptr);
         for (size_t i = 0; i < windows_.size(); ++i)
-            bar.checkItem(5005 + static_cast<int>(i), windows_[i] == host);
-        for (int panel = 0; panel <= 16; ++panel) {
+            bar.checkItem(kFirstDocumentCommand + 1 + static_cast<int>(i), windows_[i] == host);
+        for (int panel = 0; panel < kFramePanelCount; ++panel) {
             const int index = frames.menuIndexOf(panel);
-            if (index < 0 || (id != -1 && index + 4001 != id)) continue;
-            bar.checkItem(4001 + index, frames.isPanelShown(panel));
+            if (index < 0 || (id != -1 && index + kFirstPanelItem != id)) continue;
+            bar.checkItem(kFirstPanelItem + index, frames.isPanelShown(panel));
         }
     }
     return answer;

@@ -55,11 +55,12 @@ bool IdleMark::pass() {
     plat::syncDisplay();
     if (plat::peekMessage(nullptr, false)) return false;
     lastNs_ = now;
-    char line[48];
-    const int n = std::snprintf(line, sizeof line, "idle %lld\n", static_cast<long long>(now));
-    const ssize_t written = write(fd_, line, static_cast<size_t>(n));
+    std::string line = "idle " + std::to_string(static_cast<long long>(now));
+    if (detail_) line += " " + detail_();
+    line += "\n";
+    const ssize_t written = write(fd_, line.data(), line.size());
     if (written < 0 && errno == EPIPE) fd_ = -1;
-    return written == n;
+    return written == static_cast<ssize_t>(line.size());
 }
 
 int64_t IdleMark::millisUntilDue() const {

@@ -1,16 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "toolkit/vl_loop.h"
 
 // The program's drawn-and-idle mark, for whoever drives it from outside (window tests, scripts):
-// with FACETFORGE_IDLE_FD naming a pipe it inherited, the program writes "idle <ns>\n" when its
-// loops find nothing to do. ns is the system's monotonic clock (CLOCK_MONOTONIC, shared by every
-// process) read before a round trip to the X server that found no event waiting: every input the
-// server had taken before that moment has been handled and drawn. A driver that notes the clock
-// after its input and waits for a later mark knows the program is still and done.
+// with FACETFORGE_IDLE_FD naming a pipe it inherited, the program writes "idle <ns>\n" (or "idle
+// <ns> <detail>\n") when its loops find nothing to do. ns is the system's monotonic clock
+// (CLOCK_MONOTONIC, shared by every process) read before a round trip to the X server that found no
+// event waiting: every input the server had taken before that moment has been handled and drawn. A
+// driver that notes the clock after its input and waits for a later mark knows the program is still
+// and done.
 class IdleMark : public LoopIdleWatcher {
   public:
     // The descriptor named by the variable's value: a decimal number above 2 of an open pipe or
@@ -28,6 +30,10 @@ class IdleMark : public LoopIdleWatcher {
     bool active() const { return fd_ >= 0; }
     static int64_t monotonicNs();
 
+    // What the mark tells after the time, for a driver that checks the program's state between
+    // inputs (the undo levels, the selection): appended to the line after a space.
+    void setDetail(std::function<std::string()> detail) { detail_ = std::move(detail); }
+
     // The loops' idle pass: a mark when one is due.
     void loopIdle() override { pass(); }
     // The loops sleep at rest: the marks keep coming at their pace for a driver that waits for
@@ -38,4 +44,5 @@ class IdleMark : public LoopIdleWatcher {
     int fd_;
     int64_t intervalNs_;
     int64_t lastNs_ = 0;
+    std::function<std::string()> detail_;
 };

@@ -7,6 +7,7 @@
 
 #include "anim/anim_track.h"
 #include "anim/element_cache.h"
+#include "app/shell/app_command_table.h"
 #include "app/shell/app_parts.h"
 #include "app/shell/lumi_frame_manager.h"
 #include "app/shell/velloran_app.h"
@@ -60,10 +61,6 @@ void sendKeyCommandToPanel(int number, int command, int value) {
 
 void refreshPreview() {
     if (vlWindow* preview = appFrameManager().panel(1)) preview->refresh();
-}
-
-void dispatchShortcut(int id) {
-    if (VelloranApp* app = theApp()) app->dispatchMenuCommand(id);
 }
 
 // Extruded objects (kind 2) whose style is not a lathe move their outline; the rest move whole.
@@ -216,21 +213,12 @@ bool LumiFrameWindow::onKeyDown(vlEvent& event) {
     const uint32_t key = event.key;
     // The back-quote key, with or without modifiers, then goes on as any other key.
     if (key == '`') toggleFrameUnderPointer();
+    // The keys that stand for commands run them through the program's command table.
+    if (const AppKey* row = findAppKey(key, event.control, event.shift, event.alt)) {
+        if (VelloranApp* app = theApp()) runAppKey(*app, *row);
+        return false;
+    }
     if (!event.control) {
-        if (key == kKeyDelete || key == plat::key::kBackspace) {
-            if (!event.alt && appFrameManager().panel(4) != nullptr) {
-                sendKeyCommandToPanel(4, 10, 0);
-                return false;
-            }
-            handleSingleKey(key, event.shift, event.alt);
-            return false;
-        }
-        if (key == plat::key::kEscape) {
-            if (SceneX* scene = frameScene()) scene->clearSelection(true);
-            if (LumiObjectManager* objects = objectManager()) objects->selectionChanged(false);
-            refreshPreview();
-            return false;
-        }
         if (key != plat::key::kSpace) {
             handleSingleKey(key, event.shift, event.alt);
             return false;
@@ -244,108 +232,16 @@ bool LumiFrameWindow::onKeyDown(vlEvent& event) {
     return false;
 }
 
-// The Control shortcuts; false for a key that has none.
-bool LumiFrameWindow::controlKey(uint32_t key, bool shift, bool alt) {
-    LumiSceneManager* scenes = sceneManager();
-    LumiObjectManager* objects = objectManager();
+// The Control keys that are the window's own (the rest are commands of the table); false for a
+// key that has none.
+bool LumiFrameWindow::controlKey(uint32_t key, bool /*shift*/, bool /*alt*/) {
     if (key == 10 || key == 13) return true;
-    if (key == ',') {
-        showPreferencesDialog();
-        return true;
-    }
     if ((key >= '1' && key <= '9') || (key >= 1049 && key <= 1057)) {
         const int digit = static_cast<int>(key >= 1000 ? key - 1000 : key) - '0';
         sendCommand(500 + digit - 1, 0, 22);
         return true;
     }
-    switch (upper(key)) {
-        case 'A':
-            sendKeyCommandToPanel(4, 2, shift ? 1002 : 1001);
-            return true;
-        case 'C':
-            if (shift)
-                dispatchShortcut(1012);
-            else
-                dispatchShortcut(2005);
-            return true;
-        case 'D':
-            dispatchShortcut(2014);
-            if (alt) sendKeyCommandToPanel(1, 6, 0);
-            return true;
-        case 'E':
-            dispatchShortcut(3013);
-            return true;
-        case 'F':
-            if (objects != nullptr) {
-                if (shift)
-                    objects->importImages(true, false);
-                else
-                    objects->createIllustratorObject(true, false, false);
-            }
-            return true;
-        case 'I':
-            if (objects != nullptr) {
-                if (shift)
-                    objects->importImages(false, false);
-                else
-                    objects->importModelObject(nullptr, nullptr, nullptr, false);
-            }
-            return true;
-        case 'L':
-            if (objects != nullptr)
-                objects->createExtrudedObject(true, nullptr, true, nullptr, true, false, true,
-                                              false, 0.0, 0.0);
-            return true;
-        case 'M':
-            return true;
-        case 'N':
-            dispatchShortcut(1001);
-            return true;
-        case 'O':
-            // As File > Open Scene...: asked before the scene is lost, and saved to afterwards.
-            dispatchShortcut(1002);
-            return true;
-        case 'P':
-            if (objects != nullptr) {
-                if (shift)
-                    objects->dumpObjectStats();
-                else
-                    objects->createPrimitiveObject(frameScene(), true, 1, false, true);
-            }
-            return true;
-        case 'R':
-            if (alt)
-                sendKeyCommandToPanel(1, 6, 0);
-            else
-                sendKeyCommandToPanel(0, 11, frameTracks() != nullptr ? 0 : 1);
-            return true;
-        case 'S':
-            dispatchShortcut(1007);
-            return true;
-        case 'T':
-            if (objects != nullptr)
-                objects->createTextObject(nullptr, nullptr, false, nullptr, false);
-            return true;
-        case 'V':
-            dispatchShortcut(shift ? 2007 : 2006);
-            return true;
-        case 'X':
-            dispatchShortcut(2004);
-            return true;
-        case 'Y':
-            if (scenes != nullptr && redoProject(*scenes) >= 0) refreshPreview();
-            return true;
-        case 'Z':
-            if (scenes != nullptr && (shift ? redoProject(*scenes) : undoProject(*scenes)) >= 0)
-                refreshPreview();
-            return true;
-        default:
-            break;
-    }
-    if (key == 168) {
-        if (alt) sendKeyCommandToPanel(1, 6, 0);
-        return true;
-    }
+    if (upper(key) == 'M' || key == 168) return true;
     if (key == kKeyLeft || key == kKeyUp) {
         sendKeyCommandToPanel(2, 10083, 0);
         return true;

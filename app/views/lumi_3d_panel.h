@@ -77,7 +77,7 @@ class Lumi3DPanel : public vlPanelChild, public ProjectPanel {
     LumiMultiSceneView* multiView() const { return multiView_; }
     LumiToolShelf* toolShelf() const { return toolShelf_.get(); }
     // True when the shelf's background chooser holds an image.
-    bool hasBackgroundImage() const;
+    bool hasBackgroundImage() const override;
     vlMenu* splitMenu() const { return splitMenu_.get(); }
     vlMenu* gridsMenu() const { return gridsMenu_.get(); }
     vlMenu* renderTestMenu() const { return renderTestMenu_.get(); }

@@ -120,6 +120,56 @@ TEST(UndoContent, UndoAndRedoRestoreTheWrittenSceneExactly) {
     }
 }
 
+// An object made inside a node the level keeps (a pasted copy under its text's node) has no track
+// of its own to be taken away with: undo takes it all the same.
+TEST(UndoContent, AnObjectMadeAfterTheLevelGoesOnUndo) {
+    UndoClasses classes;
+    SceneX scene;
+    buildAnimatedScene(scene);
+    ASSERT_EQ(checkpointSceneContent(&scene, true), 0);
+    const std::string before = sceneText(scene);
+    addObject(scene, "E")->reparent(scene.findMember("A")->nameHandle());
+    EXPECT_EQ(undo(scene), 12);
+    EXPECT_EQ(scene.findMember("E"), nullptr);
+    EXPECT_EQ(sceneText(scene), before);
+    EXPECT_EQ(redo(scene), 12);
+    EXPECT_NE(scene.findMember("E"), nullptr);
+}
+
+// One user action is one level, whatever its steps record: the content taken when it opens, or
+// the first level a step records; an action opened inside it is a step of it.
+TEST(UndoAction, OneActionIsOneLevel) {
+    struct Case {
+        const char* label;
+        UndoAction::Level level;
+        bool innerContent;  // a step opens an action of its own that records the content
+    };
+    const Case cases[] = {
+        {"content", UndoAction::Level::content, false},
+        {"first recorded", UndoAction::Level::firstRecorded, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UndoClasses classes;
+        SceneX scene;
+        buildAnimatedScene(scene);
+        const std::string before = sceneText(scene);
+        {
+            UndoAction action(c.level, &scene);
+            if (c.innerContent) UndoAction step(UndoAction::Level::content, &scene);
+            checkpointSelection(&scene);
+            checkpointSceneContent(&scene, true);
+            editAnimatedScene(scene);
+        }
+        EXPECT_EQ(stateOf(scene), (State{1, 0}));
+        EXPECT_EQ(undo(scene), 12);
+        EXPECT_EQ(sceneText(scene), before);
+        // Once the action has closed, steps record their levels again.
+        EXPECT_EQ(checkpointSelection(&scene), 0);
+        EXPECT_EQ(stateOf(scene), (State{1, 0}));
+    }
+}
+
 TEST(UndoContent, ALevelThatCannotBeRestoredLeavesTheSceneAlone) {
     // The objects' class can make no copy: either when the level is recorded (the snapshot misses
     // them) or when it is undone.

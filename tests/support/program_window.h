@@ -222,7 +222,10 @@ class ProgramFixture : public Home {
             if (n <= 0) return false;
             marks_.append(buf, static_cast<size_t>(n));
             for (size_t end; (end = marks_.find('\n')) != std::string::npos;) {
-                const int64_t stamp = std::strtoll(marks_.c_str() + 5, nullptr, 10);
+                char* rest = nullptr;
+                const int64_t stamp = std::strtoll(marks_.c_str() + 5, &rest, 10);
+                const size_t detail = static_cast<size_t>(rest - marks_.c_str());
+                lastDetail_ = detail < end ? marks_.substr(detail + 1, end - detail - 1) : "";
                 marks_.erase(0, end + 1);
                 if (stamp > since) return true;
             }
@@ -230,8 +233,24 @@ class ProgramFixture : public Home {
         return false;
     }
 
+    // What the last idle mark read tells after its time ("undo 2 0 selected 3"), and one of its
+    // numbers: the word's value, -1 when the mark has no such word.
+    int markValue(const std::string& word, int index = 0) const {
+        const size_t at = (" " + lastDetail_ + " ").find(" " + word + " ");
+        if (at == std::string::npos) return -1;
+        const char* p = lastDetail_.c_str() + at + word.size();
+        for (int i = 0;; ++i) {
+            char* end = nullptr;
+            const long value = std::strtol(p, &end, 10);
+            if (end == p) return -1;
+            if (i == index) return static_cast<int>(value);
+            p = end;
+        }
+    }
+
     pid_t pid_ = -1;
     int idle_ = -1;
+    std::string lastDetail_;
     std::string marks_;  // what was read of the idle marks past the last whole line
 };
 

@@ -44,6 +44,7 @@
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 #include "toolkit/vl_alert.h"
+#include "toolkit/vl_event.h"
 #include "toolkit/vl_file_dialog_window.h"
 #include "toolkit/vl_window.h"
 
@@ -450,6 +451,43 @@ TEST(AppCommandTable, RowsAreSortedAndEveryRangeIsTakenOnce) {
         EXPECT_EQ(findAppCommand(c.id) != nullptr, c.routed) << c.id;
 }
 
+// The frame window's keys name commands of the table: Shift and Alt choose among a letter's rows,
+// Delete without Alt is the Delete command, and the 3D Preview's Control+Alt keys name its panel.
+TEST(AppCommandTable, KeysNameTheirCommands) {
+    struct Case {
+        uint32_t key;
+        bool control, shift, alt;
+        int command;  // 0: no command (the panel's, or none)
+        int panel;    // -1: none
+    };
+    const Case cases[] = {
+        {'C', true, false, false, 2005, -1},
+        {'c', true, true, false, 1012, -1},
+        {'Z', true, false, false, 2001, -1},
+        {'Z', true, true, false, 2002, -1},
+        {'V', true, true, false, 2007, -1},
+        {'A', true, true, false, 2017, -1},
+        {'D', true, false, true, 2014, 1},
+        {'R', true, false, true, 0, 1},
+        {'P', true, true, false, 3019, -1},
+        {kKeyDelete, false, false, false, 2009, -1},
+        {plat::key::kBackspace, false, true, false, 2009, -1},
+        {plat::key::kEscape, false, false, false, 3020, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const AppKey* row = findAppKey(c.key, c.control, c.shift, c.alt);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->command, c.command);
+        EXPECT_EQ(row->panel, c.panel);
+        if (row->command != 0) EXPECT_NE(findAppCommand(row->command), nullptr);
+    }
+    // Alt with Delete is the timeline's; a letter without Control is a viewer key.
+    EXPECT_EQ(findAppKey(kKeyDelete, false, false, true), nullptr);
+    EXPECT_EQ(findAppKey('C', false, false, false), nullptr);
+    EXPECT_EQ(findAppKey('M', true, false, false), nullptr);
+}
+
 TEST_F(VelloranAppTest, MenuCommandsReachTheirPanels) {
     startedApp();
     RecordingFrames frames;
@@ -461,13 +499,13 @@ TEST_F(VelloranAppTest, MenuCommandsReachTheirPanels) {
         Sent sent;
     };
     const Case cases[] = {
-        {2009, 4, {10, 0, 22}},   {2010, 4, {6, 0, 22}},        {2011, 4, {7, 0, 22}},
-        {2012, 1, {16, 0, 22}},   {2015, 4, {2, 1001, 22}},     {2016, 4, {2, 1003, 22}},
-        {2017, 4, {2, 1002, 22}}, {2019, 4, {11, 0, 22}},       {3001, 4, {8, 0, 22}},
-        {3003, 4, {3, 3, 22}},    {3004, 4, {3, 19, 22}},       {3005, 4, {3, 4, 22}},
-        {3006, 4, {3, 20, 22}},   {3011, 4, {3, 1, 22}},        {3012, 4, {3, 15, 22}},
-        {3016, 4, {18, 0, 22}},   {7001, 4, {3, 5, 22}},        {7010, 4, {3, 14, 22}},
-        {1014, 0, {11, 0, 22}},   {3017, 15, {1000013, 0, 22}}, {3018, 15, {1000014, 0, 22}},
+        {2009, 4, {10, 0, 22}},       {2010, 4, {6, 0, 22}},        {2012, 1, {16, 0, 22}},
+        {2015, 4, {2, 1001, 22}},     {2016, 4, {2, 1003, 22}},     {2017, 4, {2, 1002, 22}},
+        {2019, 4, {11, 0, 22}},       {3001, 4, {8, 0, 22}},        {3003, 4, {3, 3, 22}},
+        {3004, 4, {3, 19, 22}},       {3005, 4, {3, 4, 22}},        {3006, 4, {3, 20, 22}},
+        {3011, 4, {3, 1, 22}},        {3012, 4, {3, 15, 22}},       {3016, 4, {18, 0, 22}},
+        {7001, 4, {3, 5, 22}},        {7010, 4, {3, 14, 22}},       {1014, 0, {11, 0, 22}},
+        {3017, 15, {1000013, 0, 22}}, {3018, 15, {1000014, 0, 22}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
