@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -775,6 +776,54 @@ TEST_F(ArrowToolTest, AltDragOfTheFrameMovesACopy) {
     EXPECT_NEAR(outline.shapes[1].firstAnchor()->x, -10, 1e-9);
     EXPECT_NEAR(outline.shapes[1].firstAnchor()->y, -15, 1e-9);
     EXPECT_TRUE(view_->repeatAvailable());
+}
+
+// Each of the frame's eight handles scales the selection away from the opposite corner or edge:
+// dragged outwards, the frame grows on that side only.
+TEST_F(ArrowToolTest, FrameHandlesGrowTheirOwnSide) {
+    struct Case {
+        const char* handle;
+        Vector2 from, to;
+        double xMin, xMax, yMin, yMax;  // the outline's bounds after the drag
+    };
+    const Case cases[] = {
+        {"min x, max y", {-20, 20}, {-26, 26}, -26, 20, -20, 26},
+        {"max x, max y", {20, 20}, {26, 26}, -20, 26, -20, 26},
+        {"min x, min y", {-20, -20}, {-26, -26}, -26, 20, -26, 20},
+        {"max x, min y", {20, -20}, {26, -26}, -20, 26, -26, 20},
+        {"max y", {0, 20}, {0, 26}, -20, 20, -20, 26},
+        {"max x", {20, 0}, {26, 0}, -20, 26, -20, 20},
+        {"min x", {-20, 0}, {-26, 0}, -26, 20, -20, 20},
+        {"min y", {0, -20}, {0, -26}, -20, 20, -26, 20},
+    };
+    InputProfile2& outline = openPolyline();
+    const InputProfile2 start = outline;
+    view_->setVectorTool(kArrow, 43);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handle);
+        object->outlineProfile()->profilePort()->setOutline(start);
+        scene_->clearSelection(false);
+        view_->clearSelection(false);
+        view_->rebuildProfileList();
+        view_->updateSelectionFrame(true);
+        click(0, -20);  // selects the curve: its frame is the square -20 .. 20
+        ASSERT_TRUE(view_->frame().shown);
+        drag(c.from, c.to);
+        InputProfile2& now = *object->outlineProfile()->outline();
+        double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+        for (const Curve2& curve : now.shapes[0].baseCurves) {
+            for (const CurvePoint2& p : curve.points) {
+                lo[0] = std::min(lo[0], p.x);
+                hi[0] = std::max(hi[0], p.x);
+                lo[1] = std::min(lo[1], p.y);
+                hi[1] = std::max(hi[1], p.y);
+            }
+        }
+        EXPECT_NEAR(lo[0], c.xMin, 1e-9);
+        EXPECT_NEAR(hi[0], c.xMax, 1e-9);
+        EXPECT_NEAR(lo[1], c.yMin, 1e-9);
+        EXPECT_NEAR(hi[1], c.yMax, 1e-9);
+    }
 }
 
 // Duplicate right after a copy-drag repeats the drag's step on a new copy, one undo level each
