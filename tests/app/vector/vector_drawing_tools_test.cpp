@@ -637,6 +637,74 @@ TEST_F(ArrowToolTest, ClosingAsksAndOnlyConsentCloses) {
     }
 }
 
+// A drawing pen pressed on a selected outline of the other kind asks first: "Yes" converts the
+// outline in one undo level and keeps the anchors where they are, "No" leaves it and takes the
+// pen of its kind. On its own kind the pen asks nothing.
+TEST_F(ArrowToolTest, PenAsksToConvertAnOutlineOfTheOtherKind) {
+    struct Case {
+        int pen;
+        bool automatic;  // the outline's kind before the press
+        int answer;
+        const char* asked;  // none: no question
+        bool automaticAfter;
+        int penAfter;
+        int levels;
+    };
+    const Case cases[] = {
+        {45, true, 1, kAutoToBezierQuestion, false, 45, 1},
+        {45, true, 2, kAutoToBezierQuestion, true, 49, 0},
+        {49, false, 1, kBezierToAutoQuestion, true, 49, 1},
+        {49, false, 2, kBezierToAutoQuestion, false, 45, 0},
+        {49, true, 1, nullptr, true, 49, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pen << " answer " << c.answer);
+        std::vector<std::string> asked;
+        setModalDialogHook([&](vlModalDialog& dialog) {
+            asked.push_back(dialog.itemText(11));
+            dialog.press(c.answer);
+        });
+        InputProfile2& outline = openPolyline();
+        object->outlineProfile()->setAutoHandle(c.automatic);
+        outline.shapes[0].selected = 1;
+        std::vector<Vector2> anchors;
+        for (const Curve2& curve : outline.shapes[0].baseCurves)
+            for (const CurvePoint2& p : curve.points)
+                if (p.pType == CurvePoint2::ANCHOR) anchors.push_back(p.position());
+        view_->setVectorTool(kPen, c.pen);
+        const int levels = undoLevels();
+        click(0, -20);  // on the curve between two anchors
+        if (c.asked == nullptr) {
+            EXPECT_TRUE(asked.empty());
+        } else {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0], c.asked);
+            EXPECT_EQ(outline.autoHandle != 0, c.automaticAfter);
+            EXPECT_EQ(view_->vectorTool(), kPen);
+            EXPECT_EQ(view_->vectorSubTool(), c.penAfter);
+            EXPECT_EQ(undoLevels(), levels + c.levels);
+            size_t k = 0;
+            for (const Curve2& curve : outline.shapes[0].baseCurves) {
+                for (const CurvePoint2& p : curve.points) {
+                    if (p.pType != CurvePoint2::ANCHOR || k >= anchors.size()) continue;
+                    EXPECT_NEAR(p.x, anchors[k].x, 1e-9);
+                    EXPECT_NEAR(p.y, anchors[k].y, 1e-9);
+                    ++k;
+                }
+            }
+            EXPECT_EQ(k, anchors.size());
+        }
+        if (c.levels == 1) {
+            undo();
+            EXPECT_EQ(object->outlineProfile()->outline()->autoHandle != 0, c.automatic);
+        }
+        scene_->clearSelection(false);
+        view_->clearSelection(false);
+        deleteSceneMember(object);
+        view_->rebuildProfileList();
+    }
+}
+
 TEST_F(ArrowToolTest, CurveSelectPressOnAShapeMovesItWithTheFrame) {
     InputProfile2& outline = openPolyline();
     view_->setVectorTool(kArrow, 43);
