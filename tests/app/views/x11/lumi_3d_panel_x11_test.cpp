@@ -245,6 +245,27 @@ TEST_F(PanelTest, SplittersDragSnapAndReset) {
     EXPECT_DOUBLE_EQ(multi->vertSplit(), 0.5);
 }
 
+// The pointer moved over the bars by the server shows the splitter cursors: four ways where they
+// cross, left-right over the upright bar, up-down over the lying one.
+TEST_F(PanelTest, TheBarsShowTheSplitterCursors) {
+    LumiMultiSceneView* multi = panel->multiView();
+    vlRect client;
+    multi->clientRect(&client);
+    const int sx = client.width() / 2;
+    const int sy = client.height() / 2;
+    const struct {
+        int x, y, cursor;
+    } cases[] = {{sx, sy, 362}, {sx, 60, 363}, {20, sy, 364}, {sx + 1, sy + 2, 362}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        int x = c.x, y = c.y;
+        plat::mapPoint(multi->handle(), nullptr, &x, &y);
+        plat::setCurrentCursor(plat::kArrowCursor);
+        ASSERT_EQ(runTool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)), 0);
+        EXPECT_TRUE(pumpUntil([&] { return plat::currentCursor() == c.cursor; }));
+    }
+}
+
 // The splitter bars are drawn in the frame grey between the viewports.
 TEST_F(PanelTest, TheSplitterBarsShowBetweenTheViewports) {
     LumiMultiSceneView* multi = panel->multiView();
