@@ -30,7 +30,8 @@ enum class PanelStep {
     reloadEdited,   // Material Editor / Light Editor: show the edited material or light again
     resetView,      // Object Drawing: reset and redraw its 2D view
     rebuildLayers,  // Object List: rebuild its layer rows (argument: the flag)
-    showFrame,      // Timeline: show the current frame (argument: the flag)
+    showFrame,      // Timeline: show the current frame (argument: the flag); Object Controls:
+                    // its transform fields at the current frame
     setStyle,       // Material Splits / Object Drawing: show the object manager's current style
     refreshTools,   // Object Drawing: refresh its tools for the current style
     reset,          // Light Editor: forget the light it shows and start afresh; Timeline: its
