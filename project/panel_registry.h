@@ -39,6 +39,7 @@ enum class PanelStep {
     dropEdited,     // Material Editor: let go of the swatch it edits
     rebuildBins,    // Object Style Swatches: lay its bins out again
     clearContents,  // Object List / Object Drawing: show nothing (argument: the flag)
+    aimLight,       // 3D Preview: the views aim the Light Editor's light (argument: its index)
 };
 
 class ProjectPanel {

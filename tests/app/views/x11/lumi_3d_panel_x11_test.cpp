@@ -12,6 +12,7 @@
 #include "app/controls/vl_background_chooser.h"
 #include "app/dialogs/lumi_dialog.h"
 #include "app/dialogs/lumi_lens_dialog.h"
+#include "app/views/light_aim_dragger.h"
 #include "app/views/lumi_3d_panel_ui_state.h"
 #include "app/views/lumi_multi_scene_view.h"
 #include "app/views/lumi_scene_view.h"
@@ -263,6 +264,23 @@ TEST_F(PanelTest, TheBarsShowTheSplitterCursors) {
         plat::setCurrentCursor(plat::kArrowCursor);
         ASSERT_EQ(runTool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)), 0);
         EXPECT_TRUE(pumpUntil([&] { return plat::currentCursor() == c.cursor; }));
+    }
+}
+
+// Every viewport's light dragger aims the light the Light Editor tells, and keeps it through the
+// panel's updates.
+TEST_F(PanelTest, TheViewsAimTheLightEditorsLight) {
+    ASSERT_GE(scene().lightCount(), 3);
+    const auto aimed = [&](int k) {
+        LightAimDragger* dragger = panel->viewport(k)->manipulator()->lightDragger();
+        return dragger != nullptr ? dragger->light() : nullptr;
+    };
+    panel->run(PanelStep::aimLight, 2);
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(aimed(k), scene().light(2)) << k;
+    for (const int kind : {1, 0}) {
+        panel->run(PanelStep::update, kind);
+        EXPECT_EQ(aimed(1), scene().light(2)) << kind;
     }
 }
 
