@@ -40,6 +40,9 @@ enum class PanelStep {
     rebuildBins,    // Object Style Swatches: lay its bins out again
     clearContents,  // Object List / Object Drawing: show nothing (argument: the flag)
     aimLight,       // 3D Preview: the views aim the Light Editor's light (argument: its index)
+    // Object Style Swatches: the swatch of the object manager's current extrusion style shows
+    // that style again (a bevel or its materials were edited)
+    refreshStyleSwatch,
 };
 
 class ProjectPanel {
