@@ -377,9 +377,8 @@ std::vector<LumiCameraManager::MenuItem> LumiCameraManager::viewMenuItems(
             items.push_back({kSavedViewBaseId + i, view(i)->name});
     }
     items.push_back({0, ""});
-    // Fit All is 10522 with or without the saved views: the scene view's handler frames all on
-    // that id only.
-    items.push_back({kFitAllId, text(89, "Fit All")});
+    // Without the saved views (the tool shelf's menu) "Fit All" is the shelf's fit, 10523.
+    items.push_back({withSavedViews ? kFitAllId : kFitSelectedId, text(89, "Fit All")});
     if (withSavedViews) {
         items.push_back({kFitSelectedId, text(90, "Fit Selected")});
         items.push_back({kSaveViewId, text(91, "Save View...")});

@@ -30,7 +30,8 @@ enum class PanelStep {
     reloadEdited,   // Material Editor / Light Editor: show the edited material or light again
     resetView,      // Object Drawing: reset and redraw its 2D view
     rebuildLayers,  // Object List: rebuild its layer rows (argument: the flag)
-    showFrame,      // Timeline: show the current frame (argument: the flag)
+    showFrame,      // Timeline: show the current frame (argument: the flag); Object Controls:
+                    // its transform fields at the current frame
     setStyle,       // Material Splits / Object Drawing: show the object manager's current style
     refreshTools,   // Object Drawing: refresh its tools for the current style
     reset,          // Light Editor: forget the light it shows and start afresh; Timeline: its
@@ -38,6 +39,10 @@ enum class PanelStep {
     dropEdited,     // Material Editor: let go of the swatch it edits
     rebuildBins,    // Object Style Swatches: lay its bins out again
     clearContents,  // Object List / Object Drawing: show nothing (argument: the flag)
+    aimLight,       // 3D Preview: the views aim the Light Editor's light (argument: its index)
+    // Object Style Swatches: the swatch of the object manager's current extrusion style shows
+    // that style again (a bevel or its materials were edited)
+    refreshStyleSwatch,
 };
 
 class ProjectPanel {

@@ -142,6 +142,9 @@ bool TimelinePanelInterface::shiftDown() const {
 void TimelinePanelInterface::frameChanged() {
     if (LumiAnimTimelinePanel* panel = timelinePanel(); panel != nullptr && panel->trackArea())
         panel->trackArea()->requestRedraw();
+    // The Object Controls' transform fields show the object at the new frame.
+    if (ProjectPanel* controls = projectPanel(kObjectControlsPanel))
+        controls->run(PanelStep::showFrame, 0);
 }
 
 void TimelinePanelInterface::refreshRows(LumiTrackControl*) {

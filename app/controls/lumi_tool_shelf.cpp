@@ -259,7 +259,7 @@ std::unique_ptr<vlControl> makeMainControl(vlWindow* parent, int number) {
             for (const MenuItem& item : kViewItems)
                 menu->addItem(item.text, item.id);
             menu->addSeparator();
-            menu->addItem("Fit All", LumiToolShelf::kFitAllId);
+            menu->addItem("Fit All", LumiToolShelf::kFitId);
             menu->setTitle("Views", false, false);
             menu->setTooltip("Change Camera View", false);
             return menu;
@@ -899,10 +899,7 @@ void LumiToolShelf::handleCameraViewCommand(vlEvent& event, bool fitAll, bool op
             if (id >= kFirstStandardViewId && id <= kLastStandardViewId) {
                 setCameraStandardView(camera, kStandardViewIndex[id - kFirstStandardViewId], fitAll,
                                       optionA, optionB, true);
-            } else if (id == kFitAllId) {
-                // "Fit All" fits every shown object, not only the selected ones.
-                camera->frameAllObjects(0.1, optionA, optionB, false);
-            } else if (id == kFitSelectedId) {
+            } else if (id == kFitId) {
                 camera->frameSelection(0.1, optionA, optionB);
             }
         }

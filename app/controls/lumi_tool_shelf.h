@@ -106,8 +106,8 @@ class LumiToolShelf : public vlControl {
     // The views menu's ids.
     static constexpr int32_t kFirstStandardViewId = 10512;
     static constexpr int32_t kLastStandardViewId = 10521;
-    static constexpr int32_t kFitAllId = 10522;
-    static constexpr int32_t kFitSelectedId = 10523;
+    // The menu's "Fit All" carries the id of the views' "Fit Selected" and fits the selection.
+    static constexpr int32_t kFitId = 10523;
 
     LumiToolShelf(const vlRect& bounds, vlWindow* parent, int32_t commandId, bool hasSubTools,
                   bool fitOptionA, bool fitOptionB);

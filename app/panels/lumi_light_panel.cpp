@@ -495,6 +495,8 @@ void LumiLightPanel::selectLight(int index) {
     currentLight_ = light;
     currentIndex_ = index;
     chooser_->selectIndex(index);
+    // The views' light dragger aims the light shown here.
+    runPanel(kPreviewPanel, PanelStep::aimLight, index);
     const bool ambient = isAmbient(*light);
     if (LightAimDragger* manipulator = viewer_->manipulator())
         manipulator->setLight(ambient ? nullptr : light);

@@ -83,6 +83,7 @@ class LumiObjectPanel : public vlPanelChild, public ProjectPanel {
     // ProjectPanel: the managers and undo reach the panel by its number.
     void run(PanelStep step, int argument) override {
         if (step == PanelStep::refresh || step == PanelStep::update) refresh(argument);
+        if (step == PanelStep::showFrame) onAnimationChanged();
     }
     bool isHidden() const override { return vlPanelChild::isHidden(); }
 

@@ -272,6 +272,27 @@ void LumiObjectStylePanel::duplicateSelected() {
     layoutBins(true, false);
 }
 
+void LumiObjectStylePanel::run(PanelStep step, int argument) {
+    if (step != PanelStep::refreshStyleSwatch) {
+        LumiSwatchPanel::run(step, argument);
+        return;
+    }
+    LumiObjectManager* objects = objectManager();
+    refreshStyleSwatch(objects != nullptr ? objects->currentStyle() : nullptr);
+}
+
+void LumiObjectStylePanel::refreshStyleSwatch(const ObjectXStyle* style) {
+    if (style == nullptr) return;
+    for (const auto& swatch : swatches()) {
+        auto* record = dynamic_cast<LumiObjectStyle*>(swatch ? swatch->record() : nullptr);
+        if (record == nullptr || record->styleMember() != style) continue;
+        record->setThumbnail(record->renderThumbnail(kSavedWidth, kSavedHeight));
+        redrawSwatches();
+        objectStyles()->writeSwatchIndex(record, false);
+        return;
+    }
+}
+
 void LumiObjectStylePanel::rebuildThumbnails() {
     LumiObjectStyleManager* m = objectStyles();
     BusyCursor busy(true, 0, 0);

@@ -52,6 +52,9 @@ class LumiObjectStylePanel : public LumiSwatchPanel {
     // The names switch travels with the scroll position.
     void saveObjectState(LumiObjectStylePanelUIState& state) const;
     void applyObjectState(const LumiObjectStylePanelUIState& state);
+    void run(PanelStep step, int argument) override;
+    // The first swatch whose style is this extrusion style gets a new thumbnail, shown and saved.
+    void refreshStyleSwatch(const ObjectXStyle* style);
 
   protected:
     LumiStyleManager* manager() const override;

@@ -230,6 +230,7 @@ bool LumiProfileViewer::onMouseUp(vlEvent& event) {
     releaseMouse();
     afterEdit();
     updatePanel(kPreviewPanel, PanelStep::update, 1);
+    updatePanel(kObjectStyleSwatchesPanel, PanelStep::refreshStyleSwatch, 0);
     updatePanel(kObjectDrawingPanel, PanelStep::update, 0);
     updatePanel(kObjectListPanel, PanelStep::update, 0);
     redraw();

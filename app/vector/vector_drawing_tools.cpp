@@ -15,6 +15,7 @@
 #include "objects/profile.h"
 #include "scene/current_scene_source.h"
 #include "scene/scene_x.h"
+#include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
 
 namespace vector_drawing_tools_detail {
@@ -210,8 +211,41 @@ void PenTool::run(LumiSceneViewVector& view, const VectorToolCall& call) {
     }
 }
 
+bool PenTool::askCurveKind(LumiSceneViewVector& view, const VectorToolCall& call) {
+    const VectorHit& hit = view.hit();
+    Profile* profile = hit.profile;
+    InputProfile2* outline = profile != nullptr ? profile->outline() : nullptr;
+    if (outline == nullptr) return false;
+    if (hit.shape != nullptr &&
+        !(hit.shape->selected != 0 && hit.shape->shapeType == ShapePreset::CUSTOM))
+        return false;
+    const bool automatic = outline->autoHandle != 0;
+    const bool toBezier = call.subTool == kPenSub && automatic;
+    if (!toBezier && !(call.subTool == kPenAuto && !automatic)) return false;
+    const int answer =
+        alertDialog(nullptr, toBezier ? kAutoToBezierQuestion : kBezierToAutoQuestion, "Yes", "No",
+                    nullptr, 0, "");
+    if (answer == 1) {
+        view.checkpointBeforeEdit();
+        profile->setAutoHandle(!toBezier);
+        view.profileChanged(profile);
+    } else {
+        // Declined: the pen that draws this kind of outline.
+        const int pen = toBezier ? kPenAuto : kPenSub;
+        if (VectorToolShelf* shelf = view.toolShelf())
+            shelf->selectTool(kPen, pen, true);
+        else
+            view.setVectorTool(kPen, pen);
+    }
+    // The alert took the button's release.
+    view.onMouseUp(call.event);
+    view.drawEditing(false);
+    return true;
+}
+
 void PenTool::press(LumiSceneViewVector& view, const VectorToolCall& call) {
     VectorHit& hit = view.hit();
+    if ((call.subTool == kPenSub || call.subTool == kPenAuto) && askCurveKind(view, call)) return;
     if (call.subTool == kPenSubtract) {
         if (hit.point == nullptr || hit.anchor == nullptr || hit.profile == nullptr) {
             beep();

@@ -13,6 +13,14 @@
 inline constexpr const char* kNoEditableObjectsText =
     "\rNo editable objects are selected. Please select an object and try again.";
 
+// The Pen's questions on an outline of the other kind than the pen chosen.
+inline constexpr const char* kAutoToBezierQuestion =
+    "\rWould you like to convert this Auto Curve into a Bezier Curve?\r\rYour path will not "
+    "change shape.";
+inline constexpr const char* kBezierToAutoQuestion =
+    "\rWould you like to convert this Bezier Curve into an Auto Curve?\r\rThis may change the "
+    "shape of your path.";
+
 // The outline a drawing press goes into: the first selected profile; otherwise, in the vector
 // view, a new vector object (which takes its own undo snapshot) whose outline becomes selected;
 // in the bevel editor the first shown profile (with both bevels side by side, left of x = -20 the
@@ -42,6 +50,9 @@ class PenTool : public VectorTool {
 
   private:
     void press(LumiSceneViewVector& view, const VectorToolCall& call);
+    // A drawing pen pressed on an outline of the other kind asks to convert it ("Yes") or takes
+    // the pen of that kind; true when it asked, which ends the press.
+    bool askCurveKind(LumiSceneViewVector& view, const VectorToolCall& call);
     // The Bezier pen's drag after placing an anchor: its handles follow the pointer.
     void pullHandles(LumiSceneViewVector& view, const VectorToolCall& call);
 

@@ -544,6 +544,10 @@ void Lumi3DPanel::run(PanelStep step, int argument) {
         case PanelStep::update:
             update(argument);
             break;
+        case PanelStep::aimLight:
+            editedLight_ = argument;
+            setAimedLight(argument);
+            break;
         default:
             break;
     }
@@ -581,6 +585,7 @@ void Lumi3DPanel::update(int kind) {
     }
     if (kind == 1) {
         multiView_->relayout();
+        if (editedLight_ >= 0) setAimedLight(editedLight_);
         return;
     }
     // A background of the program's own is fixed: the chooser shows it and cannot change it.
@@ -599,6 +604,7 @@ void Lumi3DPanel::update(int kind) {
     }
     multiView_->setViewMembersAll(DynArray<NameHandle>(), false);
     multiView_->relayout();
+    if (editedLight_ >= 0) setAimedLight(editedLight_);
 }
 
 // --- UI state ---

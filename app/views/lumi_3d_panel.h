@@ -144,6 +144,7 @@ class Lumi3DPanel : public vlPanelChild, public ProjectPanel {
     std::string fourCamera2_;
     std::string fourCamera3_;
     std::string fourCamera4_;
+    int editedLight_ = -1;  // the Light Editor's light index, -1 before it told one
 };
 
 // The 3D Preview panel for the frame manager's registry of panel makers, and the hooks through

@@ -7,6 +7,7 @@
 #include "app/views/lumi_scene_view.h"
 #include "app/views/lumi_scene_view_top_menu.h"
 #include "app/views/view_manipulator.h"
+#include "core/system_utils.h"
 #include "core/vl_color.h"
 #include "materials/images/image_map.h"
 #include "project/lumi_scene_manager.h"
@@ -267,8 +268,17 @@ bool LumiMultiSceneView::onMouseDown(vlEvent& event) {
     return false;
 }
 
+int LumiMultiSceneView::splitterCursor(int layout, bool nearVertical, bool nearHorizontal) {
+    if (layout == kFour && nearVertical && nearHorizontal) return 362;
+    if (nearVertical) return 363;
+    if (nearHorizontal) return 364;
+    return -1;
+}
+
 bool LumiMultiSceneView::onMouseMove(vlEvent& event) {
     vlControl::onMouseMove(event);
+    setCursorById(
+        splitterCursor(layout_, nearVertical(event.point.x()), nearHorizontal(event.point.y())));
     if (dragState_ == kNoDrag) return false;
     int W = 0;
     int H = 0;

@@ -61,6 +61,9 @@ class LumiMultiSceneView : public vlControl, public ToolShelfMultiView {
                                            double vertSplit, int viewCount);
     // A dragged splitter fraction: snapped to exactly 0.5 within 0.01 of it.
     static double dragFraction(int pointer, int grabOffset, int extent);
+    // The cursor over the bars: four ways where they cross in layout 4, left-right over the
+    // vertical bar, up-down over the horizontal one, else the arrow.
+    static int splitterCursor(int layout, bool nearVertical, bool nearHorizontal);
 
     void setBounds(const vlRect& rect) override;
     bool onCommand(vlEvent& event) override;

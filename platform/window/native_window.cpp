@@ -1037,10 +1037,45 @@ Window createWindow(const CreateParams& p) {
     return alive(w) ? w : nullptr;
 }
 
+namespace {
+
+bool holdsXWindow(Window w, ::Window x) {
+    if (w->xid == x) return true;
+    for (Window c : w->children)
+        if (holdsXWindow(c, x)) return true;
+    return false;
+}
+
+// The server's focus reverts to a parent only once, and then to none: a window closed or hidden
+// while it (or a child) held the focus would, after one more, leave no window of the program
+// taking keys until one is clicked, where no window manager hands the focus on. It goes to the
+// nearest shown parent, with its own way back, or from a top-level window to the pointer's.
+void handOnServerFocus(State& s, Window w) {
+    if (!s.display || !w->xid) return;
+    ::Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(s.display, &focused, &revert);
+    if (focused == None || focused == PointerRoot || !holdsXWindow(w, focused)) return;
+    for (Window up = w; up->style & ws::kChild;) {
+        up = up->parent;
+        if (up == nullptr) break;
+        XWindowAttributes attr;
+        if (!up->destroying && up->xid && XGetWindowAttributes(s.display, up->xid, &attr) &&
+            attr.map_state == IsViewable) {
+            XSetInputFocus(s.display, up->xid, RevertToParent, CurrentTime);
+            return;
+        }
+    }
+    XSetInputFocus(s.display, PointerRoot, RevertToPointerRoot, CurrentTime);
+}
+
+}  // namespace
+
 void destroyWindow(Window w) {
     State& s = st();
     if (!alive(w) || w->destroying) return;
     w->destroying = true;
+    handOnServerFocus(s, w);
     sendMessage(w, msg::kDestroy, 0, 0);
     // Top-level windows owned by this one go with it, as do the children.
     std::vector<Window> owned;
@@ -1267,8 +1302,10 @@ void showWindow(Window w, bool show) {
             if (w->modal && !(w->parent && (w->style & ws::kChild))) writeModalState(w);
             XMapWindow(s.display, w->xid);
             keepOverlaysOnTop(s, w);
-        } else
+        } else {
+            handOnServerFocus(s, w);
             XUnmapWindow(s.display, w->xid);
+        }
         XFlush(s.display);
     }
 }

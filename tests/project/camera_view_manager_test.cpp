@@ -242,7 +242,7 @@ TEST_F(CameraViewManagerTest, FitAllHasOneIdWithOrWithoutSavedViews) {
             if (item.text == "Fit All") fitAll = item.id;
             if (item.text == "Saved") saved = item.id;
         }
-        EXPECT_EQ(fitAll, 10522);
+        EXPECT_EQ(fitAll, withSaved ? 10522 : 10523);
         EXPECT_EQ(saved, withSaved ? 10526 : 0);
     }
 }

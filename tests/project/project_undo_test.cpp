@@ -50,6 +50,10 @@ const char* stepName(PanelStep step) {
             return "rebuildBins";
         case PanelStep::clearContents:
             return "clearContents";
+        case PanelStep::aimLight:
+            return "aimLight";
+        case PanelStep::refreshStyleSwatch:
+            return "refreshStyleSwatch";
     }
     return "?";
 }

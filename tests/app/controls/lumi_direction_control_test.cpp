@@ -96,6 +96,33 @@ TEST_F(DirectionControlTest, PreviewIsKeptUntilTheAnglesOrTheSizeChange) {
     EXPECT_EQ(d.previewPicture()->height(), 70);
 }
 
+// A drag turns the arrow step by step: each move with the button held marks the control, and the
+// next paint pass renders the preview at the new angles; a move without the button does not.
+TEST_F(DirectionControlTest, EveryDragStepRendersThePreviewAgain) {
+    LumiDirectionControl d("Light", vlRect(0, 0, 60, 60), &parent_, 7, 30, 40, true);
+    paintedSurface(&d);
+    const auto passRenders = [&](vlEvent e, bool move) {
+        const int64_t before = LumiDirectionControl::renderCount();
+        if (move) d.onMouseMove(e);
+        d.redrawTree(false);
+        return LumiDirectionControl::renderCount() - before;
+    };
+    EXPECT_EQ(passRenders(mouseAt(&d, 30, 30), true), 0);
+    vlEvent down = mouseAt(&d, 30, 30);
+    d.onMouseDown(down);
+    d.redrawTree(false);
+    for (const int x : {34, 38, 42}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(passRenders(mouseAt(&d, x, 30), true), 1);
+        const Matrix4 turned = parentMatrix();
+        double first = 0, second = 0;
+        d.angles(&first, &second);
+        expectNear(turned, Matrix4::fromEuler(-first, -second, 0, "zyx"), "shown angles");
+    }
+    vlEvent up = mouseAt(&d, 42, 30);
+    d.onMouseUp(up);
+}
+
 TEST_F(DirectionControlTest, RenderingLiesOverTheBackground) {
     LumiDirectionControl d("Light", vlRect(0, 0, 60, 60), &parent_, 7, 0, 0, true);
     d.renderPreview(true);

@@ -655,7 +655,7 @@ TEST_F(ToolShelfTest, TheViewsMenuPlacesOrFitsEveryCamera) {
     auto* menu = dynamic_cast<vlMenu*>(shelf.findButton(28));
     ASSERT_NE(menu, nullptr);
     std::string text;
-    ASSERT_TRUE(menu->textOfId(LumiToolShelf::kFitAllId, &text));
+    ASSERT_TRUE(menu->textOfId(10523, &text));
     EXPECT_EQ(text, "Fit All");
     EXPECT_EQ(menu->indexOfId(10512), 0);
     EXPECT_EQ(menu->indexOfId(10521), 9);
@@ -668,10 +668,13 @@ TEST_F(ToolShelfTest, TheViewsMenuPlacesOrFitsEveryCamera) {
     // "Right" is standard view 1, "Back" 8.
     command(shelf, 28, 10518);
     EXPECT_NEAR(camA.eye().x, 500, 1e-9);
-    // "Fit All" fits all the shown objects, not the selected ones.
+    // "Fit All" (10523) fits the selection; 10522 is no item of this menu and does nothing.
     camA.calls.clear();
-    command(shelf, 28, LumiToolShelf::kFitAllId);
-    EXPECT_EQ(camA.calls, (std::vector<std::string>{"all 0.1 10"}));
+    command(shelf, 28, 10523);
+    EXPECT_EQ(camA.calls, (std::vector<std::string>{"selection 0.1 10"}));
+    camA.calls.clear();
+    command(shelf, 28, 10522);
+    EXPECT_TRUE(camA.calls.empty());
     // No item chosen changes nothing.
     camA.calls.clear();
     command(shelf, 28, -1);

@@ -249,6 +249,33 @@ TEST_F(PrefsDialogTest, OkCommitsTypedTextAndTheSettingsItHolds) {
     EXPECT_FALSE(again->checkbox(D::kDraftShadowsId)->isDisabled());
 }
 
+// OK keeps each of the four GL shader switches as its box shows it, whichever one was clicked.
+TEST_F(PrefsDialogTest, OkKeepsEachShaderSwitchAsClicked) {
+    struct Case {
+        int32_t clicked;
+        bool draft, draftShadows, final, finalShadows;  // after OK
+    };
+    const Case cases[] = {
+        {D::kDraftShadersId, false, true, true, true},
+        {D::kDraftShadowsId, true, false, true, true},
+        {D::kFinalShadersId, true, true, false, true},
+        {D::kFinalShadowsId, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clicked);
+        GLSLSettings& gl = glslSettings();
+        gl.draftShaders = gl.draftShaderShadows = gl.finalShaders = gl.finalShaderShadows = true;
+        auto dialog = open();
+        click(dialog->checkbox(c.clicked));
+        click(dialog->button(D::kOkId));
+        ASSERT_TRUE(dialog->done());
+        EXPECT_EQ(gl.draftShaders, c.draft);
+        EXPECT_EQ(gl.draftShaderShadows, c.draftShadows);
+        EXPECT_EQ(gl.finalShaders, c.final);
+        EXPECT_EQ(gl.finalShaderShadows, c.finalShadows);
+    }
+}
+
 // A stored offset of any size is shown in full, so OK, which commits every field, stores it again
 // unchanged rather than the number a cut text would read as.
 TEST_F(PrefsDialogTest, OkKeepsHugeStoredOffsets) {

@@ -202,6 +202,37 @@ TEST_F(TransformDialogTest, ShownValuesReadBackAsGiven) {
     }
 }
 
+// With Z rows each axis has its own rotation field, X above Y above Z; each shows its own angle
+// and each typed angle comes back on its own axis.
+TEST_F(TransformDialogTest, ThreeAxisLayoutKeepsEachAngleOnItsAxis) {
+    D d(vlRect(-10000, -10000, -9700, -9810), "Transform", true, false, nullptr, 0, false);
+    struct Axis {
+        int32_t id;
+        const char* place;
+        const char* shown;
+        const char* typed;
+        int component;
+    };
+    const Axis axes[] = {
+        {D::kRotateXId, "124,48,50,17", "10", "-15", 0},
+        {D::kRotateXId + 1, "124,74,50,17", "20", "25", 1},
+        {D::kRotateXId + 2, "124,100,50,17", "30", "35", 2},
+    };
+    d.setValues(placed({0, 0, 0}, {10, 20, 30}, {1, 1, 1}), true, true, true);
+    for (const Axis& a : axes) {
+        EXPECT_EQ(xywh(d.field(a.id)), a.place) << a.component;
+        EXPECT_EQ(d.field(a.id)->getText(), a.shown) << a.component;
+        type(d.field(a.id), a.typed);
+    }
+    NodeTransform out;
+    bool on[3] = {false, false, false};
+    d.applyTo(out, on[0], on[1], on[2], false);
+    const Vector3 r = out.rotate();
+    const double got[3] = {r.x, r.y, r.z};
+    for (const Axis& a : axes)
+        EXPECT_DOUBLE_EQ(got[a.component], std::stod(a.typed)) << a.component;
+}
+
 TEST_F(TransformDialogTest, CheckBoxesFollowTheOfferAndReportTheUsersChoice) {
     D d(vlRect(-10000, -10000, -9700, -9833), "Transform", false, true, nullptr, 0, false);
     d.setValues(placed({1, 2, 0}, {0, 0, 5}, {1, 1, 1}), false, true, true);

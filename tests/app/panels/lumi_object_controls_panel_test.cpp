@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/anim_panels/timeline_panel_services.h"
+#include "project/panel_registry.h"
 #include "tests/app/panels/object_panel_fixture.h"
 
 namespace lumi_object_controls_panel_test {
@@ -566,6 +568,14 @@ TEST_F(ObjectPanelTest, TransformFieldsFollowTheAnimationWhileInfoIsOpen) {
     info->showOpen(true);
     panel_->onAnimationChanged();
     EXPECT_EQ(fieldText(24), "7");
+    // A new frame evaluated by the track manager reaches the panel through the program's
+    // timeline interface.
+    registerProjectPanel(kObjectControlsPanel, panel_.get());
+    sphere->localTransform().setTranslate(-3, 0, 0);
+    TimelinePanelInterface ui(nullptr);
+    ui.frameChanged();
+    EXPECT_EQ(fieldText(24), "-3");
+    registerProjectPanel(kObjectControlsPanel, nullptr);
 }
 
 }  // namespace lumi_object_controls_panel_test

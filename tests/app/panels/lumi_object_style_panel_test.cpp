@@ -173,6 +173,24 @@ TEST_F(ObjectStylePanelTest, WithoutASelectionSaveAndApplyExplain) {
     EXPECT_EQ(styleManagers().objectStyles->list().count(), 0);
 }
 
+// After an edit of the current extrusion style only the swatch of that style is rendered again.
+TEST_F(ObjectStylePanelTest, TheEditedStylesSwatchAloneShowsItAgain) {
+    LumiStyle* chrome = style("Chrome");
+    LumiStyle* rust = style("Rust");
+    LumiObjectStylePanel panel(vlRect(0, 0, 316, 415), nullptr);
+    for (LumiStyle* record : {chrome, rust})
+        record->setThumbnail(record->renderThumbnail(10, 10));
+    const ImageThumbnail* rustBefore = rust->currentThumbnail();
+    const ImageThumbnail* chromeBefore = chrome->currentThumbnail();
+    panel.refreshStyleSwatch(dynamic_cast<LumiObjectStyle*>(chrome)->styleMember());
+    ASSERT_NE(chrome->currentThumbnail(), nullptr);
+    EXPECT_NE(chrome->currentThumbnail(), chromeBefore);
+    EXPECT_EQ(chrome->currentThumbnail()->width(), 74);
+    EXPECT_EQ(rust->currentThumbnail(), rustBefore);
+    panel.refreshStyleSwatch(nullptr);
+    EXPECT_EQ(rust->currentThumbnail(), rustBefore);
+}
+
 TEST_F(ObjectStylePanelTest, SelectAllUnusedPicksStylesNoObjectUses) {
     style("Chrome");
     style("Rust");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,49 @@ TEST_F(BevelProfileEditorTest, ASeparateHoleIsWrittenToItsOwnProfile) {
     const Vector2 kept = firstPoint(dynamic_cast<Profile*>(scene.findProfile("holeBevel")));
     EXPECT_NEAR(kept.x, 40, 1e-9);
     EXPECT_NEAR(kept.y, 70, 1e-9);
+}
+
+// An edit of one copy reshapes the other exactly when both stand for one bevel: the style tracks
+// its perimeter, or names one profile for both sides.
+TEST_F(BevelProfileEditorTest, TheOtherCopyFollowsOnlyTheSameBevel) {
+    profile(&scene, "holeBevel");
+    struct Case {
+        const char* what;
+        bool trackProfile;
+        const char* hole;  // the style's hole profile while it does not track
+        bool editHole;     // the hole copy is edited, else the perimeter copy
+        bool otherFollows;
+    };
+    const Case cases[] = {
+        {"tracking", true, "holeBevel", false, true},
+        {"one profile for both", false, "bevel", false, true},
+        {"one profile, hole edited", false, "bevel", true, true},
+        {"two profiles", false, "holeBevel", false, false},
+        {"two profiles, hole edited", false, "holeBevel", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"bevel", "holeBevel"}) {
+            dynamic_cast<Profile*>(scene.findProfile(name))
+                ->profilePort()
+                ->setOutline(outlineOf({shapeOf({linear({{0, 0}, {10, 50}, {0, 100}})})}));
+        }
+        style->setTrackProfile(c.trackProfile);
+        style->setHoleProfile(c.hole);
+        editor.buildTempProfiles(true);
+        // Profile (30, 60): (-50, 60) on the perimeter's side, (50, 60) on the hole's.
+        if (c.editHole) {
+            moveCopyPoint(editor.holeCopy(), {50, 60});
+        } else {
+            moveCopyPoint(editor.perimCopy(), {-50, 60});
+        }
+        editor.commitTempProfiles(false);
+        const Vector2 other =
+            c.editHole ? firstPoint(editor.perimCopy()) : firstPoint(editor.holeCopy());
+        const Vector2 expected = c.otherFollows ? Vector2{30, 60} : Vector2{10, 50};
+        EXPECT_NEAR(std::fabs(other.x) - 20, expected.x, 1e-9);
+        EXPECT_NEAR(other.y, expected.y, 1e-9);
+    }
 }
 
 TEST_F(BevelProfileEditorTest, WhichBevelsAreLocked) {

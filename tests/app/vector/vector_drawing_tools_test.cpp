@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -636,6 +637,74 @@ TEST_F(ArrowToolTest, ClosingAsksAndOnlyConsentCloses) {
     }
 }
 
+// A drawing pen pressed on a selected outline of the other kind asks first: "Yes" converts the
+// outline in one undo level and keeps the anchors where they are, "No" leaves it and takes the
+// pen of its kind. On its own kind the pen asks nothing.
+TEST_F(ArrowToolTest, PenAsksToConvertAnOutlineOfTheOtherKind) {
+    struct Case {
+        int pen;
+        bool automatic;  // the outline's kind before the press
+        int answer;
+        const char* asked;  // none: no question
+        bool automaticAfter;
+        int penAfter;
+        int levels;
+    };
+    const Case cases[] = {
+        {45, true, 1, kAutoToBezierQuestion, false, 45, 1},
+        {45, true, 2, kAutoToBezierQuestion, true, 49, 0},
+        {49, false, 1, kBezierToAutoQuestion, true, 49, 1},
+        {49, false, 2, kBezierToAutoQuestion, false, 45, 0},
+        {49, true, 1, nullptr, true, 49, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pen << " answer " << c.answer);
+        std::vector<std::string> asked;
+        setModalDialogHook([&](vlModalDialog& dialog) {
+            asked.push_back(dialog.itemText(11));
+            dialog.press(c.answer);
+        });
+        InputProfile2& outline = openPolyline();
+        object->outlineProfile()->setAutoHandle(c.automatic);
+        outline.shapes[0].selected = 1;
+        std::vector<Vector2> anchors;
+        for (const Curve2& curve : outline.shapes[0].baseCurves)
+            for (const CurvePoint2& p : curve.points)
+                if (p.pType == CurvePoint2::ANCHOR) anchors.push_back(p.position());
+        view_->setVectorTool(kPen, c.pen);
+        const int levels = undoLevels();
+        click(0, -20);  // on the curve between two anchors
+        if (c.asked == nullptr) {
+            EXPECT_TRUE(asked.empty());
+        } else {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0], c.asked);
+            EXPECT_EQ(outline.autoHandle != 0, c.automaticAfter);
+            EXPECT_EQ(view_->vectorTool(), kPen);
+            EXPECT_EQ(view_->vectorSubTool(), c.penAfter);
+            EXPECT_EQ(undoLevels(), levels + c.levels);
+            size_t k = 0;
+            for (const Curve2& curve : outline.shapes[0].baseCurves) {
+                for (const CurvePoint2& p : curve.points) {
+                    if (p.pType != CurvePoint2::ANCHOR || k >= anchors.size()) continue;
+                    EXPECT_NEAR(p.x, anchors[k].x, 1e-9);
+                    EXPECT_NEAR(p.y, anchors[k].y, 1e-9);
+                    ++k;
+                }
+            }
+            EXPECT_EQ(k, anchors.size());
+        }
+        if (c.levels == 1) {
+            undo();
+            EXPECT_EQ(object->outlineProfile()->outline()->autoHandle != 0, c.automatic);
+        }
+        scene_->clearSelection(false);
+        view_->clearSelection(false);
+        deleteSceneMember(object);
+        view_->rebuildProfileList();
+    }
+}
+
 TEST_F(ArrowToolTest, CurveSelectPressOnAShapeMovesItWithTheFrame) {
     InputProfile2& outline = openPolyline();
     view_->setVectorTool(kArrow, 43);
@@ -775,6 +844,54 @@ TEST_F(ArrowToolTest, AltDragOfTheFrameMovesACopy) {
     EXPECT_NEAR(outline.shapes[1].firstAnchor()->x, -10, 1e-9);
     EXPECT_NEAR(outline.shapes[1].firstAnchor()->y, -15, 1e-9);
     EXPECT_TRUE(view_->repeatAvailable());
+}
+
+// Each of the frame's eight handles scales the selection away from the opposite corner or edge:
+// dragged outwards, the frame grows on that side only.
+TEST_F(ArrowToolTest, FrameHandlesGrowTheirOwnSide) {
+    struct Case {
+        const char* handle;
+        Vector2 from, to;
+        double xMin, xMax, yMin, yMax;  // the outline's bounds after the drag
+    };
+    const Case cases[] = {
+        {"min x, max y", {-20, 20}, {-26, 26}, -26, 20, -20, 26},
+        {"max x, max y", {20, 20}, {26, 26}, -20, 26, -20, 26},
+        {"min x, min y", {-20, -20}, {-26, -26}, -26, 20, -26, 20},
+        {"max x, min y", {20, -20}, {26, -26}, -20, 26, -26, 20},
+        {"max y", {0, 20}, {0, 26}, -20, 20, -20, 26},
+        {"max x", {20, 0}, {26, 0}, -20, 26, -20, 20},
+        {"min x", {-20, 0}, {-26, 0}, -26, 20, -20, 20},
+        {"min y", {0, -20}, {0, -26}, -20, 20, -26, 20},
+    };
+    InputProfile2& outline = openPolyline();
+    const InputProfile2 start = outline;
+    view_->setVectorTool(kArrow, 43);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handle);
+        object->outlineProfile()->profilePort()->setOutline(start);
+        scene_->clearSelection(false);
+        view_->clearSelection(false);
+        view_->rebuildProfileList();
+        view_->updateSelectionFrame(true);
+        click(0, -20);  // selects the curve: its frame is the square -20 .. 20
+        ASSERT_TRUE(view_->frame().shown);
+        drag(c.from, c.to);
+        InputProfile2& now = *object->outlineProfile()->outline();
+        double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+        for (const Curve2& curve : now.shapes[0].baseCurves) {
+            for (const CurvePoint2& p : curve.points) {
+                lo[0] = std::min(lo[0], p.x);
+                hi[0] = std::max(hi[0], p.x);
+                lo[1] = std::min(lo[1], p.y);
+                hi[1] = std::max(hi[1], p.y);
+            }
+        }
+        EXPECT_NEAR(lo[0], c.xMin, 1e-9);
+        EXPECT_NEAR(hi[0], c.xMax, 1e-9);
+        EXPECT_NEAR(lo[1], c.yMin, 1e-9);
+        EXPECT_NEAR(hi[1], c.yMax, 1e-9);
+    }
 }
 
 // Duplicate right after a copy-drag repeats the drag's step on a new copy, one undo level each

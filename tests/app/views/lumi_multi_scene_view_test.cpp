@@ -85,6 +85,22 @@ TEST(LumiMultiSceneViewLayout, DraggedSplitsSnapToTheMiddle) {
     }
 }
 
+TEST(LumiMultiSceneViewLayout, SplitterCursorsByBarAndLayout) {
+    struct Case {
+        int layout;
+        bool nearV, nearH;
+        int cursor;
+    };
+    const Case cases[] = {
+        {4, true, true, 362},  {2, true, true, 363},  {3, true, false, 363},
+        {4, false, true, 364}, {4, false, false, -1}, {1, false, true, 364},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LumiMultiSceneView::splitterCursor(c.layout, c.nearV, c.nearH), c.cursor)
+            << c.layout << c.nearV << c.nearH;
+    }
+}
+
 TEST(StandardCameras, NamesNumbersAndMenuTexts) {
     struct Case {
         int number;

@@ -106,6 +106,32 @@ TEST_F(X11Test, KeysArriveAsToolkitCodes) {
                                                                   "key 97", "key 42", "key 1046"}));
 }
 
+// A window closed while one of its children held the keyboard leaves the server's focus where
+// the next window under the pointer still takes the keys, however the child went first.
+TEST_F(X11Test, KeysReachTheNextWindowAfterAFocusedWindowCloses) {
+    for (const bool hideChildFirst : {false, true}) {
+        SCOPED_TRACE(hideChildFirst ? "child hidden first" : "child closed first");
+        auto closing = std::make_unique<RecordingWindow>(vlRect(420, 80, 620, 180), nullptr);
+        ASSERT_EQ(closing->create(), 0);
+        auto child = std::make_unique<RecordingWindow>(vlRect(10, 10, 110, 60), closing.get());
+        ASSERT_EQ(child->create(), 0);
+        ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(child->handle()); }));
+        child->takeFocus(nullptr);
+        pumpFor(50);
+        if (hideChildFirst) {
+            child->hide();
+            pumpFor(20);
+        }
+        // Children go before their window, as a window's members do.
+        child.reset();
+        closing.reset();
+        pumpFor(50);
+        window->calls.clear();
+        ASSERT_EQ(runTool("xdotool mousemove --window " + xid(*window) + " 20 20 key x"), 0);
+        EXPECT_TRUE(pumpUntil([&] { return !callsStartingWith("key").empty(); }));
+    }
+}
+
 TEST_F(X11Test, ClicksDoubleClicksAndWheelNotches) {
     const std::string id = xid(*window);
     ASSERT_EQ(runTool("xdotool mousemove --window " + id + " 20 30 click --repeat 2 --delay 60 1"),

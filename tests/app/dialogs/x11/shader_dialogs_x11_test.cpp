@@ -113,7 +113,11 @@ TEST(ShaderDialogsX11, CloudyNoiseEditorTakesATypedSeedAndAModeClick) {
     setDialogHook([&](vlWindow& shown) {
         EXPECT_STREQ(shown.name(), "Grid Editor");
         shoot(shown, "ff_grid_editor.png", &width, &height);
-        background_input::start("sleep 0.3; xdotool key --window " + xid(shown) + " Escape");
+        // The key goes through the server's focus: an Escape sent at the window itself was
+        // pressed there and never released once the window closed, and the server repeated it
+        // into the next test's windows.
+        background_input::start("sleep 0.3; xdotool windowfocus --sync " + xid(shown) +
+                                "; xdotool key Escape");
     });
     EXPECT_FALSE(grid.edit(nullptr, 0, false, false));
     background_input::stopAll();

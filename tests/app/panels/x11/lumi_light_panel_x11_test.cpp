@@ -23,6 +23,7 @@
 #include "project/libraries/lumi_light_style.h"
 #include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
+#include "project/panel_registry.h"
 #include "project/version_signature.h"
 #include "render/gl/gl_context_family.h"
 #include "render/output/scene_renderer.h"
@@ -181,6 +182,21 @@ TEST_F(LightPanelTest, StartsOnLightOneWithEveryLightInTheChooser) {
     choose(2);
     EXPECT_DOUBLE_EQ(panel->intensitySlider()->currentValue(), 80.0);
     EXPECT_EQ(panel->colorControl()->color().green(), std::lround(0.87 * 65535));
+}
+
+// The light chosen here is the one the 3D Preview's views aim.
+TEST_F(LightPanelTest, TheChosenLightIsTheOneThePreviewAims) {
+    struct Preview : ProjectPanel {
+        void run(PanelStep step, int argument) override {
+            if (step == PanelStep::aimLight) aimed.push_back(argument);
+        }
+        std::vector<int> aimed;
+    } preview;
+    registerProjectPanel(kPreviewPanel, &preview);
+    choose(3);
+    choose(0);
+    registerProjectPanel(kPreviewPanel, nullptr);
+    EXPECT_EQ(preview.aimed, (std::vector<int>{3, 0}));
 }
 
 TEST_F(LightPanelTest, ControlsSitWhereTheLayoutPutsThem) {

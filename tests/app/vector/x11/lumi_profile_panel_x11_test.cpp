@@ -15,6 +15,7 @@
 #include "materials/material_x.h"
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
+#include "project/panel_registry.h"
 #include "render/gl/gl_context_family.h"
 #include "scene/camera_x.h"
 #include "scene/undo_checkpoints.h"
@@ -248,8 +249,16 @@ TEST_F(ProfilePanelTest, APanelFortyOnePixelsHighHidesTheViewer) {
 }
 
 TEST_F(ProfilePanelTest, AClickInTheViewerSplitsTheEdgeWithOneUndoLevel) {
+    // The release tells the style swatches the edited style.
+    struct Swatches : ProjectPanel {
+        void run(PanelStep step, int) override { told += step == PanelStep::refreshStyleSwatch; }
+        int told = 0;
+    } swatches;
+    registerProjectPanel(kObjectStyleSwatchesPanel, &swatches);
     const int depth = undoDepth();
     clickAt(pixelOf(5.0, 25.0));
+    registerProjectPanel(kObjectStyleSwatchesPanel, nullptr);
+    EXPECT_EQ(swatches.told, 1);
     ASSERT_EQ(holeIntervals().count(), 3);
     EXPECT_NEAR(holeIntervals()[0].end, 0.25, 0.02);
     EXPECT_EQ(undoDepth(), depth + 1);

@@ -12,6 +12,7 @@
 #include "app/controls/vl_background_chooser.h"
 #include "app/dialogs/lumi_dialog.h"
 #include "app/dialogs/lumi_lens_dialog.h"
+#include "app/views/light_aim_dragger.h"
 #include "app/views/lumi_3d_panel_ui_state.h"
 #include "app/views/lumi_multi_scene_view.h"
 #include "app/views/lumi_scene_view.h"
@@ -245,6 +246,44 @@ TEST_F(PanelTest, SplittersDragSnapAndReset) {
     multi->onDoubleClick(press);
     EXPECT_DOUBLE_EQ(multi->horizSplit(), 0.5);
     EXPECT_DOUBLE_EQ(multi->vertSplit(), 0.5);
+}
+
+// The pointer moved over the bars by the server shows the splitter cursors: four ways where they
+// cross, left-right over the upright bar, up-down over the lying one.
+TEST_F(PanelTest, TheBarsShowTheSplitterCursors) {
+    LumiMultiSceneView* multi = panel->multiView();
+    vlRect client;
+    multi->clientRect(&client);
+    const int sx = client.width() / 2;
+    const int sy = client.height() / 2;
+    const struct {
+        int x, y, cursor;
+    } cases[] = {{sx, sy, 362}, {sx, 60, 363}, {20, sy, 364}, {sx + 1, sy + 2, 362}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        int x = c.x, y = c.y;
+        plat::mapPoint(multi->handle(), nullptr, &x, &y);
+        plat::setCurrentCursor(plat::kArrowCursor);
+        ASSERT_EQ(runTool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)), 0);
+        EXPECT_TRUE(pumpUntil([&] { return plat::currentCursor() == c.cursor; }));
+    }
+}
+
+// Every viewport's light dragger aims the light the Light Editor tells, and keeps it through the
+// panel's updates.
+TEST_F(PanelTest, TheViewsAimTheLightEditorsLight) {
+    ASSERT_GE(scene().lightCount(), 3);
+    const auto aimed = [&](int k) {
+        LightAimDragger* dragger = panel->viewport(k)->manipulator()->lightDragger();
+        return dragger != nullptr ? dragger->light() : nullptr;
+    };
+    panel->run(PanelStep::aimLight, 2);
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(aimed(k), scene().light(2)) << k;
+    for (const int kind : {1, 0}) {
+        panel->run(PanelStep::update, kind);
+        EXPECT_EQ(aimed(1), scene().light(2)) << kind;
+    }
 }
 
 // The splitter bars are drawn in the frame grey between the viewports.
