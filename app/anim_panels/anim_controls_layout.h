@@ -118,6 +118,15 @@ struct AnimControlEntry {
     const char* help = nullptr;
 };
 
+// The lean slider's texts: the third path slider carries them when built and again whenever
+// the chosen path action names it "Banking".
+namespace anim_text {
+inline constexpr const char* kBankingTip =
+    "Makes objects lean into the curves of the\rpath they are on.";
+inline constexpr const char* kBankingHelp =
+    "The slider lets you decide how much lean the\robjects will have.";
+}  // namespace anim_text
+
 // Ids of controls without a command that the panel looks up.
 namespace anim_part {
 inline constexpr int32_t kKindCaption = -1;

@@ -175,6 +175,8 @@ TEST_F(AnimControlsTest, ControlsCarryTheirTooltipAndHelpTexts) {
         "interpolation.";
     const char* const works = "Works only on the selected Pose(s).";
     const char* const resetPose = "Resets the Pose to default state.";
+    const char* const banking = "Makes objects lean into the curves of the\rpath they are on.";
+    const char* const lean = "The slider lets you decide how much lean the\robjects will have.";
     const Case cases[] = {
         {P::advanced, 10069, "The time when this animation\rsegment begins.", nullptr},
         {P::advanced, 10071, "The time when this animation\rsegment ends.", nullptr},
@@ -267,6 +269,15 @@ TEST_F(AnimControlsTest, ControlsCarryTheirTooltipAndHelpTexts) {
         {P::objectTransition, 10139, nullptr,
          "A value of 100 will completely flatten the\rcurve. A value of 200 will bend it in "
          "the\ropposite direction."},
+        {P::pathMotion, 10167, banking, lean},
+        {P::pathMotion, 10170,
+         "Makes objects spin as a group instead of\rspinning on their own axes.", nullptr},
+        {P::poseMotion, 10297, "Sets the distance that the objects will\rmove per second.",
+         nullptr},
+        {P::poseMotion, 10300, "When OFF sets the rotation pivot at the\rcenter of each object.",
+         nullptr},
+        {P::cameraTransition, anim_part::kTimingCaption,
+         "The length of the transition segment sets\rthe time to move between poses.", nullptr},
         {P::pathMotion, 10165, nullptr,
          "The timing bar represents the duration of\rthe transition segment.\r\rThe white arrow "
          "sets when the action starts.\r\rThe black arrow sets when the action finishes."},
@@ -304,6 +315,57 @@ TEST_F(AnimControlsTest, ControlsCarryTheirTooltipAndHelpTexts) {
         if (c.title != nullptr) EXPECT_EQ(shown.substr(0, std::strlen(c.title)), lines(c.title));
         EXPECT_FALSE(shown.empty());
         if (c.help == nullptr && c.title != nullptr) EXPECT_EQ(shown, lines(c.title));
+    }
+}
+
+// The third path slider's tip follows the label each path action gives it; a blank slider
+// keeps no tip from the action before, and a label without help drops the lean help.
+TEST_F(AnimControlsTest, PathActionGivesTheThirdSliderItsTexts) {
+    track("A", "P0-29 T30-59 P60-89");
+    openBoth();
+    send(LumiAnimControlPanel::kAdvancedId, 0);
+    choose(0, 1);
+    const char* const banking = "Makes objects lean into the curves of the\npath they are on.";
+    const char* const lean = "The slider lets you decide how much lean the\nobjects will have.";
+    const char* const offsetZ =
+        "Sets the Z distance that objects will be\nmoved off of their path.";
+    const char* const farthest =
+        "Sets the most an object will be randomly offset away from its path.";
+    struct Case {
+        int32_t action;
+        const char* label;
+        const char* tip;  // empty: no tip
+        const char* help;
+    };
+    // Ordered so that every row changes what the row before left.
+    const Case cases[] = {
+        {10161, "Banking", banking, lean},          // Follow 2D
+        {10178, "Offset Z", offsetZ, ""},           // Offset
+        {10156, "", "", ""},                        // None
+        {10179, "Maximum Distance", farthest, ""},  // Free Offset
+        {10162, "Banking", banking, lean},          // Follow 3D
+        {10157, "", "", ""},                        // Pitch X
+        {10180, "Maximum Distance", farthest, ""},  // Free Offset w/ Tumble
+        {10158, "", "", ""},                        // Spin Y
+        {10163, "Banking", banking, lean},          // Follow 3D w/ Roll Z
+        {10159, "", "", ""},                        // Roll Z
+        {10178, "Offset Z", offsetZ, ""},           // Offset
+        {10160, "", "", ""},                        // Free Tumble
+        {10162, "Banking", banking, lean},          // Follow 3D
+        {10164, "", "", ""},                        // Face Camera
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "action " << c.action);
+        pick(P::pathMotion, 10155, c.action);
+        vlSlider* third = controls->slider(P::pathMotion, 10167);
+        ASSERT_NE(third, nullptr);
+        EXPECT_STREQ(third->name(), c.label);
+        EXPECT_STREQ(third->tooltipBody(), c.help);
+        const std::string shown = third->tooltipText();
+        if (*c.help == '\0')
+            EXPECT_EQ(shown, c.tip);
+        else
+            EXPECT_EQ(shown.substr(0, std::strlen(c.tip)), c.tip);
     }
 }
 
