@@ -561,7 +561,7 @@ const AnimControlEntry kPoseMotion[] = {
     knob("Rotation", 414, 10296, {56, 107, 134, 40}, f::kDisabled),
     told(slider("", 487, 10297, {45, 164, 154, 28}, 0, 100, 0,
                 f::kNumberField | f::kMayCross | f::kDisabled),
-         "Sets the distance that the objects will\rmove per second."),
+         anim_text::kRateTip),
     slider("Offset Y", 0, 10298, {45, 136, 154, 28}, -500, 500, 0,
            f::kNumberField | f::kMayCross | f::kHidden),
     slider("Offset X", 0, 10299, {45, 108, 154, 28}, -500, 500, 0,

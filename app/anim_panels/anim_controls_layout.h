@@ -125,6 +125,9 @@ inline constexpr const char* kBankingTip =
     "Makes objects lean into the curves of the\rpath they are on.";
 inline constexpr const char* kBankingHelp =
     "The slider lets you decide how much lean the\robjects will have.";
+// The third pose action slider's tip, when built and whenever a title roll or crawl names it
+// "Rate".
+inline constexpr const char* kRateTip = "Sets the distance that the objects will\rmove per second.";
 }  // namespace anim_text
 
 // Ids of controls without a command that the panel looks up.

@@ -25,14 +25,6 @@ using namespace anim_controls;
 
 namespace {
 
-// The third path slider's tip follows its label: a blank, unused slider carries none, and a
-// label without its own help drops the one the lean slider had.
-void tipThirdSlider(vlSlider* s, const char* title, const char* help = "") {
-    if (s == nullptr) return;
-    s->setTooltipText(help, false);
-    s->setTooltip(title, false);
-}
-
 double truncated(double v) {
     return std::trunc(v);
 }
