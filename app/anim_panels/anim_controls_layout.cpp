@@ -559,13 +559,15 @@ const AnimControlEntry kPoseMotion[] = {
          "Sets when the action starts\rand finishes.", kPoseTimingHelp),
     frame({55, 102, 136, 50}, p::kKnobFrame),
     knob("Rotation", 414, 10296, {56, 107, 134, 40}, f::kDisabled),
-    slider("", 487, 10297, {45, 164, 154, 28}, 0, 100, 0,
-           f::kNumberField | f::kMayCross | f::kDisabled),
+    told(slider("", 487, 10297, {45, 164, 154, 28}, 0, 100, 0,
+                f::kNumberField | f::kMayCross | f::kDisabled),
+         anim_text::kRateTip),
     slider("Offset Y", 0, 10298, {45, 136, 154, 28}, -500, 500, 0,
            f::kNumberField | f::kMayCross | f::kHidden),
     slider("Offset X", 0, 10299, {45, 108, 154, 28}, -500, 500, 0,
            f::kNumberField | f::kMayCross | f::kHidden),
-    check("Use Common Center", 0, 10300, {45, 164, 154, 28}, f::kHidden),
+    told(check("Use Common Center", 0, 10300, {45, 164, 154, 28}, f::kHidden),
+         "When OFF sets the rotation pivot at the\rcenter of each object."),
 };
 
 const AnimControlEntry kPoseVisibility[] = {
@@ -781,13 +783,15 @@ const AnimControlEntry kPathMotion[] = {
          "Sets when the action starts\rand finishes.", kTimingHelp),
     frame({60, 99, 136, 50}, p::kKnobFrame),
     knob("Rotation", 414, 10166, {61, 104, 134, 40}, f::kDisabled),
-    slider("", 487, 10167, {50, 154, 154, 28}, 0, 100, 0,
-           f::kNumberField | f::kMayCross | f::kDisabled),
+    told(slider("", 487, 10167, {50, 154, 154, 28}, 0, 100, 0,
+                f::kNumberField | f::kMayCross | f::kDisabled),
+         anim_text::kBankingTip, anim_text::kBankingHelp),
     slider("Offset Y", 0, 10168, {50, 126, 154, 28}, -500, 500, 0,
            f::kNumberField | f::kMayCross | f::kHidden),
     slider("Offset X", 0, 10169, {50, 98, 154, 28}, -500, 500, 0,
            f::kNumberField | f::kMayCross | f::kHidden),
-    check("Use Common Center", 0, 10170, {50, 154, 154, 28}, f::kHidden),
+    told(check("Use Common Center", 0, 10170, {50, 154, 154, 28}, f::kHidden),
+         "Makes objects spin as a group instead of\rspinning on their own axes."),
 };
 
 const AnimControlEntry kPathVisibility[] = {
@@ -798,7 +802,8 @@ const AnimControlEntry kPathVisibility[] = {
 };
 
 const AnimControlEntry kCameraTransition[] = {
-    title("   Camera Timing", 421, {3, 5, 269, 26}, C::cameraTransition, p::kTimingCaption),
+    told(title("   Camera Timing", 421, {3, 5, 269, 26}, C::cameraTransition, p::kTimingCaption),
+         "The length of the transition segment sets\rthe time to move between poses."),
     fill({278, 5, 2, 221}, p::kPathRule),
     title("   Camera Path", 422, {286, 5, 299, 26}, C::cameraTransition, p::kPathCaption),
     fill({591, 5, 2, 221}, p::kDoubleRuleA),

@@ -118,6 +118,18 @@ struct AnimControlEntry {
     const char* help = nullptr;
 };
 
+// The lean slider's texts: the third path slider carries them when built and again whenever
+// the chosen path action names it "Banking".
+namespace anim_text {
+inline constexpr const char* kBankingTip =
+    "Makes objects lean into the curves of the\rpath they are on.";
+inline constexpr const char* kBankingHelp =
+    "The slider lets you decide how much lean the\robjects will have.";
+// The third pose action slider's tip, when built and whenever a title roll or crawl names it
+// "Rate".
+inline constexpr const char* kRateTip = "Sets the distance that the objects will\rmove per second.";
+}  // namespace anim_text
+
 // Ids of controls without a command that the panel looks up.
 namespace anim_part {
 inline constexpr int32_t kKindCaption = -1;

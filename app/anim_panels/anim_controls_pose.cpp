@@ -35,6 +35,13 @@ using namespace anim_controls;
 
 namespace {
 
+// The same words for each offset slider, with its axis.
+std::string offsetTip(char axis) {
+    return std::string("Sets the ") + axis +
+           " distance that objects will be\rmoved away from the pose.\rIf the slider has two "
+           "values,\rthen a random amount in that range will be chosen.";
+}
+
 enum class Family { none, line, filled, ring, cylinder, push, spread, other };
 
 Family familyOf(int32_t item) {
@@ -324,6 +331,7 @@ int LumiAnimControlPanel::updateDistributionControls(bool, bool defaults) {
     switch (action) {
         case 10282:
             setSliderRange(actionThird, "", 0, 100);
+            tipThirdSlider(actionThird, nullptr);
             setValue(actionThird, 0);
             enableControl(actionThird, false);
             enableControl(knobControl, false);
@@ -334,6 +342,7 @@ int LumiAnimControlPanel::updateDistributionControls(bool, bool defaults) {
         case 10285:
         case 10286:
             setSliderRange(actionThird, "Rate", 0, 1000);
+            tipThirdSlider(actionThird, anim_text::kRateTip);
             if (thirdWasDisabled) setValue(actionThird, 0);
             enableControl(actionThird, true);
             enableControl(knobControl, false);
@@ -344,6 +353,7 @@ int LumiAnimControlPanel::updateDistributionControls(bool, bool defaults) {
         case 10290:
             showControl(actionThird, false);
             setSliderRange(actionThird, "", 0, 100);
+            tipThirdSlider(actionThird, nullptr);
             setValue(actionThird, 0);
             enableControl(actionThird, false);
             if (knobWasDisabled && knobControl != nullptr) knobControl->setAngle(0);
@@ -352,6 +362,9 @@ int LumiAnimControlPanel::updateDistributionControls(bool, bool defaults) {
             break;
         case 10291:
             setSliderRange(actionThird, "Offset Z", -500, 500);
+            tipThirdSlider(actionThird, offsetTip('Z').c_str());
+            tipThirdSlider(offsetY, offsetTip('Y').c_str());
+            tipThirdSlider(offsetX, offsetTip('X').c_str());
             enableControl(actionThird, true);
             enableControl(knobControl, false);
             if (defaults && thirdMinimum != -500) {
@@ -364,6 +377,8 @@ int LumiAnimControlPanel::updateDistributionControls(bool, bool defaults) {
         case 10293:
         case 10294: {
             setSliderRange(actionThird, "Maximum Distance", -500, 500);
+            tipThirdSlider(actionThird,
+                           "Sets the range away from the pose that\rthe objects will be moved.");
             enableControl(actionThird, true);
             if (defaults && thirdMinimum != -500) setValue(actionThird, 0);
             if (defaults && knobWasDisabled && knobControl != nullptr) knobControl->setAngle(0);

@@ -155,6 +155,7 @@ int LumiAnimControlPanel::updatePathActionControls(bool defaults) {
     switch (action) {
         case 10156:
             setSliderRange(third, "", 0, 100);
+            tipThirdSlider(third, nullptr);
             setValue(third, 0);
             enableControl(third, false);
             if (k != nullptr) k->setAngle(0);
@@ -168,6 +169,7 @@ int LumiAnimControlPanel::updatePathActionControls(bool defaults) {
         case 10160:
             showControl(third, false);
             setSliderRange(third, "", 0, 100);
+            tipThirdSlider(third, nullptr);
             setValue(third, 0);
             enableControl(third, false);
             if (defaults && knobWasDisabled && k != nullptr) k->setAngle(0);
@@ -179,6 +181,7 @@ int LumiAnimControlPanel::updatePathActionControls(bool defaults) {
         case 10162:
         case 10163:
             setSliderRange(third, "Banking", 0, 100);
+            tipThirdSlider(third, anim_text::kBankingTip, anim_text::kBankingHelp);
             if (defaults && thirdWasDisabled) setValue(third, 100);
             if (defaults && thirdWasDisabled && face != nullptr) face->selectIndex(0);
             enableControl(third, true);
@@ -193,6 +196,7 @@ int LumiAnimControlPanel::updatePathActionControls(bool defaults) {
             break;
         case 10164:
             setSliderRange(third, "", 0, 100);
+            tipThirdSlider(third, nullptr);
             setValue(third, 0);
             enableControl(third, false);
             enableControl(k, false);
@@ -200,6 +204,8 @@ int LumiAnimControlPanel::updatePathActionControls(bool defaults) {
             break;
         case 10178:
             setSliderRange(third, "Offset Z", -500, 500);
+            tipThirdSlider(third,
+                           "Sets the Z distance that objects will be\rmoved off of their path.");
             enableControl(third, true);
             enableControl(k, false);
             enableControl(face, false);
@@ -215,6 +221,8 @@ int LumiAnimControlPanel::updatePathActionControls(bool defaults) {
         case 10179:
         case 10180:
             setSliderRange(third, "Maximum Distance", -500, 500);
+            tipThirdSlider(third,
+                           "Sets the most an object will be randomly offset away from its path.");
             if (defaults && thirdMinimum != -500) setValue(third, 0);
             enableControl(third, true);
             if (defaults && knobWasDisabled && k != nullptr) k->setAngle(0);

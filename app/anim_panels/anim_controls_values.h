@@ -42,6 +42,14 @@ inline void setValues(vlSlider* s, double a, double b) {
     s->setCurrentValue(a);
     s->setSecondValue(b);
 }
+// An action's slider tip follows the label the action gives it: a blank, unused slider carries
+// none, and a label without its own help drops the help of the label before.
+inline void tipThirdSlider(vlSlider* s, const char* title, const char* help = "") {
+    if (s == nullptr) return;
+    s->setTooltipText(help, false);
+    s->setTooltip(title, false);
+}
+
 // Single precision, as the controls hand their values over.
 inline double single(double v) {
     return static_cast<double>(static_cast<float>(v));

@@ -175,6 +175,8 @@ TEST_F(AnimControlsTest, ControlsCarryTheirTooltipAndHelpTexts) {
         "interpolation.";
     const char* const works = "Works only on the selected Pose(s).";
     const char* const resetPose = "Resets the Pose to default state.";
+    const char* const banking = "Makes objects lean into the curves of the\rpath they are on.";
+    const char* const lean = "The slider lets you decide how much lean the\robjects will have.";
     const Case cases[] = {
         {P::advanced, 10069, "The time when this animation\rsegment begins.", nullptr},
         {P::advanced, 10071, "The time when this animation\rsegment ends.", nullptr},
@@ -267,6 +269,15 @@ TEST_F(AnimControlsTest, ControlsCarryTheirTooltipAndHelpTexts) {
         {P::objectTransition, 10139, nullptr,
          "A value of 100 will completely flatten the\rcurve. A value of 200 will bend it in "
          "the\ropposite direction."},
+        {P::pathMotion, 10167, banking, lean},
+        {P::pathMotion, 10170,
+         "Makes objects spin as a group instead of\rspinning on their own axes.", nullptr},
+        {P::poseMotion, 10297, "Sets the distance that the objects will\rmove per second.",
+         nullptr},
+        {P::poseMotion, 10300, "When OFF sets the rotation pivot at the\rcenter of each object.",
+         nullptr},
+        {P::cameraTransition, anim_part::kTimingCaption,
+         "The length of the transition segment sets\rthe time to move between poses.", nullptr},
         {P::pathMotion, 10165, nullptr,
          "The timing bar represents the duration of\rthe transition segment.\r\rThe white arrow "
          "sets when the action starts.\r\rThe black arrow sets when the action finishes."},
@@ -305,6 +316,84 @@ TEST_F(AnimControlsTest, ControlsCarryTheirTooltipAndHelpTexts) {
         EXPECT_FALSE(shown.empty());
         if (c.help == nullptr && c.title != nullptr) EXPECT_EQ(shown, lines(c.title));
     }
+}
+
+// The third action slider's tip follows the label each pose or path action gives it; a blank
+// slider keeps no tip from the action before, and a label without help drops the lean help.
+TEST_F(AnimControlsTest, ActionsGiveTheirSlidersTheirTexts) {
+    track("A", "P0-29 T30-59 P60-89");
+    openBoth();
+    send(LumiAnimControlPanel::kAdvancedId, 0);
+    const char* const banking = "Makes objects lean into the curves of the\npath they are on.";
+    const char* const lean = "The slider lets you decide how much lean the\nobjects will have.";
+    const char* const offsetZ =
+        "Sets the Z distance that objects will be\nmoved off of their path.";
+    const char* const farthest =
+        "Sets the most an object will be randomly offset away from its path.";
+    const char* const rate = "Sets the distance that the objects will\nmove per second.";
+    const char* const range = "Sets the range away from the pose that\nthe objects will be moved.";
+    const char* const poseOffset =
+        " distance that objects will be\nmoved away from the pose.\nIf the slider has two "
+        "values,\nthen a random amount in that range will be chosen.";
+    const std::string poseZ = std::string("Sets the Z") + poseOffset;
+    const std::string poseY = std::string("Sets the Y") + poseOffset;
+    const std::string poseX = std::string("Sets the X") + poseOffset;
+    struct Case {
+        int32_t action;
+        int32_t slider;
+        const char* label;
+        const char* tip;  // empty: no tip
+        const char* help;
+    };
+    // Ordered so that every row changes what the row before left.
+    const Case poseCases[] = {
+        {10283, 10297, "Rate", rate, ""},               // Title Roll Up
+        {10291, 10297, "Offset Z", poseZ.c_str(), ""},  // Offset
+        {10291, 10298, "Offset Y", poseY.c_str(), ""},  // Offset, its Y slider
+        {10291, 10299, "Offset X", poseX.c_str(), ""},  // Offset, its X slider
+        {10282, 10297, "", "", ""},                     // Hold Still
+        {10292, 10297, "Maximum Distance", range, ""},  // Free Offset
+        {10288, 10297, "", "", ""},                     // Spin Y
+        {10286, 10297, "Rate", rate, ""},               // Title Crawl Left
+        {10294, 10297, "Maximum Distance", range, ""},  // Free Arches
+        {10289, 10297, "", "", ""},                     // Roll Z
+        {10293, 10297, "Maximum Distance", range, ""},  // Free Offset w/ Tumble
+    };
+    const Case pathCases[] = {
+        {10161, 10167, "Banking", banking, lean},          // Follow 2D
+        {10178, 10167, "Offset Z", offsetZ, ""},           // Offset
+        {10156, 10167, "", "", ""},                        // None
+        {10179, 10167, "Maximum Distance", farthest, ""},  // Free Offset
+        {10162, 10167, "Banking", banking, lean},          // Follow 3D
+        {10157, 10167, "", "", ""},                        // Pitch X
+        {10180, 10167, "Maximum Distance", farthest, ""},  // Free Offset w/ Tumble
+        {10158, 10167, "", "", ""},                        // Spin Y
+        {10163, 10167, "Banking", banking, lean},          // Follow 3D w/ Roll Z
+        {10159, 10167, "", "", ""},                        // Roll Z
+        {10178, 10167, "Offset Z", offsetZ, ""},           // Offset
+        {10160, 10167, "", "", ""},                        // Free Tumble
+        {10162, 10167, "Banking", banking, lean},          // Follow 3D
+        {10164, 10167, "", "", ""},                        // Face Camera
+    };
+    const auto check = [&](P pane, int32_t menuId, const Case& c) {
+        SCOPED_TRACE(testing::Message() << "action " << c.action << " slider " << c.slider);
+        pick(pane, menuId, c.action);
+        vlSlider* s = controls->slider(pane, c.slider);
+        ASSERT_NE(s, nullptr);
+        EXPECT_STREQ(s->name(), c.label);
+        EXPECT_STREQ(s->tooltipBody(), c.help);
+        const std::string shown = s->tooltipText();
+        if (*c.help == '\0')
+            EXPECT_EQ(shown, c.tip);
+        else
+            EXPECT_EQ(shown.substr(0, std::strlen(c.tip)), c.tip);
+    };
+    choose(0, 0);
+    for (const Case& c : poseCases)
+        check(P::poseMotion, 10281, c);
+    choose(0, 1);
+    for (const Case& c : pathCases)
+        check(P::pathMotion, 10155, c);
 }
 
 TEST_F(AnimControlsTest, OpensEasyAndSwitchesToAdvancedWithItsHeight) {

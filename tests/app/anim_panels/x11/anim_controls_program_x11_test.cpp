@@ -1,6 +1,7 @@
 // The Animation Controls panel in the running program: under an X server of the test's own, the
 // Panel menu opens it in Easy mode, a click on "Advanced" shows the Advanced pane, and the mode
-// is in the preferences the program writes when it exits.
+// is in the preferences the program writes when it exits; a chosen pose action gives its slider
+// the tip the user rests on.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -60,32 +61,41 @@ class AnimControlsProgram : public program_window::ProgramWindowTest {
         }
         return false;
     }
+    // The program with the timeline's first pose selected and the panel open over it.
+    void openOnFirstPose() {
+        start();
+        ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+        ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
+        // The timeline's tab (third, after Output and 3D Preview, below the scroller of a tab row
+        // wider than the window), then its first pose: the panel shows that pose.
+        xdotool("mousemove " + std::to_string(x_ + 232) + " " + std::to_string(y_ + 46) +
+                " click 1");
+        ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
+        xdotool("mousemove " + std::to_string(x_ + 300) + " " + std::to_string(y_ + kFirstRowY) +
+                " click 1");
+        // A selected bar's hatch crawls: the window never holds still while the timeline shows.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        // Panel > Animation Controls, the fourteenth item.
+        xdotool(
+            "key --delay 80 alt+p Down Down Down Down Down Down Down Down Down Down Down Down "
+            "Down Return");
+        ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
+    }
+    // A click on the "Advanced" box, right of its label in the panel's top row.
+    void clickAdvanced() {
+        xdotool("mousemove " + std::to_string(x_ + 159) + " " + std::to_string(y_ + 63) +
+                " click 1");
+        ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
+    }
 };
 
 TEST_F(AnimControlsProgram, OpensEasyAndAdvancedIsKeptInThePreferences) {
-    start();
-    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
-    ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
-    // The timeline's tab (third, after Output and 3D Preview, below the scroller of a tab row
-    // wider than the window), then its first pose: the panel shows that pose.
-    xdotool("mousemove " + std::to_string(x_ + 232) + " " + std::to_string(y_ + 46) + " click 1");
-    ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
-    xdotool("mousemove " + std::to_string(x_ + 300) + " " + std::to_string(y_ + kFirstRowY) +
-            " click 1");
-    // A selected bar's hatch crawls: the window never holds still while the timeline shows.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    // Panel > Animation Controls, the fourteenth item.
-    xdotool(
-        "key --delay 80 alt+p Down Down Down Down Down Down Down Down Down Down Down Down "
-        "Down Return");
-    ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
+    ASSERT_NO_FATAL_FAILURE(openOnFirstPose());
     // Easy mode on fresh preferences: the pose's strip, without the Advanced pane's Start and End
     // fields and without a section title in the pose colour.
     const int easyWhite = count(column(), kFieldWhite);
     EXPECT_LT(count(capture(x_, y_ + 60, 1180, 260), kObjectPoseTitle), 100);
-    // The "Advanced" box, right of its label in the panel's top row.
-    xdotool("mousemove " + std::to_string(x_ + 159) + " " + std::to_string(y_ + 63) + " click 1");
-    ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
+    ASSERT_NO_FATAL_FAILURE(clickAdvanced());
     EXPECT_GT(count(column(), kFieldWhite), easyWhite + 2 * 60)
         << "the Start and End fields do not show";
     // The kind caption and the two section titles of an object pose in their colour.
@@ -98,6 +108,36 @@ TEST_F(AnimControlsProgram, OpensEasyAndAdvancedIsKeptInThePreferences) {
         if (entry.path().filename().string().find("Prefs") != std::string::npos)
             prefs = get(entry.path().string());
     EXPECT_NE(prefs.find("AnimationWindowIsAdvanced 1\n"), std::string::npos) << prefs;
+}
+
+// The pose's Action menu, then "Title Roll Up": the third action slider turns "Rate", and resting
+// on it shows the slider's two-line tip on the tooltip's pale yellow.
+TEST_F(AnimControlsProgram, ThePoseActionGivesItsSliderItsTip) {
+    ASSERT_NO_FATAL_FAILURE(openOnFirstPose());
+    ASSERT_NO_FATAL_FAILURE(clickAdvanced());
+    xdotool("mousemove " + std::to_string(x_ + 843) + " " + std::to_string(y_ + 143) + " click 1");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    xdotool("mousemove " + std::to_string(x_ + 828) + " " + std::to_string(y_ + 180) + " click 1");
+    ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
+    const int px = x_ + 800, py = y_ + 276;
+    xdotool("mousemove " + std::to_string(px) + " " + std::to_string(py));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    xdotool("mousemove " + std::to_string(px + 1) + " " + std::to_string(py));
+    // The tooltip opens below and right of the pointer after half a second.
+    const plat::Rgb tip{255, 255, 225};
+    int tall = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until && tall == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        tall = count(capture(px + 16, py, 1, 200), tip);
+    }
+    if (const char* shot = std::getenv("FF_SHOT")) {
+        plat::Surface screen(1, 1);
+        if (plat::captureScreen(0, 0, plat::screenWidth(), plat::screenHeight(), &screen))
+            screen.writePng(shot);
+    }
+    // Two lines of about 13 pixels; one line alone is under 25.
+    EXPECT_GT(tall, 2 * 11) << "no tip of two lines on the Rate slider";
 }
 
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
