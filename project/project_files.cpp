@@ -219,12 +219,21 @@ int readManagerCommands(LumiSceneManager& manager, AFileIO& io, bool readOn, boo
 }
 
 // A project whose main camera was renamed, or that was written without one, gets it back rather
-// than being set aside: a copy of its first camera (the one the render queue looks through), or a
-// new one when it has no camera at all, first in the camera list. The text that says so, or empty
+// than being set aside: a copy of its first camera that the user sees (else of its first camera,
+// the one the render queue looks through), or a new one when it has no camera at all, first in the
+// camera list. The text that says so, or empty
 // when the main camera is there.
 std::string restoreMainCamera(SceneX& scene) {
     if (scene.findCamera(kMainCameraName) != nullptr) return std::string();
-    auto* first = scene.cameraCount() > 0 ? dynamic_cast<CameraX*>(scene.camera(0)) : nullptr;
+    // The user's first camera; the first internal one (as the render queue's tool puts first)
+    // when the user has none.
+    CameraX* first = nullptr;
+    for (int i = scene.cameraCount() - 1; i >= 0; --i) {
+        auto* camera = dynamic_cast<CameraX*>(scene.camera(i));
+        if (camera != nullptr &&
+            (first == nullptr || camera->name()[0] != '|' || first->name()[0] == '|'))
+            first = camera;
+    }
     SceneMember* made = nullptr;
     std::string text;
     if (first != nullptr) {
