@@ -31,7 +31,7 @@ int AFile::lastError() const {
 
 std::string AFile::failureReason() const {
     const int error = lastError();
-    return error != 0 ? plat::fileErrorReason(error) : std::string();
+    return error != 0 ? plat::fileOpenReason(usablePath(), error) : std::string();
 }
 
 const char* AFile::usablePath() const {

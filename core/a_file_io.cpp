@@ -78,7 +78,10 @@ int AFileIO::openRead(const char* path) {
     AFile* file = a_file_io_detail::openOwnFile(path, inputPath_, lastError_, [](AFile& f) {
         return f.openRead(a_file_io_detail::kBufferHint);
     });
-    if (file == nullptr) return -1;
+    if (file == nullptr) {
+        failedPath_ = path != nullptr ? path : "";
+        return -1;
+    }
     input_ = file;
     inputBorrowed_ = false;
     zeroSeen_ = false;
@@ -107,7 +110,10 @@ int AFileIO::openWrite(const char* path) {
     AFile* file = a_file_io_detail::openOwnFile(path, outputPath_, lastError_, [](AFile& f) {
         return f.create(0, 0, a_file_io_detail::kBufferHint);
     });
-    if (file == nullptr) return -1;
+    if (file == nullptr) {
+        failedPath_ = path != nullptr ? path : "";
+        return -1;
+    }
     output_ = file;
     outputBorrowed_ = false;
     return 0;
@@ -245,11 +251,14 @@ int AFileIO::closeWrite() {
 }
 
 void AFileIO::noteFileError(const AFile* file) {
-    if (file != nullptr && file->lastError() != 0) lastError_ = file->lastError();
+    if (file != nullptr && file->lastError() != 0) {
+        lastError_ = file->lastError();
+        failedPath_.clear();
+    }
 }
 
 std::string AFileIO::failureReason() const {
-    return lastError_ != 0 ? plat::fileErrorReason(lastError_) : std::string();
+    return lastError_ != 0 ? plat::fileOpenReason(failedPath_.c_str(), lastError_) : std::string();
 }
 
 // --- reading ---

@@ -54,8 +54,8 @@ class AFileIO : public CommandIO {
     int64_t bytesRemaining() override;
 
     // Why the last open, write or close of this stream failed, in words for messages ("no such
-    // file", "is a folder", "permission denied", "disk full", "file too large"); empty when
-    // nothing failed or the reason is unknown.
+    // file", "is a folder", "a FIFO (named pipe), not a file", "locked by another program",
+    // "read-only file system", "disk full" …); empty when nothing failed or the reason is unknown.
     std::string failureReason() const;
 
     // For tests: loads chunks of n bytes (1 to kChunkSize) through the same code.
@@ -84,6 +84,7 @@ class AFileIO : public CommandIO {
     int64_t bytePos_ = -1;
     bool zeroSeen_ = false;
     int lastError_ = 0;
+    std::string failedPath_;  // the path of the last open that failed, for its reason
 
     AFile* output_ = nullptr;
     bool outputBorrowed_ = false;

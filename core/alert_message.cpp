@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/gathered_notices.h"
+
 namespace alert_message_detail {
 
 AlertPresenter* presenter = nullptr;
@@ -23,6 +25,7 @@ void toStandardError(const char* text) {
 
 void alertMessage(const char* text, vlWindow* owner) {
     using namespace alert_message_detail;
+    if (gatherNotice(text)) return;
     if (showing) return;
     showing = true;
     const char* shown = text ? text : "";

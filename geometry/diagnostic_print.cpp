@@ -1,10 +1,26 @@
 #include "geometry/diagnostic_print.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
+namespace diagnostic_print_detail {
+
+std::atomic<bool> shown{true};
+
+}  // namespace diagnostic_print_detail
+
+void setDiagnosticsShown(bool shown) {
+    diagnostic_print_detail::shown.store(shown);
+}
+
+bool diagnosticsShown() {
+    return diagnostic_print_detail::shown.load();
+}
+
 void diagnosticPrint(const char* format, ...) {
+    if (!diagnosticsShown()) return;
     va_list args;
     va_start(args, format);
     va_list sizing;

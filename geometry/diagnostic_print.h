@@ -7,3 +7,9 @@
 __attribute__((format(printf, 1, 2)))
 #endif
 void diagnosticPrint(const char* format, ...);
+
+// Whether the reports reach standard error. The program turns them off: they speak of its inner
+// workings, which its user can neither read nor act on (FACETFORGE_DIAGNOSTICS set turns them on
+// again). On unless turned off, for the tools and the tests.
+void setDiagnosticsShown(bool shown);
+bool diagnosticsShown();

@@ -216,6 +216,8 @@ int ProfileT::readCurve(CommandIO* io, CommandEnabler* self) {
     if (shape.shapes.count() == 0) return -1;
     // Every point is given by a "p" line of its own, so a count the file cannot hold is damage.
     if (points < 0 || points > profile_t_detail::kMaxReserve) return -1;
+    // A type no curve has would be flattened as nothing and the letter would go missing.
+    if (type != Curve2::Linear && type != Curve2::Bezier && type != Curve2::Empty) return -1;
     profile->finishCurveRead(io);
     CompositeCurve2& composite = shape.shapes[shape.shapes.count() - 1];
     composite.baseCurves.append(Curve2());

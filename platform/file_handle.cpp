@@ -102,8 +102,11 @@ std::string fileErrorReason(int error) {
             return "is a folder";
         case EACCES:
         case EPERM:
-        case EROFS:
             return "permission denied";
+        case EROFS:
+            return "read-only file system";
+        case EWOULDBLOCK:
+            return "locked by another program";
         case ENOSPC:
         case EDQUOT:
             return "disk full";
@@ -114,6 +117,20 @@ std::string fileErrorReason(int error) {
         default:
             return std::strerror(error);
     }
+}
+
+std::string fileOpenReason(const char* path, int error) {
+    struct stat st {};
+    if (path != nullptr && *path != 0) {
+        if (error == ENOENT && ::lstat(path, &st) == 0 && S_ISLNK(st.st_mode))
+            return "a link to a file that is not there";
+        if (error == ENODEV && ::stat(path, &st) == 0) {
+            if (S_ISFIFO(st.st_mode)) return "a FIFO (named pipe), not a file";
+            if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device, not a file";
+            if (S_ISSOCK(st.st_mode)) return "a socket, not a file";
+        }
+    }
+    return fileErrorReason(error);
 }
 
 int checkRegularFile(const char* path) {
@@ -230,7 +247,8 @@ bool FileHandle::open(const char* path, Mode mode) {
         ::close(fd);
         return false;
     }
-    if (!lockExclusive(fd, mode == Mode::readShared)) {
+    // Readers share the file with each other; a writer has it alone.
+    if (!lockExclusive(fd, reading)) {
         error_ = EWOULDBLOCK;
         ::close(fd);
         return false;

@@ -6,8 +6,12 @@
 namespace plat {
 
 // Why a file operation failed, for messages: "no such file", "is a folder", "permission denied",
-// "disk full", "file too large", or the system's own text for other errno values.
+// "read-only file system", "locked by another program", "disk full", "file too large", or the
+// system's own text for other errno values.
 std::string fileErrorReason(int error);
+// The same for an open of path that failed with error, said more closely where the path tells
+// more: a link to a missing file, a FIFO, a device or a socket.
+std::string fileOpenReason(const char* path, int error);
 
 // 0 when path names a regular file (links followed), otherwise why it cannot be read as one:
 // ENOENT, EISDIR for a folder, ENODEV for a FIFO, device or socket (opening those for reading
@@ -40,10 +44,9 @@ void setFileEventObserver(FileEventObserver* observer);
 // Writing past the process's file-size limit fails with EFBIG like any other failed write: the
 // file-size signal, which would end the process, is ignored from start-up on by this library.
 
-// One open file. Every open takes an exclusive advisory lock on the open file, so a second
-// open of the same file (by this or another process) fails while it is open ("no sharing").
-// The one exception is readShared, for readers that only take a file's bytes (fonts, artwork):
-// such opens share the file with each other but not with any other open.
+// One open file. Every open takes an advisory lock on the open file: readers a shared one, so
+// that any number of programs may read a file at once, writers an exclusive one, so that a file
+// being written is neither read nor written elsewhere (EWOULDBLOCK, "locked by another program").
 //
 // createSafe does not touch the target while writing: the bytes go to a temporary file in the
 // same folder, which commit() moves over the target once it is complete and flushed. Until then
@@ -52,8 +55,8 @@ void setFileEventObserver(FileEventObserver* observer);
 class FileHandle {
   public:
     enum class Mode {
-        read,             // existing file, read only
-        readShared,       // existing file, read only, alongside other shared readers
+        read,             // existing file, read only, alongside other readers
+        readShared,       // the same as read
         writeExisting,    // existing file, write only
         readWriteCreate,  // read and write, created when missing
     };

@@ -6,6 +6,7 @@
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
 #include "core/folders.h"
+#include "core/gathered_notices.h"
 #include "core/global_settings.h"
 #include "project/camera_view_service.h"
 #include "project/held_keys_source.h"
@@ -22,6 +23,7 @@
 #include "render/gl/render_settings.h"
 #include "render/images/image_cache.h"
 #include "render/output/scene_renderer.h"
+#include "scene/camera_x.h"
 #include "scene/default_scene.h"
 #include "scene/object.h"
 #include "scene/scene_utils.h"
@@ -33,12 +35,16 @@
 namespace project_files_detail {
 
 constexpr char kStartupProject[] = "Velloran Lumenbright Startup";
+constexpr char kMainCameraName[] = "dflt_cam";
+// Added to the preference file's name for the copy of a damaged one.
+constexpr char kDamagedSuffix[] = " (damaged)";
 
-// Whether the file opens for reading; it is closed again at once, since the platform layer
-// keeps an open file from being opened a second time.
-bool canOpen(const char* path) {
+// Whether the file opens for reading (closed again at once); when it does not, why.
+bool canOpen(const char* path, std::string* why = nullptr) {
     AFileIO probe(nullptr, false);
-    return probe.openRead(path) == 0;
+    if (probe.openRead(path) == 0) return true;
+    if (why != nullptr) *why = probe.failureReason();
+    return false;
 }
 
 void showNotAProject() {
@@ -167,6 +173,82 @@ constexpr int kRefreshedPanels[] = {kPreviewPanel,        kOutputPanel,
                                     kLightingStylePanel,  kObjectStyleSwatchesPanel,
                                     kObjectDrawingPanel,  kObjectListPanel};
 
+// Reads the manager's commands from io until its "end" line or the end of the file. A project
+// stops at the first command that fails; the preferences (readOn) are read on past it, so that
+// one damaged line costs only that setting. notAFile is set when the first command (or an empty
+// file) shows the file is none of ours; for a project that ends the read. Notices of the commands
+// go through alertMessage (gathered by the caller). 0 or -3 on success, else the failing result.
+int readManagerCommands(LumiSceneManager& manager, AFileIO& io, bool readOn, bool& notAFile) {
+    const int depth = io.stackDepth();
+    io.pushObject(&manager);
+    int result = 0;
+    int failure = 0;
+    bool readAny = false;
+    auto reading = std::make_unique<ProjectFileRead>();
+    // Reading ends where the manager's own "end" line pops it.
+    while (io.stackDepth() > depth && io.hasMore()) {
+        commandErrorText[0] = 0;
+        result = io.processNext();
+        const bool first = !readAny;
+        readAny = readAny || !io.currentKeyword().empty() || commandErrorText[0] != 0 ||
+                  (result != 0 && result != -3);
+        // A file whose first keyword fails or is not the manager's (skipped with a warning) is
+        // no project: reading on would only warn about every line.
+        if (first && readAny && (result != 0 || commandErrorText[0] != 0) && !readOn) {
+            if (result == 0 || result == -3) result = -1;
+            notAFile = true;
+            break;
+        }
+        if (commandErrorText[0] != 0) alertMessage(commandErrorText);
+        if (result == -3 || !readAny) break;
+        if (result != 0) {
+            if (!readOn) break;
+            failure = result;
+            result = 0;
+        }
+    }
+    while (io.stackDepth() > depth)
+        io.popObject();
+    reading.reset();
+    if (!readAny) {
+        // Nothing but blanks: no project either.
+        result = -1;
+        notAFile = true;
+    }
+    return result == 0 && failure != 0 ? failure : result;
+}
+
+// A project whose main camera was renamed, or that was written without one, gets it back rather
+// than being set aside: a copy of its first camera that the user sees (else of its first camera,
+// the one the render queue looks through), or a new one when it has no camera at all, first in the
+// camera list. The text that says so, or empty
+// when the main camera is there.
+std::string restoreMainCamera(SceneX& scene) {
+    if (scene.findCamera(kMainCameraName) != nullptr) return std::string();
+    // The user's first camera; the first internal one (as the render queue's tool puts first)
+    // when the user has none.
+    CameraX* first = nullptr;
+    for (int i = scene.cameraCount() - 1; i >= 0; --i) {
+        auto* camera = dynamic_cast<CameraX*>(scene.camera(i));
+        if (camera != nullptr &&
+            (first == nullptr || camera->name()[0] != '|' || first->name()[0] == '|'))
+            first = camera;
+    }
+    SceneMember* made = nullptr;
+    std::string text;
+    if (first != nullptr) {
+        text = std::string("The project has no main camera \"") + kMainCameraName +
+               "\": the main view looks through a copy of its camera \"" + first->name() + "\".";
+        made = CameraX::cloneNamed(&scene, kMainCameraName, *first);
+    } else {
+        text = std::string("The project has no camera: the main view looks through a new one.");
+        made = addMainCamera(&scene);
+    }
+    scene.removeMember(made, kMemberCamera);
+    scene.insertMember(made, kMemberCamera, -1);
+    return text;
+}
+
 }  // namespace project_files_detail
 
 using namespace project_files_detail;
@@ -203,46 +285,52 @@ int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes,
         manager.setLightBinScene(new SceneX(kLightBinSceneName));
     }
     if (manager.scene() == nullptr) manager.setScene(new SceneX());
-    const int depth = io.stackDepth();
-    io.pushObject(&manager);
-    int result = 0;
-    bool readAny = false;
-    auto reading = std::make_unique<ProjectFileRead>();
-    // Reading ends where the manager's own "end" line pops it.
-    while (io.stackDepth() > depth && io.hasMore()) {
-        commandErrorText[0] = 0;
-        result = io.processNext();
-        const bool first = !readAny;
-        readAny = readAny || !io.currentKeyword().empty() || commandErrorText[0] != 0 ||
-                  (result != 0 && result != -3);
-        // A file whose first keyword fails or is not the manager's (skipped with a warning) is
-        // no project: reading on would only warn about every line.
-        if (first && readAny && (result != 0 || commandErrorText[0] != 0)) {
-            if (result == 0 || result == -3) result = -1;
-            showNotAProject();
-        } else if (commandErrorText[0] != 0) {
-            alertMessage(commandErrorText);
-        }
-        if (result != 0 || !readAny) break;
-    }
-    reading.reset();
-    if (!readAny) {
-        // Nothing but blanks: no project either.
-        result = -1;
-        showNotAProject();
-    }
+    // What the read meets is told in one notice at its end.
+    GatheredNotices notices(path);
+    bool notAProject = false;
+    const int result = readManagerCommands(manager, io, false, notAProject);
     if (result == 0 || result == -3) {
+        // A project fresh from its file has the cameras the file gave; the standard ones are
+        // made below. A file without a whole scene is cut short, not a project to keep.
+        if (freshScenes && manager.scene()->blockRead())
+            notices.add(restoreMainCamera(*manager.scene()).c_str());
         manager.fixUpProjectScene();
         manager.scene()->purgeUnused(1, true);
         // Pictures that moved are looked for where the locator knows to look (and the user
         // asked), so that a project opened on another machine finds its maps.
         if (repairMaps)
             relinkSceneImages(manager.scene(), manager.imageCache(), nullptr, true, false, false);
-        if (manager.projectIsOlder || !noNewSwatchReport) {
-            if (SwatchLibraryService* swatches = swatchLibraryService())
-                swatches->reportNewSwatches();
-        }
     }
+    if (notAProject) {
+        // The file is no project: what reading it met would only list its bytes.
+        notices.discard();
+        showNotAProject();
+    } else {
+        notices.tell();
+    }
+    if ((result == 0 || result == -3) && (manager.projectIsOlder || !noNewSwatchReport)) {
+        if (SwatchLibraryService* swatches = swatchLibraryService()) swatches->reportNewSwatches();
+    }
+    return result;
+}
+
+int loadPrefsFile(LumiSceneManager& manager, const char* path) {
+    GatheredNotices notices(path);
+    bool nothingRead = false;
+    int result = 0;
+    {
+        AFileIO io(&manager, false);
+        if (io.openRead(path) != 0) return -1;
+        if (manager.scene() == nullptr) manager.setScene(new SceneX());
+        result = readManagerCommands(manager, io, true, nothingRead);
+    }
+    if (nothingRead) notices.add("It holds no settings.");
+    if (notices.empty()) return result;
+    // The damaged file is kept beside the one the next save writes.
+    const std::string kept = std::string(path) + kDamagedSuffix;
+    std::string ending = "Settings it did not give start from their defaults.";
+    if (copyFile(path, kept.c_str())) ending += " The damaged file is kept as\r" + kept;
+    notices.tell(ending);
     return result;
 }
 
@@ -368,7 +456,7 @@ int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache
                 manager.setScene(buildDefaultScene("Untitled", true));
                 manager.setLightBinScene(new SceneX(kLightBinSceneName));
             }
-            status = loadProject(manager, prefs.c_str(), false);
+            status = loadPrefsFile(manager, prefs.c_str());
             if (status == -3) status = 0;
             if (path == nullptr && manager.trackManager() != nullptr)
                 manager.trackManager()->updateAnimation(0.0, false, 0, true);
@@ -385,9 +473,11 @@ int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache
     }
     bool failed = false;
     if (path != nullptr) {
-        if (!canOpen(path)) {
+        std::string why;
+        if (!canOpen(path, &why)) {
             std::string text = "\rUnable to open:\r";
             text += path;
+            if (!why.empty()) text += "\r\r" + why;
             alertMessage(text.c_str());
             failed = true;
         } else {
@@ -403,7 +493,7 @@ int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache
         if (failed) status = -1;
     }
     bool usable = path != nullptr && !failed;
-    if (manager.scene() == nullptr || manager.scene()->findCamera("dflt_cam") == nullptr ||
+    if (manager.scene() == nullptr || manager.scene()->findCamera(kMainCameraName) == nullptr ||
         failed) {
         usable = false;
         manager.deleteScenes();

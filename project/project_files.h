@@ -14,13 +14,21 @@ std::string projectSaveName(const std::string& path);
 
 // Reads a project or "Prefs" file into the manager's scenes. With freshScenes the old project
 // is closed and new empty scenes made first. A first command that fails gives the not-a-project
-// message; later failures and warnings show the stream's text. On success the scene is fixed up
+// message; later failures and warnings are told in one notice naming the file. A fresh project
+// without its main camera "dflt_cam" gets one (a copy of its first camera, or a new one), and the
+// notice says so. On success the scene is fixed up
 // and purged, and swatches new in the library folders are reported unless noNewSwatchReport
 // (they are even then for a project of an older program). With repairMaps the scene's pictures
 // are resolved again, missing ones through the picture locator. 0 or -3 on success, -1 when the
 // file cannot be opened, else the failing result.
 int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes,
                 bool noNewSwatchReport, bool repairMaps = false);
+// Reads the "Prefs" file into the manager's scenes. A damaged line costs only its setting: the
+// reading goes on past it. What it met is told in one notice naming the file, and a damaged file
+// is copied beside itself (" (damaged)" added to its name) before anything writes over it. 0 or
+// -3 when every line was read, -1 when the file cannot be opened, else the result of the last
+// line that failed.
+int loadPrefsFile(LumiSceneManager& manager, const char* path);
 // The same without the report (unless the project is older).
 int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes);
 

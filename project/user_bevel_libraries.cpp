@@ -8,6 +8,7 @@
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
 #include "core/folders.h"
+#include "core/gathered_notices.h"
 #include "core/global_settings.h"
 #include "geometry/input_profile2.h"
 #include "objects/profile_i.h"
@@ -94,6 +95,8 @@ int UserBevelLibraries::loadUserDrawnBevels() {
     const std::string path = userDrawnBevelsPath();
     AFileIO io(nullptr, false);
     if (path.empty() || io.openRead(path.c_str()) != 0) return 0;
+    // A damaged file tells its lines in one notice.
+    GatheredNotices notices(path);
     const int depth = io.stackDepth();
     io.pushObject(userDrawnBevels_.get());
     int result = 0;

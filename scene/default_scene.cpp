@@ -65,7 +65,7 @@ void applyRow(Light* light, const LightingRow& row) {
         light->localTransform().setRotate(row.rotation[0], row.rotation[1], row.rotation[2]);
 }
 
-void addNamedCameras(SceneX* scene) {
+CameraX* makeMainCamera(SceneX* scene) {
     auto* main = new CameraX(scene, "dflt_cam");
     main->setTarget({0.0, 0.0, 0.0});
     main->setEye({300.0, 200.0, 300.0});
@@ -73,6 +73,11 @@ void addNamedCameras(SceneX* scene) {
     main->setProjection(CameraProjection::perspective);
     main->setFieldOfView(50.0);
     main->setClip(0.1, 30000.0);
+    return main;
+}
+
+void addNamedCameras(SceneX* scene) {
+    makeMainCamera(scene);
 
     auto* profile = new CameraX(scene, "profile_cam");
     profile->setTarget({0.0, 0.0, 0.0});
@@ -99,6 +104,10 @@ void addNamedCameras(SceneX* scene) {
 }
 
 }  // namespace default_scene_detail
+
+SceneMember* addMainCamera(SceneX* scene) {
+    return default_scene_detail::makeMainCamera(scene);
+}
 
 SceneX* buildDefaultScene(const char* name, bool withBevel) {
     using namespace default_scene_detail;

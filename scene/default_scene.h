@@ -12,6 +12,10 @@ class SceneX;
 // owns the scene.
 SceneX* buildDefaultScene(const char* name, bool withBevel);
 
+// The new project's main camera "dflt_cam", made in the scene (its last camera); the scene owns
+// it.
+SceneMember* addMainCamera(SceneX* scene);
+
 // Creates "Ambient", "Light 1" and "Light 2", and unless mode is 1 also "Light 3" to "Light 6",
 // then applies the default lighting (mode 1 for mode 1, else mode 0). A name the scene already
 // holds is made unique.

@@ -241,6 +241,8 @@ class SceneX : public Scene {
     // True while loadBlock reads: parent lines of nodes without children skip the walk up the
     // new parent's chain, and the links they made are checked in one pass when the block ends.
     bool isLoadingBlock() const { return loadingBlock_; }
+    // True once a scene block was read to its "end" line (and until the next read begins).
+    bool blockRead() const { return blockEnded_; }
     // A warning met while reading: it goes to commandErrorText at once and, when the next
     // command cleared it, is put back when the block has been read.
     void noteReadWarning(const char* text);

@@ -25,6 +25,7 @@
 #include "core/alert_message.h"
 #include "core/command_io.h"
 #include "core/dyn_array.h"
+#include "core/gathered_notices.h"
 #include "scene/camera.h"
 #include "scene/camera_x.h"
 #include "scene/object.h"
@@ -217,6 +218,8 @@ int readTrackPreset(const char* path, AnimTrack& track, AnimGlobals& globals, Ca
         alertMessage(kIncompatible);
         return -1;
     }
+    // A damaged file tells its lines in one notice.
+    GatheredNotices notices(path);
     // Input that runs out leaves the loop: a read at its end makes no progress.
     while (io.hasMore() && io.stackDepth() > depth) {
         commandErrorText[0] = 0;

@@ -16,6 +16,7 @@
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
 #include "core/command_io.h"
+#include "core/gathered_notices.h"
 #include "timeline/animation_presets.h"
 #include "timeline/preset_text_writer.h"
 #include "timeline/timeline_rows.h"
@@ -43,6 +44,8 @@ int readPresetBlocks(const std::string& path, const std::vector<CommandEnabler*>
     AFileIO io(blocks.front(), false);
     if (io.openRead(path.c_str()) != 0) return -1;
     const int depth = io.stackDepth();
+    // A damaged file tells its lines in one notice.
+    GatheredNotices notices(path);
     // Pushed last to first, so that each end line moves on to the next block.
     for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
         io.pushObject(*it);

@@ -16,6 +16,7 @@
 #include "app/shell/idle_mark.h"
 #include "app/shell/program_icon.h"
 #include "app/shell/velloran_app.h"
+#include "geometry/diagnostic_print.h"
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     startProgramOrExit();
+    setDiagnosticsShown(std::getenv("FACETFORGE_DIAGNOSTICS") != nullptr);
     if (!plat::openDisplay(nullptr)) {
         std::fprintf(stderr, "facetforge: cannot open the X display \"%s\"\n",
                      std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");

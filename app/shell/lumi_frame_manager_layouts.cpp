@@ -16,6 +16,7 @@
 #include "core/dyn_string.h"
 #include "core/file_path.h"
 #include "core/folders.h"
+#include "core/gathered_notices.h"
 #include "project/version_signature.h"
 #include "toolkit/vl_frame_window.h"
 #include "toolkit/vl_panel.h"
@@ -479,6 +480,8 @@ void LumiFrameManager::loadWorkspaces(int kind) {
     }
     const std::string path = workspacePath(kind);
     AFileIO io(this, false);
+    // A damaged file tells its lines in one notice, not one per line.
+    GatheredNotices notices(path);
     if (io.openRead(path.c_str()) == 0) {
         const int base = io.stackDepth();
         io.pushObject(this);
@@ -493,5 +496,6 @@ void LumiFrameManager::loadWorkspaces(int kind) {
             io.popObject();
     }
     endBlockRead();
+    notices.tell();
     fillButtonSlots();
 }

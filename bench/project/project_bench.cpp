@@ -1,14 +1,16 @@
-// Projects: saving and loading a project of 500 objects, its undo snapshot, the swatch name list
-// of a library of 200 swatches, and a 30-frame queue entry of the animated title on one thread
-// and on all of them (frames per second as items).
+// Projects: saving and loading a project of 500 objects, a project of repeated copies (bytes per
+// second), its undo snapshot, the swatch name list of a library of 200 swatches, and a 30-frame
+// queue entry of the animated title on one thread and on all of them (frames per second as items).
 
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -70,6 +72,28 @@ void BM_LoadProject(benchmark::State& state) {
         benchmark::DoNotOptimize(loadProject(reader, file.c_str(), true));
 }
 BENCHMARK(BM_LoadProject)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A project of repeated copies of one project (every copy repeats every name): the read's bytes
+// per second, which must not fall as the copies add up.
+void BM_LoadRepeatedCopies(benchmark::State& state) {
+    auto manager = projectOf(100);
+    const std::string one = benchFolder() + "/one.vlp";
+    writeProjectFile(*manager, one.c_str(), true);
+    std::ifstream in(one, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string file = benchFolder() + "/copies.vlp";
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (int64_t i = 0; i < state.range(0); ++i)
+            out << text;
+    }
+    LumiSceneManager reader;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loadProject(reader, file.c_str(), true));
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(std::filesystem::file_size(file)));
+}
+BENCHMARK(BM_LoadRepeatedCopies)->Arg(4)->Arg(32)->Unit(benchmark::kMillisecond);
 
 void BM_SnapshotProject500(benchmark::State& state) {
     auto manager = projectOf(500);

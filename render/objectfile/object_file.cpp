@@ -11,6 +11,7 @@
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
 #include "core/command_io.h"
+#include "core/gathered_notices.h"
 #include "core/read_budget.h"
 #include "core/system_utils.h"
 #include "render/images/image_services_install.h"
@@ -168,6 +169,8 @@ int importObjectFile(SceneX* scene, const char* path, DAGNode* parent, DynArray<
     ReadBudget budget;
     io.setReadBudget(&budget);
 
+    // A damaged file tells its lines in one notice.
+    GatheredNotices notices(path);
     int result = 0;
     int commands = 0;
     while (io.hasMore() && io.stackDepth() > 0 && io.objectAt(0) == scratch.get()) {

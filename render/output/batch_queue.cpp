@@ -13,6 +13,7 @@
 #include "core/command_io.h"
 #include "core/dyn_string.h"
 #include "core/folders.h"
+#include "core/gathered_notices.h"
 #include "platform/movie/movie.h"
 
 namespace batch_queue_detail {
@@ -310,6 +311,8 @@ int BatchRenderQueue::readQueue(const char* path) {
     clear();
     AFileIO io(this, false);
     if (io.openRead(path) != 0) return -1;
+    // A damaged file tells its lines in one notice.
+    GatheredNotices notices(path);
     int result = 0;
     while (io.hasMore() && io.stackDepth() > 0 && io.objectAt(0) == this) {
         const int r = io.processNext();

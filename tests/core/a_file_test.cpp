@@ -127,18 +127,23 @@ TEST_F(AFileTest, ReadOnlyFileRefusesWritesAndRemembersTheFailure) {
     EXPECT_EQ(get(p), "data");
 }
 
-TEST_F(AFileTest, NoSharingWhileOpen) {
+// Readers share a file; nothing writes it while one reads, nor reads it while it is saved, and
+// the refusal says why.
+TEST_F(AFileTest, ReadersShareButWritersHaveTheFileAlone) {
     const std::string p = path("shared.txt");
     put(p, "x");
     AFile first(p.c_str());
     AFile second(p.c_str());
     ASSERT_EQ(first.openRead(0), 0);
-    EXPECT_EQ(second.openRead(0), -1);
+    EXPECT_EQ(second.openRead(0), 0);
+    second.close();
     EXPECT_EQ(second.openAppend(0), -1);
+    EXPECT_EQ(second.failureReason(), "locked by another program");
     EXPECT_EQ(second.openReadWrite(0, 0, 0), 1);
     EXPECT_EQ(second.create(0, 0, 0), 1);
     first.close();
-    EXPECT_EQ(second.openRead(0), 0);
+    EXPECT_EQ(second.openAppend(0), 0);
+    second.close();
 
     // A file being saved is just as unavailable until the save is done.
     const std::string saved = path("saved.txt");

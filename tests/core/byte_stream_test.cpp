@@ -37,7 +37,7 @@ class ByteStreamTest : public testing::TestWithParam<Source> {
         return make(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
     std::unique_ptr<ByteStream> make(std::vector<uint8_t> bytes) {
-        // Every stream keeps its own block and file: a file is held open exclusively.
+        // Every stream keeps its own block and file.
         const std::vector<uint8_t>& data = blocks_.emplace_back(std::move(bytes));
         if (GetParam() == Source::memory) {
             return std::make_unique<ByteStream>(data.data(), static_cast<int32_t>(data.size()));

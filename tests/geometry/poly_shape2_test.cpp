@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/numbered_name.h"
+#include "geometry/diagnostic_print.h"
 #include "tests/geometry/loop_rings.h"
 #include "tests/geometry/piece_cover_oracle.h"
 
@@ -213,6 +214,12 @@ TEST(PolyShape2, LoopContainsPointReportsOddCrossings) {
     EXPECT_EQ(shape.loopContainsPoint(0, 4), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "PolyShape2::loopContainsPoint exception:\nright_crossings 1 left_crossings 0\n");
+    // The program keeps such lines from its user.
+    setDiagnosticsShown(false);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(shape.loopContainsPoint(0, 4), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    setDiagnosticsShown(true);
 }
 
 TEST(PolyShape2, OrientationAndNesting) {

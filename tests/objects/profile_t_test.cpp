@@ -149,11 +149,21 @@ TEST_F(ProfileTTest, DamagedContourLinesFailAlone) {
         {"negative point count", "cc 1 1\nc 0 0 -4\n", 1, 0, 0},
         {"huge reservations", "ip 2000000000\ncc 1 2000000000\n", 1, 0, 0},
         {"missing operand", "cc 1\n", 0, 0, 0},
+        {"negative curve type", "cc 1 1\nc 3 -1 4\n", 1, 0, 0},
+        {"unused curve type", "cc 1 1\nc 3 3 4\n", 1, 0, 0},
+        {"curve type past the last", "cc 1 1\nc 3 5 4\n", 1, 0, 0},
+        {"empty curve type", "cc 1 1\nc 3 4 0\n", 1, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SceneX s;
-        readBlock(s, c.body);
+        const int result = readBlock(s, c.body);
+        // A refused line names its keyword and where it stands.
+        if (result != 0 && result != -3) {
+            EXPECT_NE(std::string(commandErrorText).find("> for class <<ProfileT>> at byte "),
+                      std::string::npos)
+                << commandErrorText;
+        }
         auto* p = dynamic_cast<ProfileT*>(s.findProfile("p"));
         ASSERT_NE(p, nullptr);
         const InputProfile2& o = *p->outline();

@@ -101,8 +101,9 @@ TEST_F(FileHandleTest, ModesLimitReadingAndWriting) {
     EXPECT_FALSE(h.createSafe((dir_ + "/").c_str()));
 }
 
-// Shared readers coexist; any other open still excludes them and is excluded by them.
-TEST_F(FileHandleTest, SharedReadersExcludeEveryOtherOpen) {
+// Readers share a file (three programs may open one project at once); a writer has it alone,
+// and a refused open says it is locked.
+TEST_F(FileHandleTest, ReadersShareAFileAndAWriterHasItAlone) {
     using Mode = plat::FileHandle::Mode;
     const std::string p = path("font.bin");
     put(p, "glyphs");
@@ -113,11 +114,11 @@ TEST_F(FileHandleTest, SharedReadersExcludeEveryOtherOpen) {
         bool secondOpens;
     };
     const Case cases[] = {
-        {"two shared readers", Mode::readShared, Mode::readShared, true},
-        {"shared, then a plain reader", Mode::readShared, Mode::read, false},
-        {"plain reader, then shared", Mode::read, Mode::readShared, false},
-        {"shared, then a writer", Mode::readShared, Mode::writeExisting, false},
-        {"writer, then shared", Mode::readWriteCreate, Mode::readShared, false},
+        {"two readers", Mode::read, Mode::read, true},
+        {"a shared reader, then a reader", Mode::readShared, Mode::read, true},
+        {"a reader, then a writer", Mode::read, Mode::writeExisting, false},
+        {"a writer, then a reader", Mode::readWriteCreate, Mode::read, false},
+        {"a writer, then a shared reader", Mode::readWriteCreate, Mode::readShared, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,10 +130,16 @@ TEST_F(FileHandleTest, SharedReadersExcludeEveryOtherOpen) {
             char buf[6] = {};
             EXPECT_EQ(b.read(buf, 6), 6);
             EXPECT_EQ(b.write("x", 1), -1);
+        } else {
+            EXPECT_EQ(plat::fileOpenReason(p.c_str(), b.lastError()), "locked by another program");
         }
         a.abandon();
         b.abandon();
     }
+    // Three readers at once.
+    plat::FileHandle readers[3];
+    for (plat::FileHandle& r : readers)
+        EXPECT_TRUE(r.open(p.c_str(), Mode::read));
 }
 
 }  // namespace file_handle_test
@@ -220,12 +227,36 @@ TEST_F(FileHandleTest, FailuresSayWhy) {
                             : f.open(c.path.c_str(), plat::FileHandle::Mode::read));
         EXPECT_EQ(plat::fileErrorReason(f.lastError()), c.reason);
     }
+    // What is no file to read says what it is.
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    fs::create_symlink(path("gone"), path("dangling"));
+    const struct {
+        std::string path;
+        const char* reason;
+    } opens[] = {
+        {path("pipe"), "a FIFO (named pipe), not a file"},
+        {"/dev/null", "a device, not a file"},
+        {path("dangling"), "a link to a file that is not there"},
+        {path("folder"), "is a folder"},
+        {path("missing"), "no such file"},
+    };
+    for (const auto& o : opens) {
+        SCOPED_TRACE(o.path);
+        plat::FileHandle f;
+        EXPECT_FALSE(f.open(o.path.c_str(), plat::FileHandle::Mode::read));
+        EXPECT_EQ(plat::fileOpenReason(o.path.c_str(), f.lastError()), o.reason);
+    }
     const struct {
         int error;
         const char* reason;
-    } reasons[] = {{EACCES, "permission denied"}, {EPERM, "permission denied"},
-                   {ENOSPC, "disk full"},         {EDQUOT, "disk full"},
-                   {EFBIG, "file too large"},     {EISDIR, "is a folder"}};
+    } reasons[] = {{EACCES, "permission denied"},
+                   {EPERM, "permission denied"},
+                   {EROFS, "read-only file system"},
+                   {EWOULDBLOCK, "locked by another program"},
+                   {ENOSPC, "disk full"},
+                   {EDQUOT, "disk full"},
+                   {EFBIG, "file too large"},
+                   {EISDIR, "is a folder"}};
     for (const auto& r : reasons)
         EXPECT_EQ(plat::fileErrorReason(r.error), r.reason);
 }

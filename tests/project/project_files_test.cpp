@@ -1,6 +1,7 @@
 #include "project/project_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/folders.h"
 #include "materials/images/image_file.h"
 #include "materials/images/image_map.h"
+#include "platform/file_handle.h"
 #include "project/camera_view_manager.h"
 #include "project/held_keys_source.h"
 #include "project/lumi_scene_manager.h"
@@ -90,8 +92,43 @@ TEST_F(ProjectFilesTest, BadOrMissingProjectsLeaveTheDefaultProject) {
     const std::string missing = path("missing.vlp");
     newProject(manager, missing.c_str(), true);
     ASSERT_EQ(alerts().size(), 1u);
-    EXPECT_EQ(alerts()[0], "\rUnable to open:\r" + missing);
+    EXPECT_EQ(alerts()[0], "\rUnable to open:\r" + missing + "\r\rno such file");
     EXPECT_STREQ(manager.scene()->name(), "Untitled");
+}
+
+// A project another program reads opens here too; one that cannot be read says why.
+TEST_F(ProjectFilesTest, AProjectReadElsewhereOpensAndARefusalSaysWhy) {
+    newProject(manager, nullptr, true);
+    const std::string saved = path("shared.vlp");
+    ASSERT_EQ(writeProjectFile(manager, saved.c_str(), true), 0);
+    {
+        plat::FileHandle otherReader;
+        ASSERT_TRUE(otherReader.open(saved.c_str(), plat::FileHandle::Mode::read));
+        alerts().clear();
+        bool opened = false;
+        newProject(manager, saved.c_str(), true, false, &opened);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(alerts().empty()) << alerts()[0];
+    }
+    std::filesystem::create_directory(path("folder.vlp"));
+    ASSERT_EQ(::mkfifo(path("pipe.vlp").c_str(), 0600), 0);
+    std::filesystem::create_symlink(path("gone.vlp"), path("link.vlp"));
+    plat::FileHandle saving;
+    ASSERT_TRUE(saving.createSafe(saved.c_str()));
+    const std::pair<std::string, const char*> cases[] = {
+        {path("folder.vlp"), "is a folder"},
+        {path("pipe.vlp"), "a FIFO (named pipe), not a file"},
+        {path("link.vlp"), "a link to a file that is not there"},
+        {saved, "locked by another program"},
+    };
+    for (const auto& [file, why] : cases) {
+        SCOPED_TRACE(file);
+        alerts().clear();
+        newProject(manager, file.c_str(), true);
+        ASSERT_EQ(alerts().size(), 1u);
+        EXPECT_EQ(alerts()[0], "\rUnable to open:\r" + file + "\r\r" + why);
+    }
+    saving.abandon();
 }
 
 TEST_F(ProjectFilesTest, SavedProjectOpensUnderItsNameAndIsRemembered) {
@@ -233,6 +270,141 @@ TEST_F(ProjectFilesTest, OpeningAProjectFindsItsMovedPictures) {
     ASSERT_NE(read, nullptr);
     ASSERT_NE(read->imageFile(), nullptr);
     EXPECT_EQ(std::string(read->imageFile()->pathText()), moved);
+}
+
+// A project whose main camera was renamed, or that was written without one (as a project of
+// the render queue's tool is), opens as itself: its main camera is a copy of its first camera,
+// or a new one when it has none, and one notice says so.
+TEST_F(ProjectFilesTest, AProjectWithoutItsMainCameraOpensWithItsOwnCameras) {
+    setSceneManager(&manager);
+    newProject(manager, nullptr, true);
+    Camera* main = manager.mainCamera();
+    ASSERT_NE(main, nullptr);
+    const std::string saved = path("source.vlp");
+    ASSERT_EQ(writeProjectFile(manager, saved.c_str(), true), 0);
+    const std::string text = get(saved);
+    // Every camera block cut out of the text.
+    std::string noCameras = text;
+    for (size_t at; (at = noCameras.find("  begin CameraX\n")) != std::string::npos;) {
+        const std::string endLine = "  end CameraX\n";
+        noCameras.erase(at, noCameras.find(endLine, at) + endLine.size() - at);
+    }
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* kept;  // the camera the main one copies, or none
+        const char* notice;
+    };
+    std::string renamed = text;
+    renamed.replace(renamed.find("name \"dflt_cam\""), 16, "name \"Hero\"");
+    const Case cases[] = {
+        {"renamed", renamed, "Hero", "a copy of its camera \"Hero\""},
+        {"no camera at all", noCameras, nullptr, "no camera"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = path("Logo.vlp");
+        put(file, c.text);
+        alerts().clear();
+        bool opened = false;
+        newProject(manager, file.c_str(), true, false, &opened);
+        EXPECT_TRUE(opened);
+        EXPECT_STREQ(manager.scene()->name(), "Logo.vlp");
+        ASSERT_EQ(alerts().size(), 1u);
+        EXPECT_NE(alerts()[0].find(file), std::string::npos) << alerts()[0];
+        EXPECT_NE(alerts()[0].find(c.notice), std::string::npos) << alerts()[0];
+        // The project's members are there: its text block and its material.
+        EXPECT_NE(manager.scene()->findMaterial("defaultMtl"), nullptr);
+        main = manager.mainCamera();
+        ASSERT_NE(main, nullptr);
+        EXPECT_STREQ(main->name(), "dflt_cam");
+        if (c.kept != nullptr) {
+            Camera* own = manager.scene()->findCamera(c.kept);
+            ASSERT_NE(own, nullptr);
+            const Vector3 a = own->localTransform().translate();
+            const Vector3 b = main->localTransform().translate();
+            EXPECT_EQ(std::vector<double>({b.x, b.y, b.z}), std::vector<double>({a.x, a.y, a.z}));
+        }
+        // Saved and opened again, it is a project like any other.
+        ASSERT_EQ(writeProjectFile(manager, file.c_str(), true), 0);
+        alerts().clear();
+        newProject(manager, file.c_str(), true, false, &opened);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(alerts().empty()) << alerts()[0];
+    }
+    setSceneManager(nullptr);
+}
+
+// A project read with problems tells them in one notice naming the file: a project of repeated
+// copies, whose every copy repeats every name, gives one notice, not one per copy.
+TEST_F(ProjectFilesTest, AProjectsProblemsAreToldInOneNotice) {
+    newProject(manager, nullptr, true);
+    const std::string saved = path("one.vlp");
+    ASSERT_EQ(writeProjectFile(manager, saved.c_str(), true), 0);
+    const std::string one = get(saved);
+    std::string copies;
+    for (int i = 0; i < 8; ++i)
+        copies += one;
+    const std::string file = path("copies.vlp");
+    put(file, copies);
+    alerts().clear();
+    bool opened = false;
+    newProject(manager, file.c_str(), true, false, &opened);
+    EXPECT_TRUE(opened);
+    ASSERT_EQ(alerts().size(), 1u);
+    const std::string& told = alerts()[0];
+    EXPECT_NE(told.find("problems while reading " + file + "; the first 5:\r\r"), std::string::npos)
+        << told;
+    EXPECT_NE(told.find("_DUPLICATE_FOUND"), std::string::npos) << told;
+}
+
+// A damaged preference file never stops the start: a bad line costs only its setting, the later
+// ones are read; one notice names the file and the line; the damaged file is kept beside the one
+// the next save writes.
+TEST_F(ProjectFilesTest, ADamagedPreferenceFileIsReadOnNamedAndKept) {
+    newProject(manager, nullptr, true);
+    manager.viewerTool = 8;
+    projectPrefs().showToolTips = 0;
+    savePrefs(manager);
+    const std::string prefs = prefsFilePath();
+    const std::string good = get(prefs);
+    const std::string tool = " ViewerTool \"DOLLY\"\n";
+    ASSERT_NE(good.find(tool), std::string::npos) << good.substr(0, 400);
+    std::string damaged = good;
+    damaged.replace(damaged.find(tool), tool.size(), " ViewerTool \"SIDEWAYS\"\n");
+    const std::string kept = prefs + " (damaged)";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* line;  // what the notice says of it
+        int showToolTips;  // a setting the file gives after the damage
+    };
+    const Case cases[] = {
+        {"a bad line", damaged, "<<ViewerTool>>", 0},
+        {"an empty file", "", "It holds no settings.", 1},
+    };
+    const std::string project = path("p.vlp");
+    ASSERT_EQ(writeProjectFile(manager, project.c_str(), true), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(prefs, c.text);
+        projectPrefs() = ProjectPrefs{};
+        alerts().clear();
+        bool opened = false;
+        newProject(manager, project.c_str(), true, false, &opened);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(projectPrefs().showToolTips, c.showToolTips);
+        ASSERT_EQ(alerts().size(), 1u);
+        const std::string& told = alerts()[0];
+        EXPECT_NE(told.find("While reading " + prefs + ":\r\r"), std::string::npos) << told;
+        EXPECT_NE(told.find(c.line), std::string::npos) << told;
+        EXPECT_NE(told.find(kept), std::string::npos) << told;
+        EXPECT_EQ(told.find("doesn't seem to be a valid"), std::string::npos) << told;
+        // Exit writes the preferences again; the damaged file stays beside them.
+        savePrefs(manager);
+        EXPECT_EQ(get(kept), c.text);
+        EXPECT_NE(get(prefs), c.text);
+    }
 }
 
 // The keys a test holds down.

@@ -473,7 +473,7 @@ TEST_F(ProjectWindowsTest, OpenDialogOpensTheChosenProjectOrNothing) {
     EXPECT_FALSE(openProjectDialog(manager));
     EXPECT_STREQ(manager.scene()->name(), "Untitled");
     ASSERT_EQ(alerts().size(), 1u);
-    EXPECT_EQ(alerts()[0], "\rUnable to open:\r" + path("Gone.vlp"));
+    EXPECT_EQ(alerts()[0], "\rUnable to open:\r" + path("Gone.vlp") + "\r\rno such file");
 }
 
 TEST_F(ProjectWindowsTest, SavedFilesCarryTheWindowRectanglesInKeyOrder) {

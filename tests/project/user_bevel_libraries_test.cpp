@@ -224,8 +224,12 @@ TEST_F(UserBevelLibrariesTest, DamagedUserDrawnBevelsFileIsReported) {
         if (c.alert == nullptr) {
             EXPECT_TRUE(ff_test::alerts().empty()) << ff_test::alerts()[0];
         } else {
+            // One notice naming the file, with the damaged line.
             ASSERT_EQ(ff_test::alerts().size(), 1u);
-            EXPECT_EQ(ff_test::alerts()[0].rfind(c.alert, 0), 0u) << ff_test::alerts()[0];
+            const std::string& told = ff_test::alerts()[0];
+            EXPECT_NE(told.find(UserBevelLibraries::userDrawnBevelsPath() + ":\r\r" + c.alert),
+                      std::string::npos)
+                << told;
         }
         EXPECT_EQ(layerNames(libraries.userDrawnBevels()), c.bevels);
     }

@@ -322,6 +322,25 @@ TEST_F(FacetforgeProgram, AScreenshotOfADamagedProjectSaysWhyOnStandardErrorAndE
     EXPECT_NE(get(path("err.txt")).find("at byte"), std::string::npos) << get(path("err.txt"));
 }
 
+// A project whose main camera was renamed opens as itself: one line on standard error names the
+// file and says that the main camera is a copy; nothing else.
+TEST_F(FacetforgeProgram, AProjectWithoutItsMainCameraOpensAndSaysSoOnce) {
+    std::string one = get(path("p.vlp"));
+    const size_t at = one.find("name \"dflt_cam\"");
+    ASSERT_NE(at, std::string::npos);
+    one.replace(at, 16, "name \"Hero\"");
+    put(path("hero.vlp"), one);
+    const std::string command = "FACETFORGE_HOME='" + path("home") +
+                                "' ASAN_OPTIONS=detect_leaks=0 timeout 120 " + FF_FACETFORGE_PATH +
+                                " --screenshot '" + path("hero.png") + "' '" + path("hero.vlp") +
+                                "' >/dev/null 2>'" + path("err.txt") + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << get(path("err.txt"));
+    const std::string err = get(path("err.txt"));
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("While reading " + path("hero.vlp")), std::string::npos) << err;
+    EXPECT_NE(err.find("a copy of its camera \"Hero\""), std::string::npos) << err;
+}
+
 TEST_F(FacetforgeProgram, AnUnknownExtensionIsRefusedWithAMessage) {
     put(path("p.vlpx"), get(path("p.vlp")));
     start(path("p.vlpx"));

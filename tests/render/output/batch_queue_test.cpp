@@ -176,19 +176,26 @@ TEST_F(BatchQueueTest, EntriesReadFromAFileKeepDefaultsForWhatIsMissingOrUnreada
     EXPECT_TRUE(queue.item(2)->selected);
     EXPECT_EQ(queue.item(2)->variableIndex, -1);
     EXPECT_EQ(queue.item(2)->outputType, kOutputJp2);
-    // Each value that could not be read is told once, with its keyword, and the entry goes on.
-    const std::vector<std::string> told = {
+    // Each value that could not be read is told once, with its keyword, and the entry goes on;
+    // all in one notice naming the file.
+    ASSERT_EQ(alerts().size(), 1u);
+    const std::string told[] = {
+        "4 problems while reading ",
         "Warning: Unreadable value <<maybe>> for <<Selected>> in class <<RenderItemUnit>> at byte "
-        "78.",
+        "78.\r",
         "Warning: Unreadable value <<x7>> for <<VariableIndex>> in class <<RenderItemUnit>> at "
-        "byte 95.",
+        "byte 95.\r",
         "Warning: Unreadable value <<junk>> for <<Selected>> in class <<RenderItemUnit>> at byte "
-        "177.",
+        "177.\r",
         "Warning: Unreadable value <<99999999999>> for <<VariableIndex>> in class "
         "<<RenderItemUnit>> "
         "at byte 220.",
     };
-    EXPECT_EQ(alerts(), told);
+    size_t at = 0;
+    for (const std::string& part : told) {
+        at = alerts()[0].find(part, at);
+        ASSERT_NE(at, std::string::npos) << part << "\n" << alerts()[0];
+    }
 }
 
 TEST_F(BatchQueueTest, DamagedEntriesStopTheReadingAndKeepEarlierEntries) {
