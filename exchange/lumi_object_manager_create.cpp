@@ -129,7 +129,9 @@ using namespace lumi_object_manager_create_detail;
 
 LumiObjectManager::TrackTarget LumiObjectManager::beginCreation(bool undoCheckpoint, bool walkUp) {
     SceneX* current = currentScene();
-    if (undoCheckpoint && current != nullptr) checkpointSelection(current);
+    // The level holds the scene's content, not only the selection: one undo takes the new object
+    // away together with the track made for it.
+    if (undoCheckpoint && current != nullptr) checkpointSceneContent(current, true);
     TrackTarget target;
     if (tracks_ != nullptr) {
         int row = -1;

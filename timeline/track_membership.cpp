@@ -56,8 +56,9 @@ int LumiTrackManager::addObjectsToTrack(int trackIndex, const std::vector<Object
             if (p != nullptr && trackOfObject(p) != nullptr) o->reparent(root->nameHandle());
         }
         std::vector<SceneMember*> members(objects.begin(), objects.end());
+        // The new row is selected: the timeline puts the first pose on the selected row.
         AnimTrack* made =
-            newTrack(kNewTrackName, members, AnimTrack::kObjectTrack, true, false, true, true, -1);
+            newTrack(kNewTrackName, members, AnimTrack::kObjectTrack, true, true, true, true, -1);
         if (made == nullptr) return 0;
         trackIndex = sceneTrackIndex(made);
         for (size_t i = 0; i < objects.size(); ++i) {
@@ -161,7 +162,7 @@ int LumiTrackManager::ensureObjectTrack(int firstIndex, int option, bool onePerO
         objects.push_back(list[i]);
     auto make = [this](std::vector<SceneMember*> members) {
         AnimTrack* t =
-            newTrack(kNewTrackName, members, AnimTrack::kObjectTrack, true, false, true, true, -1);
+            newTrack(kNewTrackName, members, AnimTrack::kObjectTrack, true, true, true, true, -1);
         if (t != nullptr) recomputeTracks(rowOfTrack(t));
     };
     if (onePerObject) {

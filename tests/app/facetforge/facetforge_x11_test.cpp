@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -457,6 +458,69 @@ TEST_F(FacetforgeProgram, ADeletionUndoneSavesTheProjectAsItWas) {
     if (after != bundled) {
         ADD_FAILURE() << "the undone deletion left the project changed: diff " << FF_EXAMPLES_DIR
                       << "/title.vlp " << keptForDiff("undone-deletion-title.vlp", after);
+    }
+}
+
+// A primitive made by Control+P or by Object > Create 3D Primitive is simply made: no notice, one
+// Control+Z gives back the project as it was saved before, and made again the project saved then
+// holds one more primitive. Control+P comes first, with nothing selected: it makes the new
+// object a track of its own, whose first pose goes on its new row.
+TEST_F(FacetforgeProgram, APrimitiveIsCreatedWithoutANoticeAndUndoneInOneStep) {
+    put(path("title.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+    int x = 0, y = 0;
+    emptyTheBins();
+    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
+    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
+    const auto times = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    // Over the Object menu's "Create 3D Primitive" row into its submenu, across to the row.
+    const auto fromMenu = [&](int row) {
+        return [&, row] {
+            click(x + 100, y + 10);
+            xdotool("mousemove " + at(x + 140, y + 98) + " sleep 0.3 mousemove " +
+                    at(x + 410, y + 98) + " sleep 0.3 mousemove " + at(x + 410, y + 98 + row) +
+                    " click 1");
+        };
+    };
+    const struct {
+        const char* input;
+        std::function<void()> create;
+    } cases[] = {
+        {"Control+P", [&] { xdotool("key ctrl+p"); }},
+        {"Object > Create 3D Primitive > Sphere", fromMenu(0)},
+        {"Object > Create 3D Primitive > Cube", fromMenu(60)},
+    };
+    // Saving empties the undo history: each save is taken before the next creation.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const std::string before = saveWithControlS();
+        ASSERT_FALSE(before.empty()) << "Control+S saved nothing to the project's file";
+        ASSERT_NO_FATAL_FAILURE(c.create());
+        ASSERT_TRUE(waitForIdle());
+        if (!windowsNamed("Attention !", 0).empty()) {
+            ADD_FAILURE() << "creating a primitive showed a notice";
+            ASSERT_NO_FATAL_FAILURE(key("Return"));
+        }
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
+        const std::string undone = saveWithControlS();
+        if (undone != before) {
+            // The cases after it would start from a changed project.
+            FAIL() << "one undo left the project changed: diff "
+                   << keptForDiff("primitive-before.vlp", before) << " "
+                   << keptForDiff("primitive-undone.vlp", undone);
+        }
+        ASSERT_NO_FATAL_FAILURE(c.create());
+        ASSERT_TRUE(waitForIdle());
+        const std::string made = saveWithControlS();
+        EXPECT_EQ(times(made, "name \"Primitive."), times(before, "name \"Primitive.") + 1)
+            << "no new primitive saved";
+        if (&c == &cases[0])
+            EXPECT_EQ(times(made, "begin AnimPose\n"), times(before, "begin AnimPose\n") + 1)
+                << "the primitive's new track has no first pose";
     }
 }
 
