@@ -18,10 +18,5 @@ set(text "// Made by toolkit/embed_pictures.cmake from toolkit/pictures; not to 
 string(APPEND text "#include \"toolkit/vl_toolkit_pictures.h\"\n\nnamespace {\n\n${arrays}\n")
 string(APPEND text "const EmbeddedPng kPictures[] = {\n${rows}};\n\n}  // namespace\n\n")
 string(APPEND text "std::span<const EmbeddedPng> embeddedPngs() {\n    return kPictures;\n}\n")
-# Written only when it changed, so that a reconfigure rebuilds nothing.
-if(EXISTS ${OUT})
-  file(READ ${OUT} old)
-endif()
-if(NOT "${old}" STREQUAL "${text}")
-  file(WRITE ${OUT} "${text}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/write_if_changed.cmake)
+ff_write_if_changed(${OUT} "${text}")

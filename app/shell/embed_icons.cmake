@@ -23,10 +23,5 @@ set(text "// Made by app/shell/embed_icons.cmake from app/shell/icons; not to be
 string(APPEND text "#include \"app/shell/program_icon.h\"\n\nnamespace {\n\n${arrays}\n")
 string(APPEND text "const ProgramIconPng kIcons[] = {\n${rows}};\n\n}  // namespace\n\n")
 string(APPEND text "std::span<const ProgramIconPng> programIconPngs() {\n    return kIcons;\n}\n")
-# Written only when it changed, so that a reconfigure rebuilds nothing.
-if(EXISTS ${OUT})
-  file(READ ${OUT} old)
-endif()
-if(NOT "${old}" STREQUAL "${text}")
-  file(WRITE ${OUT} "${text}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/write_if_changed.cmake)
+ff_write_if_changed(${OUT} "${text}")

@@ -95,8 +95,9 @@ TEST_F(ObjectXUndo, DeletedLettersComeBackWithTheirOwnOutlines) {
     }
 }
 
-// An outline of the deleted letter's name that another letter took meanwhile stays that letter's:
-// the letter brought back gets a copy of its own outline under a free name.
+// An outline of the deleted letter's name that a letter made meanwhile took: the undo takes that
+// letter away (it was made after the level) and the letter brought back has an outline of its own
+// in the scene's profiles, never a name left without its block.
 TEST_F(ObjectXUndo, AnOutlineTakenMeanwhileStaysWithItsLetter) {
     letter("T A", "ProfileT.1", 10.0);
     ASSERT_EQ(checkpointSceneContentBeforeDelete(scene_.get(), true), 0);
@@ -105,21 +106,18 @@ TEST_F(ObjectXUndo, AnOutlineTakenMeanwhileStaysWithItsLetter) {
     auto* typed = new ObjectX(scene_.get(), "T Z");
     typed->setFace("ProfileT.1");
     typed->setStyle("T A-style");
-    Profile* kept = typed->faceProfile();
-    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(typed->faceProfile(), nullptr);
     ASSERT_GE(undo(), 0);
 
+    EXPECT_EQ(scene_->findObject("T Z"), nullptr) << "a letter made after the level outlived it";
     auto* back = dynamic_cast<ObjectX*>(scene_->findObject("T A"));
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(typed->faceProfile(), kept);
-    EXPECT_EQ(scene_->findMember("ProfileT.1"), kept);
     ASSERT_NE(back->faceProfile(), nullptr);
-    EXPECT_NE(back->faceProfile(), kept);
     EXPECT_EQ(scene_->findMember(back->faceProfile()->name()), back->faceProfile());
     int listed = 0;
     for (SceneMember* m : scene_->memberList(SceneX::kProfileList))
-        listed += m == back->faceProfile() || m == kept ? 1 : 0;
-    EXPECT_EQ(listed, 2) << "an outline is missing from the scene's profiles";
+        listed += m == back->faceProfile() ? 1 : 0;
+    EXPECT_EQ(listed, 1) << "the letter's outline is missing from the scene's profiles";
 }
 
 }  // namespace object_x_undo_test
