@@ -312,9 +312,13 @@ TEST_F(AnimControlsTest, ControlsCarryTheirTooltipAndHelpTexts) {
         };
         const std::string shown = lines(w->tooltipText());
         EXPECT_EQ(lines(w->tooltipBody()), lines(c.help));
-        if (c.title != nullptr) EXPECT_EQ(shown.substr(0, std::strlen(c.title)), lines(c.title));
+        if (c.title != nullptr) {
+            EXPECT_EQ(shown.substr(0, std::strlen(c.title)), lines(c.title));
+        }
         EXPECT_FALSE(shown.empty());
-        if (c.help == nullptr && c.title != nullptr) EXPECT_EQ(shown, lines(c.title));
+        if (c.help == nullptr && c.title != nullptr) {
+            EXPECT_EQ(shown, lines(c.title));
+        }
     }
 }
 

@@ -480,7 +480,9 @@ TEST(AppCommandTable, KeysNameTheirCommands) {
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->command, c.command);
         EXPECT_EQ(row->panel, c.panel);
-        if (row->command != 0) EXPECT_NE(findAppCommand(row->command), nullptr);
+        if (row->command != 0) {
+            EXPECT_NE(findAppCommand(row->command), nullptr);
+        }
     }
     // Alt with Delete is the timeline's; a letter without Control is a viewer key.
     EXPECT_EQ(findAppKey(kKeyDelete, false, false, true), nullptr);

@@ -144,7 +144,9 @@ TEST_F(WorkspaceFilesTest, TheDeliveredButtonsAreWholeLayoutsOfEveryPanel) {
             every[static_cast<size_t>(k)] = k;
         EXPECT_EQ(panels, every);
         EXPECT_NE(std::find(fronts.begin(), fronts.end(), 1), fronts.end());
-        if (i == 1) EXPECT_NE(std::find(fronts.begin(), fronts.end(), 8), fronts.end());
+        if (i == 1) {
+            EXPECT_NE(std::find(fronts.begin(), fronts.end(), 8), fronts.end());
+        }
     }
     EXPECT_TRUE(ff_test::alerts().empty());
 }

@@ -137,7 +137,9 @@ TEST_F(FacetforgeReportWindows, HelpStatisticsAndStatsOpenTheirWindowsAndClose) 
         ASSERT_FALSE(id.empty()) << "no window " << input.title;
         const WindowPlace place = windowPlace(id);
         EXPECT_EQ(place.width, input.width);
-        if (input.height > 0) EXPECT_EQ(place.height, input.height);
+        if (input.height > 0) {
+            EXPECT_EQ(place.height, input.height);
+        }
         ASSERT_TRUE(program_window::waitForStill(place.x, place.y, place.width, place.height));
         plat::Surface shot(0, 0);
         ASSERT_TRUE(plat::captureScreen(place.x, place.y, place.width, place.height, &shot));
