@@ -518,9 +518,10 @@ TEST_F(FacetforgeProgram, APrimitiveIsCreatedWithoutANoticeAndUndoneInOneStep) {
         const std::string made = saveWithControlS();
         EXPECT_EQ(times(made, "name \"Primitive."), times(before, "name \"Primitive.") + 1)
             << "no new primitive saved";
-        if (&c == &cases[0])
+        if (&c == &cases[0]) {
             EXPECT_EQ(times(made, "begin AnimPose\n"), times(before, "begin AnimPose\n") + 1)
                 << "the primitive's new track has no first pose";
+        }
     }
 }
 
