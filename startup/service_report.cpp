@@ -193,7 +193,7 @@ std::vector<ServiceRow> libraryServices() {
 void addUnhandledCommands(std::vector<ServiceRow>& rows) {
     for (const AppCommand& command : appCommands()) {
         if (command.run != nullptr || command.panel >= 0) continue;
-        std::string name = "Command " + std::to_string(command.first);
+        std::string name = "Command." + std::to_string(command.first);
         if (command.last != command.first) name += "-" + std::to_string(command.last);
         rows.push_back(row(name.c_str(), false, kDefaultAnswer,
                            "an id of no menu item or key between the items' ids: the menu bar "
