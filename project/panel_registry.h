@@ -1,5 +1,9 @@
 #pragma once
 
+#include <vector>
+
+class SceneMember;
+
 // The panels of the frame window by number, as the project commands and undo reach them. The
 // interface registers each panel it builds; a panel that is not built is skipped.
 
@@ -40,6 +44,7 @@ enum class PanelStep {
     rebuildBins,    // Object Style Swatches: lay its bins out again
     clearContents,  // Object List / Object Drawing: show nothing (argument: the flag)
     aimLight,       // 3D Preview: the views aim the Light Editor's light (argument: its index)
+    holdDrawing,    // 3D Preview: its main view stops drawing the scene (1) or draws it again (0)
     // Object Style Swatches: the swatch of the object manager's current extrusion style shows
     // that style again (a bevel or its materials were edited)
     refreshStyleSwatch,
@@ -55,6 +60,10 @@ class ProjectPanel {
     // The Material Editor: the Delete and Backspace keys, which it takes when something of its
     // own is selected (deleted, or a beep); false leaves them to the objects.
     virtual bool takeDeleteKey() { return false; }
+    // The Object List: the members of its layer rows, top to bottom; false while it has none.
+    virtual bool layerRowMembers(std::vector<SceneMember*>&) const { return false; }
+    // The 3D Preview: its first view's background colour (red, green, blue, alpha).
+    virtual bool viewBackgroundColor(float[4]) const { return false; }
 };
 
 // The panel of that number, or none when it is not built.

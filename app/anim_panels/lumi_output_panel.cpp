@@ -7,7 +7,6 @@
 
 #include "app/anim_panels/lumi_render_window.h"
 #include "app/anim_panels/output_panel_host.h"
-#include "app/views/lumi_3d_panel.h"
 #include "app/views/lumi_scene_view.h"
 #include "core/system_utils.h"
 #include "core/vl_color.h"
@@ -134,8 +133,9 @@ void showValue(vlEditField& field, double pixels, int unit, double dpi) {
     field.setDouble(per > 0.0 ? pixels / per : pixels);
 }
 
-Lumi3DPanel* previewPanel() {
-    return dynamic_cast<Lumi3DPanel*>(projectPanel(kPreviewPanel));
+// The 3D Preview, told through the panel registry: panels do not reach into each other.
+void runPreview(PanelStep step, int argument) {
+    if (ProjectPanel* preview = projectPanel(kPreviewPanel)) preview->run(step, argument);
 }
 
 // The picture a viewport shows after Render Test: the image with black bands around it.
@@ -533,7 +533,7 @@ void LumiOutputPanel::chooseTextSubstitutionFile() {
 }
 
 void LumiOutputPanel::refreshPreview() {
-    if (Lumi3DPanel* preview = previewPanel()) preview->update(1);
+    runPreview(PanelStep::update, 1);
 }
 
 void LumiOutputPanel::renderFramePressed() {
@@ -563,8 +563,8 @@ void LumiOutputPanel::renderFramePressed() {
 void LumiOutputPanel::renderCurrentFrame(LumiSceneView* view) {
     LumiSceneManager* manager = sceneManager();
     SceneX* scene = manager != nullptr ? manager->scene() : nullptr;
-    Lumi3DPanel* preview = previewPanel();
-    if (scene != nullptr && view != nullptr && preview != nullptr) {
+    const bool withPreview = projectPanel(kPreviewPanel) != nullptr;
+    if (scene != nullptr && view != nullptr && withPreview) {
         vlRect client;
         view->clientRect(&client);
         FrameRenderResult result =
@@ -582,8 +582,7 @@ void LumiOutputPanel::renderCurrentFrame(LumiSceneView* view) {
     }
     if (scene != nullptr && rendering_) {
         OutputPanelHost* host = outputPanelHost();
-        LumiSceneView* mainView = preview != nullptr ? preview->mainView() : nullptr;
-        if (mainView != nullptr) mainView->setDrawScene(false);
+        runPreview(PanelStep::holdDrawing, 1);
         const std::string titleBase = host != nullptr ? host->documentTitle() : "Untitled";
         const int number = (host != nullptr ? host->listedWindowCount() : 0) + 1;
         FrameRenderResult result;
@@ -610,8 +609,8 @@ void LumiOutputPanel::renderCurrentFrame(LumiSceneView* view) {
             window->redrawTree(true);
             window->takeFocus(window);
         }
-        if (mainView != nullptr) mainView->setDrawScene(true);
-        if (preview != nullptr) preview->update(1);
+        runPreview(PanelStep::holdDrawing, 0);
+        runPreview(PanelStep::update, 1);
     }
     rendering_ = false;
     renderButton_->setText(kRenderFrameLabel);

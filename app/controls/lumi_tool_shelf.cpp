@@ -300,7 +300,10 @@ std::unique_ptr<vlControl> makeMainControl(vlWindow* parent, int number) {
                                                     true, false, nullptr, false);
             box->check();
             setTooltips(*box, "Object List Auto-Fit",
-                        "Auto-Fit keeps objects centered in the\rpreview window.");
+                        "Auto-Fit keeps objects centered in the\rpreview window. It refreshes "
+                        "after\revery change to the object's geometry\ror a change in what's "
+                        "selected.\r\rIf you do not see anything in the\rpreview window, turn "
+                        "Auto-Fit on.");
             return box;
         }
         case 36: {

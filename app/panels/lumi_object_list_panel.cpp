@@ -27,6 +27,7 @@
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 #include "toolkit/controls/vl_caption.h"
+#include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_fill.h"
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_picture_button.h"
@@ -132,6 +133,10 @@ void LumiObjectListPanel::buildControls() {
                                         this, kPreviewId, kPreviewCamera, false, true, false);
     preview_->setEditable(false);
     preview_->setEscapeDeselects(false);
+    // It shows every object whatever its visibility, nulls aside, and follows them by default.
+    preview_->setShowHidden(true);
+    preview_->setSkipNullObjects(true);
+    preview_->setAutoFit(true);
     toolShelf_->addView(preview_.get());
 
     viewSetsCaption_ = std::make_unique<vlCaption>(vlRect(0, 0, 60, 20), this, "View Sets:", 0, 0,
@@ -480,6 +485,16 @@ void LumiObjectListPanel::rebuildLayers(bool syncSceneOrder) {
     layerList_->markForRedraw();
 }
 
+bool LumiObjectListPanel::layerRowMembers(std::vector<SceneMember*>& members) const {
+    std::vector<LumiLayer*> rows;
+    layerList_->forEachRow(rows);
+    members.clear();
+    members.reserve(rows.size());
+    for (const LumiLayer* row : rows)
+        if (SceneMember* member = row->item()) members.push_back(member);
+    return !rows.empty();
+}
+
 bool LumiObjectListPanel::hasLayerFor(const SceneMember* member) const {
     return layerList_->hasTopLevelRowFor(member);
 }
@@ -538,6 +553,7 @@ void LumiObjectListPanel::ungroupSelected(bool withUndo) {
 void LumiObjectListPanel::refresh(int mode) {
     SceneX* s = scene();
     if (s != nullptr && s->findMember(kPreviewCamera) == nullptr) resetForProject();
+    takePreviewBackground();
     if (mode == 1) {
         preview_->markForRedraw();
         return;
@@ -547,6 +563,9 @@ void LumiObjectListPanel::refresh(int mode) {
         rebuildLayers(false);
     layerList_->refreshRows();
     layerList_->layoutRows();
+    // The rows' drawing visibility, solo and ghost decide what the drawing view shows.
+    if (ProjectPanel* drawing = projectPanel(kObjectDrawingPanel))
+        drawing->run(PanelStep::refresh, 0);
     layerList_->markForRedraw();
     if (s != nullptr) {
         DynArray<NameHandle> drawn(0, 10);
@@ -561,8 +580,23 @@ void LumiObjectListPanel::refresh(int mode) {
         preview_->setViewMembers(drawn, changed);
         drawnObjects_ = std::move(list);
     }
+    const auto* shading = dynamic_cast<const vlPictureButton*>(toolShelf_->findButton(20));
+    preview_->setShadingMode(shading != nullptr && shading->isDown() ? 2 : 0);
     updateViewSetButtons();
+    if (mode == 3) setPreviewOption(false);
     preview_->markForRedraw();
+}
+
+void LumiObjectListPanel::setPreviewOption(bool force) {
+    if (!force && !preview_->autoFit()) return;
+    preview_->frameMembers(false);
+}
+
+void LumiObjectListPanel::takePreviewBackground() {
+    float color[4];
+    ProjectPanel* views = projectPanel(kPreviewPanel);
+    if (views == nullptr || !views->viewBackgroundColor(color)) return;
+    preview_->setSceneBackgroundColor(color[0], color[1], color[2], 0.0f);
 }
 
 void LumiObjectListPanel::resetForProject() {
@@ -690,6 +724,7 @@ void LumiObjectListPanel::saveUIState(LumiObjectListPanelUIState& record) const 
     record.tool = toolShelf_->currentTool();
     const auto* shading = dynamic_cast<const vlPictureButton*>(toolShelf_->findButton(20));
     record.viewQuality = shading != nullptr && shading->isDown() ? 2 : 0;
+    record.autoFit = preview_->autoFit();
     record.setViewSetCount(kViewSetCount);
     for (int n = 0; n < kViewSetCount; ++n) {
         LumiViewSetFlat& flat = *record.viewSets[static_cast<size_t>(n)];
@@ -711,6 +746,13 @@ void LumiObjectListPanel::restoreUIState(const LumiObjectListPanelUIState& recor
             shading->setDown();
         else
             shading->setUp();
+    }
+    preview_->setAutoFit(record.autoFit);
+    if (auto* box = dynamic_cast<vlCheckbox*>(toolShelf_->findButton(34))) {
+        if (record.autoFit)
+            box->check();
+        else
+            box->uncheck();
     }
     viewSets_.clear();
     SceneX* s = scene();

@@ -51,6 +51,7 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
     void onTabActivated(int32_t) override { refresh(0); }
     // ProjectPanel
     void run(PanelStep step, int argument) override;
+    bool layerRowMembers(std::vector<SceneMember*>& members) const override;
 
     LumiLayerList* layerList() const { return layerList_.get(); }
     LumiSceneView* preview() const { return preview_.get(); }
@@ -67,6 +68,8 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
     using vlWindow::refresh;
     void refresh(int mode);
     void resetForProject();
+    // Refits the preview: with force always, otherwise only while its Auto-Fit is on.
+    void setPreviewOption(bool force);
     void attachScene(SceneX* scene);
     bool hasLayerFor(const SceneMember* member) const;
     bool isLayerVisible(const SceneMember* member) const;
@@ -116,6 +119,8 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
     void layerListReport(int value);
     void fillObjectParents(vlMenu& menu, const AnimTrack* excludedTrack);
     void syncSceneOrderToLayers();
+    // The preview's background colour is the 3D Preview's.
+    void takePreviewBackground();
 
     LumiTrackManager* manager_;
     bool layersChanged_ = false;

@@ -113,6 +113,9 @@ LumiSceneViewProfile::LumiSceneViewProfile(const vlRect& bounds, vlWindow* paren
       splits_(std::make_unique<SplitAdapter>(*this)),
       materialDrag_(std::make_unique<BevelMaterialDrag>(*docks_, *splits_)) {
     setBevelEditor(true);
+    // The bevels are its members, not the Object List's rows.
+    setDrawingEditor(false);
+    setEditorVisibility(false);
     RenderView& view = renderView();
     view.isProfileView = 1;
     view.editingBevel = 1;

@@ -158,6 +158,9 @@ bool isCurveSelectTool(int tool, int subTool) {
 LumiSceneViewVector::LumiSceneViewVector(const vlRect& bounds, vlWindow* parent, int32_t commandId,
                                          const char* cameraName)
     : LumiSceneView(bounds, parent, commandId, cameraName, false, true, false) {
+    // The Object List's drawing visibility and 2D-editor solo and ghost buttons act here.
+    setDrawingEditor(true);
+    setEditorVisibility(true);
     if (gToolMaker != nullptr) {
         for (int tool = kFirstTool; tool <= kLastTool; ++tool) {
             handlers_[static_cast<size_t>(tool - kFirstTool)] = gToolMaker(tool);

@@ -243,6 +243,12 @@ void Lumi3DPanel::buildToolShelf() {
     shelf.relayout();
 }
 
+bool Lumi3DPanel::viewBackgroundColor(float out[4]) const {
+    if (views_.empty() || views_[0] == nullptr) return false;
+    views_[0]->sceneBackgroundColor(out);
+    return true;
+}
+
 bool Lumi3DPanel::hasBackgroundImage() const {
     const vlBackgroundChooser* chooser = toolShelf_->backgroundChooser();
     return chooser != nullptr && chooser->imageName() != nullptr && !chooser->imageName()->empty();
@@ -547,6 +553,9 @@ void Lumi3DPanel::run(PanelStep step, int argument) {
         case PanelStep::aimLight:
             editedLight_ = argument;
             setAimedLight(argument);
+            break;
+        case PanelStep::holdDrawing:
+            if (LumiSceneView* view = mainView()) view->setDrawScene(argument == 0);
             break;
         default:
             break;

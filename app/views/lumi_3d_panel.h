@@ -78,6 +78,7 @@ class Lumi3DPanel : public vlPanelChild, public ProjectPanel {
     LumiToolShelf* toolShelf() const { return toolShelf_.get(); }
     // True when the shelf's background chooser holds an image.
     bool hasBackgroundImage() const override;
+    bool viewBackgroundColor(float out[4]) const override;
     vlMenu* splitMenu() const { return splitMenu_.get(); }
     vlMenu* gridsMenu() const { return gridsMenu_.get(); }
     vlMenu* renderTestMenu() const { return renderTestMenu_.get(); }

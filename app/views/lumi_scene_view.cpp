@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <unordered_set>
 #include <utility>
 
 #include "app/controls/vl_background_chooser.h"
@@ -511,6 +512,7 @@ void LumiSceneView::setViewMembers(const DynArray<NameHandle>& members, bool ref
         members[i].resolve();
         if (members[i].target() != nullptr) kept.append(members[i]);
     }
+    membersGiven_ = kept.count() > 0;
     memberHandles_ = std::move(kept);
     rebuildViewLists();
     if (refresh) frameMembers(false);
@@ -521,6 +523,15 @@ void LumiSceneView::rebuildViewLists() {
     renderView_.objectListStates.setCount(0);
     renderView_.soloOffMembers.setCount(0);
     renderView_.soloOffStates.setCount(0);
+    std::vector<SceneMember*> rows;
+    ProjectPanel* objectList = projectPanel(kObjectListPanel);
+    const bool fromRows = (membersGiven_ || drawingEditor_) && objectList != nullptr &&
+                          objectList->layerRowMembers(rows) && !rows.empty();
+    if (fromRows) {
+        rebuildFromRows(rows);
+        indexMembers();
+        return;
+    }
     renderView_.useObjectList = memberHandles_.count() > 0 ? 1 : 0;
     if (memberHandles_.count() == 0) return;
     DynArray<Object*> editable;
@@ -533,6 +544,62 @@ void LumiSceneView::rebuildViewLists() {
     }
     manipulator_->setPickFilter(editable);
     indexMembers();
+}
+
+void LumiSceneView::rebuildFromRows(const std::vector<SceneMember*>& rows) {
+    struct Passing {
+        Object* object;
+        bool visible, solo, ghost, locked;
+    };
+    std::vector<Passing> passing;
+    passing.reserve(rows.size());
+    std::unordered_set<const Object*> seen;  // a track's head row can name one of its members
+    for (SceneMember* member : rows) {
+        auto* object = dynamic_cast<Object*>(member);
+        if (object == nullptr || !seen.insert(object).second) continue;
+        if (skipNullObjects_ && isNullObject(object)) continue;
+        // A drawing view edits outlines: extruded objects that select as one.
+        if (drawingEditor_ &&
+            (!object->hasFlag(ObjectFlags::selectionOwner) || object->subkind() != 2))
+            continue;
+        if (!includeUndrawn_ && !object->isDrawn()) continue;
+        if (selectedOnly_ && !object->isSelected()) continue;
+        if (editorVisibility_) {
+            passing.push_back({object, object->isEditorVisible(true), object->isEditorSolo(true),
+                               object->isEditorSoloGhost(true), object->isLocked(true)});
+        } else {
+            passing.push_back({object, object->isVisible(true), object->isSolo(true),
+                               object->isSoloGhost(true), object->isLocked(true)});
+        }
+    }
+    renderView_.useObjectList = 1;
+    // The solo and ghost members first: with any of them the others are ghosts or not drawn.
+    bool anySolo = false;
+    bool anyGhost = false;
+    for (const Passing& p : passing) {
+        if (!p.visible || !(p.solo || p.ghost)) continue;
+        renderView_.objectList.append(p.object->nameHandle());
+        renderView_.objectListStates.append(p.locked ? 1 : 0);
+        anySolo = true;
+        anyGhost = anyGhost || p.ghost;
+    }
+    DynArray<Object*> editable;
+    for (const Passing& p : passing) {
+        if (!p.locked) editable.append(p.object);
+        if (!(p.visible || showHidden_) || p.solo || p.ghost) continue;
+        if (!anySolo) {
+            renderView_.objectList.append(p.object->nameHandle());
+            renderView_.objectListStates.append(p.locked ? 1 : 0);
+        } else if (anyGhost) {
+            renderView_.soloOffMembers.append(p.object->nameHandle());
+            renderView_.soloOffStates.append(p.locked ? 1 : 0);
+        }
+    }
+    manipulator_->setPickFilter(editable);
+    DynArray<NameHandle> drawn(0, 10);
+    for (int i = 0; i < renderView_.objectList.count(); ++i)
+        if (objectOf(renderView_.objectList[i]) != nullptr) drawn.append(renderView_.objectList[i]);
+    memberHandles_ = std::move(drawn);
 }
 
 void LumiSceneView::indexMembers() const {

@@ -24,6 +24,7 @@ struct NameEntry;
 class Object;
 class ViewManipulator;
 class Scene;
+class SceneMember;
 class SceneX;
 class vlPicture;
 
@@ -163,6 +164,8 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     void shelfToolChanged(bool editStateChanged, bool takeTool, bool updateCursor) override;
     void redrawForShelf() override { requestRedraw(); }
     void fitViewToObjects() override { frameMembers(false); }
+    void setAutoFit(bool on) override { autoFit_ = on; }
+    bool autoFit() const { return autoFit_; }
     void setShadingMode(int mode) override { renderView_.glRenderMode = mode; }
     Camera* shelfCamera() const override { return camera(); }
     void setShelfBackgroundColor(const std::array<float, 4>& color) override;
@@ -181,11 +184,23 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     void updateToolsForCamera();
 
     // --- member lists ---
-    // The members the view shows and edits. A locked member is drawn but not editable. Until the
-    // Object List's layers exist an empty list means the whole scene: drawn, and every object
-    // pickable. With refresh the camera is framed on the members.
+    // The members the view shows and edits. A locked member is drawn but not editable. A view
+    // given members, and a drawing view, take them from the Object List's rows once it has any:
+    // its solo members alone are drawn, with the others as ghosts when one of them ghosts. Until
+    // then an empty list means the whole scene: drawn, and every object pickable. With refresh the
+    // camera is framed on the members.
     void setViewMembers(const DynArray<NameHandle>& members, bool refresh);
     void rebuildViewLists();
+    // What the rows' passes take: only selected members; the editor's visibility and solo flags
+    // instead of the normal ones; hidden members too; no nulls; members not drawn (split) too.
+    void setSelectedOnly(bool on) { selectedOnly_ = on; }
+    bool selectedOnly() const { return selectedOnly_; }
+    void setEditorVisibility(bool on) { editorVisibility_ = on; }
+    void setShowHidden(bool on) { showHidden_ = on; }
+    void setSkipNullObjects(bool on) { skipNullObjects_ = on; }
+    void setIncludeUndrawn(bool on) { includeUndrawn_ = on; }
+    // A drawing view: the rows give it only the outlined (extruded) objects.
+    void setDrawingEditor(bool on) { drawingEditor_ = on; }
     const DynArray<NameHandle>& viewMembers() const { return memberHandles_; }
     bool isEditableInView(const Object* object) const;
     // Fits the camera to the members (the scene's objects without a member list), only the
@@ -234,6 +249,8 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     };
 
   private:
+    // The member lists from the Object List's rows, top to bottom, in two passes.
+    void rebuildFromRows(const std::vector<SceneMember*>& rows);
     // The render view of the program's scene renderer, or none when the program has none.
     static const RenderView* rendererView();
     void applyCameraToView(Camera* camera);
@@ -272,6 +289,15 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     RenderView renderView_;
     std::unique_ptr<ViewManipulator> manipulator_;
     DynArray<NameHandle> memberHandles_;
+    bool selectedOnly_ = false;
+    bool editorVisibility_ = false;
+    bool showHidden_ = false;
+    bool skipNullObjects_ = false;
+    bool includeUndrawn_ = false;
+    bool drawingEditor_ = false;
+    bool autoFit_ = false;
+    // Members were given: the rows stand in for them even when none of the rows is drawn.
+    bool membersGiven_ = false;
     // Where each name of the member lists first appears, so that asking whether an object is
     // editable costs one lookup however many members the view has. Keyed by the names' entries,
     // as the lists' handles follow names (a later member of a name takes its place); made again

@@ -5,25 +5,34 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "anim/anim_track.h"
 #include "anim/track_segment.h"
 #include "app/anim_panels/layer_list.h"
 #include "app/anim_panels/parent_menu_source.h"
+#include "app/views/lumi_scene_view.h"
 #include "core/alert_message.h"
 #include "core/dyn_array.h"
 #include "core/matrix4.h"
+#include "core/name_handle.h"
+#include "core/vector3.h"
 #include "exchange/lumi_object_manager.h"
 #include "objects/object_p.h"
 #include "platform/cursor.h"
 #include "platform/draw/canvas.h"
+#include "project/panel_registry.h"
+#include "scene/camera.h"
 #include "scene/camera_x.h"
 #include "scene/dag_node.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "scene/undo_history.h"
+#include "tests/support/current_scene.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_command_stream.h"
 #include "timeline/timeline_rows.h"
@@ -402,6 +411,110 @@ TEST_F(ObjectListPanelTest, TheSplitterBandShowsItsOwnCursor) {
     panel->onMouseDown(press);
     panel->onMouseUp(press);
     EXPECT_EQ(plat::currentCursor(), plat::kArrowCursor);
+}
+
+// The names of the objects a member list holds, in order.
+std::vector<std::string> namesOf(const DynArray<NameHandle>& list) {
+    std::vector<std::string> names;
+    for (const NameHandle& h : list)
+        if (h.target() != nullptr)
+            names.emplace_back(static_cast<SceneMember*>(h.target())->name());
+    return names;
+}
+
+// A view given members takes them from the rows once there are rows: the solo members alone are
+// drawn, the others as ghosts when one of the solo members ghosts; a locked member is drawn but not
+// editable; a view that reads the editor's flags follows the 2D-editor solo, not the track's.
+TEST_F(ObjectListPanelTest, AViewsMembersFollowTheRowsSoloGhostAndLock) {
+    open();
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* name;
+        uint32_t aFlags;  // set on A, cleared after the case
+        bool editorView;
+        Names drawn;
+        Names ghosts;
+    } cases[] = {
+        {"nothing soloed", 0, false, {"A", "B"}, {}},
+        {"A soloed", DAGNodeFlags::solo, false, {"A"}, {}},
+        {"A ghosting", DAGNodeFlags::soloGhost, false, {"A"}, {"B"}},
+        {"A soloed in the editor, normal view", DAGNodeFlags::editorSolo, false, {"A", "B"}, {}},
+        {"A soloed in the editor, editor view", DAGNodeFlags::editorSolo, true, {"A"}, {}},
+        {"A ghosting in the editor", DAGNodeFlags::editorSoloGhost, true, {"A"}, {"B"}},
+        {"A soloed on the track, editor view", DAGNodeFlags::solo, true, {"A", "B"}, {}},
+    };
+    for (const auto& c : cases) {
+        DAGNode& nodeA = *a;  // the node's flag word, not the object's
+        nodeA.setFlag(c.aFlags, true);
+        LumiSceneView view(vlRect(0, 0, 100, 100), nullptr, 2, "cam", false, true, false);
+        view.setSkipNullObjects(true);
+        view.setEditorVisibility(c.editorView);
+        a->setEditorVisible(true);
+        b->setEditorVisible(true);
+        DynArray<NameHandle> given;
+        given.append(a->nameHandle());
+        view.setViewMembers(given, false);
+        EXPECT_EQ(namesOf(view.renderView().objectList), c.drawn) << c.name;
+        EXPECT_EQ(namesOf(view.renderView().soloOffMembers), c.ghosts) << c.name;
+        nodeA.setFlag(c.aFlags, false);
+    }
+
+    b->setLocked(true);
+    LumiSceneView view(vlRect(0, 0, 100, 100), nullptr, 2, "cam", false, true, false);
+    view.setSkipNullObjects(true);
+    DynArray<NameHandle> given;
+    given.append(a->nameHandle());
+    view.setViewMembers(given, false);
+    EXPECT_EQ(namesOf(view.renderView().objectList), (Names{"A", "B"}));
+    EXPECT_TRUE(view.isEditableInView(a));
+    EXPECT_FALSE(view.isEditableInView(b));
+}
+
+// The preview takes the 3D Preview's background colour; Auto-Fit refits it at a refresh after a
+// change, and a forced refit works with Auto-Fit off; the switch travels in the saved state.
+TEST_F(ObjectListPanelTest, ThePreviewTakesTheViewsBackgroundAndAutoFitRefitsIt) {
+    struct Views : ProjectPanel {
+        void run(PanelStep, int) override {}
+        bool viewBackgroundColor(float out[4]) const override {
+            const float c[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+            std::copy(c, c + 4, out);
+            return true;
+        }
+    } views;
+    registerProjectPanel(kPreviewPanel, &views);
+    SceneX* shown = scene.get();
+    current_scene::ScopedCurrentScene current(&shown);
+    open();
+    panel->refresh(1);
+    float color[4];
+    panel->preview()->sceneBackgroundColor(color);
+    EXPECT_EQ((std::vector<float>(color, color + 3)), (std::vector<float>{0.25f, 0.5f, 0.75f}));
+    registerProjectPanel(kPreviewPanel, nullptr);
+
+    Camera* camera = panel->preview()->camera();
+    ASSERT_NE(camera, nullptr);
+    auto position = [&] {
+        const Vector3 p = camera->worldMatrix().translation();
+        return std::array<double, 3>{p.x, p.y, p.z};
+    };
+    const auto before = position();
+    a->localTransform().setTranslate(5000.0, 0.0, 0.0);
+    panel->refresh(3);
+    EXPECT_NE(position(), before) << "Auto-Fit on refits";
+
+    LumiObjectListPanelUIState off;
+    off.autoFit = false;
+    panel->restoreUIState(off);
+    EXPECT_FALSE(panel->preview()->autoFit());
+    const auto kept = position();
+    a->localTransform().setTranslate(-5000.0, 0.0, 0.0);
+    panel->refresh(3);
+    EXPECT_EQ(position(), kept) << "Auto-Fit off keeps the camera";
+    panel->setPreviewOption(true);
+    EXPECT_NE(position(), kept) << "a forced refit";
+    LumiObjectListPanelUIState saved;
+    panel->saveUIState(saved);
+    EXPECT_FALSE(saved.autoFit);
 }
 
 // A closing project's names are let go while its scene lives: the next project's refresh finds
