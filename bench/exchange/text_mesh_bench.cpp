@@ -345,22 +345,14 @@ void BM_TextPeerFreshProcessPerTriangle(benchmark::State& state) {
     fresh_text::reportPerTriangle(state, fresh_text::peerRun);
 }
 
-BENCHMARK(BM_TextFreshProcessPerTriangle)
-    ->ArgName("letters")
-    ->Arg(26)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kNanosecond);
+// Both sides at the same sizes, one fresh process each per repetition.
+void perTriangleSizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("letters")->Arg(26)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime();
+    b->Unit(benchmark::kNanosecond);
+}
+
+BENCHMARK(BM_TextFreshProcessPerTriangle)->Apply(perTriangleSizes);
 BENCHMARK(BM_TextFreshChild)->Iterations(1);
-BENCHMARK(BM_TextPeerFreshProcessPerTriangle)
-    ->ArgName("letters")
-    ->Arg(26)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_TextPeerFreshProcessPerTriangle)->Apply(perTriangleSizes);
 
 }  // namespace
