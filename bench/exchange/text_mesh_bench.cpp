@@ -16,15 +16,21 @@
 // machine: one spinning process per processor of ours, sharing our cores, so that all threads
 // can be compared with one on a busy machine as well as on a quiet one.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,5 +166,193 @@ BENCHMARK(BM_RenderTextFirstBuild)
     ->ArgsProduct({{1, 0, -1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Text meshed per triangle against the peer: a common open-source 3D suite's text object,
+// extruded and bevelled, converted to a mesh. Each build runs in a fresh process of its own, as a
+// user's first build does (fresh memory, fonts read for the first time), on one thread: ours a
+// child of the benchmark set in DejaVu Sans Bold with the default style at Render quality, the
+// peer's a background run of its own program with the same font and text. Each reports the
+// seconds of its build, its triangles and its peak resident memory; the iteration time is the
+// build's time per triangle, so the two benchmarks' times compare per triangle directly. The
+// peer's bevel resolution and curve resolution (0 and 5) give about as many triangles as ours at
+// 26 letters. The peer is skipped where it is not installed.
+namespace fresh_text {
+
+struct Report {
+    double seconds = -1.0;
+    double triangles = 0.0;
+    double peakBytes = 0.0;
+};
+
+std::string textOf(int letters) {
+    const std::string line = "Facetforge renders 3D text ";
+    std::string text;
+    while (static_cast<int>(text.size()) < letters)
+        text += line;
+    text.resize(static_cast<size_t>(letters));
+    return text;
+}
+
+// The build itself, in the fresh process: the letters set and meshed, reported on fd; false when
+// the report could not be sent.
+bool buildAndReport(int letters, int fd) {
+    start();
+    Report r;
+    // The scene stands open before the text is set, as the peer's empty file does.
+    std::unique_ptr<SceneX> scene(buildDefaultScene("Untitled", true));
+    const auto t0 = std::chrono::steady_clock::now();
+    auto* style = dynamic_cast<ObjectXStyle*>(scene->findObjectStyle("defaultObjXStyle"));
+    const std::vector<ObjectX*> objects =
+        bench_text::buildLetters(*scene, style, textOf(letters), false);
+    ObjectX::buildGeometries(objects, kQualityRender, 1);
+    for (ObjectX* o : objects) {
+        const PackedObjDB* mesh = o->geometryAt(kQualityRender, nullptr);
+        if (mesh != nullptr) r.triangles += static_cast<double>(triangles(*mesh));
+    }
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    r.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    return write(fd, &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+}
+
+// Where the benchmark program started again as the fresh process finds its work.
+constexpr const char* kChildVariable = "FF_TEXT_FRESH_CHILD";
+
+// The benchmark program started again (not forked: a forked child would pay copy-on-write faults
+// on the parent's heap that no user's process pays), running only BM_TextFreshChild.
+Report oursInChild(int letters) {
+    Report out;
+    int fds[2];
+    if (pipe(fds) != 0) return out;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        const std::string work = std::to_string(letters) + " " + std::to_string(fds[1]);
+        setenv(kChildVariable, work.c_str(), 1);
+        // The child's own benchmark report is not wanted; the build reports through the pipe.
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+        }
+        char program[] = "/proc/self/exe";
+        char filter[] = "--benchmark_filter=^BM_TextFreshChild/";
+        char* argv[] = {program, filter, nullptr};
+        execv(program, argv);
+        _exit(1);
+    }
+    close(fds[1]);
+    if (child > 0) {
+        if (read(fds[0], &out, sizeof out) != static_cast<ssize_t>(sizeof out)) out = Report{};
+        waitpid(child, nullptr, 0);
+    }
+    close(fds[0]);
+    return out;
+}
+
+// The peer's script: the text object made, evaluated and converted, timed from the font's load
+// to the mesh's triangles; one line "PEER seconds triangles peak-KB" on its output.
+const char* const kPeerScript = R"(import bpy, sys, time, resource
+argv = sys.argv[sys.argv.index("--") + 1:]
+text, font_path = argv[0], argv[1]
+bpy.ops.wm.read_factory_settings(use_empty=True)
+t0 = time.perf_counter()
+curve = bpy.data.curves.new("Text", "FONT")
+curve.font = bpy.data.fonts.load(font_path)
+curve.body = text
+curve.extrude = 0.1
+curve.bevel_depth = 0.01
+curve.bevel_resolution = 0
+curve.resolution_u = 5
+obj = bpy.data.objects.new("Text", curve)
+bpy.context.scene.collection.objects.link(obj)
+mesh = bpy.data.meshes.new_from_object(obj.evaluated_get(bpy.context.evaluated_depsgraph_get()))
+mesh.calc_loop_triangles()
+seconds = time.perf_counter() - t0
+print("PEER %.9f %d %d" % (seconds, len(mesh.loop_triangles),
+                           resource.getrusage(resource.RUSAGE_SELF).ru_maxrss), flush=True)
+)";
+
+Report peerRun(int letters) {
+    Report out;
+    char scriptPath[] = "/tmp/ff_text_peer_XXXXXX";
+    const int fd = mkstemp(scriptPath);
+    if (fd < 0) return out;
+    const size_t length = std::strlen(kPeerScript);
+    const bool written = write(fd, kPeerScript, length) == static_cast<ssize_t>(length);
+    close(fd);
+    if (written) {
+        const std::string command = "blender -b --factory-startup -t 1 --python " +
+                                    std::string(scriptPath) + " -- '" + textOf(letters) + "' " +
+                                    bench_text::fonts()[0].filePath + " 2>/dev/null";
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, pipe) != nullptr) {
+                double seconds = 0.0;
+                double count = 0.0;
+                double peakKb = 0.0;
+                if (std::sscanf(line, "PEER %lf %lf %lf", &seconds, &count, &peakKb) == 3) {
+                    out.seconds = seconds;
+                    out.triangles = count;
+                    out.peakBytes = peakKb * 1024.0;
+                }
+            }
+            pclose(pipe);
+        }
+    }
+    unlink(scriptPath);
+    return out;
+}
+
+void reportPerTriangle(benchmark::State& state, Report (*run)(int)) {
+    start();
+    Report last;
+    for (auto _ : state) {
+        last = run(static_cast<int>(state.range(0)));
+        if (last.seconds < 0.0 || last.triangles <= 0.0) {
+            state.SkipWithError("the build did not report (is the peer installed?)");
+            return;
+        }
+        state.SetIterationTime(last.seconds / last.triangles);
+    }
+    state.counters["seconds"] = last.seconds;
+    state.counters["triangles"] = last.triangles;
+    state.counters["peak_MB"] = last.peakBytes / 1e6;
+    state.counters["bytes/triangle"] = last.peakBytes / last.triangles;
+}
+
+}  // namespace fresh_text
+
+// The fresh process's part of BM_TextFreshProcessPerTriangle; does nothing when run on its own.
+void BM_TextFreshChild(benchmark::State& state) {
+    const char* work = std::getenv(fresh_text::kChildVariable);
+    int letters = 0;
+    int fd = -1;
+    const bool child = work != nullptr && std::sscanf(work, "%d %d", &letters, &fd) == 2;
+    bool sent = false;
+    for (auto _ : state) {
+        if (child) sent = fresh_text::buildAndReport(letters, fd);
+    }
+    if (child) _exit(sent ? 0 : 1);
+}
+
+void BM_TextFreshProcessPerTriangle(benchmark::State& state) {
+    fresh_text::reportPerTriangle(state, fresh_text::oursInChild);
+}
+
+void BM_TextPeerFreshProcessPerTriangle(benchmark::State& state) {
+    fresh_text::reportPerTriangle(state, fresh_text::peerRun);
+}
+
+// Both sides at the same sizes, one fresh process each per repetition.
+void perTriangleSizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("letters")->Arg(26)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime();
+    b->Unit(benchmark::kNanosecond);
+}
+
+BENCHMARK(BM_TextFreshProcessPerTriangle)->Apply(perTriangleSizes);
+BENCHMARK(BM_TextFreshChild)->Iterations(1);
+BENCHMARK(BM_TextPeerFreshProcessPerTriangle)->Apply(perTriangleSizes);
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "text/fonts/code_page.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+
 namespace velloran {
 
 const uint8_t cp1252ToMacRoman[128] = {
@@ -29,16 +33,25 @@ constexpr UnicodeToCp1252 kCp1252Extras[] = {
     {0x203A, 0x9B}, {0x20AC, 0x80}, {0x2122, 0x99},
 };
 
+constexpr bool risesByUnicode() {
+    for (size_t i = 1; i < std::size(kCp1252Extras); ++i)
+        if (kCp1252Extras[i - 1].unicode >= kCp1252Extras[i].unicode) return false;
+    return true;
+}
+// Searched by halves: a font's character map asks for every code it holds.
+static_assert(risesByUnicode());
+
 }  // namespace
 
 int macRomanCodeOf(uint32_t unicode) {
     if (unicode < 0x80) return static_cast<int>(unicode);
     // 0x80 to 0x9F are control characters in Unicode; code page 1252 puts other letters there.
     if (unicode >= 0xA0 && unicode <= 0xFF) return cp1252ToMacRoman[unicode - 0x80];
-    for (const UnicodeToCp1252& e : kCp1252Extras) {
-        if (e.unicode == unicode) return cp1252ToMacRoman[e.code - 0x80];
-    }
-    return -1;
+    const auto* end = std::end(kCp1252Extras);
+    const auto* e = std::lower_bound(
+        std::begin(kCp1252Extras), end, unicode,
+        [](const UnicodeToCp1252& entry, uint32_t wanted) { return entry.unicode < wanted; });
+    return e != end && e->unicode == unicode ? cp1252ToMacRoman[e->code - 0x80] : -1;
 }
 
 }  // namespace velloran

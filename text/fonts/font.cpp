@@ -680,7 +680,7 @@ int Font::scaleGlyphs() {
     // No slot has a glyph until a record fills it; the slots' array is kept (a large font's is
     // megabytes of fresh pages).
     for (GlyphContours& slot : glyphs_)
-        slot = GlyphContours();
+        if (slot.isPacked() || slot.count() != 0 || slot.pointCount() != 0) slot = GlyphContours();
     damagedGlyphs = 0;
     scale_ = s;
     scaledType_ = fontType;

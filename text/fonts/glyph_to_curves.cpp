@@ -320,15 +320,46 @@ struct RaisedPiece {
     Vector2 last;
 };
 
-// A contour's control points (their indices) and their raised pieces, per thread, grown only.
+// A contour's points scaled and their on-curve flags unpacked, once: building its curves reads
+// most points several times over (each raised piece its control and both neighbours).
+struct PreparedPoints {
+    const Vector2* p;
+    const uint8_t* onCurve;
+    bool on(int j) const { return onCurve[j] != 0; }
+};
+
+Vector2 scaled(const PreparedPoints& points, int j, float /*s*/) {
+    return points.p[j];
+}
+
+// A contour's control points (their indices) and their raised pieces, and its prepared points,
+// per thread, grown only.
 struct RaiseScratch {
     std::vector<int> controls;
     std::vector<RaisedPiece> pieces;
+    std::vector<Vector2> points;
+    std::vector<uint8_t> on;
 };
 
 RaiseScratch& raiseScratch() {
     thread_local RaiseScratch scratch;
     return scratch;
+}
+
+template <typename Points>
+PreparedPoints prepare(const Points& contour, int n, float s) {
+    RaiseScratch& scratch = raiseScratch();
+    if (scratch.points.size() < static_cast<size_t>(n)) {
+        scratch.points.resize(2 * static_cast<size_t>(n));
+        scratch.on.resize(2 * static_cast<size_t>(n));
+    }
+    Vector2* points = scratch.points.data();
+    uint8_t* on = scratch.on.data();
+    for (int j = 0; j < n; ++j) {
+        points[j] = scaled(contour, j, s);
+        on[j] = contour.on(j) ? 1 : 0;
+    }
+    return PreparedPoints{points, on};
 }
 
 // The raised piece of each listed control point of a contour that starts and ends on the curve.
@@ -473,7 +504,7 @@ bool splineContour(const Points& contour, int n, InputProfile2& outline, float s
                    bool normalForm) {
     if (n <= 0) return true;
     if (normalForm && !groupCubics && n >= 2 && contour.on(0) && contour.on(n - 1)) {
-        quadraticContourInPlace(contour, n, outline, s);
+        quadraticContourInPlace(prepare(contour, n, s), n, outline, s);
         return true;
     }
     ContourDraft& d = draft();

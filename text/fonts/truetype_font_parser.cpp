@@ -52,6 +52,18 @@ constexpr uint32_t kUseMyMetrics = 0x0200;
 // subtable maps.
 enum CodeSource : uint8_t { kFromNone = 0, kFromMac = 1, kFromDirect = 2 };
 
+// From this many glyphs on, their metrics are read from the whole metrics table, checked and read
+// at once, rather than each checked where it lies: fewer touch only a few of its blocks.
+constexpr int kWholeMetricsFrom = 64;
+
+// Big-endian values at bytes already checked to lie in the file.
+uint16_t uint16At(const uint8_t* at) {
+    return static_cast<uint16_t>((at[0] << 8) | at[1]);
+}
+int16_t int16At(const uint8_t* at) {
+    return static_cast<int16_t>(uint16At(at));
+}
+
 // Product of a 16.16 value and a coordinate, rounded half away from zero.
 int32_t mulFix(int32_t coordinate, int32_t fixed) {
     const int64_t p = static_cast<int64_t>(coordinate) * fixed;
@@ -1273,6 +1285,10 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
     BusyCursor cursor(true, 0, 1);
     GlyphLoad load;
     const int positions = charMap.count();
+    // Each glyph's origin reads its left side bearing.
+    hmtxBytes_ = hmtxTable_.present && positions >= kWholeMetricsFrom
+                     ? fileBytes(hmtxTable_.offset, hmtxTable_.length)
+                     : nullptr;
     font->glyphRecords.reserve(font->glyphRecords.count() + positions);
     // Codes that share a glyph share its contours: the first record of each glyph.
     std::vector<int32_t> firstRecord(static_cast<size_t>(numGlyphs), -1);
@@ -1294,7 +1310,13 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
         const int index = font->glyphRecords.count();
         font->glyphRecords.setCount(index + 1);
         GlyphRecord& record = font->glyphRecords[index];
-        record = GlyphRecord{};
+        // Emptied field by field: a whole new record, built and moved in, costs a font of
+        // thousands of glyphs more than reading some of them.
+        record.name.clear();
+        record.contours.clear();
+        record.leftBearing = 0;
+        record.advance = 0;
+        record.damaged = false;
         record.code = font->hasCharList && k < font->charList.count() ? font->charList[k]
                                                                       : static_cast<uint32_t>(k);
         const int32_t shared = firstRecord[g];
@@ -1360,11 +1382,18 @@ bool TrueTypeFontParser::originOffset(uint32_t g, int32_t& offset) const {
     if (!hmtxTable_.present) return false;
     const uint32_t metrics = std::min<uint32_t>(static_cast<uint32_t>(numberOfHMetrics),
                                                 static_cast<uint32_t>(numGlyphs));
-    const uint64_t lsbAt = g < metrics ? uint64_t{hmtxTable_.offset} + uint64_t{g} * 4 + 2
-                                       : uint64_t{hmtxTable_.offset} + uint64_t{metrics} * 4 +
-                                             uint64_t{g - metrics} * 2;
-    if (lsbAt + 2 > uint64_t{hmtxTable_.offset} + hmtxTable_.length) return false;
-    offset = s16(at + 2, "a glyph's xMin") - s16(lsbAt, "a left side bearing");
+    const uint64_t lsbAt =
+        g < metrics ? uint64_t{g} * 4 + 2 : uint64_t{metrics} * 4 + uint64_t{g - metrics} * 2;
+    if (lsbAt + 2 > hmtxTable_.length) return false;
+    // The metrics table's bytes may be checked and read already (readGlyf); the box's are the
+    // glyph's own.
+    const uint8_t* box = fileBytes(at, 10);
+    if (hmtxBytes_ == nullptr || box == nullptr) {
+        offset = s16(at + 2, "a glyph's xMin") -
+                 s16(uint64_t{hmtxTable_.offset} + lsbAt, "a left side bearing");
+        return true;
+    }
+    offset = int16At(box + 2) - int16At(hmtxBytes_ + lsbAt);
     return true;
 }
 
@@ -1374,13 +1403,20 @@ void TrueTypeFontParser::readHmtx(const Table& hmtx) {
                                                 static_cast<uint32_t>(numGlyphs));
     const uint64_t base = hmtx.offset;
     const uint64_t end = base + hmtx.length;
+    const int records = std::min(font->glyphRecords.count(), charMap.count());
+    const uint8_t* table = records >= kWholeMetricsFrom ? fileBytes(base, hmtx.length) : nullptr;
+    auto advanceAt = [&](uint64_t at) {
+        return table != nullptr ? uint16At(table + (at - base)) : u16(at, "an advance");
+    };
+    auto bearingAt = [&](uint64_t at) {
+        return table != nullptr ? int16At(table + (at - base)) : s16(at, "a left side bearing");
+    };
     // The last long metric's advance serves the glyphs after it.
     const uint32_t lastAdvance = metrics > 0 && base + uint64_t{metrics} * 4 <= end
-                                     ? u16(base + (metrics - 1) * 4, "an advance")
+                                     ? advanceAt(base + (metrics - 1) * 4)
                                      : 0;
     int32_t spaceRecord = -1;
     int32_t returnRecord = -1;
-    const int records = std::min(font->glyphRecords.count(), charMap.count());
     for (int k = 0; k < records; ++k) {
         GlyphRecord& record = font->glyphRecords[k];
         const uint32_t g = charMap[k];
@@ -1388,14 +1424,14 @@ void TrueTypeFontParser::readHmtx(const Table& hmtx) {
             if (g < metrics) {
                 const uint64_t at = base + uint64_t{g} * 4;
                 if (at + 4 <= end) {
-                    record.advance = u16(at, "an advance");
-                    record.leftBearing = s16(at + 2, "a left side bearing");
+                    record.advance = advanceAt(at);
+                    record.leftBearing = bearingAt(at + 2);
                 }
             } else {
                 const uint64_t at = base + uint64_t{metrics} * 4 + uint64_t{g - metrics} * 2;
                 if (at + 2 <= end) {
                     record.advance = static_cast<int32_t>(lastAdvance);
-                    record.leftBearing = s16(at, "a left side bearing");
+                    record.leftBearing = bearingAt(at);
                 }
             }
         }

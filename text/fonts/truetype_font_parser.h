@@ -160,6 +160,7 @@ class TrueTypeFontParser : public Font::Parser {
     DynArray<TableEntry> tables_;
     Table glyfTable_;
     Table hmtxTable_;
+    const uint8_t* hmtxBytes_ = nullptr;  // hmtxTable_'s bytes, checked and read (readGlyf)
     bool cffOutlines_ = false;
     std::vector<std::string>* faceNames_ = nullptr;  // set: list the faces' names, read nothing
     bool checkOnly_ = false;        // set: check the structure of every face, read nothing

@@ -3,8 +3,8 @@
 // keeps the scaled glyphs' points and builds a glyph's curves each time its outline is asked for,
 // so three figures: the glyph records only, the font as it is loaded (metrics set, outlines ready
 // to build), and the font with every code's outline asked for once (curves, point types and arc
-// lengths). DejaVu Sans has TrueType (quadratic) outlines, Nimbus Sans in its OpenType form CFF
-// (cubic) ones.
+// lengths). DejaVu Sans and Liberation Sans have TrueType (quadratic) outlines, Nimbus Sans in its
+// OpenType form CFF (cubic) ones and in its Type 1 form Type 1 ones.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -26,6 +26,9 @@ namespace {
 
 const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kNimbusSans = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+const char* const kLiberationSans =
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+const char* const kNimbusSansType1 = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
 // A large CJK collection (42k codes); its first face.
 const char* const kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 const char* const kNotoCjkFace = "Noto Sans CJK JP";
@@ -172,6 +175,29 @@ void BM_FontLoadCjk_FirstGlyphFreshProcess(benchmark::State& state) {
     }
 }
 
+void BM_FontLoadLiberation_OursEveryOutline(benchmark::State& state) {
+    loadOurs(state, kLiberationSans, kFontTrueType, Load::EveryOutline);
+}
+
+// A Type 1 font is read whole, without a list of codes (as the text dialog builds it): its 256
+// encoded slots, then a slot for each other character its glyph names stand for. Every slot's
+// outline is built once; FreeType loads the same glyphs, slot by slot, in loadFreeTypeType1.
+void BM_FontLoadType1_OursEveryOutline(benchmark::State& state) {
+    int64_t shapes = 0;
+    int slots = 0;
+    for (auto _ : state) {
+        velloran::Font font(false, kFontType1, "Nimbus Sans", kNimbusSansType1, nullptr);
+        shapes = 0;
+        slots = font.slotCount();
+        for (int slot = 0; slot < slots; ++slot)
+            shapes += font.slotOutline(slot).shapes.count();
+        benchmark::DoNotOptimize(shapes);
+    }
+    if (shapes == 0) state.SkipWithError("font not installed");
+    state.counters["slots"] = slots;
+    state.counters["contours"] = static_cast<double>(shapes);
+}
+
 int moveTo(const FT_Vector* p, void* user) {
     *static_cast<long*>(user) += p->x;
     return 0;
@@ -224,6 +250,58 @@ void BM_FontLoadNimbus_FreeType(benchmark::State& state) {
     loadFreeType(state, kNimbusSans);
 }
 
+void BM_FontLoadLiberation_FreeType(benchmark::State& state) {
+    loadFreeType(state, kLiberationSans);
+}
+
+// FreeType on the glyphs of our Type 1 font's slots: the first 256 through the font's own
+// encoding, the rest through the characters their names stand for.
+void BM_FontLoadType1_FreeType(benchmark::State& state) {
+    std::vector<FT_UInt> glyphs;
+    {
+        velloran::Font font(true, kFontType1, "Nimbus Sans", kNimbusSansType1, nullptr);
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        if (FT_Init_FreeType(&library) != 0 ||
+            FT_New_Face(library, kNimbusSansType1, 0, &face) != 0) {
+            state.SkipWithError("font not installed");
+            return;
+        }
+        for (int encoding = 0; encoding < 2; ++encoding) {
+            for (int m = 0; m < face->num_charmaps; ++m) {
+                const FT_Encoding e = face->charmaps[m]->encoding;
+                const bool unicode = e == FT_ENCODING_UNICODE;
+                if (unicode == (encoding == 1)) FT_Set_Charmap(face, face->charmaps[m]);
+            }
+            for (int slot = 0; slot < font.slotCount(); ++slot) {
+                const uint32_t code =
+                    font.hasCharList ? font.charList[slot] : static_cast<uint32_t>(slot);
+                if ((code >= 256) != (encoding == 1)) continue;
+                const FT_UInt g = FT_Get_Char_Index(face, code);
+                if (g != 0) glyphs.push_back(g);
+            }
+        }
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    FT_Library library = nullptr;
+    FT_Init_FreeType(&library);
+    const FT_Outline_Funcs funcs{moveTo, lineTo, conicTo, cubicTo, 0, 0};
+    for (auto _ : state) {
+        FT_Face face = nullptr;
+        FT_New_Face(library, kNimbusSansType1, 0, &face);
+        long sum = 0;
+        for (const FT_UInt g : glyphs) {
+            if (FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE) != 0) continue;
+            FT_Outline_Decompose(&face->glyph->outline, &funcs, &sum);
+        }
+        benchmark::DoNotOptimize(sum);
+        FT_Done_Face(face);
+    }
+    state.counters["glyphs"] = static_cast<double>(glyphs.size());
+    FT_Done_FreeType(library);
+}
+
 void BM_FontLoadCjk_FreeType(benchmark::State& state) {
     loadFreeType(state, kNotoCjk);
 }
@@ -238,6 +316,10 @@ BENCHMARK(BM_FontLoadNimbus_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadNimbus_OursEveryOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadNimbus_OursRecordsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadNimbus_FreeType)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontLoadLiberation_OursEveryOutline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontLoadLiberation_FreeType)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontLoadType1_OursEveryOutline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontLoadType1_FreeType)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadCjk_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadCjk_OursEveryOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadCjk_FreeType)->Unit(benchmark::kMillisecond);
