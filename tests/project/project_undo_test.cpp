@@ -52,6 +52,8 @@ const char* stepName(PanelStep step) {
             return "clearContents";
         case PanelStep::aimLight:
             return "aimLight";
+        case PanelStep::holdDrawing:
+            return "holdDrawing";
         case PanelStep::refreshStyleSwatch:
             return "refreshStyleSwatch";
     }
