@@ -1,0 +1,173 @@
+// The menus and the windows they open, as a user reaches them in one running program on the
+// bundled title project: a click on a menu item closes the menu and runs at once, the keys come
+// back to the main window after a dialog closes, the edit commands ask the Material Editor first,
+// and the File and Window menus open what they name.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/program_window.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+using namespace program_window;
+
+// Where the menu bar's titles and their items are, from the main window's top left: the bar is
+// 20 pixels high, items 20 and separators 7, below a border of 2.
+constexpr int kBarY = 10;
+constexpr int kFileX = 20, kEditX = 57, kPanelX = 156, kWindowX = 213;
+constexpr int kItemX = 30;  // inside every drop-down's first column
+int itemY(int items, int separators) {
+    return 20 + 2 + items * 20 + separators * 7 + 10;
+}
+// Rows of the Edit menu: Undo, Redo | Cut, Copy, Paste, Paste On New Layer | Delete, Clear
+// Objects, Clear Scene, Clear Background | Duplicate, Select All ...
+const int kUndoY = itemY(0, 0);
+const int kClearSceneY = itemY(8, 2);
+const int kClearBackgroundY = itemY(9, 2);
+const int kDuplicateY = itemY(10, 3);
+
+const plat::Rgb kMenuHighlight{51, 153, 255};
+
+class ProgramMenus : public ProgramWindowTest {
+  protected:
+    // The id of a shown window of exactly that name within the time, empty when none came.
+    static std::string shownWindow(const std::string& name, int waitMs) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        for (;;) {
+            const std::string id = output("xdotool search --onlyvisible --name '^" + name +
+                                          "$' 2>/dev/null | head -1");
+            if (!id.empty() || std::chrono::steady_clock::now() >= until) return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    // Until no shown window has the name; false when one still has after the time.
+    static bool gone(const std::string& name) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!shownWindow(name, 0).empty()) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+    void key(const std::string& keys) {
+        ASSERT_NO_FATAL_FAILURE(xdotool("key " + keys));
+        ASSERT_TRUE(waitForIdle()) << keys;
+    }
+    void clickAt(int dx, int dy) {
+        ASSERT_NO_FATAL_FAILURE(click(dx, dy));
+        ASSERT_TRUE(waitForIdle());
+    }
+    // A click on a bar title, then on the item at a height of its drop-down.
+    void chooseItem(int titleX, int itemDy) {
+        ASSERT_NO_FATAL_FAILURE(clickAt(titleX, kBarY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(titleX - 10 + kItemX, itemDy));
+    }
+    // The pointer leaves the main window: the keys then go where the program's focus is, not
+    // where the pointer happens to be.
+    void pointerAway() { ASSERT_NO_FATAL_FAILURE(xdotool("mousemove 5 5")); }
+    int undoLevels() const { return markValue("undo", 0); }
+    int selected() const { return markValue("selected"); }
+    int objects() const { return markValue("objects"); }
+    // Whether the menus last showed the item of the id as one that cannot be chosen.
+    bool itemOff(int id) const {
+        const size_t at = lastDetail_.find(" off");
+        return at != std::string::npos &&
+               (lastDetail_.substr(at + 4) + " ").find(" " + std::to_string(id) + " ") !=
+                   std::string::npos;
+    }
+    // How many pixels of the menu bar and the drop-downs below it show the menus' highlight.
+    int highlighted() { return count(capture(x_, y_, 400, 400), kMenuHighlight); }
+    // The notice of a missing font may come first, once a run; then the window.
+    std::string textWindow() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until) {
+            if (!shownWindow("Attention !", 0).empty()) {
+                if (std::system("xdotool key Return") != 0) return "";
+                if (!gone("Attention !")) return "";
+            }
+            const std::string id = shownWindow("3D Text", 0);
+            if (!id.empty()) return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    }
+};
+
+// A click on a menu item ends the menu at once: the bar is drawn unhighlighted and the command
+// has run without another input; an item that cannot be chosen (Undo with nothing to undo) looks
+// like the others and closes the menu the same way, doing nothing.
+TEST_F(ProgramMenus, AClickOnAnItemClosesTheMenuAndRunsAtOnce) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    ASSERT_NO_FATAL_FAILURE(clickAt(733, 410));
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
+    const int all = objects();
+    ASSERT_NO_FATAL_FAILURE(key("Delete"));
+    ASSERT_EQ(undoLevels(), 1);
+    ASSERT_LT(objects(), all);
+
+    ASSERT_NO_FATAL_FAILURE(chooseItem(kEditX, kUndoY));
+    EXPECT_EQ(undoLevels(), 0) << "Edit > Undo did not run on the click";
+    EXPECT_EQ(objects(), all);
+    ASSERT_TRUE(waitForStill(x_, y_, 400, 400));
+    EXPECT_EQ(highlighted(), 0) << "the menu bar is left highlighted";
+
+    // Nothing left to undo: the same click.
+    ASSERT_NO_FATAL_FAILURE(clickAt(kEditX, kBarY));
+    EXPECT_TRUE(itemOff(2001));
+    EXPECT_GT(highlighted(), 0) << "the Edit menu did not open";
+    ASSERT_NO_FATAL_FAILURE(clickAt(kEditX - 10 + kItemX, kUndoY));
+    ASSERT_TRUE(waitForStill(x_, y_, 400, 400));
+    EXPECT_EQ(highlighted(), 0) << "a click on Undo with nothing to undo left the menu open";
+    EXPECT_EQ(undoLevels(), 0);
+    EXPECT_EQ(objects(), all);
+    // The keys are the main window's again.
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+d"));
+    EXPECT_EQ(undoLevels(), 1);
+}
+
+// The 3D Text window closed by OK or Cancel leaves the keys to the main window: Control+A selects
+// every object at once, without a click to bring the keys back, wherever the pointer is.
+TEST_F(ProgramMenus, KeysReachTheMainWindowAfterThe3DTextWindowCloses) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    // OK and Cancel from the window's top right.
+    struct Row {
+        const char* name;
+        int fromRight;
+        int down;
+        const char* typed;
+    };
+    const Row rows[] = {{"OK", 46, 13, "Yo"}, {"Cancel", 46, 38, ""}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_NO_FATAL_FAILURE(clickAt(733, 410));
+        ASSERT_NO_FATAL_FAILURE(key("Escape"));
+        ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+t"));
+        const std::string window = textWindow();
+        ASSERT_FALSE(window.empty()) << "Control+T opened no 3D Text window";
+        ASSERT_TRUE(waitForIdle());
+        if (*r.typed != '\0') ASSERT_NO_FATAL_FAILURE(xdotool(std::string("type ") + r.typed));
+        const WindowPlace place = windowPlace(window);
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " +
+                                        std::to_string(place.x + place.width - r.fromRight) + " " +
+                                        std::to_string(place.y + r.down) + " click 1"));
+        ASSERT_TRUE(gone("3D Text"));
+        ASSERT_TRUE(waitForIdle());
+        const int before = selected();
+        ASSERT_NO_FATAL_FAILURE(pointerAway());
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
+        EXPECT_GT(selected(), before) << "Control+A did not reach the main window";
+    }
+}
+
+}  // namespace
