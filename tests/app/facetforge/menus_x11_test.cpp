@@ -86,6 +86,17 @@ class ProgramMenus : public ProgramWindowTest {
     }
     // How many pixels of the menu bar and the drop-downs below it show the menus' highlight.
     int highlighted() { return count(capture(x_, y_, 400, 400), kMenuHighlight); }
+    // Control+S, then the shader blocks of the saved project; -1 when nothing was saved.
+    int savedBlocks() {
+        std::filesystem::remove(path("p.vlp"));
+        if (std::system("xdotool key ctrl+s") != 0 || !waitForIdle()) return -1;
+        if (!std::filesystem::exists(path("p.vlp"))) return -1;
+        const std::string project = get(path("p.vlp"));
+        int n = 0;
+        for (size_t at = 0; (at = project.find("begin ShaderBlock", at)) != std::string::npos; ++at)
+            ++n;
+        return n;
+    }
     // The notice of a missing font may come first, once a run; then the window.
     std::string textWindow() {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -167,6 +178,46 @@ TEST_F(ProgramMenus, KeysReachTheMainWindowAfterThe3DTextWindowCloses) {
         ASSERT_NO_FATAL_FAILURE(pointerAway());
         ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
         EXPECT_GT(selected(), before) << "Control+A did not reach the main window";
+    }
+}
+
+// With a shader block selected in the Material Editor, the edit keys act on the block and leave
+// the selected objects alone: Control+D and Delete/Backspace add and remove a block (one undo
+// level each), Cut, Copy and Paste keep the objects. Every object is selected, so a key that went
+// past the editor would duplicate or delete the title.
+TEST_F(ProgramMenus, TheEditKeysActOnTheMaterialEditorsSelectedBlock) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    constexpr int kMaterialEditorY = 20 + 2 + 6 * 20 + 10;  // Panel, seventh item
+    ASSERT_NO_FATAL_FAILURE(chooseItem(kPanelX, kMaterialEditorY));
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
+    const int all = selected();
+    const int objectCount = objects();
+    ASSERT_GT(all, 0);
+    // The Color row's "+" adds a block; its thumbnail selects it.
+    const int before = savedBlocks();
+    ASSERT_GE(before, 0) << "Control+S saved nothing";
+    ASSERT_NO_FATAL_FAILURE(clickAt(346, 171));
+    ASSERT_EQ(savedBlocks(), before + 1) << "the Color row's + added no block";
+    struct Row {
+        const char* keys;
+        int blocks;  // the change of the saved blocks
+        int levels;  // the change of the undo levels
+    };
+    const Row rows[] = {
+        {"ctrl+d", 1, 1},     {"Delete", -1, 1}, {"ctrl+d", 1, 1},
+        {"BackSpace", -1, 1}, {"ctrl+x", 0, 0},  {"ctrl+c ctrl+v", 0, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.keys);
+        const int blocks = savedBlocks();
+        ASSERT_NO_FATAL_FAILURE(clickAt(73, 225));
+        const int levels = undoLevels();
+        ASSERT_NO_FATAL_FAILURE(key(r.keys));
+        EXPECT_EQ(undoLevels(), levels + r.levels);
+        EXPECT_EQ(objects(), objectCount) << "the key reached the objects";
+        EXPECT_EQ(selected(), all);
+        EXPECT_EQ(savedBlocks(), blocks + r.blocks);
     }
 }
 
