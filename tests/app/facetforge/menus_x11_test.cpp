@@ -221,4 +221,53 @@ TEST_F(ProgramMenus, TheEditKeysActOnTheMaterialEditorsSelectedBlock) {
     }
 }
 
+// Clear Background can be chosen only while the 3D Preview has a background image, and takes it:
+// the chooser shows no picture any more and the item is off. Clear Scene asks first: No keeps the
+// scene, Yes starts a new one.
+TEST_F(ProgramMenus, ClearBackgroundAndClearSceneThroughTheEditMenu) {
+    // The project with a picture as the 3D Preview's background (the first panel state naming one).
+    std::string project = get(path("p.vlp"));
+    const std::string none = "   BackgroundImage \"\"";
+    const size_t at = project.find(none);
+    ASSERT_NE(at, std::string::npos);
+    const std::string picture = std::string(FF_EXAMPLES_DIR) + "/materials-image.png";
+    project.replace(at, none.size(), "   BackgroundImage \"" + picture + "\"");
+    put(path("p.vlp"), project);
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    // The picture's red as the background chooser shows it on the 3D Preview's shelf.
+    const auto pictureShown = [this] {
+        return count(capture(x_ + 300, y_ + 55, 150, 40), plat::Rgb{208, 32, 32}) > 0;
+    };
+    const auto editMenuShown = [this] {
+        clickAt(kEditX, kBarY);
+        clickAt(kEditX, kBarY);
+    };
+    ASSERT_NO_FATAL_FAILURE(editMenuShown());
+    EXPECT_FALSE(itemOff(2012)) << "Clear Background is off with a background image";
+    EXPECT_TRUE(pictureShown());
+    ASSERT_NO_FATAL_FAILURE(chooseItem(kEditX, kClearBackgroundY));
+    ASSERT_TRUE(waitForStill(x_, y_, width_, 100));
+    EXPECT_FALSE(pictureShown()) << "the background chooser still shows the picture";
+    ASSERT_NO_FATAL_FAILURE(editMenuShown());
+    EXPECT_TRUE(itemOff(2012)) << "Clear Background is on without a background image";
+
+    const int objectCount = objects();
+    ASSERT_GT(objectCount, 1);
+    for (const char* answer : {"Escape", "Return"}) {
+        SCOPED_TRACE(answer);
+        ASSERT_NO_FATAL_FAILURE(chooseItem(kEditX, kClearSceneY));
+        ASSERT_FALSE(shownWindow("Velloran", 30000).empty()) << "Clear Scene asked nothing";
+        ASSERT_NO_FATAL_FAILURE(xdotool(std::string("key ") + answer));
+        ASSERT_TRUE(gone("Velloran"));
+        ASSERT_TRUE(waitForIdle());
+        if (std::string(answer) == "Escape") {
+            EXPECT_EQ(objects(), objectCount) << "No cleared the scene";
+        } else {
+            EXPECT_LT(objects(), objectCount) << "Yes did not start a new scene";
+            EXPECT_EQ(undoLevels(), 0);
+        }
+    }
+}
+
 }  // namespace
