@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
         } else {
             idleMark = std::make_unique<IdleMark>(descriptor);
             // What a driver checks between its inputs: the levels to undo and redo, the selected
-            // members, the objects and the menu items that cannot be chosen.
+            // members, the objects, the document windows and the menu items that cannot be
+            // chosen.
             idleMark->setDetail([] {
                 VelloranApp* app = theApp();
                 SceneX* scene = app != nullptr && app->sceneManager() != nullptr
@@ -138,7 +139,8 @@ int main(int argc, char** argv) {
                 const int objects = scene != nullptr ? scene->objectCount() : 0;
                 return "undo " + std::to_string(position) + " " + std::to_string(redo) +
                        " selected " + std::to_string(selected) + " objects " +
-                       std::to_string(objects) + " off" +
+                       std::to_string(objects) + " windows " +
+                       std::to_string(app != nullptr ? app->windows().size() : 0) + " off" +
                        (app != nullptr ? disabledMenuItems(plat::windowMenu(app->frameHandle()))
                                        : std::string());
             });

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -86,12 +87,50 @@ class ProgramMenus : public ProgramWindowTest {
     }
     // How many pixels of the menu bar and the drop-downs below it show the menus' highlight.
     int highlighted() { return count(capture(x_, y_, 400, 400), kMenuHighlight); }
+    // Control+S, then the project's bytes; empty when nothing was saved.
+    std::string saved() {
+        std::filesystem::remove(path("p.vlp"));
+        if (std::system("xdotool key ctrl+s") != 0 || !waitForIdle()) return "";
+        if (!std::filesystem::exists(path("p.vlp"))) return "";
+        return get(path("p.vlp"));
+    }
+    // The program's shown top-level windows.
+    static std::vector<std::string> programWindows() {
+        const std::string ids =
+            output("xdotool search --onlyvisible --classname facetforge 2>/dev/null");
+        std::vector<std::string> found;
+        for (size_t start = 0; start < ids.size();) {
+            size_t end = ids.find('\n', start);
+            if (end == std::string::npos) end = ids.size();
+            found.push_back(ids.substr(start, end - start));
+            start = end + 1;
+        }
+        return found;
+    }
+    // A shown window of the program that was not among those, within half a minute.
+    static std::string newWindow(const std::vector<std::string>& before) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
+            for (const std::string& id : programWindows())
+                if (std::find(before.begin(), before.end(), id) == before.end()) return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    }
+    // Until the window is no longer shown; false after half a minute.
+    static bool closed(const std::string& id) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            const std::vector<std::string> shown = programWindows();
+            if (std::find(shown.begin(), shown.end(), id) == shown.end()) return true;
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
     // Control+S, then the shader blocks of the saved project; -1 when nothing was saved.
     int savedBlocks() {
-        std::filesystem::remove(path("p.vlp"));
-        if (std::system("xdotool key ctrl+s") != 0 || !waitForIdle()) return -1;
-        if (!std::filesystem::exists(path("p.vlp"))) return -1;
-        const std::string project = get(path("p.vlp"));
+        const std::string project = saved();
+        if (project.empty()) return -1;
         int n = 0;
         for (size_t at = 0; (at = project.find("begin ShaderBlock", at)) != std::string::npos; ++at)
             ++n;
@@ -268,6 +307,119 @@ TEST_F(ProgramMenus, ClearBackgroundAndClearSceneThroughTheEditMenu) {
             EXPECT_EQ(undoLevels(), 0);
         }
     }
+}
+
+// The File and Window menus in one program. The items that open a window are cancelled there and
+// leave the project as it was; the others are checked on what they make: the saved files, the
+// collected folder, the render window listed in the Window menu and closed again, the new scene
+// and the recent scene opened back.
+TEST_F(ProgramMenus, TheFileAndWindowMenusOpenWhatTheyName) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    const int objectCount = objects();
+    // Rows of the File menu by items and separators above them; of the Window menu the same.
+    const int openY = itemY(1, 0), recentY = itemY(2, 0), closeY = itemY(3, 1), saveY = itemY(4, 1),
+              saveAsY = itemY(5, 1), revertY = itemY(7, 1), collectY = itemY(8, 2),
+              renderY = itemY(9, 3), preferencesY = itemY(10, 4);
+    const int aboutY = itemY(0, 0), mainDocumentY = itemY(2, 1), renderDocumentY = itemY(3, 1);
+    const auto fileItem = [this](int y) { chooseItem(kFileX, y); };
+
+    // Opened and cancelled: a window comes (by its name, or any new one of the program's) and
+    // goes, and the project and its history stay.
+    struct Cancelled {
+        const char* name;
+        int titleX, itemDy;
+        const char* window;  // empty: a window of no name
+        const char* cancel;  // keys, or empty: a click at (dx, dy) in the window
+        int dx, dy;
+    };
+    const Cancelled cancelled[] = {
+        {"Open Scene...", kFileX, openY, "Select Stridemaker Scene file", "Escape", 0, 0},
+        {"Save Scene As...", kFileX, saveAsY, "Save As", "Escape", 0, 0},
+        {"Revert to Saved", kFileX, revertY, "Velloran", "Escape", 0, 0},
+        {"Preferences...", kFileX, preferencesY, "User Preferences", "", 189, 649},
+        {"About...", kWindowX, aboutY, "", "", 60, 60},
+    };
+    for (const Cancelled& r : cancelled) {
+        SCOPED_TRACE(r.name);
+        const std::string before = saved();
+        ASSERT_FALSE(before.empty()) << "Control+S saved nothing";
+        const int levels = undoLevels();
+        const std::vector<std::string> shown = programWindows();
+        ASSERT_NO_FATAL_FAILURE(clickAt(r.titleX, kBarY));
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + r.titleX + 20) + " " +
+                                        std::to_string(y_ + r.itemDy) + " click 1"));
+        const std::string window =
+            *r.window != '\0' ? shownWindow(r.window, 30000) : newWindow(shown);
+        ASSERT_FALSE(window.empty()) << "no window opened";
+        if (*r.cancel != '\0') {
+            ASSERT_NO_FATAL_FAILURE(xdotool(std::string("key ") + r.cancel));
+        } else {
+            const WindowPlace place = windowPlace(window);
+            ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(place.x + r.dx) + " " +
+                                            std::to_string(place.y + r.dy) + " click 1"));
+        }
+        ASSERT_TRUE(closed(window)) << "the window stayed";
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_EQ(undoLevels(), levels);
+        EXPECT_EQ(objects(), objectCount);
+        EXPECT_TRUE(saved() == before) << "the project changed";
+    }
+
+    // Save Scene writes the project; Save Scene As writes it under the typed name, which the
+    // project takes from then on.
+    std::filesystem::remove(path("p.vlp"));
+    ASSERT_NO_FATAL_FAILURE(fileItem(saveY));
+    EXPECT_TRUE(std::filesystem::exists(path("p.vlp"))) << "Save Scene wrote nothing";
+    ASSERT_NO_FATAL_FAILURE(clickAt(kFileX, kBarY));
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + kFileX + 20) + " " +
+                                    std::to_string(y_ + saveAsY) + " click 1"));
+    ASSERT_FALSE(shownWindow("Save As", 30000).empty());
+    ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + path("q.vlp") + "'"));
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_TRUE(gone("Save As"));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(std::filesystem::exists(path("q.vlp"))) << "Save Scene As wrote nothing";
+
+    // Collect Files gathers the project's files beside it and says so.
+    ASSERT_NO_FATAL_FAILURE(fileItem(collectY));
+    ASSERT_FALSE(shownWindow("Attention !", 30000).empty()) << "Collect Files said nothing";
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_TRUE(gone("Attention !"));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(std::filesystem::is_directory(path("q Folder"))) << "no folder collected";
+
+    // Render Frame opens a render window; the Window menu's second document item gives it the
+    // keys, so that File > Close can be chosen and closes it; the first gives them back to the
+    // main window, where Close cannot be chosen.
+    const int windows = markValue("windows");
+    ASSERT_NO_FATAL_FAILURE(fileItem(renderY));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (markValue("windows") == windows && std::chrono::steady_clock::now() < until)
+        ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(markValue("windows"), windows + 1) << "Render Frame opened no window";
+    ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+    ASSERT_NO_FATAL_FAILURE(chooseItem(kWindowX, renderDocumentY));
+    ASSERT_NO_FATAL_FAILURE(clickAt(kFileX, kBarY));
+    EXPECT_FALSE(itemOff(1006)) << "Close is off with the render window focused";
+    ASSERT_NO_FATAL_FAILURE(clickAt(kFileX, kBarY));
+    ASSERT_NO_FATAL_FAILURE(fileItem(closeY));
+    EXPECT_EQ(markValue("windows"), windows) << "File > Close left the render window";
+    ASSERT_NO_FATAL_FAILURE(chooseItem(kWindowX, mainDocumentY));
+    ASSERT_NO_FATAL_FAILURE(clickAt(kFileX, kBarY));
+    EXPECT_TRUE(itemOff(1006)) << "Close is on with the main window focused";
+    ASSERT_NO_FATAL_FAILURE(clickAt(kFileX, kBarY));
+
+    // New Scene empties the scene; the recent list's first scene (the one saved last) brings
+    // it back.
+    ASSERT_NO_FATAL_FAILURE(fileItem(itemY(0, 0)));
+    ASSERT_LT(objects(), objectCount) << "New Scene kept the scene";
+    ASSERT_NO_FATAL_FAILURE(clickAt(kFileX, kBarY));
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + kFileX + 20) + " " +
+                                    std::to_string(y_ + recentY)));
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_NO_FATAL_FAILURE(clickAt(kFileX + 300, recentY));
+    EXPECT_EQ(objects(), objectCount) << "the recent scene did not open";
 }
 
 }  // namespace
