@@ -185,8 +185,9 @@ TEST_F(ProgramMenus, AClickOnAnItemClosesTheMenuAndRunsAtOnce) {
     EXPECT_EQ(undoLevels(), 1);
 }
 
-// The 3D Text window closed by OK or Cancel leaves the keys to the main window: Control+A selects
-// every object at once, without a click to bring the keys back, wherever the pointer is.
+// The 3D Text window closed by OK or Cancel gives the keys back to the 3D view that had them:
+// Escape clears the selection and Control+A selects every object at once, without a click to
+// bring the keys back, wherever the pointer is.
 TEST_F(ProgramMenus, KeysReachTheMainWindowAfterThe3DTextWindowCloses) {
     start();
     ASSERT_TRUE(findWindow()) << "no main window";
@@ -201,7 +202,7 @@ TEST_F(ProgramMenus, KeysReachTheMainWindowAfterThe3DTextWindowCloses) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         ASSERT_NO_FATAL_FAILURE(clickAt(733, 410));
-        ASSERT_NO_FATAL_FAILURE(key("Escape"));
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
         ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+t"));
         const std::string window = textWindow();
         ASSERT_FALSE(window.empty()) << "Control+T opened no 3D Text window";
@@ -213,10 +214,13 @@ TEST_F(ProgramMenus, KeysReachTheMainWindowAfterThe3DTextWindowCloses) {
                                         std::to_string(place.y + r.down) + " click 1"));
         ASSERT_TRUE(gone("3D Text"));
         ASSERT_TRUE(waitForIdle());
-        const int before = selected();
+        ASSERT_GT(selected(), 0);
         ASSERT_NO_FATAL_FAILURE(pointerAway());
+        // A single key goes through the window that had the keys, a shortcut through the frame.
+        ASSERT_NO_FATAL_FAILURE(key("Escape"));
+        EXPECT_EQ(selected(), 0) << "Escape did not reach the 3D view";
         ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
-        EXPECT_GT(selected(), before) << "Control+A did not reach the main window";
+        EXPECT_GT(selected(), 0) << "Control+A did not reach the main window";
     }
 }
 
