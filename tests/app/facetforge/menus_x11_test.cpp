@@ -59,14 +59,6 @@ class ProgramMenus : public ProgramWindowTest {
         }
         return true;
     }
-    void key(const std::string& keys) {
-        ASSERT_NO_FATAL_FAILURE(xdotool("key " + keys));
-        ASSERT_TRUE(waitForIdle()) << keys;
-    }
-    void clickAt(int dx, int dy) {
-        ASSERT_NO_FATAL_FAILURE(click(dx, dy));
-        ASSERT_TRUE(waitForIdle());
-    }
     // A click on a bar title, then on the item at a height of its drop-down.
     void chooseItem(int titleX, int itemDy) {
         ASSERT_NO_FATAL_FAILURE(clickAt(titleX, kBarY));
@@ -87,13 +79,6 @@ class ProgramMenus : public ProgramWindowTest {
     }
     // How many pixels of the menu bar and the drop-downs below it show the menus' highlight.
     int highlighted() { return count(capture(x_, y_, 400, 400), kMenuHighlight); }
-    // Control+S, then the project's bytes; empty when nothing was saved.
-    std::string saved() {
-        std::filesystem::remove(path("p.vlp"));
-        if (std::system("xdotool key ctrl+s") != 0 || !waitForIdle()) return "";
-        if (!std::filesystem::exists(path("p.vlp"))) return "";
-        return get(path("p.vlp"));
-    }
     // The program's shown top-level windows.
     static std::vector<std::string> programWindows() {
         const std::string ids =
