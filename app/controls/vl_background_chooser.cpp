@@ -89,6 +89,11 @@ void vlBackgroundChooser::setImageFile(const std::string* name, const vlPicture*
     if (chooser) chooser->loadImage(name, picture);
 }
 
+void vlBackgroundChooser::clearImage() {
+    vlPictureChooser* chooser = opacitySlider_ ? opacitySlider_->pictureChooser() : nullptr;
+    if (chooser) chooser->loadImage(nullptr, chooser->placeholder());
+}
+
 bool vlBackgroundChooser::isImageOn() const {
     return imageSwitch_ && imageSwitch_->isChecked();
 }

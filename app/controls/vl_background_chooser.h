@@ -39,6 +39,8 @@ class vlBackgroundChooser : public vlControl {
     const std::string* imageName() const;
     vlPicture* imagePicture() const;
     void setImageFile(const std::string* name, const vlPicture* picture);
+    // Lets go of the image: no name, and the picture of no image shown instead of the last one.
+    void clearImage();
     bool isImageOn() const;
     void setImageOn(bool on);
     bool isLocked() const;

@@ -794,6 +794,9 @@ bool giveBlockToOpenTextDialog(TextBlock& block, const std::string& startFont) {
 void runTextDialogSession(TextDialogSession& session) {
     if (session.block == nullptr || openDialog() != nullptr) return;
     TextBlock* block = session.block;
+    // The window that has the keys now has them back when the dialog closes (the main window's
+    // single keys, Delete among them, go through it).
+    const plat::Window keys = plat::focusWindow();
     auto dialog = std::make_unique<LumiTextDialog>(
         vlRect(session.x, session.y, session.x + session.width, session.y + session.height),
         session.title != nullptr ? session.title : "3D Text", block, session.startFont.c_str(),
@@ -837,5 +840,9 @@ void runTextDialogSession(TextDialogSession& session) {
     }
     dialog.reset();
     // The keys go back to the window the dialog stood over.
-    if (owner != nullptr && vlWindow::fromHandle(owner) != nullptr) plat::activateWindow(owner);
+    if (vlWindow* before = vlWindow::fromHandle(keys);
+        before != nullptr && plat::isWindowVisible(keys) && plat::isWindowEnabled(keys))
+        before->takeFocus(nullptr);
+    else if (owner != nullptr && vlWindow::fromHandle(owner) != nullptr)
+        plat::activateWindow(owner);
 }

@@ -18,6 +18,8 @@
 #include "app/shell/velloran_app.h"
 #include "geometry/diagnostic_print.h"
 #include "platform/draw/canvas.h"
+#include "platform/menu/menu.h"
+#include "platform/menu/menu_bar.h"
 #include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
 #include "scene/scene_x.h"
@@ -33,6 +35,18 @@ void usage() {
                  "usage: facetforge [PROJECT.vlp]\n"
                  "       facetforge --screenshot OUT.png PROJECT.vlp\n"
                  "       facetforge --install-desktop-entry\n");
+}
+
+// The ids of the menu bar's items that cannot be chosen, as the menus last showed them: " off"
+// and each id, empty when every item can.
+std::string disabledMenuItems(plat::Menu menu) {
+    std::string ids;
+    for (const plat::MenuItem& item : plat::menuItems(menu)) {
+        if (item.submenu != nullptr) ids += disabledMenuItems(item.submenu);
+        if (item.flags & (plat::mf::kDisabled | plat::mf::kGrayed))
+            ids += " " + std::to_string(item.id);
+    }
+    return ids;
 }
 
 // Dispatches what the X server sent until nothing has arrived for the quiet time (the window is
@@ -112,7 +126,8 @@ int main(int argc, char** argv) {
         } else {
             idleMark = std::make_unique<IdleMark>(descriptor);
             // What a driver checks between its inputs: the levels to undo and redo, the selected
-            // members and the objects.
+            // members, the objects, the document windows and the menu items that cannot be
+            // chosen.
             idleMark->setDetail([] {
                 VelloranApp* app = theApp();
                 SceneX* scene = app != nullptr && app->sceneManager() != nullptr
@@ -124,7 +139,10 @@ int main(int argc, char** argv) {
                 const int objects = scene != nullptr ? scene->objectCount() : 0;
                 return "undo " + std::to_string(position) + " " + std::to_string(redo) +
                        " selected " + std::to_string(selected) + " objects " +
-                       std::to_string(objects);
+                       std::to_string(objects) + " windows " +
+                       std::to_string(app != nullptr ? app->windows().size() : 0) + " off" +
+                       (app != nullptr ? disabledMenuItems(plat::windowMenu(app->frameHandle()))
+                                       : std::string());
             });
             setLoopIdleWatcher(idleMark.get());
         }

@@ -504,7 +504,11 @@ void runAppCommand(VelloranApp& app, const AppCommand& row, int id) {
                               (id >= kResetObjectTransform && id <= kClearSelection) ||
                               (id >= kFirstSphere && id <= kLastPyramid);
     if (editOrObject && row.stopsPlayback) app.stopPlayback();
-    if (row.focused != nullptr && row.focused(app, id)) return;
+    if (row.focused != nullptr) {
+        // A panel's own edit (a shader block duplicated: copied, added, filled) is one level too.
+        UndoAction own(UndoAction::Level::firstRecorded, currentSceneOf(app));
+        if (row.focused(app, id)) return;
+    }
     // The action's one undo level, once its check has passed.
     std::optional<UndoAction> level;
     if (row.undo != CommandUndo::none && appCommandEnabled(app, row))

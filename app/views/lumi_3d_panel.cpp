@@ -528,7 +528,7 @@ bool Lumi3DPanel::onCommand(vlEvent& event) {
         case kClearBackgroundId:
             // The chooser lets go of its image and the shelf passes that on as any chooser edit.
             if (vlBackgroundChooser* chooser = toolShelf_->backgroundChooser()) {
-                chooser->setImageFile(nullptr, nullptr);
+                chooser->clearImage();
                 toolShelf_->sendCommand(25, 0, kEventOther);
             }
             multiView_->syncViewsFromRenderer();

@@ -328,7 +328,13 @@ void activateItem(size_t depth, int position, bool keyboard) {
         if (!(item.flags & (mf::kGrayed | mf::kDisabled))) openSubmenuOf(depth, keyboard);
         return;
     }
-    if (choosable(item)) choose(item.id);
+    if (choosable(item)) {
+        choose(item.id);
+    } else if ((item.flags & mf::kDisabled) && !(item.flags & mf::kGrayed)) {
+        // Drawn as any other item, it is chosen as one: the menu closes and nothing runs. Left
+        // open, it would hold the bar and the next key as if the program had hung.
+        endMenu();
+    }
 }
 
 // ---- Mouse ----

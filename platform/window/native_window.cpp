@@ -1049,16 +1049,16 @@ bool holdsXWindow(Window w, ::Window x) {
 // The server's focus reverts to a parent only once, and then to none: a window closed or hidden
 // while it (or a child) held the focus would, after one more, leave no window of the program
 // taking keys until one is clicked, where no window manager hands the focus on. It goes to the
-// nearest shown parent, with its own way back, or from a top-level window to the pointer's.
+// nearest shown parent, with its own way back: a dialog's keys go back to the window that owns it
+// (a modal dialog closed over the main window must not leave the keys to the pointer's place).
+// Only a top-level window of no owner leaves them to the pointer's window.
 void handOnServerFocus(State& s, Window w) {
     if (!s.display || !w->xid) return;
     ::Window focused = 0;
     int revert = 0;
     XGetInputFocus(s.display, &focused, &revert);
     if (focused == None || focused == PointerRoot || !holdsXWindow(w, focused)) return;
-    for (Window up = w; up->style & ws::kChild;) {
-        up = up->parent;
-        if (up == nullptr) break;
+    for (Window up = w->parent; up != nullptr; up = up->parent) {
         XWindowAttributes attr;
         if (!up->destroying && up->xid && XGetWindowAttributes(s.display, up->xid, &attr) &&
             attr.map_state == IsViewable) {

@@ -279,6 +279,25 @@ class ProgramWindowFixture : public ProgramFixture<Home> {
         xdotool("mousemove " + std::to_string(x_ + dx) + " " + std::to_string(y_ + dy) +
                 " click 1");
     }
+    // Keys typed, then the wait until the program has handled them.
+    void key(const std::string& keys) {
+        ASSERT_NO_FATAL_FAILURE(xdotool("key " + keys));
+        ASSERT_TRUE(this->waitForIdle()) << keys;
+    }
+    // A click at a point of the main window, then the wait until the program has handled it.
+    void clickAt(int dx, int dy) {
+        ASSERT_NO_FATAL_FAILURE(click(dx, dy));
+        ASSERT_TRUE(this->waitForIdle());
+    }
+    // Control+S, then the bytes of the project the program was started on; empty when nothing
+    // was saved.
+    std::string saved() {
+        const std::string project = this->path("p.vlp");
+        std::filesystem::remove(project);
+        if (std::system("xdotool key ctrl+s") != 0 || !this->waitForIdle()) return "";
+        if (!std::filesystem::exists(project)) return "";
+        return Home::get(project);
+    }
     // Until the program is idle and the rectangle holds still: a capture alone can find a
     // still picture before the program has taken the input that will change it.
     bool waitForStill(int x, int y, int width, int height, int captures = 4) {

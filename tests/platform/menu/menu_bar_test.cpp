@@ -26,16 +26,20 @@ TEST_F(MenuBarTest, ABarItemPressedAndAnItemReleasedOnSendsItsIdOnce) {
     EXPECT_EQ(captureWindow(), nullptr);
 }
 
-TEST_F(MenuBarTest, GrayedDisabledAndSeparatorItemsSendNothingAndTheMenuStaysOpen) {
-    for (int position : {0, 2}) {  // "&Undo" grayed, "Cu&t" disabled
-        SCOPED_TRACE(position);
-        f.clickBarThenItem(1, position);
-        EXPECT_TRUE(f.commands.empty());
-        EXPECT_TRUE(isMenuOpen());
-        TestFrame::key(key::kEscape);
-        TestFrame::key(key::kEscape);
-        EXPECT_FALSE(isMenuOpen());
-    }
+// A grayed item and a separator send nothing and leave the menu open; a disabled item, drawn as
+// any other, sends nothing either but closes the menu as a choice does.
+TEST_F(MenuBarTest, GrayedDisabledAndSeparatorItemsSendNothing) {
+    f.clickBarThenItem(1, 0);  // "&Undo", grayed
+    EXPECT_TRUE(f.commands.empty());
+    EXPECT_TRUE(isMenuOpen());
+    TestFrame::key(key::kEscape);
+    TestFrame::key(key::kEscape);
+    EXPECT_FALSE(isMenuOpen());
+    f.clickBarThenItem(1, 2);  // "Cu&t", disabled
+    EXPECT_TRUE(f.commands.empty());
+    EXPECT_FALSE(isMenuOpen());
+    EXPECT_EQ(openPopupWindow(0), nullptr);
+    EXPECT_EQ(menuBarHotItem(), -1);
     f.clickBarThenItem(0, 2);  // the separator
     EXPECT_TRUE(f.commands.empty());
     EXPECT_TRUE(isMenuOpen());
@@ -118,8 +122,11 @@ TEST_F(MenuBarTest, KeysReachTheMenusFromADocumentAndGrayedMnemonicsDoNothing) {
     TestFrame::altKey('E');
     ASSERT_EQ(openPopupMenu(0), f.editMenu);
     TestFrame::key('U');  // grayed
-    TestFrame::key('T');  // disabled
     EXPECT_TRUE(isMenuOpen());
+    TestFrame::key('T');  // disabled: the menu closes with nothing sent
+    EXPECT_FALSE(isMenuOpen());
+    EXPECT_TRUE(f.commands.empty());
+    TestFrame::altKey('E');
     TestFrame::key('R');
     EXPECT_EQ(f.commands, std::vector<int>{32});
     // Left and Right walk the bar with the drop-downs open.

@@ -132,6 +132,22 @@ TEST_F(X11Test, KeysReachTheNextWindowAfterAFocusedWindowCloses) {
     }
 }
 
+// A dialog owned by a window gives the keys back to its owner as it closes, wherever the pointer
+// is: where no window manager hands the focus on, the pointer's window would take them.
+TEST_F(X11Test, KeysGoBackToTheOwnerWhenItsFocusedDialogCloses) {
+    auto dialog = std::make_unique<RecordingWindow>(vlRect(420, 300, 620, 400), window.get(), false,
+                                                    false, true);
+    ASSERT_EQ(dialog->create(), 0);
+    ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(dialog->handle()); }));
+    dialog->takeFocus(nullptr);
+    pumpFor(50);
+    dialog.reset();
+    pumpFor(50);
+    window->calls.clear();
+    ASSERT_EQ(runTool("xdotool mousemove 5 5 key x"), 0);
+    EXPECT_TRUE(pumpUntil([&] { return !callsStartingWith("key").empty(); }));
+}
+
 TEST_F(X11Test, ClicksDoubleClicksAndWheelNotches) {
     const std::string id = xid(*window);
     ASSERT_EQ(runTool("xdotool mousemove --window " + id + " 20 30 click --repeat 2 --delay 60 1"),

@@ -1,0 +1,414 @@
+// The menus and the windows they open, as a user reaches them in one running program on the
+// bundled title project: a click on a menu item closes the menu and runs at once, the keys come
+// back to the main window after a dialog closes, the edit commands ask the Material Editor first,
+// and the File and Window menus open what they name.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/program_window.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+using namespace program_window;
+
+// Where the menu bar's titles and their items are, from the main window's top left: the bar is
+// 20 pixels high, items 20 and separators 7, below a border of 2.
+constexpr int kBarY = 10;
+constexpr int kFileX = 20, kEditX = 57, kPanelX = 156, kWindowX = 213;
+constexpr int kItemX = 30;  // inside every drop-down's first column
+int itemY(int items, int separators) {
+    return 20 + 2 + items * 20 + separators * 7 + 10;
+}
+// Rows of the Edit menu: Undo, Redo | Cut, Copy, Paste, Paste On New Layer | Delete, Clear
+// Objects, Clear Scene, Clear Background | Duplicate, Select All ...
+const int kUndoY = itemY(0, 0);
+const int kClearSceneY = itemY(8, 2);
+const int kClearBackgroundY = itemY(9, 2);
+const int kDuplicateY = itemY(10, 3);
+
+const plat::Rgb kMenuHighlight{51, 153, 255};
+
+class ProgramMenus : public ProgramWindowTest {
+  protected:
+    // The id of a shown window of exactly that name within the time, empty when none came.
+    static std::string shownWindow(const std::string& name, int waitMs) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        for (;;) {
+            const std::string id = output("xdotool search --onlyvisible --name '^" + name +
+                                          "$' 2>/dev/null | head -1");
+            if (!id.empty() || std::chrono::steady_clock::now() >= until) return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    // Until no shown window has the name; false when one still has after the time.
+    static bool gone(const std::string& name) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!shownWindow(name, 0).empty()) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+    // A click on a bar title, then on the item at a height of its drop-down.
+    void chooseItem(int titleX, int itemDy) {
+        ASSERT_NO_FATAL_FAILURE(clickAt(titleX, kBarY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(titleX - 10 + kItemX, itemDy));
+    }
+    // The pointer leaves the main window: the keys then go where the program's focus is, not
+    // where the pointer happens to be.
+    void pointerAway() { ASSERT_NO_FATAL_FAILURE(xdotool("mousemove 5 5")); }
+    int undoLevels() const { return markValue("undo", 0); }
+    int selected() const { return markValue("selected"); }
+    int objects() const { return markValue("objects"); }
+    // Whether the menus last showed the item of the id as one that cannot be chosen.
+    bool itemOff(int id) const {
+        const size_t at = lastDetail_.find(" off");
+        return at != std::string::npos &&
+               (lastDetail_.substr(at + 4) + " ").find(" " + std::to_string(id) + " ") !=
+                   std::string::npos;
+    }
+    // How many pixels of the menu bar and the drop-downs below it show the menus' highlight.
+    int highlighted() { return count(capture(x_, y_, 400, 400), kMenuHighlight); }
+    // The program's shown top-level windows.
+    static std::vector<std::string> programWindows() {
+        const std::string ids =
+            output("xdotool search --onlyvisible --classname facetforge 2>/dev/null");
+        std::vector<std::string> found;
+        for (size_t start = 0; start < ids.size();) {
+            size_t end = ids.find('\n', start);
+            if (end == std::string::npos) end = ids.size();
+            found.push_back(ids.substr(start, end - start));
+            start = end + 1;
+        }
+        return found;
+    }
+    // A shown window of the program that was not among those, within half a minute.
+    static std::string newWindow(const std::vector<std::string>& before) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
+            for (const std::string& id : programWindows())
+                if (std::find(before.begin(), before.end(), id) == before.end()) return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    }
+    // Until the window is no longer shown; false after half a minute.
+    static bool closed(const std::string& id) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            const std::vector<std::string> shown = programWindows();
+            if (std::find(shown.begin(), shown.end(), id) == shown.end()) return true;
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    // Control+S, then the shader blocks of the saved project; -1 when nothing was saved.
+    int savedBlocks() {
+        const std::string project = saved();
+        if (project.empty()) return -1;
+        int n = 0;
+        for (size_t at = 0; (at = project.find("begin ShaderBlock", at)) != std::string::npos; ++at)
+            ++n;
+        return n;
+    }
+    // The notice of a missing font may come first, once a run; then the window.
+    std::string textWindow() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until) {
+            if (!shownWindow("Attention !", 0).empty()) {
+                if (std::system("xdotool key Return") != 0) return "";
+                if (!gone("Attention !")) return "";
+            }
+            const std::string id = shownWindow("3D Text", 0);
+            if (!id.empty()) return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    }
+};
+
+// A click on a menu item ends the menu at once: the bar is drawn unhighlighted and the command
+// has run without another input; an item that cannot be chosen (Undo with nothing to undo) looks
+// like the others and closes the menu the same way, doing nothing.
+TEST_F(ProgramMenus, AClickOnAnItemClosesTheMenuAndRunsAtOnce) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    ASSERT_NO_FATAL_FAILURE(clickAt(733, 410));
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
+    const int all = objects();
+    ASSERT_NO_FATAL_FAILURE(key("Delete"));
+    ASSERT_EQ(undoLevels(), 1);
+    ASSERT_LT(objects(), all);
+
+    ASSERT_NO_FATAL_FAILURE(chooseItem(kEditX, kUndoY));
+    EXPECT_EQ(undoLevels(), 0) << "Edit > Undo did not run on the click";
+    EXPECT_EQ(objects(), all);
+    ASSERT_TRUE(waitForStill(x_, y_, 400, 400));
+    EXPECT_EQ(highlighted(), 0) << "the menu bar is left highlighted";
+
+    // Nothing left to undo: the same click.
+    ASSERT_NO_FATAL_FAILURE(clickAt(kEditX, kBarY));
+    EXPECT_TRUE(itemOff(2001));
+    EXPECT_GT(highlighted(), 0) << "the Edit menu did not open";
+    ASSERT_NO_FATAL_FAILURE(clickAt(kEditX - 10 + kItemX, kUndoY));
+    ASSERT_TRUE(waitForStill(x_, y_, 400, 400));
+    EXPECT_EQ(highlighted(), 0) << "a click on Undo with nothing to undo left the menu open";
+    EXPECT_EQ(undoLevels(), 0);
+    EXPECT_EQ(objects(), all);
+    // The keys are the main window's again.
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+d"));
+    EXPECT_EQ(undoLevels(), 1);
+}
+
+// The 3D Text window closed by OK or Cancel gives the keys back to the 3D view that had them:
+// Escape clears the selection and Control+A selects every object at once, without a click to
+// bring the keys back, wherever the pointer is.
+TEST_F(ProgramMenus, KeysReachTheMainWindowAfterThe3DTextWindowCloses) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    // OK and Cancel from the window's top right.
+    struct Row {
+        const char* name;
+        int fromRight;
+        int down;
+        const char* typed;
+    };
+    const Row rows[] = {{"OK", 46, 13, "Yo"}, {"Cancel", 46, 38, ""}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_NO_FATAL_FAILURE(clickAt(733, 410));
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
+        ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+t"));
+        const std::string window = textWindow();
+        ASSERT_FALSE(window.empty()) << "Control+T opened no 3D Text window";
+        ASSERT_TRUE(waitForIdle());
+        if (*r.typed != '\0') ASSERT_NO_FATAL_FAILURE(xdotool(std::string("type ") + r.typed));
+        const WindowPlace place = windowPlace(window);
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " +
+                                        std::to_string(place.x + place.width - r.fromRight) + " " +
+                                        std::to_string(place.y + r.down) + " click 1"));
+        ASSERT_TRUE(gone("3D Text"));
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_GT(selected(), 0);
+        ASSERT_NO_FATAL_FAILURE(pointerAway());
+        // A single key goes through the window that had the keys, a shortcut through the frame.
+        ASSERT_NO_FATAL_FAILURE(key("Escape"));
+        EXPECT_EQ(selected(), 0) << "Escape did not reach the 3D view";
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
+        EXPECT_GT(selected(), 0) << "Control+A did not reach the main window";
+    }
+}
+
+// With a shader block selected in the Material Editor, the edit keys act on the block and leave
+// the selected objects alone: Control+D and Delete/Backspace add and remove a block (one undo
+// level each), Cut, Copy and Paste keep the objects. Every object is selected, so a key that went
+// past the editor would duplicate or delete the title.
+TEST_F(ProgramMenus, TheEditKeysActOnTheMaterialEditorsSelectedBlock) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    constexpr int kMaterialEditorY = 20 + 2 + 6 * 20 + 10;  // Panel, seventh item
+    ASSERT_NO_FATAL_FAILURE(chooseItem(kPanelX, kMaterialEditorY));
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
+    const int all = selected();
+    const int objectCount = objects();
+    ASSERT_GT(all, 0);
+    // The Color row's "+" adds a block; its thumbnail selects it.
+    const int before = savedBlocks();
+    ASSERT_GE(before, 0) << "Control+S saved nothing";
+    ASSERT_NO_FATAL_FAILURE(clickAt(346, 171));
+    ASSERT_EQ(savedBlocks(), before + 1) << "the Color row's + added no block";
+    struct Row {
+        const char* keys;
+        int blocks;  // the change of the saved blocks
+        int levels;  // the change of the undo levels
+    };
+    const Row rows[] = {
+        {"ctrl+d", 1, 1},     {"Delete", -1, 1}, {"ctrl+d", 1, 1},
+        {"BackSpace", -1, 1}, {"ctrl+x", 0, 0},  {"ctrl+c ctrl+v", 0, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.keys);
+        const int blocks = savedBlocks();
+        ASSERT_NO_FATAL_FAILURE(clickAt(73, 225));
+        const int levels = undoLevels();
+        ASSERT_NO_FATAL_FAILURE(key(r.keys));
+        EXPECT_EQ(undoLevels(), levels + r.levels);
+        EXPECT_EQ(objects(), objectCount) << "the key reached the objects";
+        EXPECT_EQ(selected(), all);
+        EXPECT_EQ(savedBlocks(), blocks + r.blocks);
+    }
+}
+
+// Clear Background can be chosen only while the 3D Preview has a background image, and takes it:
+// the chooser shows no picture any more and the item is off. Clear Scene asks first: No keeps the
+// scene, Yes starts a new one.
+TEST_F(ProgramMenus, ClearBackgroundAndClearSceneThroughTheEditMenu) {
+    // The project with a picture as the 3D Preview's background (the first panel state naming one).
+    std::string project = get(path("p.vlp"));
+    const std::string none = "   BackgroundImage \"\"";
+    const size_t at = project.find(none);
+    ASSERT_NE(at, std::string::npos);
+    const std::string picture = std::string(FF_EXAMPLES_DIR) + "/materials-image.png";
+    project.replace(at, none.size(), "   BackgroundImage \"" + picture + "\"");
+    put(path("p.vlp"), project);
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    // The picture's red as the background chooser shows it on the 3D Preview's shelf.
+    const auto pictureShown = [this] {
+        return count(capture(x_ + 300, y_ + 55, 150, 40), plat::Rgb{208, 32, 32}) > 0;
+    };
+    const auto editMenuShown = [this] {
+        clickAt(kEditX, kBarY);
+        clickAt(kEditX, kBarY);
+    };
+    ASSERT_NO_FATAL_FAILURE(editMenuShown());
+    EXPECT_FALSE(itemOff(2012)) << "Clear Background is off with a background image";
+    EXPECT_TRUE(pictureShown());
+    ASSERT_NO_FATAL_FAILURE(chooseItem(kEditX, kClearBackgroundY));
+    ASSERT_TRUE(waitForStill(x_, y_, width_, 100));
+    EXPECT_FALSE(pictureShown()) << "the background chooser still shows the picture";
+    ASSERT_NO_FATAL_FAILURE(editMenuShown());
+    EXPECT_TRUE(itemOff(2012)) << "Clear Background is on without a background image";
+
+    const int objectCount = objects();
+    ASSERT_GT(objectCount, 1);
+    for (const char* answer : {"Escape", "Return"}) {
+        SCOPED_TRACE(answer);
+        ASSERT_NO_FATAL_FAILURE(chooseItem(kEditX, kClearSceneY));
+        ASSERT_FALSE(shownWindow("Velloran", 30000).empty()) << "Clear Scene asked nothing";
+        ASSERT_NO_FATAL_FAILURE(xdotool(std::string("key ") + answer));
+        ASSERT_TRUE(gone("Velloran"));
+        ASSERT_TRUE(waitForIdle());
+        if (std::string(answer) == "Escape") {
+            EXPECT_EQ(objects(), objectCount) << "No cleared the scene";
+        } else {
+            EXPECT_LT(objects(), objectCount) << "Yes did not start a new scene";
+            EXPECT_EQ(undoLevels(), 0);
+        }
+    }
+}
+
+// The File and Window menus in one program. The items that open a window are cancelled there and
+// leave the project as it was; the others are checked on what they make: the saved files, the
+// collected folder, the render window listed in the Window menu and closed again, the new scene
+// and the recent scene opened back.
+TEST_F(ProgramMenus, TheFileAndWindowMenusOpenWhatTheyName) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    const int objectCount = objects();
+    // Rows of the File menu by items and separators above them; of the Window menu the same.
+    const int openY = itemY(1, 0), recentY = itemY(2, 0), closeY = itemY(3, 1), saveY = itemY(4, 1),
+              saveAsY = itemY(5, 1), revertY = itemY(7, 1), collectY = itemY(8, 2),
+              renderY = itemY(9, 3), preferencesY = itemY(10, 4);
+    const int aboutY = itemY(0, 0), mainDocumentY = itemY(2, 1), renderDocumentY = itemY(3, 1);
+    const auto fileItem = [this](int y) { chooseItem(kFileX, y); };
+
+    // Opened and cancelled: a window comes (by its name, or any new one of the program's) and
+    // goes, and the project and its history stay.
+    struct Cancelled {
+        const char* name;
+        int titleX, itemDy;
+        const char* window;  // empty: a window of no name
+        const char* cancel;  // keys, or empty: a click at (dx, dy) in the window
+        int dx, dy;
+    };
+    const Cancelled cancelled[] = {
+        {"Open Scene...", kFileX, openY, "Select Stridemaker Scene file", "Escape", 0, 0},
+        {"Save Scene As...", kFileX, saveAsY, "Save As", "Escape", 0, 0},
+        {"Revert to Saved", kFileX, revertY, "Velloran", "Escape", 0, 0},
+        {"Preferences...", kFileX, preferencesY, "User Preferences", "", 189, 649},
+        {"About...", kWindowX, aboutY, "", "", 60, 60},
+    };
+    for (const Cancelled& r : cancelled) {
+        SCOPED_TRACE(r.name);
+        const std::string before = saved();
+        ASSERT_FALSE(before.empty()) << "Control+S saved nothing";
+        const int levels = undoLevels();
+        const std::vector<std::string> shown = programWindows();
+        ASSERT_NO_FATAL_FAILURE(clickAt(r.titleX, kBarY));
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + r.titleX + 20) + " " +
+                                        std::to_string(y_ + r.itemDy) + " click 1"));
+        const std::string window =
+            *r.window != '\0' ? shownWindow(r.window, 30000) : newWindow(shown);
+        ASSERT_FALSE(window.empty()) << "no window opened";
+        if (*r.cancel != '\0') {
+            ASSERT_NO_FATAL_FAILURE(xdotool(std::string("key ") + r.cancel));
+        } else {
+            const WindowPlace place = windowPlace(window);
+            ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(place.x + r.dx) + " " +
+                                            std::to_string(place.y + r.dy) + " click 1"));
+        }
+        ASSERT_TRUE(closed(window)) << "the window stayed";
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_EQ(undoLevels(), levels);
+        EXPECT_EQ(objects(), objectCount);
+        EXPECT_TRUE(saved() == before) << "the project changed";
+    }
+
+    // Save Scene writes the project; Save Scene As writes it under the typed name, which the
+    // project takes from then on.
+    std::filesystem::remove(path("p.vlp"));
+    ASSERT_NO_FATAL_FAILURE(fileItem(saveY));
+    EXPECT_TRUE(std::filesystem::exists(path("p.vlp"))) << "Save Scene wrote nothing";
+    ASSERT_NO_FATAL_FAILURE(clickAt(kFileX, kBarY));
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + kFileX + 20) + " " +
+                                    std::to_string(y_ + saveAsY) + " click 1"));
+    ASSERT_FALSE(shownWindow("Save As", 30000).empty());
+    ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + path("q.vlp") + "'"));
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_TRUE(gone("Save As"));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(std::filesystem::exists(path("q.vlp"))) << "Save Scene As wrote nothing";
+
+    // Collect Files gathers the project's files beside it and says so.
+    ASSERT_NO_FATAL_FAILURE(fileItem(collectY));
+    ASSERT_FALSE(shownWindow("Attention !", 30000).empty()) << "Collect Files said nothing";
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_TRUE(gone("Attention !"));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(std::filesystem::is_directory(path("q Folder"))) << "no folder collected";
+
+    // Render Frame opens a render window; the Window menu's second document item gives it the
+    // keys, so that File > Close can be chosen and closes it; the first gives them back to the
+    // main window, where Close cannot be chosen.
+    const int windows = markValue("windows");
+    ASSERT_NO_FATAL_FAILURE(fileItem(renderY));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (markValue("windows") == windows && std::chrono::steady_clock::now() < until)
+        ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(markValue("windows"), windows + 1) << "Render Frame opened no window";
+    ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+    ASSERT_NO_FATAL_FAILURE(chooseItem(kWindowX, renderDocumentY));
+    ASSERT_NO_FATAL_FAILURE(clickAt(kFileX, kBarY));
+    EXPECT_FALSE(itemOff(1006)) << "Close is off with the render window focused";
+    ASSERT_NO_FATAL_FAILURE(clickAt(kFileX, kBarY));
+    ASSERT_NO_FATAL_FAILURE(fileItem(closeY));
+    EXPECT_EQ(markValue("windows"), windows) << "File > Close left the render window";
+    ASSERT_NO_FATAL_FAILURE(chooseItem(kWindowX, mainDocumentY));
+    ASSERT_NO_FATAL_FAILURE(clickAt(kFileX, kBarY));
+    EXPECT_TRUE(itemOff(1006)) << "Close is on with the main window focused";
+    ASSERT_NO_FATAL_FAILURE(clickAt(kFileX, kBarY));
+
+    // New Scene empties the scene; the recent list's first scene (the one saved last) brings
+    // it back.
+    ASSERT_NO_FATAL_FAILURE(fileItem(itemY(0, 0)));
+    ASSERT_LT(objects(), objectCount) << "New Scene kept the scene";
+    ASSERT_NO_FATAL_FAILURE(clickAt(kFileX, kBarY));
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + kFileX + 20) + " " +
+                                    std::to_string(y_ + recentY)));
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_NO_FATAL_FAILURE(clickAt(kFileX + 300, recentY));
+    EXPECT_EQ(objects(), objectCount) << "the recent scene did not open";
+}
+
+}  // namespace
