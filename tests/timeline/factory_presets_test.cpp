@@ -20,9 +20,11 @@
 #include "exchange/text_block_fonts.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
+#include "project/camera_view_manager.h"
 #include "scene/camera.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "scene/standard_view.h"
 #include "tests/support/scene_files.h"
 #include "tests/support/text_scene.h"
 #include "tests/text/text_fixture.h"
@@ -84,6 +86,8 @@ struct TitleScene {
     TitleScene() {
         manager.setSceneSource([this] { return scene.get(); });
         manager.setTimelineControl(&control);
+        // A new project's camera, at the view menu's "High Right".
+        setCameraStandardView(scene->camera(0), standardViewCode(5), true, false, false, false);
         auto* block = new TextBlock(scene.get(), "HELLO 2027 Block");
         block->setOfficialName("HELLO 2027");
         block->setCenterTextBlock(true);
@@ -103,6 +107,11 @@ struct TitleScene {
             manager.addObjectToItsTrack(object, false);
         manager.updateAnimation(-1, true, 0, true);
         collectCharObjects(*block, letters);
+    }
+    // Where the main camera stands and where it turns.
+    std::vector<Vector3> cameraPlace() {
+        const NodeTransform& t = scene->camera(0)->localTransform();
+        return {t.translate(), t.rotate()};
     }
     std::vector<std::vector<Vector3>> pose() {
         std::vector<std::vector<Vector3>> out;
@@ -145,6 +154,7 @@ TEST_F(FactoryPresets, InPresetsEndOnTheTitleAndOutPresetsStartOnIt) {
         TitleScene m;
         ASSERT_EQ(m.letters.size(), 9u);
         const auto still = m.pose();
+        const auto framing = m.cameraPlace();
         AnimTrack* track = m.apply(0, kPresets + "/Object Animations/" + name);
         ASSERT_NE(track, nullptr);
         ASSERT_GE(track->segmentCount(), 3);
@@ -154,6 +164,8 @@ TEST_F(FactoryPresets, InPresetsEndOnTheTitleAndOutPresetsStartOnIt) {
         const auto first = m.pose();
         m.at(track->segmentAt(track->segmentCount() - 1)->endFrame());
         const auto last = m.pose();
+        // The preset's camera is a new project's: the title stays framed as it was.
+        EXPECT_LT(farthest(m.cameraPlace(), framing), kOnTheTitle);
         const auto& title = out ? first : last;
         const auto& away = out ? last : first;
         for (size_t i = 0; i < still.size(); ++i) {
@@ -174,12 +186,7 @@ TEST_F(FactoryPresets, CameraPresetsEndOnTheFramingTheyStartedFrom) {
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         TitleScene m;
-        Camera* camera = m.scene->camera(0);
-        const auto place = [camera] {
-            const NodeTransform& t = camera->localTransform();
-            return std::vector<Vector3>{t.translate(), t.rotate()};
-        };
-        const auto framing = place();
+        const auto framing = m.cameraPlace();
         std::vector<SceneMember*> none;
         ASSERT_NE(m.manager.newTrack("Camera Track", none, AnimTrack::kCameraTrack, true, true,
                                      false, false, -1),
@@ -193,9 +200,9 @@ TEST_F(FactoryPresets, CameraPresetsEndOnTheFramingTheyStartedFrom) {
         ASSERT_NE(track, nullptr);
         ASSERT_EQ(track->trackType(), AnimTrack::kCameraTrack);
         m.at(track->segmentAt(0)->startFrame());
-        EXPECT_GT(farthest(place(), framing), kAway);
+        EXPECT_GT(farthest(m.cameraPlace(), framing), kAway);
         m.at(track->segmentAt(track->segmentCount() - 1)->endFrame());
-        EXPECT_LT(farthest(place(), framing), kOnTheTitle);
+        EXPECT_LT(farthest(m.cameraPlace(), framing), kOnTheTitle);
     }
     EXPECT_EQ(alerts(), std::vector<std::string>());
 }

@@ -15,10 +15,12 @@
 #include "exchange/character_objects.h"
 #include "exchange/text_block_fonts.h"
 #include "objects/object_x_style.h"
+#include "project/camera_view_manager.h"
 #include "scene/camera.h"
 #include "scene/camera_state.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "scene/standard_view.h"
 #include "text/text_block.h"
 #include "text/text_layout.h"
 #include "text/text_services.h"
@@ -70,14 +72,14 @@ struct CameraPreset {
     const char* name;
     double distance;  // times the default distance to the target
     double turn;      // degrees about the vertical through the target
-    double rise;      // degrees about the horizontal through the target
+    double rise;      // degrees about the horizontal through the target; below 0 higher
 };
 
 constexpr CameraPreset kCameraPresets[] = {
     {"Push In", 3.0, 0, 0},
     {"Pull Back", 0.45, 0, 0},
     {"Swing Around", 1.0, -75, 0},
-    {"Crane Down", 1.3, 0, 35},
+    {"Crane Down", 1.3, 0, -35},
 };
 
 // Nothing that a preset writes may come from the clock.
@@ -92,6 +94,9 @@ void fixSeeds(AnimTrack& track) {
     }
 }
 
+// The view menu's "High Right", where a new project's camera stands.
+constexpr int kNewProjectView = 5;
+
 // A scene of the program's own making, its manager and its timeline rows, for one preset.
 struct Workbench {
     std::unique_ptr<SceneX> scene{buildDefaultScene("Untitled", true)};
@@ -100,6 +105,11 @@ struct Workbench {
     Workbench() {
         manager.setSceneSource([this] { return scene.get(); });
         manager.setTimelineControl(&control);
+        // A preset hands its camera to the scene it is applied to: the camera of a new project,
+        // at the view menu's "High Right", changes nothing for a new title.
+        if (scene->cameraCount() > 0)
+            setCameraStandardView(scene->camera(0), standardViewCode(kNewProjectView), true, false,
+                                  false, false);
     }
     Workbench(const Workbench&) = delete;
     Workbench& operator=(const Workbench&) = delete;
