@@ -1,8 +1,10 @@
 #include "scene/undo_checkpoints.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -192,9 +194,13 @@ class StepApplier {
             mergeMember(scene_, member, 4, nullptr);
         }
         removeMembersNotIn(kept);
-        // The recorded selection follows the separator.
+        putInRecordedOrder(names);
+        // The recorded selection follows the separator: the members as they were selected.
+        // Resolved again, a selected letter would bring its text's owner node along.
         for (++i; i < names.count(); ++i) {
-            if (!names[i].isEmpty()) reselect(scene_, scene_->findMember(names[i].name()));
+            if (names[i].isEmpty()) continue;
+            if (SceneMember* member = scene_->findMember(names[i].name()))
+                scene_->addToSelection(member, true, false, false);
         }
         scene_->normalizeSelection();
         return kUndoResultContent;
@@ -212,6 +218,30 @@ class StepApplier {
                 added.emplace_back(scene_->textBlock(k)->name());
         for (const std::string& name : added)
             if (SceneMember* member = scene_->findMember(name.c_str())) deleteSceneMember(member);
+    }
+
+    // A member the action deleted comes back at the end of its list: the lists take the order
+    // they had when the level was recorded, so that the scene is written as it was.
+    void putInRecordedOrder(const DynArray<NameHandle>& names) {
+        std::unordered_map<std::string, int> at;
+        for (int i = 0; i < names.count() && !names[i].isEmpty(); ++i)
+            at.emplace(names[i].name(), i);
+        for (int list : {SceneX::kObjectList, SceneX::kTextBlockList, SceneX::kAnimTrackList}) {
+            DynArray<SceneMember*>& members = scene_->memberList(list);
+            std::vector<SceneMember*> sorted;
+            for (int i = 0; i < members.count(); ++i)
+                sorted.push_back(members[i]);
+            // Members the level does not name keep their order after those it names.
+            const auto place = [&at](SceneMember* m) {
+                const auto found = at.find(m->name());
+                return found != at.end() ? found->second : static_cast<int>(at.size());
+            };
+            std::stable_sort(
+                sorted.begin(), sorted.end(),
+                [&place](SceneMember* a, SceneMember* b) { return place(a) < place(b); });
+            for (int i = 0; i < members.count(); ++i)
+                members[i] = sorted[static_cast<size_t>(i)];
+        }
     }
 
     int applyMemberList(Outcome& outcome) {

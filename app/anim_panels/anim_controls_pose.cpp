@@ -170,6 +170,7 @@ int LumiAnimControlPanel::updateDistributionControls(bool, bool defaults) {
     const std::string secondLabel = secondSlider != nullptr ? secondSlider->name() : "";
     const std::string firstLabel = first != nullptr ? first->name() : "";
     const std::string thirdLabel = third != nullptr ? third->name() : "";
+    const bool firstWasEnabled = first != nullptr && !first->isDisabled();
     auto showUsual = [&] {
         showControl(secondSlider, true);
         showControl(third, true);
@@ -206,7 +207,9 @@ int LumiAnimControlPanel::updateDistributionControls(bool, bool defaults) {
             setSliderRange(third, empty, 0, 100);
             linear(first);
             oneValue(third);
-            presets(0, 0, 0);
+            // Only when the shape becomes None: a pose shown, or another control's change, keeps
+            // the values the pose holds.
+            if (firstWasEnabled) presets(0, 0, 0);
             enableAll(false);
             break;
         case Family::line:

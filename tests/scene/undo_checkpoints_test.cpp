@@ -136,6 +136,35 @@ TEST(UndoContent, AnObjectMadeAfterTheLevelGoesOnUndo) {
     EXPECT_NE(scene.findMember("E"), nullptr);
 }
 
+// Members the action deleted come back in their places in the scene's lists, not at the ends: the
+// saved project lists them as it did before.
+TEST(UndoContent, DeletedMembersComeBackInTheirPlaces) {
+    UndoClasses classes;
+    SceneX scene;
+    buildAnimatedScene(scene);
+    for (const char* name : {"One Block", "Two Block", "Three Block"})
+        new UndoMember(&scene, kMemberTextBlock, name, "TextBlock");
+    const auto order = [&scene] {
+        Names names;
+        for (int i = 0; i < scene.objectCount(); ++i)
+            names.emplace_back(scene.object(i)->name());
+        for (int i = 0; i < scene.textBlockCount(); ++i)
+            names.emplace_back(scene.textBlock(i)->name());
+        for (int i = 0; i < scene.animTrackCount(); ++i)
+            names.emplace_back(scene.animTrack(i)->name());
+        return names;
+    };
+    const Names before = order();
+    ASSERT_EQ(checkpointSceneContent(&scene, true), 0);
+    deleteWithTrack(scene, "A");
+    deleteSceneMember(scene.findMember("One Block"));
+    EXPECT_EQ(undo(scene), 12);
+    EXPECT_EQ(order(), before);
+    EXPECT_EQ(redo(scene), 12);
+    EXPECT_EQ(undo(scene), 12);
+    EXPECT_EQ(order(), before);
+}
+
 // One user action is one level, whatever its steps record: the content taken when it opens, or
 // the first level a step records; an action opened inside it is a step of it.
 TEST(UndoAction, OneActionIsOneLevel) {
@@ -462,6 +491,24 @@ TEST(UndoSelection, APartStandingBesideItsOwnerDoesNotDeselectIt) {
     scene.clearSelection(true);
     EXPECT_EQ(undo(scene), 1);
     EXPECT_EQ(selectedNames(scene), Names{"owner"});
+}
+
+// A content level gives back the members that were selected, a part without its owner, where a
+// click on the part would select the owner.
+TEST(UndoSelection, AContentLevelGivesBackTheSelectedPartItself) {
+    UndoClasses classes;
+    SceneX scene;
+    addObject(scene, "owner");
+    auto* part = addObject(scene, "part");
+    part->setParentByName("owner");
+    part->setFlag(ObjectFlags::selectionOwner, false);
+    ASSERT_STREQ(selectionTarget(part)->name(), "owner");
+    scene.addToSelection(part, true, false, false);
+    ASSERT_EQ(checkpointSceneContent(&scene, true), 0);
+    addObject(scene, "later");
+    scene.clearSelection(true);
+    EXPECT_EQ(undo(scene), 12);
+    EXPECT_EQ(selectedNames(scene), Names{"part"});
 }
 
 // Sequences of steps on a light: 'c' records a rename to the next name ("n1", "n2" ...) and

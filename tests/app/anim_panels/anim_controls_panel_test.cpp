@@ -620,6 +620,21 @@ TEST_F(AnimControlsTest, DistributionShapes) {
     EXPECT_EQ(controls->menu(P::poseMotion, 10281)->selectedId(nullptr), 10282);
     EXPECT_EQ(pose->poseSettings.distributeType, 0);
     EXPECT_EQ(pose->pathAction.actionType, 10156);
+    // A pose without a shape keeps its values through an action's choice and a later edit of
+    // another positioning control; choosing None after a shape clears them.
+    pose->poseSettings.distributeSize = 50;
+    pose->poseSettings.distributeParam1 = 50;
+    controls->loadPoseValues(pose);
+    pick(P::poseMotion, 10281, 10288);
+    EXPECT_EQ(first->currentValue(), 50);
+    EXPECT_EQ(second->currentValue(), 50);
+    drag(P::objectPose, 10191, 20);
+    EXPECT_EQ(pose->poseSettings.distributeSize, 50);
+    EXPECT_EQ(pose->poseSettings.distributeParam1, 50);
+    pick(P::objectPose, 10204, 10206);
+    pick(P::objectPose, 10204, 10205);
+    EXPECT_EQ(first->currentValue(), 0);
+    EXPECT_EQ(pose->poseSettings.distributeSize, 0);
 }
 
 // Values between the controls and the model, in both directions.

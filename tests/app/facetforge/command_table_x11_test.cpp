@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -55,11 +56,20 @@ class CommandTable : public ProgramWindowTest {
         ASSERT_NO_FATAL_FAILURE(click(dx, dy));
         ASSERT_TRUE(waitForIdle());
     }
-    void menu(MenuItemKeys item, const std::string& more = "") {
+    static std::string menuKeys(MenuItemKeys item) {
         std::string keys = std::string("alt+") + item.menu;
         for (int i = 0; i < item.downs; ++i)
             keys += " Down";
-        ASSERT_NO_FATAL_FAILURE(key(keys + more + " Return"));
+        return keys + " Return";
+    }
+    void menu(MenuItemKeys item) { ASSERT_NO_FATAL_FAILURE(key(menuKeys(item))); }
+    // An input that opens a window running a loop of its own: no idle marks come until it has
+    // gone, so the window is waited for by its name, given the keys, and then the program.
+    void answer(const std::string& input, const std::string& window, const std::string& keys) {
+        ASSERT_NO_FATAL_FAILURE(xdotool(input));
+        ASSERT_TRUE(windowShown(window, 30000)) << "no window " << window;
+        ASSERT_NO_FATAL_FAILURE(xdotool(keys));
+        ASSERT_TRUE(waitForIdle());
     }
     // Control+S, then the project's bytes.
     std::string saved() {
@@ -71,6 +81,12 @@ class CommandTable : public ProgramWindowTest {
     int undoLevels() const { return markValue("undo", 0); }
     int selected() const { return markValue("selected"); }
 
+    static std::string fileStem(const std::string& name) {
+        std::string stem;
+        for (char c : name)
+            if (std::isalnum(static_cast<unsigned char>(c))) stem += c;
+        return stem;
+    }
     // One row: the input, then its effect checked.
     void check(const std::string& name, const std::function<void()>& input, Effect effect) {
         SCOPED_TRACE(name);
@@ -103,11 +119,11 @@ class CommandTable : public ProgramWindowTest {
         if (undone != before) {
             // Kept beside the temporary folder for the diff, rather than printed.
             const auto kept = std::filesystem::temp_directory_path();
-            put((kept / "command-row-before.vlp").string(), before);
-            put((kept / "command-row-undone.vlp").string(), undone);
-            ADD_FAILURE() << "Undo did not give the project back: diff " << kept.string()
-                          << "/command-row-before.vlp " << kept.string()
-                          << "/command-row-undone.vlp";
+            const std::string stem = kept.string() + "/command-row-" + fileStem(name);
+            put(stem + "-before.vlp", before);
+            put(stem + "-undone.vlp", undone);
+            ADD_FAILURE() << "Undo did not give the project back: diff " << stem << "-before.vlp "
+                          << stem << "-undone.vlp";
         }
         ASSERT_NO_FATAL_FAILURE(input());
         ASSERT_TRUE(waitForIdle());
@@ -117,8 +133,9 @@ class CommandTable : public ProgramWindowTest {
     }
 };
 
-// The rows run in order on one program, each on what the rows before it left: the title selected,
-// copied, duplicated and pasted.
+// The rows run in order on one program, each on what the rows before it left: a null made, the
+// title selected, copied, duplicated and pasted; Edit > Clear Scene ends the run, its question
+// answered.
 TEST_F(CommandTable, EveryRowTakesItsEffectAndUndoGivesTheSavedBytesBack) {
     start();
     ASSERT_TRUE(findWindow()) << "no main window";
@@ -126,12 +143,14 @@ TEST_F(CommandTable, EveryRowTakesItsEffectAndUndoGivesTheSavedBytesBack) {
     ASSERT_NO_FATAL_FAILURE(clickAt(733, 410));
     const auto keys = [this](const std::string& k) { return [this, k] { key(k); }; };
     const auto edit = [this](int downs) { return [this, downs] { menu({'e', downs}); }; };
+    const auto object = [this](int downs) { return [this, downs] { menu({'o', downs}); }; };
     struct Row {
         const char* name;
         std::function<void()> input;
         Effect effect;
     };
     const Row rows[] = {
+        {"Object > Create 3D Null", object(4), Effect::changes},
         {"Control+A", keys("ctrl+a"), Effect::selectsAll},
         {"Edit > Deselect All", edit(13), Effect::selectsNone},
         {"Edit > Select All", edit(11), Effect::selectsAll},
@@ -142,6 +161,13 @@ TEST_F(CommandTable, EveryRowTakesItsEffectAndUndoGivesTheSavedBytesBack) {
     };
     for (const Row& r : rows)
         ASSERT_NO_FATAL_FAILURE(check(r.name, r.input, r.effect));
+    // Edit > Clear Scene asks (the program's own question window), then starts a new scene: of
+    // the objects only the new scene's own node, no undo level.
+    const int objects = markValue("objects");
+    ASSERT_GT(objects, 20);
+    ASSERT_NO_FATAL_FAILURE(answer("key " + menuKeys({'e', 8}), "Velloran", "key Return"));
+    EXPECT_LE(markValue("objects"), 1) << "Clear Scene left objects";
+    EXPECT_EQ(undoLevels(), 0);
 }
 
 }  // namespace
