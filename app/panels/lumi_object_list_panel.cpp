@@ -127,9 +127,10 @@ void LumiObjectListPanel::buildControls() {
     toolShelf_->createButton(34);
     toolShelf_->relayout();
 
+    // The preview makes its OpenGL surface when first drawn, not while the panel is hidden.
     preview_ =
         std::make_unique<LumiSceneView>(vlRect(0, kPreviewTop, w, kPreviewTop + previewHeight_),
-                                        this, kPreviewId, kPreviewCamera, false, true, false);
+                                        this, kPreviewId, kPreviewCamera, false, false, false);
     preview_->setEditable(false);
     preview_->setEscapeDeselects(false);
     toolShelf_->addView(preview_.get());

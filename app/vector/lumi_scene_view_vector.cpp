@@ -157,7 +157,8 @@ bool isCurveSelectTool(int tool, int subTool) {
 
 LumiSceneViewVector::LumiSceneViewVector(const vlRect& bounds, vlWindow* parent, int32_t commandId,
                                          const char* cameraName)
-    : LumiSceneView(bounds, parent, commandId, cameraName, false, true, false) {
+    // The OpenGL surface is made when the view is first drawn, not while the panel is hidden.
+    : LumiSceneView(bounds, parent, commandId, cameraName, false, false, false) {
     if (gToolMaker != nullptr) {
         for (int tool = kFirstTool; tool <= kLastTool; ++tool) {
             handlers_[static_cast<size_t>(tool - kFirstTool)] = gToolMaker(tool);
