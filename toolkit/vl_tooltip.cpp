@@ -129,7 +129,7 @@ void destroyTooltipHandle(vlWindow* window) {
     if (!window) return;
     Hover& h = hover();
     if (h.window == window) h.window = nullptr;
-    plat::Window tip = window->tooltipHandle();
+    plat::Window tip = window->madeTooltipHandle();
     if (tip) {
         if (h.shown == tip) h.shown = nullptr;
         if (plat::isWindow(tip)) plat::destroyWindow(tip);
@@ -148,27 +148,38 @@ void vlWindow::setTooltip(const char* title, bool force) {
     if (t.empty() || (!gTooltipsEnabled && !force)) {
         destroyTooltipHandle(this);
         tooltipHandle_ = nullptr;
+        tooltipWanted_ = false;
         tooltipText_.clear();
         return;
     }
     const std::string composed = composeTooltip(t, tooltipBody_);
     titles()[this] = t;
-    if (composed == tooltipText_ && tooltipHandle_ && plat::isWindow(tooltipHandle_)) return;
+    if (composed == tooltipText_ && tooltipWanted_ &&
+        (tooltipHandle_ == nullptr || plat::isWindow(tooltipHandle_)))
+        return;
     if (tooltipHandle_ && plat::isWindow(tooltipHandle_)) {
         if (hover().shown == tooltipHandle_) hover().shown = nullptr;
         plat::destroyWindow(tooltipHandle_);
     }
     tooltipHandle_ = nullptr;
     tooltipText_ = composed;
+    tooltipWanted_ = true;
+}
+
+plat::Window vlWindow::tooltipHandle() {
+    if (tooltipHandle_ != nullptr || !tooltipWanted_) return tooltipHandle_;
     plat::registerWindowClass(kTooltipClass, tooltipProc, false);
     plat::CreateParams p;
     p.className = kTooltipClass;
     // Shown with line feeds: the rule's returns break lines too.
-    p.title = returnsToLineFeeds(composed);
+    p.title = returnsToLineFeeds(tooltipText_);
     p.style = plat::ws::kTooltip;
     p.parent = drawingHandle();
     tooltipHandle_ = plat::createWindow(p);
+    // One try: a window that cannot be made is not asked for again at every hover.
+    if (tooltipHandle_ == nullptr) tooltipWanted_ = false;
     if (tooltipHandle_) sizeTip(tooltipHandle_, p.title);
+    return tooltipHandle_;
 }
 
 void vlWindow::setTooltipText(const char* body, bool force) {

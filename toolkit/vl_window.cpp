@@ -121,6 +121,7 @@ void vlWindow::resetFields() {
     autoRepeat_ = resizable_ = false;
     backgroundColor_.reset();
     tooltipHandle_ = nullptr;
+    tooltipWanted_ = false;
     created_ = false;
     needsRedraw_ = true;
     drawFirst_ = false;

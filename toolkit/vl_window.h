@@ -179,8 +179,11 @@ class vlWindow {
     void setCenterOnCreate(bool on) { centerOnCreate_ = on; }
     int32_t backgroundPictureId() const { return backgroundPictureId_; }
     vlPicture* backgroundPicture() const { return backgroundPicture_; }
-    // The platform window of the tooltip (null for none).
-    plat::Window tooltipHandle() const { return tooltipHandle_; }
+    // The platform window of the tooltip (null for none), made when first asked for: most
+    // tooltips are never shown, and a window each would slow the making of every panel.
+    plat::Window tooltipHandle();
+    // The tooltip window if it has been made, without making it.
+    plat::Window madeTooltipHandle() const { return tooltipHandle_; }
 
     // Windows whose handles have been made and are now alive (tests and the loops).
     static vlWindow* fromHandle(plat::Window handle);
@@ -196,6 +199,7 @@ class vlWindow {
     std::string tooltipText_;
     std::string tooltipBody_;
     plat::Window tooltipHandle_ = nullptr;
+    bool tooltipWanted_ = false;  // a tooltip text is set; its window is made when first needed
 
   private:
     void detachFromTree();

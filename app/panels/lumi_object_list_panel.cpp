@@ -128,9 +128,10 @@ void LumiObjectListPanel::buildControls() {
     toolShelf_->createButton(34);
     toolShelf_->relayout();
 
+    // The preview makes its OpenGL surface when first drawn, not while the panel is hidden.
     preview_ =
         std::make_unique<LumiSceneView>(vlRect(0, kPreviewTop, w, kPreviewTop + previewHeight_),
-                                        this, kPreviewId, kPreviewCamera, false, true, false);
+                                        this, kPreviewId, kPreviewCamera, false, false, false);
     preview_->setEditable(false);
     preview_->setEscapeDeselects(false);
     // It shows every object whatever its visibility, nulls aside, and follows them by default.

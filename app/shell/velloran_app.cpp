@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <new>
 #include <string>
@@ -75,14 +76,26 @@ VelloranApp::StepObserver& observer() {
     return watching;
 }
 
-bool& movieProbed() {
-    static bool probed = false;
-    return probed;
+// Loading the movie libraries takes a good part of a start: the probe runs once per process on
+// a thread of its own, over the splash, and its answer is waited for where it is read.
+std::shared_future<bool>& movieProbe() {
+    static std::shared_future<bool> probe;
+    return probe;
 }
 
-bool& movieAvailable() {
-    static bool available = false;
-    return available;
+void startMovieProbe() {
+    if (movieProbe().valid()) return;
+    try {
+        movieProbe() = std::async(std::launch::async, plat::movieOutputAvailable).share();
+    } catch (const std::system_error&) {
+        // No thread to spare: the answer is found when it is first read.
+        movieProbe() = std::async(std::launch::deferred, plat::movieOutputAvailable).share();
+    }
+}
+
+bool movieAvailable() {
+    startMovieProbe();
+    return movieProbe().get();
 }
 
 // "begin LumiSceneManager" hands the block to the scene manager; other names are passed over.
@@ -340,13 +353,10 @@ bool VelloranApp::startUp(bool interactive, bool /*unused*/) {
     quiet_ = !interactive;
 
     step("movie probe");
-    if (!movieProbed()) {
-        movieProbed() = true;
-        movieAvailable() = plat::movieOutputAvailable();
-    }
-    if (!movieAvailable() && standalone_) alert(kMovieMissingNotice, false);
+    startMovieProbe();
     step("splash");
     splash();
+    if (!movieAvailable() && standalone_) alert(kMovieMissingNotice, false);
     return true;
 }
 

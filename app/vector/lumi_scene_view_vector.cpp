@@ -157,7 +157,8 @@ bool isCurveSelectTool(int tool, int subTool) {
 
 LumiSceneViewVector::LumiSceneViewVector(const vlRect& bounds, vlWindow* parent, int32_t commandId,
                                          const char* cameraName)
-    : LumiSceneView(bounds, parent, commandId, cameraName, false, true, false) {
+    // The OpenGL surface is made when the view is first drawn, not while the panel is hidden.
+    : LumiSceneView(bounds, parent, commandId, cameraName, false, false, false) {
     // The Object List's drawing visibility and 2D-editor solo and ghost buttons act here.
     setDrawingEditor(true);
     setEditorVisibility(true);

@@ -185,9 +185,11 @@ Lumi3DPanel::Lumi3DPanel(const vlRect& bounds, vlWindow* parent)
     vlRect multiBounds;
     multiView_->bounds(&multiBounds);
     const std::string* fourCameras[] = {&fourCamera1_, &fourCamera2_, &fourCamera3_, &fourCamera4_};
+    // Each viewport makes its OpenGL surface when first drawn: a panel behind a tab, or a
+    // viewport the layout hides, costs none at start.
     for (int k = 0; k < kViewportCount; ++k) {
         auto* view = new LumiSceneView(multiBounds, multiView_, kFirstViewportId + k,
-                                       fourCameras[k]->c_str(), true, true, false);
+                                       fourCameras[k]->c_str(), true, false, false);
         views_.push_back(view);
     }
     views_[0]->renderView().showPlaybackLabel = 1;

@@ -139,7 +139,7 @@ void MultiPassRenderer::release() {
     motionBlur_.reset();
     mainTarget_.reset();
     composeTarget_.reset();
-    windowPassTarget_.reset();
+    windowPassTargets_.clear();
     releaseShadowTarget();
 }
 
@@ -430,6 +430,24 @@ std::array<CompositeCorner, 4> windowCompositeQuad(CompositeKind kind, int width
         {{0.0f, h, 0.0f, top}, {w, h, w, top}, {w, 0.0f, w, bottom}, {0.0f, 0.0f, 0.0f, bottom}}};
 }
 
+OffscreenTarget* MultiPassRenderer::windowPassTarget(int width, int height) {
+    // A few sizes are kept: the viewports of a layout and the panels' views.
+    constexpr size_t kKeptSizes = 8;
+    auto& kept = windowPassTargets_;
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& target) {
+        return target->width() == width && target->height() == height;
+    });
+    if (found != kept.end()) {
+        std::rotate(kept.begin(), found, found + 1);
+        return kept.front().get();
+    }
+    auto made = std::make_unique<OffscreenTarget>();
+    if (!made->create(width, height, 8, true, 0)) return nullptr;
+    if (kept.size() >= kKeptSizes) kept.pop_back();
+    kept.insert(kept.begin(), std::move(made));
+    return kept.front().get();
+}
+
 std::vector<unsigned char> MultiPassRenderer::renderWindowPicture(Scene& scene, RenderView& view,
                                                                   bool highQuality,
                                                                   std::string* why) {
@@ -451,14 +469,9 @@ std::vector<unsigned char> MultiPassRenderer::renderWindowPicture(Scene& scene, 
     } else {
         // The window's context shares no objects with the family the scene's programs and
         // textures live in: the pass is drawn there and comes to the window as a picture.
-        if (windowPassTarget_ == nullptr || windowPassTarget_->width() != w ||
-            windowPassTarget_->height() != h) {
-            windowPassTarget_ = std::make_unique<OffscreenTarget>();
-            if (!windowPassTarget_->create(w, h, 8, true, 0)) windowPassTarget_.reset();
-        }
-        if (windowPassTarget_ != nullptr) {
-            renderPass(scene, view, windowPassTarget_.get());
-            pixels = windowPassTarget_->readPixels();
+        if (OffscreenTarget* target = windowPassTarget(w, h)) {
+            renderPass(scene, view, target);
+            pixels = target->readPixels();
         }
     }
     if (pixels.empty()) {

@@ -156,8 +156,11 @@ class MultiPassRenderer {
 
     std::unique_ptr<OffscreenTarget> mainTarget_;
     std::unique_ptr<OffscreenTarget> composeTarget_;
-    // The single pass of a window drawn without the multi-pass frame.
-    std::unique_ptr<OffscreenTarget> windowPassTarget_;
+    // The single pass of a window drawn without the multi-pass frame, one target per window
+    // size, the latest used first: the viewports of a split layout differ by a pixel or two, and
+    // one shared target was made anew for each of them at every step of a drag.
+    std::vector<std::unique_ptr<OffscreenTarget>> windowPassTargets_;
+    OffscreenTarget* windowPassTarget(int width, int height);
     std::unique_ptr<AntiAliasMultiPassGL> antiAlias_;
     std::unique_ptr<DepthOfFieldMultiPassGL> depthOfField_;
     std::unique_ptr<MotionBlurMultiPassGL> motionBlur_;

@@ -90,13 +90,18 @@ TEST(TooltipTest, ShowsAfterTheDelayAndHidesOnPress) {
     RecordingWindow w(vlRect(0, 0, 50, 20), nullptr);
     ASSERT_EQ(w.create(), 0);
     w.setTooltip("Help", false);
+    // The tip's window is made when it is first shown, not with the text.
+    EXPECT_EQ(w.madeTooltipHandle(), nullptr);
     plat::injectMouseMove(w.handle(), 5, 5);
     dispatchQueued();
     tooltipIdle();
     EXPECT_EQ(visibleTooltip(), nullptr);
+    EXPECT_EQ(w.madeTooltipHandle(), nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(kTooltipDelayMs + 50));
     tooltipIdle();
-    EXPECT_EQ(visibleTooltip(), w.tooltipHandle());
+    ASSERT_NE(w.madeTooltipHandle(), nullptr);
+    EXPECT_EQ(visibleTooltip(), w.madeTooltipHandle());
+    EXPECT_EQ(plat::windowTitle(w.madeTooltipHandle()), "Help");
     plat::injectButton(w.handle(), 5, 5, 1, true);
     plat::injectButton(w.handle(), 5, 5, 1, false);
     dispatchQueued();

@@ -171,6 +171,22 @@ TEST_F(PanelTest, ANewPanelShowsFourViewports) {
     EXPECT_EQ(text, "Two Vertical ");
 }
 
+// The viewports make their OpenGL surfaces when first drawn: a panel made behind a tab costs
+// none, and drawn it has all four.
+TEST_F(PanelTest, TheViewportsMakeTheirSurfacesWhenFirstDrawn) {
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_FALSE(panel->viewport(k)->hasContext()) << k;
+    host->markTreeForRedraw();
+    ASSERT_TRUE(pumpUntil([&] {
+        for (int k = 1; k <= 4; ++k) {
+            if (panel->viewport(k)->drawCount() == 0) return false;
+        }
+        return true;
+    }));
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_TRUE(panel->viewport(k)->hasContext()) << k << panel->viewport(k)->contextError();
+}
+
 TEST_F(PanelTest, EachLayoutRemembersItsCameras) {
     pickCamera(1, 5);
     EXPECT_EQ(panel->viewportCameraName(1), "|CamBack");
