@@ -176,6 +176,21 @@ void AnimElementCache::copyAnimationFrom(const AnimElementCache& other) {
     tweakTransform_ = other.tweakTransform_;
 }
 
+void AnimElementCache::takePresetElementFrom(const AnimElementCache& other) {
+    if (this == &other) return;
+    isInherited_ = other.isInherited_;
+    isAnimated_ = other.isAnimated_;
+    // Only the view part: a preset file carries no lens part, and the camera keeps its own mode
+    // and lens.
+    cameraCache_.assign(other.cameraCache_);
+    tweakCameraCacheUsed_ = other.tweakCameraCacheUsed_;
+    tweakCameraCache_.assign(other.tweakCameraCache_);
+    reverseArch_ = other.reverseArch_;
+    const Vector3 pivot = tweakTransform_.origin();
+    tweakTransform_ = other.tweakTransform_;
+    tweakTransform_.setOrigin(pivot.x, pivot.y, pivot.z);
+}
+
 void AnimElementCache::takeElementFrom(const AnimElementCache& other) {
     NameTable* table = scene_->nameTable();
     const auto reintern = [table](const NameHandle& h) {

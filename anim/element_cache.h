@@ -48,6 +48,10 @@ class AnimElementCache : public CommandEnabler {
     // What a copied element list takes: flags, references (by name, into this cache's scene),
     // start transform without frames, parent, animateBy and groupType.
     void takeElementFrom(const AnimElementCache& other);
+    // What a preset's element hands to an element of another scene: flags, the camera's view and
+    // the tweak; the element keeps its references, start, tweak pivot, text level, grouping and
+    // the camera's lens.
+    void takePresetElementFrom(const AnimElementCache& other);
 
     int writeCommands(CommandIO* io) override;
     NameTable& commandTable() override;

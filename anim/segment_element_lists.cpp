@@ -179,6 +179,21 @@ void AnimTrackSegment::copyElementsAndGroupsFrom(const AnimTrackSegment& other) 
     }
 }
 
+void AnimTrackSegment::takePresetElementsFrom(const AnimTrackSegment& preset) {
+    const auto& incoming = preset.elementCaches();
+    if (&preset == this || incoming.empty()) return;
+    size_t next = 0;
+    for (const auto& cache : elementCaches()) {
+        const bool takes = cache->object() != nullptr
+                               ? cache->launchesAlone(false)
+                               : cache->camera() != nullptr || cache->light() != nullptr;
+        if (!takes) continue;
+        cache->takePresetElementFrom(*incoming[std::min(next, incoming.size() - 1)]);
+        ++next;
+    }
+    setDirty(true);
+}
+
 // --- finding ---
 
 AnimElementCache* AnimTrackSegment::findElementCache(

@@ -133,6 +133,11 @@ class AnimTrackSegment : public CommandEnabler {
     int addElementCacheFor(Object* object, Object* anchor, bool after, bool copyTweak);
     void rebuildChildElements(Object* object);
     void copyElementsAndGroupsFrom(const AnimTrackSegment& other);
+    // A preset segment's element data laid over this segment's own elements: those of the
+    // objects that stand alone, and every camera and light element, take the preset's caches in
+    // order, its last cache serving every further one. Each keeps what it is (its object, start,
+    // tweak pivot, text level and grouping); a preset without caches changes nothing.
+    void takePresetElementsFrom(const AnimTrackSegment& preset);
 
     // Finding; each gives the item or none and its index (-1 when absent) when asked.
     static AnimElementCache* findElementCache(

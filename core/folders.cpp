@@ -178,6 +178,19 @@ std::vector<std::string> setUpUserFolders(const char* productName, bool refreshS
     seedLibraryFolder(productName, kCustomEdgesFolder, nullptr, nullptr, false, &problems);
     seedLibraryFolder(productName, kGradientLibraryFolder, nullptr, nullptr, refreshGradients,
                       &problems);
+    // Each kind of animation preset on its own: a user who saved presets of one kind before any
+    // were shipped still receives the other's.
+    for (const char* kind : kAnimationPresetKinds) {
+        FilePath shipped;
+        supportFilesFolder(shipped, kAnimatorPresetsFolder);
+        shipped.append(kind);
+        if (shipped.isTruncated() || !plat::isFolder(shipped.c_str())) continue;
+        FilePath user;
+        librariesFolder(user, folders_detail::kLibrariesName, kAnimatorPresetsFolder, true);
+        createSubFolder(user, nullptr);
+        user.append(kind);
+        seedLibraryFolder(productName, kind, &shipped, &user, false, &problems);
+    }
 
     struct Item {
         const char* name;

@@ -41,12 +41,16 @@ inline constexpr const char* kSwatchLibraryFolders[] = {"Velloran Swatches",
                                                         "Velloran Environments", "Velloran Maps"};
 inline constexpr char kCustomEdgesFolder[] = "Custom Edges";
 inline constexpr char kGradientLibraryFolder[] = "Huesweepcraft Gradients";
+// The timeline's presets, in the shared "Libraries" folder: one folder per kind.
+inline constexpr char kAnimatorPresetsFolder[] = "Animator Presets";
+inline constexpr const char* kAnimationPresetKinds[] = {"Object Animations", "Camera Animations"};
 
 // Seeds the user's libraries, workspaces and preferences from the support files, or restores the
 // chosen ones: the swatch folders with refreshSwatches, the gradient presets with
 // refreshGradients, the three workspace files with overwriteWorkspaces and "Prefs" with
-// overwritePrefs; "Custom Edges" only ever when missing. With every flag off only what is missing
-// is added. The problems met, one line each in order; empty when all went well.
+// overwritePrefs; "Custom Edges" and each kind of animation preset only ever when missing. With
+// every flag off only what is missing is added. The problems met, one line each in order; empty
+// when all went well.
 std::vector<std::string> setUpUserFolders(const char* productName, bool refreshSwatches,
                                           bool overwriteWorkspaces, bool unusedFlag,
                                           bool refreshGradients, bool overwritePrefs);

@@ -559,7 +559,9 @@ int LumiTrackManager::placePresetSegments(const AnimTrack& preset) {
         if (auto* p = dynamic_cast<AnimPose*>(made)) {
             if (const auto* from = dynamic_cast<const AnimPose*>(in)) {
                 p->copySettingsFrom(*from);
-                p->copyElementsFrom(*from);
+                // The preset's elements are another scene's: the pose keeps its own objects
+                // and takes their animation data.
+                p->takePresetElementsFrom(*from);
             }
         } else if (auto* t = dynamic_cast<AnimTransition*>(made)) {
             if (const auto* from = dynamic_cast<const AnimTransition*>(in))

@@ -136,6 +136,32 @@ TEST_F(FoldersTest, FirstStartSeedsAndSecondStartChangesNothing) {
     EXPECT_EQ(snapshot(dir_ + "/home"), before);
 }
 
+// The timeline's presets reach the shared "Libraries" folder one kind at a time: a kind the user
+// already has is left alone (saved presets, deleted factory ones), a missing kind arrives.
+TEST_F(FoldersTest, EachKindOfAnimationPresetIsSeededWhenMissing) {
+    const std::string shipped = support_ + "/Animator Presets";
+    const std::string presets = dir_ + "/home/Documents/Velloran/Libraries/Animator Presets";
+    put(shipped + "/Object Animations/Fly In", "fly");
+    put(shipped + "/Object Animations/Drop In", "drop");
+    put(shipped + "/Camera Animations/Push In", "push");
+    put(presets + "/Object Animations/Mine", "mine");
+    EXPECT_TRUE(setUpUserFolders("Facetforge", false, false, false, false, false).empty());
+    const std::set<std::string> expected = {
+        "Object Animations/",
+        "Object Animations/Mine=mine",
+        "Camera Animations/",
+        "Camera Animations/Push In=push",
+    };
+    EXPECT_EQ(snapshot(presets), expected);
+
+    // The user deletes a factory preset; the next start does not bring it back.
+    fs::remove(presets + "/Camera Animations/Push In");
+    setUpUserFolders("Facetforge", false, false, false, false, false);
+    EXPECT_EQ(snapshot(presets),
+              (std::set<std::string>{"Object Animations/", "Object Animations/Mine=mine",
+                                     "Camera Animations/"}));
+}
+
 TEST_F(FoldersTest, RestoringReplacesOnlyWhatWasAskedFor) {
     makeSupportFiles();
     setUpUserFolders("Facetforge", false, false, false, false, false);

@@ -66,6 +66,7 @@
 #include "tools/ffdev/exchange_commands.h"
 #include "tools/ffdev/factory_commands.h"
 #include "tools/ffdev/output_files.h"
+#include "tools/ffdev/preset_factory_commands.h"
 #include "tools/ffdev/project_commands.h"
 #include "tools/ffdev/sim_commands.h"
 #include "tools/ffdev/timeline_commands.h"
@@ -1352,6 +1353,7 @@ const Subcommand kSubcommands[] = {
     {"factory-swatches", "factory-swatches OUT", factorySwatchesCommand},
     {"factory-settings", "factory-settings OUT", factorySettingsCommand},
     {"factory-gradients", "factory-gradients OUT", factoryGradientsCommand},
+    {"factory-presets", "factory-presets OUT", factoryPresetsCommand},
 };
 
 int usage() {
