@@ -24,6 +24,7 @@
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_file_dialog_window.h"
 #include "toolkit/vl_file_dialogs.h"
 
 namespace lumi_render_panel_detail {
@@ -220,6 +221,12 @@ bool LumiRenderPanel::chooseOutput(const std::string& projectPath, const RenderI
             if (types[i] == editing->outputType) filter = static_cast<int>(i);
     }
     const std::string suggested = fileNamePart(withoutThreeLetterExtension(projectPath));
+    // The suggested name is the project's: the dialog opens beside the project, so that the
+    // movie is written there unless the user goes elsewhere.
+    std::error_code ec;
+    const std::filesystem::path projectFolder = std::filesystem::path(projectPath).parent_path();
+    if (!projectFolder.empty() && std::filesystem::is_directory(projectFolder, ec))
+        setFileDialogFolder(projectFolder.string());
     vlFileChoice chosen;
     int type = types[static_cast<size_t>(filter)];
     if (!chosen.chooseSaveFile(static_cast<int>(types.size()), types.data(),

@@ -206,6 +206,19 @@ class ProgramFixture : public Home {
         idle_ = marks[0];
         marks_.clear();
     }
+    // The program's exit status, or -1 when it still runs after the time.
+    int waitForExit(int ms) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return -1;
+    }
     // Waits for an idle mark taken after this call: the program has handled and drawn every
     // input the X server had taken by then (xdotool's, which has returned). False when the
     // program has ended or no mark came within a minute.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
+#include "platform/window/native_window.h"
 #include "toolkit/controls/vl_control_paint.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
@@ -167,6 +169,7 @@ bool vlPopupPanel::draw(vlEvent&) {
 
 vlPopupMenuTracker::vlPopupMenuTracker(const vlPopupMenu& menu, int x, int y, plat::Window owner)
     : owner_(owner) {
+    plat::cursorPosition(&openedX_, &openedY_);
     openLevel(menu, nullptr, x, y);
 }
 
@@ -331,6 +334,9 @@ bool vlPopupMenuTracker::handle(const plat::Message& m) {
         const int level = levelAt(sx, sy);
         switch (m.message) {
             case plat::msg::kMouseMove:
+                // A hand's tremor is no drag.
+                if (std::abs(sx - openedX_) > 3 || std::abs(sy - openedY_) > 3)
+                    movedSinceOpened_ = true;
                 if (level >= 0) {
                     Level& L = *panels_[level];
                     if (L.scrolls() && sy < L.rect.top() + kMenuScrollEdge && L.first > 0)
@@ -362,8 +368,9 @@ bool vlPopupMenuTracker::handle(const plat::Message& m) {
                 break;
             case plat::msg::kLeftUp:
             case plat::msg::kRightUp:
-                // A release away from the items (on the button that opened the menu) keeps it.
-                if (level >= 0) {
+                // A release away from the items (on the button that opened the menu) keeps it,
+                // and so does the release of the opening click wherever the list lies.
+                if (level >= 0 && (pressedInMenu_ || movedSinceOpened_)) {
                     const int i = indexAt(level, sy);
                     if (i >= 0) choose(level, i);
                 }

@@ -101,6 +101,12 @@ class vlPopupMenuTracker {
     bool finished_ = false;
     int32_t result_ = 0;
     bool pressedInMenu_ = false;
+    // Where the pointer was when the menu opened, and whether it has left that point since: the
+    // release of the click that opened the menu chooses nothing, even over an item of a list
+    // that had to open over its button to fit on the screen.
+    int openedX_ = 0;
+    int openedY_ = 0;
+    bool movedSinceOpened_ = false;
 };
 
 // The tests' seam (and the control gallery's, which pictures a menu pressed): called once the

@@ -463,9 +463,13 @@ TEST_F(RenderPanelTest, AddingNeedsASavedProjectAndEditingQueuesTheRowAgain) {
     before.completedRenderStatus = kRenderedOK;
     const std::string chosen = (folder / "frames.tga").string();
     std::string proposed;
+    std::string shownFolder;
+    // The last dialog ended elsewhere: the output is still proposed beside the project.
+    setFileDialogFolder("/");
     setModalDialogHook([&](vlModalDialog& dialog) {
         if (auto* files = dynamic_cast<vlFileDialog*>(&dialog)) {
             proposed = files->itemText(vlFileDialog::kNameItem);
+            shownFolder = files->itemText(vlFileDialog::kFolderItem);
             files->setItemText(vlFileDialog::kNameItem, chosen);
         }
         dialog.press(1);
@@ -474,6 +478,7 @@ TEST_F(RenderPanelTest, AddingNeedsASavedProjectAndEditingQueuesTheRowAgain) {
     ASSERT_EQ(panel->rowCount(), 1);
     const RenderItemUnit& after = *panel->item(0);
     EXPECT_EQ(proposed, "title");
+    EXPECT_EQ(shownFolder, folder.string());
     EXPECT_EQ(std::string(after.outputPath.c_str()), (folder / "frames").string());
     EXPECT_EQ(after.outputType, kOutputTga);  // the entry's type offered first
     EXPECT_EQ(after.renderStatus, kRenderNotRendered);

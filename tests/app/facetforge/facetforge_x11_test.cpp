@@ -141,19 +141,6 @@ class FacetforgeProgram : public program_window::ProgramFixture<> {
         click(x + 20, y + 10);
         click(x + 37, y + 279);
     }
-    // The program's exit status, or -1 when it still runs after the time.
-    int waitForExit(int ms) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return -1;
-    }
 
     // A saved project kept beside the temporary folder under the name, so that a failure names a
     // diff instead of printing two projects; the kept file's path.

@@ -191,6 +191,13 @@ TEST_F(MenuTest, DismissingChoosesNothing) {
              postMouse(t.panelWindow(0), plat::msg::kLeftUp, 5, -8);
              postKey(t.panelWindow(0), plat::key::kEscape);
          }},
+        // A list that opens over its button to fit on the screen has an item under the pointer
+        // when the opening click ends.
+        {"the opening click's release over an item keeps it; escape then",
+         [](vlPopupMenuTracker& t) {
+             postMouse(t.panelWindow(0), plat::msg::kLeftUp, 5, 4);
+             postKey(t.panelWindow(0), plat::key::kEscape);
+         }},
         {"escape in the submenu closes only it",
          [](vlPopupMenuTracker& t) {
              const plat::Window w = t.panelWindow(0);
