@@ -155,11 +155,14 @@ TEST_P(NativeWindowX11Test, EachKindOfWindowTellsTheDesktopWhatItIs) {
         EXPECT_TRUE(has(property(w, "_NET_WM_WINDOW_TYPE"), c.type));
         EXPECT_TRUE(has(property(w, "WM_TRANSIENT_FOR"), "window id # 0x"));
         EXPECT_EQ(has(property(w, "_NET_WM_STATE"), "_NET_WM_STATE_MODAL"), c.modal);
+        // A dialog goes with its owner's taskbar entry (fluxbox lists a transient window as an
+        // entry of its own unless told).
+        const bool dialog = (c.style & ws::kDialog) != 0;
+        EXPECT_EQ(has(property(w, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"), dialog);
 
         // A dialog of one size offers neither resizing nor maximising; a resizable window
         // offers both.
         const std::string actions = property(w, "_NET_WM_ALLOWED_ACTIONS");
-        const bool dialog = (c.style & ws::kDialog) != 0;
         EXPECT_EQ(has(actions, "_NET_WM_ACTION_MAXIMIZE"), !dialog) << actions;
         EXPECT_EQ(has(actions, "_NET_WM_ACTION_RESIZE"), !dialog) << actions;
     }
