@@ -577,6 +577,11 @@ void ObjectXStyle::pushPortSettings() {
     // Only the objects that use this style get new requests; the others keep their meshes.
     Scene* owner = scene();
     if (owner == nullptr) return;
+    // An object names its style through a handle: with no handle but the style's own on its
+    // name, no object uses it. Reading a file of many styles would otherwise walk every object
+    // once per style line.
+    const NameEntry* own = nameHandle().entry();
+    if (own != nullptr && own->refCount <= 1) return;
     for (int i = 0; i < owner->objectCount(); ++i) {
         auto* object = dynamic_cast<ObjectX*>(owner->object(i));
         if (object == nullptr || object->style() != this) continue;

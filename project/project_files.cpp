@@ -14,6 +14,7 @@
 #include "project/panel_registry.h"
 #include "project/project_blocks.h"
 #include "project/project_prefs.h"
+#include "project/project_read_check.h"
 #include "project/project_undo.h"
 #include "project/project_windows.h"
 #include "project/scene_object_commands.h"
@@ -432,6 +433,19 @@ void closeProject(LumiSceneManager& manager, bool clearImageCache) {
 
 int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache, bool skipDefaults,
                bool* opened, bool refreshViews, bool keepWorkspace) {
+    if (opened != nullptr) *opened = false;
+    // A file past the read budget is refused before the current project closes: reading it
+    // would only lose that project and then refuse it anyway.
+    if (path != nullptr) {
+        const std::string refusal = projectReadBudgetRefusal(path);
+        if (!refusal.empty()) {
+            std::string text = "\rUnable to open:\r";
+            text += path;
+            text += "\r\r" + refusal + " The current project stays open.";
+            alertMessage(text.c_str());
+            return kProjectKept;
+        }
+    }
     ProjectWindows* windows = projectWindows();
     manager.renderFilePath.clear();
     manager.motionPathQuestionAsked = false;

@@ -36,9 +36,21 @@ void copyBounded(char* out, const char* text, int max) {
 
 }  // namespace scene_member_detail
 
-uint64_t SceneMember::nextSerial() {
+namespace scene_member_detail {
+
+std::atomic<uint64_t>& serialCounter() {
     static std::atomic<uint64_t> counter{0};
-    return ++counter;
+    return counter;
+}
+
+}  // namespace scene_member_detail
+
+uint64_t SceneMember::nextSerial() {
+    return ++scene_member_detail::serialCounter();
+}
+
+uint64_t SceneMember::lastSerial() {
+    return scene_member_detail::serialCounter().load();
 }
 
 SceneMember::SceneMember(Scene* scene, int32_t typeField, const char* name)

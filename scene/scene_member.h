@@ -117,6 +117,8 @@ class SceneMember : public CommandEnabler {
     // A number no other member of the run bears: tells a member from a later one that took the
     // same name (and perhaps the same memory) after it was deleted.
     uint64_t serial() const { return serial_; }
+    // The serial the newest member took: every member made later bears a larger one.
+    static uint64_t lastSerial();
 
   protected:
     // Registers "name"; derived classes register their own keywords after it.

@@ -251,6 +251,15 @@ void SceneX::connectAllPorts() {
     }
 }
 
+void SceneX::connectPortsMadeAfter(uint64_t serial) {
+    for (int list : scene_x_detail::kMarkOrder) {
+        DynArray<SceneMember*>& members = memberLists[list];
+        for (int i = 0; i < members.count(); ++i) {
+            if (members[i]->serial() > serial) members[i]->connectPorts();
+        }
+    }
+}
+
 void SceneX::addMember(SceneMember* member, int32_t typeField) {
     const int list = listOfType(typeField);
     if (list >= 0 && member != nullptr) memberLists[list].append(member);

@@ -83,6 +83,8 @@ class SceneX : public Scene {
 
     void contentBounds(Box3& out) override;
     void connectAllPorts() override;
+    // The same for the members made after the one with that serial (SceneMember::lastSerial).
+    void connectPortsMadeAfter(uint64_t serial);
 
     void addMember(SceneMember* member, int32_t typeField) override;
     void insertMember(SceneMember* member, int32_t typeField, int index) override;

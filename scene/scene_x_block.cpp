@@ -187,6 +187,7 @@ int SceneX::loadBlock(CommandIO* io) {
     loadingBlock_ = true;
     readWarning_.clear();
     uncheckedParents_.clear();
+    const uint64_t before = SceneMember::lastSerial();
     const int result = io->loadObject(this);
     loadingBlock_ = false;
     // The reason a read failed outlives the warnings the settling below may leave.
@@ -195,8 +196,10 @@ int SceneX::loadBlock(CommandIO* io) {
     breakParentCycles();
     resolvePendingParents();
     // Members name one another, often before the named member is read (styles are written
-    // before the profiles they use): wire every port once all of them exist.
-    connectAllPorts();
+    // before the profiles they use): wire the block's ports once all of them exist. Members
+    // read before were wired by their own block; wiring them again with every block would make
+    // a file of many blocks cost the square of its members.
+    connectPortsMadeAfter(before);
     if (!failure.empty())
         std::snprintf(commandErrorText, sizeof commandErrorText, "%s", failure.c_str());
     if (readWarning_.empty()) readWarning_ = io->firstWarning();

@@ -27,8 +27,8 @@ packages=(
   # The desktop entry and file types the program installs are checked with the desktop's own
   # tools (mimetype is what xdg-mime asks outside a named desktop).
   desktop-file-utils libxml2-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
-  # A window manager of the desktop: the window tests see what it makes of the program's windows.
-  openbox
+  # Window managers of the desktop: the window tests see what each makes of the program's windows.
+  openbox fluxbox
 )
 # The number tests format under a locale with a decimal comma.
 locales_wanted=(C.UTF-8 de_DE.UTF-8)

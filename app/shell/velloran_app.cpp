@@ -582,8 +582,8 @@ void VelloranApp::runStartupChoice(int choice, int value, int recentIndex, bool 
         if (recentIndex >= 0 && recentIndex < static_cast<int>(recent.size())) {
             const std::string path = recent[static_cast<size_t>(recentIndex)];
             bool opened = false;
-            newProject(scenes, path.c_str(), true, false, &opened);
-            applyProjectPathAfterOpen(path, opened ? 0 : -1);
+            const int status = newProject(scenes, path.c_str(), true, false, &opened);
+            applyProjectPathAfterOpen(path, status == kProjectKept ? status : (opened ? 0 : -1));
         } else {
             emptyProject();
         }
@@ -613,10 +613,10 @@ bool VelloranApp::openCommandLineFile(const std::string& commandLine) {
     std::filesystem::path whole = std::filesystem::absolute(commandLine, ec);
     const std::string path = ec ? commandLine : whole.lexically_normal().string();
     bool opened = false;
-    newProject(*sceneManager_, path.c_str(), true, false, &opened);
+    const int status = newProject(*sceneManager_, path.c_str(), true, false, &opened);
     // The result also tells of a missing preferences file (a new user's): the project itself
     // opened when opened says so.
-    applyProjectPathAfterOpen(path, opened ? 0 : -1);
+    applyProjectPathAfterOpen(path, status == kProjectKept ? status : (opened ? 0 : -1));
     return opened;
 }
 
@@ -637,12 +637,14 @@ bool VelloranApp::openProjectFromDialog() {
     const std::filesystem::path whole = std::filesystem::absolute(path, ec);
     if (!ec) path = whole.lexically_normal().string();
     bool opened = false;
-    newProject(scenes, path.c_str(), true, false, &opened);
-    applyProjectPathAfterOpen(path, opened ? 0 : -1);
+    const int status = newProject(scenes, path.c_str(), true, false, &opened);
+    applyProjectPathAfterOpen(path, status == kProjectKept ? status : (opened ? 0 : -1));
     return opened;
 }
 
 void VelloranApp::applyProjectPathAfterOpen(const std::string& path, int result) {
+    // A file refused before anything closed leaves the project, and the file it saves to, open.
+    if (result == kProjectKept) return;
     if (result == 0) {
         projectPath_ = path;
         freshDefaultScene_ = false;
@@ -717,8 +719,9 @@ void VelloranApp::onFileCommand(int id) {
             {
                 const std::string path = projectPath_;
                 bool opened = false;
-                newProject(scenes, path.c_str(), true, false, &opened);
-                applyProjectPathAfterOpen(path, opened ? 0 : -1);
+                const int status = newProject(scenes, path.c_str(), true, false, &opened);
+                applyProjectPathAfterOpen(path,
+                                          status == kProjectKept ? status : (opened ? 0 : -1));
             }
             break;
         case 1012:
@@ -767,9 +770,9 @@ void VelloranApp::openRecent(int id) {
     }
     std::fclose(probe);
     bool opened = false;
-    newProject(*sceneManager_, path.c_str(), true, false, &opened);
+    const int status = newProject(*sceneManager_, path.c_str(), true, false, &opened);
     // A file that could not be read leaves the default scene, which must not be saved over it.
-    applyProjectPathAfterOpen(path, opened ? 0 : -1);
+    applyProjectPathAfterOpen(path, status == kProjectKept ? status : (opened ? 0 : -1));
 }
 
 void VelloranApp::collectFilesCommand() {

@@ -1,6 +1,7 @@
 // Projects: saving and loading a project of 500 objects, a project of repeated copies (bytes per
-// second), its undo snapshot, the swatch name list of a library of 200 swatches, and a 30-frame
-// queue entry of the animated title on one thread and on all of them (frames per second as items).
+// second) and the refusal of one past the read budget, its undo snapshot, the swatch name list of
+// a library of 200 swatches, and a 30-frame queue entry of the animated title on one thread and
+// on all of them (frames per second as items).
 
 #include <benchmark/benchmark.h>
 #include <omp.h>
@@ -19,6 +20,7 @@
 #include "project/libraries/swatch_library_files.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
+#include "project/project_read_check.h"
 #include "project/project_undo.h"
 #include "project/render_queue.h"
 #include "render/output/batch_queue.h"
@@ -88,12 +90,40 @@ void BM_LoadRepeatedCopies(benchmark::State& state) {
             out << text;
     }
     LumiSceneManager reader;
+    // A first read takes its memory fresh from the system (zeroed pages, a third of the time
+    // here); read once before timing so that every size measures the reading alone.
+    loadProject(reader, file.c_str(), true);
     for (auto _ : state)
         benchmark::DoNotOptimize(loadProject(reader, file.c_str(), true));
     state.SetBytesProcessed(state.iterations() *
                             static_cast<int64_t>(std::filesystem::file_size(file)));
 }
-BENCHMARK(BM_LoadRepeatedCopies)->Arg(4)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadRepeatedCopies)->Arg(4)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond);
+
+// A 200 MB project of such copies is past the read budget: the scan that refuses it before the
+// open project closes, which stops at the first record past the budget.
+void BM_RefuseCopiesPastTheReadBudget(benchmark::State& state) {
+    auto manager = projectOf(100);
+    const std::string one = benchFolder() + "/one.vlp";
+    writeProjectFile(*manager, one.c_str(), true);
+    std::ifstream in(one, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string file = benchFolder() + "/big.vlp";
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (int64_t written = 0; written < state.range(0) << 20; written += text.size())
+            out << text;
+    }
+    for (auto _ : state) {
+        if (projectReadBudgetRefusal(file.c_str()).empty()) {
+            state.SkipWithError("the file was not refused");
+            break;
+        }
+    }
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_RefuseCopiesPastTheReadBudget)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_SnapshotProject500(benchmark::State& state) {
     auto manager = projectOf(500);

@@ -102,7 +102,7 @@ struct State {
     Atom wmProtocols = 0, wmDeleteWindow = 0, clipboardAtom = 0, utf8String = 0, targets = 0,
          netWmName = 0, transferAtom = 0, incrAtom = 0;
     Atom netWmPid = 0, netWmWindowType = 0, typeNormal = 0, typeDialog = 0, netWmState = 0,
-         stateModal = 0, netWmIcon = 0;
+         stateModal = 0, stateSkipTaskbar = 0, netWmIcon = 0;
     // _NET_WM_ICON's data: width, height and the pixels of each picture, as Xlib's 32-bit
     // format wants them (one long each).
     std::vector<long> icon;
@@ -204,13 +204,23 @@ void present(Window w) {
 
 // ---- X side ----
 
+// A dialog with an owner belongs to its owner's taskbar entry. Being transient for the owner
+// does not say so to every desktop: fluxbox lists such a dialog as an entry of its own.
+bool skipsTaskbar(Window w) {
+    return (w->style & ws::kDialog) && w->parent && !(w->style & ws::kChild);
+}
+
 // The state a window manager reads when it maps the window; once mapped, changes go to it as
 // requests (setWindowModal).
 void writeModalState(Window w) {
     State& s = st();
-    if (w->modal)
+    Atom states[2];
+    int n = 0;
+    if (w->modal) states[n++] = s.stateModal;
+    if (skipsTaskbar(w)) states[n++] = s.stateSkipTaskbar;
+    if (n > 0)
         XChangeProperty(s.display, w->xid, s.netWmState, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&s.stateModal), 1);
+                        reinterpret_cast<const unsigned char*>(states), n);
     else
         XDeleteProperty(s.display, w->xid, s.netWmState);
 }
@@ -869,6 +879,7 @@ bool openDisplay(const char* name) {
     s.typeDialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
     s.netWmState = XInternAtom(d, "_NET_WM_STATE", False);
     s.stateModal = XInternAtom(d, "_NET_WM_STATE_MODAL", False);
+    s.stateSkipTaskbar = XInternAtom(d, "_NET_WM_STATE_SKIP_TASKBAR", False);
     s.netWmIcon = XInternAtom(d, "_NET_WM_ICON", False);
     s.transferAtom = XInternAtom(d, "FACETFORGE_SELECTION", False);
     s.incrAtom = XInternAtom(d, "INCR", False);
@@ -1299,7 +1310,8 @@ void showWindow(Window w, bool show) {
     if (s.display && w->xid) {
         if (show) {
             // A window manager drops the state of a window it gives up; it reads it again here.
-            if (w->modal && !(w->parent && (w->style & ws::kChild))) writeModalState(w);
+            if ((w->modal || skipsTaskbar(w)) && !(w->parent && (w->style & ws::kChild)))
+                writeModalState(w);
             XMapWindow(s.display, w->xid);
             keepOverlaysOnTop(s, w);
         } else {

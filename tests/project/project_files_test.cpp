@@ -9,6 +9,7 @@
 
 #include "core/alert_message.h"
 #include "core/folders.h"
+#include "core/read_budget.h"
 #include "materials/images/image_file.h"
 #include "materials/images/image_map.h"
 #include "platform/file_handle.h"
@@ -474,6 +475,70 @@ TEST(RecentProjects, ReadingAndSavingKeepTen) {
     EXPECT_EQ(prefs.recentProjects[0], "new");
     EXPECT_EQ(prefs.recentProjects.size(), 10u);
     EXPECT_EQ(prefs.recentProjects[9], "8");
+}
+
+// A project past the read budget is refused before anything closes: the project open before
+// stays, with its undo history, and the notice names the file and the budget. The scan counts
+// what the reader counts, so a project at the budget opens.
+TEST_F(ProjectFilesTest, AProjectPastTheReadBudgetLeavesTheCurrentProjectOpen) {
+    auto repeat = [](int n, const std::string& text) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += text;
+        return out;
+    };
+    const std::string head =
+        " Version \"Facetforge (Win 32-Bit) v6.0.0\"\n begin SceneX\n"
+        "  begin CameraX\n   name \"dflt_cam\"\n  end CameraX\n";
+    const std::string null =
+        "  begin ObjectP\n   name \"N\"\n   begin MaterialStack 0\n"
+        "   end MaterialStack\n  end ObjectP\n";
+    const std::string row = " TextVariableFileBatch \"a\tb\"\n";
+    struct Case {
+        const char* label;
+        std::string text;
+        const char* refusal;  // null: it opens
+    };
+    const Case cases[] = {
+        {"at the budget", head + repeat(5, null) + " end SceneX\n" + repeat(2, row), nullptr},
+        {"a member more", head + repeat(8, null) + " end SceneX\n",
+         "The file needs more than 8 records"},
+        {"a text row more", head + " end SceneX\n" + repeat(9, row),
+         "The file needs more than 8 records"},
+        {"blocks nested too deep",
+         head + repeat(7, "  begin Group\n") + repeat(7, "  end Group\n") + " end SceneX\n",
+         "The file needs more than 6 nesting levels"},
+    };
+    ReadLimits limits;
+    limits.records = 8;
+    limits.nesting = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        newProject(manager, nullptr, true);
+        SceneX* before = manager.scene();
+        ASSERT_EQ(checkpointSceneContent(before, true), 0);
+        const std::string file = path("big.vlp");
+        put(file, c.text);
+        alerts().clear();
+        bool opened = true;
+        setDefaultReadLimits(limits);
+        const int status = newProject(manager, file.c_str(), true, false, &opened);
+        setDefaultReadLimits(ReadLimits{});
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(opened) << (alerts().empty() ? "" : alerts()[0]);
+            EXPECT_NE(status, kProjectKept);
+            continue;
+        }
+        EXPECT_EQ(status, kProjectKept);
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(manager.scene(), before);
+        int position = 0, redo = 0;
+        undoState(manager.scene(), position, redo);
+        EXPECT_EQ(position, 1);
+        ASSERT_EQ(alerts().size(), 1u);
+        EXPECT_EQ(alerts()[0].rfind("\rUnable to open:\r" + file + "\r\r", 0), 0u) << alerts()[0];
+        EXPECT_NE(alerts()[0].find(c.refusal), std::string::npos) << alerts()[0];
+    }
 }
 
 }  // namespace project_files_test

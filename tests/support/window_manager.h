@@ -1,8 +1,8 @@
 #pragma once
 
-// A real window manager (openbox, which tools/deps.sh installs) on the test's own X server, so
-// that tests see what the desktop makes of the program's windows: the actions it allows, the
-// states it keeps. Started by the test beside its Xvfb and ended with it.
+// A real window manager (openbox or fluxbox, which tools/deps.sh installs) on the test's own X
+// server, so that tests see what the desktop makes of the program's windows: the actions it
+// allows, the states it keeps. Started by the test beside its Xvfb and ended with it.
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -11,21 +11,31 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "tests/support/movie_tools.h"
 
 namespace window_manager {
 
-class Openbox {
+class WindowManager {
   public:
-    ~Openbox() { stop(); }
+    // "openbox" or "fluxbox".
+    explicit WindowManager(std::string name = "openbox") : name_(std::move(name)) {}
+    ~WindowManager() { stop(); }
+    const std::string& name() const { return name_; }
 
-    // Starts openbox on the display and waits until it manages the screen (it names itself on
-    // the root window); false when it is not installed or never took the screen.
+    // Starts the window manager on the display and waits until it manages the screen (it names
+    // itself on the root window); false when it is not installed or never took the screen.
     bool start(const std::string& display) {
-        if (std::system("command -v openbox >/dev/null 2>&1") != 0) return false;
+        if (std::system(("command -v " + name_ + " >/dev/null 2>&1").c_str()) != 0) return false;
+        // fluxbox writes its settings into the home folder: one of its own, not the user's.
+        const std::string home =
+            (std::filesystem::temp_directory_path() / ("ff_wm_home_" + std::to_string(getpid())))
+                .string();
+        std::filesystem::create_directories(home);
         const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ < 0) return false;
@@ -33,7 +43,11 @@ class Openbox {
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (getppid() != parent) _exit(1);
             setenv("DISPLAY", display.c_str(), 1);
-            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            setenv("HOME", home.c_str(), 1);
+            if (name_ == "fluxbox")
+                execlp("fluxbox", "fluxbox", static_cast<char*>(nullptr));
+            else
+                execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
             _exit(127);
         }
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -57,7 +71,11 @@ class Openbox {
     }
 
   private:
+    std::string name_;
     pid_t pid_ = -1;
 };
+
+// The window manager most tests run under.
+class Openbox : public WindowManager {};
 
 }  // namespace window_manager

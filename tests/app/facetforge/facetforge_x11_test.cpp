@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/read_budget.h"
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
 #include "tests/support/program_window.h"
@@ -446,6 +447,35 @@ TEST_F(FacetforgeProgram, ADeletionUndoneSavesTheProjectAsItWas) {
         ADD_FAILURE() << "the undone deletion left the project changed: diff " << FF_EXAMPLES_DIR
                       << "/title.vlp " << keptForDiff("undone-deletion-title.vlp", after);
     }
+}
+
+// A project past the read budget, opened through File > Open, gives one notice and leaves the
+// project open before: Control+S still saves it to its own file.
+TEST_F(FacetforgeProgram, AProjectPastTheReadBudgetLeavesTheOpenProjectAndItsFile) {
+    const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
+    put(path("title.vlp"), bundled);
+    std::string big = " Version \"Facetforge (Win 32-Bit) v6.0.0\"\n begin SceneX\n";
+    for (int i = 0; i <= ReadLimits{}.records; ++i)
+        big += "  begin ObjectP\n  end ObjectP\n";
+    put(path("big.vlp"), big + " end SceneX\n");
+    int x = 0, y = 0;
+    emptyTheBins();
+    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
+    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
+    click(x + 20, y + 10);
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + at(x + 60, y + 51) + " click 1"));
+    const std::string title = "Select Stridemaker Scene file";
+    ASSERT_FALSE(windowsNamed(title, 30000).empty()) << "File > Open Scene... showed no dialog";
+    ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + path("big.vlp") + "'"));
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_EQ(windowsNamed("Attention !", 60000).size(), 1u) << "the refusal gave no notice";
+    ASSERT_NO_FATAL_FAILURE(key("Return"));
+    EXPECT_TRUE(windowsNamed("Attention !", 0).empty()) << "a second notice";
+    // Saved to its own file without a name asked: the project open before, its title in it.
+    const std::string after = saveWithControlS();
+    ASSERT_FALSE(after.empty()) << "Control+S saved nothing to the project's file";
+    EXPECT_NE(after.find("  name \"title.vlp\"\n"), std::string::npos);
+    EXPECT_NE(after.find("   name \"TextBlock\"\n"), std::string::npos);
 }
 
 // A primitive made by Control+P or by Object > Create 3D Primitive is simply made: no notice, one

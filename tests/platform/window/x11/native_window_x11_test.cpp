@@ -1,5 +1,6 @@
-// The program's top-level windows as the desktop sees them: an X server and openbox of the
-// test's own, the properties read back with xprop (x11-utils), the screen read from the server.
+// The program's top-level windows as the desktop sees them: an X server and a window manager of
+// the test's own (openbox, then fluxbox), the properties read back with xprop (x11-utils), the
+// screen read from the server.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -38,15 +40,24 @@ int64_t unpaintedProc(Window window, uint32_t message, uint64_t wParam, int64_t 
     return defaultWindowProc(window, message, wParam, lParam);
 }
 
-class NativeWindowX11Test : public ::testing::Test {
+class NativeWindowX11Test : public ::testing::TestWithParam<const char*> {
   protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(openDisplay(gServer->display().c_str())) << gServer->display();
-        ASSERT_TRUE(openbox_.start(gServer->display()))
-            << "openbox did not take the screen: run tools/deps.sh";
         registerWindowClass("desk", unpaintedProc, false);
-        // openbox may still be starting when it names itself: a window mapped then can go
-        // unmanaged. A probe shown until it is managed makes sure of it.
+    }
+    static void TearDownTestSuite() {
+        unregisterWindowClass("desk");
+        manager_.reset();
+    }
+    // The suite's window manager, started for its first test.
+    void SetUp() override {
+        if (manager_ != nullptr && manager_->name() == GetParam()) return;
+        manager_ = std::make_unique<window_manager::WindowManager>(GetParam());
+        ASSERT_TRUE(manager_->start(gServer->display()))
+            << GetParam() << " did not take the screen: run tools/deps.sh";
+        // The window manager may still be starting when it names itself: a window mapped then
+        // can go unmanaged. A probe shown until it is managed makes sure of it.
         CreateParams p;
         p.className = "desk";
         p.style = ws::kPopup | ws::kCaption;
@@ -59,11 +70,7 @@ class NativeWindowX11Test : public ::testing::Test {
             if (!taken) showWindow(probe, false);
         }
         destroyWindow(probe);
-        ASSERT_TRUE(taken) << "openbox took no window on";
-    }
-    static void TearDownTestSuite() {
-        unregisterWindowClass("desk");
-        openbox_.stop();
+        ASSERT_TRUE(taken) << GetParam() << " took no window on";
     }
     void TearDown() override {
         for (Window w : made_)
@@ -107,13 +114,13 @@ class NativeWindowX11Test : public ::testing::Test {
             ms);
     }
 
-    static window_manager::Openbox openbox_;
+    static std::unique_ptr<window_manager::WindowManager> manager_;
     std::vector<Window> made_;
 };
 
-window_manager::Openbox NativeWindowX11Test::openbox_;
+std::unique_ptr<window_manager::WindowManager> NativeWindowX11Test::manager_;
 
-TEST_F(NativeWindowX11Test, EachKindOfWindowTellsTheDesktopWhatItIs) {
+TEST_P(NativeWindowX11Test, EachKindOfWindowTellsTheDesktopWhatItIs) {
     Window main = make("Main", ws::kPopup | ws::kCaption | ws::kResizable, nullptr, 400, 300);
     ASSERT_NE(main, nullptr);
     showWindow(main, true);
@@ -148,17 +155,20 @@ TEST_F(NativeWindowX11Test, EachKindOfWindowTellsTheDesktopWhatItIs) {
         EXPECT_TRUE(has(property(w, "_NET_WM_WINDOW_TYPE"), c.type));
         EXPECT_TRUE(has(property(w, "WM_TRANSIENT_FOR"), "window id # 0x"));
         EXPECT_EQ(has(property(w, "_NET_WM_STATE"), "_NET_WM_STATE_MODAL"), c.modal);
+        // A dialog goes with its owner's taskbar entry (fluxbox lists a transient window as an
+        // entry of its own unless told).
+        const bool dialog = (c.style & ws::kDialog) != 0;
+        EXPECT_EQ(has(property(w, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"), dialog);
 
         // A dialog of one size offers neither resizing nor maximising; a resizable window
         // offers both.
         const std::string actions = property(w, "_NET_WM_ALLOWED_ACTIONS");
-        const bool dialog = (c.style & ws::kDialog) != 0;
         EXPECT_EQ(has(actions, "_NET_WM_ACTION_MAXIMIZE"), !dialog) << actions;
         EXPECT_EQ(has(actions, "_NET_WM_ACTION_RESIZE"), !dialog) << actions;
     }
 }
 
-TEST_F(NativeWindowX11Test, ModalStateAndSizeHintsFollowChangesWhileShown) {
+TEST_P(NativeWindowX11Test, ModalStateAndSizeHintsFollowChangesWhileShown) {
     Window main = make("Main", ws::kPopup | ws::kCaption | ws::kResizable, nullptr, 400, 300);
     Window dialog = make("Fixed", ws::kPopup | ws::kCaption | ws::kDialog, main, 200, 120);
     ASSERT_NE(dialog, nullptr);
@@ -166,7 +176,10 @@ TEST_F(NativeWindowX11Test, ModalStateAndSizeHintsFollowChangesWhileShown) {
     showWindow(dialog, true);
     ASSERT_TRUE(managed(dialog));
 
-    // The window manager holds a shown window's state: it is asked, and it answers.
+    // The window manager holds a shown window's state: it is asked, and it answers. fluxbox
+    // (1.3) answers no request about a dialog's modal state, and lists it only as the dialog
+    // was first mapped.
+    if (std::string(GetParam()) == "fluxbox") GTEST_SKIP() << "fluxbox keeps the first state";
     setWindowModal(dialog, true);
     EXPECT_TRUE(pumpUntil([&] { return has(property(dialog, "_NET_WM_STATE"), "MODAL"); }));
     setWindowModal(dialog, false);
@@ -195,7 +208,7 @@ TEST_F(NativeWindowX11Test, ModalStateAndSizeHintsFollowChangesWhileShown) {
     EXPECT_FALSE(has(property(dialog, "WM_NORMAL_HINTS"), "maximum size"));
 }
 
-TEST_F(NativeWindowX11Test, TheProgramIconReachesWindowsMadeBeforeAndAfter) {
+TEST_P(NativeWindowX11Test, TheProgramIconReachesWindowsMadeBeforeAndAfter) {
     Window before = make("Before", ws::kPopup | ws::kCaption, nullptr, 100, 100);
     IconPicture picture;
     picture.width = 2;
@@ -218,7 +231,7 @@ TEST_F(NativeWindowX11Test, TheProgramIconReachesWindowsMadeBeforeAndAfter) {
 
 // Until the program first paints (seconds on a busy machine), the server fills the window with
 // its colour instead of leaving what lay beneath on the screen.
-TEST_F(NativeWindowX11Test, AWindowShowsItsColourBeforeItIsPainted) {
+TEST_P(NativeWindowX11Test, AWindowShowsItsColourBeforeItIsPainted) {
     Window w = make("Slow", ws::kPopup | ws::kCaption | ws::kResizable, nullptr, 300, 200);
     ASSERT_NE(w, nullptr);
     showWindow(w, true);
@@ -235,5 +248,9 @@ TEST_F(NativeWindowX11Test, AWindowShowsItsColourBeforeItIsPainted) {
     })) << int(centre.r)
         << " " << int(centre.g) << " " << int(centre.b);
 }
+
+// One suite per window manager, each started once.
+INSTANTIATE_TEST_SUITE_P(Openbox, NativeWindowX11Test, ::testing::Values("openbox"));
+INSTANTIATE_TEST_SUITE_P(Fluxbox, NativeWindowX11Test, ::testing::Values("fluxbox"));
 
 }  // namespace native_window_x11_test
