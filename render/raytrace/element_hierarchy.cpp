@@ -677,16 +677,21 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     Sides sides{{empty, empty}, {inverted, inverted}, {empty, empty}, {inverted, inverted}};
     int32_t cut = begin;
     if (chunked && omp_get_num_threads() < 2) {
-        // Alone, in one pass: the lower side written from the front, the upper from the back,
-        // both coming back in the elements' order, as the chunks leave them.
+        // Alone, in one pass: the lower side moved forward in place, the upper set aside at the
+        // start of the shared-out list and put back after it, both in the elements' order, as
+        // the chunks leave them. (Every node takes the list from its start, so only as much of
+        // it is ever written as the largest upper side.)
         Item* out = sharedOut.data();
-        int32_t lowerTo = begin;
-        int32_t upperTo = end;
-        for (int32_t i = begin; i < end; ++i)
-            out[below(all[i], sides) ? lowerTo++ : --upperTo] = all[i];
         Item* back = items.data();
-        std::copy(out + begin, out + lowerTo, back + begin);
-        std::reverse_copy(out + lowerTo, out + end, back + lowerTo);
+        int32_t lowerTo = begin;
+        int32_t upper = 0;
+        for (int32_t i = begin; i < end; ++i) {
+            if (below(all[i], sides))
+                back[lowerTo++] = all[i];
+            else
+                out[upper++] = all[i];
+        }
+        std::copy(out, out + upper, back + lowerTo);
         cut = lowerTo;
     } else if (chunked) {
         // Each chunk counts its lower elements, then writes both sides where the counts before
