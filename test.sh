@@ -63,6 +63,10 @@ for name in ${numeric_only//:/ }; do
   built_programs="$built_programs;ff_${folder//\//_}_tests"
 done
 
+# The benchmark programs built whole in the optimised build, whose short form runs after its
+# tests; the others are compiled for GCC's warnings alone, as the test programs are.
+bench_programs=ff_render_raytrace_bench
+
 # lld links the test programs several times faster than the default linker.
 linker="-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld"
 program_tests='^tools$'
@@ -94,6 +98,7 @@ echo "== release build and the numeric cases"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFF_WERROR=ON \
   -DFF_TEST_SHARDS="$shards" -DFF_TEST_COMPILE_OPTIONS=-O0 "$linker" \
   "-DFF_TEST_PROGRAMS_BUILT=$built_programs" -DFF_BENCH_SYNTAX_ONLY=ON \
+  "-DFF_BENCH_PROGRAMS_BUILT=$bench_programs" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
   >/dev/null
 cmake --build build/release -j "$jobs"
@@ -101,6 +106,19 @@ cd build/release
 # Only the numeric cases: a program without any runs none and ends at once.
 GTEST_FILTER="$numeric_only" ctest -j "$jobs" -LE "$program_tests" --output-on-failure
 ctest -j "$jobs" -L "$program_tests" --output-on-failure
+
+echo "== benchmarks, short form"
+# A few rounds of each, so that a benchmark that crashes or reports an error stops the run; their
+# times are not judged here (a shared CI machine's are no measure).
+log=bench-short.txt
+rays='^(BM_KdClosestHit|BM_EmbreeIntersect1)(Coherent)?$'
+first_structure='^BM_FirstRayStructureFreshProcess/200000/'
+bench/ff_render_raytrace_bench --benchmark_min_time=0.05 \
+  --benchmark_filter="$rays|$first_structure" | tee "$log"
+if grep -q 'ERROR OCCURRED' "$log"; then
+  echo "test.sh: a benchmark reported an error" >&2
+  exit 1
+fi
 
 echo "== end-to-end checks on the bundled examples"
 cd ../..

@@ -12,6 +12,7 @@
 #include "objects/box_volume.h"
 #include "objects/object_ports.h"
 #include "objects/ray_record.h"
+#include "platform/heap_pages.h"
 #include "scene/node_transform.h"
 #include "scene/object.h"
 #include "scene/ray_tree_builder.h"
@@ -80,12 +81,21 @@ ObjectRayStructure* ObjectGeometry::buildRayStructure(Object& object, const Sett
     ObjectRayStructure*& structure = rayStructureOf(object);
     freeObjectRayStructure(structure);
     structure = nullptr;
+    // Every world vertex and element box is written below: fresh storage is not cleared first
+    // (a first render of a large mesh would otherwise write each of its pages twice).
     const int n = mesh->vertexCount();
+    mesh->worldVertices().reserveForOverwrite(n);
     mesh->worldVertices().setCount(n);
+    mesh->worldVertexReady().reserveForOverwrite(n);
     mesh->worldVertexReady().setCount(n);
     for (uint8_t& mark : mesh->worldVertexReady())
         mark = 0;
-    elementBoxesOf(object).setCount(0);
+    DynArray<Box3>& boxes = elementBoxesOf(object);
+    boxes.setCount(0);
+    boxes.reserveForOverwrite(mesh->elementCount());
+    plat::adviseHugePagesWithin(mesh->worldVertices().data(),
+                                sizeof(PackedVertex) * static_cast<size_t>(n));
+    plat::adviseHugePagesWithin(boxes.data(), sizeof(Box3) * static_cast<size_t>(boxes.capacity()));
     buildElementBoxes(object);
     if (RayTreeBuilder* builder = rayTreeBuilder()) {
         structure = builder->buildObjectStructure(&object, settings);
@@ -94,6 +104,10 @@ ObjectRayStructure* ObjectGeometry::buildRayStructure(Object& object, const Sett
 }
 
 void ObjectGeometry::buildElementBoxes(Object& object) {
+    // The object's ray structure reads these boxes where they lie: it goes before they change.
+    ObjectRayStructure*& structure = rayStructureOf(object);
+    freeObjectRayStructure(structure);
+    structure = nullptr;
     DynArray<Box3>& elementBoxes = elementBoxesOf(object);
     elementBoxes.setCount(0);
     PackedObjDB* mesh = object.geometryAt(kQualityRender, nullptr);

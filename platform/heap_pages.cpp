@@ -1,8 +1,10 @@
 #include "platform/heap_pages.h"
 
 #include <sys/auxv.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -60,6 +62,21 @@ void restartWithHugePageHeap(const char* program, char** argv) {
     else
         unsetenv("GLIBC_TUNABLES");
     unsetenv(kRestartedMark);
+}
+
+void adviseHugePagesWithin(void* data, std::size_t bytes) noexcept {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
+    if (data != nullptr && end > first)
+        madvise(reinterpret_cast<void*>(first), static_cast<std::size_t>(end - first),
+                MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 }  // namespace plat

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace plat {
@@ -19,5 +20,11 @@ std::string heapTunablesWithHugePages(const char* current);
 // itself such a restart, or when the program cannot be run again (the heap then keeps its small
 // pages). Call first thing in main, before any thread starts.
 void restartWithHugePageHeap(const char* program, char** argv);
+
+// Asks for the whole huge pages inside [data, data + bytes) to be huge pages when first written:
+// for a large array from the heap about to be written whole (the heap's own advice may not cover
+// memory it hands out again), whose first writes then fault once per huge page, not per small one.
+// Only speed depends on it.
+void adviseHugePagesWithin(void* data, std::size_t bytes) noexcept;
 
 }  // namespace plat

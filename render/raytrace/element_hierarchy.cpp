@@ -375,7 +375,8 @@ inline float quadHalfArea(Quad lo, Quad hi) {
 struct ElementHierarchy::Builder {
     std::span<const Box3> boxes;
     std::span<const int32_t> first;
-    std::span<const Triangle> triangles;
+    const void* context;  // the source of the elements' triangles
+    WriteTriangles write;
     // An element's box in single precision (the world copy's coordinates are floats, so nothing
     // is lost), moved with the element as the nodes group them, so that each split reads its
     // elements in one run. lo[3] is zero; hi's fourth lane holds the element.
@@ -676,16 +677,21 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     Sides sides{{empty, empty}, {inverted, inverted}, {empty, empty}, {inverted, inverted}};
     int32_t cut = begin;
     if (chunked && omp_get_num_threads() < 2) {
-        // Alone, in one pass: the lower side written from the front, the upper from the back,
-        // both coming back in the elements' order, as the chunks leave them.
+        // Alone, in one pass: the lower side moved forward in place, the upper set aside at the
+        // start of the shared-out list and put back after it, both in the elements' order, as
+        // the chunks leave them. (Every node takes the list from its start, so only as much of
+        // it is ever written as the largest upper side.)
         Item* out = sharedOut.data();
-        int32_t lowerTo = begin;
-        int32_t upperTo = end;
-        for (int32_t i = begin; i < end; ++i)
-            out[below(all[i], sides) ? lowerTo++ : --upperTo] = all[i];
         Item* back = items.data();
-        std::copy(out + begin, out + lowerTo, back + begin);
-        std::reverse_copy(out + lowerTo, out + end, back + lowerTo);
+        int32_t lowerTo = begin;
+        int32_t upper = 0;
+        for (int32_t i = begin; i < end; ++i) {
+            if (below(all[i], sides))
+                back[lowerTo++] = all[i];
+            else
+                out[upper++] = all[i];
+        }
+        std::copy(out, out + upper, back + lowerTo);
         cut = lowerTo;
     } else if (chunked) {
         // Each chunk counts its lower elements, then writes both sides where the counts before
@@ -848,10 +854,25 @@ void ElementHierarchy::place(Builder& builder) {
 
 void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_t> first,
                              std::span<const Triangle> triangles) {
+    struct Source {
+        std::span<const int32_t> first;
+        std::span<const Triangle> triangles;
+    } source{first, triangles};
+    build(boxes, first, &source, [](const void* context, int32_t e, Triangle* out) {
+        const auto& from = *static_cast<const Source*>(context);
+        const auto begin = static_cast<size_t>(from.first[static_cast<size_t>(e)]);
+        const auto end = static_cast<size_t>(from.first[static_cast<size_t>(e) + 1]);
+        std::copy(from.triangles.begin() + static_cast<std::ptrdiff_t>(begin),
+                  from.triangles.begin() + static_cast<std::ptrdiff_t>(end), out);
+    });
+}
+
+void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_t> first,
+                             const void* context, WriteTriangles write) {
     clear();
     const auto n = static_cast<int32_t>(boxes.size());
     if (n == 0 || first.size() < boxes.size() + 1) return;
-    Builder builder{boxes, first, triangles, {}, {}, {}, {}};
+    Builder builder{boxes, first, context, write, {}, {}, {}, {}};
     try {
         if (n >= kParallelFrom) builder.threads = threadsForItems(n);
         if (n >= kChunkedFrom) builder.sharedOut.resize(static_cast<size_t>(n));
@@ -970,12 +991,22 @@ void ElementHierarchy::writeLeaves(const Builder& builder) {
     auto write = [&builder](const Builder::Leaf& leaf) {
         size_t lanes = 0;
         Pack* pack = builder.packs + leaf.firstPack;
+        // An element's triangles, from the source; an element of many in a list of its own.
+        constexpr int32_t kFew = 32;
+        Triangle few[kFew];
+        std::vector<Triangle> many;
         for (int32_t i = leaf.begin; i < leaf.end; ++i) {
             const int32_t e = builder.items[static_cast<size_t>(i)].element;
-            const int32_t from = builder.first[static_cast<size_t>(e)];
-            const int32_t to = builder.first[static_cast<size_t>(e) + 1];
-            for (int32_t k = from; k < to; ++k, ++lanes) {
-                const Triangle& tri = builder.triangles[static_cast<size_t>(k)];
+            const int32_t count =
+                builder.first[static_cast<size_t>(e) + 1] - builder.first[static_cast<size_t>(e)];
+            Triangle* tris = few;
+            if (count > kFew) {
+                many.resize(static_cast<size_t>(count));
+                tris = many.data();
+            }
+            builder.write(builder.context, e, tris);
+            for (int32_t k = 0; k < count; ++k, ++lanes) {
+                const Triangle& tri = tris[k];
                 const size_t j = lanes % 4;
                 pack[lanes / 4].element[j] = e;
                 for (int c = 0; c < 3; ++c) {
@@ -1062,6 +1093,15 @@ void ElementHierarchy::gatherAll(Builder& builder) {
     gather(builder, upper, 0);
     if (upper.apart.empty()) return;
     const auto count = static_cast<int64_t>(upper.apart.size());
+    if (builder.threads < 2) {
+        // Alone, each subtree straight into the block where the lists would have been moved:
+        // the same bytes, without a second copy of the nodes in fresh memory.
+        for (const BlockSink::Apart& from : upper.apart) {
+            BlockSink direct{builder, 0, {}};
+            builder.nodes[from.node].child[from.slot] = gather(builder, direct, from.binary);
+        }
+        return;
+    }
     std::vector<ListSink> lists(static_cast<size_t>(count));
 #pragma omp parallel for schedule(dynamic, 1) num_threads(builder.threads)
     for (int64_t i = 0; i < count; ++i) {

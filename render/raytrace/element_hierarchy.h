@@ -34,6 +34,11 @@ class ElementHierarchy {
     // next build or clear. Memory failure throws std::bad_alloc and leaves the hierarchy empty.
     void build(std::span<const Box3> boxes, std::span<const int32_t> first,
                std::span<const Triangle> triangles);
+    // The same with element e's fan triangles written by write(context, e, out) as the leaves
+    // take them (room for first[e + 1] - first[e] at out), so that no list of them all is made.
+    using WriteTriangles = void (*)(const void* context, int32_t element, Triangle* out);
+    void build(std::span<const Box3> boxes, std::span<const int32_t> first, const void* context,
+               WriteTriangles write);
     void clear();
     bool empty() const { return nodes_ == nullptr; }
     // The nodes and the packs the last build wrote, where they lie (empty without a build): for

@@ -20,13 +20,14 @@ bool ObjectRayStructure::prepare() {
     const int elements = mesh->elementCount();
     const DynArray<Box3>& boxes = object_->elementBoxes();
     if (elements <= 0 || boxes.count() < elements) return false;
-    // Large meshes count, then write, their fan triangles on every thread, in element order.
+    mesh_ = mesh;
+    boxes_ = {boxes.data(), static_cast<size_t>(elements)};
+    // Large meshes count their fan triangles on every thread.
     const bool parallel = elements >= kParallelElements;
-    boxes_.resize(static_cast<size_t>(elements));
-    first_.assign(static_cast<size_t>(elements) + 1, 0);
+    first_.resize(static_cast<size_t>(elements) + 1);
+    first_[0] = 0;
 #pragma omp parallel for schedule(static) if (parallel)
     for (int e = 0; e < elements; ++e) {
-        boxes_[static_cast<size_t>(e)] = boxes[e];
         int32_t count = 0;
         forEachFanTriangle(*mesh, e, [&count](const FanTriangle&) {
             ++count;
@@ -36,23 +37,22 @@ bool ObjectRayStructure::prepare() {
     }
     for (size_t e = 1; e < first_.size(); ++e)
         first_[e] += first_[e - 1];
-    triangles_.resize(static_cast<size_t>(first_.back()));
-#pragma omp parallel for schedule(static) if (parallel)
-    for (int e = 0; e < elements; ++e) {
-        Triangle* out = triangles_.data() + first_[static_cast<size_t>(e)];
-        forEachFanTriangle(*mesh, e, [&out](const FanTriangle& tri) {
-            std::memcpy(out->a, tri.a, sizeof out->a);
-            std::memcpy(out->e1, tri.e1, sizeof out->e1);
-            std::memcpy(out->e2, tri.e2, sizeof out->e2);
-            ++out;
-            return false;
-        });
-    }
     // Meshes of triangles find an element's triangle at its own index.
-    single_ = triangles_.size() == static_cast<size_t>(elements);
+    single_ = first_.back() == elements;
     for (int e = 0; single_ && e < elements; ++e)
         single_ = first_[static_cast<size_t>(e)] == e;
     return true;
+}
+
+void ObjectRayStructure::writeTriangles(const void* context, int32_t e, Triangle* out) {
+    const auto* self = static_cast<const ObjectRayStructure*>(context);
+    forEachFanTriangle(*self->mesh_, e, [&out](const FanTriangle& tri) {
+        std::memcpy(out->a, tri.a, sizeof out->a);
+        std::memcpy(out->e1, tri.e1, sizeof out->e1);
+        std::memcpy(out->e2, tri.e2, sizeof out->e2);
+        ++out;
+        return false;
+    });
 }
 
 bool ObjectRayStructure::buildWalk() {
@@ -68,12 +68,22 @@ bool ObjectRayStructure::buildWalk() {
         }
     }
     try {
-        hierarchy_.build(boxes_, first_, triangles_);
+        hierarchy_.build(boxes_, first_, this, writeTriangles);
         return true;
     } catch (const std::bad_alloc&) {
-        setObjects(this, nullptr, 0);
-        return build(elementCount(), elementExtent, elementClip);
     }
+    // The kd-tree tests the elements from a list of all their triangles.
+    try {
+        triangles_.resize(static_cast<size_t>(first_.back()));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const int elements = elementCount();
+#pragma omp parallel for schedule(static) if (elements >= kParallelElements)
+    for (int e = 0; e < elements; ++e)
+        writeTriangles(this, e, triangles_.data() + first_[static_cast<size_t>(e)]);
+    setObjects(this, nullptr, 0);
+    return build(elementCount(), elementExtent, elementClip);
 }
 
 void ObjectRayStructure::elementExtent(void* context, int item, KdBox& out) {

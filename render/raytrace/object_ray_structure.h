@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "core/box3.h"
 #include "core/vector3.h"
@@ -10,6 +11,7 @@
 #include "scene/dag_node.h"
 
 class Object;
+class PackedObjDB;
 
 // The box as the trees hold it.
 inline KdBox kdBoxOf(const Box3& b) {
@@ -37,7 +39,8 @@ inline bool clipKdBoxes(const KdBox& own, const KdBox& child, KdBox& out) {
 // over the element boxes, or, only when memory does not allow that, the kd-tree it derives from;
 // with the element test's triangles laid out for the cast: per triangle its first corner and two
 // edges in single precision, exactly as the object's element test computes them from the world
-// copy, so both find the same hits at the same distances.
+// copy, so both find the same hits at the same distances. The element boxes are the object's
+// own, which are remade only with its structure: a first render writes them once.
 class ObjectRayStructure : public KdTree {
   public:
     using Triangle = ElementHierarchy::Triangle;
@@ -46,7 +49,8 @@ class ObjectRayStructure : public KdTree {
     ObjectRayStructure(const ObjectRayStructure&) = delete;
     ObjectRayStructure& operator=(const ObjectRayStructure&) = delete;
 
-    // The triangles of every element from the world copy of the mesh; false when there is none.
+    // The element boxes and the fan triangles' count of every element from the world copy of the
+    // mesh; false when there is none.
     bool prepare();
     // The walk of the cast, built once: an eight-wide box hierarchy over the element boxes, which
     // reaches the nearest element in fewer and smaller steps than a kd-tree's cells. Only when
@@ -107,11 +111,16 @@ class ObjectRayStructure : public KdTree {
     static void elementExtent(void* context, int item, KdBox& out);
     static bool elementClip(void* context, int item, const KdBox& child, KdBox& out);
 
+    // Element e's fan triangles from the world copy (the hierarchy's source of them).
+    static void writeTriangles(const void* context, int32_t e, Triangle* out);
+
     ElementHierarchy hierarchy_;
     KdBox bounds_;
     Object* object_;
-    ElementHierarchy::List<Box3> boxes_;
+    const PackedObjDB* mesh_ = nullptr;
+    std::span<const Box3> boxes_;            // the object's element boxes
     ElementHierarchy::List<int32_t> first_;  // per element its first triangle, then the end
+    // Every element's triangles, made only for the kd-tree: the hierarchy keeps its own copies.
     ElementHierarchy::List<Triangle> triangles_;
     bool single_ = false;  // one triangle per element, at the element's index
 };

@@ -1,10 +1,21 @@
 // Ray casting through the two-level kd-tree on one thread: closest hits per second on a sphere of
 // 200,000 triangles, next to Embree's rtcIntersect1 on the same triangles and rays (when Embree 3
-// is installed; it is only a yardstick here). Tree build time over 10k, 100k and 1M triangles.
+// is installed; it is only a yardstick here). Tree build time over 10k, 100k and 1M triangles, and
+// an object's first ray structure in a fresh process beside Embree's first commit in one.
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -285,72 +296,96 @@ BENCHMARK(BM_KdTreeBuild)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 
+// The page faults of this process so far.
+double pageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+}
+
 // An object's first ray structure as a user's first render of it builds it: world copy, element
 // boxes and hierarchy, in a process whose kept mappings hold nothing (BM_KdTreeBuild rebuilds
 // into pages earlier builds left).
 void BM_FirstRayTree(benchmark::State& state) {
     startProgramOrExit();
     const PackedObjDB mesh = sphereMesh(static_cast<int>(state.range(0)));
+    double faults = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         plat::MemoryBlock::releaseRetainedMemory();
         auto scene = std::make_unique<SceneX>();
         ObjectP* object = ObjectP::fromPackedGeometry(scene.get(), "sphere", mesh);
+        const double before = pageFaults();
         state.ResumeTiming();
         benchmark::DoNotOptimize(object->buildRayStructure(nullptr));
         state.PauseTiming();
+        faults += pageFaults() - before;
         scene.reset();
         state.ResumeTiming();
     }
     state.counters["triangles"] = static_cast<double>(mesh.elementCount());
+    state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FirstRayTree)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 #ifdef FF_HAVE_EMBREE3
-// Embree's scene commit over the same sphere meshes as BM_KdTreeBuild, on one thread and on all
-// of them (state.range(1)): the yardstick for building an object's ray structure.
-void BM_EmbreeCommit(benchmark::State& state) {
-    const PackedObjDB mesh = sphereMesh(static_cast<int>(state.range(0)));
-    const std::string config = state.range(1) == 1 ? "threads=1" : "";
-    RTCDevice device = rtcNewDevice(config.c_str());
-    const int vertexCount = mesh.vertexCount();
-    const int triangles = mesh.elementCount();
-    std::vector<float> vertices(static_cast<size_t>(vertexCount) * 3 + 1);
-    for (int v = 0; v < vertexCount; ++v) {
-        const Vector3 p = mesh.vertex(v);
-        vertices[3 * static_cast<size_t>(v)] = static_cast<float>(p.x);
-        vertices[3 * static_cast<size_t>(v) + 1] = static_cast<float>(p.y);
-        vertices[3 * static_cast<size_t>(v) + 2] = static_cast<float>(p.z);
+// The mesh's triangles as Embree takes them: float corners and three indices a triangle.
+struct EmbreeMesh {
+    std::vector<float> vertices;  // (one float more: Embree reads corners as four)
+    std::vector<unsigned> indices;
+    size_t vertexCount = 0;
+    size_t triangles = 0;
+};
+
+EmbreeMesh embreeMesh(const PackedObjDB& mesh) {
+    EmbreeMesh out;
+    out.vertexCount = static_cast<size_t>(mesh.vertexCount());
+    out.triangles = static_cast<size_t>(mesh.elementCount());
+    out.vertices.resize(out.vertexCount * 3 + 1);
+    for (size_t v = 0; v < out.vertexCount; ++v) {
+        const Vector3 p = mesh.vertex(static_cast<int>(v));
+        out.vertices[3 * v] = static_cast<float>(p.x);
+        out.vertices[3 * v + 1] = static_cast<float>(p.y);
+        out.vertices[3 * v + 2] = static_cast<float>(p.z);
     }
-    std::vector<unsigned> indices(static_cast<size_t>(triangles) * 3);
+    out.indices.resize(out.triangles * 3);
     DynArray<int> corners;
-    for (int e = 0; e < triangles; ++e) {
+    for (size_t e = 0; e < out.triangles; ++e) {
         int kind = 0;
         int material = 0;
         corners.setCount(0);
-        mesh.elementVertexIndices(e, kind, material, corners);
+        mesh.elementVertexIndices(static_cast<int>(e), kind, material, corners);
         for (int k = 0; k < 3; ++k)
-            indices[3 * static_cast<size_t>(e) + static_cast<size_t>(k)] =
-                static_cast<unsigned>(corners[k]);
+            out.indices[3 * e + static_cast<size_t>(k)] = static_cast<unsigned>(corners[k]);
     }
-    for (auto _ : state) {
-        // The buffers are shared, so the commit is the build alone.
-        RTCScene scene = rtcNewScene(device);
-        RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        rtcSetSharedGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                   vertices.data(), 0, 3 * sizeof(float),
-                                   static_cast<size_t>(vertexCount));
-        rtcSetSharedGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                   indices.data(), 0, 3 * sizeof(unsigned),
-                                   static_cast<size_t>(triangles));
-        rtcCommitGeometry(geometry);
-        rtcAttachGeometry(scene, geometry);
-        rtcReleaseGeometry(geometry);
-        rtcCommitScene(scene);
-        rtcReleaseScene(scene);
-    }
+    return out;
+}
+
+// A scene over the shared buffers, committed: Embree's whole build.
+void embreeCommit(RTCDevice device, const EmbreeMesh& mesh) {
+    RTCScene scene = rtcNewScene(device);
+    RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+    rtcSetSharedGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                               mesh.vertices.data(), 0, 3 * sizeof(float), mesh.vertexCount);
+    rtcSetSharedGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
+                               mesh.indices.data(), 0, 3 * sizeof(unsigned), mesh.triangles);
+    rtcCommitGeometry(geometry);
+    rtcAttachGeometry(scene, geometry);
+    rtcReleaseGeometry(geometry);
+    rtcCommitScene(scene);
+    rtcReleaseScene(scene);
+}
+
+// Embree's scene commit over the same sphere meshes as BM_KdTreeBuild, on one thread and on all
+// of them (state.range(1)): the yardstick for building an object's ray structure.
+void BM_EmbreeCommit(benchmark::State& state) {
+    const EmbreeMesh mesh = embreeMesh(sphereMesh(static_cast<int>(state.range(0))));
+    const std::string config = state.range(1) == 1 ? "threads=1" : "";
+    RTCDevice device = rtcNewDevice(config.c_str());
+    for (auto _ : state)
+        embreeCommit(device, mesh);  // the buffers are shared, so the commit is the build alone
     rtcReleaseDevice(device);
-    state.counters["triangles"] = triangles;
+    state.counters["triangles"] = static_cast<double>(mesh.triangles);
 }
 BENCHMARK(BM_EmbreeCommit)
     ->Args({200000, 1})
@@ -359,5 +394,166 @@ BENCHMARK(BM_EmbreeCommit)
     ->Args({1000000, 0})
     ->Unit(benchmark::kMillisecond);
 #endif
+
+// An object's first ray structure as a user's first render builds it, in a fresh process: a child
+// of the benchmark started anew from its program file makes the object and its render mesh, then
+// times the first structure (world copy, element boxes and hierarchy) or, as the yardstick,
+// Embree's first commit over the same triangles in a fresh device, and counts the page faults of
+// that step. One thread.
+constexpr const char* kFreshChild = "FF_FIRST_RAY_CHILD";
+
+struct FirstBuild {
+    double seconds = -1.0;
+    double faults = 0.0;
+};
+
+template <class Build>
+FirstBuild timed(Build build) {
+    using Clock = std::chrono::steady_clock;
+    const double faults = pageFaults();
+    const auto t0 = Clock::now();
+    const bool built = build();
+    FirstBuild r;
+    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    r.faults = pageFaults() - faults;
+    if (!built) r.seconds = -1.0;
+    return r;
+}
+
+FirstBuild firstStructure(const PackedObjDB& mesh, bool embree) {
+#ifdef FF_HAVE_EMBREE3
+    if (embree) {
+        const EmbreeMesh shared = embreeMesh(mesh);
+        RTCDevice device = rtcNewDevice("threads=1");
+        const FirstBuild r = timed([&] {
+            embreeCommit(device, shared);
+            return rtcGetDeviceError(device) == RTC_ERROR_NONE;
+        });
+        rtcReleaseDevice(device);
+        return r;
+    }
+#else
+    if (embree) return {};
+#endif
+    SceneX scene;
+    ObjectP* object = ObjectP::fromPackedGeometry(&scene, "sphere", mesh);
+    // The object's render mesh (its smoothed normals) is made first, as Embree's buffers are:
+    // the structure over it is what both build.
+    if (object->geometryAt(kQualityRender, nullptr) == nullptr) return {};
+    return timed([&] { return object->buildRayStructure(nullptr) != nullptr; });
+}
+
+// The child's part, registered only in a child: "pipe embree triangles" in the variable.
+void BM_FirstRayStructureChild(benchmark::State& state) {
+    int fd = -1;
+    int embree = 0;
+    int triangles = 0;
+    if (std::sscanf(std::getenv(kFreshChild), "%d %d %d", &fd, &embree, &triangles) != 3) {
+        state.SkipWithError("the child's variable is not \"pipe embree triangles\"");
+        return;
+    }
+    FirstBuild r;
+    for (auto _ : state) {
+        startProgramOrExit();
+        r = firstStructure(sphereMesh(triangles), embree != 0);
+    }
+    if (write(fd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) state.SkipWithError("no pipe");
+}
+[[maybe_unused]] const bool freshChildRegistered =
+    std::getenv(kFreshChild) != nullptr &&
+    benchmark::RegisterBenchmark("BM_FirstRayStructureChild", BM_FirstRayStructureChild)
+            ->Iterations(1) != nullptr;
+
+FirstBuild firstStructureInChild(bool embree, int triangles) {
+    FirstBuild out;
+    int fds[2];
+    if (pipe(fds) != 0) return out;
+    // The child's environment, made before the fork: ours plus what names its work, one thread.
+    std::vector<std::string> settings = {std::string(kFreshChild) + "=" + std::to_string(fds[1]) +
+                                             " " + (embree ? "1 " : "0 ") +
+                                             std::to_string(triangles),
+                                         "OMP_NUM_THREADS=1"};
+    std::vector<char*> environment;
+    for (std::string& s : settings)
+        environment.push_back(s.data());
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "OMP_NUM_THREADS=", 16) != 0) environment.push_back(*e);
+    }
+    environment.push_back(nullptr);
+    char program[] = "ff_render_raytrace_bench";
+    char filter[] = "--benchmark_filter=^BM_FirstRayStructureChild/";
+    char* arguments[] = {program, filter, nullptr};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+        }
+        execve("/proc/self/exe", arguments, environment.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    if (child > 0) {
+        if (read(fds[0], &out, sizeof out) != static_cast<ssize_t>(sizeof out)) out = FirstBuild{};
+        waitpid(child, nullptr, 0);
+    }
+    close(fds[0]);
+    return out;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 != 0 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
+
+// Ours and Embree's first builds, each in a process of its own run alone, taking turns at going
+// first; the time is ours, the counters the medians of both and of the ratio of each pair.
+void BM_FirstRayStructureFreshProcess(benchmark::State& state) {
+    const int triangles = static_cast<int>(state.range(0));
+#ifdef FF_HAVE_EMBREE3
+    const bool peer = true;
+#else
+    const bool peer = false;
+#endif
+    std::vector<double> faults;
+    std::vector<double> peerSeconds;
+    std::vector<double> peerFaults;
+    std::vector<double> ratios;
+    bool peerFirst = false;
+    for (auto _ : state) {
+        FirstBuild theirs;
+        if (peer && peerFirst) theirs = firstStructureInChild(true, triangles);
+        const FirstBuild ours = firstStructureInChild(false, triangles);
+        if (peer && !peerFirst) theirs = firstStructureInChild(true, triangles);
+        peerFirst = !peerFirst;
+        if (ours.seconds < 0.0 || (peer && theirs.seconds < 0.0)) {
+            state.SkipWithError("a child did not report");
+            return;
+        }
+        state.SetIterationTime(ours.seconds);
+        faults.push_back(ours.faults);
+        if (!peer) continue;
+        peerSeconds.push_back(theirs.seconds);
+        peerFaults.push_back(theirs.faults);
+        ratios.push_back(ours.seconds / theirs.seconds);
+    }
+    state.counters["triangles"] = triangles;
+    state.counters["faults"] = median(faults);
+    if (!peer) return;
+    state.counters["embree_ms"] = median(peerSeconds) * 1e3;
+    state.counters["embree_faults"] = median(peerFaults);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+}
+BENCHMARK(BM_FirstRayStructureFreshProcess)
+    ->Arg(200000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

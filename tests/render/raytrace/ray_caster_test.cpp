@@ -545,4 +545,18 @@ TEST_F(RayCasterTest, TreesAreAbsentWithoutElementsOrObjects) {
     EXPECT_EQ(buildSceneKdTree(&scene, listed), nullptr);
 }
 
+// An object's structure reads the object's own element boxes where they lie (a first render
+// writes them once): remaking the boxes drops the structure, which would read them stale.
+TEST_F(RayCasterTest, AStructureReadsTheObjectsElementBoxesAndGoesWithThem) {
+    std::mt19937 rng(5);
+    ObjectP* object = addObject("soup", randomSoup(rng, 200, 10.0, 1.0));
+    const ObjectRayStructure* structure = object->buildRayStructure(nullptr);
+    ASSERT_NE(structure, nullptr);
+    ASSERT_EQ(structure->elementCount(), object->elementBoxes().count());
+    EXPECT_EQ(&structure->elementBox(0), object->elementBoxes().data());
+    object->buildElementBoxes();
+    EXPECT_EQ(object->rayStructure(), nullptr);
+    EXPECT_EQ(object->elementBoxes().count(), 200);
+}
+
 }  // namespace ray_caster_test
