@@ -65,7 +65,7 @@ done
 
 # The benchmark programs built whole in the optimised build, whose short form runs after its
 # tests; the others are compiled for GCC's warnings alone, as the test programs are.
-bench_programs=ff_render_raytrace_bench
+bench_programs="ff_render_raytrace_bench;ff_text_fonts_bench;ff_exchange_bench"
 
 # lld links the test programs several times faster than the default linker.
 linker="-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld"
@@ -115,6 +115,11 @@ rays='^(BM_KdClosestHit|BM_EmbreeIntersect1)(Coherent)?$'
 first_structure='^BM_FirstRayStructureFreshProcess/200000/'
 bench/ff_render_raytrace_bench --benchmark_min_time=0.05 \
   --benchmark_filter="$rays|$first_structure" | tee "$log"
+# Every outline of three fonts beside FreeType, and a first 3D text in a fresh process.
+outlines='^BM_FontLoad(|Liberation|Type1)_(OursEveryOutline|FreeType)$'
+bench/ff_text_fonts_bench --benchmark_min_time=0.05 --benchmark_filter="$outlines" | tee -a "$log"
+bench/ff_exchange_bench --benchmark_min_time=0.05 \
+  --benchmark_filter='^BM_TextFreshProcessPerTriangle/letters:26/' | tee -a "$log"
 if grep -q 'ERROR OCCURRED' "$log"; then
   echo "test.sh: a benchmark reported an error" >&2
   exit 1
