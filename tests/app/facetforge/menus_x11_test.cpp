@@ -192,7 +192,9 @@ TEST_F(ProgramMenus, KeysReachTheMainWindowAfterThe3DTextWindowCloses) {
         const std::string window = textWindow();
         ASSERT_FALSE(window.empty()) << "Control+T opened no 3D Text window";
         ASSERT_TRUE(waitForIdle());
-        if (*r.typed != '\0') ASSERT_NO_FATAL_FAILURE(xdotool(std::string("type ") + r.typed));
+        if (*r.typed != '\0') {
+            ASSERT_NO_FATAL_FAILURE(xdotool(std::string("type ") + r.typed));
+        }
         const WindowPlace place = windowPlace(window);
         ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " +
                                         std::to_string(place.x + place.width - r.fromRight) + " " +
