@@ -21,6 +21,7 @@
 #include "objects/profile_t.h"
 #include "scene/dag_node.h"
 #include "scene/merge_mode.h"
+#include "scene/object.h"
 #include "scene/root.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
@@ -313,6 +314,16 @@ std::string freeName(Scene* scene, const std::string& wanted) {
 DAGNode* realParent(DAGNode* node) {
     DAGNode* up = node != nullptr ? node->parent() : nullptr;
     return up != nullptr && up->typeId() != kMemberRoot ? up : nullptr;
+}
+
+// What a created character is placed beside in its track: a character of another text stands
+// for that text's group node, so the new character does not join the other text's group.
+Object* neighbourOutsideOtherTexts(Object* neighbour, const TextBlock& own) {
+    TextBlock* block = nullptr;
+    if (neighbour == nullptr || !isTextCharacterObject(neighbour, &block) || block == &own)
+        return neighbour;
+    DAGNode* up = neighbour->parent();
+    return up != nullptr && isTextBlockNull(up) ? asObject(up) : neighbour;
 }
 
 int positionOf(SceneX* scene, const Object* object) {
@@ -803,8 +814,8 @@ void Build::finishObject(int i, TextChar& c, ObjectX* object, bool created) {
         if (created) {
             // Beside the object listed before it ("after" mode) or after it ("before" mode).
             const int at = positionOf(sceneX_, object) + (after_ ? -1 : 1);
-            Object* neighbour =
-                at >= 0 && at < scene_->objectCount() ? scene_->object(at) : nullptr;
+            Object* neighbour = neighbourOutsideOtherTexts(
+                at >= 0 && at < scene_->objectCount() ? scene_->object(at) : nullptr, tb_);
             tracks_->addObjectsToTrack(trackIndex_, {object}, neighbour, true, true);
         } else {
             tracks_->applyPlacementToAllPoses(object, placement, o_.resetPlacement, false, false,

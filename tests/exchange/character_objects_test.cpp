@@ -65,10 +65,11 @@ class CharacterObjectsTest : public scene_files::WithSceneFiles<> {
         setCharacterBuildSteps(nullptr);
     }
 
-    // A block "T" holding the text in one run of DejaVu Sans.
-    TextBlock* makeBlock(const std::u16string& text, int alignment = 0) {
-        auto* block = new TextBlock(scene_.get(), "T Block");
-        block->setOfficialName("T");
+    // A block "T" (or another official name) holding the text in one run of DejaVu Sans.
+    TextBlock* makeBlock(const std::u16string& text, int alignment = 0,
+                         const std::string& official = "T") {
+        auto* block = new TextBlock(scene_.get(), (official + " Block").c_str());
+        block->setOfficialName(official.c_str());
         TextAttr attr;
         attr.Name = "DejaVu Sans";
         attr.Alignment = alignment;
@@ -604,6 +605,39 @@ TEST_F(CharacterTracksTest, EditsAddAndRemoveLettersInTheTextsTrack) {
         for (const auto& cache : s->elementCaches())
             if (cache->object() != nullptr) elements.emplace_back(cache->object()->name());
         EXPECT_EQ(elements, (std::vector<std::string>{"Object Track.1", "T A", "T C"}));
+    }
+}
+
+// A new text built into a track that holds another text's letters stays out of that text's
+// group: its letters hang under the track's node, in the scene and in every pose, also once the
+// track is evaluated. The track's node has no element of its own, as in a saved title.
+TEST_F(CharacterTracksTest, ANewTextStaysOutOfAnotherTextsGroup) {
+    AnimTrack* one = track("One", {"T"});
+    Object* group = scene_->findObject("T");
+    ASSERT_TRUE(isTextBlockNull(group));
+    TextBlock* first = makeBlock(u"AB");
+    ASSERT_EQ(buildInTrack(*first, 0), 0);
+    ASSERT_EQ(objects(*first).size(), 2u);
+    ASSERT_EQ(objects(*first)[1]->parent(), group);
+    if (auto* node = dynamic_cast<Object*>(one->node())) {
+        for (AnimTrackSegment* s : one->segments())
+            s->removeElements({node});
+    }
+
+    TextBlock* second = makeBlock(u"Yo", 0, "U");
+    ASSERT_EQ(buildInTrack(*second, 0), 0);
+    tracks_.updateAnimation(tracks_.sceneCurrentFrame(), true, 0, true);
+    const std::vector<ObjectX*> letters = objects(*second);
+    ASSERT_EQ(letters.size(), 2u);
+    for (ObjectX* letter : letters) {
+        SCOPED_TRACE(letter->name());
+        EXPECT_NE(letter->parent(), group);
+        for (AnimTrackSegment* s : one->segments()) {
+            const AnimElementCache* cache =
+                AnimTrackSegment::findElementCache(s->elementCaches(), letter, nullptr);
+            ASSERT_NE(cache, nullptr);
+            EXPECT_NE(cache->parentMember(), group);
+        }
     }
 }
 

@@ -211,6 +211,77 @@ TEST_F(ProgramMenus, KeysReachTheMainWindowAfterThe3DTextWindowCloses) {
     }
 }
 
+// A new text block made in the 3D Text window gets a group of its own, and Delete then takes the
+// block's letters and group only, in one undo level: Undo brings them back, Redo takes them again.
+// Saving starts a new history, so the saved bytes are looked at once the keys have run.
+TEST_F(ProgramMenus, DeleteTakesOnlyANewTextBlock) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    ASSERT_NO_FATAL_FAILURE(clickAt(733, 410));
+    ASSERT_NO_FATAL_FAILURE(key("Escape"));
+    ASSERT_EQ(selected(), 0);
+    const int before = objects();
+    ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+t"));
+    const std::string window = textWindow();
+    ASSERT_FALSE(window.empty()) << "Control+T opened no 3D Text window";
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_NO_FATAL_FAILURE(xdotool("type Yo"));
+    const WindowPlace place = windowPlace(window);
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(place.x + place.width - 46) +
+                                    " " + std::to_string(place.y + 13) + " click 1"));
+    ASSERT_TRUE(gone("3D Text"));
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_NO_FATAL_FAILURE(pointerAway());
+    const int made = objects();
+    ASSERT_EQ(made, before + 3) << "OK did not make two letters and their group";
+    const std::string withText = saved();
+    ASSERT_FALSE(withText.empty()) << "Control+S saved nothing";
+    // Each letter hangs under the new text's group, not under the title's.
+    size_t underNewGroup = 0;
+    for (size_t at = 0;
+         (at = withText.find("\n   parent \"TextBlock.1\"", at)) != std::string::npos; ++at)
+        ++underNewGroup;
+    EXPECT_EQ(underNewGroup, 2u);
+
+    struct Row {
+        const char* keys;
+        int objects;
+        int undo, redo;
+    };
+    const Row rows[] = {
+        {"Delete", before, 1, 0},
+        {"ctrl+z", made, 0, 1},
+        {"ctrl+y", before, 1, 0},
+        {"ctrl+z", made, 0, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.keys);
+        ASSERT_NO_FATAL_FAILURE(key(r.keys));
+        EXPECT_EQ(objects(), r.objects);
+        EXPECT_EQ(undoLevels(), r.undo);
+        EXPECT_EQ(markValue("undo", 1), r.redo);
+    }
+    // The members, their parents and the tracks' members are back as they were saved.
+    const auto structure = [](const std::string& project) {
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < project.size();) {
+            size_t end = project.find('\n', at);
+            if (end == std::string::npos) end = project.size();
+            const std::string line = project.substr(at, end - at);
+            for (const char* word : {" name \"", " parent \"", " associatedObject \""})
+                if (line.find(word) != std::string::npos) lines.push_back(line);
+            at = end + 1;
+        }
+        return lines;
+    };
+    EXPECT_EQ(structure(saved()), structure(withText)) << "Undo did not give the scene back";
+    ASSERT_NO_FATAL_FAILURE(key("Delete"));
+    EXPECT_EQ(objects(), before);
+    const std::string deleted = saved();
+    EXPECT_EQ(deleted.find("TextBlock.1"), std::string::npos) << "the new text was kept";
+    EXPECT_NE(deleted.find("\"TextBlock e.1\""), std::string::npos) << "the title was deleted";
+}
+
 // With a shader block selected in the Material Editor, the edit keys act on the block and leave
 // the selected objects alone: Control+D and Delete/Backspace add and remove a block (one undo
 // level each), Cut, Copy and Paste keep the objects. Every object is selected, so a key that went
