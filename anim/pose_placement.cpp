@@ -40,6 +40,15 @@ bool isTextNullObject(const SceneMember* member) {
     return (type == kPrimitiveNull || type == kPrimitiveGroupNull) && p->nullType() == 1;
 }
 
+// Puts a stored placement on a node. A placement kept as a matrix has its angles found by a
+// search that starts from the receiving node's angles; read back on a copy first, they depend on
+// the stored placement alone, not on where the node stood at the frame shown before.
+void placeFromStored(NodeTransform& node, const NodeTransform& stored) {
+    NodeTransform settled(stored);
+    (void)settled.rotate();
+    node = settled;
+}
+
 const NodeTransform& sharedIdentity() {
     static const NodeTransform identity("trs", "xyz");
     return identity;
@@ -94,11 +103,11 @@ void AnimPose::placeElement(NodeTransform& out, double frame, AnimElementCache& 
     if (applyVisibility && object != nullptr)
         object->setOpacity(vis.opacityAt(windowTime(p, vis.startTime, vis.endTime)));
     if (startOnly) {
-        out = cache.startTransform();
+        pose_placement_detail::placeFromStored(out, cache.startTransform());
         if (withTweaks) out = cache.applyTweak(out);
         return;
     }
-    out = placement;
+    pose_placement_detail::placeFromStored(out, placement);
     const bool ownGroupOrNone =
         cache.groupMember() != nullptr || findGroupContaining(groups(), object, nullptr) == nullptr;
     if (cache.isAnimatedFlag() && cache.launchesAlone(false) && ownGroupOrNone) {

@@ -6,6 +6,7 @@
 
 #include "anim/anim_pose.h"
 #include "anim/element_cache.h"
+#include "core/matrix4.h"
 #include "objects/object_p.h"
 #include "scene/scene_x.h"
 #include "tests/anim/track_segment_test_io.h"
@@ -159,6 +160,38 @@ TEST(PosePlacement, HandAdjustmentsComeBackAsTweaks) {
     s.pose->storeTransforms(15, s.objects, &given, false);
     EXPECT_EQ(s.pose->elementCaches()[0]->startTransform().translate().y, 2);
     EXPECT_EQ(s.pose->elementCaches()[1]->startTransform().translate().z, 6);
+}
+
+}  // namespace pose_placement_test
+
+namespace pose_placement_test {
+
+// A start kept as a matrix (its angles not yet read back) places the element alike wherever the
+// element stood before: a recompute after a frame change, or after Undo, gives the same pose.
+TEST(PosePlacement, AStartKeptAsAMatrixPlacesAlikeFromAnyFormerPlace) {
+    PoseScene s(1);
+    AnimElementCache& cache = *s.pose->elementCaches().front();
+    cache.startTransform().setMatrix(Matrix4::fromEuler(371, 0, 0, "xyz"));
+    ASSERT_TRUE(cache.startTransform().componentsStale());
+    std::vector<Vector3> angles;
+    for (double former : {0.0, 730.0, -0.03}) {
+        SCOPED_TRACE(former);
+        s.objects[0]->localTransform().setRotate(former, 0, 0);
+        // Placed both from the stored start and from the pose's own frame.
+        s.pose->evaluate(10, true, false);
+        angles.push_back(s.objects[0]->localTransform().rotate());
+        cache.clearMatrixCache();
+        cache.appendFrameTransform(cache.startTransform());
+        s.objects[0]->localTransform().setRotate(former, 0, 0);
+        s.pose->evaluate(15, false, false);
+        angles.push_back(s.objects[0]->localTransform().rotate());
+    }
+    for (const Vector3& a : angles) {
+        EXPECT_EQ(a.x, angles.front().x);
+        EXPECT_EQ(a.y, angles.front().y);
+        EXPECT_EQ(a.z, angles.front().z);
+    }
+    EXPECT_NEAR(std::fmod(angles.front().x + 360.0, 360.0), 11, 0.01);
 }
 
 }  // namespace pose_placement_test

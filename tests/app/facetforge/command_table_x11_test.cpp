@@ -134,8 +134,8 @@ class CommandTable : public ProgramWindowTest {
 };
 
 // The rows run in order on one program, each on what the rows before it left: a null made, the
-// title selected, copied, duplicated and pasted; Edit > Clear Scene ends the run, its question
-// answered.
+// title selected, copied, duplicated and pasted, the pasted copy moved to the 3D centre and its
+// transform reset; Edit > Clear Scene ends the run, its question answered.
 TEST_F(CommandTable, EveryRowTakesItsEffectAndUndoGivesTheSavedBytesBack) {
     start();
     ASSERT_TRUE(findWindow()) << "no main window";
@@ -158,6 +158,8 @@ TEST_F(CommandTable, EveryRowTakesItsEffectAndUndoGivesTheSavedBytesBack) {
         {"Edit > Copy", edit(3), Effect::keeps},
         {"Control+D", keys("ctrl+d"), Effect::changes},
         {"Control+V", keys("ctrl+v"), Effect::changes},
+        {"Edit > Move To 3D Center", edit(14), Effect::changes},
+        {"Object > Reset Object Transform", object(0), Effect::changes},
     };
     for (const Row& r : rows)
         ASSERT_NO_FATAL_FAILURE(check(r.name, r.input, r.effect));
