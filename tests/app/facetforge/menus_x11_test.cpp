@@ -378,6 +378,9 @@ TEST_F(ProgramMenus, ClearBackgroundAndClearSceneThroughTheEditMenu) {
 TEST_F(ProgramMenus, TheFileAndWindowMenusOpenWhatTheyName) {
     start();
     ASSERT_TRUE(findWindow()) << "no main window";
+    // The start's own idle passes (first draws) end before the first key, whose idle mark the
+    // first save waits for.
+    ASSERT_TRUE(still()) << "the window never held still";
     const int objectCount = objects();
     // Rows of the File menu by items and separators above them; of the Window menu the same.
     const int openY = itemY(1, 0), recentY = itemY(2, 0), closeY = itemY(3, 1), saveY = itemY(4, 1),
