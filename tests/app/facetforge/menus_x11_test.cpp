@@ -378,8 +378,11 @@ TEST_F(ProgramMenus, ClearBackgroundAndClearSceneThroughTheEditMenu) {
 TEST_F(ProgramMenus, TheFileAndWindowMenusOpenWhatTheyName) {
     start();
     ASSERT_TRUE(findWindow()) << "no main window";
-    // The start's own idle passes (first draws) end before the first key, whose idle mark the
-    // first save waits for.
+    // Without a window manager the keys go to the window under the pointer (the test before may
+    // have left it elsewhere); the start's own idle passes and the pointer's end before the first
+    // key, whose idle mark the first save waits for.
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
+                                    std::to_string(y_ + height_ / 2)));
     ASSERT_TRUE(still()) << "the window never held still";
     const int objectCount = objects();
     // Rows of the File menu by items and separators above them; of the Window menu the same.
