@@ -6,6 +6,7 @@
 #include "scene/default_scene.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
 
 namespace lumi_scene_manager_objects_detail {
 
@@ -46,6 +47,9 @@ void LumiSceneManager::deleteAllObjects() {
     SceneX* current = scene();
     SceneObjectCommands* commands = sceneObjectCommands();
     if (current == nullptr || commands == nullptr) return;
+    // One level, holding the selection the user had rather than the Select All the deletion
+    // works through: Undo gives back the scene as it was before the command.
+    UndoAction level(UndoAction::Level::content, current);
     commands->deselectAll();
     commands->selectAll(true, false);
     commands->selectionChanged(false);

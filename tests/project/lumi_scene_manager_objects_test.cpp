@@ -20,6 +20,7 @@
 #include "scene/group.h"
 #include "scene/light.h"
 #include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
 #include "scene/undo_history.h"
 #include "tests/support/started_program.h"
 
@@ -119,7 +120,8 @@ TEST_F(SceneManagerObjectsTest, SelectEditableObjectsTakesTheOutlinesTheViewsCan
     empty.selectEditableObjects();
 }
 
-// Delete All takes what Select All takes, in one undo level; hidden and top-level objects stay.
+// Delete All takes what Select All takes, in one undo level that gives back the selection the user
+// had; hidden and top-level objects stay.
 // Then the camera view, the swatch panels, the default lights and the Light Editor, in order.
 TEST_F(SceneManagerObjectsTest, DeleteAllObjectsClearsTheSceneAndStartsTheLightsAfresh) {
     RecordingPanel styles(kObjectStyleSwatchesPanel), lighting(kLightingStylePanel),
@@ -139,6 +141,7 @@ TEST_F(SceneManagerObjectsTest, DeleteAllObjectsClearsTheSceneAndStartsTheLights
     const double intensity = light->intensity();
     light->setIntensity(intensity + 0.25);
     const int levels = scene()->undoHistory()->position();
+    scene()->addToSelection(scene()->findObject("Drawn"), true, true, false);
 
     manager_->deleteAllObjects();
     EXPECT_EQ(scene()->findObject("Ball"), nullptr);
@@ -151,6 +154,13 @@ TEST_F(SceneManagerObjectsTest, DeleteAllObjectsClearsTheSceneAndStartsTheLights
     EXPECT_EQ(light->intensity(), intensity);
     EXPECT_EQ(calls(),
               Names({"restore view", "5 update 0", "11 update 0", "9 reset 0", "9 update 0"}));
+
+    // Undo gives back the objects and the selection as it was, not the Select All that deleted.
+    DynArray<SceneMember*> list;
+    undoStep(scene(), list);
+    EXPECT_NE(scene()->findObject("Ball"), nullptr);
+    EXPECT_EQ(selectedNames(), Names{"Drawn"});
+    EXPECT_EQ(scene()->undoHistory()->position(), levels);
 
     // Without a scene nothing is asked of anyone.
     calls().clear();
