@@ -349,7 +349,8 @@ constexpr AppCommand kCommands[] = {
     panelRow(kClearBackground, "Clear Background", kPreviewPanel, pc::kClearBackground, 0, U::none,
              backgroundChosen),
     noItemRow(2013),
-    handledRow(kDuplicate, kDuplicate, "Duplicate", runDuplicate, U::content, objectsSelected,
+    // The frame window's duplicate takes the level when it makes a copy; a set is only copied.
+    handledRow(kDuplicate, kDuplicate, "Duplicate", runDuplicate, U::firstRecorded, objectsSelected,
                duplicateFirst),
     panelRow(kSelectAll, "Select All", kObjectControlsPanel, pc::kSelect, pc::kSelectAllValue,
              U::none),

@@ -343,9 +343,14 @@ bool LumiFrameWindow::duplicate(int offset) {
     }
     auto* first = dynamic_cast<Object*>(scene->selected(0));
     LumiTrackManager* timeline = frameTracks();
+    // The level holds the scene before the copy is made, not the selection the copy's first step
+    // records; a set that is only copied leaves the scene, and the history, as they were.
     if (first != nullptr && first->isTopLevel()) {
         if (timeline == nullptr || !timeline->setMode()) {
-            if (timeline != nullptr) timeline->duplicateTrack();
+            if (timeline != nullptr) {
+                UndoAction level(UndoAction::Level::content, scene);
+                timeline->duplicateTrack();
+            }
         } else if (ObjectScrap* scrap = objectScrap()) {
             std::vector<SceneMember*> members;
             for (int i = 0; i < scene->selectionCount(); ++i)
@@ -355,7 +360,10 @@ bool LumiFrameWindow::duplicate(int offset) {
         }
         return true;
     }
-    if (copy()) paste(offset, 1);
+    if (copy()) {
+        UndoAction level(UndoAction::Level::content, scene);
+        paste(offset, 1);
+    }
     return true;
 }
 

@@ -6,12 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/program_window.h"
@@ -32,30 +29,12 @@ struct MenuItemKeys {
 enum class Effect {
     changes,  // the saved project changes, by one undo level; Undo and Redo take it back and forth
     keeps,    // neither the saved project nor the undo levels change
-    selectsAll,  // objects become selected, no undo level
+    selects,  // objects become selected, no undo level
     selectsNone,
 };
 
 class CommandTable : public ProgramWindowTest {
   protected:
-    // Names of the windows that match exactly, within the time.
-    static bool windowShown(const std::string& name, int waitMs) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-        do {
-            if (!output("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null").empty())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        } while (std::chrono::steady_clock::now() < until);
-        return false;
-    }
-    void key(const std::string& keys) {
-        ASSERT_NO_FATAL_FAILURE(xdotool("key " + keys));
-        ASSERT_TRUE(waitForIdle()) << keys;
-    }
-    void clickAt(int dx, int dy) {
-        ASSERT_NO_FATAL_FAILURE(click(dx, dy));
-        ASSERT_TRUE(waitForIdle());
-    }
     static std::string menuKeys(MenuItemKeys item) {
         std::string keys = std::string("alt+") + item.menu;
         for (int i = 0; i < item.downs; ++i)
@@ -67,16 +46,9 @@ class CommandTable : public ProgramWindowTest {
     // gone, so the window is waited for by its name, given the keys, and then the program.
     void answer(const std::string& input, const std::string& window, const std::string& keys) {
         ASSERT_NO_FATAL_FAILURE(xdotool(input));
-        ASSERT_TRUE(windowShown(window, 30000)) << "no window " << window;
+        ASSERT_FALSE(waitForWindow("^" + window + "$", true).empty()) << "no window " << window;
         ASSERT_NO_FATAL_FAILURE(xdotool(keys));
         ASSERT_TRUE(waitForIdle());
-    }
-    // Control+S, then the project's bytes.
-    std::string saved() {
-        std::filesystem::remove(path("p.vlp"));
-        if (std::system("xdotool key ctrl+s") != 0 || !waitForIdle()) return "";
-        if (!std::filesystem::exists(path("p.vlp"))) return "";
-        return get(path("p.vlp"));
     }
     int undoLevels() const { return markValue("undo", 0); }
     int selected() const { return markValue("selected"); }
@@ -100,7 +72,7 @@ class CommandTable : public ProgramWindowTest {
                 EXPECT_EQ(undoLevels(), levels);
                 EXPECT_TRUE(saved() == before) << "the project changed";
                 return;
-            case Effect::selectsAll:
+            case Effect::selects:
                 EXPECT_GT(selected(), 0);
                 EXPECT_EQ(undoLevels(), levels);
                 return;
@@ -134,11 +106,13 @@ class CommandTable : public ProgramWindowTest {
 };
 
 // The rows run in order on one program, each on what the rows before it left: a null made, the
-// title selected, copied, duplicated and pasted, the pasted copy moved to the 3D centre and its
-// transform reset; Edit > Clear Scene ends the run, its question answered.
+// title's letters selected, copied, duplicated and the copy cut, duplicated again, cut and pasted
+// back, the pasted copy moved to the 3D centre and its transform reset, pasted again and on new
+// layers; Edit > Clear Objects and Edit > Clear Scene end the run, their questions answered.
 TEST_F(CommandTable, EveryRowTakesItsEffectAndUndoGivesTheSavedBytesBack) {
     start();
     ASSERT_TRUE(findWindow()) << "no main window";
+    ASSERT_TRUE(still()) << "the started window never held still";
     // The title in the Main Camera view: the views and the frame take the keys from here on.
     ASSERT_NO_FATAL_FAILURE(clickAt(733, 410));
     const auto keys = [this](const std::string& k) { return [this, k] { key(k); }; };
@@ -151,22 +125,42 @@ TEST_F(CommandTable, EveryRowTakesItsEffectAndUndoGivesTheSavedBytesBack) {
     };
     const Row rows[] = {
         {"Object > Create 3D Null", object(4), Effect::changes},
-        {"Control+A", keys("ctrl+a"), Effect::selectsAll},
+        {"Control+A", keys("ctrl+a"), Effect::selects},
         {"Edit > Deselect All", edit(13), Effect::selectsNone},
-        {"Edit > Select All", edit(11), Effect::selectsAll},
+        {"Edit > Select All", edit(11), Effect::selects},
         {"Control+C", keys("ctrl+c"), Effect::keeps},
         {"Edit > Copy", edit(3), Effect::keeps},
+        // Each duplicate and paste adds the title's letters again: cuts between them keep the
+        // saved project small.
+        {"Edit > Duplicate", edit(10), Effect::changes},
+        // After a duplicate the layer's set leads the selection: Duplicate only copies a set, says
+        // so and takes no level.
+        {"Control+D on a set", [this] { answer("key ctrl+d", "Attention !", "key Return"); },
+         Effect::keeps},
+        // A cut takes the selection away as one level (the layer's set with all it holds).
+        {"Control+X", keys("ctrl+x"), Effect::changes},
+        // Select All takes what is left, not the layer's set.
+        {"Control+A before Control+D", keys("ctrl+a"), Effect::selects},
         {"Control+D", keys("ctrl+d"), Effect::changes},
-        {"Control+V", keys("ctrl+v"), Effect::changes},
+        {"Edit > Cut", edit(2), Effect::changes},
+        {"Control+V after a cut", keys("ctrl+v"), Effect::changes},
         {"Edit > Move To 3D Center", edit(14), Effect::changes},
         {"Object > Reset Object Transform", object(0), Effect::changes},
+        {"Edit > Paste", edit(4), Effect::changes},
+        {"Edit > Paste On New Layer", edit(5), Effect::changes},
+        {"Control+Shift+V", keys("ctrl+shift+v"), Effect::changes},
+        // Clear Objects asks first (the program's own question window); Yes deletes them all.
+        {"Edit > Clear Objects",
+         [this] {
+             answer("key " + menuKeys({'e', 7}), "Velloran", "key Return");
+         },
+         Effect::changes},
     };
     for (const Row& r : rows)
         ASSERT_NO_FATAL_FAILURE(check(r.name, r.input, r.effect));
-    // Edit > Clear Scene asks (the program's own question window), then starts a new scene: of
-    // the objects only the new scene's own node, no undo level.
-    const int objects = markValue("objects");
-    ASSERT_GT(objects, 20);
+    // Edit > Clear Scene asks, then starts a new scene: of the objects (the hidden and top-level
+    // ones Clear Objects leaves) only the new scene's own node, no undo level.
+    ASSERT_GT(markValue("objects"), 1);
     ASSERT_NO_FATAL_FAILURE(answer("key " + menuKeys({'e', 8}), "Velloran", "key Return"));
     EXPECT_LE(markValue("objects"), 1) << "Clear Scene left objects";
     EXPECT_EQ(undoLevels(), 0);
