@@ -121,10 +121,17 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
       public:
         FacePort(const char* name, ObjectX* owner);
         bool compute(Settings* settings) override;
-        void* outputPointer() override { return &faces_; }
+        // The faces; built again first when given away.
+        void* outputPointer() override;
         void releaseOutput() override { faces_.clear(); }
+        // The faces as stored: empty while given away.
         const std::vector<PolyShape2>& faces() const { return faces_; }
         int computeCount() const { return computeCount_; }
+        // Once the caps and the whole mesh are built from the faces, their storage is freed; the
+        // port stays current, and the faces are built again, alike (not counted as a compute),
+        // when next asked for.
+        void giveAway();
+        bool givenAway() const { return givenAway_; }
 
         PortInput flattenedProfileInput{"FlattenedProfileInput", this};
 
@@ -136,6 +143,7 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
         ObjectX* object_;
         std::vector<PolyShape2> faces_;
         int computeCount_ = 0;
+        bool givenAway_ = false;
     };
 
     class FrontBackGeometryPort : public OutputPort {

@@ -19,7 +19,8 @@ namespace object_x_meshing_detail {
 
 struct Job {
     ObjectX* object = nullptr;
-    bool face = false;  // the port is stale and is built
+    bool face = false;       // the port is stale and is built
+    bool faceAgain = false;  // current, but given away: built again alike
     bool caps = false;
     bool capsAgain = false;  // current, but given away to the whole mesh: built again alike
     const Geo2Interface* profile = nullptr;
@@ -86,7 +87,10 @@ void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality,
                 for (size_t k = 0; k < job.bevels.size(); ++k) {
                     if (job.bevelsAlone[k]) giveAwayFlattened(job.bevels[k]);
                 }
-                job.faceOk = !job.face || face.build(face.settings(), job.profile);
+                const int faceComputed = face.computeCount_;
+                job.faceOk =
+                    !(job.face || job.faceAgain) || face.build(face.settings(), job.profile);
+                if (job.faceAgain) face.computeCount_ = faceComputed;
                 if (job.outlineAlone) giveAwayFlattened(job.outline);
                 job.profile = nullptr;
                 const bool capsBuilt = job.caps || job.capsAgain;
@@ -105,6 +109,8 @@ void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality,
                 // at once, so that this thread's next letter reuses the memory rather than every
                 // letter's copy standing until the last is built.
                 if (job.geometryOk && job.capsOk) caps.giveAway();
+                // So do the faces, which the caps and the sides were built from.
+                if (job.geometryOk && job.faceOk) face.giveAway();
                 job.capsIn = {};
                 job.geometryIn = {};
             } catch (...) {
@@ -119,8 +125,8 @@ void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality,
         for (int i = 0; i < count; ++i)
             run(jobs[static_cast<size_t>(i)]);
 
-        // The faces hold the outlines and the sides their bevels' samples now: the flattened
-        // copies go until asked for again, before the texture coordinates below take memory.
+        // The meshes hold what the outlines and the bevels' samples gave: the flattened copies
+        // go until asked for again, before the texture coordinates below take memory.
         for (const std::vector<OutputPort*>* sources : {&held, &sampled}) {
             for (OutputPort* source : *sources)
                 giveAwayFlattened(source);
@@ -156,8 +162,9 @@ void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality,
         FacePort& face = object->facePort(quality);
         FrontBackGeometryPort& caps = object->frontBackPort(quality);
         const bool faceStale = !face.isUpToDate();
+        const bool faceAgain = !faceStale && face.givenAway();
         const Geo2Interface* profile = nullptr;
-        if (faceStale) {
+        if (faceStale || faceAgain) {
             object->refreshStaleLinks();
             // A face profile shared with a pending job but asked for with another request (or
             // stale) would change under that job: the pending jobs are built first.
@@ -175,8 +182,9 @@ void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality,
         Job& job = jobs.emplace_back();
         job.object = object;
         job.face = faceStale;
+        job.faceAgain = faceAgain;
         job.profile = profile;
-        if (faceStale) job.outline = face.flattenedProfileInput.sourcePort();
+        if (faceStale || faceAgain) job.outline = face.flattenedProfileInput.sourcePort();
         job.caps = !caps.isUpToDate();
         job.capsAgain = !job.caps && caps.givenAway();
         if (job.caps || job.capsAgain) {

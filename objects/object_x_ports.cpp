@@ -127,8 +127,24 @@ bool ObjectX::FacePort::compute(Settings* settings) {
     return build(settings, static_cast<const Geo2Interface*>(flattenedProfileInput.pull()));
 }
 
+void* ObjectX::FacePort::outputPointer() {
+    // Still current but given away: built again alike, on the calling (main) thread.
+    if (givenAway_) {
+        const int computed = computeCount_;
+        compute(settings());
+        computeCount_ = computed;
+    }
+    return &faces_;
+}
+
+void ObjectX::FacePort::giveAway() {
+    std::vector<PolyShape2>().swap(faces_);
+    givenAway_ = true;
+}
+
 bool ObjectX::FacePort::build(const Settings* settings, const Geo2Interface* geometry) {
     ++computeCount_;
+    givenAway_ = false;
     faces_.assign(1, PolyShape2());
     if (geometry == nullptr) return true;
     const FaceSettings defaults;

@@ -16,7 +16,6 @@
 // machine: one spinning process per processor of ours, sharing our cores, so that all threads
 // can be compared with one on a busy machine as well as on a quiet one.
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -36,6 +35,7 @@
 #include <vector>
 
 #include "bench/support/bold_text.h"
+#include "bench/support/fresh_process.h"
 #include "geometry/composite_curve2.h"
 #include "geometry/curve2.h"
 #include "geometry/profile_geometry.h"
@@ -219,36 +219,12 @@ bool buildAndReport(int letters, int fd) {
 // Where the benchmark program started again as the fresh process finds its work.
 constexpr const char* kChildVariable = "FF_TEXT_FRESH_CHILD";
 
-// The benchmark program started again (not forked: a forked child would pay copy-on-write faults
-// on the parent's heap that no user's process pays), running only BM_TextFreshChild.
+// The build in a fresh process of its own, running only BM_TextFreshChild.
 Report oursInChild(int letters) {
-    Report out;
-    int fds[2];
-    if (pipe(fds) != 0) return out;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        const std::string work = std::to_string(letters) + " " + std::to_string(fds[1]);
-        setenv(kChildVariable, work.c_str(), 1);
-        // The child's own benchmark report is not wanted; the build reports through the pipe.
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-        }
-        char program[] = "/proc/self/exe";
-        char filter[] = "--benchmark_filter=^BM_TextFreshChild/";
-        char* argv[] = {program, filter, nullptr};
-        execv(program, argv);
-        _exit(1);
-    }
-    close(fds[1]);
-    if (child > 0) {
-        if (read(fds[0], &out, sizeof out) != static_cast<ssize_t>(sizeof out)) out = Report{};
-        waitpid(child, nullptr, 0);
-    }
-    close(fds[0]);
-    return out;
+    return fresh_process::report<Report>("^BM_TextFreshChild/", [letters](int fd) {
+        return std::vector<std::string>{std::string(kChildVariable) + "=" +
+                                        std::to_string(letters) + " " + std::to_string(fd)};
+    });
 }
 
 // The peer's script: the text object made, evaluated and converted, timed from the font's load

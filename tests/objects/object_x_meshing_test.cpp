@@ -234,17 +234,37 @@ TEST(ObjectXMeshingTest, SharedBuildsMatchPullsAndLeavePortsCurrent) {
     }
 }
 
-// Once the whole mesh has copied the caps, the caps' own copy is freed. The caps port stays
-// current: asked for, or read by a rebuild of the whole mesh, the caps are built again exactly as
-// they were, and that is not counted as a compute.
-TEST(ObjectXMeshingTest, CapsGivenToTheWholeMeshAreBuiltAgainAlike) {
-    World first;  // caps pulled before any whole mesh took them
+// The face loops as points, normals and the loops' order of points.
+::testing::AssertionResult sameFaces(const std::vector<PolyShape2>& a,
+                                     const std::vector<PolyShape2>& b) {
+    if (a.size() != b.size()) return ::testing::AssertionFailure() << "face counts differ";
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!(a[i].vertices == b[i].vertices) || !(a[i].normals == b[i].normals) ||
+            a[i].prec.count() != b[i].prec.count())
+            return ::testing::AssertionFailure() << "face " << i << " differs";
+        for (int k = 0; k < a[i].prec.count(); ++k) {
+            if (a[i].prec[k].vertexID != b[i].prec[k].vertexID ||
+                a[i].prec[k].next != b[i].prec[k].next)
+                return ::testing::AssertionFailure() << "face " << i << " entry " << k;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Once the whole mesh has copied the caps, the caps' own copy is freed, and after a shared build
+// the faces too. Their ports stay current: asked for, or read by a rebuild of the whole mesh,
+// caps and faces are built again exactly as they were, and that is not counted as a compute.
+TEST(ObjectXMeshingTest, CapsAndFacesGivenToTheWholeMeshAreBuiltAgainAlike) {
+    World first;  // caps and faces pulled before any whole mesh took them
     std::vector<PackedObjDB> caps;
+    std::vector<std::vector<PolyShape2>> faces;
     for (ObjectX* x : first.objects) {
         const auto* c =
             static_cast<const PackedObjDB*>(x->frontBackPort(kQualityRender).getOutput());
         ASSERT_NE(c, nullptr);
         caps.push_back(*c);
+        faces.push_back(x->facePort(kQualityRender).faces());
+        ASSERT_FALSE(faces.back().empty());
     }
     for (int threads : {-1, 1, 4}) {  // -1: each object pulled in turn
         SCOPED_TRACE("threads " + std::to_string(threads));
@@ -265,6 +285,10 @@ TEST(ObjectXMeshingTest, CapsGivenToTheWholeMeshAreBuiltAgainAlike) {
             EXPECT_TRUE(port.givenAway());
             EXPECT_EQ(port.mesh().vertexCount(), 0);
             EXPECT_EQ(port.mesh().elementCount(), 0);
+            // A pull keeps the faces; a shared build gives them away.
+            const ObjectX::FacePort& face = x->facePort(kQualityRender);
+            EXPECT_EQ(face.givenAway(), threads >= 0);
+            EXPECT_EQ(face.faces().empty(), threads >= 0);
             meshes.push_back(x->geometryPort(kQualityRender).mesh());
             counts.push_back(countsOf(*x, kQualityRender));
             x->geometryPort(kQualityRender).markDirty();
@@ -275,13 +299,19 @@ TEST(ObjectXMeshingTest, CapsGivenToTheWholeMeshAreBuiltAgainAlike) {
             ObjectX& x = *world.objects[i];
             const Counts now = countsOf(x, kQualityRender);
             EXPECT_EQ(now.caps, counts[i].caps);
+            EXPECT_EQ(now.face, counts[i].face);
             EXPECT_EQ(now.geometry, counts[i].geometry + 1);
             EXPECT_TRUE(sameMesh(x.geometryPort(kQualityRender).mesh(), meshes[i]));
             const auto* c =
                 static_cast<const PackedObjDB*>(x.frontBackPort(kQualityRender).getOutput());
             ASSERT_NE(c, nullptr);
             EXPECT_TRUE(sameMesh(*c, caps[i]));
+            const auto* f =
+                static_cast<const std::vector<PolyShape2>*>(x.facePort(kQualityRender).getOutput());
+            ASSERT_NE(f, nullptr);
+            EXPECT_TRUE(sameFaces(*f, faces[i]));
             EXPECT_EQ(countsOf(x, kQualityRender).caps, counts[i].caps);
+            EXPECT_EQ(countsOf(x, kQualityRender).face, counts[i].face);
         }
     }
 }

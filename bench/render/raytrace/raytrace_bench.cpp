@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/fresh_process.h"
 #include "geometry/packed_obj_db.h"
 #include "materials/material_ray.h"
 #include "objects/object_classes.h"
@@ -465,42 +466,13 @@ void BM_FirstRayStructureChild(benchmark::State& state) {
             ->Iterations(1) != nullptr;
 
 FirstBuild firstStructureInChild(bool embree, int triangles) {
-    FirstBuild out;
-    int fds[2];
-    if (pipe(fds) != 0) return out;
-    // The child's environment, made before the fork: ours plus what names its work, one thread.
-    std::vector<std::string> settings = {std::string(kFreshChild) + "=" + std::to_string(fds[1]) +
-                                             " " + (embree ? "1 " : "0 ") +
-                                             std::to_string(triangles),
-                                         "OMP_NUM_THREADS=1"};
-    std::vector<char*> environment;
-    for (std::string& s : settings)
-        environment.push_back(s.data());
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::strncmp(*e, "OMP_NUM_THREADS=", 16) != 0) environment.push_back(*e);
-    }
-    environment.push_back(nullptr);
-    char program[] = "ff_render_raytrace_bench";
-    char filter[] = "--benchmark_filter=^BM_FirstRayStructureChild/";
-    char* arguments[] = {program, filter, nullptr};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-        }
-        execve("/proc/self/exe", arguments, environment.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    if (child > 0) {
-        if (read(fds[0], &out, sizeof out) != static_cast<ssize_t>(sizeof out)) out = FirstBuild{};
-        waitpid(child, nullptr, 0);
-    }
-    close(fds[0]);
-    return out;
+    // What names its work, and one thread.
+    const auto settings = [embree, triangles](int fd) {
+        return std::vector<std::string>{std::string(kFreshChild) + "=" + std::to_string(fd) + " " +
+                                            (embree ? "1 " : "0 ") + std::to_string(triangles),
+                                        "OMP_NUM_THREADS=1"};
+    };
+    return fresh_process::report<FirstBuild>("^BM_FirstRayStructureChild/", settings);
 }
 
 double median(std::vector<double> v) {
