@@ -668,9 +668,45 @@ void pullDisplayMesh(DrawContext& c, Object& object, const Vector3& eye) {
     c.displayMeshes[&object] = geometry != nullptr ? geometry->activeMesh : nullptr;
 }
 
-// One element of the mesh in one pass by its material's style.
+// The plain filled polygons of one object in one state, gathered as triangles and drawn with one
+// call: a call per polygon costs the driver its set-up each time, which for a scene of many
+// objects was most of a view's drawing. A fan's triangles (first, k, k + 1) are those the driver
+// makes of the fan, in the same order.
+class FanBatch {
+  public:
+    FanBatch() { triangles().clear(); }
+    FanBatch(const FanBatch&) = delete;
+    FanBatch& operator=(const FanBatch&) = delete;
+    ~FanBatch() { flush(); }
+
+    void add(const int32_t* run, int count) {
+        std::vector<uint32_t>& t = triangles();
+        for (int k = 1; k + 1 < count; ++k) {
+            t.push_back(static_cast<uint32_t>(run[0]));
+            t.push_back(static_cast<uint32_t>(run[k]));
+            t.push_back(static_cast<uint32_t>(run[k + 1]));
+        }
+    }
+    // Draws what was gathered; called before any change of the drawing state.
+    void flush() {
+        std::vector<uint32_t>& t = triangles();
+        if (t.empty()) return;
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(t.size()), GL_UNSIGNED_INT, t.data());
+        t.clear();
+    }
+
+  private:
+    // One buffer for the drawing thread, kept from object to object.
+    static std::vector<uint32_t>& triangles() {
+        static std::vector<uint32_t> kept;
+        return kept;
+    }
+};
+
+// One element of the mesh in one pass by its material's style; a plain fill joins the batch.
 void drawElement(const DrawContext& c, const PackedObjDB& mesh, const PackedElement& element,
-                 const int32_t* run, const MaterialX* material, DrawPass pass, double opacity) {
+                 const int32_t* run, const MaterialX* material, DrawPass pass, double opacity,
+                 FanBatch& batch) {
     // The caller skips elements whose indices leave the mesh: the driver reads them unchecked.
     for (int k = 0; k < element.count; ++k) {
         FF_DCHECK_GE(run[k], 0);
@@ -688,6 +724,7 @@ void drawElement(const DrawContext& c, const PackedObjDB& mesh, const PackedElem
     if (style == kStyleMatte && finalRender && pass != kDepthPrePass && pass != kShadowDepth)
         return;
     if (pass == kDepthPrePass && style == kStyleHiddenLine) {
+        batch.flush();
         // The fill that hides the lines behind it, pushed back so that its own lines show.
         const bool fill = material->useHiddenFillMaterial();
         if (fill) {
@@ -707,6 +744,7 @@ void drawElement(const DrawContext& c, const PackedObjDB& mesh, const PackedElem
         return;
     }
     if (pass != kShadowDepth && (style == kStyleWireframe || style == kStyleHiddenLine)) {
+        batch.flush();
         // Line styles draw the polygon's edges; each line takes its first vertex's normal.
         const DynArray<int32_t>& indices = mesh.indexList();
         const DynArray<PackedVertex>& vertices = mesh.vertices();
@@ -727,7 +765,7 @@ void drawElement(const DrawContext& c, const PackedObjDB& mesh, const PackedElem
         glLineWidth(1.0f);
         return;
     }
-    glDrawElements(GL_TRIANGLE_FAN, element.count, GL_UNSIGNED_INT, run);
+    batch.add(run, element.count);
 }
 
 // Draws the polygons of one object in one pass, one material run at a time. Indices and counts
@@ -816,8 +854,10 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
     // of the pass; depth alone needs only the first.
     const int layers =
         pass == kShadowDepth || wires ? 1 : layerCount(object, *mesh, c.quality, sides == 2);
+    FanBatch batch;
     for (int side = 0; side < sides; ++side) {
         const bool front = side == 0;
+        batch.flush();
         if (culls) {
             const bool dropsFront = twoSided ? !front || hideFront : hideFront;
             const bool dropsBack = twoSided ? front || hideBack : hideBack;
@@ -853,6 +893,7 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
                         if (m.item == nullptr || m.material == nullptr) continue;
                     }
                     if (first || stack != bound || layer != boundLayer) {
+                        batch.flush();
                         first = false;
                         bound = stack;
                         boundLayer = layer;
@@ -869,10 +910,11 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
                     }
                 }
                 if (!accepted) continue;
-                drawElement(c, *mesh, *element, run, boundMaterial.material, pass, opacity);
+                drawElement(c, *mesh, *element, run, boundMaterial.material, pass, opacity, batch);
             }
         }
     }
+    batch.flush();
     if (culls) glDisable(GL_CULL_FACE);
     if (screenDoor || marks.soloedOff) glDisable(GL_POLYGON_STIPPLE);
     if (marks.dashed) glDisable(GL_LINE_STIPPLE);

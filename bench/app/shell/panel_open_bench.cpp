@@ -1,0 +1,433 @@
+// Each panel of the Panel menu opened as a user opens it, in the running program under an X server
+// of the benchmark's own (Xvfb): the item clicked with xdotool, and the time from just before the
+// click to the program's first drawn-and-idle mark after it. On the bundled project and on a
+// project of 1,000 objects (the bundled one with spheres added).
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "anim/anim_track.h"
+#include "project/lumi_scene_manager.h"
+#include "project/project_files.h"
+#include "scene/object.h"
+#include "scene/primitive_factory.h"
+#include "scene/scene_x.h"
+#include "startup/program_startup.h"
+#include "timeline/track_manager.h"
+
+namespace panel_open_bench {
+
+int64_t monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// What a shell command prints, without its trailing newlines.
+std::string output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+// The time one thread has run on a processor, in nanoseconds (the scheduler's own count).
+int64_t threadRunNs(pid_t pid, const std::string& thread) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + thread + "/schedstat");
+    long long ns = 0;
+    in >> ns;
+    return ns;
+}
+
+// The same summed over every thread of the process (llvmpipe's rasterising threads included).
+int64_t processRunNs(pid_t pid) {
+    int64_t sum = 0;
+    std::error_code ec;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
+        sum += threadRunNs(pid, task.path().filename().string());
+    return sum;
+}
+
+// The run's folder, its own home inside, and the benchmark's X server (DISPLAY set to it).
+struct Scratch {
+    Scratch() {
+        char pattern[] = "/tmp/ff_panel_open_bench_XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return;
+        folder = pattern;
+        home = folder / "home";
+        std::filesystem::create_directories(home);
+        setenv("FACETFORGE_HOME", home.c_str(), 1);
+        startServer();
+    }
+    ~Scratch() {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+        if (!folder.empty()) std::filesystem::remove_all(folder);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    void startServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        server = fork();
+        if (server == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[32] = {};
+        const ssize_t n = server > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
+        close(fds[0]);
+        if (n <= 0) return;
+        display = ":" + std::string(buf, static_cast<size_t>(n));
+        while (display.back() == '\n' || display.back() == ' ')
+            display.pop_back();
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+
+    std::filesystem::path folder, home;
+    pid_t server = -1;
+    std::string display;  // empty when the server did not start
+};
+
+Scratch& scratch() {
+    static Scratch s;
+    return s;
+}
+
+// The bundled project with spheres added up to that many objects, on one track as the program
+// puts new objects, its window layout and panel states those of the bundled project. Empty on
+// failure.
+std::string projectOf(int objects) {
+    const std::string bundled = std::string(FF_EXAMPLES_DIR) + "/title.vlp";
+    const std::string path = (scratch().folder / ("p" + std::to_string(objects) + ".vlp")).string();
+    if (objects == 0) {
+        std::filesystem::copy_file(bundled, path,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return path;
+    }
+    startProgramOrExit();
+    answerDialogsUnattended();
+    LumiSceneManager manager;
+    if (loadProject(manager, bundled.c_str(), true) < -1 || manager.scene() == nullptr) return "";
+    SceneX* scene = manager.scene();
+    LumiTrackManager tracks;
+    tracks.setSceneSource([scene] { return scene; });
+    manager.setTrackManager(&tracks);
+    std::vector<SceneMember*> balls;
+    for (int i = scene->objectCount(); i < objects; ++i) {
+        const std::string name = "Ball " + std::to_string(i);
+        balls.push_back(primitiveFactory()->createSphere(scene, name.c_str(), 5.0 + i % 7));
+    }
+    tracks.newTrack("Balls", balls, AnimTrack::kObjectTrack, true, false, true, true, -1);
+    if (writeProjectFile(manager, path.c_str(), true) != 0) return "";
+    manager.setTrackManager(nullptr);
+    // The window layout is the program's to write; the bundled project's is appended.
+    std::ifstream in(bundled, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t layout = text.find("\n begin LumiFrameManager\n");
+    if (layout == std::string::npos) return "";
+    std::ofstream(path, std::ios::binary | std::ios::app) << text.substr(layout + 1);
+    return path;
+}
+
+// One xdotool reading its commands from a pipe, started once: a command costs no process start
+// (tens of milliseconds on a loaded machine, which would swamp what is measured).
+class Xdotool {
+  public:
+    Xdotool() {
+        int in[2], out[2];
+        if (pipe(in) != 0) return;
+        if (pipe(out) != 0) {
+            close(in[0]);
+            close(in[1]);
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            execlp("xdotool", "xdotool", "-", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        commands_ = fdopen(in[1], "w");
+        answers_ = fdopen(out[0], "r");
+    }
+    ~Xdotool() {
+        if (commands_ != nullptr) fclose(commands_);
+        if (answers_ != nullptr) fclose(answers_);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Xdotool(const Xdotool&) = delete;
+    Xdotool& operator=(const Xdotool&) = delete;
+
+    // Runs the command and returns once the X server has taken it: the screen-size query that
+    // follows it is answered by the server after every request before it.
+    bool run(const std::string& command) {
+        if (commands_ == nullptr || answers_ == nullptr) return false;
+        std::fprintf(commands_, "%s\ngetdisplaygeometry\n", command.c_str());
+        std::fflush(commands_);
+        char line[256];
+        return std::fgets(line, sizeof line, answers_) != nullptr;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    FILE* commands_ = nullptr;
+    FILE* answers_ = nullptr;
+};
+
+// The program started on a project, its main window found, driven with xdotool.
+class Program {
+  public:
+    explicit Program(const std::string& project) {
+        int marks[2];
+        if (pipe(marks) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(marks[0]);
+            setenv("FACETFORGE_IDLE_FD", std::to_string(marks[1]).c_str(), 1);
+            const int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0) {
+                dup2(quiet, 1);
+                dup2(quiet, 2);
+            }
+            execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, project.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(marks[1]);
+        idle_ = marks[0];
+        if (pid_ < 0 || idleAfter(0, std::chrono::minutes(3)) < 0) return;
+        const std::string id = output("xdotool search --name '^Facetforge$' 2>/dev/null | head -1");
+        if (id.empty()) return;
+        const std::string where =
+            output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Position: //p'");
+        x_ = std::atoi(where.c_str());
+        y_ = std::atoi(where.c_str() + where.find(',') + 1);
+        ready_ = true;
+    }
+    ~Program() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (idle_ >= 0) close(idle_);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool ready() const { return ready_; }
+
+    struct Open {
+        double wallSeconds = -1;  // -1: no idle mark came
+        double mainThreadSeconds = 0;
+        double processSeconds = 0;
+        double serverSeconds = 0;  // the X server's, which puts the drawn pictures on screen
+    };
+
+    // The Panel menu's item clicked: the menu opened and the pointer on the item first, so that
+    // only the click itself is timed.
+    Open choosePanelItem(int item) {
+        Open result;
+        if (!pointAndWait(155, 9, true) || !pointAndWait(200, 31 + 20 * (item - 4001), false))
+            return result;
+        const std::string main = std::to_string(pid_);
+        const int64_t mainBefore = threadRunNs(pid_, main);
+        const int64_t processBefore = processRunNs(pid_);
+        const int64_t serverBefore = processRunNs(scratch().server);
+        const int64_t began = monotonicNs();
+        if (!input_.run("mousedown 1 mouseup 1")) return result;
+        const int64_t mark = idleAfter(monotonicNs(), std::chrono::minutes(1));
+        if (mark < 0) return result;
+        result.wallSeconds = static_cast<double>(mark - began) / 1e9;
+        result.mainThreadSeconds = static_cast<double>(threadRunNs(pid_, main) - mainBefore) / 1e9;
+        // A rasterising thread that ended meanwhile takes its time with it: never below the
+        // main thread's.
+        result.processSeconds =
+            std::max(static_cast<double>(processRunNs(pid_) - processBefore) / 1e9,
+                     result.mainThreadSeconds);
+        result.serverSeconds =
+            static_cast<double>(processRunNs(scratch().server) - serverBefore) / 1e9;
+        return result;
+    }
+
+  private:
+    bool pointAndWait(int dx, int dy, bool click) {
+        const std::string move =
+            "mousemove " + std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
+        if (!input_.run(move + (click ? " click 1" : ""))) return false;
+        return idleAfter(monotonicNs(), std::chrono::minutes(1)) >= 0;
+    }
+
+    // The stamp of the first idle mark taken after the moment: every input the X server had
+    // taken by then has been handled and drawn. -1 when none came within the time.
+    int64_t idleAfter(int64_t since, std::chrono::steady_clock::duration limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (idle_ >= 0 && std::chrono::steady_clock::now() < until) {
+            pollfd ready{idle_, POLLIN, 0};
+            if (poll(&ready, 1, 200) <= 0) continue;
+            char buf[512];
+            const ssize_t n = read(idle_, buf, sizeof buf);
+            if (n <= 0) return -1;
+            marks_.append(buf, static_cast<size_t>(n));
+            for (size_t end; (end = marks_.find('\n')) != std::string::npos;) {
+                const int64_t stamp = std::strtoll(marks_.c_str() + 5, nullptr, 10);
+                marks_.erase(0, end + 1);
+                if (stamp > since) return stamp;
+            }
+        }
+        return -1;
+    }
+
+    pid_t pid_ = -1;
+    int idle_ = -1;
+    int x_ = 0, y_ = 0;
+    bool ready_ = false;
+    std::string marks_;  // what was read of the idle marks past the last whole line
+    Xdotool input_;
+};
+
+// The program of one project size, kept from one panel's benchmark to the next (the sizes run
+// one after the other); the first open of each panel is kept for each size.
+struct Run {
+    int objects = -1;
+    std::unique_ptr<Program> program;
+};
+
+Program* programFor(int objects) {
+    static Run run;
+    if (run.objects != objects) {
+        run.program.reset();
+        run.objects = objects;
+        const std::string project = projectOf(objects);
+        if (!project.empty()) run.program = std::make_unique<Program>(project);
+    }
+    return run.program && run.program->ready() ? run.program.get() : nullptr;
+}
+
+// The first open of each panel in its program (the one that makes what the panel keeps), by
+// project size and item.
+std::map<std::pair<int, int>, Program::Open>& firstOpens() {
+    static std::map<std::pair<int, int>, Program::Open> opens;
+    return opens;
+}
+
+// The item whose panel is brought forward before each open: a panel already in front would be
+// taken away by its item.
+constexpr int kOtherItem = 4004;  // "Object Controls"
+
+// Another panel brought forward, then the measured one opened; false when an idle mark failed.
+bool openAfterAnother(Program& program, int item, Program::Open& open) {
+    const int other = item == kOtherItem ? kOtherItem + 1 : kOtherItem;
+    if (program.choosePanelItem(other).wallSeconds < 0) return false;
+    open = program.choosePanelItem(item);
+    return open.wallSeconds >= 0;
+}
+
+// The panel's first open in the program gives the counters first_ms (wall), first_cpu_ms (the
+// whole process, llvmpipe's threads included) and first_main_thread_cpu_ms; each iteration is a
+// later open, its wall time the iteration's, with the same processor times per open (cpu_ms,
+// main_thread_cpu_ms) and the X server's (server_cpu_ms).
+void BM_PanelOpens(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    const int item = static_cast<int>(state.range(1));
+    if (scratch().display.empty()) {
+        state.SkipWithError("Xvfb did not start (package xvfb)");
+        return;
+    }
+    Program* program = programFor(objects);
+    if (program == nullptr) {
+        state.SkipWithError("the program gave no idle mark (is it built?)");
+        return;
+    }
+    const std::pair<int, int> key(objects, item);
+    if (!firstOpens().count(key)) {
+        Program::Open first;
+        if (!openAfterAnother(*program, item, first)) {
+            state.SkipWithError("no idle mark after a Panel menu item");
+            return;
+        }
+        firstOpens()[key] = first;
+    }
+    double process = 0, mainThread = 0, server = 0;
+    for (auto _ : state) {
+        Program::Open open;
+        if (!openAfterAnother(*program, item, open)) {
+            state.SkipWithError("no idle mark after a Panel menu item");
+            break;
+        }
+        state.SetIterationTime(open.wallSeconds);
+        process += open.processSeconds;
+        mainThread += open.mainThreadSeconds;
+        server += open.serverSeconds;
+    }
+    const Program::Open& first = firstOpens()[key];
+    state.counters["first_ms"] = first.wallSeconds * 1e3;
+    state.counters["first_cpu_ms"] = first.processSeconds * 1e3;
+    state.counters["first_main_thread_cpu_ms"] = first.mainThreadSeconds * 1e3;
+    state.counters["cpu_ms"] =
+        benchmark::Counter(process * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["main_thread_cpu_ms"] =
+        benchmark::Counter(mainThread * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["server_cpu_ms"] =
+        benchmark::Counter(server * 1e3, benchmark::Counter::kAvgIterations);
+}
+
+// The sizes one after the other: each starts its program once.
+void panelItems(benchmark::internal::Benchmark* b) {
+    for (int objects : {0, 1000})
+        for (int item = 4001; item <= 4016; ++item)
+            b->Args({objects, item});
+}
+BENCHMARK(BM_PanelOpens)
+    ->ArgNames({"objects", "item"})
+    ->Apply(panelItems)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace panel_open_bench
