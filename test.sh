@@ -111,7 +111,7 @@ echo "== benchmarks, short form"
 # A few rounds of each, so that a benchmark that crashes or reports an error stops the run; their
 # times are not judged here (a shared CI machine's are no measure).
 log=bench-short.txt
-rays='^(BM_KdClosestHit|BM_EmbreeIntersect1)(Coherent)?$'
+rays='^(BM_KdClosestHit|BM_EmbreeIntersect1)(Coherent)?/200000$'
 first_structure='^BM_FirstRayStructureFreshProcess/200000/'
 bench/ff_render_raytrace_bench --benchmark_min_time=0.05 \
   --benchmark_filter="$rays|$first_structure" | tee "$log"

@@ -53,9 +53,10 @@ class ElementHierarchy {
     // The nearest element the element test accepts, with its distance in t; -1 when none. o and
     // d are the origin and direction in single precision and segmentEnd is origin + 1e5
     // direction, as the element test takes them. An element is decided by its first fan
-    // triangle the ray meets, taken when its distance is not beyond the nearest so far (so of
-    // two elements at the same distance the later one in walk order is kept) and when the
-    // segment meets the element's box.
+    // triangle the ray meets, taken when its distance is not beyond the nearest so far and when
+    // the segment meets the element's box; of two elements at the same distance the one of the
+    // larger index is kept, as a test of every element in order keeps it, so that the shape of
+    // the hierarchy never decides between them.
     int nearest(const Vector3& origin, const Vector3& direction, const Vector3& segmentEnd,
                 const float o[3], const float d[3], double& t) const;
     // The same with the direction's inverse given as rayInverse makes it.

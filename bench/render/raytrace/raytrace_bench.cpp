@@ -1,7 +1,8 @@
-// Ray casting through the two-level kd-tree on one thread: closest hits per second on a sphere of
-// 200,000 triangles, next to Embree's rtcIntersect1 on the same triangles and rays (when Embree 3
-// is installed; it is only a yardstick here). Tree build time over 10k, 100k and 1M triangles, and
-// an object's first ray structure in a fresh process beside Embree's first commit in one.
+// Ray casting through the two-level kd-tree on one thread: closest hits per second on spheres of
+// 200,000 and 1,000,000 triangles, next to Embree's rtcIntersect1 on the same triangles and rays
+// (when Embree 3 is installed; it is only a yardstick here). Tree build time over 10k, 100k and
+// 1M triangles, and an object's first ray structure in a fresh process beside Embree's first
+// commit in one.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -121,16 +123,16 @@ RaySet makeCameraRays(int side) {
     return set;
 }
 
-// One scene holding the sphere with its trees, made once.
+// One scene holding a sphere of about the given number of triangles with its trees.
 struct SphereScene {
     SceneX scene;
     PackedObjDB mesh;
     RaySet rays;
     RaySet cameraRays;
 
-    SphereScene() {
+    explicit SphereScene(int triangles) {
         startProgramOrExit();
-        mesh = sphereMesh(200000);
+        mesh = sphereMesh(triangles);
         ObjectP::fromPackedGeometry(&scene, "sphere", mesh);
         DynArray<int> indices;
         scene.object(0)->buildRayStructure(nullptr);
@@ -141,13 +143,17 @@ struct SphereScene {
     }
 };
 
-SphereScene& sphereScene() {
-    static SphereScene s;
-    return s;
+// The scene of each size, made once and kept, so that runs of the sizes may interleave.
+SphereScene& sphereScene(int triangles) {
+    static std::map<int, std::unique_ptr<SphereScene>> scenes;
+    std::unique_ptr<SphereScene>& s = scenes[triangles];
+    if (s == nullptr) s = std::make_unique<SphereScene>(triangles);
+    return *s;
 }
 
+// Rays at a sphere of state.range(0) triangles.
 void castAll(benchmark::State& state, bool surfaceless, bool coherent = false) {
-    SphereScene& s = sphereScene();
+    SphereScene& s = sphereScene(static_cast<int>(state.range(0)));
     const RaySet& rays = coherent ? s.cameraRays : s.rays;
     const size_t n = rays.origins.size();
     size_t i = 0;
@@ -175,23 +181,23 @@ void castAll(benchmark::State& state, bool surfaceless, bool coherent = false) {
 void BM_KdClosestHit(benchmark::State& state) {
     castAll(state, true);
 }
-BENCHMARK(BM_KdClosestHit);
+BENCHMARK(BM_KdClosestHit)->Arg(200000)->Arg(1000000);
 
 // Closest hit with the surface at the hit (point, normal, texture coordinates, gradients).
 void BM_KdClosestHitWithSurface(benchmark::State& state) {
     castAll(state, false);
 }
-BENCHMARK(BM_KdClosestHitWithSurface);
+BENCHMARK(BM_KdClosestHitWithSurface)->Arg(200000);
 
 // Closest hit of the rays of a picture, in order.
 void BM_KdClosestHitCoherent(benchmark::State& state) {
     castAll(state, true, true);
 }
-BENCHMARK(BM_KdClosestHitCoherent);
+BENCHMARK(BM_KdClosestHitCoherent)->Arg(200000)->Arg(1000000);
 
 #ifdef FF_HAVE_EMBREE3
 void embreeIntersect(benchmark::State& state, bool coherent) {
-    SphereScene& s = sphereScene();
+    SphereScene& s = sphereScene(static_cast<int>(state.range(0)));
     const RaySet& rays = coherent ? s.cameraRays : s.rays;
     RTCDevice device = rtcNewDevice("threads=1");
     RTCScene scene = rtcNewScene(device);
@@ -262,12 +268,12 @@ void embreeIntersect(benchmark::State& state, bool coherent) {
 void BM_EmbreeIntersect1(benchmark::State& state) {
     embreeIntersect(state, false);
 }
-BENCHMARK(BM_EmbreeIntersect1);
+BENCHMARK(BM_EmbreeIntersect1)->Arg(200000)->Arg(1000000);
 
 void BM_EmbreeIntersect1Coherent(benchmark::State& state) {
     embreeIntersect(state, true);
 }
-BENCHMARK(BM_EmbreeIntersect1Coherent);
+BENCHMARK(BM_EmbreeIntersect1Coherent)->Arg(200000)->Arg(1000000);
 #endif
 
 // The ray structure of one object (its box hierarchy; the kd-tree only when memory runs short)

@@ -187,7 +187,8 @@ int randomRaysAsBruteForce(const ElementHierarchy& hierarchy, const Soup& soup, 
         }
         if (found < 0) continue;
         ++hits;
-        // Of two elements at the same distance either may be kept.
+        // Of two elements at the same distance the one of the larger index, as the brute force.
+        EXPECT_EQ(found, expected) << "ray " << r;
         EXPECT_EQ(t, expectedT) << "ray " << r << ": element " << found << ", not " << expected;
     }
     return hits;
@@ -396,7 +397,9 @@ TEST(ElementHierarchyTest, EveryWalkFindsTheBruteForceNearestOnAwkwardMeshes) {
                 }
                 first = found;
                 if (found < 0) continue;
-                // Of two elements at the same distance either may be kept.
+                // Of two elements at the same distance the one of the larger index, as the
+                // brute force.
+                EXPECT_EQ(found, expected) << "ray " << r << (wide ? ", wide walk" : "");
                 EXPECT_EQ(t, expectedT) << "ray " << r << ": element " << found << ", not "
                                         << expected << (wide ? ", wide walk" : "");
             }
