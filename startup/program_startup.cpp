@@ -672,7 +672,8 @@ void registerLibraries() {
     setInstalledFontService(textManager().get());
     // app/dialogs: the user's favourite fonts head the text manager's font list
     textManager()->setFavoriteFonts(&prefsFavoriteFonts());
-    textManager()->buildFontList(nullptr, false);
+    // Listed on a thread of their own while the start goes on (the splash, the preferences).
+    textManager()->startFontList();
 }
 
 }  // namespace program_startup_detail

@@ -3,11 +3,15 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -200,13 +204,55 @@ std::string fontFilePath(const plat::SystemFontSource& source, const std::string
 
 const plat::SystemFontSource* gSource = nullptr;
 
+// The listing started on its own thread, until the list takes it in.
+struct PendingListing {
+    std::mutex lock;
+    std::future<std::vector<InstalledFont>> listing;
+    std::atomic<bool> pending{false};
+};
+
+PendingListing& pendingListing() {
+    static PendingListing pending;
+    return pending;
+}
+
+std::vector<InstalledFont>& addedFonts();
+void appendEntries(const std::vector<InstalledFont>& faces, std::vector<InstalledFont>& list);
+
 }  // namespace installed_fonts_detail
 
 using namespace installed_fonts_detail;
 
 std::vector<InstalledFont>& installedFontList() {
     static std::vector<InstalledFont> list;
+    PendingListing& pending = pendingListing();
+    if (pending.pending.load(std::memory_order_acquire)) {
+        const std::lock_guard<std::mutex> hold(pending.lock);
+        if (pending.listing.valid()) {
+            list = pending.listing.get();
+            appendEntries(addedFonts(), list);
+        }
+        pending.pending.store(false, std::memory_order_release);
+    }
     return list;
+}
+
+void startInstalledFontListing() {
+    if (!installedFontList().empty()) return;
+    PendingListing& pending = pendingListing();
+    const std::lock_guard<std::mutex> hold(pending.lock);
+    if (pending.listing.valid()) return;
+    try {
+        pending.listing = std::async(std::launch::async, [] {
+            std::vector<InstalledFont> list;
+            enumerateInstalledFonts(installedFontSource(), list);
+            if (!list.empty()) prepareInstalledFonts(list);
+            return list;
+        });
+        pending.pending.store(true, std::memory_order_release);
+    } catch (const std::system_error&) {
+        // No thread to spare: the list is made when it is first built.
+    }
 }
 
 void setInstalledFontSource(const plat::SystemFontSource* source) {

@@ -26,8 +26,13 @@ struct InstalledFont {
 };
 
 // The program-wide list of installed fonts, empty until first built. It is used on the main
-// thread only.
+// thread only; a listing started on its thread is waited for and taken in here.
 std::vector<InstalledFont>& installedFontList();
+
+// Lists and prepares the installed fonts on a thread of their own, so that a start goes on with
+// other work meanwhile; the list's first use waits for them. Nothing when the list is already
+// made or being made, or when no thread can be had (the list is then made when first built).
+void startInstalledFontListing();
 
 // Where the installed fonts are listed from: the system's (fontconfig) unless a test hands its
 // own source; null goes back to the system's. The source must outlive its use.

@@ -71,7 +71,27 @@ NameTable& LumiTextManager::commandTable() {
     return table;
 }
 
+void LumiTextManager::startFontList() {
+    if (!installedFontList().empty()) {
+        buildFontList(nullptr, false);
+        return;
+    }
+    startInstalledFontListing();
+    listRebuilt_ = true;
+    entriesAwaited_ = true;
+}
+
+void LumiTextManager::takeAwaitedEntries() const {
+    if (entriesAwaited_) const_cast<LumiTextManager*>(this)->buildFontList(nullptr, false);
+}
+
+const std::vector<InstalledFont>& LumiTextManager::fontEntries() const {
+    takeAwaitedEntries();
+    return entries_;
+}
+
 void LumiTextManager::buildFontList(FontMenuSink* menu, bool force) {
+    entriesAwaited_ = false;
     BusyCursor cursor(true, 0, 0);
     std::vector<InstalledFont>& list = installedFontList();
     if (list.empty() || force) {
@@ -147,6 +167,7 @@ void LumiTextManager::fillMenu(FontMenuSink& menu) {
 }
 
 int LumiTextManager::findEntry(const char* name, bool* found) const {
+    takeAwaitedEntries();
     for (size_t i = 0; i < entries_.size(); ++i) {
         if (entries_[i].fullName == name) {
             if (found != nullptr) *found = true;

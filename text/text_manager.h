@@ -45,9 +45,12 @@ class LumiTextManager : public CommandEnabler, public InstalledFontService {
     // the entries behind the favourites and a separator, and fills the menu when one is given.
     // When no font is installed at all, the entries and the menu stay as they were.
     void buildFontList(FontMenuSink* menu, bool force);
+    // The program's start: the installed fonts are listed on a thread of their own, and the
+    // entries are made from them when first asked for.
+    void startFontList();
 
     // The favourites, a separator entry (display name "|") and the installed fonts.
-    const std::vector<InstalledFont>& fontEntries() const { return entries_; }
+    const std::vector<InstalledFont>& fontEntries() const;
     // The first entry whose fullName equals name; 0 and found false when none does.
     int findEntry(const char* name, bool* found = nullptr) const;
     int indexOfEntry(const DynString& name) const;
@@ -69,10 +72,15 @@ class LumiTextManager : public CommandEnabler, public InstalledFontService {
     void invalidateTextBlocks(Scene* scene);
 
   private:
+    // The entries made from the listing startFontList began, when it is still awaited: they are
+    // a cache of the installed list, made when first read.
+    void takeAwaitedEntries() const;
     void addFavorites();
     void fillMenu(FontMenuSink& menu);
 
     bool listRebuilt_ = false;
+    // The entries wait for the listing startFontList began.
+    bool entriesAwaited_ = false;
     int dialogX_ = 100;
     int dialogY_ = 100;
     int dialogWidth_ = 990;

@@ -1,5 +1,9 @@
 #include "toolkit/vl_gl_window.h"
 
+#include <cstdint>
+#include <cstring>
+
+#include "platform/draw/canvas.h"
 #include "platform/gl/egl_window_surface.h"
 #include "platform/window/native_window.h"
 
@@ -49,4 +53,29 @@ bool vlGLWindow::beginWindowDrawing() {
 
 void vlGLWindow::endWindowDrawing(bool swap) {
     if (surface_ != nullptr) surface_->endDrawing(swap);
+}
+
+bool vlGLWindow::showPicture(const unsigned char* rgba, int width, int height) {
+    plat::Window window = handle();
+    // A window that is not on a screen shows nothing; the renderer then says why.
+    if (window == nullptr || plat::nativeWindowId(window) == 0) return false;
+    if (rgba == nullptr || width <= 0 || height <= 0) return false;
+    plat::Surface picture(width, height);
+    uint8_t* data = picture.data();
+    if (data == nullptr) return false;
+    const int stride = picture.stride();
+    for (int row = 0; row < height; ++row) {
+        // The picture's bottom row first; the window's top row first.
+        const unsigned char* src = rgba + static_cast<size_t>(height - 1 - row) * width * 4;
+        uint8_t* dst = data + static_cast<size_t>(row) * stride;
+        for (int col = 0; col < width; ++col, src += 4) {
+            const uint32_t v = (uint32_t{src[0]} << 16) | (uint32_t{src[1]} << 8) | src[2];
+            std::memcpy(dst + 4 * col, &v, 4);
+        }
+    }
+    plat::Canvas* canvas = plat::beginPaint(window);
+    if (canvas == nullptr) return false;
+    canvas->copyFrom(picture, 0, 0, 0, 0, width, height);
+    plat::endPaint(window);
+    return true;
 }

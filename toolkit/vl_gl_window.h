@@ -38,6 +38,9 @@ class vlGLWindow : public vlControl, public GLDrawingWindow {
     void drawingSize(int* width, int* height) const override;
     bool beginWindowDrawing() override;
     void endWindowDrawing(bool swap) override;
+    // Through the window's own pixels: a window context and its surface cost more to make and
+    // to draw a picture through (a shader compiled for each context) than the copy.
+    bool showPicture(const unsigned char* rgba, int width, int height) override;
 
   private:
     std::unique_ptr<plat::GLWindowSurface> surface_;

@@ -14,6 +14,12 @@ class GLDrawingWindow {
     // Shows what was drawn when asked and makes the context that was current before
     // beginWindowDrawing current again.
     virtual void endWindowDrawing(bool swap) = 0;
+    // Shows a finished picture (RGBA rows from the bottom, width x height, alpha not shown)
+    // without a context of the window's own; false when the window cannot, and the picture is
+    // then drawn through its context.
+    virtual bool showPicture(const unsigned char* /*rgba*/, int /*width*/, int /*height*/) {
+        return false;
+    }
 
   protected:
     ~GLDrawingWindow() = default;

@@ -501,6 +501,7 @@ int MultiPassRenderer::renderToWindow(GLDrawingWindow& window, Scene& scene, Ren
         pixels = renderWindowPicture(scene, view, highQuality, why);
     }
     if (pixels.empty()) return -1;
+    if (window.showPicture(pixels.data(), w, h)) return 0;
     if (!window.beginWindowDrawing()) {
         if (why != nullptr) *why = "the window has no OpenGL context";
         return -1;

@@ -28,30 +28,48 @@ std::unique_ptr<ImageCacheEntry> placeholderEntry(std::unique_ptr<RasterImage> i
 
 using namespace image_cache_detail;
 
-ImageCache::ImageCache() {
-    missingImage_ = missingMediaPicture();
-    // Drawn top line first; cached images keep their bottom line in row 0.
-    missingImage_->flipVertical();
-    if (missingImage_->width() > 0)
-        missing_ = std::make_unique<ImageCacheEntry>(missingImage_.get(), false, false);
-    setImagePlaceholder(nullptr);
-    setLayerMapPlaceholder(nullptr);
-}
+ImageCache::ImageCache() = default;
 
 ImageCache::~ImageCache() {
     clearAll();
 }
 
+ImageCacheEntry* ImageCache::missingEntry() const {
+    const std::lock_guard<std::mutex> hold(builtinLock_);
+    if (missingImage_ == nullptr) {
+        missingImage_ = missingMediaPicture();
+        // Drawn top line first; cached images keep their bottom line in row 0.
+        missingImage_->flipVertical();
+        if (missingImage_->width() > 0)
+            missing_ = std::make_unique<ImageCacheEntry>(missingImage_.get(), false, false);
+    }
+    return missing_.get();
+}
+
+ImageCacheEntry* ImageCache::imagePlaceholderEntry() const {
+    const std::lock_guard<std::mutex> hold(builtinLock_);
+    if (imagePlaceholder_ == nullptr)
+        imagePlaceholder_ = placeholderEntry(imagePlaceholderPicture(), 54321);
+    return imagePlaceholder_.get();
+}
+
+ImageCacheEntry* ImageCache::layerMapPlaceholderEntry() const {
+    const std::lock_guard<std::mutex> hold(builtinLock_);
+    if (layerMapPlaceholder_ == nullptr)
+        layerMapPlaceholder_ = placeholderEntry(layerMapPlaceholderPicture(), 12345);
+    return layerMapPlaceholder_.get();
+}
+
 void ImageCache::setImagePlaceholder(std::unique_ptr<RasterImage> image) {
+    const std::lock_guard<std::mutex> hold(builtinLock_);
     imagePlaceholder_.reset();
-    if (image == nullptr) image = imagePlaceholderPicture();
-    imagePlaceholder_ = placeholderEntry(std::move(image), 54321);
+    if (image != nullptr) imagePlaceholder_ = placeholderEntry(std::move(image), 54321);
 }
 
 void ImageCache::setLayerMapPlaceholder(std::unique_ptr<RasterImage> image) {
+    const std::lock_guard<std::mutex> hold(builtinLock_);
     layerMapPlaceholder_.reset();
-    if (image == nullptr) image = layerMapPlaceholderPicture();
-    layerMapPlaceholder_ = placeholderEntry(std::move(image), 12345);
+    if (image != nullptr) layerMapPlaceholder_ = placeholderEntry(std::move(image), 12345);
 }
 
 ImageCacheEntry* ImageCache::findIn(const List& list, const char* name) {
@@ -68,7 +86,7 @@ ImageCacheEntry* ImageCache::findByName(const char* name) const {
 
 ImageCacheEntry* ImageCache::findExternal(int number, bool useDefault) const {
     ImageCacheEntry* entry = findIn(external_, externalName(number).c_str());
-    if (entry == nullptr && useDefault) entry = layerMapPlaceholder_.get();
+    if (entry == nullptr && useDefault) entry = layerMapPlaceholderEntry();
     return entry;
 }
 
@@ -124,18 +142,18 @@ ImageCacheEntry* ImageCache::markMissing(SceneMember* member) {
     auto* file = dynamic_cast<ImageFile*>(member);
     if (file != nullptr) {
         file->setMissing(true);
-        file->setCacheEntry(missing_.get());
+        file->setCacheEntry(missingEntry());
     }
-    return missing_.get();
+    return missingEntry();
 }
 
 ImageCacheEntry* ImageCache::lookupImage(ImageMap* map, double sceneTime, bool useDefaults) {
     ImageFile* file = map != nullptr ? map->imageFile() : nullptr;
     if (file == nullptr) return nullptr;
     if (file->missing()) {
-        if (!useDefaults || missing_ == nullptr) return nullptr;
-        file->setCacheEntry(missing_.get());
-        return missing_.get();
+        if (!useDefaults || missingEntry() == nullptr) return nullptr;
+        file->setCacheEntry(missingEntry());
+        return missingEntry();
     }
     auto* entry = static_cast<ImageCacheEntry*>(file->cacheEntry());
     const char* path = file->path().c_str();
@@ -150,8 +168,8 @@ ImageCacheEntry* ImageCache::lookupImage(ImageMap* map, double sceneTime, bool u
             }
             file->setCacheEntry(nullptr);
             if (!useDefaults) return nullptr;
-            file->setCacheEntry(layerMapPlaceholder_.get());
-            return layerMapPlaceholder_.get();
+            file->setCacheEntry(layerMapPlaceholderEntry());
+            return layerMapPlaceholderEntry();
         }
         mediaTime = map->mediaTime(sceneTime);
         entry = findByName(path);
@@ -191,14 +209,14 @@ int ImageCache::mediaSize(ImageMap* map, double sceneTime, int& width, int& heig
     if (file == nullptr) return 0;
     auto* entry = static_cast<ImageCacheEntry*>(file->cacheEntry());
     if (file->missing()) {
-        if (!useDefaults || missing_ == nullptr) return 0;
-        file->setCacheEntry(missing_.get());
-        entry = missing_.get();
+        if (!useDefaults || missingEntry() == nullptr) return 0;
+        file->setCacheEntry(missingEntry());
+        entry = missingEntry();
     }
     const char* path = file->path().c_str();
     if (entry == nullptr && path[0] == '|') {
         entry = findIn(external_, path);
-        if (entry == nullptr) entry = layerMapPlaceholder_.get();
+        if (entry == nullptr) entry = layerMapPlaceholderEntry();
         if (entry == nullptr) return 0;
         width = entry->width();
         height = entry->height();
@@ -229,8 +247,12 @@ int ImageCache::mediaSize(ImageMap* map, double sceneTime, int& width, int& heig
         return 1;
     }
     SceneMember* owner = entry->owner();
-    const bool builtin = entry == missing_.get() || entry == imagePlaceholder_.get() ||
-                         entry == layerMapPlaceholder_.get();
+    bool builtin = false;
+    {
+        const std::lock_guard<std::mutex> hold(builtinLock_);
+        builtin = entry == missing_.get() || entry == imagePlaceholder_.get() ||
+                  entry == layerMapPlaceholder_.get();
+    }
     if (!builtin && owner != file) {
         bool move = true;
         if (owner != nullptr) {

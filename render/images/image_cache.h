@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "render/images/image_cache_entry.h"
@@ -48,10 +49,11 @@ class ImageCache {
     int count() const { return static_cast<int>(entries_.size()); }
     int externalCount() const { return static_cast<int>(external_.size()); }
 
-    ImageCacheEntry* missingEntry() const { return missing_.get(); }
-    ImageCacheEntry* imagePlaceholderEntry() const { return imagePlaceholder_.get(); }
-    ImageCacheEntry* layerMapPlaceholderEntry() const { return layerMapPlaceholder_.get(); }
-    // Replace the placeholders; none draws the built-in picture.
+    // The built-in pictures are drawn when first asked for: most scenes never show one.
+    ImageCacheEntry* missingEntry() const;
+    ImageCacheEntry* imagePlaceholderEntry() const;
+    ImageCacheEntry* layerMapPlaceholderEntry() const;
+    // Replace the placeholders; none draws the built-in picture (when first asked for).
     void setImagePlaceholder(std::unique_ptr<RasterImage> image);
     void setLayerMapPlaceholder(std::unique_ptr<RasterImage> image);
 
@@ -65,8 +67,10 @@ class ImageCache {
 
     List entries_;
     List external_;
-    std::unique_ptr<RasterImage> missingImage_;
-    std::unique_ptr<ImageCacheEntry> missing_;
-    std::unique_ptr<ImageCacheEntry> imagePlaceholder_;
-    std::unique_ptr<ImageCacheEntry> layerMapPlaceholder_;
+    // Render threads may ask for the missing picture: the built-ins are drawn under the lock.
+    mutable std::mutex builtinLock_;
+    mutable std::unique_ptr<RasterImage> missingImage_;
+    mutable std::unique_ptr<ImageCacheEntry> missing_;
+    mutable std::unique_ptr<ImageCacheEntry> imagePlaceholder_;
+    mutable std::unique_ptr<ImageCacheEntry> layerMapPlaceholder_;
 };

@@ -130,6 +130,28 @@ TEST_F(TextManagerTest, TheListIsEnumeratedOnceUnlessForced) {
     EXPECT_EQ(manager.fontEntries().size(), 7u);  // until it builds again
 }
 
+// The program's start lists the fonts on a thread of their own: once, and what the list's first
+// user gets is what a listing on the spot gives.
+TEST_F(TextManagerTest, AListingStartedAheadIsTakenWhenFirstUsed) {
+    LumiTextManager manager;
+    manager.startFontList();
+    manager.startFontList();
+    EXPECT_TRUE(manager.listRebuilt());
+    EXPECT_EQ(names(manager), (std::vector<std::string>{"Arial", "Arial Bold", "Arial Bold Italic",
+                                                        "Courier ", "Zed", "Zed", "Zed Bold"}));
+    EXPECT_EQ(source_.listings, 1);
+    bool found = false;
+    EXPECT_EQ(manager.findInstalledFont("Arial Bold Italic", &found), 2);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(installedFontList()[2].filePath, "/f/arialbi.ttf");
+    // With the list made, a second manager takes its entries from it without listing again.
+    LumiTextManager second;
+    second.startFontList();
+    EXPECT_FALSE(second.listRebuilt());
+    EXPECT_EQ(second.fontEntries().size(), 7u);
+    EXPECT_EQ(source_.listings, 1);
+}
+
 TEST_F(TextManagerTest, FavoritesHeadTheEntries) {
     FakeFavorites favorites;
     favorites.items = {{"My bold", "Arial Bold", -1}, {"Old", "Gone Font", -1}};

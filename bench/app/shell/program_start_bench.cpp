@@ -44,8 +44,10 @@ struct Start {
 };
 
 // Starts the program on the project with the home folder, waits for its first idle mark (two
-// minutes at most) and stops it.
-Start startOnce(const std::string& project, const std::string& home) {
+// minutes at most) and stops it. With a screenshot path the program starts as a screenshot run,
+// which leaves the splash out.
+Start startOnce(const std::string& project, const std::string& home,
+                const std::string& screenshot = std::string()) {
     Start result;
     int marks[2];
     if (pipe(marks) != 0) return result;
@@ -61,7 +63,12 @@ Start startOnce(const std::string& project, const std::string& home) {
             dup2(quiet, 1);
             dup2(quiet, 2);
         }
-        execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, project.c_str(), static_cast<char*>(nullptr));
+        if (screenshot.empty())
+            execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, project.c_str(),
+                  static_cast<char*>(nullptr));
+        else
+            execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, "--screenshot", screenshot.c_str(),
+                  project.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(marks[1]);
@@ -90,11 +97,11 @@ Start startOnce(const std::string& project, const std::string& home) {
     return result;
 }
 
-// Wall time from the start to the first idle mark: the splash (one to two seconds by design),
-// the project read, the panels made and the frame window drawn. The counters give the CPU time
-// of the whole process (llvmpipe's threads included) and of its main thread. A first start
-// (which fills an empty home with the delivered libraries) is made before the measured ones.
-void BM_ProgramStartToFirstIdle(benchmark::State& state) {
+// Wall time from the start to the first idle mark, with the splash or without it (whose wait of
+// one to two seconds is by design). The counters give the CPU time of the whole process
+// (llvmpipe's threads included) and of its main thread. A first start (which fills an empty home
+// with the delivered libraries) is made before the measured ones.
+void startToFirstIdle(benchmark::State& state, bool splash) {
     if (std::getenv("DISPLAY") == nullptr) {
         state.SkipWithError("no X display: set DISPLAY (Xvfb serves)");
         return;
@@ -107,9 +114,11 @@ void BM_ProgramStartToFirstIdle(benchmark::State& state) {
     const std::filesystem::path scratch = pattern;
     const std::string project = (scratch / "title.vlp").string();
     const std::string home = (scratch / "home").string();
+    // Never written: the program is stopped at its first idle mark.
+    const std::string screenshot = splash ? std::string() : (scratch / "shot.png").string();
     std::filesystem::copy_file(std::string(FF_EXAMPLES_DIR) + "/title.vlp", project);
     std::filesystem::create_directories(home);
-    if (startOnce(project, home).wallSeconds < 0) {
+    if (startOnce(project, home, screenshot).wallSeconds < 0) {
         state.SkipWithError("the program gave no idle mark (is it built, is DISPLAY served?)");
         std::filesystem::remove_all(scratch);
         return;
@@ -117,7 +126,7 @@ void BM_ProgramStartToFirstIdle(benchmark::State& state) {
     double cpu = 0;
     double mainThread = 0;
     for (auto _ : state) {
-        const Start s = startOnce(project, home);
+        const Start s = startOnce(project, home, screenshot);
         if (s.wallSeconds < 0) {
             state.SkipWithError("the program gave no idle mark");
             break;
@@ -131,7 +140,21 @@ void BM_ProgramStartToFirstIdle(benchmark::State& state) {
         benchmark::Counter(mainThread, benchmark::Counter::kAvgIterations);
     std::filesystem::remove_all(scratch);
 }
+
+// The splash included: the project read, the panels made and the frame window drawn after it.
+void BM_ProgramStartToFirstIdle(benchmark::State& state) {
+    startToFirstIdle(state, true);
+}
 BENCHMARK(BM_ProgramStartToFirstIdle)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same start without the splash: what the program's own work costs.
+void BM_ProgramStartToFirstIdleWithoutSplash(benchmark::State& state) {
+    startToFirstIdle(state, false);
+}
+BENCHMARK(BM_ProgramStartToFirstIdleWithoutSplash)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -289,6 +289,28 @@ TEST_F(ImageCacheTest, ExternalNamesAndPlaceholders) {
     EXPECT_EQ(cache_.lookupImage(map("u2", "|ExtMap78"), 0.0, false), nullptr);
 }
 
+// A placeholder given replaces the built-in picture; none gives the built-in back, drawn as a
+// fresh cache draws it when first asked for.
+TEST_F(ImageCacheTest, PlaceholdersAreReplacedAndGivenBack) {
+    const ImageCache fresh;
+    ImageCacheEntry* builtIn = fresh.imagePlaceholderEntry();
+    ASSERT_NE(builtIn, nullptr);
+    ASSERT_GT(builtIn->width(), 2);
+    EXPECT_EQ(fresh.imagePlaceholderEntry(), builtIn);
+    ASSERT_NE(fresh.missingEntry(), nullptr);
+    EXPECT_GT(fresh.missingEntry()->width(), 0);
+
+    cache_.setImagePlaceholder(std::make_unique<RasterImage>(2, 2, RasterImage::kFloat));
+    cache_.setLayerMapPlaceholder(std::make_unique<RasterImage>(2, 3, RasterImage::kFloat));
+    EXPECT_EQ(cache_.imagePlaceholderEntry()->width(), 2);
+    EXPECT_EQ(std::string(cache_.imagePlaceholderEntry()->path()), "|ExtMap54321");
+    EXPECT_EQ(cache_.findExternal(9, true)->height(), 3);
+    cache_.setImagePlaceholder(nullptr);
+    EXPECT_EQ(cache_.imagePlaceholderEntry()->width(), builtIn->width());
+    EXPECT_EQ(cache_.imagePlaceholderEntry()->height(), builtIn->height());
+    EXPECT_EQ(std::string(cache_.imagePlaceholderEntry()->path()), "|ExtMap54321");
+}
+
 TEST_F(ImageCacheTest, EntryAndFileForgetEachOther) {
     ImageMap* m = map("m", fixture("rgba.png"));
     ImageFile* file = m->imageFile();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/controls/lumi_tool_shelf.h"
@@ -171,9 +172,10 @@ TEST_F(PanelTest, ANewPanelShowsFourViewports) {
     EXPECT_EQ(text, "Two Vertical ");
 }
 
-// The viewports make their OpenGL surfaces when first drawn: a panel made behind a tab costs
-// none, and drawn it has all four.
-TEST_F(PanelTest, TheViewportsMakeTheirSurfacesWhenFirstDrawn) {
+// The viewports show the renderer's pictures through their own pixels: no OpenGL surface of a
+// window's own is made, drawn or not (each cost a context and a compiled shader), and what the
+// screen shows in each viewport is the picture the view was given.
+TEST_F(PanelTest, TheViewportsShowTheirPicturesWithoutSurfacesOfTheirOwn) {
     for (int k = 1; k <= 4; ++k)
         EXPECT_FALSE(panel->viewport(k)->hasContext()) << k;
     host->markTreeForRedraw();
@@ -183,8 +185,20 @@ TEST_F(PanelTest, TheViewportsMakeTheirSurfacesWhenFirstDrawn) {
         }
         return true;
     }));
-    for (int k = 1; k <= 4; ++k)
-        EXPECT_TRUE(panel->viewport(k)->hasContext()) << k << panel->viewport(k)->contextError();
+    for (int k = 1; k <= 4; ++k) {
+        LumiSceneView& view = *panel->viewport(k);
+        EXPECT_FALSE(view.hasContext()) << k;
+        vlRect r;
+        view.clientRect(&r);
+        const plat::Surface* pixels = plat::windowSurface(view.handle());
+        ASSERT_NE(pixels, nullptr) << k;
+        ASSERT_EQ(pixels->width(), r.width()) << k;
+        for (const auto& [x, y] : {std::pair{r.width() / 2, r.height() / 2}, std::pair{2, 3}}) {
+            const plat::Rgb shown = pixels->pixel(x, y);
+            EXPECT_NE(shown, (plat::Rgb{0, 0, 0})) << k << " at " << x << ", " << y;
+            EXPECT_EQ(screenPixel(view, x, y), shown) << k << " at " << x << ", " << y;
+        }
+    }
 }
 
 TEST_F(PanelTest, EachLayoutRemembersItsCameras) {
