@@ -99,6 +99,9 @@ int LumiObjectManager::createTextObject(TextBlock* block, const double* position
     SceneX* scene = currentScene();
     if (scene == nullptr) return 0;
     TextDialogDefaults& defaults = textDialogDefaults();
+    // One window, one undo level: the scene as it was before the window opened, kept once the
+    // window has written its text; a cancelled window leaves the history as it was.
+    UndoAction level(UndoAction::Level::contentWhenKept, scene);
 
     LumiTextManager* texts = textManager_ != nullptr ? textManager_ : textcmd::textManager();
     int x = 100;
@@ -124,7 +127,7 @@ int LumiObjectManager::createTextObject(TextBlock* block, const double* position
     } else {
         defaults.whitespace = block->createWhitespaces();
         if (tracks_ != nullptr && !tracks_->confirmConvertTrack(-1)) return 0;
-        block->renumberChars();
+        // The dialog numbers its own copies of the characters: the block stays as it was.
         // Characters deleted from the scene: the dialog must not make blanks of its own.
         std::vector<ObjectX*> characters;
         collectCharObjects(*block, characters);
@@ -211,6 +214,7 @@ int LumiObjectManager::createTextObject(TextBlock* block, const double* position
                              session.windowHeight - TextDialogSession::kFrameHeight);
     }
 
+    if (session.committed) level.keep();
     TextBlock* result = session.result;
     const NameHandle resultName = result != nullptr ? result->nameHandle() : NameHandle();
     if (result != nullptr) {
