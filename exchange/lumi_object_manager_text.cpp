@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exchange/lumi_object_manager.h"
@@ -16,6 +18,7 @@
 #include "scene/object.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
+#include "scene/undo_slot.h"
 #include "text/character_objects.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
@@ -68,6 +71,23 @@ TextBlock* blockOf(const NameHandle& handle) {
     return dynamic_cast<TextBlock*>(static_cast<SceneMember*>(handle.target()));
 }
 
+// The font the next text starts with, as a text's undo level gives it back: the project file
+// keeps it beside the scene.
+class LastFontUsed : public UndoSideValue {
+  public:
+    explicit LastFontUsed(std::string font) : font_(std::move(font)) {}
+    std::unique_ptr<UndoSideValue> restore() override {
+        LumiTextManager* texts = textManager();
+        if (texts == nullptr) return nullptr;
+        auto replaced = std::make_unique<LastFontUsed>(texts->lastFontUsed());
+        texts->setLastFontUsed(font_.c_str());
+        return replaced;
+    }
+
+  private:
+    std::string font_;
+};
+
 }  // namespace lumi_object_manager_text_detail
 
 namespace textcmd = lumi_object_manager_text_detail;
@@ -115,6 +135,7 @@ int LumiObjectManager::createTextObject(TextBlock* block, const double* position
     const TextDialogRect rect =
         placeTextDialog(x, y, width, height, plat::screenWidth(), plat::screenHeight());
     std::string startFont = texts != nullptr ? texts->lastFontUsed() : std::string();
+    if (texts != nullptr) level.alsoGiveBack(std::make_unique<textcmd::LastFontUsed>(startFont));
 
     const bool existing = block != nullptr;
     bool fresh = false;

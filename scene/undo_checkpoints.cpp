@@ -345,6 +345,11 @@ UndoAction::~UndoAction() {
     if (outermost_) undo_checkpoints_detail::openAction() = undo_checkpoints_detail::OpenAction{};
 }
 
+void UndoAction::alsoGiveBack(std::unique_ptr<UndoSideValue> value) {
+    UndoSlot* spare = held_ != nullptr ? held_->spare() : nullptr;
+    if (spare != nullptr && value != nullptr) spare->sides.push_back(std::move(value));
+}
+
 void UndoAction::keep() {
     if (held_ == nullptr) return;
     std::unique_ptr<UndoHistory> held = std::move(held_);
@@ -362,9 +367,11 @@ void UndoAction::keep() {
     const bool keepFlag = spare->keep;
     const int kind = spare->kind;
     const int argument = spare->argument;
+    std::vector<std::unique_ptr<UndoSideValue>> sides = std::move(spare->sides);
     history->setSlot(index, kind, argument, spare->releaseContent());
     record->keep = keepFlag;
     record->names = std::move(names);
+    record->sides = std::move(sides);
     history->advance();
     UndoAction::levelTaken();
 }

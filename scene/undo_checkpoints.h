@@ -9,6 +9,7 @@ class NameHandle;
 class SceneMember;
 class SceneX;
 class UndoHistory;
+class UndoSideValue;
 class UndoSlot;
 
 // Recording undo levels (checkpoints) and applying them. Editing commands record a level before
@@ -100,6 +101,9 @@ class UndoAction {
     // A held level becomes the action's level in the scene's history; nothing for any other
     // action, or for one opened inside an action that had its level already.
     void keep();
+    // A value outside the scene that the held level gives back too, recorded as it is now (before
+    // the action changes it); dropped with a level that is not kept, and without a held level.
+    void alsoGiveBack(std::unique_ptr<UndoSideValue> value);
 
     // For the recorders: whether a new level would be folded into the open action's.
     static bool foldsNewLevel();
