@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exchange/lumi_object_manager.h"
@@ -16,6 +18,7 @@
 #include "scene/object.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
+#include "scene/undo_slot.h"
 #include "text/character_objects.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
@@ -68,6 +71,23 @@ TextBlock* blockOf(const NameHandle& handle) {
     return dynamic_cast<TextBlock*>(static_cast<SceneMember*>(handle.target()));
 }
 
+// The font the next text starts with, as a text's undo level gives it back: the project file
+// keeps it beside the scene.
+class LastFontUsed : public UndoSideValue {
+  public:
+    explicit LastFontUsed(std::string font) : font_(std::move(font)) {}
+    std::unique_ptr<UndoSideValue> restore() override {
+        LumiTextManager* texts = textManager();
+        if (texts == nullptr) return nullptr;
+        auto replaced = std::make_unique<LastFontUsed>(texts->lastFontUsed());
+        texts->setLastFontUsed(font_.c_str());
+        return replaced;
+    }
+
+  private:
+    std::string font_;
+};
+
 }  // namespace lumi_object_manager_text_detail
 
 namespace textcmd = lumi_object_manager_text_detail;
@@ -99,6 +119,9 @@ int LumiObjectManager::createTextObject(TextBlock* block, const double* position
     SceneX* scene = currentScene();
     if (scene == nullptr) return 0;
     TextDialogDefaults& defaults = textDialogDefaults();
+    // One window, one undo level: the scene as it was before the window opened, kept once the
+    // window has written its text; a cancelled window leaves the history as it was.
+    UndoAction level(UndoAction::Level::contentWhenKept, scene);
 
     LumiTextManager* texts = textManager_ != nullptr ? textManager_ : textcmd::textManager();
     int x = 100;
@@ -112,6 +135,7 @@ int LumiObjectManager::createTextObject(TextBlock* block, const double* position
     const TextDialogRect rect =
         placeTextDialog(x, y, width, height, plat::screenWidth(), plat::screenHeight());
     std::string startFont = texts != nullptr ? texts->lastFontUsed() : std::string();
+    if (texts != nullptr) level.alsoGiveBack(std::make_unique<textcmd::LastFontUsed>(startFont));
 
     const bool existing = block != nullptr;
     bool fresh = false;
@@ -124,7 +148,7 @@ int LumiObjectManager::createTextObject(TextBlock* block, const double* position
     } else {
         defaults.whitespace = block->createWhitespaces();
         if (tracks_ != nullptr && !tracks_->confirmConvertTrack(-1)) return 0;
-        block->renumberChars();
+        // The dialog numbers its own copies of the characters: the block stays as it was.
         // Characters deleted from the scene: the dialog must not make blanks of its own.
         std::vector<ObjectX*> characters;
         collectCharObjects(*block, characters);
@@ -211,6 +235,7 @@ int LumiObjectManager::createTextObject(TextBlock* block, const double* position
                              session.windowHeight - TextDialogSession::kFrameHeight);
     }
 
+    if (session.committed) level.keep();
     TextBlock* result = session.result;
     const NameHandle resultName = result != nullptr ? result->nameHandle() : NameHandle();
     if (result != nullptr) {

@@ -45,6 +45,8 @@ struct TextDialogSession {
     TextBlock* editorTextOut = nullptr;
     TextBlock* result = nullptr;
     bool applied = false;
+    // The dialog wrote its text back (the scene changed), with or without a result block.
+    bool committed = false;
     // The window's rectangle when it closed, its frame of kFrameHeight pixels included;
     // remembered, less the frame, for the next dialog only when answered.
     static constexpr int kFrameHeight = 32;

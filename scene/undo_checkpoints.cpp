@@ -321,10 +321,59 @@ UndoAction::UndoAction(Level level, SceneX* scene) {
     // Inside an open action this is a step of it: its content is the action's level when the
     // action has none yet.
     if (level == Level::content && !action.hasLevel) checkpointSceneContent(scene, true);
+    if (level == Level::contentWhenKept && !action.hasLevel) {
+        // Recorded into the spare of a one-level history of its own: nothing of the scene's
+        // history changes before keep().
+        heldScene_ = currentUndoScene(scene);
+        held_ = std::make_unique<UndoHistory>();
+        held_->setDepth(1);
+        DynArray<SceneMember*> list(0, 10);
+        if (heldScene_ != nullptr) collectSceneContent(heldScene_, list);
+        if (heldScene_ == nullptr ||
+            checkpointMembers(held_.get(), list, kUndoSceneContent, 1, false, false) != 0) {
+            held_.reset();
+            return;
+        }
+        // The steps of the action record nothing of their own while the level is held.
+        action.hasLevel = true;
+    }
 }
 
 UndoAction::~UndoAction() {
+    // A held level that was not kept leaves the action as it was before: without a level.
+    if (held_ != nullptr) undo_checkpoints_detail::openAction().hasLevel = false;
     if (outermost_) undo_checkpoints_detail::openAction() = undo_checkpoints_detail::OpenAction{};
+}
+
+void UndoAction::alsoGiveBack(std::unique_ptr<UndoSideValue> value) {
+    UndoSlot* spare = held_ != nullptr ? held_->spare() : nullptr;
+    if (spare != nullptr && value != nullptr) spare->sides.push_back(std::move(value));
+}
+
+void UndoAction::keep() {
+    if (held_ == nullptr) return;
+    std::unique_ptr<UndoHistory> held = std::move(held_);
+    // The action has a level once this one is in the history.
+    undo_checkpoints_detail::openAction().hasLevel = false;
+    UndoHistory* history = heldScene_->undoHistory();
+    if (history == nullptr || history->depth() < 1 || history->applying()) return;
+    UndoSlot* spare = held->spare();
+    const int index = history->push();
+    UndoSlot* record = index >= 0 ? history->slot(index) : nullptr;
+    if (spare == nullptr || record == nullptr) return;
+    // The names live in the snapshot's name table: they move with it.
+    DynArray<NameHandle> names = std::move(spare->names);
+    spare->names = DynArray<NameHandle>(0, 10);
+    const bool keepFlag = spare->keep;
+    const int kind = spare->kind;
+    const int argument = spare->argument;
+    std::vector<std::unique_ptr<UndoSideValue>> sides = std::move(spare->sides);
+    history->setSlot(index, kind, argument, spare->releaseContent());
+    record->keep = keepFlag;
+    record->names = std::move(names);
+    record->sides = std::move(sides);
+    history->advance();
+    UndoAction::levelTaken();
 }
 
 bool UndoAction::foldsNewLevel() {

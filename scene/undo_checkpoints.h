@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "core/dyn_array.h"
 #include "scene/merge_mode.h"
 
@@ -7,6 +9,7 @@ class NameHandle;
 class SceneMember;
 class SceneX;
 class UndoHistory;
+class UndoSideValue;
 class UndoSlot;
 
 // Recording undo levels (checkpoints) and applying them. Editing commands record a level before
@@ -81,14 +84,26 @@ int checkpointFromSnapshot(bool keep, UndoHistory* history, const UndoSlot& leve
 // action's. Every further level recorded while the action is open is folded into that one (not
 // taken). An action opened inside an open one is a step of it: with a content level it records
 // the action's level when the action has none yet. Main thread.
+//
+// An action that may end having changed nothing (a dialog cancelled) holds its content level back
+// (`contentWhenKept`): the scene is recorded when the action opens, before the action's first step
+// touches it, and the level goes into the history only when keep() is called; otherwise it is
+// dropped with the action and the history (its redo steps too) stays as it was.
 class UndoAction {
   public:
-    enum class Level { content, firstRecorded };
+    enum class Level { content, firstRecorded, contentWhenKept };
     // The scene is the scene manager's current one when none is given.
     explicit UndoAction(Level level, SceneX* scene = nullptr);
     ~UndoAction();
     UndoAction(const UndoAction&) = delete;
     UndoAction& operator=(const UndoAction&) = delete;
+
+    // A held level becomes the action's level in the scene's history; nothing for any other
+    // action, or for one opened inside an action that had its level already.
+    void keep();
+    // A value outside the scene that the held level gives back too, recorded as it is now (before
+    // the action changes it); dropped with a level that is not kept, and without a held level.
+    void alsoGiveBack(std::unique_ptr<UndoSideValue> value);
 
     // For the recorders: whether a new level would be folded into the open action's.
     static bool foldsNewLevel();
@@ -97,6 +112,9 @@ class UndoAction {
 
   private:
     bool outermost_ = false;
+    // The held level, in the spare record of a history of its own, and the scene it goes to.
+    std::unique_ptr<UndoHistory> held_;
+    SceneX* heldScene_ = nullptr;
 };
 
 // --- applying ---

@@ -9,6 +9,7 @@ UndoSlot::~UndoSlot() {
 }
 
 void UndoSlot::clearContent() {
+    sides.clear();
     delete releaseContent();
 }
 

@@ -1,9 +1,21 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "core/dyn_array.h"
 #include "core/name_handle.h"
 
 class SceneX;
+
+// A value outside the scene's members that a level gives back too: a remembered choice that the
+// project file keeps (the font the next text starts with).
+class UndoSideValue {
+  public:
+    virtual ~UndoSideValue() = default;
+    // Puts the kept value back; answers the value it replaced (the inverse), or none.
+    virtual std::unique_ptr<UndoSideValue> restore() = 0;
+};
 
 // One level of an undo history: what brings the scene back to its state before one edit. The level
 // owns its snapshot, a scene of its own holding copies of the members the level concerns, and the
@@ -19,11 +31,11 @@ class UndoSlot {
     UndoSlot(const UndoSlot&) = delete;
     UndoSlot& operator=(const UndoSlot&) = delete;
 
-    // Releases the names and deletes the snapshot; kind, argument and keep stay.
+    // Releases the names, deletes the snapshot and the side values; kind, argument and keep stay.
     void clearContent();
     // Releases the names and hands the snapshot to the caller without deleting it.
     SceneX* releaseContent();
-    bool isEmpty() const { return snapshot == nullptr && names.isEmpty(); }
+    bool isEmpty() const { return snapshot == nullptr && names.isEmpty() && sides.empty(); }
 
     int kind = kEmptyKind;
     // Chosen by the recording operation and kept when the level is inverted.
@@ -33,4 +45,6 @@ class UndoSlot {
     SceneX* snapshot = nullptr;  // owned
     // Interned in the snapshot's name table, or in the live scene's for a selection level.
     DynArray<NameHandle> names{0, 10};
+    // Given back after the members, in order.
+    std::vector<std::unique_ptr<UndoSideValue>> sides;
 };

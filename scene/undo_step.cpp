@@ -297,7 +297,16 @@ int applyStep(SceneX* scene, bool redo) {
         throw;
     }
     if (outcome == Outcome::kRefused) return -1;
-    if (outcome == Outcome::kApplied) applier.finish();
+    if (outcome == Outcome::kApplied) {
+        // The values outside the scene follow the members; their inverses go with the members'.
+        if (UndoSlot* inverse = history->spare()) {
+            for (std::unique_ptr<UndoSideValue>& side : level->sides) {
+                if (std::unique_ptr<UndoSideValue> replaced = side->restore())
+                    inverse->sides.push_back(std::move(replaced));
+            }
+        }
+        applier.finish();
+    }
     if (kind == kUndoRename || outcome == Outcome::kUnknown) {
         deselectAllMembers(scene);
         for (const NameHandle& name : remembered) {

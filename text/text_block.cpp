@@ -403,7 +403,10 @@ void TextBlock::copyContent(const TextBlock& source) {
     for (const auto& attr : source.attrs_) {
         auto copy = std::make_unique<TextAttr>();
         copy->copyFrom(*attr);
-        copy->Index = installedFontIndex(copy->Name.c_str());
+        // Looked up as the text uses its font: a missing font that has a stand-in keeps the
+        // stand-in's entry, so that a copy (an undo level, a restored one) says what its source
+        // says.
+        copy->Index = installedFontQuietly(copy->Name.c_str());
         attrs_.push_back(std::move(copy));
     }
     for (const auto& textChar : source.chars_)

@@ -157,8 +157,9 @@ LumiTextEdit::LumiTextEdit(const vlRect& bounds, vlWindow* parent, int32_t comma
     TextBlock* editor = source != nullptr ? source->editorTextBlock() : nullptr;
     if (editor == nullptr) editor = source;
     if (editor != nullptr) {
-        editor->renumberChars();
+        // The copy is numbered, not the editor text: opening the field changes nothing.
         block_ = TextBlock::copyOf(*editor);
+        block_->renumberChars();
         block_->setName(kEditedBlockName);
         block_->setMaxWidth(maxWidth);
         scrap_ = TextBlock::copyOf(*block_);

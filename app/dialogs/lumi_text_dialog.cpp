@@ -494,6 +494,9 @@ void LumiTextDialog::loadTextBlock(TextBlock* block, const char* fontName) {
         // The block as it was opened: what Cancel restores and what the build compares with.
         if (savedCopy_ != nullptr) deleteSceneMember(savedCopy_);
         savedCopy_ = block != nullptr ? TextBlock::copyOf(*block) : nullptr;
+        // Numbered in order, as the text field numbers its copy of the editor text: an edited
+        // character names the one it was by that number.
+        if (savedCopy_ != nullptr) savedCopy_->renumberChars();
     }
     block_ = block;
     accepted_ = false;
@@ -833,6 +836,7 @@ void runTextDialogSession(TextDialogSession& session) {
     session.windowHeight = h + TextDialogSession::kFrameHeight;
     answerEditorText(*dialog, session);
     if (dialog->committed()) {
+        session.committed = true;
         session.whitespace = dialog->createWhitespaces();
         // None when the build deleted the block (a text left without characters).
         session.result = dialog->block();

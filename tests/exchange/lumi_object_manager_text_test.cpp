@@ -20,6 +20,7 @@
 #include "project/lumi_scene_manager.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
 #include "tests/exchange/font_service_doubles.h"
 #include "tests/exchange/object_command_doubles.h"
 #include "tests/support/started_program.h"
@@ -110,6 +111,7 @@ void runDialog(TextDialogSession& session) {
     if (script().keep) {
         session.result = session.block;
         session.applied = true;
+        session.committed = true;
     }
 }
 
@@ -234,6 +236,39 @@ TEST_F(TextObjectsTest, TextsTheDialogDidNotKeepLeaveNothing) {
         EXPECT_EQ(manager_.createTextObject(nullptr, click, c.temporary, nullptr, false), 0);
         EXPECT_TRUE(blocks().empty());
         EXPECT_FALSE(manager_.textDialogOpen());
+    }
+}
+
+// One window is one undo level, held from before the window opened: a window that wrote nothing
+// leaves the history as it was; one that made letters is one level, whose undo takes the new text
+// and gives back the font the next text starts with, and whose redo brings both again.
+TEST_F(TextObjectsTest, OneWindowIsOneUndoLevelTakenWhenItWroteItsText) {
+    auto* texts = dynamic_cast<LumiTextManager*>(installedFontService());
+    ASSERT_NE(texts, nullptr);
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        clearUndoHistory(scene_.get());
+        texts->setLastFontUsed("Before");
+        script().keep = keep;
+        script().type = keep ? u"Hi" : u"";
+        ASSERT_EQ(manager_.createTextObject(nullptr, nullptr, false, nullptr, false), 0);
+        int position = 0, redo = 0;
+        undoState(scene_.get(), position, redo);
+        EXPECT_EQ(position, keep ? 1 : 0);
+        if (!keep) {
+            EXPECT_TRUE(blocks().empty());
+            EXPECT_EQ(texts->lastFontUsed(), "Before");
+            continue;
+        }
+        ASSERT_EQ(blocks().size(), 1u);
+        EXPECT_EQ(texts->lastFontUsed(), "DejaVu Sans");
+        DynArray<SceneMember*> list;
+        EXPECT_EQ(undoStep(scene_.get(), list), kUndoResultContent);
+        EXPECT_TRUE(blocks().empty());
+        EXPECT_EQ(texts->lastFontUsed(), "Before");
+        EXPECT_EQ(redoStep(scene_.get(), list), kUndoResultContent);
+        EXPECT_EQ(blocks().size(), 1u);
+        EXPECT_EQ(texts->lastFontUsed(), "DejaVu Sans");
     }
 }
 

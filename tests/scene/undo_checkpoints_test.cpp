@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/numbered_name.h"
@@ -196,6 +199,97 @@ TEST(UndoAction, OneActionIsOneLevel) {
         // Once the action has closed, steps record their levels again.
         EXPECT_EQ(checkpointSelection(&scene), 0);
         EXPECT_EQ(stateOf(scene), (State{1, 0}));
+    }
+}
+
+// A remembered choice outside the scene, given back by a level beside the members.
+std::string& remembered() {
+    static std::string value;
+    return value;
+}
+struct RememberedValue : UndoSideValue {
+    explicit RememberedValue(std::string v) : value(std::move(v)) {}
+    std::unique_ptr<UndoSideValue> restore() override {
+        auto replaced = std::make_unique<RememberedValue>(remembered());
+        remembered() = value;
+        return replaced;
+    }
+    std::string value;
+};
+
+// An action that holds its level back records the scene as it was when the action opened, before
+// its steps changed it: kept, that is the one level undo gives back, with the value outside the
+// scene it was given; not kept (a dialog cancelled), the history is as it was, its redo step
+// included. Inside an action that has its level already, or inside a command that takes the first
+// level recorded, it is a step.
+TEST(UndoAction, AHeldLevelGoesIntoTheHistoryOnlyWhenKept) {
+    struct Case {
+        const char* label;
+        bool keep;
+        int outer;  // 0: none, 1: a command taking the first level recorded, 2: a content action
+        State state;
+    };
+    const Case cases[] = {
+        {"kept", true, 0, {2, 0}},
+        {"dropped", false, 0, {0, 1}},
+        {"kept in a command", true, 1, {2, 0}},
+        {"dropped in a command", false, 1, {0, 1}},
+        {"kept in an action with its level", true, 2, {2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UndoClasses classes;
+        SceneX scene;
+        buildAnimatedScene(scene);
+        // A step undone first: a redo step to keep or to drop.
+        ASSERT_EQ(checkpointSelection(&scene), 0);
+        ASSERT_EQ(undo(scene), 1);
+        const std::string before = sceneText(scene);
+        {
+            std::optional<UndoAction> outer;
+            if (c.outer == 1) outer.emplace(UndoAction::Level::firstRecorded, &scene);
+            if (c.outer == 2) outer.emplace(UndoAction::Level::content, &scene);
+            UndoAction action(UndoAction::Level::contentWhenKept, &scene);
+            remembered() = "before";
+            action.alsoGiveBack(std::make_unique<RememberedValue>(remembered()));
+            // A step's own level is folded into the held one.
+            checkpointSelection(&scene);
+            if (c.keep) {
+                remembered() = "after";
+                editAnimatedScene(scene);
+                {
+                    // A dialog's OK inside the action is a step of it.
+                    UndoAction ok(UndoAction::Level::content, &scene);
+                    scene.findMember("C")->setName("E");
+                }
+                action.keep();
+            }
+        }
+        if (c.outer == 2) {
+            EXPECT_EQ(stateOf(scene), (State{1, 0}));
+            EXPECT_EQ(undo(scene), 12);
+            EXPECT_EQ(sceneText(scene), before);
+            continue;
+        }
+        if (!c.keep) {
+            EXPECT_EQ(stateOf(scene), c.state);
+            EXPECT_EQ(sceneText(scene), before);
+            continue;
+        }
+        EXPECT_EQ(stateOf(scene), (State{1, 0}));
+        const std::string after = sceneText(scene);
+        EXPECT_EQ(undo(scene), 12);
+        EXPECT_EQ(sceneText(scene), before);
+        EXPECT_EQ(remembered(), "before");
+        EXPECT_EQ(redo(scene), 12);
+        EXPECT_EQ(sceneText(scene), after);
+        EXPECT_EQ(remembered(), "after");
+        EXPECT_EQ(undo(scene), 12);
+        EXPECT_EQ(remembered(), "before");
+        EXPECT_EQ(redo(scene), 12);
+        // The action has closed: steps record their levels again.
+        EXPECT_EQ(checkpointSelection(&scene), 0);
+        EXPECT_EQ(stateOf(scene), c.state);
     }
 }
 

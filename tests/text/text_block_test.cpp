@@ -14,6 +14,7 @@
 #include "tests/support/started_program.h"
 #include "tests/text/text_fixture.h"
 #include "text/text_classes.h"
+#include "text/text_services.h"
 
 namespace text_block_test {
 
@@ -199,6 +200,47 @@ TEST_F(TextBlockTest, CopyFormsCarryContentFontsAndLinks) {
     EXPECT_STREQ(clone->editorTextBlock()->name(), "Clone Block - Editor TextBlock");
     EXPECT_EQ(clone->editorTextBlock()->charCount(), 8);
     EXPECT_EQ(clone->fontCount(), 1);
+}
+
+// A copy gives each run the entry its font is used with, which is what the source's layout left
+// there: an undo level and the block it restores are written as the block was, also when a
+// stand-in draws a font that is not installed.
+TEST_F(TextBlockTest, CopiesKeepTheEntryEachRunsFontIsUsedWith) {
+    struct StandIns : text_fixture::InstalledFonts {
+        using InstalledFonts::InstalledFonts;
+        // The last entry draws "Times New Roman"; nothing stands in for any other name.
+        int substituteFont(const char* name, std::string*) override {
+            return std::string(name) == "Times New Roman" ? installedFontCount() - 1 : -1;
+        }
+    } fonts(text_fixture::dejaVuFaces());
+    const int standIn = installedFontCount() - 1;
+    bool found = false;
+    const int installed = installedFontIndex("DejaVu Sans Bold", &found);
+    ASSERT_TRUE(found);
+    ASSERT_GT(standIn, 0);
+    ASSERT_NE(standIn, installed);
+    const struct {
+        const char* font;
+        int entry;
+    } rows[] = {
+        {"DejaVu Sans Bold", installed}, {"Times New Roman", standIn}, {"Not Installed", 0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.font);
+        TextBlock* source = filled(scene, "Src Block");
+        source->attr(1)->Name = r.font;
+        source->attr(1)->Index = installedFontQuietly(r.font);
+        EXPECT_EQ(source->attr(1)->Index, r.entry);
+        SceneX other;
+        for (TextBlock* copy :
+             {TextBlock::copyFrom(&scene, *source, 2), TextBlock::copyFrom(&other, *source, 5),
+              TextBlock::copyOf(*source)})
+            EXPECT_EQ(copy->attr(1)->Index, r.entry);
+        // A restored level updates the block in place.
+        auto* target = new TextBlock(&other, "Target Block");
+        target->copyContent(*source);
+        EXPECT_EQ(target->attr(1)->Index, r.entry);
+        deleteSceneMember(source);
+    }
 }
 
 TEST_F(TextBlockTest, MergedPairsKeepTheirLinks) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +122,35 @@ class ProgramMenus : public ProgramWindowTest {
             ++n;
         return n;
     }
+    // Keys typed in turn (none: the state as it is), each followed by what the marks must tell.
+    struct KeyStep {
+        const char* keys;
+        int objects;
+        int undo, redo;
+    };
+    void keySteps(std::initializer_list<KeyStep> steps) {
+        for (const KeyStep& s : steps) {
+            SCOPED_TRACE(s.keys);
+            if (*s.keys != '\0') ASSERT_NO_FATAL_FAILURE(key(s.keys));
+            EXPECT_EQ(objects(), s.objects);
+            EXPECT_EQ(undoLevels(), s.undo);
+            EXPECT_EQ(markValue("undo", 1), s.redo);
+        }
+    }
+    // Empty when the two projects are the same bytes, else the first line that differs.
+    static std::string difference(const std::string& a, const std::string& b) {
+        if (a == b) return "";
+        size_t at = 0, line = 1;
+        while (at < a.size() && at < b.size() && a[at] == b[at])
+            line += a[at++] == '\n';
+        const auto lineAt = [at](const std::string& s) {
+            const size_t start = at == 0 ? std::string::npos : s.rfind('\n', at - 1);
+            const size_t from = start == std::string::npos ? 0 : start + 1;
+            return s.substr(from, s.find('\n', from) - from);
+        };
+        return "line " + std::to_string(line) + ": \"" + lineAt(a) + "\" against \"" + lineAt(b) +
+               "\"";
+    }
     // The notice of a missing font may come first, once a run; then the window.
     std::string textWindow() {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -213,7 +243,8 @@ TEST_F(ProgramMenus, KeysReachTheMainWindowAfterThe3DTextWindowCloses) {
 
 // A new text block made in the 3D Text window gets a group of its own, and Delete then takes the
 // block's letters and group only, in one undo level: Undo brings them back, Redo takes them again.
-// Saving starts a new history, so the saved bytes are looked at once the keys have run.
+// Saving starts a new history, so the saved bytes are looked at once the keys have run: the same
+// bytes as before the Delete.
 TEST_F(ProgramMenus, DeleteTakesOnlyANewTextBlock) {
     start();
     ASSERT_TRUE(findWindow()) << "no main window";
@@ -243,24 +274,12 @@ TEST_F(ProgramMenus, DeleteTakesOnlyANewTextBlock) {
         ++underNewGroup;
     EXPECT_EQ(underNewGroup, 2u);
 
-    struct Row {
-        const char* keys;
-        int objects;
-        int undo, redo;
-    };
-    const Row rows[] = {
+    ASSERT_NO_FATAL_FAILURE(keySteps({
         {"Delete", before, 1, 0},
         {"ctrl+z", made, 0, 1},
         {"ctrl+y", before, 1, 0},
         {"ctrl+z", made, 0, 1},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.keys);
-        ASSERT_NO_FATAL_FAILURE(key(r.keys));
-        EXPECT_EQ(objects(), r.objects);
-        EXPECT_EQ(undoLevels(), r.undo);
-        EXPECT_EQ(markValue("undo", 1), r.redo);
-    }
+    }));
     // The members, their parents and the tracks' members are back as they were saved.
     const auto structure = [](const std::string& project) {
         std::vector<std::string> lines;
@@ -274,12 +293,99 @@ TEST_F(ProgramMenus, DeleteTakesOnlyANewTextBlock) {
         }
         return lines;
     };
-    EXPECT_EQ(structure(saved()), structure(withText)) << "Undo did not give the scene back";
+    const std::string undone = saved();
+    EXPECT_EQ(structure(undone), structure(withText)) << "Undo did not give the scene back";
+    // The same bytes, the stand-in font's entry of the new text included.
+    EXPECT_EQ(difference(undone, withText), "");
     ASSERT_NO_FATAL_FAILURE(key("Delete"));
     EXPECT_EQ(objects(), before);
     const std::string deleted = saved();
     EXPECT_EQ(deleted.find("TextBlock.1"), std::string::npos) << "the new text was kept";
     EXPECT_NE(deleted.find("\"TextBlock e.1\""), std::string::npos) << "the title was deleted";
+}
+
+// One session of the 3D Text window is one undo level, for a new text (nothing selected, Control+T)
+// and for the title opened by a double-click on a letter: Cancel after typing leaves the saved
+// bytes and the history as they were; OK takes one level, and Control+Z gives back the bytes saved
+// before the window opened, exactly (the letters' numbers, the text blocks, the font the next text
+// starts with); Control+Y brings the letters back. Saving starts a new history, so the bytes are
+// looked at once the keys have run.
+TEST_F(ProgramMenus, OneTextWindowIsOneUndoLevel) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    // The title's first letter in the Main Camera's view.
+    constexpr int kLetterX = 630, kLetterY = 300;
+    struct Row {
+        const char* name;
+        bool edit;  // the title, else a new text
+        bool ok;    // else Cancel
+    };
+    const Row rows[] = {
+        {"new text, Cancel", false, false},
+        {"new text, OK", false, true},
+        {"the title, Cancel", true, false},
+        {"the title, OK", true, true},
+    };
+    const auto select = [&](const Row& r) {
+        ASSERT_NO_FATAL_FAILURE(clickAt(r.edit ? kLetterX : 733, r.edit ? kLetterY : 410));
+        if (!r.edit) ASSERT_NO_FATAL_FAILURE(key("Escape"));
+    };
+    // Opens the window, types and leaves it by OK or Cancel.
+    const auto session = [&](const Row& r) {
+        if (r.edit) {
+            ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + kLetterX) + " " +
+                                            std::to_string(y_ + kLetterY) + " click --repeat 2 1"));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+t"));
+        }
+        const std::string window = textWindow();
+        ASSERT_FALSE(window.empty()) << "no 3D Text window";
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_NO_FATAL_FAILURE(xdotool("type Yo"));
+        const WindowPlace place = windowPlace(window);
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(place.x + place.width - 46) +
+                                        " " + std::to_string(place.y + (r.ok ? 13 : 38)) +
+                                        " click 1"));
+        ASSERT_TRUE(gone("3D Text"));
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_NO_FATAL_FAILURE(pointerAway());
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_NO_FATAL_FAILURE(select(r));
+        const std::string before = saved();
+        ASSERT_FALSE(before.empty()) << "Control+S saved nothing";
+        const int objectsBefore = objects();
+        ASSERT_NO_FATAL_FAILURE(session(r));
+        if (!r.ok) {
+            EXPECT_EQ(undoLevels(), 0);
+            EXPECT_EQ(markValue("undo", 1), 0);
+            EXPECT_EQ(difference(saved(), before), "") << "Cancel changed the project";
+            continue;
+        }
+        const int made = objects();
+        EXPECT_NE(made, objectsBefore);
+        ASSERT_NO_FATAL_FAILURE(keySteps({
+            {"", made, 1, 0},
+            {"ctrl+z", objectsBefore, 0, 1},
+            {"ctrl+y", made, 1, 0},
+            {"ctrl+z", objectsBefore, 0, 1},
+        }));
+        EXPECT_EQ(difference(saved(), before), "")
+            << "Undo did not give back the project before the window";
+
+        // Control+Y gives back what OK made: the same letters, and Control+Z after it the project
+        // before the window again.
+        ASSERT_NO_FATAL_FAILURE(select(r));
+        ASSERT_NO_FATAL_FAILURE(session(r));
+        const std::string letters = r.edit ? "\"TextBlock Y\"" : "\"TextBlock.1 Y\"";
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+y"));
+        EXPECT_EQ(objects(), made);
+        const std::string redone = saved();
+        EXPECT_NE(redone.find(letters), std::string::npos) << "Redo did not bring the letters";
+        EXPECT_EQ(redone.find("__TextDialogSaver"), std::string::npos);
+    }
 }
 
 // With a shader block selected in the Material Editor, the edit keys act on the block and leave
