@@ -44,7 +44,10 @@ class AnimGlobals : public SceneMember, public AnimGlobalsInterface {
     int workFrameEnd() const { return workFrameEnd_; }
     // The last frame of the work area as it is played and rendered: a stored end not above the
     // work start (a new scene's 0 to 0) stands for the frame end, as the setter makes it.
-    int workAreaEnd() const { return workFrameEnd_ <= workFrameStart_ ? frameEnd_ : workFrameEnd_; }
+    int workAreaEnd() const { return workAreaEndOf(workFrameStart_, workFrameEnd_, frameEnd_); }
+    static int workAreaEndOf(int workStart, int workEnd, int frameEnd) {
+        return workEnd <= workStart ? frameEnd : workEnd;
+    }
     int visibleFrameStart() const { return visibleFrameStart_; }
     int visibleFrameEnd() const { return visibleFrameEnd_; }
     float framesPerSecond() const { return framesPerSecond_; }

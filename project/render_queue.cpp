@@ -1,14 +1,17 @@
 #include "project/render_queue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <system_error>
 
+#include "anim/anim_globals.h"
 #include "anim/anim_track.h"
 #include "core/alert_message.h"
 #include "core/file_path.h"
@@ -91,6 +94,49 @@ void writeLog(const std::string& logPath, const std::string& outputPath, uint32_
 }  // namespace render_queue_detail
 
 using namespace render_queue_detail;
+
+bool queuedFrameRange(const std::string& projectPath, int* first, int* last) {
+    std::ifstream in(projectPath, std::ios::binary);
+    if (!in) return false;
+    // A new scene's settings until the file says otherwise.
+    int renderWhat = 1;
+    double frameStart = 0, frameEnd = 300, workStart = 0, workEnd = 0;
+    bool inGlobals = false;
+    bool found = false;
+    // The settings stand at the head of a project: the search ends long before a big file's end.
+    constexpr size_t kHeadBytes = 1 << 20;
+    size_t read = 0;
+    std::string line;
+    while (!found && read < kHeadBytes && std::getline(in, line)) {
+        read += line.size() + 1;
+        const size_t at = line.find_first_not_of(" \t\r");
+        if (at == std::string::npos) continue;
+        const size_t gap = line.find(' ', at);
+        const std::string key = line.substr(at, gap == std::string::npos ? gap : gap - at);
+        std::string value = gap == std::string::npos ? std::string() : line.substr(gap + 1);
+        std::erase(value, '"');
+        const double number = std::strtod(value.c_str(), nullptr);
+        if (key == "begin" && value.starts_with("AnimGlobals")) inGlobals = true;
+        // A scene that changed none of its animation settings writes none.
+        if (key == "end") found = value.starts_with("AnimGlobals") || value.starts_with("SceneX");
+        if (key == "RenderWhat" && !inGlobals) renderWhat = std::max(1, static_cast<int>(number));
+        if (!inGlobals || !std::isfinite(number) || std::fabs(number) > 1e9) continue;
+        if (key == "frameStart") frameStart = number;
+        if (key == "frameEnd") frameEnd = number;
+        if (key == "workFrameStart") workStart = number;
+        if (key == "workFrameEnd") workEnd = number;
+    }
+    if (!found) return false;
+    const auto frame = [](double v) { return static_cast<int>(v); };
+    if (renderWhat == 1) {
+        *first = frame(workStart);
+        *last = AnimGlobals::workAreaEndOf(frame(workStart), frame(workEnd), frame(frameEnd));
+    } else {
+        *first = frame(frameStart);
+        *last = frame(frameEnd);
+    }
+    return true;
+}
 
 std::string queueStillPath(const std::string& outputPath, bool batchNames, int batch, int frame) {
     const size_t slash = outputPath.find_last_of('/');

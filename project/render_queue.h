@@ -22,6 +22,12 @@ using QueueFrameListener = std::function<void(const std::string& title)>;
 int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
                     const volatile uint8_t* keepRunning, const QueueFrameListener& onFrame = {});
 
+// The frames a queue entry's project renders, first to last: the work area when its render
+// settings ask for it (a work end not above the work start stands for the animation's end), else
+// the whole animation. Read from the head of the project file without opening the project: false
+// when the file cannot be read or holds no animation settings there.
+bool queuedFrameRange(const std::string& projectPath, int* first, int* last);
+
 // The still of frame F: folder + "NAME_%04d" or "NAME_B_%04d" (no extension yet).
 std::string queueStillPath(const std::string& outputPath, bool batchNames, int batch, int frame);
 // The movie of a batch: outputPath (+ "_B"), then ".mov" or ".avi" unless it already ends so.

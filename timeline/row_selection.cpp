@@ -60,7 +60,6 @@ int LumiTrackManager::selectTrackRowAt(int index) {
 
 int LumiTrackManager::selectSegment(LumiTrackSegmentControl* bar, bool select, bool extend,
                                     bool refreshControls) {
-    (void)refreshControls;
     LumiTrackControl* row = rowOfBar(bar, nullptr);
     if (row == nullptr || (select && !extend)) clearTimelineSelection(nullptr);
     if (row == nullptr) return 0;
@@ -87,6 +86,8 @@ int LumiTrackManager::selectSegment(LumiTrackSegmentControl* bar, bool select, b
         previousCurrent->setCurrent(false);
         if (LumiTrackSegmentControl* first = row->firstSelectedBar()) first->setCurrent(true);
     }
+    // The Animation Controls show the current bar's segment.
+    if (refreshControls) timelineUserInterface().refreshPanel(TimelinePanel::animationControls);
     return 0;
 }
 

@@ -75,10 +75,16 @@ void LumiTrackControl::selectAllBars(bool on) {
 }
 
 void LumiTrackControl::rebuildBars() {
+    // The bar whose segment the Animation Controls show keeps its mark while the segment stays.
+    const AnimTrackSegment* current = nullptr;
+    for (const auto& bar : bars_)
+        if (bar->isCurrent()) current = bar->segment();
     bars_.clear();
     if (track_ == nullptr) return;
-    for (AnimTrackSegment* s : track_->segments())
+    for (AnimTrackSegment* s : track_->segments()) {
         bars_.push_back(std::make_unique<LumiTrackSegmentControl>(s));
+        if (s == current) bars_.back()->setCurrent(true);
+    }
 }
 
 void LumiTrackControl::deleteSegmentBarAt(int i) {

@@ -82,6 +82,24 @@ void putCachesInMemberOrder(AnimTrackSegment& segment, const std::vector<Object*
     }
 }
 
+// The segment of the bar whose settings the Animation Controls show: rows made again keep it.
+const AnimTrackSegment* currentBarSegment(const LumiMultiTrackControl* rows) {
+    for (int r = 0; rows != nullptr && r < rows->rowCount(); ++r)
+        for (int i = 0; i < rows->row(r)->barCount(); ++i)
+            if (rows->row(r)->segmentControl(i)->isCurrent())
+                return rows->row(r)->segmentControl(i)->segment();
+    return nullptr;
+}
+
+// Only a selected bar of that segment takes the mark: a segment gone meanwhile marks nothing.
+void markCurrentBar(const LumiMultiTrackControl* rows, const AnimTrackSegment* segment) {
+    for (int r = 0; rows != nullptr && segment != nullptr && r < rows->rowCount(); ++r)
+        for (int i = 0; i < rows->row(r)->barCount(); ++i) {
+            LumiTrackSegmentControl* bar = rows->row(r)->segmentControl(i);
+            if (bar->segment() == segment && bar->isSelected()) bar->setCurrent(true);
+        }
+}
+
 }  // namespace
 
 void LumiTrackManager::setTimelineControl(LumiMultiTrackControl* control) {
@@ -241,6 +259,7 @@ int LumiTrackManager::rebuildTimeline() {
     if (TimelinePlaybackService* playback = timelinePlaybackService()) playback->stopPlayback();
     if (timelineControl_ == nullptr) return -1;
     SceneX* scene = mainScene();
+    const AnimTrackSegment* current = currentBarSegment(timelineControl_);
     timelineControl_->clearRows();
     if (scene == nullptr) return 0;
     int objectPosition = 0;
@@ -269,11 +288,13 @@ int LumiTrackManager::rebuildTimeline() {
         }
     }
     refreshTimelineRows();
+    markCurrentBar(timelineControl_, current);
     return recomputeTracks(nullptr);
 }
 
 int LumiTrackManager::refreshTimelineRows() {
     if (timelineControl_ == nullptr) return -1;
+    const AnimTrackSegment* current = currentBarSegment(timelineControl_);
     timelineControl_->clearRows();
     if (mainScene() == nullptr) return 0;
     for (AnimTrack* track : sceneTracks()) {
@@ -285,6 +306,7 @@ int LumiTrackManager::refreshTimelineRows() {
                 row->segmentControl(k)->select(track->segmentAt(k)->isSelected());
         }
     }
+    markCurrentBar(timelineControl_, current);
     return 0;
 }
 

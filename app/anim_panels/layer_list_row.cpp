@@ -201,7 +201,7 @@ std::string LumiLayer::label() const {
     }
     // The label needs the entry: a row without one shows its name alone.
     if (renderItem_ == nullptr) return nameText + "    []";
-    return renderQueueLabel(nameText, *renderItem_);
+    return renderQueueLabel(nameText, *renderItem_, framesText);
 }
 
 void LumiLayer::setRenderItem(std::unique_ptr<RenderItemUnit> item) {

@@ -97,6 +97,9 @@ class LumiLayer {
     bool dropInto = false;
     bool pressHandled = false;
     std::string nameText;
+    // The frames the render-queue row's project renders, as its label shows them; empty when
+    // unknown.
+    std::string framesText;
     bool isWarpTrack() const { return warpTrack; }
     void setWarpTrack(bool on);
 

@@ -127,6 +127,7 @@ LumiLayer* LumiRenderPanel::appendQueueRow(const std::string& name,
     LumiLayer* row = list_->appendRow(LumiLayer::RenderQueue);
     row->setDepth(1);
     row->nameText = name;
+    showFrames(*row, item->projectPath.c_str());
     const bool selected = item->selected;
     row->setRenderItem(std::move(item));
     row->setSelectedFlag(selected);
@@ -160,7 +161,19 @@ void LumiRenderPanel::reload(int32_t) {
 }
 
 void LumiRenderPanel::refreshList() {
+    // A project saved since with another range shows the range it renders now.
+    for (int i = 0; i < rowCount(); ++i)
+        if (LumiLayer* row = list_->rowAt(i); row != nullptr && row->renderItem() != nullptr)
+            showFrames(*row, row->renderItem()->projectPath.c_str());
     list_->layoutRows();
+    list_->markForRedraw();
+}
+
+void LumiRenderPanel::showFrames(LumiLayer& row, const std::string& projectPath) {
+    int first = 0;
+    int last = 0;
+    row.framesText =
+        queuedFrameRange(projectPath, &first, &last) ? renderQueueFrames(first, last) : "";
 }
 
 bool LumiRenderPanel::onCommand(vlEvent& event) {
@@ -298,6 +311,7 @@ void LumiRenderPanel::addProject(bool useCurrentProject, int row) {
         // The replaced entry goes with setRenderItem.
         target->setRenderItem(std::move(entry));
         target->nameText = name;
+        showFrames(*target, projectPath);
         target->setSelectedFlag(true);
     } else {
         appendQueueRow(name, std::move(entry));

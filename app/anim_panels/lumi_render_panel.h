@@ -90,6 +90,8 @@ class LumiRenderPanel : public vlPanelChild, public RenderQueueOwner {
     void deselectRows();
     void selectRow(int row, bool on);
     LumiLayer* appendQueueRow(const std::string& name, std::unique_ptr<RenderItemUnit> item);
+    // The row's label takes the frames its project renders.
+    static void showFrames(LumiLayer& row, const std::string& projectPath);
 
     std::unique_ptr<LumiLayerList> list_;
     std::vector<uint8_t> lastMovieSettings_;

@@ -2,7 +2,8 @@
 
 #include "render/output/batch_queue.h"
 
-std::string renderQueueLabel(const std::string& name, const RenderItemUnit& item) {
+std::string renderQueueLabel(const std::string& name, const RenderItemUnit& item,
+                             const std::string& frames) {
     std::string label = name + "    [";
     const std::string output = item.outputPath.c_str();
     const size_t slash = output.rfind('/');
@@ -12,7 +13,13 @@ std::string renderQueueLabel(const std::string& name, const RenderItemUnit& item
     label += outputTypeSuffix(item.outputType, true, -1);
     label += "]";
     if (item.variableIndex != -1) label += "    (" + std::to_string(item.variableIndex) + ")";
+    if (!frames.empty()) label += "    " + frames;
     return label;
+}
+
+std::string renderQueueFrames(int first, int last) {
+    if (first == last) return "frame " + std::to_string(first);
+    return "frames " + std::to_string(first) + "-" + std::to_string(last);
 }
 
 int32_t renderQueueStatusPicture(int32_t status) {

@@ -6,8 +6,12 @@
 class RenderItemUnit;
 
 // The row text of a queued project: "<name>    [<output file><suffix>]", then "    (<batch>)"
-// unless every text batch is rendered ("proj    [movie_0000.jpg]    (2)").
-std::string renderQueueLabel(const std::string& name, const RenderItemUnit& item);
+// unless every text batch is rendered, then the frames it renders when known
+// ("proj    [movie_0000.jpg]    (2)    frames 0-89").
+std::string renderQueueLabel(const std::string& name, const RenderItemUnit& item,
+                             const std::string& frames = std::string());
+// The frames part of the label: "frames 0-89", or "frame 7" for one.
+std::string renderQueueFrames(int first, int last);
 // The status picture of a row: 20816 Queued (also for a status outside 1 to 5), 20821 Waiting,
 // 20820 Rendered, 20818 Error, 20819 Partial, 20817 Rendering.
 int32_t renderQueueStatusPicture(int32_t status);

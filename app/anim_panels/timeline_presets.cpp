@@ -513,8 +513,14 @@ void LumiAnimTimelinePanel::applyPreset(int kind, int entry, const std::string& 
         tracks_->layout();
     }
     setCurrentFrame(manager_->sceneFrameStart(), true);
-    if (LumiTrackControl* again = manager_->trackRowAt(rowIndex))
+    if (LumiTrackControl* again = manager_->trackRowAt(rowIndex)) {
         manager_->selectTrackRows(again, 0, false, true);
+        // The preset's first segment, where the animation starts, is the one the Animation
+        // Controls show: what the preset made can be changed at once, not after a search for a
+        // bar to click.
+        if (again->barCount() > 0)
+            manager_->selectSegment(again->segmentControl(0), true, false, true);
+    }
     presets_->playWorkAreaPending = true;
     onIdle();
 }

@@ -195,6 +195,12 @@ TEST_F(FfdevExamplesTest, TheFactoryFilesAreWhatTheirScriptMakes) {
             continue;
         }
         ++swatches;
+        // An object style is delivered with its bevel: a profile it names but does not carry
+        // is dropped on the way into the swatch.
+        if (name.ends_with(".vls")) {
+            EXPECT_EQ(theirs.find("perim \"\""), std::string::npos) << "a style without its bevel";
+            EXPECT_NE(theirs.find("begin ProfileL"), std::string::npos) << "no bevel profile";
+        }
         const SwatchParts a = swatchParts(mine), b = swatchParts(theirs);
         const std::string size =
             "ThumbnailSize " + std::to_string(width) + " " + std::to_string(height) + "\n";

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 #include "project/panel_registry.h"
 #include "project/project_files.h"
 #include "project/version_signature.h"
+#include "scene/default_scene.h"
 #include "scene/light_x.h"
 #include "scene/node_transform.h"
 #include "scene/scene_x.h"
@@ -259,7 +261,12 @@ const ObjectStyle kObjectStyles[] = {
 
 ObjectXStyle* makeObjectStyle(SceneX& scene, const ObjectStyle& o) {
     auto* style = new ObjectXStyle(&scene, o.name, ObjectXStyle::kAllParts);
-    style->setPerimProfile(o.bevel);
+    // The bevel is the scene's copy of the library entry, as the bevel menus make it: a name
+    // that names no profile of the scene is dropped when the style is copied into its swatch.
+    SceneMember* bevel = addLibraryProfile(&scene, findLibraryProfileIndex(o.bevel));
+    if (bevel == nullptr || std::strcmp(bevel->name(), o.bevel) != 0) return nullptr;
+    style->setPerimProfile(bevel->name());
+    style->fitPerimProperties();
     style->setDepth(o.depth);
     // Slots 0 and 5 are the two faces; the slots between them the bevels and the sides.
     for (int slot = 0; slot < 6; ++slot)
@@ -493,6 +500,14 @@ int factorySwatchesCommand(int argc, char** argv) {
     objectStyles.list().deleteAll();
     for (const ObjectStyle& o : kObjectStyles) {
         ObjectXStyle* style = makeObjectStyle(*manager.scene(), o);
+        if (style == nullptr) {
+            std::fprintf(stderr,
+                         "ffdev factory-swatches: the bevel \"%s\" of %s is not in the "
+                         "library\n",
+                         o.bevel, o.name);
+            setSceneManager(previous);
+            return 1;
+        }
         auto* record = new LumiObjectStyle(manager.scene(), style, true, 1);
         if (!record->setDescription(o.description)) made = false;
         objectStyles.list().place(record, -2, -2);

@@ -547,6 +547,56 @@ TEST_F(RenderPanelTest, TheListsButtonsAskThePanel) {
     EXPECT_EQ(panel->rowCount(), 1);
 }
 
+// A row shows the frames its project renders: the work area when the render settings ask for
+// it, a work end not above its start standing for the animation's end (a new scene's 0 to 0), or
+// the whole animation; a project saved since with another range shows it at the next refresh.
+TEST_F(RenderPanelTest, RowsShowTheFramesTheirProjectRenders) {
+    const auto project = [](const char* renderWhat, const char* globals) {
+        return std::string(" Version \"x\"\n RenderWhat \"") + renderWhat +
+               "\"\n begin SceneX\n  name \"p\"\n" + globals + "  begin CameraX\n";
+    };
+    const auto globals = [](int start, int end, int workStart, int workEnd) {
+        return "  begin AnimGlobals\n   frameStart " + std::to_string(start) + ".000000\n" +
+               "   frameEnd " + std::to_string(end) + ".000000\n   currFrame 3.000000\n" +
+               "   workFrameStart " + std::to_string(workStart) + ".000000\n" + "   workFrameEnd " +
+               std::to_string(workEnd) + ".000000\n  end AnimGlobals\n";
+    };
+    struct Case {
+        std::string text;
+        const char* frames;  // what the label ends with; none: no frames shown
+    };
+    const Case cases[] = {
+        {project("1", globals(0, 89, 0, 0).c_str()), "frames 0-89"},
+        {project("1", globals(0, 89, 45, 59).c_str()), "frames 45-59"},
+        {project("1", globals(0, 89, 30, 30).c_str()), "frames 30-89"},
+        {project("1", globals(10, 10, 10, 0).c_str()), "frame 10"},
+        {project("2", globals(5, 89, 45, 59).c_str()), "frames 5-89"},
+        // A scene that changed none of its animation settings keeps a new scene's.
+        {project("1", "") + "  end CameraX\n end SceneX\n", "frames 0-300"},
+        {"not a project\n", nullptr},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "p" + std::to_string(i) + ".vlp";
+        std::ofstream(folder / name, std::ios::binary) << cases[i].text;
+        row(name.c_str(), kRenderNotRendered, false);
+        panel->item(static_cast<int>(i))->variableIndex = -1;
+        const std::string label = panel->list()->rowAt(static_cast<int>(i))->label();
+        const std::string plain =
+            name + "    [out" + outputTypeSuffix(panel->item(0)->outputType, true, -1) + "]";
+        EXPECT_EQ(label, cases[i].frames != nullptr ? plain + "    " + cases[i].frames : plain)
+            << i;
+    }
+    panel->writeQueue();
+    std::ofstream(folder / "p0.vlp", std::ios::binary)
+        << project("1", globals(0, 89, 0, 29).c_str());
+    panel->reload(0);
+    ASSERT_EQ(panel->rowCount(), static_cast<int>(std::size(cases)));
+    EXPECT_EQ(panel->list()->rowAt(0)->label(),
+              "p0.vlp    [out" +
+                  std::string(outputTypeSuffix(panel->item(0)->outputType, true, -1)) +
+                  "]    frames 0-29");
+}
+
 // Rows come back from the queue file selected as their entries were saved.
 TEST_F(RenderPanelTest, RowsReadBackWithTheirSelection) {
     for (const char* name : {"a.vlp", "b.vlp", "c.vlp"})
@@ -587,6 +637,8 @@ TEST_F(RenderPanelTest, RenderProjectsRendersTheBundledProjectsStills) {
     item->outputType = kOutputPng;
     item->variableIndex = -1;
     panel->addItem(std::move(item));
+    // The row shows the frames the run renders.
+    EXPECT_EQ(panel->list()->rowAt(0)->label(), "small.vlp    [still_0000.png]    frames 0-1");
     press();
     setSceneManager(nullptr);
     EXPECT_EQ(statuses(), (std::vector<int32_t>{kRenderedOK}));

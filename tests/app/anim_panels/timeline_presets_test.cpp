@@ -198,7 +198,14 @@ TEST_F(TimelinePresets, ApplyReplacesTheTrackAsOneUndoLevelOrChangesNothing) {
     EXPECT_EQ(kind(0).order.position(), 1);
     EXPECT_TRUE(timelinePlaying());
     EXPECT_TRUE(panel->isPlayingWorkArea());
+    // The Animation Controls show the preset's first segment, where its animation starts.
+    int currentRow = -1, currentBar = -1;
+    manager.firstCurrentSegmentPosition(&currentRow, &currentBar);
+    EXPECT_EQ(currentRow, 0) << "no segment for the Animation Controls to show";
+    EXPECT_EQ(currentBar, 0);
     panel->stopPlayback();
+    manager.firstCurrentSegmentPosition(&currentRow, &currentBar);
+    EXPECT_EQ(currentBar, 0) << "stopping the loop lost the segment";
 
     DynArray<SceneMember*> list(4, 4);
     ASSERT_EQ(undoStep(scene.get(), list), kUndoResultContent);

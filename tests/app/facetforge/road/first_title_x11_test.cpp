@@ -163,7 +163,8 @@ class FirstTitleRoad : public ProgramWindowTest {
 
 // Places in the main window (1180 x 924): the tabs of the first layout, the Object Controls'
 // outer bevel menu and its "Chiseled" submenu, the workspace bar's buttons, the Animation
-// workspace's preset menu and the column of its first preset, the Rendering workspace's Batch
+// workspace's preset menu and the column of its first preset, the strip of its Animation
+// Controls, the Rendering workspace's Batch
 // Project Rendering tab, its "+P" and "Render Projects" buttons, and the File menu's Exit.
 constexpr int kStylesTab[] = {610, 45};
 constexpr int kGoldBevel[] = {44, 117};
@@ -174,6 +175,7 @@ constexpr int kChiseledBeveled[] = {232, 505};
 constexpr int kAnimationWorkspace[] = {439, 913};
 constexpr int kObjectAnimations[] = {284, 597, 606};  // x, y, bottom edge
 constexpr int kFirstPreset[] = {245};
+constexpr int kAnimationControls[] = {832, 76, 336, 60};  // x, y, width, height
 constexpr int kRenderingWorkspace[] = {550, 913};
 constexpr int kBatchTab[] = {857, 45};
 constexpr int kAddProject[] = {1095, 886};
@@ -284,6 +286,13 @@ TEST_F(FirstTitleRoad, ABlankStartToAMovieOfTheTitleAndBackInThirtyInputs) {
     ASSERT_TRUE(waitForIdle());
     ASSERT_TRUE(still());
     picture("first-title-animation.png", 0, 0, width_, height_);
+    // Beside the timeline the Animation Controls show the preset's first segment: its strip of
+    // controls under the Easy and Advanced boxes, not the bare panel.
+    const std::vector<plat::Rgb> controls =
+        capture(x_ + kAnimationControls[0], y_ + kAnimationControls[1], kAnimationControls[2],
+                kAnimationControls[3]);
+    EXPECT_GT(differing(controls, std::vector<plat::Rgb>(controls.size(), controls.front())), 2000)
+        << "the Animation Controls show no segment of the applied preset";
     ASSERT_TRUE(std::filesystem::exists(project)) << "nothing saved to " << project;
     const std::string saved = get(project);
     const int first = globalFrame(saved, "workFrameStart");
