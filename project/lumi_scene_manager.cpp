@@ -8,6 +8,7 @@
 #include "core/command_io.h"
 #include "core/folders.h"
 #include "core/global_settings.h"
+#include "core/invariant_check.h"
 #include "materials/images/image_file.h"
 #include "materials/images/image_map.h"
 #include "materials/material_settings.h"
@@ -722,6 +723,20 @@ void LumiSceneManager::releaseSwatchRecords() {
     // The bins' records name members of the running manager's scenes only.
     if (sceneManager() != this) return;
     if (SwatchLibraryService* swatches = swatchLibraryService()) swatches->releaseSwatches();
+}
+
+LumiSceneManager::Scenes LumiSceneManager::takeScenes() {
+    Scenes taken;
+    taken.scene = std::move(scene_);
+    taken.lightBin = std::move(lightBinScene_);
+    return taken;
+}
+
+void LumiSceneManager::putScenes(Scenes scenes) {
+    FF_CHECK_EQ(scene_ == nullptr, true);
+    FF_CHECK_EQ(lightBinScene_ == nullptr, true);
+    scene_ = std::move(scenes.scene);
+    lightBinScene_ = std::move(scenes.lightBin);
 }
 
 void LumiSceneManager::deleteScenes() {

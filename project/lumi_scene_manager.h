@@ -23,14 +23,53 @@ class SceneX;
 // The name of the scene that holds the members of light swatches.
 inline constexpr char kLightBinSceneName[] = "##Lumenbright Light Bin Scene##";
 
-// The current project: its scene, the light-bin scene, the image cache, the scene renderer with
-// the render settings, and the settings kept outside the scene. It is the root object of project
-// and "Prefs" files: its keyword table and writer make up their format. Main thread only.
-class LumiSceneManager : public CommandEnabler, public SceneOfflineSwitch {
-  public:
+// The settings of the project kept outside its scenes, apart so that they can be kept and put
+// back whole (a project set aside while another one is read).
+struct LumiProjectSettings {
     // Viewer modes and tools as stored in viewerMode and viewerTool.
     enum ViewerMode { kCameraMode = 0, kObjectMode = 1, kLightMode = 3 };
 
+    bool windowRectLoaded = false;
+    bool offscreenChecked = false;
+    bool loadingPrefs = false;
+    bool writingPrefs = false;  // the writer's preference mode, set only while "Prefs" is saved
+    bool motionPathQuestionAsked = false;
+    bool projectIsOlder = false;
+    // Image relinking: the user declined to locate missing images (it stops asking), and
+    // resolving is suppressed altogether.
+    uint8_t imagesDeclined = 0;
+    uint8_t imageResolvingSuppressed = 0;
+    CameraState userCameraState;
+    CameraState animatedCameraState;
+    bool cameraAnimationOn = false;
+    // When set, camera gestures in the views are not written into camera poses.
+    bool cameraAnimationLock = false;
+    bool animatedCameraStateValid = false;
+    int viewerMode = kCameraMode;
+    int viewerTool = 4;
+    bool objectAxisMode = false;
+    bool multiThreadedRendering = true;
+    VersionSignature fileVersion;
+    bool fileIsLegacy = false;
+    std::string legacySignature;
+    bool animationWindowIsAdvanced = false;
+    int outerWindowRect[4] = {0, 0, 0, 0};
+    int fragDialogPos[2] = {0, 0};
+    int innerWindowMaximized = 0;
+    std::string textVariableFile;
+    int textVariableBatchNumber = 1;
+    std::vector<std::vector<std::string>> textVariableRows;
+    // The render-to-file path of the Output panel, emptied by newProject.
+    std::string renderFilePath;
+};
+
+// The current project: its scene, the light-bin scene, the image cache, the scene renderer with
+// the render settings, and the settings kept outside the scene. It is the root object of project
+// and "Prefs" files: its keyword table and writer make up their format. Main thread only.
+class LumiSceneManager : public CommandEnabler,
+                         public SceneOfflineSwitch,
+                         public LumiProjectSettings {
+  public:
     LumiSceneManager();
     ~LumiSceneManager() override;
     LumiSceneManager(const LumiSceneManager&) = delete;
@@ -48,6 +87,14 @@ class LumiSceneManager : public CommandEnabler, public SceneOfflineSwitch {
     void setLightBinScene(SceneX* scene);
     // Releases both scenes, the light-bin scene first, after emptying the undo history.
     void deleteScenes();
+    // Both scenes handed over as they are, neither the swatch bins nor the undo history told, and
+    // handed back: a project set aside while another one is read. putScenes wants none held.
+    struct Scenes {
+        std::unique_ptr<SceneX> scene;
+        std::unique_ptr<SceneX> lightBin;
+    };
+    Scenes takeScenes();
+    void putScenes(Scenes scenes);
     ImageCache* imageCache() const { return imageCache_.get(); }
     LumiSceneRenderer& sceneRenderer() const { return *sceneRenderer_; }
     // The application's track manager (not owned), or none: the simulation switch and the
@@ -131,40 +178,6 @@ class LumiSceneManager : public CommandEnabler, public SceneOfflineSwitch {
     // show the offline frame.
     bool offline() const override { return offline_; }
     void setOffline(bool on) override { offline_ = on; }
-
-    // Settings of the project kept outside the scene.
-    bool windowRectLoaded = false;
-    bool offscreenChecked = false;
-    bool loadingPrefs = false;
-    bool writingPrefs = false;  // the writer's preference mode, set only while "Prefs" is saved
-    bool motionPathQuestionAsked = false;
-    bool projectIsOlder = false;
-    // Image relinking: the user declined to locate missing images (it stops asking), and
-    // resolving is suppressed altogether.
-    uint8_t imagesDeclined = 0;
-    uint8_t imageResolvingSuppressed = 0;
-    CameraState userCameraState;
-    CameraState animatedCameraState;
-    bool cameraAnimationOn = false;
-    // When set, camera gestures in the views are not written into camera poses.
-    bool cameraAnimationLock = false;
-    bool animatedCameraStateValid = false;
-    int viewerMode = kCameraMode;
-    int viewerTool = 4;
-    bool objectAxisMode = false;
-    bool multiThreadedRendering = true;
-    VersionSignature fileVersion;
-    bool fileIsLegacy = false;
-    std::string legacySignature;
-    bool animationWindowIsAdvanced = false;
-    int outerWindowRect[4] = {0, 0, 0, 0};
-    int fragDialogPos[2] = {0, 0};
-    int innerWindowMaximized = 0;
-    std::string textVariableFile;
-    int textVariableBatchNumber = 1;
-    std::vector<std::vector<std::string>> textVariableRows;
-    // The render-to-file path of the Output panel, emptied by newProject.
-    std::string renderFilePath;
 
   private:
     void registerManagerCommands();

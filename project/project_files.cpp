@@ -8,19 +8,22 @@
 #include "core/folders.h"
 #include "core/gathered_notices.h"
 #include "core/global_settings.h"
+#include "core/read_budget.h"
+#include "materials/material_settings.h"
 #include "project/camera_view_service.h"
 #include "project/held_keys_source.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
 #include "project/project_blocks.h"
 #include "project/project_prefs.h"
-#include "project/project_read_check.h"
 #include "project/project_undo.h"
 #include "project/project_windows.h"
 #include "project/scene_object_commands.h"
 #include "project/swatch_library_service.h"
 #include "project/user_bevel_libraries.h"
 #include "render/gl/gl_resources.h"
+#include "render/gl/glsl_program.h"
+#include "render/gl/material_textures.h"
 #include "render/gl/render_settings.h"
 #include "render/images/image_cache.h"
 #include "render/output/scene_renderer.h"
@@ -250,6 +253,159 @@ std::string restoreMainCamera(SceneX& scene) {
     return text;
 }
 
+// What becomes of the manager's scenes before a project is read into new ones: kept (read into),
+// closed as a project ends, or dropped without a word to the panels and bins, which never
+// showed them (the startup project's scenes while the current project is set aside).
+enum class ReadInto { kept, closed, dropped };
+
+// loadProject, and when refusal is given, a file past the read budget is refused there: its
+// budget message, nothing told (the caller tells), nothing fixed up; the scenes hold what was
+// read before the reader stopped.
+int readProjectFile(LumiSceneManager& manager, const char* path, ReadInto scenes,
+                    bool noNewSwatchReport, bool repairMaps, std::string* refusal) {
+    AFileIO io(&manager, false);
+    if (io.openRead(path) != 0) return -1;
+    if (scenes == ReadInto::closed) closeProject(manager, false);
+    if (scenes == ReadInto::dropped) {
+        // The renderer names the background map in the dropped scene's name table.
+        manager.sceneRenderer().settings().view.backgroundMedia = NameHandle();
+        manager.takeScenes();
+    }
+    if (scenes != ReadInto::kept) {
+        manager.setScene(new SceneX());
+        manager.setLightBinScene(new SceneX(kLightBinSceneName));
+    }
+    if (manager.scene() == nullptr) manager.setScene(new SceneX());
+    // What the read meets is told in one notice at its end.
+    GatheredNotices notices(path);
+    bool notAProject = false;
+    const int result = readManagerCommands(manager, io, false, notAProject);
+    if (refusal != nullptr && io.readBudget().exceeded()) {
+        notices.discard();
+        *refusal = io.readBudget().message();
+        return result;
+    }
+    if (result == 0 || result == -3) {
+        // A project fresh from its file has the cameras the file gave; the standard ones are
+        // made below. A file without a whole scene is cut short, not a project to keep.
+        if (scenes != ReadInto::kept && manager.scene()->blockRead())
+            notices.add(restoreMainCamera(*manager.scene()).c_str());
+        manager.fixUpProjectScene();
+        manager.scene()->purgeUnused(1, true);
+        // Pictures that moved are looked for where the locator knows to look (and the user
+        // asked), so that a project opened on another machine finds its maps.
+        if (repairMaps)
+            relinkSceneImages(manager.scene(), manager.imageCache(), nullptr, true, false, false);
+    }
+    if (notAProject) {
+        // The file is no project: what reading it met would only list its bytes.
+        notices.discard();
+        showNotAProject();
+    } else {
+        notices.tell();
+    }
+    // With a project set aside, the bins still hold its swatches: the caller reports once it
+    // closed.
+    if ((result == 0 || result == -3) && (manager.projectIsOlder || !noNewSwatchReport) &&
+        scenes != ReadInto::dropped) {
+        if (SwatchLibraryService* swatches = swatchLibraryService()) swatches->reportNewSwatches();
+    }
+    return result;
+}
+
+// The current project set aside while another is read in its place: its scenes as they are
+// (history, selection and all) and what reading a project, and the startup project and the
+// preferences before it, changes outside them: the manager's settings, the render settings, the
+// preferences and the process-wide switches they set. Put back whole when the read refuses the
+// file; otherwise closed as a project ends, once the new one is read.
+class SetAsideProject {
+  public:
+    explicit SetAsideProject(LumiSceneManager& manager)
+        : manager_(manager),
+          scenes_(manager.takeScenes()),
+          settings_(manager),
+          render_(manager.sceneRenderer().settings()),
+          prefs_(projectPrefs()),
+          glsl_(glslSettings()),
+          renderShadows_(RenderShadows),
+          rayTraceShadows_(RayTraceShadows),
+          shadowsHaveTransparency_(ShadowsHaveTransparency),
+          numShadowRays_(NumShadowRays),
+          reflectivityBlendingStyle_(ReflectivityBlendingStyle),
+          asciiSaveMode_(gAsciiSaveMode),
+          realtimeSliders_(gRealtimeSliders) {
+        if (LumiTrackManager* tracks = manager.trackManager())
+            simulationOn_ = tracks->simulationOn();
+        if (LumiTextManager* texts = manager.textManager()) {
+            texts->dialogPosition(&textDialog_[0], &textDialog_[1]);
+            texts->dialogSize(&textDialog_[2], &textDialog_[3]);
+            lastFontUsed_ = texts->lastFontUsed();
+        }
+    }
+    SetAsideProject(const SetAsideProject&) = delete;
+    SetAsideProject& operator=(const SetAsideProject&) = delete;
+
+    // The scenes read meanwhile go without a word to the swatch bins, which hold the kept
+    // project's records.
+    void putBack() {
+        manager_.sceneRenderer().settings().view.backgroundMedia = NameHandle();
+        manager_.takeScenes();
+        manager_.putScenes(std::move(scenes_));
+        static_cast<LumiProjectSettings&>(manager_) = settings_;
+        manager_.sceneRenderer().settings() = render_;
+        ProjectPrefs& prefs = projectPrefs();
+        prefs = prefs_;
+        // The setters keep the process-wide copies.
+        prefs.setMaxBounces(prefs_.maxBounces);
+        prefs.setMaxShadowBounces(prefs_.maxShadowBounces);
+        prefs.setShaderTextureWidth(prefs_.shaderTextureWidth);
+        prefs.setShaderTextureHeight(prefs_.shaderTextureHeight);
+        glslSettings() = glsl_;
+        RenderShadows = renderShadows_;
+        RayTraceShadows = rayTraceShadows_;
+        ShadowsHaveTransparency = shadowsHaveTransparency_;
+        NumShadowRays = numShadowRays_;
+        ReflectivityBlendingStyle = reflectivityBlendingStyle_;
+        gAsciiSaveMode = asciiSaveMode_;
+        gRealtimeSliders = realtimeSliders_;
+        if (LumiTrackManager* tracks = manager_.trackManager())
+            tracks->setSimulationOn(simulationOn_);
+        if (LumiTextManager* texts = manager_.textManager()) {
+            texts->setDialogPosition(textDialog_[0], textDialog_[1]);
+            texts->setDialogSize(textDialog_[2], textDialog_[3]);
+            texts->setLastFontUsed(lastFontUsed_.c_str());
+        }
+    }
+    // The read scenes wait while the kept ones are closed (panels, swatch bins, undo history),
+    // then come in with the render settings the read gave them.
+    void close() {
+        LumiSceneManager::Scenes read = manager_.takeScenes();
+        const RenderSettings readSettings = manager_.sceneRenderer().settings();
+        manager_.putScenes(std::move(scenes_));
+        closeProject(manager_, false);
+        manager_.putScenes(std::move(read));
+        manager_.sceneRenderer().settings() = readSettings;
+    }
+
+  private:
+    LumiSceneManager& manager_;
+    LumiSceneManager::Scenes scenes_;
+    LumiProjectSettings settings_;
+    RenderSettings render_;
+    ProjectPrefs prefs_;
+    GLSLSettings glsl_;
+    bool renderShadows_;
+    bool rayTraceShadows_;
+    bool shadowsHaveTransparency_;
+    int numShadowRays_;
+    int reflectivityBlendingStyle_;
+    bool asciiSaveMode_;
+    bool realtimeSliders_;
+    bool simulationOn_ = true;
+    int textDialog_[4] = {0, 0, 0, 0};
+    std::string lastFontUsed_;
+};
+
 }  // namespace project_files_detail
 
 using namespace project_files_detail;
@@ -278,41 +434,8 @@ int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes) {
 
 int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes,
                 bool noNewSwatchReport, bool repairMaps) {
-    AFileIO io(&manager, false);
-    if (io.openRead(path) != 0) return -1;
-    if (freshScenes) {
-        closeProject(manager, false);
-        manager.setScene(new SceneX());
-        manager.setLightBinScene(new SceneX(kLightBinSceneName));
-    }
-    if (manager.scene() == nullptr) manager.setScene(new SceneX());
-    // What the read meets is told in one notice at its end.
-    GatheredNotices notices(path);
-    bool notAProject = false;
-    const int result = readManagerCommands(manager, io, false, notAProject);
-    if (result == 0 || result == -3) {
-        // A project fresh from its file has the cameras the file gave; the standard ones are
-        // made below. A file without a whole scene is cut short, not a project to keep.
-        if (freshScenes && manager.scene()->blockRead())
-            notices.add(restoreMainCamera(*manager.scene()).c_str());
-        manager.fixUpProjectScene();
-        manager.scene()->purgeUnused(1, true);
-        // Pictures that moved are looked for where the locator knows to look (and the user
-        // asked), so that a project opened on another machine finds its maps.
-        if (repairMaps)
-            relinkSceneImages(manager.scene(), manager.imageCache(), nullptr, true, false, false);
-    }
-    if (notAProject) {
-        // The file is no project: what reading it met would only list its bytes.
-        notices.discard();
-        showNotAProject();
-    } else {
-        notices.tell();
-    }
-    if ((result == 0 || result == -3) && (manager.projectIsOlder || !noNewSwatchReport)) {
-        if (SwatchLibraryService* swatches = swatchLibraryService()) swatches->reportNewSwatches();
-    }
-    return result;
+    return readProjectFile(manager, path, freshScenes ? ReadInto::closed : ReadInto::kept,
+                           noNewSwatchReport, repairMaps, nullptr);
 }
 
 int loadPrefsFile(LumiSceneManager& manager, const char* path) {
@@ -434,23 +557,22 @@ void closeProject(LumiSceneManager& manager, bool clearImageCache) {
 int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache, bool skipDefaults,
                bool* opened, bool refreshViews, bool keepWorkspace) {
     if (opened != nullptr) *opened = false;
-    // A file past the read budget is refused before the current project closes: reading it
-    // would only lose that project and then refuse it anyway.
-    if (path != nullptr) {
-        const std::string refusal = projectReadBudgetRefusal(path);
-        if (!refusal.empty()) {
-            std::string text = "\rUnable to open:\r";
-            text += path;
-            text += "\r\r" + refusal + " The current project stays open.";
-            alertMessage(text.c_str());
-            return kProjectKept;
-        }
-    }
+    // A project to open is read before the current one closes: set aside meanwhile, the current
+    // project stays as it was when the reader refuses the file past its read budget.
+    std::unique_ptr<SetAsideProject> aside;
+    if (path != nullptr && manager.scene() != nullptr)
+        aside = std::make_unique<SetAsideProject>(manager);
     ProjectWindows* windows = projectWindows();
     manager.renderFilePath.clear();
     manager.motionPathQuestionAsked = false;
     manager.resetFileVersion();
-    closeProject(manager, clearImageCache);
+    if (aside == nullptr) {
+        closeProject(manager, clearImageCache);
+    } else if (clearImageCache && manager.imageCache() != nullptr) {
+        // Emptied before the read, as a close would, so that the new project's pictures are
+        // loaded once; the owners are told, and a project kept loads its own again when drawn.
+        manager.imageCache()->clearAll();
+    }
     projectPrefs().recentProjects.clear();
     projectPrefs().favouriteFonts.clear();
     if (windows != nullptr) windows->clearWorkspaces();
@@ -488,6 +610,7 @@ int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache
     bool failed = false;
     if (path != nullptr) {
         std::string why;
+        std::string refusal;
         if (!canOpen(path, &why)) {
             std::string text = "\rUnable to open:\r";
             text += path;
@@ -495,14 +618,39 @@ int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache
             alertMessage(text.c_str());
             failed = true;
         } else {
-            const int result = loadProject(manager, path, true, false, true);
+            // The startup project's scenes were never shown: a project set aside keeps the
+            // panels and the swatch bins until the new one is read.
+            const int result = readProjectFile(
+                manager, path, aside != nullptr ? ReadInto::dropped : ReadInto::closed, false, true,
+                &refusal);
             failed = result != 0 && result != -3;
-            if (!failed && manager.scene() != nullptr) {
-                std::string name = fileNameOf(path);
-                if (name.size() > 255) name.resize(255);
-                manager.scene()->setName(name.c_str());
+            if (refusal.empty()) {
+                if (!failed && manager.scene() != nullptr) {
+                    std::string name = fileNameOf(path);
+                    if (name.size() > 255) name.resize(255);
+                    manager.scene()->setName(name.c_str());
+                }
+                projectPrefs().addRecentScene(path);
             }
-            projectPrefs().addRecentScene(path);
+        }
+        if (!refusal.empty()) {
+            std::string text = "\rUnable to open:\r";
+            text += path;
+            text += "\r\r" + refusal;
+            // Back before the notice: the panels draw while it shows.
+            if (aside != nullptr) {
+                aside->putBack();
+                alertMessage((text + " The current project stays open.").c_str());
+                return kProjectKept;
+            }
+            alertMessage(text.c_str());
+        }
+        if (aside != nullptr) {
+            aside->close();
+            if (!failed) {
+                if (SwatchLibraryService* swatches = swatchLibraryService())
+                    swatches->reportNewSwatches();
+            }
         }
         if (failed) status = -1;
     }

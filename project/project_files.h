@@ -46,7 +46,7 @@ void savePrefs(LumiSceneManager& manager);
 // Saves the project under the chosen name (projectSaveName); the writer's result.
 int saveProjectAs(LumiSceneManager& manager, const std::string& chosenPath, bool keepHistory);
 
-// newProject's answer for a file refused before the current project was closed.
+// newProject's answer for a file refused while the current project stayed open.
 constexpr int kProjectKept = -2;
 
 // Empties the undo history and releases both scenes.
@@ -54,9 +54,10 @@ void closeProject(LumiSceneManager& manager, bool clearImageCache);
 // Starts a project: the startup project and the "Prefs" file (unless skipDefaults, or Control and
 // Shift are held without Alt), then the project at path when given. Without a usable project the
 // default "Untitled" project is built.
-// 0, or the error of the preference file or of the project; kProjectKept when the file at path
-// was refused before anything was closed (it is past the read budget): the current project then
-// stays as it was, with its history.
+// The project at path is read before the current one closes: 0, or the error of the preference
+// file or of the project; kProjectKept when the reader refused the file past its read budget
+// (ReadLimits): the current project then stays as it was, with its history, and one notice names
+// the file and the budget.
 // opened, when given, tells whether the project at path was read.
 // refreshViews and keepWorkspace are handed to the activation; without keepWorkspace the panels'
 // views are refreshed at the end.

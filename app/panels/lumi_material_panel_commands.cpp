@@ -589,6 +589,9 @@ bool LumiMaterialPanel::pasteSelection() {
         block->assign(*scrap->shaderBlock());
         r.writeBlocksTo(*r.channel());
         r.loadFromChannel(r.channel());
+        // The reload made new block controls: the pasted block stays the selected one, so a
+        // duplicate leaves its copy selected.
+        if (LumiShaderBlock* pasted = r.blockAt(index)) pasted->selectThumbnail();
         r.bindScene(currentProgramScene());
         commit(n);
         return true;

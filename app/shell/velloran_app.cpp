@@ -31,6 +31,7 @@
 #include "platform/clock.h"
 #include "platform/file_handle.h"
 #include "platform/movie/movie.h"
+#include "platform/user_folders.h"
 #include "platform/window/native_window.h"
 #include "project/camera_view_manager.h"
 #include "project/camera_view_service.h"
@@ -58,6 +59,7 @@
 #include "text/text_services.h"
 #include "timeline/track_manager.h"
 #include "toolkit/vl_alert.h"
+#include "toolkit/vl_file_dialog_window.h"
 #include "toolkit/vl_file_dialogs.h"
 #include "toolkit/vl_loop.h"
 #include "toolkit/vl_string_table.h"
@@ -117,12 +119,16 @@ int readAppEnd(CommandIO* io, CommandEnabler*) {
     return 0;
 }
 
-// The save dialog over project files, proposing the name of the path: false on Cancel.
+// The save dialog over project files, proposing the name of the path: false on Cancel. It
+// opens in the project's own folder; a project never saved goes to the user's documents, not to
+// whatever folder the program was started from.
 bool chooseProjectSaveName(std::string& path) {
     static constexpr int kProjectFiles[] = {19};
     vlFileChoice chosen;
     const size_t slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    setFileDialogFolder(slash == std::string::npos ? plat::documentsFolder()
+                                                   : path.substr(0, std::max<size_t>(slash, 1)));
     int type = 0;
     int index = 0;
     if (!chosen.chooseSaveFile(1, kProjectFiles, "Save Scene As", name.c_str(), &type, &index))

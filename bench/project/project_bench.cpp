@@ -16,11 +16,11 @@
 #include <string>
 #include <thread>
 
+#include "core/alert_message.h"
 #include "platform/memory_block.h"
 #include "project/libraries/swatch_library_files.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
-#include "project/project_read_check.h"
 #include "project/project_undo.h"
 #include "project/render_queue.h"
 #include "render/output/batch_queue.h"
@@ -100,8 +100,8 @@ void BM_LoadRepeatedCopies(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadRepeatedCopies)->Arg(4)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond);
 
-// A 200 MB project of such copies is past the read budget: the scan that refuses it before the
-// open project closes, which stops at the first record past the budget.
+// A 200 MB project of such copies is past the read budget: opening it over an open project, which
+// the reader refuses at the first record past the budget, the open project kept.
 void BM_RefuseCopiesPastTheReadBudget(benchmark::State& state) {
     auto manager = projectOf(100);
     const std::string one = benchFolder() + "/one.vlp";
@@ -114,12 +114,15 @@ void BM_RefuseCopiesPastTheReadBudget(benchmark::State& state) {
         for (int64_t written = 0; written < state.range(0) << 20; written += text.size())
             out << text;
     }
+    // The refusal's notice is not the measure.
+    setAlertMessageHandler([](const char*, vlWindow*) {});
     for (auto _ : state) {
-        if (projectReadBudgetRefusal(file.c_str()).empty()) {
+        if (newProject(*manager, file.c_str(), false) != kProjectKept) {
             state.SkipWithError("the file was not refused");
             break;
         }
     }
+    setAlertMessageHandler(nullptr);
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
     std::filesystem::remove(file);
 }

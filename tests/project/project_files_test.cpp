@@ -477,9 +477,9 @@ TEST(RecentProjects, ReadingAndSavingKeepTen) {
     EXPECT_EQ(prefs.recentProjects[9], "8");
 }
 
-// A project past the read budget is refused before anything closes: the project open before
-// stays, with its undo history, and the notice names the file and the budget. The scan counts
-// what the reader counts, so a project at the budget opens.
+// A project past the read budget is refused by the reader before anything closes: the project
+// open before stays, with its undo history, and the notice names the file and the budget. A
+// project at the budget opens.
 TEST_F(ProjectFilesTest, AProjectPastTheReadBudgetLeavesTheCurrentProjectOpen) {
     auto repeat = [](int n, const std::string& text) {
         std::string out;
@@ -487,8 +487,10 @@ TEST_F(ProjectFilesTest, AProjectPastTheReadBudgetLeavesTheCurrentProjectOpen) {
             out += text;
         return out;
     };
+    // Its settings are read before the reader meets the budget.
     const std::string head =
-        " Version \"Facetforge (Win 32-Bit) v6.0.0\"\n begin SceneX\n"
+        " Version \"Facetforge (Win 32-Bit) v6.0.0\"\n RenderSize 77 66\n SaveMode 1\n"
+        " begin SceneX\n"
         "  begin CameraX\n   name \"dflt_cam\"\n  end CameraX\n";
     const std::string null =
         "  begin ObjectP\n   name \"N\"\n   begin MaterialStack 0\n"
@@ -506,17 +508,22 @@ TEST_F(ProjectFilesTest, AProjectPastTheReadBudgetLeavesTheCurrentProjectOpen) {
         {"a text row more", head + " end SceneX\n" + repeat(9, row),
          "The file needs more than 8 records"},
         {"blocks nested too deep",
-         head + repeat(7, "  begin Group\n") + repeat(7, "  end Group\n") + " end SceneX\n",
-         "The file needs more than 6 nesting levels"},
+         head + "  begin AnimTrack\n   name \"T\"\n   begin AnimPose\n"
+                "    begin FragmentationParams\n     begin ChopParams\n     end ChopParams\n"
+                "    end FragmentationParams\n   end AnimPose\n  end AnimTrack\n end SceneX\n",
+         "The file needs more than 5 nesting levels"},
     };
     ReadLimits limits;
     limits.records = 8;
-    limits.nesting = 6;
+    limits.nesting = 5;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         newProject(manager, nullptr, true);
         SceneX* before = manager.scene();
         ASSERT_EQ(checkpointSceneContent(before, true), 0);
+        manager.sceneRenderer().settings().view.outputWidth = 321;
+        manager.viewerMode = LumiSceneManager::kObjectMode;
+        ASSERT_EQ(writeProjectFile(manager, path("before.vlp").c_str(), true), 0);
         const std::string file = path("big.vlp");
         put(file, c.text);
         alerts().clear();
@@ -538,6 +545,10 @@ TEST_F(ProjectFilesTest, AProjectPastTheReadBudgetLeavesTheCurrentProjectOpen) {
         ASSERT_EQ(alerts().size(), 1u);
         EXPECT_EQ(alerts()[0].rfind("\rUnable to open:\r" + file + "\r\r", 0), 0u) << alerts()[0];
         EXPECT_NE(alerts()[0].find(c.refusal), std::string::npos) << alerts()[0];
+        // Its settings too: saved again, the same bytes.
+        ASSERT_EQ(writeProjectFile(manager, path("after.vlp").c_str(), true), 0);
+        EXPECT_TRUE(get(path("after.vlp")) == get(path("before.vlp")))
+            << "the kept project saves other bytes";
     }
 }
 

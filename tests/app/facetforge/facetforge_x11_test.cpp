@@ -450,18 +450,21 @@ TEST_F(FacetforgeProgram, ADeletionUndoneSavesTheProjectAsItWas) {
 }
 
 // A project past the read budget, opened through File > Open, gives one notice and leaves the
-// project open before: Control+S still saves it to its own file.
+// project open before: Control+S still saves it to its own file, the bytes it saved before.
 TEST_F(FacetforgeProgram, AProjectPastTheReadBudgetLeavesTheOpenProjectAndItsFile) {
     const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
     put(path("title.vlp"), bundled);
-    std::string big = " Version \"Facetforge (Win 32-Bit) v6.0.0\"\n begin SceneX\n";
+    // Text rows are the cheapest records to read.
+    std::string big = " Version \"Facetforge (Win 32-Bit) v6.0.0\"\n";
     for (int i = 0; i <= ReadLimits{}.records; ++i)
-        big += "  begin ObjectP\n  end ObjectP\n";
-    put(path("big.vlp"), big + " end SceneX\n");
+        big += " TextVariableFileBatch \"a\"\n";
+    put(path("big.vlp"), big + " begin SceneX\n end SceneX\n");
     int x = 0, y = 0;
     emptyTheBins();
     ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
     ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
+    const std::string before = saveWithControlS();
+    ASSERT_FALSE(before.empty()) << "Control+S saved nothing to the project's file";
     click(x + 20, y + 10);
     ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + at(x + 60, y + 51) + " click 1"));
     const std::string title = "Select Stridemaker Scene file";
@@ -476,6 +479,9 @@ TEST_F(FacetforgeProgram, AProjectPastTheReadBudgetLeavesTheOpenProjectAndItsFil
     ASSERT_FALSE(after.empty()) << "Control+S saved nothing to the project's file";
     EXPECT_NE(after.find("  name \"title.vlp\"\n"), std::string::npos);
     EXPECT_NE(after.find("   name \"TextBlock\"\n"), std::string::npos);
+    EXPECT_TRUE(after == before) << "the kept project saved other bytes: diff "
+                                 << keptForDiff("before-refusal-title.vlp", before) << " "
+                                 << keptForDiff("after-refusal-title.vlp", after);
 }
 
 // A primitive made by Control+P or by Object > Create 3D Primitive is simply made: no notice, one

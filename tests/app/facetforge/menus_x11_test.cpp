@@ -408,17 +408,20 @@ TEST_F(ProgramMenus, TheEditKeysActOnTheMaterialEditorsSelectedBlock) {
     ASSERT_EQ(savedBlocks(), before + 1) << "the Color row's + added no block";
     struct Row {
         const char* keys;
-        int blocks;  // the change of the saved blocks
-        int levels;  // the change of the undo levels
+        int blocks;       // the change of the saved blocks
+        int levels;       // the change of the undo levels
+        bool clickBlock;  // else the keys act on the block the row before left selected
     };
+    // Control+D leaves its copy selected: the Delete after it takes the copy, not the objects.
     const Row rows[] = {
-        {"ctrl+d", 1, 1},     {"Delete", -1, 1}, {"ctrl+d", 1, 1},
-        {"BackSpace", -1, 1}, {"ctrl+x", 0, 0},  {"ctrl+c ctrl+v", 0, 1},
+        {"ctrl+d", 1, 1, true},     {"Delete", -1, 1, false},    {"ctrl+d", 1, 1, true},
+        {"BackSpace", -1, 1, true}, {"ctrl+x", 0, 0, true},      {"ctrl+c ctrl+v", 0, 1, true},
+        {"ctrl+d", 1, 1, false},    {"BackSpace", -1, 1, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.keys);
         const int blocks = savedBlocks();
-        ASSERT_NO_FATAL_FAILURE(clickAt(73, 225));
+        if (r.clickBlock) ASSERT_NO_FATAL_FAILURE(clickAt(73, 225));
         const int levels = undoLevels();
         ASSERT_NO_FATAL_FAILURE(key(r.keys));
         EXPECT_EQ(undoLevels(), levels + r.levels);

@@ -484,21 +484,29 @@ TEST_F(MaterialPanelTest, ShaderBlocksCopyPasteDuplicateAndDelete) {
     EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true, true}));
     EXPECT_TRUE(panel_->cut());  // nothing is cut: a beep
 
-    // Pasted onto the second block: one level, and the material's layer takes the copy.
+    // Pasted onto the second block: one level, and the material's layer takes the copy; the
+    // pasted block stays selected.
     colour.blockAt(1)->selectThumbnail();
     const int levels = undoPosition();
     ASSERT_TRUE(panel_->pasteSelection());
     EXPECT_EQ(undoPosition(), levels + 1);
     ASSERT_EQ(material.colorChannel(0).layerCount(), 2);
     EXPECT_DOUBLE_EQ(material.colorChannel(0).layerAt(1)->blendingAmount, 0.25);
+    int selected = -1;
+    EXPECT_NE(colour.selectedBlock(&selected), nullptr);
+    EXPECT_EQ(selected, 1);
 
-    // Duplicated: a third block after the selected one, a copy of it; the scrap keeps the block.
+    // Duplicated: a third block after the selected one, a copy of it, and the selected block; the
+    // scrap keeps the block.
     panel_->deselectAllBlocks();
     colour.blockAt(0)->selectThumbnail();
     ASSERT_TRUE(panel_->duplicateSelectedBlock());
     EXPECT_EQ(material.colorChannel(0).layerCount(), 3);
     ASSERT_NE(scrap.shaderBlock(), nullptr);
     EXPECT_DOUBLE_EQ(scrap.shaderBlock()->blendingAmount, 0.25);
+    ASSERT_NE(colour.selectedBlock(&selected), nullptr);
+    EXPECT_EQ(selected, 1) << "the duplicate is not the selected block";
+    EXPECT_EQ(panel_->selectionKind(), LumiMaterialPanel::kBlockSelected);
 
     // The channel thumbnail selected and a single block in the scrap: nothing to paste.
     panel_->deselectAllBlocks();

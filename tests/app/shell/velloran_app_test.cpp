@@ -21,6 +21,7 @@
 #include "materials/material_x.h"
 #include "objects/flag_cluster.h"
 #include "platform/file_handle.h"
+#include "platform/user_folders.h"
 #include "platform/window/native_window.h"
 #include "project/libraries/swatch_library_files.h"
 #include "project/lumi_scene_manager.h"
@@ -664,6 +665,32 @@ TEST_F(VelloranAppTest, ACommandLineProjectKeepsItsWholePathSoSaveAsksNothing) {
         put(path("p.vlp"), saved);
     }
     std::filesystem::current_path(workingFolder);
+}
+
+// Save As opens its dialog where the project lies; a new scene, never saved, in the user's
+// documents, wherever the program was started or the last dialog ended.
+TEST_F(VelloranAppTest, SaveAsOpensInTheProjectsFolderOrTheDocuments) {
+    startedApp();
+    std::filesystem::create_directories(path("sub"));
+    struct Case {
+        std::string project;  // "" for a new scene
+        std::string shown;
+    };
+    const Case cases[] = {{"", plat::documentsFolder()}, {path("sub/p.vlp"), path("sub")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.project);
+        app_->setProjectPath(c.project);
+        setFileDialogFolder(path(""));
+        std::string shown;
+        setModalDialogHook([&shown](vlModalDialog& dialog) {
+            if (auto* files = dynamic_cast<vlFileDialog*>(&dialog))
+                shown = files->browser().folder();
+            dialog.press(2);
+        });
+        app_->dispatchMenuCommand(1008);
+        std::error_code ec;
+        EXPECT_TRUE(std::filesystem::equivalent(shown, c.shown, ec)) << shown;
+    }
 }
 
 // The open dialog answered with a chosen file, or Cancel when there is none.
