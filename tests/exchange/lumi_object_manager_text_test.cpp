@@ -243,6 +243,9 @@ TEST_F(TextObjectsTest, TextsTheDialogDidNotKeepLeaveNothing) {
 // leaves the history as it was; one that made letters is one level, whose undo takes the new text
 // and gives back the font the next text starts with, and whose redo brings both again.
 TEST_F(TextObjectsTest, OneWindowIsOneUndoLevelTakenWhenItWroteItsText) {
+    // The program's installed fonts, whatever an earlier test of this process left installed.
+    setInstalledFontService(&programTextManager());
+    programTextManager().buildFontList(nullptr, true);
     auto* texts = dynamic_cast<LumiTextManager*>(installedFontService());
     ASSERT_NE(texts, nullptr);
     for (bool keep : {false, true}) {
