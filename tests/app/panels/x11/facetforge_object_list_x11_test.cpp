@@ -107,7 +107,7 @@ TEST_F(FacetforgeObjectList, TheGroupButtonPutsTheSelectedRowIntoANewGroup) {
     // A click on the row's name selects it: the current object's dark red.
     const int rowY = v.top + 10;
     xdotool("mousemove " + std::to_string(v.left + 300) + " " + std::to_string(rowY) + " click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(waitForIdle());
     v = waitForRows(1);
     ASSERT_EQ(v.rows.size(), 1u);
     EXPECT_TRUE(v.rows[0] == kNames[2]);
