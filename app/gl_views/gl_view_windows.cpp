@@ -1,6 +1,9 @@
 #include "app/gl_views/gl_view_windows.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/vl_rect.h"
@@ -12,6 +15,28 @@
 #include "toolkit/vl_gl_window.h"
 
 namespace {
+
+// The panels' small views draw into targets kept by size, the latest used first: one made anew
+// at each drawing cost a frame buffer's allocation and clearing every time. Never destroyed, as
+// the scene views' renderer: at exit the contexts the targets belong to are already gone.
+OffscreenTarget* keptTarget(int width, int height) {
+    constexpr size_t kKeptSizes = 4;
+    static auto& kept = *new std::vector<std::unique_ptr<OffscreenTarget>>;
+    // A target of an older family of contexts reaches nothing now.
+    std::erase_if(kept, [](const auto& target) { return !target->valid(); });
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& target) {
+        return target->width() == width && target->height() == height;
+    });
+    if (found != kept.end()) {
+        std::rotate(kept.begin(), found, found + 1);
+        return kept.front().get();
+    }
+    auto made = std::make_unique<OffscreenTarget>();
+    if (!made->create(width, height, 8, true, 0)) return nullptr;
+    if (kept.size() >= kKeptSizes) kept.pop_back();
+    kept.insert(kept.begin(), std::move(made));
+    return kept.front().get();
+}
 
 // Draws into a target of the window's size in the family, then puts the picture on the window.
 int showInWindow(vlGLWindow* window, const std::function<int(OffscreenTarget&, RenderView&)>& draw,
@@ -30,10 +55,13 @@ int showInWindow(vlGLWindow* window, const std::function<int(OffscreenTarget&, R
     {
         GLContextScope scope;
         if (makeSharedCurrent() == nullptr) return -1;
-        OffscreenTarget target;
-        if (!target.create(width, height, 8, true, 0)) return -1;
-        result = draw(target, view);
-        pixels = target.readPixels();
+        OffscreenTarget* target = keptTarget(width, height);
+        if (target == nullptr) return -1;
+        // Emptied first: a drawing need not clear, and the last picture must not show through.
+        target->begin(true);
+        target->end();
+        result = draw(*target, view);
+        pixels = target->readPixels();
     }
     if (pixels.empty() || !surface->beginDrawing()) return -1;
     drawPixelsInCurrentContext(width, height, pixels);
