@@ -1,6 +1,5 @@
 #include "app/gl_views/gl_view_windows.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -24,18 +23,7 @@ OffscreenTarget* keptTarget(int width, int height) {
     static auto& kept = *new std::vector<std::unique_ptr<OffscreenTarget>>;
     // A target of an older family of contexts reaches nothing now.
     std::erase_if(kept, [](const auto& target) { return !target->valid(); });
-    const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& target) {
-        return target->width() == width && target->height() == height;
-    });
-    if (found != kept.end()) {
-        std::rotate(kept.begin(), found, found + 1);
-        return kept.front().get();
-    }
-    auto made = std::make_unique<OffscreenTarget>();
-    if (!made->create(width, height, 8, true, 0)) return nullptr;
-    if (kept.size() >= kKeptSizes) kept.pop_back();
-    kept.insert(kept.begin(), std::move(made));
-    return kept.front().get();
+    return keptTargetOfSize(kept, width, height, kKeptSizes);
 }
 
 // Draws into a target of the window's size in the family, then puts the picture on the window.
