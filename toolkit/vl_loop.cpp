@@ -199,6 +199,8 @@ int64_t millisUntilIdleWake() {
 
 void runIdleTasks() {
     LoopState& s = ls();
+    // Every view asks the held keys at each pass: one reading of the keyboard serves them all.
+    const plat::SharedKeyboardReading keyboard;
     // The hooks ask again for what is still due.
     s.wakeAt = -1;
     std::vector<vlWindow*> ran;

@@ -1,6 +1,8 @@
 #include "app/gl_views/gl_view_windows.h"
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/vl_rect.h"
@@ -12,6 +14,17 @@
 #include "toolkit/vl_gl_window.h"
 
 namespace {
+
+// The panels' small views draw into targets kept by size, the latest used first: one made anew
+// at each drawing cost a frame buffer's allocation and clearing every time. Never destroyed, as
+// the scene views' renderer: at exit the contexts the targets belong to are already gone.
+OffscreenTarget* keptTarget(int width, int height) {
+    constexpr size_t kKeptSizes = 4;
+    static auto& kept = *new std::vector<std::unique_ptr<OffscreenTarget>>;
+    // A target of an older family of contexts reaches nothing now.
+    std::erase_if(kept, [](const auto& target) { return !target->valid(); });
+    return keptTargetOfSize(kept, width, height, kKeptSizes);
+}
 
 // Draws into a target of the window's size in the family, then puts the picture on the window.
 int showInWindow(vlGLWindow* window, const std::function<int(OffscreenTarget&, RenderView&)>& draw,
@@ -30,10 +43,13 @@ int showInWindow(vlGLWindow* window, const std::function<int(OffscreenTarget&, R
     {
         GLContextScope scope;
         if (makeSharedCurrent() == nullptr) return -1;
-        OffscreenTarget target;
-        if (!target.create(width, height, 8, true, 0)) return -1;
-        result = draw(target, view);
-        pixels = target.readPixels();
+        OffscreenTarget* target = keptTarget(width, height);
+        if (target == nullptr) return -1;
+        // Emptied first: a drawing need not clear, and the last picture must not show through.
+        target->begin(true);
+        target->end();
+        result = draw(*target, view);
+        pixels = target->readPixels();
     }
     if (pixels.empty() || !surface->beginDrawing()) return -1;
     drawPixelsInCurrentContext(width, height, pixels);

@@ -112,6 +112,10 @@ struct State {
     // The program's own pointer pictures (shapes kCount and above) and their X cursors.
     std::vector<PointerPicture> pictures;
     std::vector<Cursor> pictureCursors;
+    // The keyboard as read once for the live SharedKeyboardReading scopes.
+    int keyboardReadingScopes = 0;
+    bool keyboardRead = false;
+    char keyboardKeys[32] = {};
 };
 
 State& st() {
@@ -776,6 +780,7 @@ void deliverKey(Window target, uint32_t keyNumber, bool press, const std::string
                 uint32_t modifiers, int64_t time, bool keypad) {
     State& s = st();
     if (keyNumber < key::kCount) s.keys[keyNumber] = press;
+    s.keyboardRead = false;
     // The message's own snapshot includes the modifier key itself.
     if (keyNumber == key::kShift)
         modifiers = press ? modifiers | mod::kShift : modifiers & ~mod::kShift;
@@ -1835,6 +1840,7 @@ void injectKey(uint32_t keyNumber, bool press, const std::string& text, bool key
     uint32_t m = liveModifiers();
     if (!target) {
         if (keyNumber < key::kCount) st().keys[keyNumber] = press;
+        st().keyboardRead = false;
         return;
     }
     deliverKey(target, keyNumber, press, text, m, nowMs(), keypad);
@@ -1851,13 +1857,29 @@ bool isKeyDown(uint32_t keyNumber, bool live) {
     if (live && s.display) {
         const KeySym sym = keysymForKeyNumber(keyNumber);
         if (sym != NoSymbol) {
-            char keys[32];
-            XQueryKeymap(s.display, keys);
+            char fresh[32];
+            const char* keys = fresh;
+            if (s.keyboardReadingScopes > 0) {
+                if (!s.keyboardRead) XQueryKeymap(s.display, s.keyboardKeys);
+                s.keyboardRead = true;
+                keys = s.keyboardKeys;
+            } else {
+                XQueryKeymap(s.display, fresh);
+            }
             const KeyCode code = XKeysymToKeycode(s.display, sym);
             if (code) return (keys[code / 8] >> (code % 8)) & 1;
         }
     }
     return s.keys[keyNumber];
+}
+
+SharedKeyboardReading::SharedKeyboardReading() {
+    ++st().keyboardReadingScopes;
+}
+
+SharedKeyboardReading::~SharedKeyboardReading() {
+    State& s = st();
+    if (--s.keyboardReadingScopes == 0) s.keyboardRead = false;
 }
 
 bool isButtonDown(int button, bool live) {
@@ -1902,6 +1924,7 @@ void resetInputState() {
     s.currentModifiers = 0;
     s.lastClick = ClickMemory{};
     s.reroutedButtons = 0;
+    s.keyboardRead = false;
 }
 
 // ---- Clipboard ----

@@ -252,6 +252,15 @@ bool keyState(uint32_t keyNumber);
 void setKeyStateOverride(std::function<bool(uint32_t keyNumber)> answer);
 // Modifier bits of the current message.
 uint32_t currentModifiers();
+// While one lives, live key questions share one reading of the X server's keyboard (one round
+// trip): an idle pass asks it for every view. A key event read meanwhile drops the reading.
+class SharedKeyboardReading {
+  public:
+    SharedKeyboardReading();
+    ~SharedKeyboardReading();
+    SharedKeyboardReading(const SharedKeyboardReading&) = delete;
+    SharedKeyboardReading& operator=(const SharedKeyboardReading&) = delete;
+};
 // Forgets every key and button held (tests).
 void resetInputState();
 

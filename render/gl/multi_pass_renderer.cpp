@@ -432,20 +432,7 @@ std::array<CompositeCorner, 4> windowCompositeQuad(CompositeKind kind, int width
 
 OffscreenTarget* MultiPassRenderer::windowPassTarget(int width, int height) {
     // A few sizes are kept: the viewports of a layout and the panels' views.
-    constexpr size_t kKeptSizes = 8;
-    auto& kept = windowPassTargets_;
-    const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& target) {
-        return target->width() == width && target->height() == height;
-    });
-    if (found != kept.end()) {
-        std::rotate(kept.begin(), found, found + 1);
-        return kept.front().get();
-    }
-    auto made = std::make_unique<OffscreenTarget>();
-    if (!made->create(width, height, 8, true, 0)) return nullptr;
-    if (kept.size() >= kKeptSizes) kept.pop_back();
-    kept.insert(kept.begin(), std::move(made));
-    return kept.front().get();
+    return keptTargetOfSize(windowPassTargets_, width, height, 8);
 }
 
 std::vector<unsigned char> MultiPassRenderer::renderWindowPicture(Scene& scene, RenderView& view,

@@ -1,5 +1,6 @@
 #include "render/gl/offscreen_target.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "render/gl/gl_calls.h"
@@ -159,6 +160,22 @@ void OffscreenTarget::bindAsTexture() {
 uint32_t OffscreenTarget::scaleProgram() {
     if (scaleProgram_ == 0) scaleProgram_ = makeAssemblyProgram(kScaleProgram);
     return scaleProgram_;
+}
+
+OffscreenTarget* keptTargetOfSize(std::vector<std::unique_ptr<OffscreenTarget>>& kept, int width,
+                                  int height, size_t most) {
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& target) {
+        return target->width() == width && target->height() == height;
+    });
+    if (found != kept.end()) {
+        std::rotate(kept.begin(), found, found + 1);
+        return kept.front().get();
+    }
+    auto made = std::make_unique<OffscreenTarget>();
+    if (!made->create(width, height, 8, true, 0)) return nullptr;
+    if (kept.size() >= most) kept.pop_back();
+    kept.insert(kept.begin(), std::move(made));
+    return kept.front().get();
 }
 
 int drawViewInTarget(OffscreenTarget& target, RenderView& view, const std::function<int()>& draw) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct RenderView;
@@ -59,6 +61,11 @@ class OffscreenTarget {
     int samples_ = 0;
     int generation_ = 0;
 };
+
+// The target of that size among the kept ones, the latest used first, made (8-bit, no
+// multisampling) when none has it, the oldest let go beyond `most`; none when it cannot be made.
+OffscreenTarget* keptTargetOfSize(std::vector<std::unique_ptr<OffscreenTarget>>& kept, int width,
+                                  int height, size_t most);
 
 // Draws a view into the target in the GL family's shared context: the view takes the target's
 // size, the GL state is kept around the drawing, and a drawing that fails (a result other than

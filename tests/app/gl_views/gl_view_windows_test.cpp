@@ -170,6 +170,19 @@ TEST_F(GLViewWindowsTest, BevelViewShowsTheOffScreenPicture) {
         return drawBevelViewInTarget(target, bevel.scene, again, bevel.camera, bevel.object,
                                      bevel.state);
     });
+
+    // The window's target is kept from one drawing to the next: one that draws nothing (no
+    // camera) shows an empty picture, not the last one.
+    EXPECT_EQ(
+        drawBevelViewInWindow(window.get(), bevel.scene, view, nullptr, bevel.object, bevel.state),
+        0);
+    const std::unique_ptr<plat::Surface> screen = shot();
+    int left = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x)
+            left += !(screen->pixel(x, y) == screen->pixel(0, 0));
+    }
+    EXPECT_EQ(left, 0) << "the last picture showed through";
 }
 
 TEST_F(GLViewWindowsTest, HiddenOrMissingWindowsGetNothing) {

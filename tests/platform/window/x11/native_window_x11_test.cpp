@@ -249,6 +249,26 @@ TEST_P(NativeWindowX11Test, AWindowShowsItsColourBeforeItIsPainted) {
         << " " << int(centre.g) << " " << int(centre.b);
 }
 
+// Within a shared reading the keyboard is asked once: a key pressed on the server shows only
+// once a key event is read or the reading ends, and never sticks after it.
+TEST_P(NativeWindowX11Test, ASharedKeyboardReadingAsksOnceAndAKeyEventRenewsIt) {
+    const std::string xdotool = "DISPLAY=" + gServer->display() + " xdotool ";
+    ff_test::runCommand(xdotool + "keyup shift");
+    {
+        const SharedKeyboardReading reading;
+        EXPECT_FALSE(isKeyDown(key::kShift, true));
+        ff_test::runCommand(xdotool + "keydown shift");
+        EXPECT_FALSE(isKeyDown(key::kShift, true)) << "the keyboard was asked again";
+        injectKey(key::kShift, true, "");
+        EXPECT_TRUE(isKeyDown(key::kShift, true)) << "a key event kept the old reading";
+        ff_test::runCommand(xdotool + "keyup shift");
+        EXPECT_TRUE(isKeyDown(key::kShift, true));
+    }
+    EXPECT_FALSE(isKeyDown(key::kShift, true)) << "the reading outlived its scope";
+    injectKey(key::kShift, false, "");
+    resetInputState();
+}
+
 // One suite per window manager, each started once.
 INSTANTIATE_TEST_SUITE_P(Openbox, NativeWindowX11Test, ::testing::Values("openbox"));
 INSTANTIATE_TEST_SUITE_P(Fluxbox, NativeWindowX11Test, ::testing::Values("fluxbox"));
