@@ -254,15 +254,29 @@ void SceneX::connectAllPorts() {
 void SceneX::connectPortsMadeAfter(uint64_t serial) {
     for (int list : scene_x_detail::kMarkOrder) {
         DynArray<SceneMember*>& members = memberLists[list];
-        for (int i = 0; i < members.count(); ++i) {
+        // A read appends its members: when the list's tail of newer members holds as many as
+        // entered the list since the count was reset, no older entry can be newer, and the walk
+        // starts at the tail instead of looking at every member read before.
+        int from = members.count();
+        while (from > 0 && members[from - 1]->serial() > serial)
+            --from;
+        if (members.count() - from != enteredSinceReset_[list]) from = 0;
+        for (int i = from; i < members.count(); ++i) {
             if (members[i]->serial() > serial) members[i]->connectPorts();
         }
     }
 }
 
+void SceneX::resetEnteredCounts() {
+    for (int& entered : enteredSinceReset_)
+        entered = 0;
+}
+
 void SceneX::addMember(SceneMember* member, int32_t typeField) {
     const int list = listOfType(typeField);
-    if (list >= 0 && member != nullptr) memberLists[list].append(member);
+    if (list < 0 || member == nullptr) return;
+    memberLists[list].append(member);
+    ++enteredSinceReset_[list];
 }
 
 void SceneX::insertMember(SceneMember* member, int32_t typeField, int index) {
@@ -273,6 +287,7 @@ void SceneX::insertMember(SceneMember* member, int32_t typeField, int index) {
     if (index < -1) index = -1;
     if (index > members.count() - 1) index = members.count() - 1;
     members.insertAfter(member, index);
+    ++enteredSinceReset_[list];
 }
 
 void SceneX::removeMember(SceneMember* member, int32_t typeField) {

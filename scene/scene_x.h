@@ -83,8 +83,11 @@ class SceneX : public Scene {
 
     void contentBounds(Box3& out) override;
     void connectAllPorts() override;
-    // The same for the members made after the one with that serial (SceneMember::lastSerial).
+    // The same for the members made after the one with that serial (SceneMember::lastSerial),
+    // in a time that grows with them alone when they entered the lists at their ends since the
+    // last resetEnteredCounts.
     void connectPortsMadeAfter(uint64_t serial);
+    void resetEnteredCounts();
 
     void addMember(SceneMember* member, int32_t typeField) override;
     void insertMember(SceneMember* member, int32_t typeField, int index) override;
@@ -302,6 +305,8 @@ class SceneX : public Scene {
     void emptySelection();
     NameTable memberNames{kNameTableBuckets};
     DynArray<SceneMember*> memberLists[kListCount];
+    // The members each list took in by addMember and insertMember since resetEnteredCounts.
+    int enteredSinceReset_[kListCount] = {};
     SceneMember* animGlobals_ = nullptr;
     KdTree* rayTree_ = nullptr;
     uint8_t managerFlag_ = 0;

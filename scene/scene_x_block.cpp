@@ -188,6 +188,7 @@ int SceneX::loadBlock(CommandIO* io) {
     readWarning_.clear();
     uncheckedParents_.clear();
     const uint64_t before = SceneMember::lastSerial();
+    resetEnteredCounts();
     const int result = io->loadObject(this);
     loadingBlock_ = false;
     // The reason a read failed outlives the warnings the settling below may leave.

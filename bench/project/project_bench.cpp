@@ -76,7 +76,8 @@ void BM_LoadProject(benchmark::State& state) {
 BENCHMARK(BM_LoadProject)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // A project of repeated copies of one project (every copy repeats every name): the read's bytes
-// per second, which must not fall as the copies add up.
+// per second, which must not fall as the copies add up; 413 copies are the most the read budget
+// takes.
 void BM_LoadRepeatedCopies(benchmark::State& state) {
     auto manager = projectOf(100);
     const std::string one = benchFolder() + "/one.vlp";
@@ -92,13 +93,19 @@ void BM_LoadRepeatedCopies(benchmark::State& state) {
     LumiSceneManager reader;
     // A first read takes its memory fresh from the system (zeroed pages, a third of the time
     // here); read once before timing so that every size measures the reading alone.
-    loadProject(reader, file.c_str(), true);
+    const int first = loadProject(reader, file.c_str(), true);
+    if (first != 0 && first != -3) state.SkipWithError("the copies were not read");
     for (auto _ : state)
         benchmark::DoNotOptimize(loadProject(reader, file.c_str(), true));
     state.SetBytesProcessed(state.iterations() *
                             static_cast<int64_t>(std::filesystem::file_size(file)));
 }
-BENCHMARK(BM_LoadRepeatedCopies)->Arg(4)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadRepeatedCopies)
+    ->Arg(4)
+    ->Arg(32)
+    ->Arg(128)
+    ->Arg(413)
+    ->Unit(benchmark::kMillisecond);
 
 // A 200 MB project of such copies is past the read budget: opening it over an open project, which
 // the reader refuses at the first record past the budget, the open project kept.
