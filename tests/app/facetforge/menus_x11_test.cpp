@@ -131,7 +131,9 @@ class ProgramMenus : public ProgramWindowTest {
     void keySteps(std::initializer_list<KeyStep> steps) {
         for (const KeyStep& s : steps) {
             SCOPED_TRACE(s.keys);
-            if (*s.keys != '\0') ASSERT_NO_FATAL_FAILURE(key(s.keys));
+            if (*s.keys != '\0') {
+                ASSERT_NO_FATAL_FAILURE(key(s.keys));
+            }
             EXPECT_EQ(objects(), s.objects);
             EXPECT_EQ(undoLevels(), s.undo);
             EXPECT_EQ(markValue("undo", 1), s.redo);
@@ -328,7 +330,9 @@ TEST_F(ProgramMenus, OneTextWindowIsOneUndoLevel) {
     };
     const auto select = [&](const Row& r) {
         ASSERT_NO_FATAL_FAILURE(clickAt(r.edit ? kLetterX : 733, r.edit ? kLetterY : 410));
-        if (!r.edit) ASSERT_NO_FATAL_FAILURE(key("Escape"));
+        if (!r.edit) {
+            ASSERT_NO_FATAL_FAILURE(key("Escape"));
+        }
     };
     // Opens the window, types and leaves it by OK or Cancel.
     const auto session = [&](const Row& r) {
@@ -421,7 +425,9 @@ TEST_F(ProgramMenus, TheEditKeysActOnTheMaterialEditorsSelectedBlock) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.keys);
         const int blocks = savedBlocks();
-        if (r.clickBlock) ASSERT_NO_FATAL_FAILURE(clickAt(73, 225));
+        if (r.clickBlock) {
+            ASSERT_NO_FATAL_FAILURE(clickAt(73, 225));
+        }
         const int levels = undoLevels();
         ASSERT_NO_FATAL_FAILURE(key(r.keys));
         EXPECT_EQ(undoLevels(), levels + r.levels);
