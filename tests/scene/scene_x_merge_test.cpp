@@ -738,4 +738,29 @@ TEST_F(MergeTest, ImportNamesAvoidTheTargetAndFollowTextBlocks) {
     EXPECT_STREQ(camera->name(), "Cam");
 }
 
+// A member that counts how often its ports were wired.
+class WiredMember : public TestMember {
+  public:
+    WiredMember(Scene* scene, const char* name) : TestMember(scene, kMemberMaterial, name) {}
+    void connectPorts() override { ++wired; }
+    int wired = 0;
+};
+
+// After a block, every member it made is wired once and no older one: also a member that
+// entered its list before older members, where a walk from the list's tail alone misses it.
+TEST(SceneXWiring, EveryMemberMadeInABlockIsWiredWhereverItEnteredItsList) {
+    SceneX scene;
+    auto* older = new WiredMember(&scene, "Older");
+    const uint64_t before = SceneMember::lastSerial();
+    scene.resetEnteredCounts();
+    auto* appended = new WiredMember(&scene, "Appended");
+    auto* inFront = new WiredMember(&scene, "InFront");
+    scene.removeMember(inFront, kMemberMaterial);
+    scene.insertMember(inFront, kMemberMaterial, -1);
+    scene.connectPortsMadeAfter(before);
+    EXPECT_EQ(older->wired, 0);
+    EXPECT_EQ(appended->wired, 1);
+    EXPECT_EQ(inFront->wired, 1);
+}
+
 }  // namespace scene_x_merge_test
