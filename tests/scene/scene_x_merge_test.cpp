@@ -12,6 +12,7 @@
 #include "scene/light_x.h"
 #include "scene/member_class_registry.h"
 #include "scene/object_c.h"
+#include "scene/root.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "scene/text_block_interface.h"
