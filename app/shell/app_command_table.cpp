@@ -44,7 +44,7 @@ constexpr int kDelete = 10;
 constexpr int kMoveToCentre = 11;
 constexpr int kConvertOutlines = 18;
 constexpr int kClearBackground = 16;     // the 3D Preview's
-constexpr int kRenderFrame = 11;         // the Output panel's
+constexpr int kOutputRenderFrame = 11;   // the Output panel's
 constexpr int kPreviewShortcut = 6;      // the 3D Preview's Control+Alt keys
 constexpr int kGroupLayers = 1000013;    // the Object List's
 constexpr int kUngroupLayers = 1000014;  // the Object List's
@@ -204,6 +204,11 @@ bool deleteFirst(VelloranApp&, int) {
 void runFileCommand(VelloranApp& app, int id) {
     app.onFileCommand(id);
 }
+// Playback stops first, as for the File menu's other commands.
+void runRenderFrame(VelloranApp& app, int) {
+    app.stopPlayback();
+    sendMenuCommandToPanel(kOutputPanel, panel_command::kOutputRenderFrame, 0);
+}
 void runRecentScene(VelloranApp& app, int id) {
     app.openRecent(id);
 }
@@ -325,7 +330,7 @@ constexpr AppCommand kCommands[] = {
     handledRow(1011, 1011, "", runFileCommand),
     handledRow(kCollectFiles, kCollectFiles, "Collect Files...", runFileCommand),
     handledRow(1013, 1013, "", runFileCommand),
-    handledRow(kRenderFrame, kRenderFrame, "Render Frame", runFileCommand),
+    handledRow(kRenderFrame, kRenderFrame, "Render Frame", runRenderFrame),
     handledRow(1015, 1015, "", runFileCommand),
     handledRow(kPreferences, kPreferences, "Preferences...", runFileCommand),
     handledRow(1017, 1017, "", runFileCommand),

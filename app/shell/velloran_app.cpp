@@ -733,9 +733,6 @@ void VelloranApp::onFileCommand(int id) {
         case 1012:
             collectFilesCommand();
             break;
-        case 1014:
-            if (vlWindow* output = appFrameManager().panel(0)) output->sendCommand(11, 0, 22);
-            break;
         case 1016:
             showPreferencesDialog();
             break;
