@@ -167,6 +167,23 @@ class ProgramMenus : public ProgramWindowTest {
         }
         return "";
     }
+    // The 3D Text window that the input just given opens: the text typed into it (none when
+    // empty), then OK or Cancel clicked, and the program idle once the window has gone.
+    void textWindowSession(const std::string& typed, bool ok) {
+        const std::string window = textWindow();
+        ASSERT_FALSE(window.empty()) << "no 3D Text window";
+        ASSERT_TRUE(waitForIdle());
+        if (!typed.empty()) {
+            ASSERT_NO_FATAL_FAILURE(xdotool("type " + typed));
+        }
+        // OK and Cancel from the window's top right.
+        const WindowPlace place = windowPlace(window);
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(place.x + place.width - 46) +
+                                        " " + std::to_string(place.y + (ok ? 13 : 38)) +
+                                        " click 1"));
+        ASSERT_TRUE(gone("3D Text"));
+        ASSERT_TRUE(waitForIdle());
+    }
 };
 
 // A click on a menu item ends the menu at once: the bar is drawn unhighlighted and the command
@@ -208,31 +225,18 @@ TEST_F(ProgramMenus, AClickOnAnItemClosesTheMenuAndRunsAtOnce) {
 TEST_F(ProgramMenus, KeysReachTheMainWindowAfterThe3DTextWindowCloses) {
     start();
     ASSERT_TRUE(findWindow()) << "no main window";
-    // OK and Cancel from the window's top right.
     struct Row {
         const char* name;
-        int fromRight;
-        int down;
+        bool ok;  // else Cancel
         const char* typed;
     };
-    const Row rows[] = {{"OK", 46, 13, "Yo"}, {"Cancel", 46, 38, ""}};
+    const Row rows[] = {{"OK", true, "Yo"}, {"Cancel", false, ""}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         ASSERT_NO_FATAL_FAILURE(clickAt(733, 410));
         ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
         ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+t"));
-        const std::string window = textWindow();
-        ASSERT_FALSE(window.empty()) << "Control+T opened no 3D Text window";
-        ASSERT_TRUE(waitForIdle());
-        if (*r.typed != '\0') {
-            ASSERT_NO_FATAL_FAILURE(xdotool(std::string("type ") + r.typed));
-        }
-        const WindowPlace place = windowPlace(window);
-        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " +
-                                        std::to_string(place.x + place.width - r.fromRight) + " " +
-                                        std::to_string(place.y + r.down) + " click 1"));
-        ASSERT_TRUE(gone("3D Text"));
-        ASSERT_TRUE(waitForIdle());
+        ASSERT_NO_FATAL_FAILURE(textWindowSession(r.typed, r.ok));
         ASSERT_GT(selected(), 0);
         ASSERT_NO_FATAL_FAILURE(pointerAway());
         // A single key goes through the window that had the keys, a shortcut through the frame.
@@ -255,15 +259,7 @@ TEST_F(ProgramMenus, DeleteTakesOnlyANewTextBlock) {
     ASSERT_EQ(selected(), 0);
     const int before = objects();
     ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+t"));
-    const std::string window = textWindow();
-    ASSERT_FALSE(window.empty()) << "Control+T opened no 3D Text window";
-    ASSERT_TRUE(waitForIdle());
-    ASSERT_NO_FATAL_FAILURE(xdotool("type Yo"));
-    const WindowPlace place = windowPlace(window);
-    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(place.x + place.width - 46) +
-                                    " " + std::to_string(place.y + 13) + " click 1"));
-    ASSERT_TRUE(gone("3D Text"));
-    ASSERT_TRUE(waitForIdle());
+    ASSERT_NO_FATAL_FAILURE(textWindowSession("Yo", true));
     ASSERT_NO_FATAL_FAILURE(pointerAway());
     const int made = objects();
     ASSERT_EQ(made, before + 3) << "OK did not make two letters and their group";
@@ -342,16 +338,7 @@ TEST_F(ProgramMenus, OneTextWindowIsOneUndoLevel) {
         } else {
             ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+t"));
         }
-        const std::string window = textWindow();
-        ASSERT_FALSE(window.empty()) << "no 3D Text window";
-        ASSERT_TRUE(waitForIdle());
-        ASSERT_NO_FATAL_FAILURE(xdotool("type Yo"));
-        const WindowPlace place = windowPlace(window);
-        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(place.x + place.width - 46) +
-                                        " " + std::to_string(place.y + (r.ok ? 13 : 38)) +
-                                        " click 1"));
-        ASSERT_TRUE(gone("3D Text"));
-        ASSERT_TRUE(waitForIdle());
+        ASSERT_NO_FATAL_FAILURE(textWindowSession("Yo", r.ok));
         ASSERT_NO_FATAL_FAILURE(pointerAway());
     };
     for (const Row& r : rows) {
