@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "scene/group.h"
 #include "scene/node_transform.h"
 #include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
@@ -168,6 +170,62 @@ TEST_F(LumiFrameWindowTest, DuplicateMovesTheCopiesByTheOffset) {
     EXPECT_EQ(t, (Vector3{51.0, -48.0, 3.0}));
     // The source stays where it was.
     EXPECT_EQ(ball->localTransform().translate(), (Vector3{1.0, 2.0, 3.0}));
+}
+
+// Duplicate on a track copies it as one undo level; refused (two tracks selected) it takes none.
+TEST_F(LumiFrameWindowTest, ATrackDuplicateTakesALevelOnlyWhenItCopies) {
+    LumiTrackManager* timeline = app_->trackManager();
+    timeline->setSetMode(false);
+    std::vector<Object*> nodes;
+    for (const char* name : {"Ball", "Cone"}) {
+        const int first = scene_->objectCount();
+        auto* object = new ObjectP(scene_, name);
+        ASSERT_EQ(timeline->ensureObjectTrack(first, 0, false), 0);
+        AnimTrack* track = timeline->trackOfObject(object);
+        ASSERT_NE(track, nullptr) << name;
+        nodes.push_back(dynamic_cast<Object*>(track->node()));
+        ASSERT_NE(nodes.back(), nullptr) << name;
+        ASSERT_TRUE(nodes.back()->isTopLevel()) << name;
+    }
+    ASSERT_EQ(timeline->rebuildTimeline(), 0);
+    struct Case {
+        const char* what;
+        int tracks;  // the first ones of nodes, selected
+        int levels;
+        int copies;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {"two tracks: refused", 2, 0, 0, "You cannot duplicate more than one Track at a time."},
+        {"one track: copied", 1, 1, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_->clearSelection(false);
+        for (int r = 0; r < rows_.rowCount(); ++r) {
+            const bool chosen =
+                std::find(nodes.begin(), nodes.begin() + c.tracks, rows_.row(r)->track()->node()) !=
+                nodes.begin() + c.tracks;
+            rows_.row(r)->setSelected(chosen);
+        }
+        for (int i = 0; i < c.tracks; ++i)
+            scene_->addToSelection(nodes[static_cast<size_t>(i)], false, false, false);
+        ff_test::alerts().clear();
+        int position = 0, redo = 0;
+        undoState(scene_, position, redo);
+        const size_t tracks = timeline->sceneTracks().size();
+        EXPECT_TRUE(window_->duplicate(1));
+        int after = 0;
+        undoState(scene_, after, redo);
+        EXPECT_EQ(after - position, c.levels);
+        EXPECT_EQ(timeline->sceneTracks().size() - tracks, static_cast<size_t>(c.copies));
+        if (c.alert == nullptr) {
+            EXPECT_TRUE(ff_test::alerts().empty());
+        } else {
+            ASSERT_EQ(ff_test::alerts().size(), 1u);
+            EXPECT_EQ(ff_test::alerts()[0].rfind(c.alert, 0), 0u) << ff_test::alerts()[0];
+        }
+    }
 }
 
 // A paste onto an animated object joins its timeline row, and the copy's cached placement in the
