@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "core/command_io.h"
 #include "core/name_table.h"
@@ -123,8 +125,26 @@ class CameraViewBlocks : public ProjectBlockOwner {
         // A project's views replace the list; the camera itself is left where it is.
         if (manager_ != nullptr) manager_->resetCurrentView();
     }
+    std::unique_ptr<KeptProjectRecords> keepRecords() override {
+        if (manager_ == nullptr) return nullptr;
+        auto kept = std::make_unique<KeptViews>(*manager_);
+        for (int i = 0; i < manager_->count(); ++i)
+            kept->views.push_back(*manager_->view(i));
+        return kept;
+    }
 
   private:
+    struct KeptViews : KeptProjectRecords {
+        explicit KeptViews(LumiCameraManager& owner) : manager(owner) {}
+        void putBack() override {
+            manager.resetCurrentView();
+            for (const LumiCameraView& view : views)
+                manager.adoptView(std::make_unique<LumiCameraView>(view));
+        }
+        LumiCameraManager& manager;
+        std::vector<LumiCameraView> views;
+    };
+
     LumiCameraManager* manager_;
 };
 

@@ -1,11 +1,34 @@
 #include "project/forces_blocks.h"
 
+#include <memory>
+
 #include "project/lumi_scene_manager.h"
 #include "project/project_blocks.h"
 #include "sim/forces_manager.h"
 #include "timeline/track_manager.h"
 
 namespace forces_blocks_detail {
+
+// The settings a forces block gives.
+void copyBlockSettings(LumiForcesManager& to, const LumiForcesManager& from) {
+    to.CurrentWindSpeedPreset = from.CurrentWindSpeedPreset;
+    to.WindSpeed = from.WindSpeed;
+    to.WindDirAngle = from.WindDirAngle;
+    to.WindDirElevation = from.WindDirElevation;
+    to.Gravity = from.Gravity;
+    to.WindGeneratorSeed = from.WindGeneratorSeed;
+    to.curveFrames = from.curveFrames;
+    to.curveValues = from.curveValues;
+}
+
+struct KeptForces : KeptProjectRecords {
+    explicit KeptForces(LumiForcesManager& owner) : forces(owner) {
+        copyBlockSettings(settings, forces);
+    }
+    void putBack() override { copyBlockSettings(forces, settings); }
+    LumiForcesManager& forces;
+    LumiForcesManager settings;
+};
 
 class ForcesBlocks : public ProjectBlockOwner {
   public:
@@ -20,19 +43,14 @@ class ForcesBlocks : public ProjectBlockOwner {
         }
         const int r = readRecordBlock(io, read);
         if (r != 0) return r;
-        LumiForcesManager& f = *forces_;
-        f.CurrentWindSpeedPreset = read.CurrentWindSpeedPreset;
-        f.WindSpeed = read.WindSpeed;
-        f.WindDirAngle = read.WindDirAngle;
-        f.WindDirElevation = read.WindDirElevation;
-        f.Gravity = read.Gravity;
-        f.WindGeneratorSeed = read.WindGeneratorSeed;
-        f.curveFrames = read.curveFrames;
-        f.curveValues = read.curveValues;
+        copyBlockSettings(*forces_, read);
         return 0;
     }
     int writeBlocks(CommandIO& io, const LumiSceneManager&) override {
         return forces_->writeObject(&io) == 0 ? 0 : -1;
+    }
+    std::unique_ptr<KeptProjectRecords> keepRecords() override {
+        return std::make_unique<KeptForces>(*forces_);
     }
 
   private:

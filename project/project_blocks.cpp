@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <utility>
 
 #include "core/alert_message.h"
 #include "core/command_io.h"
@@ -89,6 +91,18 @@ void registerProjectBlockOwner(const std::string& className, ProjectBlockOwner* 
         owners().erase(className);
     else
         owners()[className] = owner;
+}
+
+std::vector<std::unique_ptr<KeptProjectRecords>> keepProjectRecords() {
+    std::vector<ProjectBlockOwner*> met;
+    std::vector<std::unique_ptr<KeptProjectRecords>> kept;
+    for (const auto& [name, owner] : owners()) {
+        if (std::find(met.begin(), met.end(), owner) != met.end()) continue;
+        met.push_back(owner);
+        if (std::unique_ptr<KeptProjectRecords> records = owner->keepRecords())
+            kept.push_back(std::move(records));
+    }
+    return kept;
 }
 
 ProjectFileRead::ProjectFileRead() {

@@ -1,11 +1,21 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CommandEnabler;
 class CommandIO;
 class LumiSceneManager;
+
+// A copy of what a block owner keeps, taken while the current project is set aside for the read
+// of another.
+class KeptProjectRecords {
+  public:
+    virtual ~KeptProjectRecords() = default;
+    // The copy back in place of what the reads since gave.
+    virtual void putBack() = 0;
+};
 
 // The records that project and "Prefs" files carry in blocks of their own beside the scene
 // (camera views, swatch records, the forces, the window layout). The part of the program that
@@ -26,6 +36,10 @@ class ProjectBlockOwner {
     // the read's blocks between the two.
     virtual void beginFileRead() {}
     virtual void endFileRead() {}
+    // What the owner keeps now, for the current project set aside while another is read (with
+    // the startup project and the preferences before it): put back when that read is refused.
+    // None when no read changes what the owner keeps.
+    virtual std::unique_ptr<KeptProjectRecords> keepRecords() { return nullptr; }
 
   protected:
     ProjectBlockOwner() = default;
@@ -37,6 +51,9 @@ class ProjectBlockOwner {
 ProjectBlockOwner* projectBlockOwner(const std::string& className);
 // Registers (or, with none, removes) the owner of the class's blocks; not owned.
 void registerProjectBlockOwner(const std::string& className, ProjectBlockOwner* owner);
+
+// The copies of what every registered owner keeps (each owner once).
+std::vector<std::unique_ptr<KeptProjectRecords>> keepProjectRecords();
 
 // While it lives, a file's reading: every owner registered when it began is told of the
 // beginning and then of the end.

@@ -316,8 +316,9 @@ int readProjectFile(LumiSceneManager& manager, const char* path, ReadInto scenes
 // The current project set aside while another is read in its place: its scenes as they are
 // (history, selection and all) and what reading a project, and the startup project and the
 // preferences before it, changes outside them: the manager's settings, the render settings, the
-// preferences and the process-wide switches they set. Put back whole when the read refuses the
-// file; otherwise closed as a project ends, once the new one is read.
+// preferences and the process-wide switches they set, and what the block owners keep (camera
+// views, forces, window layout, workspaces and the panels' records). Put back whole when the
+// read refuses the file; otherwise closed as a project ends, once the new one is read.
 class SetAsideProject {
   public:
     explicit SetAsideProject(LumiSceneManager& manager)
@@ -333,7 +334,8 @@ class SetAsideProject {
           numShadowRays_(NumShadowRays),
           reflectivityBlendingStyle_(ReflectivityBlendingStyle),
           asciiSaveMode_(gAsciiSaveMode),
-          realtimeSliders_(gRealtimeSliders) {
+          realtimeSliders_(gRealtimeSliders),
+          records_(keepProjectRecords()) {
         if (LumiTrackManager* tracks = manager.trackManager())
             simulationOn_ = tracks->simulationOn();
         if (LumiTextManager* texts = manager.textManager()) {
@@ -375,6 +377,8 @@ class SetAsideProject {
             texts->setDialogSize(textDialog_[2], textDialog_[3]);
             texts->setLastFontUsed(lastFontUsed_.c_str());
         }
+        for (const std::unique_ptr<KeptProjectRecords>& records : records_)
+            records->putBack();
     }
     // The read scenes wait while the kept ones are closed (panels, swatch bins, undo history),
     // then come in with the render settings the read gave them.
@@ -404,6 +408,7 @@ class SetAsideProject {
     bool simulationOn_ = true;
     int textDialog_[4] = {0, 0, 0, 0};
     std::string lastFontUsed_;
+    std::vector<std::unique_ptr<KeptProjectRecords>> records_;
 };
 
 }  // namespace project_files_detail

@@ -17,6 +17,10 @@ int FrameManagerBlocks::writeBlocks(CommandIO& io, const LumiSceneManager&) {
     return manager_.writeObject(&io);
 }
 
+std::unique_ptr<KeptProjectRecords> FrameManagerBlocks::keepRecords() {
+    return manager_.keepRecords();
+}
+
 void FrameManagerWindows::closeSwatchEditors() {
     if (rest_ != nullptr) rest_->closeSwatchEditors();
 }

@@ -17,6 +17,7 @@ class FrameManagerBlocks : public ProjectBlockOwner {
     explicit FrameManagerBlocks(LumiFrameManager& manager) : manager_(manager) {}
     int readBlock(CommandIO& io, LumiSceneManager& scenes) override;
     int writeBlocks(CommandIO& io, const LumiSceneManager& scenes) override;
+    std::unique_ptr<KeptProjectRecords> keepRecords() override;
 
   private:
     LumiFrameManager& manager_;

@@ -13,6 +13,7 @@
 #include "toolkit/vl_frame_tree.h"
 #include "toolkit/vl_frame_window_layout.h"
 
+class KeptProjectRecords;
 class vlFrameWindow;
 class vlPanel;
 class vlPanelChild;
@@ -159,6 +160,10 @@ class LumiFrameManager : public CommandEnabler,
     void adoptWorkspace(vlFrameTree* tree) override;
     // Ends a read of blocks: layouts left unfinished by damaged input are dropped.
     void endBlockRead();
+    // What reading blocks and workspace files changes, as it is now: the window and panel
+    // places, the current layout, the workspace lists and the panels' UI-state records; the
+    // copy's putBack() puts them back.
+    std::unique_ptr<KeptProjectRecords> keepRecords();
 
     // vlWorkspaceManager: the frame window's workspace menu and buttons.
     int systemCount() const override { return static_cast<int>(systemWorkspaces_.size()); }
@@ -187,6 +192,8 @@ class LumiFrameManager : public CommandEnabler,
     std::array<std::array<double, 4>, kPanelCount> panelLocations{};
 
   private:
+    class KeptRecords;
+
     // The workspace menu and button labels made again from the lists, and shown when the frame
     // window has the workspace bar.
     void rebuildWorkspaceMenus();

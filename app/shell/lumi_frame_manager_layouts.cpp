@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/shell/frame_panels.h"
 #include "app/shell/lumi_frame_manager.h"
@@ -17,6 +19,9 @@
 #include "core/file_path.h"
 #include "core/folders.h"
 #include "core/gathered_notices.h"
+#include "core/mem_cmd_io.h"
+#include "platform/memory_block.h"
+#include "project/project_blocks.h"
 #include "project/version_signature.h"
 #include "toolkit/vl_frame_window.h"
 #include "toolkit/vl_panel.h"
@@ -46,6 +51,36 @@ void takePlacement(std::array<double, 4>& place, const double values[4]) {
     }
     for (int i = 0; i < 4; ++i)
         place[static_cast<size_t>(i)] = std::min(values[i], 1.0);
+}
+
+// A record copied through its own lines into another, a fresh one: 0, or the failing result.
+int copyThroughLines(CommandEnabler& from, CommandEnabler& to) {
+    plat::MemoryBlock block;
+    if (!block.allocate(4096)) return -1;
+    MemCmdIO out(&from);
+    if (out.attachWrite(&block, 0) != 0) return -1;
+    // The record's own lines: its "begin" line belongs to the file that holds it.
+    if (from.writeCommands(&out) != 0) return -1;
+    out.printLine("end %s\n", from.className());
+    if (out.finishWrite() != 0) return -1;
+    MemCmdIO in(&to);
+    if (in.attachRead(&block, 0) != 0) return -1;
+    const int r = in.loadObject(&to);
+    return r == -3 ? 0 : r;
+}
+
+std::unique_ptr<vlFrameTree> copyOfLayout(vlFrameTree* layout) {
+    if (layout == nullptr) return nullptr;
+    auto copy = std::make_unique<vlFrameTree>();
+    return copyThroughLines(*layout, *copy) == 0 ? std::move(copy) : nullptr;
+}
+
+std::vector<std::unique_ptr<vlFrameTree>> copyOfLayouts(
+    const std::vector<std::unique_ptr<vlFrameTree>>& layouts) {
+    std::vector<std::unique_ptr<vlFrameTree>> copies;
+    for (const auto& layout : layouts)
+        if (auto copy = copyOfLayout(layout.get())) copies.push_back(std::move(copy));
+    return copies;
 }
 
 }  // namespace lumi_frame_manager_layouts_detail
@@ -176,6 +211,64 @@ void LumiFrameManager::adoptWorkspace(vlFrameTree* tree) {
 
 void LumiFrameManager::endBlockRead() {
     reading_.clear();
+}
+
+// Copies, not the records themselves: a read that is not refused keeps what it gave on top of
+// them, as it always did.
+class LumiFrameManager::KeptRecords : public KeptProjectRecords {
+  public:
+    explicit KeptRecords(LumiFrameManager& manager)
+        : manager_(manager),
+          screen_{manager.origScreenWidth, manager.origScreenHeight},
+          window_{manager.windowLeft, manager.windowTop, manager.windowWidth, manager.windowHeight},
+          panelLocations_(manager.panelLocations),
+          currentLayout_(copyOfLayout(manager.currentLayout_.get())),
+          systemWorkspaces_(copyOfLayouts(manager.systemWorkspaces_)),
+          userWorkspaces_(copyOfLayouts(manager.userWorkspaces_)) {
+        for (size_t i = 0; i < buttonWorkspaces_.size(); ++i)
+            buttonWorkspaces_[i] = copyOfLayout(manager.buttonWorkspaces_[i].get());
+        for (int n = 0; n < kPanelCount; ++n) {
+            vlUIState* state = manager.uiState(n);
+            const PanelMaker* maker = manager.makers_.maker(n);
+            if (state == nullptr || maker == nullptr || !maker->makeUIState) continue;
+            std::unique_ptr<vlUIState> copy = maker->makeUIState();
+            if (copy != nullptr && copyThroughLines(*state, *copy) == 0)
+                uiStates_[static_cast<size_t>(n)] = std::move(copy);
+        }
+    }
+
+    void putBack() override {
+        LumiFrameManager& m = manager_;
+        m.origScreenWidth = screen_[0];
+        m.origScreenHeight = screen_[1];
+        m.windowLeft = window_[0];
+        m.windowTop = window_[1];
+        m.windowWidth = window_[2];
+        m.windowHeight = window_[3];
+        m.panelLocations = panelLocations_;
+        m.currentLayout_ = std::move(currentLayout_);
+        m.systemWorkspaces_ = std::move(systemWorkspaces_);
+        m.userWorkspaces_ = std::move(userWorkspaces_);
+        m.buttonWorkspaces_ = std::move(buttonWorkspaces_);
+        for (size_t n = 0; n < uiStates_.size(); ++n)
+            if (uiStates_[n] != nullptr) m.uiStates_[n] = std::move(uiStates_[n]);
+        m.rebuildWorkspaceMenus();
+    }
+
+  private:
+    LumiFrameManager& manager_;
+    std::array<int32_t, 2> screen_;
+    std::array<int32_t, 4> window_;
+    std::array<std::array<double, 4>, kPanelCount> panelLocations_;
+    std::unique_ptr<vlFrameTree> currentLayout_;
+    std::vector<std::unique_ptr<vlFrameTree>> systemWorkspaces_;
+    std::vector<std::unique_ptr<vlFrameTree>> userWorkspaces_;
+    std::array<std::unique_ptr<vlFrameTree>, kButtonSlots> buttonWorkspaces_;
+    std::array<std::unique_ptr<vlUIState>, kPanelCount> uiStates_;
+};
+
+std::unique_ptr<KeptProjectRecords> LumiFrameManager::keepRecords() {
+    return std::make_unique<KeptRecords>(*this);
 }
 
 // --- recording and using layouts ---

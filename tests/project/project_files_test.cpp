@@ -478,8 +478,8 @@ TEST(RecentProjects, ReadingAndSavingKeepTen) {
 }
 
 // A project past the read budget is refused by the reader before anything closes: the project
-// open before stays, with its undo history, and the notice names the file and the budget. A
-// project at the budget opens.
+// open before stays, with its undo history and what it keeps outside its scenes (forces, camera
+// views), and the notice names the file and the budget. A project at the budget opens.
 TEST_F(ProjectFilesTest, AProjectPastTheReadBudgetLeavesTheCurrentProjectOpen) {
     auto repeat = [](int n, const std::string& text) {
         std::string out;
@@ -488,10 +488,16 @@ TEST_F(ProjectFilesTest, AProjectPastTheReadBudgetLeavesTheCurrentProjectOpen) {
         return out;
     };
     // Its settings are read before the reader meets the budget.
-    const std::string head =
-        " Version \"Facetforge (Win 32-Bit) v6.0.0\"\n RenderSize 77 66\n SaveMode 1\n"
+    const std::string settings =
+        " Version \"Facetforge (Win 32-Bit) v6.0.0\"\n RenderSize 77 66\n SaveMode 1\n";
+    const std::string sceneStart =
         " begin SceneX\n"
         "  begin CameraX\n   name \"dflt_cam\"\n  end CameraX\n";
+    const std::string head = settings + sceneStart;
+    // Records kept outside the scenes, given before the scene block.
+    const std::string records =
+        " begin LumiForcesManager\n  Gravity 3.5\n  WindSpeed 7\n end LumiForcesManager\n"
+        " begin LumiCameraView\n  Name \"Given\"\n end LumiCameraView\n";
     const std::string null =
         "  begin ObjectP\n   name \"N\"\n   begin MaterialStack 0\n"
         "   end MaterialStack\n  end ObjectP\n";
@@ -504,6 +510,9 @@ TEST_F(ProjectFilesTest, AProjectPastTheReadBudgetLeavesTheCurrentProjectOpen) {
     const Case cases[] = {
         {"at the budget", head + repeat(5, null) + " end SceneX\n" + repeat(2, row), nullptr},
         {"a member more", head + repeat(8, null) + " end SceneX\n",
+         "The file needs more than 8 records"},
+        {"a member more after forces and a camera view",
+         settings + records + sceneStart + repeat(8, null) + " end SceneX\n",
          "The file needs more than 8 records"},
         {"a text row more", head + " end SceneX\n" + repeat(9, row),
          "The file needs more than 8 records"},

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/shell/lumi_frame_manager.h"
 #include "core/alert_message.h"
+#include "core/read_budget.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
@@ -202,6 +204,51 @@ TEST_F(FrameManagerServicesTest, AnOpenedProjectsMaterialEditorTakesItsRecordBef
         EXPECT_EQ(panel.value, newFile ? 0 : 7);
         EXPECT_EQ(panel.refreshes, newFile ? 2 : 1);
     }
+}
+
+// A project refused past the read budget leaves the layout records as the open project had
+// them: the window place, a panel's place and a panel's record that the refused file's block gave
+// before its scene are not kept, and the user workspace that the read emptied comes back.
+TEST_F(FrameManagerServicesTest, AProjectPastTheReadBudgetLeavesTheLayoutRecordsAndWorkspaces) {
+    auto fm = make();
+    FrameManagerServices services(*fm, nullptr);
+    fm->createPanels(false, false);
+    fm->saveNamedWorkspace("Mine", false);
+    ASSERT_EQ(fm->userWorkspaces().size(), 1u);
+    fm->syncFrameLayout();
+    fm->windowLeft = 33;
+    fm->panelLocations[5] = {0.125, 0.25, 0.5, 0.75};
+    auto* record = dynamic_cast<TestState*>(fm->uiState(15));
+    ASSERT_NE(record, nullptr);
+    record->value = 7;
+    std::string nulls;
+    for (int i = 0; i < 8; ++i)
+        nulls +=
+            "  begin ObjectP\n   name \"N\"\n   begin MaterialStack 0\n"
+            "   end MaterialStack\n  end ObjectP\n";
+    const std::string file = path("big.vlp");
+    put(file,
+        " Version \"Facetforge (Win 32-Bit) v6.0.0\"\n"
+        " begin LumiFrameManager\n  WindowLocation 1 2 301 402\n  PanelLocation 5  0 0 1 1\n"
+        "  begin LumiObjectListPanelUIState\n   Value 99\n  end LumiObjectListPanelUIState\n"
+        " end LumiFrameManager\n"
+        " begin SceneX\n  begin CameraX\n   name \"dflt_cam\"\n  end CameraX\n" +
+            nulls + " end SceneX\n");
+    ReadLimits limits;
+    limits.records = 8;
+    setDefaultReadLimits(limits);
+    bool opened = true;
+    const int status = newProject(scenes, file.c_str(), true, false, &opened);
+    setDefaultReadLimits(ReadLimits{});
+    ASSERT_EQ(status, kProjectKept);
+    EXPECT_EQ(fm->windowLeft, 33);
+    EXPECT_EQ(fm->panelLocations[5], (std::array<double, 4>{0.125, 0.25, 0.5, 0.75}));
+    record = dynamic_cast<TestState*>(fm->uiState(15));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->value, 7);
+    ASSERT_EQ(fm->userWorkspaces().size(), 1u);
+    EXPECT_EQ(fm->userWorkspaces()[0]->name, "Mine");
+    ASSERT_NE(fm->currentLayout(), nullptr);
 }
 
 }  // namespace frame_manager_services_test
