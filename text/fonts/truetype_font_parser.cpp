@@ -117,22 +117,31 @@ const std::vector<int16_t>& macRomanCodes() {
     return codes;
 }
 
+// How an axis's change is read, by the flag's two bits for the axis (ShortBit as bit 0,
+// SameBit as bit 1): a signed word; a byte, negated; none; a byte. Each as the masks that pick
+// the value (all ones where it is taken) and the bytes it takes.
+struct CoordinateForm {
+    int32_t wordMask;
+    int32_t byteMask;
+    int32_t negate;  // all ones where the byte is negated
+    int32_t bytes;
+};
+constexpr CoordinateForm kCoordinateForms[4] = {
+    {-1, 0, 0, 2}, {0, -1, -1, 1}, {0, 0, 0, 0}, {0, -1, 0, 1}};
+
 // One axis of a simple glyph's point: its change from the point before, as its flag gives it
 // (ShortBit: one byte, its sign in SameBit; SameBit alone: no change; neither: a signed word),
 // read at `bytes`, which moves past it. Two bytes must be readable there. Masks rather than
 // branches choose the change: short and unchanged values alternate without a pattern.
 template <uint8_t ShortBit, uint8_t SameBit>
 int32_t coordinateChange(uint32_t flag, const uint8_t*& bytes) {
-    // All ones when the bit is set.
-    const int32_t shortMask = -static_cast<int32_t>((flag / ShortBit) & 1u);
-    const int32_t negative = static_cast<int32_t>((flag / SameBit) & 1u) - 1;
-    const int32_t wordMask = ~shortMask & negative;
+    const CoordinateForm& form =
+        kCoordinateForms[((flag / ShortBit) & 1u) | (((flag / SameBit) & 1u) << 1)];
     const int32_t byte = bytes[0];
     const int32_t word = static_cast<int16_t>(static_cast<uint16_t>((bytes[0] << 8) | bytes[1]));
-    // The byte, negated where the sign bit is clear: (b ^ -1) + 1 == -b.
-    const int32_t signedByte = (byte ^ negative) - negative;
-    bytes += (shortMask & 1) | (wordMask & 2);
-    return (shortMask & signedByte) | (wordMask & word);
+    bytes += form.bytes;
+    // The byte negated where it is: (b ^ -1) + 1 == -b.
+    return (word & form.wordMask) | (((byte ^ form.negate) - form.negate) & form.byteMask);
 }
 
 // Bytes a flag's x and y changes take.
@@ -1054,8 +1063,9 @@ TrueTypeFontParser::SimpleRead TrueTypeFontParser::readSimpleGlyph(const uint8_t
 
     load.flags.resize(points);
     // The coordinates' bytes counted as the flags are read and checked once; the points are
-    // then read without a check per point.
-    xBytes = 0;
+    // then read without a check per point. Counted in locals: the flags' stores could be to
+    // the caller's count, which would be read and written back at every flag.
+    size_t xCount = 0;
     size_t yBytes = 0;
     for (size_t i = 0; i < points;) {
         if (!has(p, 1)) return SimpleRead::kBroken;
@@ -1070,9 +1080,10 @@ TrueTypeFontParser::SimpleRead TrueTypeFontParser::readSimpleGlyph(const uint8_t
                 load.flags[i++] = flag;
             run += repeat;
         }
-        xBytes += run * xBytesOf(flag);
+        xCount += run * xBytesOf(flag);
         yBytes += run * yBytesOf(flag);
     }
+    xBytes = xCount;
     if (!has(p, xBytes + yBytes)) return SimpleRead::kBroken;
     // Counted before the points are built: repeated flags let a few bytes claim thousands.
     if (!budget_.addPoints(static_cast<int64_t>(points + nc))) return SimpleRead::kOverBudget;
@@ -1089,8 +1100,9 @@ TrueTypeFontParser::SimpleRead TrueTypeFontParser::readSimpleGlyph(const uint8_t
 namespace {
 
 // The points of a simple glyph read by readSimpleGlyph, contour by contour, each followed by a
-// copy of its first point (contours are stored closed): point(x, y, flag) for each, close() at
-// each contour's end. The coordinates' bytes start at xAt, the y changes xBytes after.
+// copy of its first point (contours are stored closed): point(x, y, flag) for each, close(first)
+// at each contour's end, with the number of its first point. The coordinates' bytes start at xAt,
+// the y changes xBytes after.
 template <typename Point, typename Close>
 void decodeSimpleGlyph(const std::vector<uint16_t>& ends, const std::vector<uint8_t>& flags,
                        const uint8_t* xAt, size_t xBytes, Point point, Close close) {
@@ -1105,7 +1117,7 @@ void decodeSimpleGlyph(const std::vector<uint16_t>& ends, const std::vector<uint
             y += coordinateChange<0x04, 0x20>(flag, yAt);
             point(x, y, flag);
         }
-        close();
+        close(first);
         first = last + 1;
     }
 }
@@ -1128,7 +1140,7 @@ void appendSimpleGlyph(const std::vector<uint16_t>& ends, const std::vector<uint
         [&](int32_t x, int32_t y, uint32_t flag) {
             *q++ = GlyphPoint{x, y, flag & 1u};
         },
-        [&] {
+        [&](size_t) {
             *q = *opening;
             if (++c < ends.size()) openContour();
         });
@@ -1317,10 +1329,6 @@ bool TrueTypeFontParser::packSimpleGlyph(uint32_t g, int32_t origin, int positio
     size_t at = 0;
     unsigned bits = 0;
     size_t c = 0;
-    bool opening = true;
-    int32_t firstX = 0;
-    int32_t firstY = 0;
-    uint32_t firstOn = 0;
     auto put = [&](int32_t x, int32_t y, uint32_t on) {
         outside |=
             ((static_cast<uint32_t>(x) + 0x8000u) | (static_cast<uint32_t>(y) + 0x8000u)) >> 16;
@@ -1335,20 +1343,13 @@ bool TrueTypeFontParser::packSimpleGlyph(uint32_t g, int32_t origin, int positio
     };
     decodeSimpleGlyph(
         load.ends, load.flags, load.coordinates.data(), xBytes,
-        [&](int32_t x, int32_t y, uint32_t flag) {
-            const int32_t shifted = x - origin;
-            if (opening) {
-                firstX = shifted;
-                firstY = y;
-                firstOn = flag & 1u;
-                opening = false;
-            }
-            put(shifted, y, flag & 1u);
-        },
-        [&] {
-            put(firstX, firstY, firstOn);
+        [&](int32_t x, int32_t y, uint32_t flag) { put(x - origin, y, flag & 1u); },
+        [&](size_t first) {
+            // The contour's first point again, as written: a glyph whose points do not fit is
+            // written again whole.
+            const size_t start = c > 0 ? static_cast<size_t>(room.ends[c - 1]) : 0;
+            put(room.xy[2 * start], room.xy[2 * start + 1], load.flags[first] & 1u);
             room.ends[c++] = static_cast<int32_t>(at);
-            opening = true;
         });
     if (at % 8 != 0) room.on[at / 8] = static_cast<uint8_t>(bits);
     if (outside == 0) {
