@@ -1304,7 +1304,7 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
     return filePoints;
 }
 
-bool TrueTypeFontParser::packSimpleGlyph(uint32_t g, int32_t origin, int position, GlyphLoad& load,
+bool TrueTypeFontParser::packSimpleGlyph(uint32_t g, int position, GlyphLoad& load,
                                          GlyphContours& scratch, GlyphPackList& packed) {
     if (g >= static_cast<uint32_t>(glyphLocations.count())) return false;
     if (glyphLocations[static_cast<int>(g)].length < 1) return false;
@@ -1321,6 +1321,9 @@ bool TrueTypeFontParser::packSimpleGlyph(uint32_t g, int32_t origin, int positio
     // Past the budget the glyph is left empty, and the reading stops.
     if (read != SimpleRead::kRead) return true;
     load.points += static_cast<int>(points + nc);
+    // A simple glyph's origin is its own (see readGlyf): its points move as they are packed.
+    int32_t origin = 0;
+    if (!originOffset(g, origin)) origin = 0;
     // Written narrow as decoded, each contour closed by a copy of its first point; a coordinate
     // outside 16 bits sends the glyph through the scratch list instead.
     const int total = static_cast<int>(points + nc);
@@ -1457,10 +1460,7 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
         load.points = 0;
         load.originSet = false;
         load.damaged = false;
-        // A simple glyph's origin is its own: the points move as they are packed.
-        int32_t simpleOrigin = 0;
-        if (!originOffset(g, simpleOrigin)) simpleOrigin = 0;
-        if (packSimpleGlyph(g, simpleOrigin, k, load, glyph, packed)) {
+        if (packSimpleGlyph(g, k, load, glyph, packed)) {
             if (load.damaged) record.damaged = true;
             continue;
         }

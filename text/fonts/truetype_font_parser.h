@@ -122,12 +122,12 @@ class TrueTypeFontParser : public Font::Parser {
     enum class SimpleRead { kRead, kBroken, kOverBudget };
     SimpleRead readSimpleGlyph(const uint8_t* at, const uint8_t* limit, size_t contours,
                                GlyphLoad& load, size_t& points, size_t& xBytes);
-    // Glyph g, when it is a simple glyph at the head of the glyph of `position`, read and added
-    // to `packed` as that glyph, its points moved left by `origin`: written packed narrow where
-    // it is read when every point fits that form, else through `scratch`. Its damage shows in
-    // load. False, with nothing read, for any other glyph.
-    bool packSimpleGlyph(uint32_t g, int32_t origin, int position, GlyphLoad& load,
-                         GlyphContours& scratch, GlyphPackList& packed);
+    // Glyph g, when it is a simple glyph, read and added to `packed` as the glyph of `position`,
+    // its points moved to its origin: written packed narrow where it is read when every point
+    // fits that form, else through `scratch`. Its damage shows in load. False, with nothing
+    // read, for any other glyph.
+    bool packSimpleGlyph(uint32_t g, int position, GlyphLoad& load, GlyphContours& scratch,
+                         GlyphPackList& packed);
     void keepBase(uint32_t g, int contours, int filePoints, GlyphLoad& load,
                   const GlyphContours& out);
     int appendBase(int32_t base, GlyphLoad& load, GlyphContours& out);
