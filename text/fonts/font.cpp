@@ -290,22 +290,38 @@ void GlyphPackList::clear() {
     entries_.clear();
 }
 
-void GlyphPackList::add(int position, const GlyphContours& glyph) {
-    const int contours = glyph.count();
-    const int points = glyph.pointCount();
-    const GlyphPoint* from = glyph.pointData();
-    // Room for the wide form, which is never smaller than the narrow one.
-    const std::size_t wideBytes = packedBytes(contours, points, false);
-    if (usedBytes_ + wideBytes > capacityBytes_) {
+unsigned char* GlyphPackList::roomFor(std::size_t bytes) {
+    if (usedBytes_ + bytes > capacityBytes_) {
         // Doubling keeps the copies to as many bytes again as the font packs.
         const std::size_t grown =
-            std::max(usedBytes_ + wideBytes, std::max<std::size_t>(capacityBytes_ * 2, 1 << 16));
+            std::max(usedBytes_ + bytes, std::max<std::size_t>(capacityBytes_ * 2, 1 << 16));
         auto fresh = std::make_unique_for_overwrite<uint32_t[]>(grown / 4);
         if (usedBytes_ > 0) std::memcpy(fresh.get(), words_.get(), usedBytes_);
         words_ = std::move(fresh);
         capacityBytes_ = grown;
     }
-    unsigned char* at = reinterpret_cast<unsigned char*>(words_.get()) + usedBytes_;
+    return reinterpret_cast<unsigned char*>(words_.get()) + usedBytes_;
+}
+
+GlyphPackList::NarrowRoom GlyphPackList::narrowRoom(int contours, int points) {
+    unsigned char* at = roomFor(packedBytes(contours, points, true));
+    auto* xy =
+        reinterpret_cast<int16_t*>(at + sizeof(int32_t) * static_cast<std::size_t>(contours));
+    return NarrowRoom{reinterpret_cast<int32_t*>(at), xy,
+                      reinterpret_cast<uint8_t*>(xy + 2 * static_cast<std::size_t>(points))};
+}
+
+void GlyphPackList::addNarrow(int position, int contours, int points) {
+    entries_.push_back(Entry{usedBytes_, position, contours, points, true});
+    usedBytes_ += packedBytes(contours, points, true);
+}
+
+void GlyphPackList::add(int position, const GlyphContours& glyph) {
+    const int contours = glyph.count();
+    const int points = glyph.pointCount();
+    const GlyphPoint* from = glyph.pointData();
+    // Room for the wide form, which is never smaller than the narrow one.
+    unsigned char* at = roomFor(packedBytes(contours, points, false));
     const int32_t* ends = glyph.block_ != nullptr ? glyph.packedEnds_ : glyph.ends_.data();
     const bool narrow = GlyphContours::writePacked(from, ends, contours, points, at);
     entries_.push_back(Entry{usedBytes_, position, contours, points, narrow});

@@ -230,10 +230,24 @@ class GlyphPackList {
     void clear();
     // Packs every contour of glyph (which has at least one) as the glyph of `position`.
     void add(int position, const GlyphContours& glyph);
+    // Room for a glyph of `contours` contours (at least one) and `points` points that its reader
+    // packs narrow itself: the end of each contour, then x and y of each point and a bit for
+    // each, laid out as narrowXY and narrowOn give them, the bits past the last point clear.
+    // addNarrow adds it as the glyph of `position`; until then nothing is added.
+    struct NarrowRoom {
+        int32_t* ends;
+        int16_t* xy;
+        uint8_t* on;
+    };
+    NarrowRoom narrowRoom(int contours, int points);
+    void addNarrow(int position, int contours, int points);
     // outs[position] of each glyph added becomes a packed view of it in one new block.
     void finish(GlyphContours* const* outs);
 
   private:
+    // Room for `bytes` more bytes at usedBytes_.
+    unsigned char* roomFor(std::size_t bytes);
+
     struct Entry {
         std::size_t at = 0;  // byte offset in bytes_
         int32_t position = 0;

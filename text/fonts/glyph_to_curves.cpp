@@ -1,6 +1,7 @@
 #include "text/fonts/glyph_to_curves.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -320,25 +321,25 @@ struct RaisedPiece {
     Vector2 last;
 };
 
-// A contour's points scaled and their on-curve flags unpacked, once: building its curves reads
-// most points several times over (each raised piece its control and both neighbours).
+// A contour's points scaled and their on-curve flags gathered into words, once: building its
+// curves reads most points several times over (each raised piece its control and both
+// neighbours), and the words let it count and list its pieces a word of points at a time.
 struct PreparedPoints {
     const Vector2* p;
-    const uint8_t* onCurve;
-    bool on(int j) const { return onCurve[j] != 0; }
+    const uint64_t* onWords;  // bit j % 64 of word j / 64 set for point j on the curve
+    bool on(int j) const { return ((onWords[j >> 6] >> (j & 63)) & 1u) != 0; }
 };
 
-Vector2 scaled(const PreparedPoints& points, int j, float /*s*/) {
-    return points.p[j];
-}
-
-// A contour's control points (their indices) and their raised pieces, and its prepared points,
-// per thread, grown only.
+// A contour's control points (their indices), their raised pieces and the types of the handles
+// at each joint, its prepared points, and the words of its pieces' starts, per thread, grown
+// only.
 struct RaiseScratch {
     std::vector<int> controls;
     std::vector<RaisedPiece> pieces;
+    std::vector<int16_t> joints;
     std::vector<Vector2> points;
-    std::vector<uint8_t> on;
+    std::vector<uint64_t> onWords;
+    std::vector<uint64_t> starts;
 };
 
 RaiseScratch& raiseScratch() {
@@ -346,20 +347,62 @@ RaiseScratch& raiseScratch() {
     return scratch;
 }
 
+int wordsFor(int n) {
+    return (n + 63) / 64;
+}
+
+// Room for a contour of n points in the prepared arrays.
+void reservePrepared(RaiseScratch& scratch, int n) {
+    if (scratch.points.size() < static_cast<size_t>(n)) [[unlikely]] {
+        scratch.points.resize(2 * static_cast<size_t>(n));
+        scratch.onWords.resize(2 * static_cast<size_t>(wordsFor(n)));
+        scratch.starts.resize(2 * static_cast<size_t>(wordsFor(n)));
+    }
+}
+
 template <typename Points>
 PreparedPoints prepare(const Points& contour, int n, float s) {
     RaiseScratch& scratch = raiseScratch();
-    if (scratch.points.size() < static_cast<size_t>(n)) {
-        scratch.points.resize(2 * static_cast<size_t>(n));
-        scratch.on.resize(2 * static_cast<size_t>(n));
-    }
+    reservePrepared(scratch, n);
     Vector2* points = scratch.points.data();
-    uint8_t* on = scratch.on.data();
+    uint64_t* words = scratch.onWords.data();
+    for (int w = 0; w < wordsFor(n); ++w)
+        words[w] = 0;
     for (int j = 0; j < n; ++j) {
         points[j] = scaled(contour, j, s);
-        on[j] = contour.on(j) ? 1 : 0;
+        words[j >> 6] |= uint64_t{contour.on(j) ? 1u : 0u} << (j & 63);
     }
-    return PreparedPoints{points, on};
+    return PreparedPoints{points, words};
+}
+
+// A narrow contour's coordinates are scaled in a loop of their own (the same single-precision
+// products), and its bits are taken from the glyph's a byte at a time.
+PreparedPoints prepare(const NarrowPoints& contour, int n, float s) {
+    RaiseScratch& scratch = raiseScratch();
+    reservePrepared(scratch, n);
+    Vector2* points = scratch.points.data();
+    uint64_t* words = scratch.onWords.data();
+    const int16_t* xy = contour.xy;
+    for (int j = 0; j < n; ++j) {
+        points[j].x = static_cast<double>(static_cast<float>(xy[2 * j]) * s);
+        points[j].y = static_cast<double>(static_cast<float>(xy[2 * j + 1]) * s);
+    }
+    // The contour's first bit lies `shift` bits into its byte; only the bytes that hold its own
+    // bits are read, as the glyph's bits end with its last point.
+    const unsigned shift = contour.first % 8;
+    for (int w = 0; w < wordsFor(n); ++w) {
+        const uint8_t* bytes = contour.bits + contour.first / 8 + 8 * static_cast<size_t>(w);
+        const int m = std::min(64, n - 64 * w);
+        const int held = (static_cast<int>(shift) + m + 7) / 8;
+        uint64_t word = 0;
+        for (int k = 0; k < std::min(held, 8); ++k)
+            word |= uint64_t{bytes[k]} << (8 * k);
+        word >>= shift;
+        if (held > 8) word |= uint64_t{bytes[8]} << (64 - shift);
+        if (m < 64) word &= (uint64_t{1} << m) - 1;
+        words[w] = word;
+    }
+    return PreparedPoints{points, words};
 }
 
 // The raised piece of each listed control point of a contour that starts and ends on the curve.
@@ -368,14 +411,13 @@ PreparedPoints prepare(const Points& contour, int n, float s) {
 // follows from the control and its two neighbours alone. Raising waits for a root and a division;
 // raised among the records, each piece waited for its own (an eighth of the outline time), while
 // in this short loop those of several pieces are under way at once.
-template <typename Points>
-void raiseControls(const Points& contour, const int* controls, int count, float s,
+void raiseControls(const PreparedPoints& contour, const int* controls, int count,
                    RaisedPiece* out) {
     for (int k = 0; k < count; ++k) {
         const int c = controls[k];
-        const Vector2 control = scaled(contour, c, s);
-        const Vector2 before = scaled(contour, c - 1, s);
-        const Vector2 after = scaled(contour, c + 1, s);
+        const Vector2 control = contour.p[c];
+        const Vector2 before = contour.p[c - 1];
+        const Vector2 after = contour.p[c + 1];
         const Vector2 first = contour.on(c - 1) ? before : midpoint(before, control);
         const Vector2 last = contour.on(c + 1) ? after : midpoint(control, after);
         Vector2 handleIn;
@@ -389,111 +431,151 @@ void raiseControls(const Points& contour, const int* controls, int count, float 
 // in normal form: the same curves, bit for bit, as the draft and emit give it, without the draft.
 // Its pieces follow from the on/off pattern alone: each control point is one Bezier piece (a run
 // of controls split at the implied on points between them), and each run of lines between on
-// points is one polyline, so a first pass over the bits sizes the shape. Handles, joint types and
-// links are then made from the same values, in the same operations, as prepareNormalForm makes
-// them.
-template <typename Points>
-void quadraticContourInPlace(const Points& contour, int n, InputProfile2& outline, float s) {
+// points is one polyline, so a first pass over the points' words sizes the shape. The handles, the
+// types of the handles at each joint and the links are made from the same values, in the same
+// operations, as prepareNormalForm makes them, but from the raised pieces, before any record is
+// written: each record is then written once, whole.
+void quadraticContourInPlace(const PreparedPoints& contour, int n, InputProfile2& outline) {
     RaiseScratch& scratch = raiseScratch();
-    // Room for every point as a control, so that listing them needs no test.
-    if (scratch.controls.size() < static_cast<size_t>(n))
+    // Room for every point as a control.
+    if (scratch.controls.size() < static_cast<size_t>(n)) [[unlikely]]
         scratch.controls.resize(2 * static_cast<size_t>(n));
     int* controlAt = scratch.controls.data();
+    const uint64_t* onWords = contour.onWords;
+    uint64_t* starts = scratch.starts.data();
+    const Vector2* p = contour.p;
+    // Past the first point, each point off the curve starts a Bezier piece, and each line (an on
+    // point after an on point) that does not follow a line starts a polyline: the pieces' starts,
+    // counted and marked a word of points at a time. Bit 0 of the first word, the contour's
+    // start, begins no piece.
     int controls = 0;
     int lineRuns = 0;
-    int lines = 0;
-    bool lastOn = true;
-    bool inLines = false;
-    for (int j = 1; j < n; ++j) {
-        const bool on = contour.on(j);
-        const bool line = on && lastOn;
-        controlAt[controls] = j;
-        controls += on ? 0 : 1;
-        lines += line ? 1 : 0;
-        lineRuns += line && !inLines ? 1 : 0;
-        inLines = line;
-        lastOn = on;
+    int controlRuns = 0;
+    uint64_t onBefore = 1;    // the last point of the word before is on the curve
+    uint64_t lineBefore = 0;  // it ends a line
+    const int words = wordsFor(n);
+    for (int w = 0; w < words; ++w) {
+        const int m = std::min(64, n - 64 * w);
+        uint64_t valid = m < 64 ? (uint64_t{1} << m) - 1 : ~uint64_t{0};
+        if (w == 0) valid &= ~uint64_t{1};
+        const uint64_t on = onWords[w];
+        const uint64_t onBeforeEach = (on << 1) | onBefore;
+        const uint64_t off = ~on & valid;
+        const uint64_t line = on & onBeforeEach & valid;
+        const uint64_t runStart = line & ~((line << 1) | lineBefore);
+        // The on points that end a run of controls: few, so counted one by one (a population
+        // count is a call without the processor's own instruction).
+        const uint64_t runEnd = on & ~onBeforeEach & valid;
+        for (uint64_t bits = off; bits != 0; bits &= bits - 1)
+            controlAt[controls++] = 64 * w + std::countr_zero(bits);
+        for (uint64_t bits = runStart; bits != 0; bits &= bits - 1)
+            ++lineRuns;
+        for (uint64_t bits = runEnd; bits != 0; bits &= bits - 1)
+            ++controlRuns;
+        starts[w] = off | runStart;
+        onBefore = on >> 63;
+        lineBefore = line >> 63;
     }
+    // Every point past the first is a control, ends a run of controls or ends a line.
+    const int lines = n - 1 - controls - controlRuns;
     const int count = controls + lineRuns;
     const int room = 4 * controls + lines + lineRuns;
-    if (scratch.pieces.size() < static_cast<size_t>(controls))
+    if (scratch.pieces.size() < static_cast<size_t>(controls)) [[unlikely]] {
         scratch.pieces.resize(2 * static_cast<size_t>(controls));
-    raiseControls(contour, controlAt, controls, s, scratch.pieces.data());
-    const RaisedPiece* raised = scratch.pieces.data();
+        scratch.joints.resize(2 * static_cast<size_t>(controls));
+    }
+    RaisedPiece* const raised = scratch.pieces.data();
+    raiseControls(contour, controlAt, controls, raised);
+
+    // The type of the handles at the joint after each raised piece: typed as one where the next
+    // piece is raised too (of the two visits to a joint the later one's anchor counts: the next
+    // piece's first, or for the joint that closes the shape the last piece's last), corners
+    // elsewhere. Two raised pieces meet unless a line lies between them: their controls are
+    // neighbours, or one on point apart. The last piece meets the first when the contour starts
+    // and ends with a raised piece.
+    int16_t* const joints = scratch.joints.data();
+    for (int r = 0; r + 1 < controls; ++r) {
+        joints[r] =
+            controlAt[r + 1] - controlAt[r] <= 2
+                ? jointHandleType(raised[r + 1].handleIn, raised[r + 1].first, raised[r].handleOut)
+                : CurvePoint2::HANDLE_BROKEN;
+    }
+    if (controls > 0) {
+        const int r = controls - 1;
+        joints[r] = !contour.on(1) && !contour.on(n - 2)
+                        ? jointHandleType(raised[r].handleOut, raised[r].last, raised[0].handleIn)
+                        : CurvePoint2::HANDLE_BROKEN;
+    }
 
     outline.shapes.setCount(outline.shapes.count() + 1);
     CompositeCurve2& shape = outline.shapes[outline.shapes.count() - 1];
-    int j = 0;            // the on point the next piece starts at, or the run's
-    int runControls = 0;  // controls of the run being split, 0 outside one
-    int runPiece = 0;     // the next piece of that run
-    // The records first, every handle a corner and no links.
+    int word = 0;                  // the word of the next piece's start
+    uint64_t pending = starts[0];  // its starts not yet taken
+    int r = 0;                     // the next raised piece
+    // The links as the shape's link pass sets them: each curve's head as it is made, and the
+    // tail of the curve before it then.
+    Curve2* before = nullptr;
+    Vector2 beforeLast{0.0, 0.0};
+    bool unbroken = true;
+    auto link = [&](Curve2* c, const Vector2& first, const Vector2& last) {
+        if (before != nullptr) {
+            if (CompositeCurve2::endsJoined(beforeLast, first)) {
+                before->flags |= Curve2::attachedTail;
+                c->flags |= Curve2::attachedHead;
+            } else {
+                unbroken = false;
+            }
+        }
+        before = c;
+        beforeLast = last;
+    };
     shape.rebuildWithPointBlock(count, room, [&](Curve2* slot, int, CurvePoint2*& block) {
+        while (pending == 0)
+            pending = starts[++word];
+        const int j = 64 * word + std::countr_zero(pending);
+        pending &= pending - 1;
         CurvePoint2* out = block;
-        if (runControls == 0 && contour.on(j + 1)) {
-            int e = j + 1;
+        if (contour.on(j)) {
+            // A polyline from the on point before, through the lines that follow.
+            int e = j;
             while (e < n - 1 && contour.on(e + 1))
                 ++e;
-            const int m = e - j + 1;
+            const int m = e - j + 2;
             block += m;
-            ::new (static_cast<void*>(slot)) Curve2(Curve2::Linear, 0, out, m, m);
+            Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Linear, 0, out, m, m);
             for (int i = 0; i < m; ++i)
-                setPlainPoint(out[i], scaled(contour, j + i, s), CurvePoint2::ANCHOR);
-            j = e;
+                setPlainPoint(out[i], p[j - 1 + i], CurvePoint2::ANCHOR);
+            link(c, p[j - 1], p[e]);
             return;
         }
-        if (runControls == 0) {
-            int e = j + 1;
-            while (!contour.on(e))
-                ++e;
-            runControls = e - j - 1;
-            runPiece = 0;
-        }
-        // The run's controls are the next in the list, their pieces raised already.
-        const RaisedPiece& r = *raised++;
+        // A control point's piece, raised already.
+        const RaisedPiece& piece = raised[r];
         block += 4;
         Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Bezier, 0, out, 4, 4);
-        setPlainPoint(out[0], r.first, CurvePoint2::ANCHOR);
-        setPlainPoint(out[1], r.handleIn, CurvePoint2::HANDLE_BROKEN);
-        setPlainPoint(out[2], r.handleOut, CurvePoint2::HANDLE_BROKEN);
-        setPlainPoint(out[3], r.last, CurvePoint2::ANCHOR);
+        setPlainPoint(out[0], piece.first, CurvePoint2::ANCHOR);
+        setPlainPoint(out[1], piece.handleIn, joints[r > 0 ? r - 1 : controls - 1]);
+        setPlainPoint(out[2], piece.handleOut, joints[r]);
+        setPlainPoint(out[3], piece.last, CurvePoint2::ANCHOR);
         c->deferLength();
-        if (++runPiece == runControls) {
-            j += runControls + 1;
-            runControls = 0;
-        }
+        link(c, piece.first, piece.last);
+        ++r;
     });
-    // Then the handles at each joint of two Bezier pieces, typed as one (of the two visits to a
-    // joint the later one's anchor counts: the next piece's first, or for the joint that closes
-    // the shape the last piece's last), and the links.
     Curve2* curves = shape.baseCurves.data();
-    auto firstOf = [](const Curve2& c) { return c.points[0].position(); };
-    auto lastOf = [](const Curve2& c) { return c.points[c.points.count() - 1].position(); };
-    for (int k = 0; k < count; ++k) {
-        const int next = k + 1 < count ? k + 1 : 0;
-        Curve2& a = curves[k];
-        Curve2& b = curves[next];
-        if (a.type == Curve2::Bezier && b.type == Curve2::Bezier) {
-            const Vector2 out = a.points[2].position();
-            const Vector2 in = b.points[1].position();
-            const int16_t t = next != 0 ? jointHandleType(in, firstOf(b), out)
-                                        : jointHandleType(out, lastOf(a), in);
-            a.points[2].pType = t;
-            b.points[1].pType = t;
-        }
-    }
     bool closedShape = false;
     if (count == 1) {
-        closedShape = CompositeCurve2::closesAlone(curves[0].points.count(), true,
-                                                   firstOf(curves[0]), lastOf(curves[0]));
+        const Curve2& c = curves[0];
+        closedShape = CompositeCurve2::closesAlone(c.points.count(), true, c.points[0].position(),
+                                                   c.points[c.points.count() - 1].position());
         curves[0].flags = closedShape ? Curve2::closed : 0;
     } else {
-        closedShape = CompositeCurve2::linkChain(
-            count,
-            [&](int k) {
-                return CompositeCurve2::endsJoined(lastOf(curves[k]),
-                                                   firstOf(curves[k + 1 < count ? k + 1 : 0]));
-            },
-            [&](int k, uint16_t bits) { curves[k].flags |= bits; });
+        // The joint that closes the shape.
+        if (CompositeCurve2::endsJoined(beforeLast, curves[0].points[0].position())) {
+            before->flags |= Curve2::attachedTail;
+            curves[0].flags |= Curve2::attachedHead;
+        } else {
+            unbroken = false;
+        }
+        closedShape = unbroken;
     }
     shape.closed = (shape.closed & ~CompositeCurve2::kClosedBit) |
                    (closedShape ? CompositeCurve2::kClosedBit : 0u);
@@ -504,7 +586,7 @@ bool splineContour(const Points& contour, int n, InputProfile2& outline, float s
                    bool normalForm) {
     if (n <= 0) return true;
     if (normalForm && !groupCubics && n >= 2 && contour.on(0) && contour.on(n - 1)) {
-        quadraticContourInPlace(prepare(contour, n, s), n, outline, s);
+        quadraticContourInPlace(prepare(contour, n, s), n, outline);
         return true;
     }
     ContourDraft& d = draft();

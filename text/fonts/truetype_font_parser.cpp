@@ -117,22 +117,31 @@ const std::vector<int16_t>& macRomanCodes() {
     return codes;
 }
 
+// How an axis's change is read, by the flag's two bits for the axis (ShortBit as bit 0,
+// SameBit as bit 1): a signed word; a byte, negated; none; a byte. Each as the masks that pick
+// the value (all ones where it is taken) and the bytes it takes.
+struct CoordinateForm {
+    int32_t wordMask;
+    int32_t byteMask;
+    int32_t negate;  // all ones where the byte is negated
+    int32_t bytes;
+};
+constexpr CoordinateForm kCoordinateForms[4] = {
+    {-1, 0, 0, 2}, {0, -1, -1, 1}, {0, 0, 0, 0}, {0, -1, 0, 1}};
+
 // One axis of a simple glyph's point: its change from the point before, as its flag gives it
 // (ShortBit: one byte, its sign in SameBit; SameBit alone: no change; neither: a signed word),
 // read at `bytes`, which moves past it. Two bytes must be readable there. Masks rather than
 // branches choose the change: short and unchanged values alternate without a pattern.
 template <uint8_t ShortBit, uint8_t SameBit>
 int32_t coordinateChange(uint32_t flag, const uint8_t*& bytes) {
-    // All ones when the bit is set.
-    const int32_t shortMask = -static_cast<int32_t>((flag / ShortBit) & 1u);
-    const int32_t negative = static_cast<int32_t>((flag / SameBit) & 1u) - 1;
-    const int32_t wordMask = ~shortMask & negative;
+    const CoordinateForm& form =
+        kCoordinateForms[((flag / ShortBit) & 1u) | (((flag / SameBit) & 1u) << 1)];
     const int32_t byte = bytes[0];
     const int32_t word = static_cast<int16_t>(static_cast<uint16_t>((bytes[0] << 8) | bytes[1]));
-    // The byte, negated where the sign bit is clear: (b ^ -1) + 1 == -b.
-    const int32_t signedByte = (byte ^ negative) - negative;
-    bytes += (shortMask & 1) | (wordMask & 2);
-    return (shortMask & signedByte) | (wordMask & word);
+    bytes += form.bytes;
+    // The byte negated where it is: (b ^ -1) + 1 == -b.
+    return (word & form.wordMask) | (((byte ^ form.negate) - form.negate) & form.byteMask);
 }
 
 // Bytes a flag's x and y changes take.
@@ -1012,6 +1021,133 @@ void TrueTypeFontParser::readLoca(const Table& loca) {
     }
 }
 
+TrueTypeFontParser::GlyphBytes TrueTypeFontParser::glyphBytes(uint32_t g, const uint8_t*& at,
+                                                              const uint8_t*& limit) const {
+    const GlyphLocation location = glyphLocations[static_cast<int>(g)];
+    const uint64_t start = uint64_t{glyfTable_.offset} + static_cast<uint32_t>(location.offset);
+    const uint64_t tableEnd = uint64_t{glyfTable_.offset} + glyfTable_.length;
+    if (start + 10 > tableEnd) return GlyphBytes::kBroken;
+    const uint64_t end =
+        std::min<uint64_t>(tableEnd, start + static_cast<uint32_t>(location.length));
+    if (start + 10 > end) return GlyphBytes::kBroken;
+    ensureRead(start, end - start);
+    at = data_ + start + 10;
+    limit = data_ + end;
+    return GlyphBytes::kFound;
+}
+
+TrueTypeFontParser::SimpleRead TrueTypeFontParser::readSimpleGlyph(const uint8_t* p,
+                                                                   const uint8_t* limit, size_t nc,
+                                                                   GlyphLoad& load, size_t& points,
+                                                                   size_t& xBytes) {
+    auto has = [&](const uint8_t* at, size_t n) {
+        return at <= limit && n <= static_cast<size_t>(limit - at);
+    };
+    if (!has(p, nc * 2 + 2)) return SimpleRead::kBroken;
+    load.ends.resize(nc);
+    int prev = -1;
+    for (size_t i = 0; i < nc; ++i, p += 2) {
+        const int e = uint16At(p);
+        // End points must rise strictly; anything else is a damaged glyph.
+        if (e <= prev) return SimpleRead::kBroken;
+        load.ends[i] = static_cast<uint16_t>(e);
+        prev = e;
+    }
+    points = static_cast<size_t>(prev) + 1;
+    if (load.points + static_cast<int64_t>(points) + static_cast<int64_t>(nc) > kMaxGlyphPoints)
+        return SimpleRead::kBroken;
+    const size_t instructions = uint16At(p);
+    p += 2;
+    if (!has(p, instructions)) return SimpleRead::kBroken;
+    p += instructions;
+
+    load.flags.resize(points);
+    // The coordinates' bytes counted as the flags are read and checked once; the points are
+    // then read without a check per point. Counted in locals: the flags' stores could be to
+    // the caller's count, which would be read and written back at every flag.
+    size_t xCount = 0;
+    size_t yBytes = 0;
+    for (size_t i = 0; i < points;) {
+        if (!has(p, 1)) return SimpleRead::kBroken;
+        const uint8_t flag = *p++;
+        load.flags[i++] = flag;
+        size_t run = 1;
+        if ((flag & 0x08) != 0) {
+            if (!has(p, 1)) return SimpleRead::kBroken;
+            // Repeats past the last point are dropped.
+            const size_t repeat = std::min<size_t>(*p++, points - i);
+            for (size_t k = 0; k < repeat; ++k)
+                load.flags[i++] = flag;
+            run += repeat;
+        }
+        xCount += run * xBytesOf(flag);
+        yBytes += run * yBytesOf(flag);
+    }
+    xBytes = xCount;
+    if (!has(p, xBytes + yBytes)) return SimpleRead::kBroken;
+    // Counted before the points are built: repeated flags let a few bytes claim thousands.
+    if (!budget_.addPoints(static_cast<int64_t>(points + nc))) return SimpleRead::kOverBudget;
+    // The coordinates' bytes copied with two zero bytes after them, so that each point's
+    // change is read without a branch: a word is read at every point and kept only where
+    // the flags say so (short and same-as-before values are the commonest mispredictions).
+    load.coordinates.resize(xBytes + yBytes + 2);
+    std::memcpy(load.coordinates.data(), p, xBytes + yBytes);
+    load.coordinates[xBytes + yBytes] = 0;
+    load.coordinates[xBytes + yBytes + 1] = 0;
+    return SimpleRead::kRead;
+}
+
+namespace {
+
+// The points of a simple glyph read by readSimpleGlyph, contour by contour, each followed by a
+// copy of its first point (contours are stored closed): point(x, y, flag) for each, close(first)
+// at each contour's end, with the number of its first point. The coordinates' bytes start at xAt,
+// the y changes xBytes after.
+template <typename Point, typename Close>
+void decodeSimpleGlyph(const std::vector<uint16_t>& ends, const std::vector<uint8_t>& flags,
+                       const uint8_t* xAt, size_t xBytes, Point point, Close close) {
+    const uint8_t* yAt = xAt + xBytes;
+    int32_t x = 0;
+    int32_t y = 0;
+    size_t first = 0;
+    for (const size_t last : ends) {
+        for (size_t i = first; i <= last; ++i) {
+            const uint32_t flag = flags[i];
+            x += coordinateChange<0x02, 0x10>(flag, xAt);
+            y += coordinateChange<0x04, 0x20>(flag, yAt);
+            point(x, y, flag);
+        }
+        close(first);
+        first = last + 1;
+    }
+}
+
+// The points of a simple glyph read by readSimpleGlyph appended to out, one contour each,
+// written in place as they are decoded (every contour in one reservation).
+void appendSimpleGlyph(const std::vector<uint16_t>& ends, const std::vector<uint8_t>& flags,
+                       const uint8_t* xAt, size_t xBytes, size_t points, GlyphContours& out) {
+    out.reservePoints(static_cast<int>(points + ends.size()));
+    GlyphPoint* opening = nullptr;
+    GlyphPoint* q = nullptr;
+    size_t c = 0;
+    auto openContour = [&] {
+        const size_t first = c > 0 ? size_t{ends[c - 1]} + 1 : 0;
+        opening = q = out.appendContour(static_cast<int>(ends[c] - first + 2));
+    };
+    openContour();
+    decodeSimpleGlyph(
+        ends, flags, xAt, xBytes,
+        [&](int32_t x, int32_t y, uint32_t flag) {
+            *q++ = GlyphPoint{x, y, flag & 1u};
+        },
+        [&](size_t) {
+            *q = *opening;
+            if (++c < ends.size()) openContour();
+        });
+}
+
+}  // namespace
+
 int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphContours& out) {
     if (g >= static_cast<uint32_t>(glyphLocations.count())) return 0;
     const GlyphLocation location = glyphLocations[static_cast<int>(g)];
@@ -1024,94 +1160,23 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
     if (depth > 0 && !load.baseOf.empty() && load.baseOf[g] >= 0)
         return appendBase(load.baseOf[g], load, out);
     // The glyph's bytes, cut to the glyf table.
-    const uint64_t start = uint64_t{glyfTable_.offset} + static_cast<uint32_t>(location.offset);
-    const uint64_t tableEnd = uint64_t{glyfTable_.offset} + glyfTable_.length;
-    if (start + 10 > tableEnd) return broken();
-    const uint64_t end =
-        std::min<uint64_t>(tableEnd, start + static_cast<uint32_t>(location.length));
-    if (start + 10 > end) return broken();
-    ensureRead(start, end - start);
-    const uint8_t* p = data_ + start + 10;
-    const uint8_t* limit = data_ + end;
+    const uint8_t* p = nullptr;
+    const uint8_t* limit = nullptr;
+    if (glyphBytes(g, p, limit) != GlyphBytes::kFound) return broken();
     auto has = [&](const uint8_t* at, size_t n) {
         return at <= limit && n <= static_cast<size_t>(limit - at);
     };
     auto rd16 = [](const uint8_t* at) { return static_cast<uint16_t>((at[0] << 8) | at[1]); };
 
-    const int16_t numberOfContours = static_cast<int16_t>(rd16(data_ + start));
+    const int16_t numberOfContours = static_cast<int16_t>(rd16(p - 10));
     if (numberOfContours > 0) {
         const auto nc = static_cast<size_t>(numberOfContours);
-        if (!has(p, nc * 2 + 2)) return broken();
-        load.ends.resize(nc);
-        int prev = -1;
-        for (size_t i = 0; i < nc; ++i, p += 2) {
-            const int e = rd16(p);
-            // End points must rise strictly; anything else is a damaged glyph.
-            if (e <= prev) return broken();
-            load.ends[i] = static_cast<uint16_t>(e);
-            prev = e;
-        }
-        const size_t points = static_cast<size_t>(prev) + 1;
-        if (load.points + static_cast<int64_t>(points) + static_cast<int64_t>(nc) > kMaxGlyphPoints)
-            return broken();
-        const size_t instructions = rd16(p);
-        p += 2;
-        if (!has(p, instructions)) return broken();
-        p += instructions;
-
-        load.flags.resize(points);
-        // The coordinates' bytes counted as the flags are read and checked once; the points are
-        // then read without a check per point.
+        size_t points = 0;
         size_t xBytes = 0;
-        size_t yBytes = 0;
-        for (size_t i = 0; i < points;) {
-            if (!has(p, 1)) return broken();
-            const uint8_t flag = *p++;
-            load.flags[i++] = flag;
-            size_t run = 1;
-            if ((flag & 0x08) != 0) {
-                if (!has(p, 1)) return broken();
-                // Repeats past the last point are dropped.
-                const size_t repeat = std::min<size_t>(*p++, points - i);
-                for (size_t k = 0; k < repeat; ++k)
-                    load.flags[i++] = flag;
-                run += repeat;
-            }
-            xBytes += run * xBytesOf(flag);
-            yBytes += run * yBytesOf(flag);
-        }
-        if (!has(p, xBytes + yBytes)) return broken();
-        // Counted before the points are built: repeated flags let a few bytes claim thousands.
-        if (!budget_.addPoints(static_cast<int64_t>(points + nc))) return 0;
-        // The coordinates' bytes copied with two zero bytes after them, so that each point's
-        // change is read without a branch: a word is read at every point and kept only where
-        // the flags say so (short and same-as-before values are the commonest mispredictions).
-        load.coordinates.resize(xBytes + yBytes + 2);
-        std::memcpy(load.coordinates.data(), p, xBytes + yBytes);
-        load.coordinates[xBytes + yBytes] = 0;
-        load.coordinates[xBytes + yBytes + 1] = 0;
-        // Every contour in one reservation, each written in place as its points are decoded,
-        // x and y in the same pass.
-        const uint8_t* xAt = load.coordinates.data();
-        const uint8_t* yAt = xAt + xBytes;
-        int32_t x = 0;
-        int32_t y = 0;
-        out.reservePoints(static_cast<int>(points + nc));
-        size_t first = 0;
-        for (size_t c = 0; c < nc; ++c) {
-            const size_t last = load.ends[c];
-            GlyphPoint* const opening = out.appendContour(static_cast<int>(last - first + 2));
-            GlyphPoint* q = opening;
-            for (size_t i = first; i <= last; ++i) {
-                const uint32_t flag = load.flags[i];
-                x += coordinateChange<0x02, 0x10>(flag, xAt);
-                y += coordinateChange<0x04, 0x20>(flag, yAt);
-                *q++ = GlyphPoint{x, y, flag & 1u};
-            }
-            // Stored closed: the first point again at the end.
-            *q = *opening;
-            first = last + 1;
-        }
+        const SimpleRead read = readSimpleGlyph(p, limit, nc, load, points, xBytes);
+        if (read == SimpleRead::kBroken) return broken();
+        if (read == SimpleRead::kOverBudget) return 0;
+        appendSimpleGlyph(load.ends, load.flags, load.coordinates.data(), xBytes, points, out);
         load.points += static_cast<int>(points + nc);
         if (depth > 0) keepBase(g, static_cast<int>(nc), static_cast<int>(points), load, out);
         return static_cast<int>(points);
@@ -1239,6 +1304,71 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
     return filePoints;
 }
 
+bool TrueTypeFontParser::packSimpleGlyph(uint32_t g, int position, GlyphLoad& load,
+                                         GlyphContours& scratch, GlyphPackList& packed) {
+    if (g >= static_cast<uint32_t>(glyphLocations.count())) return false;
+    if (glyphLocations[static_cast<int>(g)].length < 1) return false;
+    const uint8_t* p = nullptr;
+    const uint8_t* limit = nullptr;
+    if (glyphBytes(g, p, limit) != GlyphBytes::kFound) return false;
+    const int16_t numberOfContours = int16At(p - 10);
+    if (numberOfContours <= 0) return false;
+    const auto nc = static_cast<size_t>(numberOfContours);
+    size_t points = 0;
+    size_t xBytes = 0;
+    const SimpleRead read = readSimpleGlyph(p, limit, nc, load, points, xBytes);
+    if (read == SimpleRead::kBroken) load.damaged = true;
+    // Past the budget the glyph is left empty, and the reading stops.
+    if (read != SimpleRead::kRead) return true;
+    load.points += static_cast<int>(points + nc);
+    // A simple glyph's origin is its own (see readGlyf): its points move as they are packed.
+    int32_t origin = 0;
+    if (!originOffset(g, origin)) origin = 0;
+    // Written narrow as decoded, each contour closed by a copy of its first point; a coordinate
+    // outside 16 bits sends the glyph through the scratch list instead.
+    const int total = static_cast<int>(points + nc);
+    const GlyphPackList::NarrowRoom room = packed.narrowRoom(static_cast<int>(nc), total);
+    uint32_t outside = 0;
+    size_t at = 0;
+    unsigned bits = 0;
+    size_t c = 0;
+    auto put = [&](int32_t x, int32_t y, uint32_t on) {
+        outside |=
+            ((static_cast<uint32_t>(x) + 0x8000u) | (static_cast<uint32_t>(y) + 0x8000u)) >> 16;
+        room.xy[2 * at] = static_cast<int16_t>(x);
+        room.xy[2 * at + 1] = static_cast<int16_t>(y);
+        bits |= on << (at % 8);
+        if (at % 8 == 7) {
+            room.on[at / 8] = static_cast<uint8_t>(bits);
+            bits = 0;
+        }
+        ++at;
+    };
+    decodeSimpleGlyph(
+        load.ends, load.flags, load.coordinates.data(), xBytes,
+        [&](int32_t x, int32_t y, uint32_t flag) { put(x - origin, y, flag & 1u); },
+        [&](size_t first) {
+            // The contour's first point again, as written: a glyph whose points do not fit is
+            // written again whole.
+            const size_t start = c > 0 ? static_cast<size_t>(room.ends[c - 1]) : 0;
+            put(room.xy[2 * start], room.xy[2 * start + 1], load.flags[first] & 1u);
+            room.ends[c++] = static_cast<int32_t>(at);
+        });
+    if (at % 8 != 0) room.on[at / 8] = static_cast<uint8_t>(bits);
+    if (outside == 0) {
+        packed.addNarrow(position, static_cast<int>(nc), total);
+        return true;
+    }
+    scratch.clear();
+    appendSimpleGlyph(load.ends, load.flags, load.coordinates.data(), xBytes, points, scratch);
+    if (origin != 0) {
+        for (GlyphPoint& q : scratch.points())
+            q.x -= origin;
+    }
+    packed.add(position, scratch);
+    return true;
+}
+
 void TrueTypeFontParser::keepBase(uint32_t g, int contours, int filePoints, GlyphLoad& load,
                                   const GlyphContours& out) {
     // The base's contours are the last ones of out.
@@ -1330,6 +1460,10 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
         load.points = 0;
         load.originSet = false;
         load.damaged = false;
+        if (packSimpleGlyph(g, k, load, glyph, packed)) {
+            if (load.damaged) record.damaged = true;
+            continue;
+        }
         loadGlyph(g, 0, load, glyph);
         if (load.damaged) {
             // Nothing of a broken glyph is kept: its character reads as one the font lacks.

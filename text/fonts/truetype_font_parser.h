@@ -112,6 +112,22 @@ class TrueTypeFontParser : public Font::Parser {
     // Glyph g's contours appended to out (closing copies included); the number of the file's
     // own points appended, which point-matched components count by.
     int loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphContours& out);
+    // Where glyph g's bytes lie in the file, read in: from its first byte past its box (at) to
+    // the end of its bytes, cut to the glyf table (limit).
+    enum class GlyphBytes { kNone, kBroken, kFound };
+    GlyphBytes glyphBytes(uint32_t g, const uint8_t*& at, const uint8_t*& limit) const;
+    // A simple glyph of `contours` contours, read from `at` (past its box) to `limit` and checked
+    // (its points counted against the glyph's and the font's limits): its contours' ends, flags
+    // and coordinate bytes in load's scratch, its point count in points.
+    enum class SimpleRead { kRead, kBroken, kOverBudget };
+    SimpleRead readSimpleGlyph(const uint8_t* at, const uint8_t* limit, size_t contours,
+                               GlyphLoad& load, size_t& points, size_t& xBytes);
+    // Glyph g, when it is a simple glyph, read and added to `packed` as the glyph of `position`,
+    // its points moved to its origin: written packed narrow where it is read when every point
+    // fits that form, else through `scratch`. Its damage shows in load. False, with nothing
+    // read, for any other glyph.
+    bool packSimpleGlyph(uint32_t g, int position, GlyphLoad& load, GlyphContours& scratch,
+                         GlyphPackList& packed);
     void keepBase(uint32_t g, int contours, int filePoints, GlyphLoad& load,
                   const GlyphContours& out);
     int appendBase(int32_t base, GlyphLoad& load, GlyphContours& out);

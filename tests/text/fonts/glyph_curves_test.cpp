@@ -283,6 +283,13 @@ TEST(GlyphToCurves, SmallGlyphsMatchThePieceByPieceConversion) {
     const GlyphContour square =
         contour({{0, 0, kOn}, {10, 0, kOn}, {10, 10, kOn}, {0, 10, kOn}, {0, 0, kOn}});
     const GlyphContour curveBack = contour({{0, 0, kOn}, {10, 10, kOff}, {0, 0, kOn}});
+    // Past 64 points, with runs of lines and of controls across every 64th point.
+    GlyphContour longRing;
+    for (int i = 0; i < 150; ++i) {
+        const bool on = i % 7 < 3 || i == 63 || i == 64 || i == 127;
+        longRing.append(GlyphPoint{i * 3, (i * i) % 97, i == 0 || on ? kOn : kOff});
+    }
+    longRing.append(longRing[0]);
     const Case cases[] = {
         {"all control points", kFontTrueType, {allControls}},
         {"single point", kFontTrueType, {singlePoint}},
@@ -299,6 +306,9 @@ TEST(GlyphToCurves, SmallGlyphsMatchThePieceByPieceConversion) {
         {"cubic ring", kFontType1, {cubicRing}},
         {"CFF cubic ring", kFontOpenType, {cubicRing}},
         {"five-point Bezier piece", kFontType1, {cubicRing, longCubic}},
+        {"a contour past 64 points after others",
+         kFontTrueType,
+         {linesAndCurves, smoothRing, longRing, square}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -310,6 +320,14 @@ TEST(GlyphToCurves, SmallGlyphsMatchThePieceByPieceConversion) {
         InputProfile2 reference;
         glyph_curves_reference::glyphToCurves(c.type, record, reference, 0.5f);
         EXPECT_EQ(exactText(drafted), exactText(reference));
+        // A font keeps such glyphs packed narrow, each contour's bits from wherever the one
+        // before ended, and builds them from that form.
+        GlyphContours packed = record.contours;
+        packed.pack();
+        EXPECT_TRUE(packed.isNarrow());
+        InputProfile2 fromPacked;
+        velloran::glyphToCurves(c.type, packed, fromPacked, 0.5f);
+        EXPECT_EQ(exactText(fromPacked), exactText(reference));
     }
 }
 

@@ -409,6 +409,27 @@ TEST(TrueTypeDamage, EndPointsOutOfOrderGiveAnEmptyGlyph) {
     EXPECT_EQ(font.glyphRecords[0].advance, 600);
 }
 
+// Most glyphs are kept in 16 bits a coordinate; one whose points reach past that keeps them
+// whole, closed as any other.
+TEST(TrueTypeGlyphs, PointsPastSixteenBitsAreKeptWhole) {
+    std::vector<uint8_t> bytes = fileBytes(fixture("mac_only.ttf"));
+    DynArray<uint32_t> list = codes({0x41, 0x4D});
+    Font font(true, kFontTrueType, "", "", &list);
+    velloran::TrueTypeFontParser parser(&font);
+    const size_t glyf = tableOffset(bytes, "glyf");
+    const size_t loca = tableOffset(bytes, "loca");
+    // "A" is the triangle (0, 0) (300, 600) (600, 0), its x changes two words after its three
+    // flags: each becomes 30000.
+    const size_t a = glyf + 2 * static_cast<size_t>((bytes[loca + 2] << 8) | bytes[loca + 3]);
+    put16(bytes, a + 17, 30000);
+    put16(bytes, a + 19, 30000);
+    ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
+    parser.parseSfnt(stream);
+    EXPECT_EQ(points(recordOf(font, 0x41)), (Points{{0, 0}, {30000, 600}, {60000, 0}, {0, 0}}));
+    EXPECT_FALSE(recordOf(font, 0x41).damaged);
+    EXPECT_EQ(recordOf(font, 0x4D).contours.count(), 1);
+}
+
 TEST(TrueTypeDamage, AMissingFileReadsAsEmptyAndAMissingTableIsRefused) {
     DynArray<uint32_t> list = codes({0x41});
     Font missing(false, kFontTrueType, "", "/nonexistent/font.ttf", &list);
