@@ -375,8 +375,8 @@ inline float quadHalfArea(Quad lo, Quad hi) {
 
 struct ElementHierarchy::Builder {
     std::span<const Box3> boxes;
-    std::span<const int32_t> first;
-    const void* context;  // the source of the elements' triangles
+    std::span<const int32_t> first;  // empty: one triangle per element
+    const void* context;             // the source of the elements' triangles
     WriteTriangles write;
     // An element's box in single precision (the world copy's coordinates are floats, so nothing
     // is lost), moved with the element as the nodes group them, so that each split reads its
@@ -427,12 +427,13 @@ struct ElementHierarchy::Builder {
     // Splits node of `binary` (the whole tree, or a subtree's own list whose node 0 stands for
     // the subtree's root) and its children down to the leaves; the packs its leaves will fill.
     size_t split(List<BinaryNode>& tree, int32_t node, int depth, const Bounds& bounds);
+    int32_t triangles(size_t e) const { return first.empty() ? 1 : first[e + 1] - first[e]; }
     // The packs a leaf fills: its triangles in fours, the last started; kept in the leaf.
     size_t leafPacks(BinaryNode& leaf) const {
         size_t lanes = 0;
         for (int32_t i = leaf.begin; i < leaf.end; ++i) {
             const auto e = static_cast<size_t>(items[static_cast<size_t>(i)].element);
-            lanes += static_cast<size_t>(first[e + 1] - first[e]);
+            lanes += static_cast<size_t>(triangles(e));
         }
         leaf.packs = static_cast<uint32_t>((lanes + 3) / 4);
         return leaf.packs;
@@ -902,10 +903,15 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
         std::span<const int32_t> first;
         std::span<const Triangle> triangles;
     } source{first, triangles};
+    if (first.empty() && triangles.size() < boxes.size()) {
+        clear();
+        return;
+    }
     build(boxes, first, &source, [](const void* context, int32_t e, Triangle* out) {
         const auto& from = *static_cast<const Source*>(context);
-        const auto begin = static_cast<size_t>(from.first[static_cast<size_t>(e)]);
-        const auto end = static_cast<size_t>(from.first[static_cast<size_t>(e) + 1]);
+        const auto at = static_cast<size_t>(e);
+        const auto begin = from.first.empty() ? at : static_cast<size_t>(from.first[at]);
+        const auto end = from.first.empty() ? at + 1 : static_cast<size_t>(from.first[at + 1]);
         std::copy(from.triangles.begin() + static_cast<std::ptrdiff_t>(begin),
                   from.triangles.begin() + static_cast<std::ptrdiff_t>(end), out);
     });
@@ -915,7 +921,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
                              const void* context, WriteTriangles write) {
     clear();
     const auto n = static_cast<int32_t>(boxes.size());
-    if (n == 0 || first.size() < boxes.size() + 1) return;
+    if (n == 0 || (!first.empty() && first.size() < boxes.size() + 1)) return;
     Builder builder{boxes, first, context, write, {}, {}, {}, {}, {}};
     try {
         if (n >= kParallelFrom) builder.threads = threadsForItems(n);
@@ -1050,8 +1056,7 @@ void ElementHierarchy::writeLeaves(const Builder& builder) {
         std::vector<Triangle> many;
         for (int32_t i = leaf.begin; i < leaf.end; ++i) {
             const int32_t e = builder.order[static_cast<size_t>(i)];
-            const int32_t count =
-                builder.first[static_cast<size_t>(e) + 1] - builder.first[static_cast<size_t>(e)];
+            const int32_t count = builder.triangles(static_cast<size_t>(e));
             Triangle* tris = few;
             if (count > kFew) {
                 many.resize(static_cast<size_t>(count));

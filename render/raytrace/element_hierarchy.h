@@ -30,8 +30,9 @@ class ElementHierarchy {
     };
 
     // Builds over the elements' boxes; element e owns the fan triangles [first[e], first[e + 1])
-    // in fan order. The boxes are read again by every cast: they must stay, unchanged, until the
-    // next build or clear. Memory failure throws std::bad_alloc and leaves the hierarchy empty.
+    // in fan order, or triangle e alone when first is empty. The boxes are read again by every
+    // cast: they must stay, unchanged, until the next build or clear. Memory failure throws
+    // std::bad_alloc and leaves the hierarchy empty.
     void build(std::span<const Box3> boxes, std::span<const int32_t> first,
                std::span<const Triangle> triangles);
     // The same with element e's fan triangles written by write(context, e, out) as the leaves
