@@ -235,6 +235,14 @@ bool MemoryBlock::unlock() noexcept {
 }
 
 bool MemoryBlock::resize(std::size_t newSize) {
+    return resizeTo(newSize, true);
+}
+
+bool MemoryBlock::resizeForOverwrite(std::size_t newSize) {
+    return resizeTo(newSize, false);
+}
+
+bool MemoryBlock::resizeTo(std::size_t newSize, bool clearGained) {
     // Moving a block that someone holds an address into would leave that address
     // dangling.
     if (!data_ || locks_ > 0 || newSize > kMaxSize) return false;
@@ -249,7 +257,7 @@ bool MemoryBlock::resize(std::size_t newSize) {
         }
         // Bytes left over from a shrink within the old mapping are cleared again.
         const std::size_t keptMapping = std::min(mapped_, bytes);
-        if (newSize > size_ && keptMapping > size_)
+        if (clearGained && newSize > size_ && keptMapping > size_)
             std::memset(data_ + size_, 0, std::min(newSize, keptMapping) - size_);
         mapped_ = bytes;
         size_ = newSize;
@@ -261,7 +269,7 @@ bool MemoryBlock::resize(std::size_t newSize) {
         if (!moved.allocate(newSize)) return false;
         const std::size_t kept = std::min(size_, newSize);
         std::memcpy(moved.data_, data_, kept);
-        if (newSize > kept) std::memset(moved.data_ + kept, 0, newSize - kept);
+        if (clearGained && newSize > kept) std::memset(moved.data_ + kept, 0, newSize - kept);
         *this = std::move(moved);
         return true;
     }
@@ -269,7 +277,7 @@ bool MemoryBlock::resize(std::size_t newSize) {
     void* p = std::realloc(data_, bytes);
     if (!p) return false;
     data_ = static_cast<unsigned char*>(p);
-    if (newSize > size_) std::memset(data_ + size_, 0, newSize - size_);
+    if (clearGained && newSize > size_) std::memset(data_ + size_, 0, newSize - size_);
     size_ = newSize;
     return true;
 }

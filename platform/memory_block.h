@@ -56,8 +56,13 @@ class MemoryBlock {
     // Fails (false, block unchanged) without a block, while the block is locked, or when the
     // memory cannot be had.
     bool resize(std::size_t newSize);
+    // The same for a caller about to write the bytes gained: they are left as they are (a
+    // mapping's growth then touches none of its pages).
+    bool resizeForOverwrite(std::size_t newSize);
 
   private:
+    bool resizeTo(std::size_t newSize, bool clearGained);
+
     unsigned char* data_ = nullptr;
     std::size_t size_ = 0;
     // Bytes of the page mapping that holds a large block; 0 for a block from the heap.

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -374,21 +375,26 @@ inline float quadHalfArea(Quad lo, Quad hi) {
 
 struct ElementHierarchy::Builder {
     std::span<const Box3> boxes;
-    std::span<const int32_t> first;
-    const void* context;  // the source of the elements' triangles
+    std::span<const int32_t> first;  // empty: one triangle per element
+    const void* context;             // the source of the elements' triangles
     WriteTriangles write;
     // An element's box in single precision (the world copy's coordinates are floats, so nothing
     // is lost), moved with the element as the nodes group them, so that each split reads its
     // elements in one run. lo[3] is zero; hi's fourth lane holds the element.
     struct alignas(16) Item {
-        // Lists of items are sized before they are written, on several threads: sizing them
-        // leaves their memory as it is instead of clearing it on one.
-        Item() {}  // (= default would clear)
         float lo[4];
         float hi[3];
         int32_t element;
     };
-    List<Item> items;  // the elements, grouped by binary node
+    // The elements, grouped by binary node, and where chunked nodes share out their elements
+    // (as many): both at the start of the hierarchy's block, whose packs and nodes then go into
+    // pages the splitting wrote rather than into fresh ones, which the system must clear first.
+    std::span<Item> items;
+    std::span<Item> sharedOut;
+    // The items' elements in their order, for the leaves once the block holds the packs: in the
+    // block after the packs and nodes (and after the items), given back once the leaves are
+    // written.
+    std::span<const int32_t> order;
     // A leaf's elements [begin, end) of items and its first pack.
     struct Leaf {
         int32_t begin;
@@ -396,11 +402,11 @@ struct ElementHierarchy::Builder {
         int32_t firstPack;
     };
     List<Leaf> leaves;
-    List<Item> sharedOut;  // where chunked nodes share out their elements, as large as items
     List<BinaryNode> binary;
     // The eight-wide nodes and the packs, written straight into the hierarchy's block: the packs
     // the splitting counted, and as many nodes as the binary tree can make.
     size_t packsNeeded = 0;
+    size_t itemBytes = 0;  // of the items and the shared-out list
     Node* nodes = nullptr;
     Pack* packs = nullptr;
     size_t nodeCount = 0;
@@ -421,12 +427,13 @@ struct ElementHierarchy::Builder {
     // Splits node of `binary` (the whole tree, or a subtree's own list whose node 0 stands for
     // the subtree's root) and its children down to the leaves; the packs its leaves will fill.
     size_t split(List<BinaryNode>& tree, int32_t node, int depth, const Bounds& bounds);
+    int32_t triangles(size_t e) const { return first.empty() ? 1 : first[e + 1] - first[e]; }
     // The packs a leaf fills: its triangles in fours, the last started; kept in the leaf.
     size_t leafPacks(BinaryNode& leaf) const {
         size_t lanes = 0;
         for (int32_t i = leaf.begin; i < leaf.end; ++i) {
             const auto e = static_cast<size_t>(items[static_cast<size_t>(i)].element);
-            lanes += static_cast<size_t>(first[e + 1] - first[e]);
+            lanes += static_cast<size_t>(triangles(e));
         }
         leaf.packs = static_cast<uint32_t>((lanes + 3) / 4);
         return leaf.packs;
@@ -830,6 +837,22 @@ void ElementHierarchy::clear() {
     boxes_ = {};
 }
 
+size_t ElementHierarchy::blockLead() {
+    const auto base = reinterpret_cast<uintptr_t>(block_.lock());
+    block_.unlock();
+    return (alignof(Node) - base % alignof(Node)) % alignof(Node);
+}
+
+uintptr_t ElementHierarchy::resizeBlock(size_t bytes, size_t lead) {
+    if (!block_.resizeForOverwrite(bytes + alignof(Node))) throw std::bad_alloc();
+    const size_t now = blockLead();
+    auto* base = static_cast<unsigned char*>(block_.lock());
+    block_.unlock();
+    // A block from the heap may have moved to an address of another alignment, its bytes with it.
+    if (now != lead) std::memmove(base + now, base + lead, bytes);
+    return reinterpret_cast<uintptr_t>(base + now);
+}
+
 void ElementHierarchy::place(Builder& builder) {
     // The gathering writes in one walk. The packs are as many as the splitting counted; the
     // nodes at most as many as the binary tree can make, after the packs so that no gap lies
@@ -841,15 +864,37 @@ void ElementHierarchy::place(Builder& builder) {
     const size_t inner = leaves - 1;
     const size_t nodeBound = std::max<size_t>(1, (inner + leaves + 2) / 3);
     // One block for packs and nodes: a large one lies in huge pages, where the random steps of
-    // incoherent rays do not also miss the address translation.
+    // incoherent rays do not also miss the address translation. It held the items, whose pages
+    // the packs and nodes take; the elements' order goes after all of them. Nothing that grows
+    // is cleared: every byte kept is written below.
     const size_t packBytes =
         (builder.packsNeeded * sizeof(Pack) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
     const size_t nodeBytes = nodeBound * sizeof(Node);
-    if (!block_.allocate(packBytes + nodeBytes + alignof(Node))) throw std::bad_alloc();
-    auto start = reinterpret_cast<uintptr_t>(block_.lock());
-    start = (start + alignof(Node) - 1) / alignof(Node) * alignof(Node);
+    const size_t orderAt = std::max(packBytes + nodeBytes, builder.itemBytes);
+    const size_t elements = builder.items.size();
+    const uintptr_t start = resizeBlock(orderAt + elements * sizeof(int32_t), blockLead());
+    const auto* items = reinterpret_cast<const Builder::Item*>(start);
+    auto* order = reinterpret_cast<int32_t*>(start + orderAt);
+    for (size_t i = 0; i < elements; ++i)
+        order[i] = items[i].element;
+    builder.order = {order, elements};
+    builder.items = {};
+    builder.sharedOut = {};
+    block_.lock();
     builder.packs = reinterpret_cast<Pack*>(start);
     builder.nodes = reinterpret_cast<Node*>(start + packBytes);
+}
+
+void ElementHierarchy::trimBlock(Builder& builder) {
+    // The packs and the nodes written: the elements' order and the nodes never made go back.
+    const size_t nodesAt =
+        reinterpret_cast<uintptr_t>(builder.nodes) - reinterpret_cast<uintptr_t>(builder.packs);
+    block_.unlock();
+    const uintptr_t moved = resizeBlock(nodesAt + builder.nodeCount * sizeof(Node), blockLead());
+    block_.lock();
+    builder.packs = reinterpret_cast<Pack*>(moved);
+    builder.nodes = reinterpret_cast<Node*>(moved + nodesAt);
+    builder.order = {};
 }
 
 void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_t> first,
@@ -858,10 +903,15 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
         std::span<const int32_t> first;
         std::span<const Triangle> triangles;
     } source{first, triangles};
+    if (first.empty() && triangles.size() < boxes.size()) {
+        clear();
+        return;
+    }
     build(boxes, first, &source, [](const void* context, int32_t e, Triangle* out) {
         const auto& from = *static_cast<const Source*>(context);
-        const auto begin = static_cast<size_t>(from.first[static_cast<size_t>(e)]);
-        const auto end = static_cast<size_t>(from.first[static_cast<size_t>(e) + 1]);
+        const auto at = static_cast<size_t>(e);
+        const auto begin = from.first.empty() ? at : static_cast<size_t>(from.first[at]);
+        const auto end = from.first.empty() ? at + 1 : static_cast<size_t>(from.first[at + 1]);
         std::copy(from.triangles.begin() + static_cast<std::ptrdiff_t>(begin),
                   from.triangles.begin() + static_cast<std::ptrdiff_t>(end), out);
     });
@@ -871,14 +921,22 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
                              const void* context, WriteTriangles write) {
     clear();
     const auto n = static_cast<int32_t>(boxes.size());
-    if (n == 0 || first.size() < boxes.size() + 1) return;
-    Builder builder{boxes, first, context, write, {}, {}, {}, {}};
+    if (n == 0 || (!first.empty() && first.size() < boxes.size() + 1)) return;
+    Builder builder{boxes, first, context, write, {}, {}, {}, {}, {}};
     try {
         if (n >= kParallelFrom) builder.threads = threadsForItems(n);
-        if (n >= kChunkedFrom) builder.sharedOut.resize(static_cast<size_t>(n));
+        const size_t lists = n >= kChunkedFrom ? 2 : 1;
+        const size_t itemCount = static_cast<size_t>(n);
+        builder.itemBytes = lists * itemCount * sizeof(Builder::Item);
+        if (!block_.allocate(builder.itemBytes + alignof(Node))) throw std::bad_alloc();
+        const size_t lead = blockLead();
+        auto* itemsAt =
+            reinterpret_cast<Builder::Item*>(static_cast<unsigned char*>(block_.lock()) + lead);
+        block_.unlock();  // (until the packs and nodes are placed)
+        builder.items = {itemsAt, itemCount};
+        if (lists == 2) builder.sharedOut = {builder.items.data() + itemCount, itemCount};
         // The items and the root's bounds in one pass, in chunks (their bounds merged in
         // order); a box that is not in single precision is widened to the floats around it.
-        builder.items.resize(static_cast<size_t>(n));
         const auto chunks = static_cast<int64_t>((n + kChunk - 1) / kChunk);
         std::vector<Builder::Bounds> parts(static_cast<size_t>(chunks));
 #pragma omp parallel for schedule(dynamic, 1) num_threads(builder.threads) if (n >= kChunkedFrom)
@@ -976,6 +1034,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
             node->child[0] = sink.addLeaf(root);
         }
         writeLeaves(builder);
+        trimBlock(builder);
         nodes_ = builder.nodes;
         packs_ = builder.packs;
         nodeCount_ = builder.nodeCount;
@@ -996,9 +1055,8 @@ void ElementHierarchy::writeLeaves(const Builder& builder) {
         Triangle few[kFew];
         std::vector<Triangle> many;
         for (int32_t i = leaf.begin; i < leaf.end; ++i) {
-            const int32_t e = builder.items[static_cast<size_t>(i)].element;
-            const int32_t count =
-                builder.first[static_cast<size_t>(e) + 1] - builder.first[static_cast<size_t>(e)];
+            const int32_t e = builder.order[static_cast<size_t>(i)];
+            const int32_t count = builder.triangles(static_cast<size_t>(e));
             Triangle* tris = few;
             if (count > kFew) {
                 many.resize(static_cast<size_t>(count));

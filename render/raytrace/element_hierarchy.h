@@ -30,8 +30,9 @@ class ElementHierarchy {
     };
 
     // Builds over the elements' boxes; element e owns the fan triangles [first[e], first[e + 1])
-    // in fan order. The boxes are read again by every cast: they must stay, unchanged, until the
-    // next build or clear. Memory failure throws std::bad_alloc and leaves the hierarchy empty.
+    // in fan order, or triangle e alone when first is empty. The boxes are read again by every
+    // cast: they must stay, unchanged, until the next build or clear. Memory failure throws
+    // std::bad_alloc and leaves the hierarchy empty.
     void build(std::span<const Box3> boxes, std::span<const int32_t> first,
                std::span<const Triangle> triangles);
     // The same with element e's fan triangles written by write(context, e, out) as the leaves
@@ -138,9 +139,17 @@ class ElementHierarchy {
     void gatherAll(Builder& builder);
     // writeLeaves fills the packs of every leaf placed.
     static void writeLeaves(const Builder& builder);
-    // The block for the packs the builder counted and as many nodes as the binary tree can make;
-    // the builder then writes into it.
+    // The block for the packs the builder counted and as many nodes as the binary tree can make,
+    // grown from the builder's items (their elements' order kept after it); the builder then
+    // writes into it.
     void place(Builder& builder);
+    // The block cut down to the packs and nodes written.
+    void trimBlock(Builder& builder);
+    // Bytes from the block's first one to its first aligned for a node.
+    size_t blockLead();
+    // The block resized to hold `bytes` from its first byte aligned for a node, the bytes that
+    // lay `lead` past its first one kept there, without clearing what it gains; that address.
+    uintptr_t resizeBlock(size_t bytes, size_t lead);
 
     plat::MemoryBlock block_;      // the packs, then the nodes
     const Node* nodes_ = nullptr;  // node 0 is the root

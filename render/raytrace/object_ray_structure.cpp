@@ -22,8 +22,24 @@ bool ObjectRayStructure::prepare() {
     if (elements <= 0 || boxes.count() < elements) return false;
     mesh_ = mesh;
     boxes_ = {boxes.data(), static_cast<size_t>(elements)};
-    // Large meshes count their fan triangles on every thread.
+    // Large meshes count their fan triangles on every thread. Meshes of triangles find an
+    // element's triangle at its own index and keep no list of where each element's triangles start.
     const bool parallel = elements >= kParallelElements;
+    first_.clear();
+    bool single = true;
+#pragma omp parallel for schedule(static) if (parallel) reduction(&& : single)
+    for (int e = 0; e < elements; ++e) {
+        int32_t count = 0;
+        if (single) {
+            forEachFanTriangle(*mesh, e, [&count](const FanTriangle&) {
+                ++count;
+                return false;
+            });
+        }
+        single = single && count == 1;
+    }
+    single_ = single;
+    if (single_) return true;
     first_.resize(static_cast<size_t>(elements) + 1);
     first_[0] = 0;
 #pragma omp parallel for schedule(static) if (parallel)
@@ -37,10 +53,6 @@ bool ObjectRayStructure::prepare() {
     }
     for (size_t e = 1; e < first_.size(); ++e)
         first_[e] += first_[e - 1];
-    // Meshes of triangles find an element's triangle at its own index.
-    single_ = first_.back() == elements;
-    for (int e = 0; single_ && e < elements; ++e)
-        single_ = first_[static_cast<size_t>(e)] == e;
     return true;
 }
 
@@ -73,15 +85,16 @@ bool ObjectRayStructure::buildWalk() {
     } catch (const std::bad_alloc&) {
     }
     // The kd-tree tests the elements from a list of all their triangles.
+    const int elements = elementCount();
     try {
-        triangles_.resize(static_cast<size_t>(first_.back()));
+        triangles_.resize(single_ ? static_cast<size_t>(elements)
+                                  : static_cast<size_t>(first_.back()));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    const int elements = elementCount();
 #pragma omp parallel for schedule(static) if (elements >= kParallelElements)
     for (int e = 0; e < elements; ++e)
-        writeTriangles(this, e, triangles_.data() + first_[static_cast<size_t>(e)]);
+        writeTriangles(this, e, triangles_.data() + (single_ ? e : first_[static_cast<size_t>(e)]));
     setObjects(this, nullptr, 0);
     return build(elementCount(), elementExtent, elementClip);
 }

@@ -118,8 +118,9 @@ class ObjectRayStructure : public KdTree {
     KdBox bounds_;
     Object* object_;
     const PackedObjDB* mesh_ = nullptr;
-    std::span<const Box3> boxes_;            // the object's element boxes
-    ElementHierarchy::List<int32_t> first_;  // per element its first triangle, then the end
+    std::span<const Box3> boxes_;  // the object's element boxes
+    // Per element its first triangle, then the end; empty when single_.
+    ElementHierarchy::List<int32_t> first_;
     // Every element's triangles, made only for the kd-tree: the hierarchy keeps its own copies.
     ElementHierarchy::List<Triangle> triangles_;
     bool single_ = false;  // one triangle per element, at the element's index

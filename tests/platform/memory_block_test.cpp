@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -96,24 +97,30 @@ TEST(MemoryBlockTest, ResizingAcrossTheMappedSizeKeepsBytesAndZeroesTheRest) {
         kLarge - 1,       // the largest heap block
         kLarge,           // the smallest mapping
     };
-    plat::MemoryBlock block;
-    ASSERT_TRUE(block.allocate(0, true));
-    std::vector<unsigned char> model;
-    unsigned char pattern = 1;
-    for (std::size_t size : sizes) {
-        ASSERT_TRUE(block.resize(size)) << size;
-        model.resize(size, 0);
-        ASSERT_EQ(block.size(), size);
-        const auto* p = static_cast<const unsigned char*>(block.lock());
-        ASSERT_NE(p, nullptr);
-        ASSERT_EQ(std::memcmp(p, model.data(), size), 0) << "after resizing to " << size;
-        block.unlock();
-        // A new pattern over the whole block, so stale bytes would show after the next resize.
-        auto* w = static_cast<unsigned char*>(block.lock());
-        for (std::size_t i = 0; i < size; ++i)
-            w[i] = model[i] = static_cast<unsigned char>(pattern + i % 251);
-        block.unlock();
-        pattern = static_cast<unsigned char>(pattern + 7);
+    // A resize for overwrite keeps the same leading bytes; the rest is the caller's to write.
+    for (const bool overwrite : {false, true}) {
+        plat::MemoryBlock block;
+        ASSERT_TRUE(block.allocate(0, true));
+        std::vector<unsigned char> model;
+        unsigned char pattern = 1;
+        for (std::size_t size : sizes) {
+            const std::size_t kept = std::min(size, model.size());
+            ASSERT_TRUE(overwrite ? block.resizeForOverwrite(size) : block.resize(size)) << size;
+            model.resize(size, 0);
+            ASSERT_EQ(block.size(), size);
+            const auto* p = static_cast<const unsigned char*>(block.lock());
+            ASSERT_NE(p, nullptr);
+            ASSERT_EQ(std::memcmp(p, model.data(), overwrite ? kept : size), 0)
+                << "after resizing to " << size << (overwrite ? " for overwrite" : "");
+            block.unlock();
+            // A new pattern over the whole block, so stale bytes would show after the next
+            // resize.
+            auto* w = static_cast<unsigned char*>(block.lock());
+            for (std::size_t i = 0; i < size; ++i)
+                w[i] = model[i] = static_cast<unsigned char>(pattern + i % 251);
+            block.unlock();
+            pattern = static_cast<unsigned char>(pattern + 7);
+        }
     }
 }
 

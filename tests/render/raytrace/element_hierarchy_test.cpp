@@ -415,18 +415,22 @@ TEST(ElementHierarchyTest, EveryWalkFindsTheBruteForceNearestOnAwkwardMeshes) {
 namespace element_hierarchy_test {
 
 // Large nodes bin and share out their elements in chunks, as tasks: built on one thread or on
-// several, the hierarchy is the same, node for node and pack for pack.
+// several, the hierarchy is the same, node for node and pack for pack; so it is for a mesh of one
+// triangle per element built without the list of each element's first triangle.
 TEST(ElementHierarchyTest, OneAndSeveralThreadsBuildTheSameHierarchy) {
     std::mt19937 rng(11);
     const Soup soup = randomSoup(rng, 150000, 0.3);
     // The count given as the user's, which the build takes even where the machine is busy.
-    auto build = [&](int threads, ElementHierarchy& hierarchy) {
+    auto build = [&](int threads, bool withFirst, ElementHierarchy& hierarchy) {
         const int saved = omp_get_max_threads();
         const char* given = std::getenv("OMP_NUM_THREADS");
         const std::string savedGiven = given != nullptr ? given : "";
         omp_set_num_threads(threads);
         setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
-        hierarchy.build(soup.boxes, soup.first, soup.triangles);
+        hierarchy.build(
+            soup.boxes,
+            withFirst ? std::span<const int32_t>(soup.first) : std::span<const int32_t>(),
+            soup.triangles);
         if (given != nullptr)
             setenv("OMP_NUM_THREADS", savedGiven.c_str(), 1);
         else
@@ -434,25 +438,33 @@ TEST(ElementHierarchyTest, OneAndSeveralThreadsBuildTheSameHierarchy) {
         omp_set_num_threads(saved);
     };
     ElementHierarchy one;
-    ElementHierarchy several;
-    build(1, one);
-    build(4, several);
+    build(1, true, one);
     ASSERT_FALSE(one.empty());
-    const auto packsOne = one.packBytes();
-    const auto packsSeveral = several.packBytes();
-    ASSERT_EQ(packsOne.size(), packsSeveral.size());
-    EXPECT_TRUE(std::equal(packsOne.begin(), packsOne.end(), packsSeveral.begin()));
-    // A node's boxes and children; the rest of its cache lines is never written.
-    constexpr size_t kNodeBytes = 256;
-    constexpr size_t kWritten = 6 * 8 * sizeof(float) + 8 * sizeof(int32_t);
-    const auto nodesOne = one.nodeBytes();
-    const auto nodesSeveral = several.nodeBytes();
-    ASSERT_EQ(nodesOne.size(), nodesSeveral.size());
-    ASSERT_EQ(nodesOne.size() % kNodeBytes, 0u);
-    for (size_t at = 0; at < nodesOne.size(); at += kNodeBytes) {
-        ASSERT_TRUE(std::equal(nodesOne.begin() + at, nodesOne.begin() + at + kWritten,
-                               nodesSeveral.begin() + at))
-            << "node " << at / kNodeBytes;
+    const struct {
+        int threads;
+        bool withFirst;
+    } others[] = {{4, true}, {1, false}, {4, false}};
+    for (const auto& other : others) {
+        SCOPED_TRACE(std::to_string(other.threads) +
+                     (other.withFirst ? " threads" : " threads, no list"));
+        ElementHierarchy several;
+        build(other.threads, other.withFirst, several);
+        const auto packsOne = one.packBytes();
+        const auto packsSeveral = several.packBytes();
+        ASSERT_EQ(packsOne.size(), packsSeveral.size());
+        EXPECT_TRUE(std::equal(packsOne.begin(), packsOne.end(), packsSeveral.begin()));
+        // A node's boxes and children; the rest of its cache lines is never written.
+        constexpr size_t kNodeBytes = 256;
+        constexpr size_t kWritten = 6 * 8 * sizeof(float) + 8 * sizeof(int32_t);
+        const auto nodesOne = one.nodeBytes();
+        const auto nodesSeveral = several.nodeBytes();
+        ASSERT_EQ(nodesOne.size(), nodesSeveral.size());
+        ASSERT_EQ(nodesOne.size() % kNodeBytes, 0u);
+        for (size_t at = 0; at < nodesOne.size(); at += kNodeBytes) {
+            ASSERT_TRUE(std::equal(nodesOne.begin() + at, nodesOne.begin() + at + kWritten,
+                                   nodesSeveral.begin() + at))
+                << "node " << at / kNodeBytes;
+        }
     }
 }
 
