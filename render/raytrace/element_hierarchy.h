@@ -139,7 +139,7 @@ class ElementHierarchy {
     void gatherAll(Builder& builder);
     // writeLeaves fills the packs of every leaf placed.
     static void writeLeaves(const Builder& builder);
-    // The block for the packs the builder counted and as many nodes as the binary tree can make;
+    // The block for the packs the builder counted and the nodes the collapse makes;
     // the builder then writes into it.
     void place(Builder& builder);
 
