@@ -11,6 +11,7 @@
 
 #include <omp.h>
 
+#include "core/invariant_check.h"
 #include "core/parallel_threads.h"
 #include "geometry/ray_triangle.h"
 #include "render/raytrace/kd_tree.h"
@@ -28,6 +29,10 @@ namespace {
 constexpr int kSmallLeaf = 8;
 constexpr int kLeafElements = 24;
 constexpr double kNodeCost = 16.0;
+// The collapse into eight-wide nodes weighs a node's step against one eight-triangle step of a
+// leaf (about alike in the walk's profile), each by the chance of a ray entering the box.
+constexpr float kCollapseNodeStep = 1.0f;
+constexpr float kCollapseTriangleStep = 1.0f;
 constexpr int kBins = 16;
 // Nodes of at least this many elements bin them into two sets of bins.
 constexpr int kTwoBinSetsFrom = 64;
@@ -244,7 +249,7 @@ __attribute__((always_inline)) inline unsigned ElementHierarchy::testPack(const 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define FF_WALK_HAS_WIDE 1
 #define FF_WALK_NAME walkWide
-#define FF_WALK_TARGET __attribute__((target("avx2")))
+#define FF_WALK_TARGET __attribute__((target("avx2,fma")))
 #define FF_WALK_AVX2 1
 #include "render/raytrace/element_hierarchy_walk.inc"
 #undef FF_WALK_NAME
@@ -268,7 +273,8 @@ void ElementHierarchy::allowWideWalk(bool allowed) {
 
 bool ElementHierarchy::wideWalkAvailable() {
 #if defined(FF_WALK_HAS_WIDE)
-    static const bool available = __builtin_cpu_supports("avx2") != 0;
+    static const bool available =
+        __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
     return available;
 #else
     return false;
@@ -406,7 +412,8 @@ struct ElementHierarchy::Builder {
     // The eight-wide nodes and the packs, written straight into the hierarchy's block: the packs
     // the splitting counted, and as many nodes as the binary tree can make.
     size_t packsNeeded = 0;
-    size_t itemBytes = 0;  // of the items and the shared-out list
+    size_t itemBytes = 0;     // of the items and the shared-out list
+    size_t nodesPlanned = 0;  // the nodes the collapse makes: the block holds this many
     Node* nodes = nullptr;
     Pack* packs = nullptr;
     size_t nodeCount = 0;
@@ -424,6 +431,17 @@ struct ElementHierarchy::Builder {
         float cLo[4] = {INFINITY, INFINITY, INFINITY, 0.0f};
         float cHi[4] = {-INFINITY, -INFINITY, -INFINITY, 0.0f};
     };
+    // The collapse's estimates, kWidth a binary node: [i - 1] is the least cost of the node's
+    // subtree given as at most i children of an eight-wide node ([0]: the node itself, as an
+    // eight-wide node or a leaf).
+    List<float> forestCost = {};
+    // forestCost for every binary node, children before parents.
+    void weighCollapse();
+    // The children of the eight-wide node over inner binary node `node`: the cheapest way to give
+    // its subtree as at most `width` subtrees, appended to kids.
+    void forest(int32_t node, int width, int32_t* kids, int& count) const;
+    // The eight-wide nodes the collapse makes under and with inner binary node `node`.
+    size_t collapsedNodes(int32_t node) const;
     // Splits node of `binary` (the whole tree, or a subtree's own list whose node 0 stands for
     // the subtree's root) and its children down to the leaves; the packs its leaves will fill.
     size_t split(List<BinaryNode>& tree, int32_t node, int depth, const Bounds& bounds);
@@ -455,7 +473,10 @@ struct ElementHierarchy::BlockSink {
         int slot;
     };
     List<Apart> apart;
-    int32_t addNode() { return static_cast<int32_t>(builder.nodeCount++); }
+    int32_t addNode() {
+        FF_CHECK_LT(builder.nodeCount, builder.nodesPlanned);
+        return static_cast<int32_t>(builder.nodeCount++);
+    }
     Node& node(int32_t index) { return builder.nodes[index]; }
     int32_t addLeaf(const BinaryNode& leaf) {
         if (leaf.packs == 0) return kNoChild;
@@ -818,6 +839,72 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     return halfPacks[0] + halfPacks[1];
 }
 
+void ElementHierarchy::Builder::weighCollapse() {
+    forestCost.resize(binary.size() * kWidth);
+    // Children lie after their parents, so a walk from the end meets them first.
+    for (size_t i = binary.size(); i-- > 0;) {
+        const BinaryNode& b = binary[i];
+        float* cost = forestCost.data() + i * kWidth;
+        const float area = static_cast<float>(halfArea(b.lo, b.hi));
+        if (b.left < 0) {
+            // Two packs to an eight-triangle step.
+            const float leaf = area * kCollapseTriangleStep * 0.5f * static_cast<float>(b.packs);
+            std::fill(cost, cost + kWidth, leaf);
+            continue;
+        }
+        const float* left = forestCost.data() + static_cast<size_t>(b.left) * kWidth;
+        const float* right = left + kWidth;
+        float split[kWidth + 1];
+        for (int w = 2; w <= kWidth; ++w) {
+            float best = INFINITY;
+            for (int j = 1; j < w; ++j)
+                best = std::min(best, left[j - 1] + right[w - j - 1]);
+            split[w] = best;
+        }
+        const float self = area * kCollapseNodeStep + split[kWidth];
+        cost[0] = self;
+        for (int w = 2; w <= kWidth; ++w)
+            cost[w - 1] = std::min(self, split[w]);
+    }
+}
+
+void ElementHierarchy::Builder::forest(int32_t node, int width, int32_t* kids, int& count) const {
+    const auto left = static_cast<size_t>(binary[static_cast<size_t>(node)].left);
+    const float* l = forestCost.data() + left * kWidth;
+    const float* r = l + kWidth;
+    int bestJ = 1;
+    float best = INFINITY;
+    for (int j = 1; j < width; ++j) {
+        const float cost = l[j - 1] + r[width - j - 1];
+        if (cost < best) {
+            best = cost;
+            bestJ = j;
+        }
+    }
+    // A side opened where its own split beats it whole, else taken as one child.
+    const int widths[2] = {bestJ, width - bestJ};
+    for (int h = 0; h < 2; ++h) {
+        const auto side = static_cast<int32_t>(left) + h;
+        const float* cost = forestCost.data() + static_cast<size_t>(side) * kWidth;
+        if (binary[static_cast<size_t>(side)].left >= 0 && widths[h] > 1 &&
+            cost[widths[h] - 1] < cost[0])
+            forest(side, widths[h], kids, count);
+        else
+            kids[count++] = side;
+    }
+}
+
+size_t ElementHierarchy::Builder::collapsedNodes(int32_t node) const {
+    int32_t kids[kWidth];
+    int count = 0;
+    forest(node, kWidth, kids, count);
+    size_t made = 1;
+    for (int k = 0; k < count; ++k) {
+        if (binary[static_cast<size_t>(kids[k])].left >= 0) made += collapsedNodes(kids[k]);
+    }
+    return made;
+}
+
 void ElementHierarchy::unusedSlots(Node& node, int from) {
     for (int k = from; k < kWidth; ++k) {
         for (int a = 0; a < 3; ++a) {
@@ -854,22 +941,18 @@ uintptr_t ElementHierarchy::resizeBlock(size_t bytes, size_t lead) {
 }
 
 void ElementHierarchy::place(Builder& builder) {
-    // The gathering writes in one walk. The packs are as many as the splitting counted; the
-    // nodes at most as many as the binary tree can make, after the packs so that no gap lies
-    // between what is written. Each inner binary node is covered by one eight-wide node: a node
-    // of n children covers n - 1, and one of fewer than eight has only leaves for children, at
-    // least two of them. So each node stands for at least three inner nodes or leaves of its
-    // own: there are at most (inner + leaves) / 3 nodes, and one for a lone leaf.
-    const size_t leaves = (builder.binary.size() + 1) / 2;
-    const size_t inner = leaves - 1;
-    const size_t nodeBound = std::max<size_t>(1, (inner + leaves + 2) / 3);
+    // The gathering writes in one walk. The packs are as many as the splitting counted, the
+    // nodes as many as the collapse makes (one for a lone leaf), after the packs so that no gap
+    // lies between what is written.
+    builder.nodesPlanned =
+        builder.binary[0].left >= 0 ? builder.collapsedNodes(0) : static_cast<size_t>(1);
     // One block for packs and nodes: a large one lies in huge pages, where the random steps of
     // incoherent rays do not also miss the address translation. It held the items, whose pages
     // the packs and nodes take; the elements' order goes after all of them. Nothing that grows
     // is cleared: every byte kept is written below.
     const size_t packBytes =
         (builder.packsNeeded * sizeof(Pack) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
-    const size_t nodeBytes = nodeBound * sizeof(Node);
+    const size_t nodeBytes = builder.nodesPlanned * sizeof(Node);
     const size_t orderAt = std::max(packBytes + nodeBytes, builder.itemBytes);
     const size_t elements = builder.items.size();
     const uintptr_t start = resizeBlock(orderAt + elements * sizeof(int32_t), blockLead());
@@ -1017,6 +1100,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
             rootLo_[a] = root.lo[a] - 2.0 * pad_;
             rootHi_[a] = root.hi[a] + 2.0 * pad_;
         }
+        if (root.left >= 0) builder.weighCollapse();
         place(builder);
         builder.leaves.reserve((builder.binary.size() + 1) / 2);
         if (root.left >= 0) {
@@ -1096,28 +1180,10 @@ void ElementHierarchy::writeLeaves(const Builder& builder) {
 
 template <class Sink>
 int32_t ElementHierarchy::gather(const Builder& builder, Sink& sink, int32_t binary) const {
-    // The children: the binary node's two, then the largest inner child opened until eight.
+    // The children: the cheapest subtrees of the binary node's, up to eight.
     int32_t kids[kWidth];
     int n = 0;
-    kids[n++] = builder.binary[static_cast<size_t>(binary)].left;
-    kids[n++] = builder.binary[static_cast<size_t>(binary)].left + 1;
-    while (n < kWidth) {
-        int best = -1;
-        double bestArea = -1.0;
-        for (int k = 0; k < n; ++k) {
-            const BinaryNode& kid = builder.binary[static_cast<size_t>(kids[k])];
-            if (kid.left < 0) continue;
-            const double area = halfArea(kid.lo, kid.hi);
-            if (area > bestArea) {
-                bestArea = area;
-                best = k;
-            }
-        }
-        if (best < 0) break;
-        const int32_t opened = builder.binary[static_cast<size_t>(kids[best])].left;
-        kids[best] = opened;
-        kids[n++] = opened + 1;
-    }
+    builder.forest(binary, kWidth, kids, n);
     // The node's place first (nodes lie in depth-first order), written once its children are:
     // a list may move as they are added.
     const int32_t index = sink.addNode();
@@ -1193,6 +1259,7 @@ void ElementHierarchy::gatherAll(Builder& builder) {
         packAt += lists[i].packCount;
         leafAt += lists[i].leaves.size();
     }
+    FF_CHECK_LE(nodeAt, builder.nodesPlanned);
     builder.leaves.resize(leafAt);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(builder.threads)
     for (int64_t i = 0; i < count; ++i) {

@@ -64,7 +64,8 @@ class ElementHierarchy {
     int nearest(const Vector3& origin, const Vector3& direction, const double inverse[3],
                 const Vector3& segmentEnd, const float o[3], const float d[3], double& t) const;
 
-    // Whether casts take the AVX2 walk where the processor has it (they do unless told not to):
+    // Whether casts take the AVX2 walk (its box tests fused multiply-adds) where the processor
+    // has both (they do unless told not to):
     // both walks find the same nearest element, and checks compare them.
     static void allowWideWalk(bool allowed);
     static bool wideWalkAvailable();
@@ -123,7 +124,7 @@ class ElementHierarchy {
         double margin;
     };
     // The walk of nearest from its start: on the vector unit the build targets, and on the
-    // eight lanes of AVX2 where the processor has them.
+    // eight lanes of AVX2 with fused multiply-adds where the processor has them.
     int walk(const WalkStart& from, const Vector3& origin, const Vector3& direction,
              const Vector3& segmentEnd, const float o[3], const float d[3], double& t) const;
     int walkWide(const WalkStart& from, const Vector3& origin, const Vector3& direction,
@@ -139,9 +140,8 @@ class ElementHierarchy {
     void gatherAll(Builder& builder);
     // writeLeaves fills the packs of every leaf placed.
     static void writeLeaves(const Builder& builder);
-    // The block for the packs the builder counted and as many nodes as the binary tree can make,
-    // grown from the builder's items (their elements' order kept after it); the builder then
-    // writes into it.
+    // The block for the packs the builder counted and the nodes the collapse makes, grown from
+    // the builder's items (their elements' order kept after it); the builder then writes into it.
     void place(Builder& builder);
     // The block cut down to the packs and nodes written.
     void trimBlock(Builder& builder);
