@@ -71,6 +71,16 @@ class Builder {
     }
     double flip(double v) const { return flipV_ ? 1.0 - v : v; }
     int first() const { return mesh_.vertexCount(); }
+    // Room for a part of that many vertices and quads beyond what the mesh holds, so that its
+    // arrays grow once rather than step by step, each step copying and clearing them afresh.
+    void reserveQuads(int64_t vertices, int64_t quads) {
+        const int64_t v = mesh_.vertexCount() + vertices;
+        const int64_t i = mesh_.indexList().count() + 4 * quads;
+        const int64_t e = mesh_.elementCount() + quads;
+        if (v <= kMaxPrimitiveVertices && i <= 4 * int64_t{kMaxPrimitiveVertices} &&
+            e <= kMaxPrimitiveVertices)
+            mesh_.reserve(static_cast<int>(v), static_cast<int>(i), static_cast<int>(e));
+    }
 
     void polygon(std::initializer_list<int> corners, int material, int second) {
         int idx[4];
@@ -237,6 +247,7 @@ void buildCube(Builder& b, const PrimitiveSettings& r, int n) {
 }
 
 void buildSphere(Builder& b, const Counts& c) {
+    b.reserveQuads(grid(c.S, c.L), int64_t{c.S} * c.L);
     const int first = b.first();
     for (int j = 0; j <= c.L; ++j) {
         const double t = static_cast<double>(j) / c.L;

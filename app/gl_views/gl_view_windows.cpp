@@ -26,12 +26,12 @@ OffscreenTarget* keptTarget(int width, int height) {
     return keptTargetOfSize(kept, width, height, kKeptSizes);
 }
 
-// Draws into a target of the window's size in the family, then puts the picture on the window.
+// Draws into a target of the window's size in the family, then puts the picture on the window's
+// own pixels, as the scene views show theirs: a window surface of its own cost each small view
+// its making on first show and a switch of context at every drawing.
 int showInWindow(vlGLWindow* window, const std::function<int(OffscreenTarget&, RenderView&)>& draw,
                  RenderView& view) {
     if (window == nullptr || window->isHidden()) return -1;
-    plat::GLWindowSurface* surface = window->context();
-    if (surface == nullptr) return -1;
     vlRect bounds;
     window->bounds(&bounds);
     const int width = bounds.width();
@@ -51,7 +51,11 @@ int showInWindow(vlGLWindow* window, const std::function<int(OffscreenTarget&, R
         result = draw(*target, view);
         pixels = target->readPixels();
     }
-    if (pixels.empty() || !surface->beginDrawing()) return -1;
+    if (pixels.empty()) return -1;
+    if (window->showPicture(pixels.data(), width, height)) return result;
+    // Where the window cannot take the picture on its pixels: through a surface of its own.
+    plat::GLWindowSurface* surface = window->context();
+    if (surface == nullptr || !surface->beginDrawing()) return -1;
     drawPixelsInCurrentContext(width, height, pixels);
     surface->endDrawing(true);
     return result;

@@ -637,10 +637,12 @@ const PartMaterialStack* drawnElementStack(Object& object, const PackedObjDB* ow
 // Builds the object's display-geometry request for the picture and pulls its display mesh: the
 // cartoon coordinates of the light for a Cartoon material, element outlines for the line styles,
 // the elements sorted back to front from the eye for a see-through object. An object whose
-// request and inputs did not change keeps the mesh it has.
-void pullDisplayMesh(DrawContext& c, Object& object, const Vector3& eye) {
+// request and inputs did not change keeps the mesh it has. The styles are the object's material
+// styles when the caller has them (working them out walks every element of the mesh).
+void pullDisplayMesh(DrawContext& c, Object& object, const Vector3& eye,
+                     const unsigned* known = nullptr) {
     using Request = Object::DisplayGeometrySettings;
-    const unsigned styles = objectStyles(object, c.quality);
+    const unsigned styles = known != nullptr ? *known : objectStyles(object, c.quality);
     const bool cartoon = (styles & (1u << kStyleCartoon)) != 0;
     const bool seeThrough =
         objectVisibility(*c.view, object) < 1.0 || (styles & (1u << kSeeThroughBit)) != 0;
@@ -1042,11 +1044,13 @@ ObjectPasses sortObjectsIntoPasses(const std::vector<Object*>& objects, const Re
         return passes;
     }
     std::vector<double> distance(objects.size());
+    passes.styles.resize(objects.size());
     for (size_t i = 0; i < objects.size(); ++i) {
         Object& object = *objects[i];
         distance[i] = eyeDistance(object, view, quality);
         const int index = static_cast<int>(i);
         const unsigned styles = objectStyles(object, quality);
+        passes.styles[i] = styles;
         if (view.keepCameraAspect != 0 || needsDepthPrePass(styles, view))
             passes.depth.push_back(index);
         if (view.keepCameraAspect != 0) continue;
@@ -1347,9 +1351,10 @@ int drawScene(Scene& scene, RenderView& view, bool withProgress) {
     };
     if (view.drawObjects != 0) {
         glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-        for (Object* object : collected) {
+        for (size_t i = 0; i < collected.size(); ++i) {
             if (stopped()) return -2;
-            pullDisplayMesh(c, *object, c.eye);
+            pullDisplayMesh(c, *collected[i], c.eye,
+                            i < passes.styles.size() ? &passes.styles[i] : nullptr);
         }
         if (!simulationChanged.empty()) {
             bool advanced = false;

@@ -56,6 +56,9 @@ struct ObjectPasses {
     std::vector<int> depth;
     std::vector<int> opaque;
     std::vector<int> transparent;
+    // Each object's material styles as the sorting found them (one bit per style, see-through
+    // in bit 31), for the drawing to reuse; empty where glRenderMode 0 sorted nothing.
+    std::vector<unsigned> styles;
 };
 ObjectPasses sortObjectsIntoPasses(const std::vector<Object*>& objects, const RenderView& view,
                                    int quality);

@@ -156,6 +156,8 @@ TEST_F(GLViewWindowsTest, LightingPreviewShowsTheOffScreenPicture) {
 }
 
 TEST_F(GLViewWindowsTest, BevelViewShowsTheOffScreenPicture) {
+    // The picture goes onto the window's own pixels: it needs no surface of its own.
+    window->destroyContext();
     BevelViewScene bevel;
     RenderView view;
     for (float& c : view.clearColor)
@@ -170,6 +172,7 @@ TEST_F(GLViewWindowsTest, BevelViewShowsTheOffScreenPicture) {
         return drawBevelViewInTarget(target, bevel.scene, again, bevel.camera, bevel.object,
                                      bevel.state);
     });
+    EXPECT_FALSE(window->hasContext());
 
     // The window's target is kept from one drawing to the next: one that draws nothing (no
     // camera) shows an empty picture, not the last one.

@@ -232,6 +232,9 @@ TEST(ScenePasses, ObjectsGoToThePassesTheirMaterialsNeed) {
         EXPECT_EQ(!passes.depth.empty(), c.depth) << c.what;
         EXPECT_EQ(!passes.opaque.empty(), c.opaque) << c.what;
         EXPECT_EQ(!passes.transparent.empty(), c.transparent) << c.what;
+        // The drawing reuses the styles the sorting found: the material's own style among them.
+        ASSERT_EQ(passes.styles.size(), 1u) << c.what;
+        EXPECT_NE(passes.styles[0] & (1u << c.style), 0u) << c.what;
     }
 }
 
