@@ -438,6 +438,8 @@ void LumiSceneView::setColorScheme(int scheme) {
             renderView_.drawingColors[c][i] = s.colors[c][i];
         renderView_.drawingColors[c][3] = 1.0f;
     }
+    // Its callers ask for the redraw; a hidden view's is drawn when shown, not kept.
+    forgetKeptPicture();
 }
 
 void LumiSceneView::sceneBackgroundColor(float out[4]) const {
@@ -451,6 +453,7 @@ void LumiSceneView::setSceneBackgroundColor(float red, float green, float blue,
     renderView_.backgroundColor[2] = blue;
     renderView_.backgroundColor[3] = 1.0f;
     renderView_.backgroundOpacity = imageOpacity;
+    forgetKeptPicture();
 }
 
 double LumiSceneView::directionAngle(const vlPoint& point, const vlRect& rect) {

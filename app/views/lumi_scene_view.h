@@ -167,7 +167,12 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     void fitViewToObjects() override { frameMembers(false); }
     void setAutoFit(bool on) override { autoFit_ = on; }
     bool autoFit() const { return autoFit_; }
-    void setShadingMode(int mode) override { renderView_.glRenderMode = mode; }
+    // The shelf's settings ask for their redraw through redrawForShelf; the kept picture goes at
+    // once.
+    void setShadingMode(int mode) override {
+        renderView_.glRenderMode = mode;
+        forgetKeptPicture();
+    }
     Camera* shelfCamera() const override { return camera(); }
     void setShelfBackgroundColor(const std::array<float, 4>& color) override;
     std::array<float, 4> shelfBackgroundColor() const override;
@@ -177,9 +182,18 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     void setShelfColorScheme(int scheme) override { setColorScheme(scheme); }
     double selectedOpacity() const override { return renderView_.ghostOpacitySelected; }
     double unselectedOpacity() const override { return renderView_.ghostOpacity; }
-    void setSelectedOpacity(double opacity) override { renderView_.ghostOpacitySelected = opacity; }
-    void setUnselectedOpacity(double opacity) override { renderView_.ghostOpacity = opacity; }
-    void setGridDisplay(bool on) override { renderView_.showGrid = on ? 1 : 0; }
+    void setSelectedOpacity(double opacity) override {
+        renderView_.ghostOpacitySelected = opacity;
+        forgetKeptPicture();
+    }
+    void setUnselectedOpacity(double opacity) override {
+        renderView_.ghostOpacity = opacity;
+        forgetKeptPicture();
+    }
+    void setGridDisplay(bool on) override {
+        renderView_.showGrid = on ? 1 : 0;
+        forgetKeptPicture();
+    }
     ViewManipulator* manipulator() const { return manipulator_.get(); }
     // Fixed orthographic views (not the main or user cameras) track where others tumble or roll.
     void updateToolsForCamera();

@@ -955,7 +955,8 @@ TEST_F(KeptPictureTest, ShownAgainUnchangedTheViewportsShowTheirKeptPictures) {
 
 // What changes while the panel is hidden is drawn when it is shown again: the scene (through
 // the panel's update, and through a redraw of the whole panel as Undo asks), the camera (moved
-// with no redraw asked), the panel's size, and a grid switched on in the grids menu.
+// with no redraw asked), the panel's size, the view's colours (no redraw asked either) and a grid
+// switched on in the grids menu.
 TEST_F(KeptPictureTest, ChangesWhileHiddenAreDrawnWhenShownAgain) {
     struct Case {
         const char* what;
@@ -982,6 +983,7 @@ TEST_F(KeptPictureTest, ChangesWhileHiddenAreDrawnWhenShownAgain) {
              camera->setDistance(camera->distance() * 2.0);
          }},
         {"size", [this] { panel->setBounds(vlRect(0, 0, 600, 440)); }},
+        {"colour scheme, no redraw asked", [this] { panel->viewport(2)->setColorScheme(3); }},
         {"grid",
          [this] {
              panel->gridsMenu()->setCheckedAt(Lumi3DPanel::kAlphaCheckers, true);
