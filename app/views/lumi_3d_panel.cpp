@@ -356,7 +356,7 @@ void Lumi3DPanel::switchLayout(int layout) {
     rememberCameras();
     multiView_->setLayout(layout, true);
     switchToRemembered(layout);
-    multiView_->markForRedraw();
+    multiView_->redrawViews();
     updateRenderTestControl();
     clearBusy();
 }
@@ -418,7 +418,7 @@ void Lumi3DPanel::setAimedLight(int index) {
 void Lumi3DPanel::clearBusy() {
     for (LumiSceneView* view : views_)
         view->setBusy(false);
-    multiView_->markForRedraw();
+    multiView_->redrawViews();
 }
 
 void Lumi3DPanel::newScene() {
@@ -544,6 +544,16 @@ void Lumi3DPanel::refreshScene() {
     newScene();
 }
 
+void Lumi3DPanel::refresh() {
+    vlPanelChild::refresh();
+    if (multiView_ != nullptr) multiView_->redrawViews();
+}
+
+void Lumi3DPanel::requestRedraw() {
+    vlPanelChild::requestRedraw();
+    if (multiView_ != nullptr) multiView_->redrawViews();
+}
+
 void Lumi3DPanel::run(PanelStep step, int argument) {
     switch (step) {
         case PanelStep::refresh:
@@ -590,6 +600,7 @@ void Lumi3DPanel::update(int kind) {
             for (LumiSceneView* view : views_) {
                 view->renderView().strokePoints = source->strokePoints;
                 view->renderView().strokeColors = source->strokeColors;
+                view->forgetKeptPicture();
             }
         }
         return;

@@ -60,6 +60,9 @@ class Lumi3DPanel : public vlPanelChild, public ProjectPanel {
     void run(PanelStep step, int argument) override;
     bool isHidden() const override { return vlPanelChild::isHidden(); }
     void onTabActivated(int32_t) override {}
+    // A redraw of the panel draws its views anew (undo, Clear Selection), shown or not.
+    void refresh() override;
+    void requestRedraw() override;
 
     // A new or reloaded scene.
     void refreshScene();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <tuple>
 
 #include "app/views/lumi_scene_view.h"
 #include "app/views/lumi_scene_view_top_menu.h"
@@ -77,7 +79,13 @@ void LumiMultiSceneView::relayout() {
     vlRect r;
     bounds(&r);
     setBounds(r);
+    redrawViews();
+}
+
+void LumiMultiSceneView::redrawViews() {
     markForRedraw();
+    for (LumiSceneView* view : views_)
+        view->requestRedraw();
 }
 
 std::vector<vlRect> LumiMultiSceneView::layoutCells(int layout, int W, int H, double horizSplit,
@@ -187,8 +195,18 @@ void LumiMultiSceneView::syncViewsFromRenderer() {
         map != nullptr && std::strcmp(source.backgroundMedia.name(), map->name()) == 0;
     const bool noPicture = std::strcmp(source.backgroundMedia.name(), "") == 0;
     const bool show = source.useBackgroundMedia != 0;
+    // What the views take from the renderer: a view whose settings changed is drawn anew.
+    const auto taken = [](const RenderView& v) {
+        return std::make_tuple(v.glRenderMode, v.backgroundColor[0], v.backgroundColor[1],
+                               v.backgroundColor[2], v.backgroundColor[3], v.useBackgroundMedia,
+                               v.showFloor, v.floorHeight, v.renderAlphaCheckers,
+                               v.renderActionSafe, v.renderTitleSafe, v.renderLowerThird,
+                               v.renderUpperThird, v.render12FieldGrid, v.render4x3Inside16x9,
+                               std::string(v.backgroundMedia.name()));
+    };
     for (LumiSceneView* view : views_) {
         RenderView& target = view->renderView();
+        const auto before = taken(target);
         target.glRenderMode = source.glRenderMode;
         std::copy(std::begin(source.backgroundColor), std::end(source.backgroundColor),
                   std::begin(target.backgroundColor));
@@ -207,6 +225,7 @@ void LumiMultiSceneView::syncViewsFromRenderer() {
         } else if (noPicture && view->backgroundImagePath() != nullptr) {
             view->setBackgroundImage(nullptr, nullptr, show);
         }
+        if (taken(target) != before) view->requestRedraw();
     }
 }
 

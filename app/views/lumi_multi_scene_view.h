@@ -41,9 +41,12 @@ class LumiMultiSceneView : public vlControl, public ToolShelfMultiView {
     // Clamped to 0 to 1; no layout.
     void setHorizSplit(double fraction);
     void setVertSplit(double fraction);
+    // Lays the views out again and has every view drawn anew.
     void relayout();
+    // Has every view drawn anew (a view hidden now is drawn when it is shown).
+    void redrawViews();
     // Copies the scene renderer's drawing mode, background colour and background switch into
-    // every view.
+    // every view; a view whose settings changed is drawn anew.
     void syncViewsFromRenderer();
     void setViewMembersAll(const DynArray<NameHandle>& members, bool refresh);
     void rebuildAll();

@@ -438,6 +438,8 @@ void LumiSceneView::setColorScheme(int scheme) {
             renderView_.drawingColors[c][i] = s.colors[c][i];
         renderView_.drawingColors[c][3] = 1.0f;
     }
+    // Its callers ask for the redraw; a hidden view's is drawn when shown, not kept.
+    forgetKeptPicture();
 }
 
 void LumiSceneView::sceneBackgroundColor(float out[4]) const {
@@ -451,6 +453,7 @@ void LumiSceneView::setSceneBackgroundColor(float red, float green, float blue,
     renderView_.backgroundColor[2] = blue;
     renderView_.backgroundColor[3] = 1.0f;
     renderView_.backgroundOpacity = imageOpacity;
+    forgetKeptPicture();
 }
 
 double LumiSceneView::directionAngle(const vlPoint& point, const vlRect& rect) {
@@ -676,13 +679,88 @@ void LumiSceneView::frameMembers(bool selectedOnly) {
 
 // --- drawing ---
 
+void LumiSceneView::requestRedraw() {
+    renderWanted_ = true;
+    vlGLWindow::requestRedraw();
+}
+
+void LumiSceneView::invalidate() {
+    renderWanted_ = true;
+    vlGLWindow::invalidate();
+}
+
+void LumiSceneView::setBusy(bool on) {
+    if (busy_ && !on) renderWanted_ = true;
+    busy_ = on;
+}
+
+bool LumiSceneView::showPicture(const unsigned char* rgba, int width, int height) {
+    if (keeping_) {
+        kept_.rgba.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
+        kept_.width = width;
+        kept_.height = height;
+        kept_.key = pictureKey();
+    }
+    return vlGLWindow::showPicture(rgba, width, height);
+}
+
+namespace {
+
+void mixInto(uint64_t& hash, const void* data, size_t size) {
+    // FNV-1a over the bytes.
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+}
+
+template <class T>
+void mixValue(uint64_t& hash, const T& value) {
+    mixInto(hash, &value, sizeof value);
+}
+
+}  // namespace
+
+uint64_t LumiSceneView::pictureKey() const {
+    uint64_t hash = 14695981039346656037ull;
+    mixValue(hash, viewWidth());
+    mixValue(hash, viewHeight());
+    mixValue(hash, static_cast<const void*>(currentProgramScene()));
+    if (Camera* cam = camera()) {
+        // The placement by every mode's fields, the node's own, and the lens.
+        const Vector3 eye = cam->eye();
+        const Vector3 target = cam->target();
+        for (double v : {eye.x, eye.y, eye.z, target.x, target.y, target.z, cam->distance(),
+                         cam->tumbleLeftRight(), cam->tumbleUpDown(), cam->roll(), cam->lens(),
+                         cam->orthoWidth(), cam->aspect(), cam->clipNear(), cam->clipFar()})
+            mixValue(hash, v);
+        mixValue(hash, cam->placementMatrix().m);
+        mixValue(hash, cam->worldMatrix().m);
+        mixValue(hash, cam->projection());
+        mixValue(hash, cam->mode());
+    }
+    return hash;
+}
+
+bool LumiSceneView::showKeptPicture() {
+    if (kept_.rgba.empty() || kept_.width != viewWidth() || kept_.height != viewHeight() ||
+        kept_.key != pictureKey())
+        return false;
+    if (!vlGLWindow::showPicture(kept_.rgba.data(), kept_.width, kept_.height)) return false;
+    ++keptShowCount_;
+    return true;
+}
+
 bool LumiSceneView::draw(vlEvent&) {
+    // A hidden view keeps its redraw request for when it is shown.
     if (isHidden()) return false;
     if (busy_) {
         drawBusyPicture();
         return false;
     }
     setBusyPicture(nullptr);
+    // A request through the window's own flag counts as one of ours.
+    if (needsRedraw()) renderWanted_ = true;
+    if (!renderWanted_ && !drawPending_ && showKeptPicture()) return false;
     if (gSceneViewDrawing) {
         // Another view is drawing: this one is drawn at the next idle pass instead of not at all.
         drawPending_ = true;
@@ -794,6 +872,9 @@ void LumiSceneView::drawScene() {
 bool LumiSceneView::drawPass() {
     DrawingScope scope;
     ++drawCount_;
+    // A request made while this drawing runs asks for the next one.
+    renderWanted_ = false;
+    kept_.rgba.clear();
     if (!drawScene_) {
         drawDraft(std::string());
         return false;
@@ -818,7 +899,9 @@ bool LumiSceneView::drawPass() {
     std::string why = "no scene";
     int result = -1;
     if (scene != nullptr) {
+        keeping_ = true;
         result = sceneViewRenderer().renderToWindow(*this, *scene, copy, true, false, &why);
+        keeping_ = false;
     }
     drewDraft_ = result != 0;
     if (drewDraft_) drawDraft(scene != nullptr ? why : std::string());
@@ -831,6 +914,7 @@ bool LumiSceneView::draftReasonTold() {
 
 void LumiSceneView::drawDraft(const std::string& why) {
     drewDraft_ = true;
+    kept_.rgba.clear();
     if (!why.empty() && !gDraftReasonTold) {
         gDraftReasonTold = true;
         const std::string text =

@@ -105,7 +105,8 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     // --- state ---
     RenderView& renderView() { return renderView_; }
     const RenderView& renderView() const { return renderView_; }
-    void setBusy(bool on) { busy_ = on; }
+    // Leaving the busy state draws the scene again: the window shows the rendering's frame.
+    void setBusy(bool on);
     bool busy() const { return busy_; }
     // A different picture replaces (and deletes) the old one; a redraw follows unless both are
     // none.
@@ -166,7 +167,12 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     void fitViewToObjects() override { frameMembers(false); }
     void setAutoFit(bool on) override { autoFit_ = on; }
     bool autoFit() const { return autoFit_; }
-    void setShadingMode(int mode) override { renderView_.glRenderMode = mode; }
+    // The shelf's settings ask for their redraw through redrawForShelf; the kept picture goes at
+    // once.
+    void setShadingMode(int mode) override {
+        renderView_.glRenderMode = mode;
+        forgetKeptPicture();
+    }
     Camera* shelfCamera() const override { return camera(); }
     void setShelfBackgroundColor(const std::array<float, 4>& color) override;
     std::array<float, 4> shelfBackgroundColor() const override;
@@ -176,9 +182,18 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     void setShelfColorScheme(int scheme) override { setColorScheme(scheme); }
     double selectedOpacity() const override { return renderView_.ghostOpacitySelected; }
     double unselectedOpacity() const override { return renderView_.ghostOpacity; }
-    void setSelectedOpacity(double opacity) override { renderView_.ghostOpacitySelected = opacity; }
-    void setUnselectedOpacity(double opacity) override { renderView_.ghostOpacity = opacity; }
-    void setGridDisplay(bool on) override { renderView_.showGrid = on ? 1 : 0; }
+    void setSelectedOpacity(double opacity) override {
+        renderView_.ghostOpacitySelected = opacity;
+        forgetKeptPicture();
+    }
+    void setUnselectedOpacity(double opacity) override {
+        renderView_.ghostOpacity = opacity;
+        forgetKeptPicture();
+    }
+    void setGridDisplay(bool on) override {
+        renderView_.showGrid = on ? 1 : 0;
+        forgetKeptPicture();
+    }
     ViewManipulator* manipulator() const { return manipulator_.get(); }
     // Fixed orthographic views (not the main or user cameras) track where others tumble or roll.
     void updateToolsForCamera();
@@ -229,8 +244,23 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     void worldToView(vlPoint* out, const Vector3& world, double* scale) const;
 
     // --- drawing ---
+    // Every redraw request draws the scene again, whether the view is shown or hidden (a hidden
+    // view keeps the request until it is shown). A paint without one (the view shown again, its
+    // panel brought forward, an expose) shows the picture kept from the last drawing, unless the
+    // view's size, scene or camera differ from that drawing's.
+    void requestRedraw() override;
+    void refresh() override { requestRedraw(); }
+    void invalidate() override;
+    bool redrawRequested() const { return renderWanted_; }
+    // For a change that asks for no redraw now: the next paint draws rather than showing the
+    // kept picture.
+    void forgetKeptPicture() { kept_.rgba.clear(); }
+    // Keeps the picture the renderer shows, so that it can be shown again without drawing.
+    bool showPicture(const unsigned char* rgba, int width, int height) override;
     // Draws so far; a draw that found another view drawing is kept and done at idle.
     int drawCount() const { return drawCount_; }
+    // Paints that showed the kept picture instead of drawing.
+    int keptShowCount() const { return keptShowCount_; }
     bool drawPending() const { return drawPending_; }
     // True when the last draw was a draft (no OpenGL for this window).
     bool drewDraft() const { return drewDraft_; }
@@ -258,6 +288,12 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     // One drawing; true when the drawing asks for one more.
     bool drawPass();
     void drawDraft(const std::string& why);
+    // What the kept picture depends on besides the redraw requests: the window's size, the
+    // scene and the camera's placement and lens.
+    uint64_t pictureKey() const;
+    // Shows the kept picture when it still stands for what a drawing would show; false when the
+    // view must be drawn.
+    bool showKeptPicture();
     void drawBusyPicture();
     bool handleToolKey(uint32_t key);
     // Alt+Home: the timeline to the first frame of the range, or of the work area.
@@ -342,6 +378,19 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     int savedTool_ = -1;
     int spaceSavedTool_ = -1;
     int drawCount_ = 0;
+    int keptShowCount_ = 0;
     bool drawPending_ = false;
+    // A redraw was asked for since the last drawing (kept while the view is hidden).
+    bool renderWanted_ = true;
+    // The last drawing's picture: RGBA rows from the bottom, as the renderer gave them.
+    struct KeptPicture {
+        std::vector<unsigned char> rgba;
+        int width = 0;
+        int height = 0;
+        uint64_t key = 0;
+    };
+    KeptPicture kept_;
+    // Set while a drawing runs: the picture shown then is the one kept.
+    bool keeping_ = false;
     bool drewDraft_ = false;
 };

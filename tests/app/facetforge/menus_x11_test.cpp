@@ -36,6 +36,11 @@ const int kUndoY = itemY(0, 0);
 const int kClearSceneY = itemY(8, 2);
 const int kClearBackgroundY = itemY(9, 2);
 const int kDuplicateY = itemY(10, 3);
+const int kSelectAllY = itemY(11, 3);
+const int kDeleteY = itemY(6, 2);
+// Rows of the Panel menu: Output Settings, 3D Preview, Object List, Object Controls ...
+const int kPreviewPanelY = itemY(1, 0);
+const int kObjectControlsY = itemY(3, 0);
 
 const plat::Rgb kMenuHighlight{51, 153, 255};
 
@@ -217,6 +222,35 @@ TEST_F(ProgramMenus, AClickOnAnItemClosesTheMenuAndRunsAtOnce) {
     // The keys are the main window's again.
     ASSERT_NO_FATAL_FAILURE(key("ctrl+d"));
     EXPECT_EQ(undoLevels(), 1);
+}
+
+// The 3D Preview brought forward again shows the pictures its views kept while nothing changed,
+// and draws them anew after an edit made while it was behind another panel: Select All and
+// Delete from the Edit menu with the Object Controls in front take the title out of the views.
+TEST_F(ProgramMenus, The3DPreviewShownAgainShowsWhatChangedWhileItWasHidden) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    // The main camera's viewport, top right of the four.
+    const int vx = x_ + 600, vy = y_ + 150, vw = 560, vh = 320;
+    ASSERT_TRUE(waitForStill(vx, vy, vw, vh));
+    const std::vector<plat::Rgb> before = capture(vx, vy, vw, vh);
+    const auto behindAndBack = [&](const std::function<void()>& meanwhile) {
+        ASSERT_NO_FATAL_FAILURE(chooseItem(kPanelX, kObjectControlsY));
+        meanwhile();
+        ASSERT_NO_FATAL_FAILURE(chooseItem(kPanelX, kPreviewPanelY));
+        ASSERT_TRUE(waitForStill(vx, vy, vw, vh));
+    };
+    ASSERT_NO_FATAL_FAILURE(behindAndBack([] {}));
+    EXPECT_EQ(differing(capture(vx, vy, vw, vh), before), 0) << "unchanged, yet drawn otherwise";
+
+    const int all = objects();
+    ASSERT_GT(all, 0);
+    ASSERT_NO_FATAL_FAILURE(behindAndBack([&] {
+        ASSERT_NO_FATAL_FAILURE(chooseItem(kEditX, kSelectAllY));
+        ASSERT_NO_FATAL_FAILURE(chooseItem(kEditX, kDeleteY));
+        EXPECT_LT(objects(), all);
+    }));
+    EXPECT_GT(differing(capture(vx, vy, vw, vh), before), 1000) << "the deleted title still shows";
 }
 
 // The 3D Text window closed by OK or Cancel gives the keys back to the 3D view that had them:

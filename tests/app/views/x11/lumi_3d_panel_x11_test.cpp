@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -40,6 +42,7 @@
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
 #include "scene/default_scene.h"
+#include "scene/primitive_factory.h"
 #include "scene/scene_x.h"
 #include "scene/standard_view.h"
 #include "scene/undo_checkpoints.h"
@@ -881,6 +884,124 @@ TEST_F(PanelTest, TheGridsMenuSwitchesTheRenderersOverlays) {
     EXPECT_EQ(renderer.renderTitleSafe, 1);
     EXPECT_EQ(renderer.showFloor, 0);
     EXPECT_EQ(panel->viewport(1)->renderView().renderTitleSafe, 1);
+}
+
+// --- kept pictures ---
+
+// What a view's window shows, pixel by pixel; empty when it shows nothing yet.
+std::vector<plat::Rgb> shownPixels(const LumiSceneView& view) {
+    std::vector<plat::Rgb> pixels;
+    const plat::Surface* surface = plat::windowSurface(view.handle());
+    if (surface == nullptr) return pixels;
+    for (int y = 0; y < surface->height(); ++y)
+        for (int x = 0; x < surface->width(); ++x)
+            pixels.push_back(surface->pixel(x, y));
+    return pixels;
+}
+
+class KeptPictureTest : public PanelTest {
+  protected:
+    // The loop's idle pass: the windows flagged for redraw are drawn, until no shown viewport
+    // waits for a drawing.
+    void idle() {
+        ASSERT_TRUE(pumpUntil([&] {
+            host->redrawTree(false);
+            for (int k = 1; k <= 4; ++k) {
+                const LumiSceneView& view = *panel->viewport(k);
+                if (!view.isHidden() && (view.redrawRequested() || view.drawPending()))
+                    return false;
+            }
+            return true;
+        }));
+        pumpFor(20);
+    }
+    // The panel hidden, the change made, the panel shown again as the frame brings a panel
+    // forward (the panel flagged for redraw, which passes to every window in it).
+    void hideAndShow(const std::function<void()>& change) {
+        panel->hide();
+        pumpFor(20);
+        change();
+        host->redrawTree(false);
+        pumpFor(20);
+        panel->show();
+        panel->markForRedraw();
+        idle();
+    }
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(PanelTest::SetUp());
+        host->markTreeForRedraw();
+        ASSERT_NO_FATAL_FAILURE(idle());
+    }
+};
+
+// A panel shown again without a change shows each viewport's kept picture: nothing is drawn and
+// the pixels are those of before.
+TEST_F(KeptPictureTest, ShownAgainUnchangedTheViewportsShowTheirKeptPictures) {
+    std::vector<int> draws;
+    std::vector<std::vector<plat::Rgb>> before;
+    for (int k = 1; k <= 4; ++k) {
+        draws.push_back(panel->viewport(k)->drawCount());
+        before.push_back(shownPixels(*panel->viewport(k)));
+        ASSERT_FALSE(before.back().empty()) << k;
+    }
+    const int kept = panel->viewport(2)->keptShowCount();
+    ASSERT_NO_FATAL_FAILURE(hideAndShow([] {}));
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_EQ(panel->viewport(k)->drawCount(), draws[static_cast<size_t>(k - 1)]) << k;
+        EXPECT_EQ(shownPixels(*panel->viewport(k)), before[static_cast<size_t>(k - 1)]) << k;
+    }
+    EXPECT_GT(panel->viewport(2)->keptShowCount(), kept);
+}
+
+// What changes while the panel is hidden is drawn when it is shown again: the scene (through
+// the panel's update, and through a redraw of the whole panel as Undo asks), the camera (moved
+// with no redraw asked), the panel's size, the view's colours (no redraw asked either) and a grid
+// switched on in the grids menu.
+TEST_F(KeptPictureTest, ChangesWhileHiddenAreDrawnWhenShownAgain) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const auto addBall = [this](const char* name, double radius) {
+        ASSERT_NE(primitiveFactory()->createSphere(&scene(), name, radius), nullptr);
+    };
+    const Case cases[] = {
+        {"scene, update",
+         [&] {
+             addBall("Ball 1", 20.0);
+             panel->run(PanelStep::update, 1);
+         }},
+        {"scene, panel redrawn",
+         [&] {
+             addBall("Ball 2", 35.0);
+             panel->refresh();
+         }},
+        {"camera",
+         [this] {
+             Camera* camera = scene().findCamera("dflt_cam");
+             ASSERT_NE(camera, nullptr);
+             camera->setDistance(camera->distance() * 2.0);
+         }},
+        {"size", [this] { panel->setBounds(vlRect(0, 0, 600, 440)); }},
+        {"colour scheme, no redraw asked", [this] { panel->viewport(2)->setColorScheme(3); }},
+        {"grid",
+         [this] {
+             panel->gridsMenu()->setCheckedAt(Lumi3DPanel::kAlphaCheckers, true);
+             panel->sendCommand(Lumi3DPanel::kGridsMenuId, 10004, kEventOther);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LumiSceneView& view = *panel->viewport(2);
+        const int draws = view.drawCount();
+        const std::vector<plat::Rgb> before = shownPixels(view);
+        ASSERT_NO_FATAL_FAILURE(hideAndShow(c.change));
+        EXPECT_GT(view.drawCount(), draws);
+        const std::vector<plat::Rgb> after = shownPixels(view);
+        EXPECT_TRUE(after.size() != before.size() ||
+                    !std::equal(after.begin(), after.end(), before.begin()))
+            << "the picture stayed";
+    }
 }
 
 // --- the scene view on its own ---
