@@ -62,28 +62,40 @@ class ObjectStackOwner : public MaterialStackOwner {
     Object* object_;
 };
 
+// One kind of port at one quality level.
+void createObjectPort(Object* object, int kind, int q) {
+    switch (kind) {
+        case 0:
+            object->adoptPort(
+                std::make_unique<Object::BoundsPort>(QualityPortName(q, "Bounds").c_str(), object));
+            break;
+        case 1:
+            object->adoptPort(std::make_unique<Object::DisplayGeometryPort>(
+                QualityPortName(q, "DisplayGeometry").c_str(), object));
+            break;
+        case 2:
+            object->adoptPort(std::make_unique<Object::WorldVertexPort>(
+                QualityPortName(q, "WorldVertex").c_str(), object));
+            break;
+        case 3:
+            object->adoptPort(std::make_unique<Object::WorldNormalPort>(
+                QualityPortName(q, "WorldNormal").c_str(), object));
+            break;
+        default:
+            object->adoptPort(std::make_unique<Object::GradientsPort>(
+                QualityPortName(q, "Gradients").c_str(), object));
+            break;
+    }
+}
+
+constexpr int kPortKinds = 5;
+
 void createObjectPorts(Object* object) {
     // Construction order: by kind, each kind at Preview2D, Preview and Render.
     static constexpr int kOrder[3] = {kQualityPreview2D, kQualityPreview, kQualityRender};
-    for (int q : kOrder) {
-        object->adoptPort(
-            std::make_unique<Object::BoundsPort>(QualityPortName(q, "Bounds").c_str(), object));
-    }
-    for (int q : kOrder) {
-        object->adoptPort(std::make_unique<Object::DisplayGeometryPort>(
-            QualityPortName(q, "DisplayGeometry").c_str(), object));
-    }
-    for (int q : kOrder) {
-        object->adoptPort(std::make_unique<Object::WorldVertexPort>(
-            QualityPortName(q, "WorldVertex").c_str(), object));
-    }
-    for (int q : kOrder) {
-        object->adoptPort(std::make_unique<Object::WorldNormalPort>(
-            QualityPortName(q, "WorldNormal").c_str(), object));
-    }
-    for (int q : kOrder) {
-        object->adoptPort(std::make_unique<Object::GradientsPort>(
-            QualityPortName(q, "Gradients").c_str(), object));
+    for (int kind = 0; kind < kPortKinds; ++kind) {
+        for (int q : kOrder)
+            createObjectPort(object, kind, q);
     }
 }
 
@@ -125,6 +137,10 @@ namespace object_ports_detail {
 class PortMaker : public ObjectPortFactory {
   public:
     void createPorts(Object& object) const override { createObjectPorts(&object); }
+    void createPortsOfQuality(Object& object, int quality) const override {
+        for (int kind = 0; kind < kPortKinds; ++kind)
+            createObjectPort(&object, kind, quality);
+    }
 };
 
 }  // namespace object_ports_detail

@@ -27,14 +27,13 @@ T* resolveAs(const NameHandle& name) {
 
 // --- construction ---
 
-ObjectX::ObjectX(Scene* scene, const char* name) : Object(scene, name) {
-    buildPorts();
+ObjectX::ObjectX(Scene* scene, const char* name)
+    : Object(scene, name, OwnPorts::kPerQualityOnFirstUse) {
     finishConstruction();
 }
 
 ObjectX::ObjectX(Scene* scene, const char* newName, const ObjectX& source)
-    : Object(scene, newName, source) {
-    buildPorts();
+    : Object(scene, newName, source, OwnPorts::kPerQualityOnFirstUse) {
     if (source.scene() == scene) {
         face_ = source.face_;
         style_ = source.style_;
@@ -49,8 +48,7 @@ ObjectX::ObjectX(Scene* scene, const char* newName, const ObjectX& source)
 }
 
 ObjectX::ObjectX(Scene* scene, const ObjectX& source, MergeMode mode)
-    : Object(scene, source, mode) {
-    buildPorts();
+    : Object(scene, source, mode, OwnPorts::kPerQualityOnFirstUse) {
     if (mode == 5) {
         // A copy without its members: within one scene it refers to the same ones.
         if (scene == source.scene()) {
@@ -72,6 +70,7 @@ ObjectX::~ObjectX() {
 }
 
 void ObjectX::finishConstruction() {
+    constructed_ = true;
     setSubkind(2);
     registerCommands();
     clearChangeBits(~0u);
@@ -80,21 +79,46 @@ void ObjectX::finishConstruction() {
     pushPortSettings();
 }
 
-void ObjectX::buildPorts() {
-    auto named = [](int q, const char* kind) { return QualityPortName(kSlotQualities[q], kind); };
-    for (int q = 0; q < 3; ++q)
-        facePorts_[q] = std::make_unique<FacePort>(named(q, "Face").c_str(), this);
-    for (int q = 0; q < 3; ++q)
-        frontBackPorts_[q] =
-            std::make_unique<FrontBackGeometryPort>(named(q, "FrontBackGeometry").c_str(), this);
-    for (int q = 0; q < 3; ++q)
-        geometryPorts_[q] = std::make_unique<GeometryPort>(named(q, "Geometry").c_str(), this);
-    for (int q = 0; q < 3; ++q)
-        dynPorts_[q] =
-            std::make_unique<Object::ObjectDynPort>(named(q, "DynGeometry").c_str(), this);
-    for (int q = 0; q < 3; ++q)
-        interpPorts_[q] =
-            std::make_unique<ElementInterpPort>(named(q, "ElementInterp").c_str(), this);
+ObjectX::QualityPorts& ObjectX::madePorts(int quality) {
+    QualityPorts& ports = qualityPorts_[slotOf(quality)];
+    if (ports.face != nullptr) return ports;
+    const int q = kSlotQualities[slotOf(quality)];
+    // The factory's five first, as an object made with all its ports lists them.
+    createOwnPortsOfQuality(q);
+    ports.face = std::make_unique<FacePort>(QualityPortName(q, "Face").c_str(), this);
+    ports.frontBack = std::make_unique<FrontBackGeometryPort>(
+        QualityPortName(q, "FrontBackGeometry").c_str(), this);
+    ports.geometry = std::make_unique<GeometryPort>(QualityPortName(q, "Geometry").c_str(), this);
+    ports.dyn =
+        std::make_unique<Object::ObjectDynPort>(QualityPortName(q, "DynGeometry").c_str(), this);
+    ports.interp =
+        std::make_unique<ElementInterpPort>(QualityPortName(q, "ElementInterp").c_str(), this);
+    // Wired and asked as they would have been all along: the requests are the object's now.
+    if (constructed_) {
+        rewireQuality(q);
+        pushQualitySettings(q);
+    }
+    return ports;
+}
+
+OutputPort* ObjectX::makePortOnFirstUse(const char* portName) {
+    if (!constructed_) return nullptr;
+    static constexpr const char* kKinds[] = {
+        "Bounds", "DisplayGeometry",   "WorldVertex", "WorldNormal", "Gradients",
+        "Face",   "FrontBackGeometry", "Geometry",    "DynGeometry", "ElementInterp"};
+    // The longest prefix first: "Preview2D" before "Preview".
+    for (int q : {kQualityPreview2D, kQualityPreview, kQualityRender}) {
+        if (hasPortsOf(q)) continue;
+        const char* prefix = qualityPortPrefix(q);
+        const size_t length = std::strlen(prefix);
+        if (std::strncmp(portName, prefix, length) != 0) continue;
+        for (const char* kind : kKinds) {
+            if (std::strcmp(portName + length, kind) != 0) continue;
+            madePorts(q);
+            return findPort(portName);
+        }
+    }
+    return nullptr;
 }
 
 void ObjectX::copyMeshingFrom(const ObjectX& source) {
@@ -287,9 +311,8 @@ int ObjectX::setFace(const char* name) {
         if (InputProfile2* outline = profile->outline()) outline->normalizeCurves();
     }
     // Only the face inputs read the face; the rest of the wiring stands.
-    if (facePorts_[0]) {
-        for (int q : kSlotQualities)
-            connectFaceInput(q);
+    for (int q : kSlotQualities) {
+        if (hasPortsOf(q)) connectFaceInput(q);
     }
     return 0;
 }
@@ -331,9 +354,10 @@ Profile* ObjectX::outlineProfile() const {
 }
 
 int ObjectX::invalidateFaces() {
-    for (auto& port : facePorts_) {
-        port->markDirty();
-        port->releaseOutput();
+    for (QualityPorts& ports : qualityPorts_) {
+        if (ports.face == nullptr) continue;
+        ports.face->markDirty();
+        ports.face->releaseOutput();
     }
     return 0;
 }
@@ -614,12 +638,13 @@ void* ObjectX::gradients(int quality) {
 }
 
 bool ObjectX::needsRebuild(int quality) {
-    return !dynPort(quality).isUpToDate();
+    // Ports not made yet have built nothing.
+    return !hasPortsOf(quality) || !dynPort(quality).isUpToDate();
 }
 
 int ObjectX::availableQuality(int quality) {
-    if (dynPort(quality).isUpToDate()) return quality;
-    if (quality != kQualityRender && dynPort(kQualityRender).isUpToDate()) return kQualityRender;
+    if (!needsRebuild(quality)) return quality;
+    if (quality != kQualityRender && !needsRebuild(kQualityRender)) return kQualityRender;
     return kQualityPreview;
 }
 

@@ -403,12 +403,17 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
     // inputs.
     void rewireStyleLinks();
     void pushPortSettings();
-    // quality: 2 Preview2D, 0 Preview, any other Render.
-    FacePort& facePort(int quality) { return *facePorts_[slotOf(quality)]; }
-    FrontBackGeometryPort& frontBackPort(int quality) { return *frontBackPorts_[slotOf(quality)]; }
-    GeometryPort& geometryPort(int quality) { return *geometryPorts_[slotOf(quality)]; }
-    Object::ObjectDynPort& dynPort(int quality) { return *dynPorts_[slotOf(quality)]; }
-    ElementInterpPort& interpPort(int quality) { return *interpPorts_[slotOf(quality)]; }
+    // quality: 2 Preview2D, 0 Preview, any other Render. A quality's ten ports (the object's five
+    // and the port factory's five) are made, wired and given their requests when one of them is
+    // first asked for, here or by name (findPort): a letter that is only rendered carries no
+    // preview ports.
+    FacePort& facePort(int quality) { return *madePorts(quality).face; }
+    FrontBackGeometryPort& frontBackPort(int quality) { return *madePorts(quality).frontBack; }
+    GeometryPort& geometryPort(int quality) { return *madePorts(quality).geometry; }
+    Object::ObjectDynPort& dynPort(int quality) { return *madePorts(quality).dyn; }
+    ElementInterpPort& interpPort(int quality) { return *madePorts(quality).interp; }
+    // Whether the quality's ports are made yet.
+    bool hasPortsOf(int quality) const { return qualityPorts_[slotOf(quality)].face != nullptr; }
     PackedObjDB* dynGeometry(int quality, uint64_t* stampOut);
     // Brings the Face, FrontBackGeometry and Geometry ports of the quality up to date for every
     // object, as pulling each object's geometry in turn would (the same meshes, the same ports
@@ -453,7 +458,21 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
     static int slotOf(int quality) {
         return quality == kQualityPreview2D ? 0 : quality == kQualityPreview ? 1 : 2;
     }
-    void buildPorts();
+    // The ports of one quality level, made together.
+    struct QualityPorts {
+        std::unique_ptr<FacePort> face;
+        std::unique_ptr<FrontBackGeometryPort> frontBack;
+        std::unique_ptr<GeometryPort> geometry;
+        std::unique_ptr<Object::ObjectDynPort> dyn;
+        std::unique_ptr<ElementInterpPort> interp;
+    };
+    // The quality's ports, made, wired and given their requests first when they are not yet.
+    QualityPorts& madePorts(int quality);
+    OutputPort* makePortOnFirstUse(const char* portName) override;
+    // The wiring and the requests of one quality's ports (made).
+    void rewireQuality(int quality);
+    void rewireStyleLinksOf(int quality);
+    void pushQualitySettings(int quality);
     void finishConstruction();
     void copyMeshingFrom(const ObjectX& source);
     NameHandle internName(const char* name) const;
@@ -496,12 +515,10 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
     double bestEdge_ = 5.0;
     NameHandle face_;
     NameHandle style_;
-    // Declared in construction order, so they die in reverse.
-    std::unique_ptr<FacePort> facePorts_[3];
-    std::unique_ptr<FrontBackGeometryPort> frontBackPorts_[3];
-    std::unique_ptr<GeometryPort> geometryPorts_[3];
-    std::unique_ptr<Object::ObjectDynPort> dynPorts_[3];
-    std::unique_ptr<ElementInterpPort> interpPorts_[3];
+    // By slot; each quality's members declared in construction order, so they die in reverse.
+    QualityPorts qualityPorts_[3];
+    // Set once the object is whole: before, nothing is wired or pushed and no port is made.
+    bool constructed_ = false;
     MaterialSet noMaterials_;
     // Borrowed from an ElementInterp port by prepareShading.
     const ElementInterpResult* shadingRecord_ = nullptr;

@@ -156,7 +156,7 @@ void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality,
     };
 
     for (ObjectX* object : objects) {
-        if (object == nullptr || !object->facePorts_[0]) continue;
+        if (object == nullptr || !object->constructed_) continue;
         GeometryPort& geometry = object->geometryPort(quality);
         if (geometry.isUpToDate()) continue;
         FacePort& face = object->facePort(quality);

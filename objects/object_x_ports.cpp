@@ -551,12 +551,13 @@ void ObjectX::connectFaceInput(int q) {
 
 void ObjectX::refreshStaleLinks() {
     using namespace object_x_ports_detail;
-    if (!facePorts_[0]) return;
+    if (!constructed_) return;
     const ObjectXStyle* s = style();
     const bool perimResolves = s != nullptr && s->perimProfile() != nullptr;
     const bool holeResolves = s != nullptr && s->holeProfile() != nullptr;
     bool stale = false;
     for (int q : kSlotQualities) {
+        if (!hasPortsOf(q)) continue;
         const bool latheOutline = q == kQualityPreview2D && s != nullptr && s->isLathe();
         const NameHandle& wanted = latheOutline ? s->perimName() : face_;
         const QualityPortName port(latheOutline ? kQualityPreview2D : q, "FlattenedProfile");
@@ -578,157 +579,159 @@ void ObjectX::refreshStaleLinks() {
 }
 
 void ObjectX::rewirePorts() {
+    if (!constructed_) return;
+    for (int q : kSlotQualities) {
+        if (hasPortsOf(q)) rewireQuality(q);
+    }
+}
+
+void ObjectX::rewireQuality(int q) {
     using namespace object_x_ports_detail;
-    if (!facePorts_[0]) return;
     const NameHandle& self = nameHandle();
-    for (int q : kSlotQualities)
-        dynPort(q).geometryInput().connect(self, QualityPortName(q, "Geometry").c_str());
-    for (int q : kSlotQualities) {
-        frontBackPort(q).faceInput.connect(self, QualityPortName(q, "Face").c_str());
-        GeometryPort& geometry = geometryPort(q);
-        geometry.frontBackGeometryInput.connect(self,
-                                                QualityPortName(q, "FrontBackGeometry").c_str());
-        geometry.faceInput.connect(self, QualityPortName(q, "Face").c_str());
-        for (const char* kind :
-             {"Bounds", "DisplayGeometry", "WorldVertex", "WorldNormal", "Gradients"}) {
-            if (PortInput* input =
-                    namedInput(findPort(QualityPortName(q, kind).c_str()), "GeometryInput"))
-                input->connect(self, QualityPortName(q, "DynGeometry").c_str());
-        }
+    dynPort(q).geometryInput().connect(self, QualityPortName(q, "Geometry").c_str());
+    frontBackPort(q).faceInput.connect(self, QualityPortName(q, "Face").c_str());
+    GeometryPort& geometry = geometryPort(q);
+    geometry.frontBackGeometryInput.connect(self, QualityPortName(q, "FrontBackGeometry").c_str());
+    geometry.faceInput.connect(self, QualityPortName(q, "Face").c_str());
+    for (const char* kind :
+         {"Bounds", "DisplayGeometry", "WorldVertex", "WorldNormal", "Gradients"}) {
+        if (PortInput* input =
+                namedInput(findPort(QualityPortName(q, kind).c_str()), "GeometryInput"))
+            input->connect(self, QualityPortName(q, "DynGeometry").c_str());
     }
-    for (int q : kSlotQualities) {
-        ElementInterpPort& interp = *interpPorts_[slotOf(q)];
-        interp.geometryInput.connect(self, QualityPortName(q, "DynGeometry").c_str());
-        interp.worldVerticesInput.connect(self, QualityPortName(q, "WorldVertex").c_str());
-        interp.worldNormalsInput.connect(self, QualityPortName(q, "WorldNormal").c_str());
-        interp.gradientsInput.connect(self, QualityPortName(q, "Gradients").c_str());
-    }
-    rewireStyleLinks();
+    ElementInterpPort& interp = interpPort(q);
+    interp.geometryInput.connect(self, QualityPortName(q, "DynGeometry").c_str());
+    interp.worldVerticesInput.connect(self, QualityPortName(q, "WorldVertex").c_str());
+    interp.worldNormalsInput.connect(self, QualityPortName(q, "WorldNormal").c_str());
+    interp.gradientsInput.connect(self, QualityPortName(q, "Gradients").c_str());
+    rewireStyleLinksOf(q);
 }
 
 void ObjectX::rewireStyleLinks() {
-    using namespace object_x_ports_detail;
-    if (!facePorts_[0]) return;
-    const NameHandle& self = nameHandle();
-    const ObjectXStyle* s = style();
+    if (!constructed_) return;
     for (int q : kSlotQualities) {
-        connectFaceInput(q);
-        GeometryPort& geometry = geometryPort(q);
-        // A style without a bevel profile builds plain sides without reading the input; the
-        // input then follows the face, which is always current, so that the unresolved bevel
-        // does not make the mesh look stale on every pull.
-        if (s != nullptr && s->perimProfile() != nullptr)
-            geometry.flattenedPerimeterProfileInput.connect(
-                style_, QualityPortName(q, "FlattenedPerimeterProfile").c_str());
-        else
-            geometry.flattenedPerimeterProfileInput.connect(self,
-                                                            QualityPortName(q, "Face").c_str());
-        if (s != nullptr && s->holeProfile() != nullptr)
-            geometry.flattenedHoleProfileInput.connect(
-                style_, QualityPortName(q, "FlattenedHoleProfile").c_str());
-        else
-            geometry.flattenedHoleProfileInput.connect(self, QualityPortName(q, "Face").c_str());
+        if (hasPortsOf(q)) rewireStyleLinksOf(q);
     }
 }
 
-void ObjectX::pushPortSettings() {
+void ObjectX::rewireStyleLinksOf(int q) {
     using namespace object_x_ports_detail;
-    if (!facePorts_[0]) return;
+    const NameHandle& self = nameHandle();
     const ObjectXStyle* s = style();
-    if (s == nullptr) return;
+    connectFaceInput(q);
+    GeometryPort& geometry = geometryPort(q);
+    // A style without a bevel profile builds plain sides without reading the input; the
+    // input then follows the face, which is always current, so that the unresolved bevel
+    // does not make the mesh look stale on every pull.
+    if (s != nullptr && s->perimProfile() != nullptr)
+        geometry.flattenedPerimeterProfileInput.connect(
+            style_, QualityPortName(q, "FlattenedPerimeterProfile").c_str());
+    else
+        geometry.flattenedPerimeterProfileInput.connect(self, QualityPortName(q, "Face").c_str());
+    if (s != nullptr && s->holeProfile() != nullptr)
+        geometry.flattenedHoleProfileInput.connect(
+            style_, QualityPortName(q, "FlattenedHoleProfile").c_str());
+    else
+        geometry.flattenedHoleProfileInput.connect(self, QualityPortName(q, "Face").c_str());
+}
+
+void ObjectX::pushPortSettings() {
+    if (!constructed_) return;
+    if (style() == nullptr) return;
     refreshStaleLinks();
     forceMeshingForWarps();
+    for (int q : kSlotQualities) {
+        if (hasPortsOf(q)) pushQualitySettings(q);
+    }
+}
+
+void ObjectX::pushQualitySettings(int q) {
+    using namespace object_x_ports_detail;
+    const ObjectXStyle* s = style();
+    if (s == nullptr) return;
     const Meshing meshing = this->meshing();
-    auto smoothnessOf = [this](int q) {
-        return q == kQualityRender ? smoothnessRender() : smoothnessPreview();
-    };
+    const double smoothness = q == kQualityRender ? smoothnessRender() : smoothnessPreview();
     const bool lathe = s->isLathe();
     const bool hasDepth = lathe || s->isNoodle() || s->depth() > 0.0;
     // The style saves its build axis and angles only for a lathe, so only a lathe uses them.
     const double angleStart = lathe ? s->buildAngleStart() : 0.0;
     const double angleEnd = lathe ? s->buildAngleEnd() : 360.0;
     const int32_t axis = lathe ? s->buildAxis() : kBuildAxisZ;
+    const bool flat2D = q == kQualityPreview2D;
 
-    for (int q : kSlotQualities) {
-        FaceSettings face;
-        face.shadingAngle = hardShadingAngle();
-        face.tolerance = q == kQualityPreview2D ? 0.1 : toleranceOf(smoothnessOf(q));
-        face.spikeAngle = s->spikeAngle();
-        face.pullBackDistance = s->pullBackDistance();
-        face.frontFaceOffset = q == kQualityPreview2D ? 0.0 : s->frontFaceOffset();
-        face.noodle = s->isNoodle();
-        face.steps = stepsOf(smoothnessOf(q));
-        face.legacyFaceFlag = legacyFaceFlag_;
-        facePort(q).setSettings(&face);
-    }
-    for (int q : kSlotQualities) {
-        Profile::FlattenedProfileSettings flat;
-        flat.tolerance = q == kQualityPreview2D ? 0.1 : toleranceOf(smoothnessOf(q));
-        flat.shadingAngle = hardShadingAngle();
-        flat.applyPointModification = true;
-        flat.applyMirror = q == kQualityPreview2D && lathe;
-        flat.orientUpward = false;
-        flat.minContourArea = 0.0;
-        flat.fixedSteps = s->isNoodle();
-        flat.stepCount = stepsOf(smoothnessOf(q));
-        flat.keepJointPoints = false;
-        flat.addBoundsPoints = false;
-        facePort(q).flattenedProfileInput.setSettings(&flat);
-    }
+    FaceSettings face;
+    face.shadingAngle = hardShadingAngle();
+    face.tolerance = flat2D ? 0.1 : toleranceOf(smoothness);
+    face.spikeAngle = s->spikeAngle();
+    face.pullBackDistance = s->pullBackDistance();
+    face.frontFaceOffset = flat2D ? 0.0 : s->frontFaceOffset();
+    face.noodle = s->isNoodle();
+    face.steps = stepsOf(smoothness);
+    face.legacyFaceFlag = legacyFaceFlag_;
+    facePort(q).setSettings(&face);
+
+    Profile::FlattenedProfileSettings flattened;
+    flattened.tolerance = flat2D ? 0.1 : toleranceOf(smoothness);
+    flattened.shadingAngle = hardShadingAngle();
+    flattened.applyPointModification = true;
+    flattened.applyMirror = flat2D && lathe;
+    flattened.orientUpward = false;
+    flattened.minContourArea = 0.0;
+    flattened.fixedSteps = s->isNoodle();
+    flattened.stepCount = stepsOf(smoothness);
+    flattened.keepJointPoints = false;
+    flattened.addBoundsPoints = false;
+    facePort(q).flattenedProfileInput.setSettings(&flattened);
+
     const int capMask =
         (s->tailCapType() == kCapFlat ? 1 : 0) | (s->headCapType() == kCapFlat ? 2 : 0);
-    for (int q : kSlotQualities) {
-        const bool flat = q == kQualityPreview2D;
-        FrontBackGeometrySettings caps;
-        caps.meshingOn = meshing.on;
-        caps.tileResolution = q == kQualityRender ? meshing.bestTile : meshing.draftTile;
-        caps.parts = flat ? 1 : (s->partFlags() & capMask);
-        caps.hasDepth = !flat && hasDepth;
-        caps.depth = flat ? 0.0 : s->depth();
-        caps.frontMtlIdx = s->frontMtlIdx();
-        caps.backMtlIdx = s->backMtlIdx();
-        caps.frontOffset = s->headCapOffset();
-        caps.backOffset = s->tailCapOffset();
-        caps.legacyFaceFlag = legacyFaceFlag_;
-        caps.buildAngleStart = flat ? 0.0 : angleStart;
-        caps.buildAngleEnd = flat ? 360.0 : angleEnd;
-        caps.buildAxis = flat ? kBuildAxisZ : axis;
-        frontBackPort(q).setSettings(&caps);
-    }
-    for (int q : kSlotQualities) {
-        const bool flat = q == kQualityPreview2D;
-        GeometrySettings g;
-        g.forceRebuild = !flat && hasChangeBits(kChangeForceRebuild);
-        g.tileResolution = q == kQualityRender ? meshing.bestTile : meshing.draftTile;
-        g.edgeMeshing = q == kQualityRender ? meshing.bestEdge : meshing.draftEdge;
-        g.meshingOn = meshing.on;
-        g.shadingAngle = hardShadingAngle();
-        g.parts = flat ? 1 : s->partFlags();
-        g.flat2D = flat;
-        g.hasDepth = !flat && hasDepth;
-        g.depth = flat ? 0.0 : s->depth();
-        g.perimXScale = s->perimXScale();
-        g.holeXScale = s->holeXScale();
-        g.mitreMethod = s->mitreMethod();
-        g.tolerance = flat ? 0.1 : toleranceOf(smoothnessOf(q));
-        g.headCapType = s->headCapType();
-        g.headCapScale = s->headCapScale();
-        g.headCapOffset = s->headCapOffset();
-        g.tailCapType = s->tailCapType();
-        g.tailCapScale = s->tailCapScale();
-        g.tailCapOffset = s->tailCapOffset();
-        g.legacyFaceFlag = legacyFaceFlag_;
-        g.buildAxis = flat ? kBuildAxisZ : axis;
-        g.buildAngleStart = angleStart;
-        g.buildAngleEnd = angleEnd;
-        g.frontMtlIdx = s->frontMtlIdx();
-        g.backMtlIdx = s->backMtlIdx();
-        geometryPort(q).setSettings(&g);
-    }
+    FrontBackGeometrySettings caps;
+    caps.meshingOn = meshing.on;
+    caps.tileResolution = q == kQualityRender ? meshing.bestTile : meshing.draftTile;
+    caps.parts = flat2D ? 1 : (s->partFlags() & capMask);
+    caps.hasDepth = !flat2D && hasDepth;
+    caps.depth = flat2D ? 0.0 : s->depth();
+    caps.frontMtlIdx = s->frontMtlIdx();
+    caps.backMtlIdx = s->backMtlIdx();
+    caps.frontOffset = s->headCapOffset();
+    caps.backOffset = s->tailCapOffset();
+    caps.legacyFaceFlag = legacyFaceFlag_;
+    caps.buildAngleStart = flat2D ? 0.0 : angleStart;
+    caps.buildAngleEnd = flat2D ? 360.0 : angleEnd;
+    caps.buildAxis = flat2D ? kBuildAxisZ : axis;
+    frontBackPort(q).setSettings(&caps);
+
+    GeometrySettings g;
+    g.forceRebuild = !flat2D && hasChangeBits(kChangeForceRebuild);
+    g.tileResolution = q == kQualityRender ? meshing.bestTile : meshing.draftTile;
+    g.edgeMeshing = q == kQualityRender ? meshing.bestEdge : meshing.draftEdge;
+    g.meshingOn = meshing.on;
+    g.shadingAngle = hardShadingAngle();
+    g.parts = flat2D ? 1 : s->partFlags();
+    g.flat2D = flat2D;
+    g.hasDepth = !flat2D && hasDepth;
+    g.depth = flat2D ? 0.0 : s->depth();
+    g.perimXScale = s->perimXScale();
+    g.holeXScale = s->holeXScale();
+    g.mitreMethod = s->mitreMethod();
+    g.tolerance = flat2D ? 0.1 : toleranceOf(smoothness);
+    g.headCapType = s->headCapType();
+    g.headCapScale = s->headCapScale();
+    g.headCapOffset = s->headCapOffset();
+    g.tailCapType = s->tailCapType();
+    g.tailCapScale = s->tailCapScale();
+    g.tailCapOffset = s->tailCapOffset();
+    g.legacyFaceFlag = legacyFaceFlag_;
+    g.buildAxis = flat2D ? kBuildAxisZ : axis;
+    g.buildAngleStart = angleStart;
+    g.buildAngleEnd = angleEnd;
+    g.frontMtlIdx = s->frontMtlIdx();
+    g.backMtlIdx = s->backMtlIdx();
+    geometryPort(q).setSettings(&g);
+
     Object::ObjectDynSettings dyn;
     dyn.keepOwnMesh = false;
     dyn.matrix = animationMatrix();
     dyn.warps = warpInstances();
-    for (int q : {kQualityPreview, kQualityRender, kQualityPreview2D})
-        dynPort(q).setSettings(&dyn);
+    dynPort(q).setSettings(&dyn);
 }

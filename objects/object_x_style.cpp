@@ -164,7 +164,6 @@ void redirectProfileName(Scene* scene, const char* name, char* out, int outSize)
 
 ObjectXStyle::ObjectXStyle(Scene* scene, const char* name, uint16_t partFlags)
     : SceneMember(scene, kMemberObjectStyle, name), partFlags_(partFlags) {
-    createPorts();
     perimProperties_.reset();
     holeProperties_.reset();
     // One "defaultMtl" stack in the main and drawing front lists; the back lists stay empty so
@@ -177,7 +176,6 @@ ObjectXStyle::ObjectXStyle(Scene* scene, const char* name, uint16_t partFlags)
 
 ObjectXStyle::ObjectXStyle(Scene* scene, const ObjectXStyle& source, MergeMode mode)
     : SceneMember(scene, kMemberObjectStyle, source, mode) {
-    createPorts();
     registerCommands();
     copyValues(source);
     perimName_ = carryProfile(source.perimName_, source.scene(), mode, false);

@@ -125,8 +125,10 @@ class ObjectXStyle : public SceneMember, public ExtrusionStyleInterface {
     // upward}: a port already holding that request, else the Preview port evaluated with it.
     ProfileGeometry* flattenedPerimeterFor(double tolerance, double cornerAngle);
     ProfileGeometry* flattenedHoleFor(double tolerance, double cornerAngle);
-    FlattenedProfilePort* flattenedPort(int i) const {
-        return i >= 0 && i < kPortCount ? ports_[i].get() : nullptr;
+    // Made and linked to its bevel when first asked for, here or by name (a letter's style that
+    // is only rendered makes its Render ports alone); none outside 0..kPortCount-1.
+    FlattenedProfilePort* flattenedPort(int i) {
+        return i >= 0 && i < kPortCount ? madePort(i) : nullptr;
     }
 
     ObjectXStyle(Scene* scene, const char* name, uint16_t partFlags);
@@ -146,6 +148,7 @@ class ObjectXStyle : public SceneMember, public ExtrusionStyleInterface {
     bool isEqual(const SceneMember* other) override;
     void markWithDependencies() override;
     void connectPorts() override { rewirePorts(); }
+    OutputPort* makePortOnFirstUse(const char* portName) override;
     void updateSettings() override { pushPortSettings(); }
 
     bool equals(const ObjectXStyle& other) const;
@@ -297,7 +300,10 @@ class ObjectXStyle : public SceneMember, public ExtrusionStyleInterface {
     NameHandle carryProfile(const NameHandle& sourceName, Scene* sourceScene, MergeMode mode,
                             bool assigning);
     void copyStacks(const ObjectXStyle& source, MergeMode mainMode, MergeMode drawMode);
-    void createPorts();
+    // Flattened bevel port i, made and linked to its bevel when first asked for.
+    FlattenedProfilePort* madePort(int i);
+    void connectPortInput(int i);
+    void connectPortInputs();
     ProfileGeometry* flattenedFor(int firstPort, double tolerance, double cornerAngle);
     void stampPorts(int firstPort);
     PartMaterialStack* defaultStackAt(MaterialSet& list, int slot);

@@ -1,5 +1,6 @@
 #include "objects/object_x_style.h"
 
+#include <cstring>
 #include <memory>
 
 #include "core/command_io.h"
@@ -302,22 +303,39 @@ void snapBevelEnds(Profile* profile) {
 
 }  // namespace object_x_style_ports_detail
 
-void ObjectXStyle::createPorts() {
-    for (int i = 0; i < kPortCount; ++i)
+ObjectXStyle::FlattenedProfilePort* ObjectXStyle::madePort(int i) {
+    if (!ports_[i]) {
         ports_[i] = std::make_unique<FlattenedProfilePort>(
             object_x_style_ports_detail::kPortNames[i], this);
+        connectPortInput(i);
+    }
+    return ports_[i].get();
+}
+
+OutputPort* ObjectXStyle::makePortOnFirstUse(const char* portName) {
+    for (int i = 0; i < kPortCount; ++i) {
+        if (!ports_[i] && std::strcmp(portName, object_x_style_ports_detail::kPortNames[i]) == 0)
+            return madePort(i);
+    }
+    return nullptr;
+}
+
+void ObjectXStyle::connectPortInput(int i) {
+    if (!ports_[i]) return;
+    const NameHandle& hole = trackProfile_ ? perimName_ : holeName_;
+    ports_[i]->profileInput.connect(i < 3 ? perimName_ : hole, "Profile");
+}
+
+void ObjectXStyle::connectPortInputs() {
+    // Render, Preview, Preview2D: perimeter first, then hole.
+    for (int i : {2, 1, 0, 5, 4, 3})
+        connectPortInput(i);
 }
 
 void ObjectXStyle::rewirePorts() {
     ++rewireCount_;
+    connectPortInputs();
     const NameHandle& hole = trackProfile_ ? perimName_ : holeName_;
-    // Render, Preview, Preview2D: perimeter first, then hole.
-    for (int i = 2; i >= 0; --i) {
-        if (ports_[i]) ports_[i]->profileInput.connect(perimName_, "Profile");
-    }
-    for (int i = 5; i >= 3; --i) {
-        if (ports_[i]) ports_[i]->profileInput.connect(hole, "Profile");
-    }
     if (extrusionStyle_ == kExtrusionLathe) {
         if (Profile* perim = resolveProfile(perimName_)) {
             if (InputProfile2* outline = perim->outline()) outline->mirror = 1;
@@ -348,9 +366,7 @@ ProfileGeometry* ObjectXStyle::flattenedFor(int firstPort, double tolerance, dou
         if (port != nullptr && port->settings() != nullptr && !port->settings()->differs(request))
             return static_cast<ProfileGeometry*>(port->getOutput());
     }
-    FlattenedProfilePort* preview = ports_[firstPort + 1].get();
-    return preview != nullptr ? static_cast<ProfileGeometry*>(preview->evaluate(&request))
-                              : nullptr;
+    return static_cast<ProfileGeometry*>(madePort(firstPort + 1)->evaluate(&request));
 }
 
 ProfileGeometry* ObjectXStyle::flattenedPerimeterFor(double tolerance, double cornerAngle) {

@@ -38,24 +38,25 @@ void setHardShadingAngleDefault(double angle) {
     object_detail::gHardShadingAngleDefault = angle;
 }
 
-Object::Object(Scene* scene, const char* name) : DAGNode(scene, kMemberObject, name) {
+Object::Object(Scene* scene, const char* name, OwnPorts ports)
+    : DAGNode(scene, kMemberObject, name) {
     initDefaults();
     DAGNode::setFlag(DAGNodeFlags::linkChildren, true);
     DAGNode::setFlag(DAGNodeFlags::openHierarchy, false);
-    createOwnPorts();
+    if (ports == OwnPorts::kWithTheObject) createOwnPorts();
 }
 
-Object::Object(Scene* scene, const char* newName, const Object& source)
+Object::Object(Scene* scene, const char* newName, const Object& source, OwnPorts ports)
     : DAGNode(scene, kMemberObject, newName, source) {
     initDefaults();
-    createOwnPorts();
+    if (ports == OwnPorts::kWithTheObject) createOwnPorts();
     Object::assignObject(source);
 }
 
-Object::Object(Scene* scene, const Object& source, MergeMode mode)
+Object::Object(Scene* scene, const Object& source, MergeMode mode, OwnPorts ports)
     : DAGNode(scene, kMemberObject, source, mode) {
     initDefaults();
-    createOwnPorts();
+    if (ports == OwnPorts::kWithTheObject) createOwnPorts();
     Object::assignObject(source);
 }
 
@@ -70,6 +71,11 @@ Object::~Object() {
 
 void Object::createOwnPorts() {
     if (const ObjectPortFactory* factory = objectPortFactory()) factory->createPorts(*this);
+}
+
+void Object::createOwnPortsOfQuality(int quality) {
+    if (const ObjectPortFactory* factory = objectPortFactory())
+        factory->createPortsOfQuality(*this, quality);
 }
 
 void Object::adoptPort(std::unique_ptr<OutputPort> port) {

@@ -81,12 +81,19 @@ class Object : public DAGNode {
     class WorldCoordinateSettings;
     class ObjectDynSettings;
 
+    // When the fifteen ports of the port factory are made: all with the object, or the five of a
+    // quality level when one of them is first asked for (createOwnPortsOfQuality), so that an
+    // object never shown or rendered at a level carries none of its ports.
+    enum class OwnPorts { kWithTheObject, kPerQualityOnFirstUse };
+
     // Defaults everywhere; the node links its children and starts with a closed hierarchy.
-    Object(Scene* scene, const char* name);
+    Object(Scene* scene, const char* name, OwnPorts ports = OwnPorts::kWithTheObject);
     // Object::cloneNamed: the node clone, defaults, then assignObject (source).
-    Object(Scene* scene, const char* newName, const Object& source);
+    Object(Scene* scene, const char* newName, const Object& source,
+           OwnPorts ports = OwnPorts::kWithTheObject);
     // Object::copyFrom: the node copy into the scene, defaults, then assignObject (source).
-    Object(Scene* scene, const Object& source, MergeMode mode);
+    Object(Scene* scene, const Object& source, MergeMode mode,
+           OwnPorts ports = OwnPorts::kWithTheObject);
     // Leaves the selection first; frees the ray tree.
     ~Object() override;
 
@@ -238,6 +245,8 @@ class Object : public DAGNode {
     // Takes ownership of one of the object's own ports; the port factory hands them in in
     // construction order, and they are destroyed in reverse order with the object.
     void adoptPort(std::unique_ptr<OutputPort> port);
+    // The port factory's five ports of the quality level (kOnFirstUse objects).
+    void createOwnPortsOfQuality(int quality);
     int ownPortCount() const { return static_cast<int>(ownPorts_.size()); }
 
     // --- ray tracing, picking and volume tests (through the object geometry services) ---

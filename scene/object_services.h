@@ -241,6 +241,9 @@ class ObjectPortFactory {
     // Creates the object's fifteen output ports in their order and hands each to
     // Object::adoptPort.
     virtual void createPorts(Object& object) const = 0;
+    // The five ports of one quality level (kQualityPreview2D, kQualityPreview or kQualityRender),
+    // for an object that makes its ports when they are first asked for.
+    virtual void createPortsOfQuality(Object& object, int quality) const = 0;
     // Optional: recomputes the normals of a preview mesh at the hard-shading angle (default:
     // nothing; the mesh keeps its normals until its port next computes them).
     virtual void computeNormals(PackedObjDB& /*mesh*/, double /*angle*/) const {}

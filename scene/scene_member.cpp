@@ -182,9 +182,18 @@ int SceneMember::portSlot(const char* portName) const {
 }
 
 OutputPort* SceneMember::findPort(const char* portName) const {
-    if (portName == nullptr || portSlots_.isEmpty()) return nullptr;
-    const int32_t entry = portSlots_[portSlot(portName)];
-    return entry != 0 ? ports_[entry - 1].port : nullptr;
+    if (portName == nullptr) return nullptr;
+    if (!portSlots_.isEmpty()) {
+        const int32_t entry = portSlots_[portSlot(portName)];
+        if (entry != 0) return ports_[entry - 1].port;
+    }
+    // Ports made on first use are a cache of the member, not a part of its settings: finding
+    // one changes nothing a reader of the member could tell.
+    return const_cast<SceneMember*>(this)->makePortOnFirstUse(portName);
+}
+
+OutputPort* SceneMember::makePortOnFirstUse(const char* /*portName*/) {
+    return nullptr;
 }
 
 void SceneMember::registerPort(OutputPort* port, const char* portName) {

@@ -90,6 +90,10 @@ class SceneMember : public CommandEnabler {
     virtual void connectPorts();
     // Pushes the member's settings into its ports' requests.
     virtual void updateSettings();
+    // Asked by findPort for a name no record holds: a member whose ports are made when first
+    // used makes the one of that name (with any it belongs with) and answers it; the base
+    // answers none.
+    virtual OutputPort* makePortOnFirstUse(const char* portName);
 
     // --- plain operations ---
 
@@ -104,7 +108,8 @@ class SceneMember : public CommandEnabler {
     int alwaysMark() const { return alwaysMark_; }
     int saved() const { return saved_; }
 
-    // The port of the first record of that exact name, or none.
+    // The port of the first record of that exact name; a member that makes ports on first use
+    // makes it now (makePortOnFirstUse); else none.
     OutputPort* findPort(const char* portName) const;
     // Replaces the port of a record of the same name, or appends a record. Names
     // are cut to 63 characters.

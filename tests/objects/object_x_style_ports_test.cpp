@@ -118,6 +118,9 @@ TEST_F(ObjectXStylePortsTest, NegativeShapeSetsIntervalsOfEveryPerimeterShape) {
     started_program::start();
     makeProfile(scene, "four", 4);
     style->setPerimProfile("four");
+    // The ports are made when first asked for: asked for now, they are there to be stamped.
+    for (int i = 0; i < ObjectXStyle::kPortCount; ++i)
+        ASSERT_NE(style->flattenedPort(i), nullptr);
     const int pushes = style->pushCount();
     const uint64_t stamp = nextPortTimestamp();
     ASSERT_EQ(style->setPerimPropertyIntervals(-1, twoIntervals()), 0);

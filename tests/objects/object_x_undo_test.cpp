@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile_t.h"
+#include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "tests/geometry/curve_builders.h"
@@ -118,6 +120,84 @@ TEST_F(ObjectXUndo, AnOutlineTakenMeanwhileStaysWithItsLetter) {
     for (SceneMember* m : scene_->memberList(SceneX::kProfileList))
         listed += m == back->faceProfile() ? 1 : 0;
     EXPECT_EQ(listed, 1) << "the letter's outline is missing from the scene's profiles";
+}
+
+// The same vertices, indices and element records, bit for bit.
+bool sameMesh(const PackedObjDB& a, const PackedObjDB& b) {
+    const auto bytes = [](const auto& list) {
+        return std::string(reinterpret_cast<const char*>(list.count() > 0 ? &list[0] : nullptr),
+                           sizeof(list[0]) * static_cast<size_t>(list.count()));
+    };
+    if (a.elementCount() != b.elementCount()) return false;
+    for (int i = 0; i < a.elementCount(); ++i) {
+        const PackedElement& x = *a.elementRecord(i);
+        const PackedElement& y = *b.elementRecord(i);
+        if (x.kind != y.kind || x.count != y.count || x.first != y.first ||
+            x.material != y.material || x.tag != y.tag)
+            return false;
+    }
+    return a.vertexCount() > 0 && bytes(a.vertices()) == bytes(b.vertices()) &&
+           bytes(a.indexList()) == bytes(b.indexList());
+}
+
+// A letter makes the ports of a quality only when one of them is first asked for (by the mesh, or
+// by name as the bounds are): a letter never shown writes the bytes of one meshed at every
+// quality, a letter read from the file or brought back by undo (a copy made without ports) meshes
+// as its original, and a change made before a quality's ports exist reaches them when made.
+TEST_F(ObjectXUndo, PortsMadeOnFirstUseChangeNeitherTheFileNorTheMeshes) {
+    letter("T A", "ProfileT.1", 10.0);
+    letter("T B", "ProfileT.2", 20.0);
+    auto* a = dynamic_cast<ObjectX*>(scene_->findObject("T A"));
+    ASSERT_NE(a, nullptr);
+    for (int q : {kQualityPreview2D, kQualityPreview, kQualityRender})
+        EXPECT_FALSE(a->hasPortsOf(q)) << q;
+    const std::string untouched = saved("untouched.vlscene");
+
+    Box3 box;
+    a->boundsAtQuality(box, kQualityRender);
+    EXPECT_TRUE(a->hasPortsOf(kQualityRender));
+    EXPECT_FALSE(a->hasPortsOf(kQualityPreview));
+    EXPECT_FALSE(a->hasPortsOf(kQualityPreview2D));
+    EXPECT_GT(box.xMax, box.xMin) << "the bounds asked for by name found no mesh";
+    ASSERT_NE(a->geometryAt(kQualityRender, nullptr), nullptr);
+    const PackedObjDB render = *a->geometryAt(kQualityRender, nullptr);
+    for (int q : {kQualityPreview2D, kQualityPreview})
+        ASSERT_NE(a->geometryAt(q, nullptr), nullptr) << q;
+    EXPECT_TRUE(saved("meshed.vlscene") == untouched) << "meshing changed the saved letter";
+
+    // Read back: the letter meshes as the one written.
+    SceneX read;
+    ASSERT_EQ(loadSceneFile(path("untouched.vlscene").c_str(), &read, false), 0);
+    auto* readBack = dynamic_cast<ObjectX*>(read.findObject("T A"));
+    ASSERT_NE(readBack, nullptr);
+    ASSERT_NE(readBack->geometryAt(kQualityRender, nullptr), nullptr);
+    EXPECT_TRUE(sameMesh(*readBack->geometryAt(kQualityRender, nullptr), render));
+
+    // Deleted and brought back by undo: the copy meshes alike and writes the same bytes.
+    ASSERT_EQ(checkpointSceneContentBeforeDelete(scene_.get(), true), 0);
+    deleteLetters({"T A"});
+    ASSERT_GE(undo(), 0);
+    auto* back = dynamic_cast<ObjectX*>(scene_->findObject("T A"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->geometryAt(kQualityRender, nullptr), nullptr);
+    EXPECT_TRUE(sameMesh(*back->geometryAt(kQualityRender, nullptr), render));
+    EXPECT_TRUE(saved("undone.vlscene") == untouched);
+
+    // A deeper style set after Render's ports were made but before Preview's: both meshes are
+    // those of a letter made with the deeper style from the start.
+    auto* b = dynamic_cast<ObjectX*>(scene_->findObject("T B"));
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->geometryAt(kQualityRender, nullptr), nullptr);
+    b->style()->setDepth(35.0);
+    ObjectX* fresh = letter("T C", "ProfileT.3", 20.0);
+    fresh->style()->setDepth(35.0);
+    for (int q : {kQualityRender, kQualityPreview, kQualityPreview2D}) {
+        const PackedObjDB* late = b->geometryAt(q, nullptr);
+        const PackedObjDB* made = fresh->geometryAt(q, nullptr);
+        ASSERT_NE(late, nullptr) << q;
+        ASSERT_NE(made, nullptr) << q;
+        EXPECT_TRUE(sameMesh(*late, *made)) << q;
+    }
 }
 
 }  // namespace object_x_undo_test
