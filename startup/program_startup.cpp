@@ -68,6 +68,7 @@
 #include "objects/object_p_factory.h"
 #include "objects/object_ports.h"
 #include "platform/clock.h"
+#include "platform/gl/gl_context.h"
 #include "platform/window/message.h"
 #include "platform/window/native_window.h"
 #include "project/camera_view_manager.h"
@@ -81,6 +82,8 @@
 #include "project/project_windows.h"
 #include "project/scene_object_commands.h"
 #include "project/text_batch_applier.h"
+#include "render/gl/gl_context_family.h"
+#include "render/gl/glsl_program.h"
 #include "render/images/avi_writer.h"
 #include "render/images/image_services_install.h"
 #include "render/images/raster_image_maker.h"
@@ -703,7 +706,26 @@ void startProgramOrExit() {
     const std::string& failure = startProgram();
     if (failure.empty()) return;
     std::fprintf(stderr, "%s\n", failure.c_str());
+    plat::awaitGLAhead();
     std::exit(1);
+}
+
+OpenGLStartedAhead startOpenGLAhead() {
+    // The family's and the program's records are made here, so that they outlive the thread.
+    glFamilyGeneration();
+    glslUsable();
+    plat::startGLAhead([] {
+        // A failure is left for the first drawing to meet again, with the same reason.
+        if (makeSharedCurrent() == nullptr) return;
+        linkShaderProgram(false);
+        stopShaderProgram();
+        plat::GLContext::clearCurrent();
+    });
+    return OpenGLStartedAhead();
+}
+
+OpenGLStartedAhead::~OpenGLStartedAhead() {
+    plat::awaitGLAhead();
 }
 
 void answerDialogsUnattended() {

@@ -25,6 +25,20 @@ std::vector<std::string> missingRequiredServices();
 // The message a start with that missing service fails with.
 std::string missingServiceMessage(const std::string& name);
 
+// The application's start, called first: the OpenGL driver is loaded, the shared contexts made
+// and the views' shader program compiled on a thread of their own while the start goes on (the
+// splash, the project, the panels); the first drawing takes what the thread made and meets a
+// failure there as its own. The returned guard waits for the thread when it goes, so that no way
+// out of the program ends the process with the driver half loaded.
+class OpenGLStartedAhead {
+  public:
+    OpenGLStartedAhead() = default;
+    ~OpenGLStartedAhead();
+    OpenGLStartedAhead(const OpenGLStartedAhead&) = delete;
+    OpenGLStartedAhead& operator=(const OpenGLStartedAhead&) = delete;
+};
+[[nodiscard]] OpenGLStartedAhead startOpenGLAhead();
+
 // A run nobody watches (the program's --screenshot run): every question is answered at once as
 // one that could not be shown, and it and every notice are written to standard error.
 void answerDialogsUnattended();

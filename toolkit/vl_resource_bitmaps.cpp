@@ -188,3 +188,7 @@ vlPicture* pictureForResource(int id) {
 void freePictureCache() {
     vl_resource_bitmaps_detail::cache().clear();
 }
+
+int cachedResourcePictureCount() {
+    return static_cast<int>(vl_resource_bitmaps_detail::cache().size());
+}

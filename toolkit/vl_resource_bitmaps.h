@@ -21,3 +21,5 @@ bool drawToolShelfBitmap(int id, vlPicture& out);
 // an unknown id gives an empty picture, cached too.
 vlPicture* pictureForResource(int id);
 void freePictureCache();
+// How many pictures the cache holds: made, not merely named.
+int cachedResourcePictureCount();

@@ -38,7 +38,7 @@ class TypeIcon : public vlPictureButton {
     TypeIcon(const vlRect& bounds, vlWindow* parent, int32_t commandId, int type, int32_t bitmap)
         : vlPictureButton(bounds, parent, commandId, 0, 0, 0, 0, 0) {
         setPicture1(bitmap);
-        if (pictures_[kNormal] != nullptr && pictures_[kNormal]->hasPixels()) return;
+        if (picture(kNormal) != nullptr && picture(kNormal)->hasPixels()) return;
         Gradient grey;
         grey.clearStops();
         for (int end = 0; end < 2; ++end) {

@@ -107,6 +107,8 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
+    // The driver loads over the start's own work; every way out below waits for it.
+    const OpenGLStartedAhead openGL = startOpenGLAhead();
     startProgramOrExit();
     setDiagnosticsShown(std::getenv("FACETFORGE_DIAGNOSTICS") != nullptr);
     if (!plat::openDisplay(nullptr)) {

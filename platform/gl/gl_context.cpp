@@ -3,7 +3,10 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 namespace plat {
 
@@ -14,6 +17,31 @@ struct DisplayState {
     EGLDisplay display = EGL_NO_DISPLAY;
     std::string error;
 };
+
+// The thread startGLAhead began: it is joined once, by the first OpenGL call of another thread,
+// or at the latest when the process's statics go (made after the ones the thread fills, so
+// destroyed before them).
+struct Ahead {
+    std::once_flag joined;
+    std::thread thread;
+    void join() {
+        std::call_once(joined, [this] {
+            if (thread.joinable()) thread.join();
+        });
+    }
+    ~Ahead() { join(); }
+};
+
+std::atomic<bool> aheadStarted{false};
+
+Ahead& ahead() {
+    static Ahead value;
+    return value;
+}
+
+thread_local bool onAheadThread = false;
+
+DisplayState& displayState();
 
 bool& unavailableForTesting() {
     static bool value = false;
@@ -34,8 +62,14 @@ std::string eglErrorText(const char* what) {
 
 // One surfaceless Mesa display for the process, opened on first use: it needs neither a display
 // server nor a GPU (llvmpipe draws when there is none).
-DisplayState& displayState() {
+DisplayState& displayStorage() {
     static DisplayState state;
+    return state;
+}
+
+DisplayState& displayState() {
+    awaitGLAhead();
+    DisplayState& state = displayStorage();
     if (state.tried) return state;
     state.tried = true;
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -69,6 +103,26 @@ DisplayState& displayState() {
 
 }  // namespace
 
+bool startGLAhead(std::function<void()> andThen) {
+    if (aheadStarted.exchange(true)) return false;
+    // Made here, not on the thread, so that they outlive the join at the process's end.
+    displayStorage();
+    currentContext();
+    unavailableForTesting();
+    Ahead& a = ahead();
+    a.thread = std::thread([work = std::move(andThen)] {
+        onAheadThread = true;
+        displayState();
+        if (work) work();
+    });
+    return true;
+}
+
+void awaitGLAhead() {
+    if (onAheadThread || !aheadStarted.load()) return;
+    ahead().join();
+}
+
 struct GLContext::Impl {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
@@ -76,6 +130,7 @@ struct GLContext::Impl {
 };
 
 bool glAvailable(std::string* why) {
+    awaitGLAhead();
     if (unavailableForTesting()) {
         if (why != nullptr) *why = "EGL is not available";
         return false;
@@ -99,6 +154,11 @@ std::unique_ptr<GLContext> GLContext::create(const GLContext* share, std::string
         }
         shareContext = share->impl_->context;
     }
+    // The bound API belongs to the calling thread: the display may have been opened on another.
+    if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
+        error = eglErrorText("eglBindAPI(OpenGL)");
+        return nullptr;
+    }
     const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                  EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
     // Surfaceless contexts need no frame-buffer configuration.
@@ -121,6 +181,7 @@ GLContext::~GLContext() {
 }
 
 bool GLContext::makeCurrent() {
+    awaitGLAhead();
     if (impl_->lost) {
         clearCurrent();
         return false;
@@ -141,6 +202,7 @@ bool GLContext::isLost() const {
 }
 
 GLContext* GLContext::current() {
+    awaitGLAhead();
     return currentContext();
 }
 
@@ -152,14 +214,17 @@ void GLContext::clearCurrent() {
 }
 
 GLProc glProcAddress(const char* name) {
+    awaitGLAhead();
     return reinterpret_cast<GLProc>(eglGetProcAddress(name));
 }
 
 void setGLUnavailableForTesting(bool unavailable) {
+    awaitGLAhead();
     unavailableForTesting() = unavailable;
 }
 
 void loseGLContextForTesting(GLContext& context) {
+    awaitGLAhead();
     if (currentContext() == &context) GLContext::clearCurrent();
     // The driver frees the context's objects with it, as a reset does.
     eglDestroyContext(context.impl_->display, context.impl_->context);

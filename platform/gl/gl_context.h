@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,16 @@ class GLContext {
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// The program's start: opens the EGL display, which loads the driver, on a thread of its own,
+// then runs `andThen` there (it may make contexts current on that thread but must leave none
+// current), while the caller goes on. Every OpenGL call of this layer waits for the thread first,
+// so the first user takes what it made; a failure there is met as if it had happened on the
+// caller's thread. Once per process: a second call does nothing and gives false.
+bool startGLAhead(std::function<void()> andThen = nullptr);
+// Waits for the thread startGLAhead began, once; nothing when none was begun or when called on
+// that thread. A process must not end while the driver is half loaded: call it before exit.
+void awaitGLAhead();
 
 // Whether contexts can be made at all; when not, `why` (when given) says what failed.
 bool glAvailable(std::string* why = nullptr);

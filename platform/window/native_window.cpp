@@ -186,6 +186,16 @@ void sizeSurface(Window w) {
         w->surface->resize(w->width, w->height);
 }
 
+// Whether the child window hides its part of the parent's pixels: the server never shows a
+// parent's drawing under a mapped child window.
+bool coversParent(Window c) {
+    return (c->style & ws::kChild) && c->shown && !c->destroying && c->xid != 0 && c->width > 0 &&
+           c->height > 0;
+}
+
+// Copies the window's pixels to the X server, leaving out what its shown children hide anyway:
+// the stacked frames of a document window would otherwise be copied over one another in full.
+// When a child goes, the server asks for the part it uncovers (Expose).
 void present(Window w) {
     State& s = st();
     if (!s.display || !w->xid || !w->surface || w->surface->empty()) return;
@@ -197,12 +207,29 @@ void present(Window w) {
     } else {
         cairo_xlib_surface_set_size(w->xlibSurface, w->width, w->height);
     }
-    cairo_t* cr = cairo_create(w->xlibSurface);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(w->surface->nativeHandle()), 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(w->xlibSurface);
+    const cairo_rectangle_int_t whole{0, 0, w->width, w->height};
+    cairo_region_t* shown = cairo_region_create_rectangle(&whole);
+    for (Window c : w->children) {
+        if (!coversParent(c)) continue;
+        const cairo_rectangle_int_t hidden{c->x, c->y, c->width, c->height};
+        cairo_region_subtract_rectangle(shown, &hidden);
+    }
+    const int parts = cairo_region_num_rectangles(shown);
+    if (parts > 0) {
+        cairo_t* cr = cairo_create(w->xlibSurface);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(w->surface->nativeHandle()), 0,
+                                 0);
+        for (int i = 0; i < parts; ++i) {
+            cairo_rectangle_int_t r;
+            cairo_region_get_rectangle(shown, i, &r);
+            cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        }
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(w->xlibSurface);
+    }
+    cairo_region_destroy(shown);
     XFlush(s.display);
 }
 

@@ -19,6 +19,8 @@ struct Family {
 };
 
 Family& family() {
+    // The family may be being made on the thread the program's start began.
+    plat::awaitGLAhead();
     static Family f;
     return f;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/gl/gl_context.h"
 #include "render/gl/gl_calls.h"
 #include "render/gl/gl_context_family.h"
 
@@ -17,6 +18,8 @@ struct ShaderState {
 };
 
 ShaderState& state() {
+    // The program may be being compiled on the thread the program's start began.
+    plat::awaitGLAhead();
     static ShaderState s;
     return s;
 }

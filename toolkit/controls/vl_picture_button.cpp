@@ -94,8 +94,13 @@ void vlPictureButton::setPictureId(int slot, int32_t id) {
         ownsNormalPicture_ = false;
     }
     ids_[slot] = id;
-    pictures_[slot] = cached(id);
+    pictures_[slot] = nullptr;
     refresh();
+}
+
+vlPicture* vlPictureButton::picture(int slot) const {
+    if (pictures_[slot] == nullptr) pictures_[slot] = cached(ids_[slot]);
+    return pictures_[slot];
 }
 
 void vlPictureButton::setDown() {
@@ -125,17 +130,17 @@ void vlPictureButton::releaseOwnedPicture() {
 vlPicture* vlPictureButton::chosenPicture() const {
     vlPicture* p = nullptr;
     if (isDisabled()) {
-        p = pictures_[kDisabled];
+        p = picture(kDisabled);
     } else if (isDown()) {
-        p = isArmed() && usable(pictures_[kDownHover]) ? pictures_[kDownHover] : pictures_[kDown];
+        p = isArmed() && usable(picture(kDownHover)) ? picture(kDownHover) : picture(kDown);
     } else if (!isArmed()) {
-        p = pictures_[kNormal];
+        p = picture(kNormal);
     } else if (isShowingPressed()) {
-        p = usable(pictures_[kPressed]) ? pictures_[kPressed] : pictures_[kHover];
+        p = usable(picture(kPressed)) ? picture(kPressed) : picture(kHover);
     } else {
-        p = pictures_[kHover];
+        p = picture(kHover);
     }
-    if (!usable(p)) p = pictures_[kNormal];
+    if (!usable(p)) p = picture(kNormal);
     return usable(p);
 }
 
@@ -215,16 +220,21 @@ void vlTriPictureButton::cycleState() {
 void vlTriPictureButton::setPictureId(int slot, int32_t id) {
     if (ids_[slot] == id) return;
     ids_[slot] = id;
-    pictures_[slot] = cached(id);
+    pictures_[slot] = nullptr;
     refresh();
 }
 
+vlPicture* vlTriPictureButton::picture(int slot) const {
+    if (pictures_[slot] == nullptr) pictures_[slot] = cached(ids_[slot]);
+    return pictures_[slot];
+}
+
 vlPicture* vlTriPictureButton::chosenPicture() const {
-    vlPicture* p = isDisabled()  ? pictures_[3]
-                   : state_ == 1 ? pictures_[0]
-                   : state_ == 2 ? pictures_[1]
-                                 : pictures_[2];
-    if (!usable(p)) p = pictures_[2];
+    vlPicture* p = isDisabled()  ? picture(3)
+                   : state_ == 1 ? picture(0)
+                   : state_ == 2 ? picture(1)
+                                 : picture(2);
+    if (!usable(p)) p = picture(2);
     return usable(p);
 }
 
@@ -307,11 +317,11 @@ void vlScrollButton::releaseOwnedPicture() {
 bool vlScrollButton::draw(vlEvent&) {
     vlPaintDevice paint(this);
     drawBackground(paint);
-    vlPicture* p = isDisabled()        ? pictures_[kDisabled]
+    vlPicture* p = isDisabled()        ? picture(kDisabled)
                    : pressedHalf_ == 1 ? upper_.get()
                    : pressedHalf_ == 2 ? lower_.get()
-                                       : pictures_[kNormal];
-    if (!usable(p)) p = usable(pictures_[kNormal]);
+                                       : picture(kNormal);
+    if (!usable(p)) p = usable(picture(kNormal));
     if (p) {
         paint.drawPicture(*p, 0, 0);
         return true;

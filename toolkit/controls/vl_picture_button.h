@@ -38,11 +38,11 @@ class vlPictureButton : public vlDragCtl {
     virtual void setDown();
     virtual void setUp();
     virtual void toggle();
-    virtual vlPicture* pictureId() const { return pictures_[kNormal]; }
-    virtual vlPicture* downPicture() const { return pictures_[kDown]; }
-    virtual vlPicture* hoverPicture() const { return pictures_[kHover]; }
-    virtual vlPicture* pressedPicture() const { return pictures_[kPressed]; }
-    virtual vlPicture* disabledPicture() const { return pictures_[kDisabled]; }
+    virtual vlPicture* pictureId() const { return picture(kNormal); }
+    virtual vlPicture* downPicture() const { return picture(kDown); }
+    virtual vlPicture* hoverPicture() const { return picture(kHover); }
+    virtual vlPicture* pressedPicture() const { return picture(kPressed); }
+    virtual vlPicture* disabledPicture() const { return picture(kDisabled); }
     virtual void drawButton(vlDevice& device);
     virtual void releaseOwnedPicture();
     virtual void releasePicture(int slot) { (void)slot; }
@@ -59,12 +59,15 @@ class vlPictureButton : public vlDragCtl {
 
   protected:
     void setPictureId(int slot, int32_t id);
+    // The slot's picture, made from its id when first asked for: most buttons never show their
+    // pressed or disabled pictures, and a hidden panel's none.
+    vlPicture* picture(int slot) const;
     // Reports a click: -12345 first when the control pre-notifies, then 0.
     void notifyClick();
     bool ownsNormalPicture_ = false;
     int32_t state_ = 0;
     std::array<int32_t, 6> ids_{};
-    std::array<vlPicture*, 6> pictures_{};
+    mutable std::array<vlPicture*, 6> pictures_{};
 
   private:
     int32_t kind_ = 3;
@@ -100,11 +103,13 @@ class vlTriPictureButton : public vlDragCtl {
 
   private:
     void setPictureId(int slot, int32_t id);
+    // The slot's picture, made from its id when first asked for.
+    vlPicture* picture(int slot) const;
     int32_t kind_ = 3;
     int32_t state_ = 0;
     // State 1, state 2, state 0, disabled.
     std::array<int32_t, 4> ids_{};
-    std::array<vlPicture*, 4> pictures_{};
+    mutable std::array<vlPicture*, 4> pictures_{};
 };
 
 // Two stacked spin arrows that step a numeric field: the upper half adds the up step, the lower

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 #include "render/gl/gl_calls.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "platform/gl/gl_context.h"
+#include "render/gl/glsl_program.h"
 #include "render/gl/offscreen_target.h"
+#include "startup/program_startup.h"
 #include "tests/render/gl/gl_fixture.h"
 
 TEST_F(GLTest, FamilyProbesFeaturesOfTheDriver) {
@@ -85,4 +91,76 @@ TEST(GLUnavailable, LoadingSaysWhyAndLeavesNothing) {
     plat::setGLUnavailableForTesting(false);
     EXPECT_TRUE(loadGLExtensions(&why)) << why;
     destroyGLContexts();
+}
+
+// The program's start loads the driver, makes the family and compiles the views' program on a
+// thread of its own; the first user on the main thread takes them. Each case runs in a fresh
+// process (the display is opened once per process), which reports on standard error.
+namespace {
+
+// The main thread's view of what the thread left: whether the family was there before the main
+// thread asked for it, whether asking made it anew or compiled the program again, and the reason
+// a failed start gives.
+void takeWhatTheStartMade(bool ahead, bool driverMissing) {
+    if (driverMissing) setenv("LIBGL_DRIVERS_PATH", "/nonexistent", 1);
+    bool startedAgain = false;
+    if (ahead) {
+        const OpenGLStartedAhead started = startOpenGLAhead();
+        startedAgain = plat::startGLAhead();
+    }
+    const bool madeAhead = glFamilyMade();
+    const uint32_t program = shaderProgram();
+    const int objects = glLiveObjectCount();
+    const int generation = glFamilyGeneration();
+    std::string why;
+    const bool loaded = loadGLExtensions(&why);
+    std::fprintf(stderr, "again %d made ahead %d program %d loaded %d why '%s'\n",
+                 startedAgain ? 1 : 0, madeAhead ? 1 : 0, program != 0 ? 1 : 0, loaded ? 1 : 0,
+                 why.c_str());
+    if (loaded) {
+        ASSERT_NE(makeSharedCurrent(), nullptr);
+        linkShaderProgram(false);
+        // Taken, not made again: the same program and no new objects or family.
+        const bool same = shaderProgram() == program && glLiveObjectCount() == objects &&
+                          glFamilyGeneration() == generation && glGetError() == GL_NO_ERROR;
+        // A context made on this thread is desktop OpenGL too, though the API was bound on the
+        // start's thread.
+        std::string error;
+        auto other = plat::GLContext::create(nullptr, error);
+        const bool desktop = other != nullptr && other->makeCurrent() &&
+                             std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION)))
+                                     .rfind("OpenGL ES", 0) == std::string::npos;
+        std::fprintf(stderr, "taken %d desktop %d\n", same ? 1 : 0, desktop ? 1 : 0);
+        other.reset();
+        destroyGLContexts();
+    }
+    std::exit(0);
+}
+
+}  // namespace
+
+TEST(GLStartedAhead, TheFirstUserTakesWhatTheStartMadeOrMeetsItsFailure) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        bool ahead;
+        bool driverMissing;
+        const char* report;
+    } cases[] = {
+        {true, false, "again 0 made ahead 1 program 1 loaded 1 why ''\ntaken 1 desktop 1"},
+        // Without it the first user makes them.
+        {false, false, "again 0 made ahead 0 program 0 loaded 1 why ''\ntaken 0 desktop 1"},
+        // A driver that cannot load fails the same way whichever thread met it first.
+        {true, true,
+         "again 0 made ahead 0 program 0 loaded 0 why 'eglInitialize failed \\(EGL error "
+         "0x3001\\)'"},
+        {false, true,
+         "again 0 made ahead 0 program 0 loaded 0 why 'eglInitialize failed \\(EGL error "
+         "0x3001\\)'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ahead ? "ahead" : "on first use") +
+                     (c.driverMissing ? ", no driver" : ""));
+        EXPECT_EXIT(takeWhatTheStartMade(c.ahead, c.driverMissing), ::testing::ExitedWithCode(0),
+                    c.report);
+    }
 }

@@ -68,6 +68,25 @@ TEST_F(PictureButtonTest, PictureByState) {
     }
 }
 
+// A button names its six pictures but makes each only when it is first shown: the program's
+// start draws the pictures of the buttons on screen, not every state of every button.
+TEST_F(PictureButtonTest, PicturesAreMadeWhenFirstShown) {
+    freePictureCache();
+    vlPictureButton b(vlRect(10, 10, 40, 30), &parent, 7, 0, 0, 0, 0, 0);
+    setAll(b);
+    EXPECT_EQ(cachedResourcePictureCount(), 0);
+    EXPECT_EQ(b.chosenPicture(), pictureForResource(kNormal));
+    EXPECT_EQ(cachedResourcePictureCount(), 1);
+    b.setDown();
+    EXPECT_EQ(b.chosenPicture(), pictureForResource(kDown));
+    EXPECT_EQ(b.downPicture(), pictureForResource(kDown));
+    EXPECT_EQ(cachedResourcePictureCount(), 2);
+    // A new id replaces the one made.
+    b.setPicture2(kPressed);
+    EXPECT_EQ(b.chosenPicture(), pictureForResource(kPressed));
+    EXPECT_EQ(cachedResourcePictureCount(), 3);
+}
+
 TEST_F(PictureButtonTest, PictureIsCentredInTheBoxWithOffsets) {
     // 10 x 16 picture in a 30 x 20 button: (10, 2); in a 20 x 20 box moved by (3, -1): (8, 1).
     // Its light top line starts in its fourth column.

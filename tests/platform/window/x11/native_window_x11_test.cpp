@@ -249,6 +249,70 @@ TEST_P(NativeWindowX11Test, AWindowShowsItsColourBeforeItIsPainted) {
         << " " << int(centre.g) << " " << int(centre.b);
 }
 
+// Paints its whole window in the colour its id names: 1 red, 2 blue.
+int64_t colourProc(Window window, uint32_t message, uint64_t wParam, int64_t lParam) {
+    if (message != msg::kPaint) return defaultWindowProc(window, message, wParam, lParam);
+    Canvas* canvas = beginPaint(window);
+    const Rgb colour = windowId(window) == 1 ? Rgb{0xD0, 0x20, 0x20} : Rgb{0x20, 0x20, 0xD0};
+    if (canvas != nullptr) canvas->fillRect(0, 0, 1000, 1000, colour);
+    endPaint(window);
+    return 0;
+}
+
+// A parent's pixels under a shown child window are not copied to the server, which would never
+// show them; they show once the child is hidden, and the child's own once it is shown again.
+TEST_P(NativeWindowX11Test, AParentShowsWhereAChildWasHidden) {
+    registerWindowClass("colour", colourProc, false);
+    CreateParams p;
+    p.className = "colour";
+    p.style = ws::kPopup | ws::kCaption;
+    p.x = 120;
+    p.y = 100;
+    p.width = 300;
+    p.height = 200;
+    p.id = 1;
+    Window parent = createWindow(p);
+    ASSERT_NE(parent, nullptr);
+    made_.push_back(parent);
+    CreateParams k;
+    k.className = "colour";
+    k.parent = parent;
+    k.style = ws::kChild | ws::kVisible;
+    k.x = k.y = 20;
+    k.width = 100;
+    k.height = 80;
+    k.id = 2;
+    Window child = createWindow(k);
+    ASSERT_NE(child, nullptr);
+    showWindow(parent, true);
+    ASSERT_TRUE(managed(parent));
+    const Rgb red{0xD0, 0x20, 0x20};
+    const Rgb blue{0x20, 0x20, 0xD0};
+    // The colour at the child's place, and the parent's beside it.
+    Rgb atChild{}, beside{};
+    auto shows = [&](Rgb wanted) {
+        return pumpUntil([&] {
+            int x = 0, y = 0;
+            screenPosition(parent, &x, &y);
+            Surface shot(0, 0);
+            if (!captureScreen(x, y, 300, 200, &shot) || shot.empty()) return false;
+            atChild = shot.pixel(70, 60);
+            beside = shot.pixel(200, 150);
+            return atChild == wanted && beside == red;
+        });
+    };
+    for (const bool childShown : {true, false, true}) {
+        showWindow(child, childShown);
+        EXPECT_TRUE(shows(childShown ? blue : red))
+            << (childShown ? "shown: " : "hidden: ") << int(atChild.r) << "," << int(atChild.g)
+            << "," << int(atChild.b) << " beside " << int(beside.r) << "," << int(beside.g) << ","
+            << int(beside.b);
+    }
+    destroyWindow(parent);
+    made_.pop_back();
+    unregisterWindowClass("colour");
+}
+
 // Within a shared reading the keyboard is asked once: a key pressed on the server shows only
 // once a key event is read or the reading ends, and never sticks after it.
 TEST_P(NativeWindowX11Test, ASharedKeyboardReadingAsksOnceAndAKeyEventRenewsIt) {
