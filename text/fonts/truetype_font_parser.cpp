@@ -152,6 +152,33 @@ size_t yBytesOf(uint8_t flag) {
     return (flag & 0x04) != 0 ? 1 : (flag & 0x20) != 0 ? 0 : 2;
 }
 
+// Writes a glyph's points one after another into its narrow room, noting whether any falls
+// outside 16 bits (the room is then left unused).
+struct NarrowWriter {
+    const GlyphPackList::NarrowRoom& room;
+    uint32_t outside = 0;
+    size_t at = 0;
+    unsigned bits = 0;
+
+    void put(int32_t x, int32_t y, uint32_t on) {
+        outside |=
+            ((static_cast<uint32_t>(x) + 0x8000u) | (static_cast<uint32_t>(y) + 0x8000u)) >> 16;
+        room.xy[2 * at] = static_cast<int16_t>(x);
+        room.xy[2 * at + 1] = static_cast<int16_t>(y);
+        bits |= on << (at % 8);
+        if (at % 8 == 7) {
+            room.on[at / 8] = static_cast<uint8_t>(bits);
+            bits = 0;
+        }
+        ++at;
+    }
+    // The last bits written; true when every point fits.
+    bool finish() {
+        if (at % 8 != 0) room.on[at / 8] = static_cast<uint8_t>(bits);
+        return outside == 0;
+    }
+};
+
 }  // namespace
 
 struct TrueTypeFontParser::GlyphLoad {
@@ -175,11 +202,29 @@ struct TrueTypeFontParser::GlyphLoad {
         int32_t endsAt = 0;    // in baseEnds: each contour's point count
         int32_t contours = 0;
         int32_t filePoints = 0;
+        // The points again in 16 bits, and a bit per point (whole bytes, the rest clear), when
+        // they fit: a composite placing the base by an offset copies them. -1 when they do not.
+        int32_t narrowAt = -1;  // in baseXY
+        int32_t bitsAt = 0;     // in baseOn
+        int32_t minX = 0;
+        int32_t maxX = 0;
+        int32_t minY = 0;
+        int32_t maxY = 0;
     };
     std::vector<int32_t> baseOf;
     std::vector<Base> bases;
     std::vector<GlyphPoint> basePoints;
     std::vector<int32_t> baseEnds;
+    std::vector<int16_t> baseXY;
+    std::vector<uint8_t> baseOn;
+    GlyphContours baseScratch;  // a base read before it is kept
+    // A composite's components as packCompositeGlyph places them.
+    struct Placed {
+        int32_t base = 0;
+        int32_t dx = 0;
+        int32_t dy = 0;
+    };
+    std::vector<Placed> placed;
 };
 
 TrueTypeFontParser::TrueTypeFontParser(Font* target) : font(target) {}
@@ -1039,7 +1084,8 @@ TrueTypeFontParser::GlyphBytes TrueTypeFontParser::glyphBytes(uint32_t g, const 
 TrueTypeFontParser::SimpleRead TrueTypeFontParser::readSimpleGlyph(const uint8_t* p,
                                                                    const uint8_t* limit, size_t nc,
                                                                    GlyphLoad& load, size_t& points,
-                                                                   size_t& xBytes) {
+                                                                   size_t& xBytes,
+                                                                   bool countPoints) {
     auto has = [&](const uint8_t* at, size_t n) {
         return at <= limit && n <= static_cast<size_t>(limit - at);
     };
@@ -1086,7 +1132,8 @@ TrueTypeFontParser::SimpleRead TrueTypeFontParser::readSimpleGlyph(const uint8_t
     xBytes = xCount;
     if (!has(p, xBytes + yBytes)) return SimpleRead::kBroken;
     // Counted before the points are built: repeated flags let a few bytes claim thousands.
-    if (!budget_.addPoints(static_cast<int64_t>(points + nc))) return SimpleRead::kOverBudget;
+    if (countPoints && !budget_.addPoints(static_cast<int64_t>(points + nc)))
+        return SimpleRead::kOverBudget;
     // The coordinates' bytes copied with two zero bytes after them, so that each point's
     // change is read without a branch: a word is read at every point and kept only where
     // the flags say so (short and same-as-before values are the commonest mispredictions).
@@ -1328,34 +1375,19 @@ bool TrueTypeFontParser::packSimpleGlyph(uint32_t g, int position, GlyphLoad& lo
     // outside 16 bits sends the glyph through the scratch list instead.
     const int total = static_cast<int>(points + nc);
     const GlyphPackList::NarrowRoom room = packed.narrowRoom(static_cast<int>(nc), total);
-    uint32_t outside = 0;
-    size_t at = 0;
-    unsigned bits = 0;
+    NarrowWriter out{room};
     size_t c = 0;
-    auto put = [&](int32_t x, int32_t y, uint32_t on) {
-        outside |=
-            ((static_cast<uint32_t>(x) + 0x8000u) | (static_cast<uint32_t>(y) + 0x8000u)) >> 16;
-        room.xy[2 * at] = static_cast<int16_t>(x);
-        room.xy[2 * at + 1] = static_cast<int16_t>(y);
-        bits |= on << (at % 8);
-        if (at % 8 == 7) {
-            room.on[at / 8] = static_cast<uint8_t>(bits);
-            bits = 0;
-        }
-        ++at;
-    };
     decodeSimpleGlyph(
         load.ends, load.flags, load.coordinates.data(), xBytes,
-        [&](int32_t x, int32_t y, uint32_t flag) { put(x - origin, y, flag & 1u); },
+        [&](int32_t x, int32_t y, uint32_t flag) { out.put(x - origin, y, flag & 1u); },
         [&](size_t first) {
             // The contour's first point again, as written: a glyph whose points do not fit is
             // written again whole.
             const size_t start = c > 0 ? static_cast<size_t>(room.ends[c - 1]) : 0;
-            put(room.xy[2 * start], room.xy[2 * start + 1], load.flags[first] & 1u);
-            room.ends[c++] = static_cast<int32_t>(at);
+            out.put(room.xy[2 * start], room.xy[2 * start + 1], load.flags[first] & 1u);
+            room.ends[c++] = static_cast<int32_t>(out.at);
         });
-    if (at % 8 != 0) room.on[at / 8] = static_cast<uint8_t>(bits);
-    if (outside == 0) {
+    if (out.finish()) {
         packed.addNarrow(position, static_cast<int>(nc), total);
         return true;
     }
@@ -1366,6 +1398,156 @@ bool TrueTypeFontParser::packSimpleGlyph(uint32_t g, int position, GlyphLoad& lo
             q.x -= origin;
     }
     packed.add(position, scratch);
+    return true;
+}
+
+int32_t TrueTypeFontParser::keptBase(uint32_t g, GlyphLoad& load) {
+    if (load.baseOf[g] >= 0) return load.baseOf[g];
+    const uint8_t* p = nullptr;
+    const uint8_t* limit = nullptr;
+    if (glyphBytes(g, p, limit) != GlyphBytes::kFound) return -1;
+    const int16_t numberOfContours = int16At(p - 10);
+    if (numberOfContours <= 0) return -1;
+    const auto nc = static_cast<size_t>(numberOfContours);
+    size_t points = 0;
+    size_t xBytes = 0;
+    if (readSimpleGlyph(p, limit, nc, load, points, xBytes, false) != SimpleRead::kRead) return -1;
+    load.baseScratch.clear();
+    appendSimpleGlyph(load.ends, load.flags, load.coordinates.data(), xBytes, points,
+                      load.baseScratch);
+    keepBase(g, numberOfContours, static_cast<int>(points), load, load.baseScratch);
+    return load.baseOf[g];
+}
+
+bool TrueTypeFontParser::placeComponents(uint32_t g, int depth, int32_t dx, int32_t dy,
+                                         GlyphLoad& load) {
+    const uint8_t* p = nullptr;
+    const uint8_t* limit = nullptr;
+    if (glyphBytes(g, p, limit) != GlyphBytes::kFound) return false;
+    if (depth >= kMaxComponentDepth || !budget_.noteDepth(depth + 1)) return false;
+    if (load.visiting[g] != 0) return false;
+    auto has = [&](size_t n) { return p <= limit && n <= static_cast<size_t>(limit - p); };
+    load.visiting[g] = 1;
+    const auto placeEach = [&] {
+        uint32_t flags = kMoreComponents;
+        while ((flags & kMoreComponents) != 0) {
+            if (!has(4)) return false;
+            flags = uint16At(p);
+            const uint32_t component = uint16At(p + 2);
+            p += 4;
+            if ((flags & kArgsAreXY) == 0 || (flags & (kHaveScale | kHaveXYScale | kHave2x2)) != 0)
+                return false;
+            GlyphLoad::Placed placed;
+            if ((flags & kArgsAreWords) != 0) {
+                if (!has(4)) return false;
+                placed.dx = dx + int16At(p);
+                placed.dy = dy + int16At(p + 2);
+                p += 4;
+            } else {
+                if (!has(2)) return false;
+                placed.dx = dx + static_cast<int8_t>(p[0]);
+                placed.dy = dy + static_cast<int8_t>(p[1]);
+                p += 2;
+            }
+            if (component >= static_cast<uint32_t>(numGlyphs)) continue;
+            if (++load.componentLoads > kMaxComponentLoads) return false;
+            if (glyphLocations[static_cast<int>(component)].length >= 1) {
+                placed.base = load.baseOf[component];
+                if (placed.base < 0) {
+                    const uint8_t* at = nullptr;
+                    const uint8_t* end = nullptr;
+                    if (glyphBytes(component, at, end) != GlyphBytes::kFound) return false;
+                    const int16_t contours = int16At(at - 10);
+                    if (contours == -1) {
+                        if (!placeComponents(component, depth + 1, placed.dx, placed.dy, load))
+                            return false;
+                    } else if (contours > 0) {
+                        placed.base = keptBase(component, load);
+                        if (placed.base < 0) return false;
+                    } else if (contours != 0) {
+                        return false;
+                    }
+                }
+                if (placed.base >= 0) load.placed.push_back(placed);
+            }
+            int32_t offset = 0;
+            if (depth == 0 && (flags & kUseMyMetrics) != 0 && originOffset(component, offset)) {
+                load.origin = offset;
+                load.originSet = true;
+            }
+        }
+        return true;
+    };
+    const bool placed = placeEach();
+    load.visiting[g] = 0;
+    return placed;
+}
+
+bool TrueTypeFontParser::packCompositeGlyph(uint32_t g, int position, GlyphLoad& load,
+                                            GlyphPackList& packed) {
+    if (g >= static_cast<uint32_t>(glyphLocations.count())) return false;
+    if (glyphLocations[static_cast<int>(g)].length < 1) return false;
+    const uint8_t* p = nullptr;
+    const uint8_t* limit = nullptr;
+    if (glyphBytes(g, p, limit) != GlyphBytes::kFound) return false;
+    if (int16At(p - 10) != -1) return false;
+    if (load.visiting.empty()) {
+        load.visiting.assign(static_cast<size_t>(numGlyphs), 0);
+        load.baseOf.assign(static_cast<size_t>(numGlyphs), -1);
+    }
+    load.placed.clear();
+    if (!placeComponents(g, 0, 0, 0, load)) return false;
+    int contours = 0;
+    int64_t total = 0;
+    for (const GlyphLoad::Placed& placed : load.placed) {
+        const GlyphLoad::Base& base = load.bases[static_cast<size_t>(placed.base)];
+        contours += base.contours;
+        total += base.filePoints + base.contours;
+    }
+    int32_t origin = load.origin;
+    if (total > kMaxGlyphPoints) return false;
+    if (!load.originSet && !originOffset(g, origin)) origin = 0;
+    if (contours == 0) return true;
+    // Every point must stay in 16 bits where its component places it.
+    for (const GlyphLoad::Placed& placed : load.placed) {
+        const GlyphLoad::Base& base = load.bases[static_cast<size_t>(placed.base)];
+        const int32_t dx = placed.dx - origin;
+        if (base.narrowAt < 0 || base.minX + dx < -0x8000 || base.maxX + dx > 0x7FFF ||
+            base.minY + placed.dy < -0x8000 || base.maxY + placed.dy > 0x7FFF)
+            return false;
+    }
+    const GlyphPackList::NarrowRoom room = packed.narrowRoom(contours, static_cast<int>(total));
+    // Each component's points moved, and its bits shifted in after the ones before.
+    const size_t onBytes = (static_cast<size_t>(total) + 7) / 8;
+    room.on[0] = 0;
+    size_t at = 0;
+    int c = 0;
+    for (const GlyphLoad::Placed& placed : load.placed) {
+        const GlyphLoad::Base& base = load.bases[static_cast<size_t>(placed.base)];
+        const int16_t* from = load.baseXY.data() + base.narrowAt;
+        const auto n = static_cast<size_t>(base.filePoints + base.contours);
+        const int32_t dx = placed.dx - origin;
+        int16_t* xy = room.xy + 2 * at;
+        for (size_t i = 0; i < n; ++i) {
+            xy[2 * i] = static_cast<int16_t>(from[2 * i] + dx);
+            xy[2 * i + 1] = static_cast<int16_t>(from[2 * i + 1] + placed.dy);
+        }
+        const uint8_t* bits = load.baseOn.data() + base.bitsAt;
+        const size_t byte = at / 8;
+        const unsigned shift = at % 8;
+        for (size_t j = 0; j < (n + 7) / 8; ++j) {
+            const unsigned v = static_cast<unsigned>(bits[j]) << shift;
+            room.on[byte + j] = static_cast<uint8_t>(room.on[byte + j] | v);
+            if (byte + j + 1 < onBytes) room.on[byte + j + 1] = static_cast<uint8_t>(v >> 8);
+        }
+        for (int k = 0; k < base.contours; ++k) {
+            at += static_cast<size_t>(load.baseEnds[static_cast<size_t>(base.endsAt + k)]);
+            room.ends[c++] = static_cast<int32_t>(at);
+        }
+    }
+    // Counted as the full read counts each component's use.
+    if (!budget_.addPoints(total)) return true;
+    packed.addNarrow(position, contours, static_cast<int>(total));
     return true;
 }
 
@@ -1384,6 +1566,38 @@ void TrueTypeFontParser::keepBase(uint32_t g, int contours, int filePoints, Glyp
     load.basePoints.insert(load.basePoints.end(), points + from, points + to);
     for (int c = firstContour; c < out.count(); ++c)
         load.baseEnds.push_back(out.contourEnd(c) - out.start(c));
+    if (from < to) {
+        int32_t minX = points[from].x;
+        int32_t maxX = minX;
+        int32_t minY = points[from].y;
+        int32_t maxY = minY;
+        for (int i = from + 1; i < to; ++i) {
+            minX = std::min(minX, points[i].x);
+            maxX = std::max(maxX, points[i].x);
+            minY = std::min(minY, points[i].y);
+            maxY = std::max(maxY, points[i].y);
+        }
+        base.minX = minX;
+        base.maxX = maxX;
+        base.minY = minY;
+        base.maxY = maxY;
+    }
+    if (base.minX >= -0x8000 && base.maxX <= 0x7FFF && base.minY >= -0x8000 &&
+        base.maxY <= 0x7FFF) {
+        const auto n = static_cast<size_t>(to - from);
+        base.narrowAt = static_cast<int32_t>(load.baseXY.size());
+        base.bitsAt = static_cast<int32_t>(load.baseOn.size());
+        load.baseXY.resize(load.baseXY.size() + 2 * n);
+        load.baseOn.resize(load.baseOn.size() + (n + 7) / 8, 0);
+        int16_t* xy = load.baseXY.data() + base.narrowAt;
+        uint8_t* bits = load.baseOn.data() + base.bitsAt;
+        const GlyphPoint* q = points + from;
+        for (size_t i = 0; i < n; ++i) {
+            xy[2 * i] = static_cast<int16_t>(q[i].x);
+            xy[2 * i + 1] = static_cast<int16_t>(q[i].y);
+            bits[i / 8] = static_cast<uint8_t>(bits[i / 8] | (q[i].onCurve & 1u) << (i % 8));
+        }
+    }
     load.baseOf[g] = static_cast<int32_t>(load.bases.size());
     load.bases.push_back(base);
 }
@@ -1464,6 +1678,9 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
             if (load.damaged) record.damaged = true;
             continue;
         }
+        if (packCompositeGlyph(g, k, load, packed)) continue;
+        load.componentLoads = 0;
+        load.originSet = false;
         loadGlyph(g, 0, load, glyph);
         if (load.damaged) {
             // Nothing of a broken glyph is kept: its character reads as one the font lacks.

@@ -120,14 +120,30 @@ class TrueTypeFontParser : public Font::Parser {
     // (its points counted against the glyph's and the font's limits): its contours' ends, flags
     // and coordinate bytes in load's scratch, its point count in points.
     enum class SimpleRead { kRead, kBroken, kOverBudget };
+    // countPoints unset: the points are not counted against the font's budget (the caller
+    // counts them).
     SimpleRead readSimpleGlyph(const uint8_t* at, const uint8_t* limit, size_t contours,
-                               GlyphLoad& load, size_t& points, size_t& xBytes);
+                               GlyphLoad& load, size_t& points, size_t& xBytes,
+                               bool countPoints = true);
     // Glyph g, when it is a simple glyph, read and added to `packed` as the glyph of `position`,
     // its points moved to its origin: written packed narrow where it is read when every point
     // fits that form, else through `scratch`. Its damage shows in load. False, with nothing
     // read, for any other glyph.
     bool packSimpleGlyph(uint32_t g, int position, GlyphLoad& load, GlyphContours& scratch,
                          GlyphPackList& packed);
+    // Glyph g, when it is a composite of simple glyphs placed by offsets alone, added to
+    // `packed` as the glyph of `position`, written narrow from its components' kept points when
+    // every point fits that form. False, with nothing added or counted, for any other glyph,
+    // which the full read builds.
+    bool packCompositeGlyph(uint32_t g, int position, GlyphLoad& load, GlyphPackList& packed);
+    // Composite g's simple components, nested ones included, appended to load's placed list
+    // with their offsets from the outer glyph's origin plus (dx, dy): false for anything the full
+    // read must build.
+    bool placeComponents(uint32_t g, int depth, int32_t dx, int32_t dy, GlyphLoad& load);
+    // Simple glyph g's points kept as a component: its entry in load's bases, read first when it
+    // is not (without counting its points against the budget); -1 when g is not a simple glyph
+    // that reads whole.
+    int32_t keptBase(uint32_t g, GlyphLoad& load);
     void keepBase(uint32_t g, int contours, int filePoints, GlyphLoad& load,
                   const GlyphContours& out);
     int appendBase(int32_t base, GlyphLoad& load, GlyphContours& out);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -428,6 +429,35 @@ TEST(TrueTypeGlyphs, PointsPastSixteenBitsAreKeptWhole) {
     EXPECT_EQ(points(recordOf(font, 0x41)), (Points{{0, 0}, {30000, 600}, {60000, 0}, {0, 0}}));
     EXPECT_FALSE(recordOf(font, 0x41).damaged);
     EXPECT_EQ(recordOf(font, 0x4D).contours.count(), 1);
+}
+
+// A component whose offset carries its points past 16 bits keeps them whole as well, however its
+// composite is built.
+TEST(TrueTypeGlyphs, ComponentsMovedPastSixteenBitsAreKeptWhole) {
+    std::vector<uint8_t> bytes = fileBytes(fixture("composites.ttf"));
+    // "pair" places M by the words (700, 0): moved to (32000, 0) its points reach 32800.
+    const size_t glyf = tableOffset(bytes, "glyf");
+    const uint8_t offset[] = {0x02, 0xBC, 0x00, 0x00};
+    const auto found = std::search(bytes.begin() + static_cast<long>(glyf), bytes.end(),
+                                   std::begin(offset), std::end(offset));
+    ASSERT_NE(found, bytes.end());
+    put16(bytes, static_cast<size_t>(found - bytes.begin()), 32000);
+    DynArray<uint32_t> list = codes({0x62, 0x64});
+    Font font(true, kFontTrueType, "", "", &list);
+    velloran::TrueTypeFontParser parser(&font);
+    ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
+    parser.parseSfnt(stream);
+    EXPECT_EQ(points(recordOf(font, 0x62)), (Points{{0, 0},
+                                                    {300, 601},
+                                                    {601, 0},
+                                                    {0, 0},
+                                                    {32012, 0},
+                                                    {32012, 700},
+                                                    {32800, 700},
+                                                    {32800, 0},
+                                                    {32012, 0}}));
+    EXPECT_FALSE(recordOf(font, 0x62).damaged);
+    EXPECT_EQ(points(recordOf(font, 0x64)).size(), 8u);
 }
 
 TEST(TrueTypeDamage, AMissingFileReadsAsEmptyAndAMissingTableIsRefused) {
