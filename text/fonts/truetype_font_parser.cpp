@@ -217,7 +217,6 @@ struct TrueTypeFontParser::GlyphLoad {
     std::vector<int32_t> baseEnds;
     std::vector<int16_t> baseXY;
     std::vector<uint8_t> baseOn;
-    GlyphContours baseScratch;  // a base read before it is kept
     // A composite's components as packCompositeGlyph places them.
     struct Placed {
         int32_t base = 0;
@@ -225,6 +224,47 @@ struct TrueTypeFontParser::GlyphLoad {
         int32_t dy = 0;
     };
     std::vector<Placed> placed;
+
+    // Registers g's base, its points and ends appended last: its 16-bit copy made when they fit.
+    void keep(uint32_t g, Base base) {
+        const GlyphPoint* kept = basePoints.data();
+        const int from = base.pointsAt;
+        const int to = static_cast<int>(basePoints.size());
+        if (from < to) {
+            int32_t minX = kept[from].x;
+            int32_t maxX = minX;
+            int32_t minY = kept[from].y;
+            int32_t maxY = minY;
+            for (int i = from + 1; i < to; ++i) {
+                minX = std::min(minX, kept[i].x);
+                maxX = std::max(maxX, kept[i].x);
+                minY = std::min(minY, kept[i].y);
+                maxY = std::max(maxY, kept[i].y);
+            }
+            base.minX = minX;
+            base.maxX = maxX;
+            base.minY = minY;
+            base.maxY = maxY;
+        }
+        if (base.minX >= -0x8000 && base.maxX <= 0x7FFF && base.minY >= -0x8000 &&
+            base.maxY <= 0x7FFF) {
+            const auto n = static_cast<size_t>(to - from);
+            base.narrowAt = static_cast<int32_t>(baseXY.size());
+            base.bitsAt = static_cast<int32_t>(baseOn.size());
+            baseXY.resize(baseXY.size() + 2 * n);
+            baseOn.resize(baseOn.size() + (n + 7) / 8, 0);
+            int16_t* xy = baseXY.data() + base.narrowAt;
+            uint8_t* bits = baseOn.data() + base.bitsAt;
+            const GlyphPoint* q = kept + from;
+            for (size_t i = 0; i < n; ++i) {
+                xy[2 * i] = static_cast<int16_t>(q[i].x);
+                xy[2 * i + 1] = static_cast<int16_t>(q[i].y);
+                bits[i / 8] = static_cast<uint8_t>(bits[i / 8] | (q[i].onCurve & 1u) << (i % 8));
+            }
+        }
+        baseOf[g] = static_cast<int32_t>(bases.size());
+        bases.push_back(base);
+    }
 };
 
 TrueTypeFontParser::TrueTypeFontParser(Font* target) : font(target) {}
@@ -1412,10 +1452,26 @@ int32_t TrueTypeFontParser::keptBase(uint32_t g, GlyphLoad& load) {
     size_t points = 0;
     size_t xBytes = 0;
     if (readSimpleGlyph(p, limit, nc, load, points, xBytes, false) != SimpleRead::kRead) return -1;
-    load.baseScratch.clear();
-    appendSimpleGlyph(load.ends, load.flags, load.coordinates.data(), xBytes, points,
-                      load.baseScratch);
-    keepBase(g, numberOfContours, static_cast<int>(points), load, load.baseScratch);
+    // Decoded straight into the kept points, each contour closed by a copy of its first.
+    GlyphLoad::Base base;
+    base.pointsAt = static_cast<int32_t>(load.basePoints.size());
+    base.endsAt = static_cast<int32_t>(load.baseEnds.size());
+    base.contours = numberOfContours;
+    base.filePoints = static_cast<int32_t>(points);
+    load.basePoints.resize(load.basePoints.size() + points + nc);
+    GlyphPoint* q = load.basePoints.data() + base.pointsAt;
+    GlyphPoint* opening = q;
+    decodeSimpleGlyph(
+        load.ends, load.flags, load.coordinates.data(), xBytes,
+        [&](int32_t x, int32_t y, uint32_t flag) {
+            *q++ = GlyphPoint{x, y, flag & 1u};
+        },
+        [&](size_t) {
+            *q++ = *opening;
+            load.baseEnds.push_back(static_cast<int32_t>(q - opening));
+            opening = q;
+        });
+    load.keep(g, base);
     return load.baseOf[g];
 }
 
@@ -1566,40 +1622,7 @@ void TrueTypeFontParser::keepBase(uint32_t g, int contours, int filePoints, Glyp
     load.basePoints.insert(load.basePoints.end(), points + from, points + to);
     for (int c = firstContour; c < out.count(); ++c)
         load.baseEnds.push_back(out.contourEnd(c) - out.start(c));
-    if (from < to) {
-        int32_t minX = points[from].x;
-        int32_t maxX = minX;
-        int32_t minY = points[from].y;
-        int32_t maxY = minY;
-        for (int i = from + 1; i < to; ++i) {
-            minX = std::min(minX, points[i].x);
-            maxX = std::max(maxX, points[i].x);
-            minY = std::min(minY, points[i].y);
-            maxY = std::max(maxY, points[i].y);
-        }
-        base.minX = minX;
-        base.maxX = maxX;
-        base.minY = minY;
-        base.maxY = maxY;
-    }
-    if (base.minX >= -0x8000 && base.maxX <= 0x7FFF && base.minY >= -0x8000 &&
-        base.maxY <= 0x7FFF) {
-        const auto n = static_cast<size_t>(to - from);
-        base.narrowAt = static_cast<int32_t>(load.baseXY.size());
-        base.bitsAt = static_cast<int32_t>(load.baseOn.size());
-        load.baseXY.resize(load.baseXY.size() + 2 * n);
-        load.baseOn.resize(load.baseOn.size() + (n + 7) / 8, 0);
-        int16_t* xy = load.baseXY.data() + base.narrowAt;
-        uint8_t* bits = load.baseOn.data() + base.bitsAt;
-        const GlyphPoint* q = points + from;
-        for (size_t i = 0; i < n; ++i) {
-            xy[2 * i] = static_cast<int16_t>(q[i].x);
-            xy[2 * i + 1] = static_cast<int16_t>(q[i].y);
-            bits[i / 8] = static_cast<uint8_t>(bits[i / 8] | (q[i].onCurve & 1u) << (i % 8));
-        }
-    }
-    load.baseOf[g] = static_cast<int32_t>(load.bases.size());
-    load.bases.push_back(base);
+    load.keep(g, base);
 }
 
 int TrueTypeFontParser::appendBase(int32_t at, GlyphLoad& load, GlyphContours& out) {
