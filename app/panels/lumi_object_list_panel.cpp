@@ -455,6 +455,7 @@ int LumiObjectListPanel::repairTrackNames(bool withUndo) {
 
 void LumiObjectListPanel::rebuildLayers(bool syncSceneOrder) {
     tracks();
+    rowsRebuilt_ = true;
     layerList_->deleteRows();
     SceneX* s = scene();
 
@@ -551,14 +552,40 @@ void LumiObjectListPanel::ungroupSelected(bool withUndo) {
     layerList_->ungroupSelected(withUndo);
 }
 
+void LumiObjectListPanel::refresh() {
+    vlPanelChild::refresh();
+    if (preview_ != nullptr) preview_->requestRedraw();
+}
+
+void LumiObjectListPanel::requestRedraw() {
+    vlPanelChild::requestRedraw();
+    if (preview_ != nullptr) preview_->requestRedraw();
+}
+
+void LumiObjectListPanel::onTabActivated(int32_t) {
+    if (updateRows(0)) preview_->requestRedraw();
+}
+
 void LumiObjectListPanel::refresh(int mode) {
-    SceneX* s = scene();
-    if (s != nullptr && s->findMember(kPreviewCamera) == nullptr) resetForProject();
-    takePreviewBackground();
-    if (mode == 1) {
-        preview_->markForRedraw();
-        return;
+    if (mode != 1) {
+        updateRows(mode);
+    } else {
+        SceneX* s = scene();
+        if (s != nullptr && s->findMember(kPreviewCamera) == nullptr) resetForProject();
+        takePreviewBackground();
     }
+    // A request, not a mark: a hidden preview keeps it until it is shown.
+    preview_->requestRedraw();
+}
+
+bool LumiObjectListPanel::updateRows(int mode) {
+    SceneX* s = scene();
+    bool changed = mode == 3;
+    if (s != nullptr && s->findMember(kPreviewCamera) == nullptr) {
+        resetForProject();
+        changed = true;
+    }
+    takePreviewBackground();
     if (mode == 2) rebuildLayers(true);
     if (layerList_->rowCount(false) == 0 && s != nullptr && s->objectCount() > 0)
         rebuildLayers(false);
@@ -577,15 +604,25 @@ void LumiObjectListPanel::refresh(int mode) {
             drawn.append(object->nameHandle());
             list.push_back(object->nameHandle());
         }
-        const bool changed = list != drawnObjects_;
-        preview_->setViewMembers(drawn, changed);
+        const bool membersChanged = list != drawnObjects_;
+        preview_->setViewMembers(drawn, membersChanged);
         drawnObjects_ = std::move(list);
+        std::vector<uint64_t> selection;
+        selection.reserve(static_cast<size_t>(s->selectionCount()));
+        for (int i = 0; i < s->selectionCount(); ++i)
+            if (const SceneMember* member = s->selected(i)) selection.push_back(member->serial());
+        changed = changed || membersChanged || selection != drawnSelection_;
+        drawnSelection_ = std::move(selection);
     }
     const auto* shading = dynamic_cast<const vlPictureButton*>(toolShelf_->findButton(20));
-    preview_->setShadingMode(shading != nullptr && shading->isDown() ? 2 : 0);
+    const int shadingMode = shading != nullptr && shading->isDown() ? 2 : 0;
+    // Set only when it differs: setting it drops the picture the preview kept.
+    if (preview_->renderView().glRenderMode != shadingMode) preview_->setShadingMode(shadingMode);
     updateViewSetButtons();
     if (mode == 3) setPreviewOption(false);
-    preview_->markForRedraw();
+    changed = changed || rowsRebuilt_;
+    rowsRebuilt_ = false;
+    return changed;
 }
 
 void LumiObjectListPanel::setPreviewOption(bool force) {
@@ -597,6 +634,12 @@ void LumiObjectListPanel::takePreviewBackground() {
     float color[4];
     ProjectPanel* views = projectPanel(kPreviewPanel);
     if (views == nullptr || !views->viewBackgroundColor(color)) return;
+    // Set only when it differs: setting it drops the picture the preview kept.
+    const RenderView& shown = preview_->renderView();
+    if (shown.backgroundColor[0] == color[0] && shown.backgroundColor[1] == color[1] &&
+        shown.backgroundColor[2] == color[2] && shown.backgroundColor[3] == 1.0f &&
+        shown.backgroundOpacity == 0.0f)
+        return;
     preview_->setSceneBackgroundColor(color[0], color[1], color[2], 0.0f);
 }
 

@@ -48,7 +48,9 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
 
     // vlPanelChild
     void reload(int32_t arg) override { refresh(arg); }
-    void onTabActivated(int32_t) override { refresh(0); }
+    // Brought forward: the rows brought up to date, the preview drawn only when what it shows
+    // changed meanwhile, otherwise it shows the picture it kept.
+    void onTabActivated(int32_t) override;
     // ProjectPanel
     void run(PanelStep step, int argument) override;
     bool layerRowMembers(std::vector<SceneMember*>& members) const override;
@@ -65,7 +67,10 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
     // when anything is to change, and nothing while there are steps to redo. The count of tracks
     // repaired.
     int repairTrackNames(bool withUndo);
-    using vlWindow::refresh;
+    // A redraw of the panel draws its preview anew (undo, Clear Selection), shown or not.
+    void refresh() override;
+    void requestRedraw() override;
+    // Mode 1 only redraws the preview; 2 rebuilds the rows first; 3 also refits the preview.
     void refresh(int mode);
     void resetForProject();
     // Refits the preview: with force always, otherwise only while its Auto-Fit is on.
@@ -121,15 +126,22 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
     void syncSceneOrderToLayers();
     // The preview's background colour is the 3D Preview's.
     void takePreviewBackground();
+    // The rows and the preview's settings brought up to date; true when what the preview shows
+    // changed since it was last brought up to date (rows rebuilt, members, selection, fit).
+    bool updateRows(int mode);
 
     LumiTrackManager* manager_;
     bool layersChanged_ = false;
     bool rebuildPending_ = false;
+    // Rows made afresh since the preview was last brought up to date.
+    bool rowsRebuilt_ = false;
     bool draggingSplitter_ = false;
     int grabOffset_ = 0;
     int previewHeight_ = LumiObjectListPanelUIState::kDefaultPreviewHeight;
     std::vector<std::unique_ptr<LumiViewSet>> viewSets_;
     std::vector<NameHandle> drawnObjects_;
+    // The serials of the selected members as the preview was last brought up to date.
+    std::vector<uint64_t> drawnSelection_;
     std::unique_ptr<LumiToolShelf> toolShelf_;
     std::unique_ptr<LumiSceneView> preview_;
     std::unique_ptr<vlCaption> viewSetsCaption_;

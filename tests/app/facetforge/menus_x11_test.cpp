@@ -40,6 +40,7 @@ const int kSelectAllY = itemY(11, 3);
 const int kDeleteY = itemY(6, 2);
 // Rows of the Panel menu: Output Settings, 3D Preview, Object List, Object Controls ...
 const int kPreviewPanelY = itemY(1, 0);
+const int kObjectListY = itemY(2, 0);
 const int kObjectControlsY = itemY(3, 0);
 
 const plat::Rgb kMenuHighlight{51, 153, 255};
@@ -224,33 +225,50 @@ TEST_F(ProgramMenus, AClickOnAnItemClosesTheMenuAndRunsAtOnce) {
     EXPECT_EQ(undoLevels(), 1);
 }
 
-// The 3D Preview brought forward again shows the pictures its views kept while nothing changed,
-// and draws them anew after an edit made while it was behind another panel: Select All and
-// Delete from the Edit menu with the Object Controls in front take the title out of the views.
-TEST_F(ProgramMenus, The3DPreviewShownAgainShowsWhatChangedWhileItWasHidden) {
+// A panel with a 3D view brought forward again shows the pictures its views kept while nothing
+// changed, and draws them anew after an edit made while it was behind another panel: Select All
+// and Delete from the Edit menu with the Object Controls in front take the title out of the
+// views. The 3D Preview's main camera and the Object List's preview, each with the title back
+// by Undo before the next.
+TEST_F(ProgramMenus, PanelsWith3DViewsShownAgainShowWhatChangedWhileTheyWereHidden) {
     start();
     ASSERT_TRUE(findWindow()) << "no main window";
-    // The main camera's viewport, top right of the four.
-    const int vx = x_ + 600, vy = y_ + 150, vw = 560, vh = 320;
-    ASSERT_TRUE(waitForStill(vx, vy, vw, vh));
-    const std::vector<plat::Rgb> before = capture(vx, vy, vw, vh);
-    const auto behindAndBack = [&](const std::function<void()>& meanwhile) {
-        ASSERT_NO_FATAL_FAILURE(chooseItem(kPanelX, kObjectControlsY));
-        meanwhile();
-        ASSERT_NO_FATAL_FAILURE(chooseItem(kPanelX, kPreviewPanelY));
-        ASSERT_TRUE(waitForStill(vx, vy, vw, vh));
+    struct Row {
+        const char* panel;
+        int itemY;
+        int dx, dy, width, height;  // the view's area, from the main window's top left
     };
-    ASSERT_NO_FATAL_FAILURE(behindAndBack([] {}));
-    EXPECT_EQ(differing(capture(vx, vy, vw, vh), before), 0) << "unchanged, yet drawn otherwise";
-
+    const Row rows[] = {{"3D Preview", kPreviewPanelY, 600, 150, 560, 320},
+                        {"Object List", kObjectListY, 20, 110, 1100, 150}};
     const int all = objects();
     ASSERT_GT(all, 0);
-    ASSERT_NO_FATAL_FAILURE(behindAndBack([&] {
-        ASSERT_NO_FATAL_FAILURE(chooseItem(kEditX, kSelectAllY));
-        ASSERT_NO_FATAL_FAILURE(chooseItem(kEditX, kDeleteY));
-        EXPECT_LT(objects(), all);
-    }));
-    EXPECT_GT(differing(capture(vx, vy, vw, vh), before), 1000) << "the deleted title still shows";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.panel);
+        const int vx = x_ + r.dx, vy = y_ + r.dy;
+        ASSERT_NO_FATAL_FAILURE(chooseItem(kPanelX, kObjectControlsY));
+        ASSERT_NO_FATAL_FAILURE(chooseItem(kPanelX, r.itemY));
+        ASSERT_TRUE(waitForStill(vx, vy, r.width, r.height));
+        const std::vector<plat::Rgb> before = capture(vx, vy, r.width, r.height);
+        const auto behindAndBack = [&](const std::function<void()>& meanwhile) {
+            ASSERT_NO_FATAL_FAILURE(chooseItem(kPanelX, kObjectControlsY));
+            meanwhile();
+            ASSERT_NO_FATAL_FAILURE(chooseItem(kPanelX, r.itemY));
+            ASSERT_TRUE(waitForStill(vx, vy, r.width, r.height));
+        };
+        ASSERT_NO_FATAL_FAILURE(behindAndBack([] {}));
+        EXPECT_EQ(differing(capture(vx, vy, r.width, r.height), before), 0)
+            << "unchanged, yet drawn otherwise";
+
+        ASSERT_NO_FATAL_FAILURE(behindAndBack([&] {
+            ASSERT_NO_FATAL_FAILURE(chooseItem(kEditX, kSelectAllY));
+            ASSERT_NO_FATAL_FAILURE(chooseItem(kEditX, kDeleteY));
+            EXPECT_LT(objects(), all);
+        }));
+        EXPECT_GT(differing(capture(vx, vy, r.width, r.height), before), 1000)
+            << "the deleted title still shows";
+        ASSERT_NO_FATAL_FAILURE(chooseItem(kEditX, kUndoY));
+        ASSERT_EQ(objects(), all);
+    }
 }
 
 // The 3D Text window closed by OK or Cancel gives the keys back to the 3D view that had them:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -515,6 +516,43 @@ TEST_F(ObjectListPanelTest, ThePreviewTakesTheViewsBackgroundAndAutoFitRefitsIt)
     LumiObjectListPanelUIState saved;
     panel->saveUIState(saved);
     EXPECT_FALSE(saved.autoFit);
+}
+
+// Brought forward again, the panel asks its preview for a drawing only when what the preview
+// shows changed meanwhile; otherwise the preview shows the picture it kept. A redraw of the
+// whole panel (as Undo asks) and a redraw through the panel's refresh are kept by the hidden
+// preview for when it is shown.
+TEST_F(ObjectListPanelTest, BroughtForwardThePreviewIsDrawnOnlyWhenWhatItShowsChanged) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"selection", [this] { scene->addToSelection(a, true, false, false); }, true},
+        {"selection again unchanged", [] {}, false},
+        {"object deleted", [this] { delete b; }, true},
+        {"rows rebuilt", [this] { panel->run(PanelStep::rebuildLayers, 1); }, true},
+        {"panel redrawn", [this] { panel->refresh(); }, true},
+        {"preview redrawn", [this] { panel->refresh(1); }, true},
+    };
+    open();
+    LumiSceneView& preview = *panel->preview();
+    const auto drawn = [&] {
+        vlEvent paint(&preview, 0, 0, 0);
+        preview.draw(paint);
+        ASSERT_FALSE(preview.redrawRequested());
+    };
+    panel->onTabActivated(0);
+    ASSERT_NO_FATAL_FAILURE(drawn());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        panel->onTabActivated(0);
+        EXPECT_EQ(preview.redrawRequested(), c.drawn);
+        ASSERT_NO_FATAL_FAILURE(drawn());
+    }
 }
 
 // A closing project's names are let go while its scene lives: the next project's refresh finds
