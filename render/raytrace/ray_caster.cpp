@@ -105,12 +105,11 @@ bool castRayAtObject(Scene* scene, Ray& ray, const CastInput& in, int index, dou
         return false;
     }
 
-    RayRecord record;
-    record.origin = in.origin;
-    record.direction = in.direction;
-    record.occlusionOnly = ray.surfaceless;
     if (ray.surfaceless == 0) {
         // The object's own element test fills the surface of the one element kept.
+        RayRecord record;
+        record.origin = in.origin;
+        record.direction = in.direction;
         if (!rayHitsElement(object, element, record, nullptr)) return false;
         ray.point = record.hitPoint;
         ray.normal = record.normal;
