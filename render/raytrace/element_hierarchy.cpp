@@ -63,19 +63,38 @@ double halfArea(const T lo[3], const T hi[3]) {
 }
 
 // The float at or above x (at or below for down). Each cast takes one, so the neighbouring
-// float comes from the bits rather than from a library call.
+// float comes from the bits rather than from a library call, and by arithmetic rather than a
+// branch: whether the conversion rounded the wrong way is a coin toss a branch mispredicts.
 inline float roundedFloat(double x, bool down) {
     const float f = static_cast<float>(x);
-    if (down ? static_cast<double>(f) > x : static_cast<double>(f) < x) {
-        if (f == 0.0f) {
-            const float tiny = std::numeric_limits<float>::denorm_min();
-            return down ? -tiny : tiny;
-        }
-        // Away from zero one step up in magnitude, towards it one down.
-        const auto bits = std::bit_cast<uint32_t>(f);
-        return std::bit_cast<float>((f > 0.0f) != down ? bits + 1u : bits - 1u);
+    const bool off = down ? static_cast<double>(f) > x : static_cast<double>(f) < x;
+    if (f == 0.0f) {
+        if (!off) return f;
+        const float tiny = std::numeric_limits<float>::denorm_min();
+        return down ? -tiny : tiny;
     }
-    return f;
+    // Away from zero one step up in magnitude, towards it one down.
+    const auto bits = std::bit_cast<uint32_t>(f);
+    const uint32_t step = off ? 1u : 0u;
+    return std::bit_cast<float>((f > 0.0f) != down ? bits + step : bits - step);
+}
+
+// The smaller and larger of two floats by the vector unit's own minimum and maximum (the
+// compiler branches on std::min's order of equal values otherwise).
+inline float lesserFloat(float a, float b) {
+#if defined(__SSE2__)
+    return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(a), _mm_set_ss(b)));
+#else
+    return std::min(a, b);
+#endif
+}
+
+inline float greaterFloat(float a, float b) {
+#if defined(__SSE2__)
+    return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(a), _mm_set_ss(b)));
+#else
+    return std::max(a, b);
+#endif
 }
 
 inline double maxAbs(const Vector3& v) {
@@ -116,16 +135,23 @@ bool ElementHierarchy::insideTriangleBox(const Pack& pack, int k, const Vector3&
     if (!(t < 0.99 * 100000.0)) return false;
     const Vector3 p = origin + direction * t;
     const double at[3] = {p.x, p.y, p.z};
+    // All three axes, joined without branches: the hit point's place in the box is not
+    // predictable, and the three are cheaper than a mispredicted early exit.
+    bool inside = true;
     for (int c = 0; c < 3; ++c) {
-        const double e1 = pack.e1[c][k];
-        const double e2 = pack.e2[c][k];
-        const double m = margin + 1.2e-7 * (std::abs(e1) + std::abs(e2));
+        // The corners' extent from a, taken in single precision, where it is exact.
+        const float e1 = pack.e1[c][k];
+        const float e2 = pack.e2[c][k];
+        const float below = lesserFloat(lesserFloat(e1, e2), 0.0f);
+        const float above = greaterFloat(greaterFloat(e1, e2), 0.0f);
+        const double m = margin + 1.2e-7 * (static_cast<double>(std::abs(e1)) +
+                                            static_cast<double>(std::abs(e2)));
         const double a = pack.a[c][k];
-        const double lo = a + std::min({0.0, e1, e2});
-        const double hi = a + std::max({0.0, e1, e2});
-        if (!(at[c] > lo + m && at[c] < hi - m)) return false;
+        const double lo = a + static_cast<double>(below);
+        const double hi = a + static_cast<double>(above);
+        inside &= (at[c] > lo + m) & (at[c] < hi - m);
     }
-    return true;
+    return inside;
 }
 
 // The triangle tests sit in the walk's loop: inlined there, the walk keeps its vectors in

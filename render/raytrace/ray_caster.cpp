@@ -68,8 +68,11 @@ struct CastInput {
     Vector3 direction;
     Vector3 segmentEnd;  // origin + 1e5 direction: the element boxes' segment
     double inverse[3];   // the direction's (rayInverse), for both trees
-    float o[3];
-    float d[3];
+    // Lanes [3] unused: apart, the origin and the direction are converted apart, where six
+    // floats side by side were read as pairs across the two vectors, which stalls on a ray
+    // whose two vectors were just stored one after the other.
+    float o[4];
+    float d[4];
 };
 
 // The nearest element of the object along the ray: the object's box first, then its tree.
@@ -102,12 +105,11 @@ bool castRayAtObject(Scene* scene, Ray& ray, const CastInput& in, int index, dou
         return false;
     }
 
-    RayRecord record;
-    record.origin = in.origin;
-    record.direction = in.direction;
-    record.occlusionOnly = ray.surfaceless;
     if (ray.surfaceless == 0) {
         // The object's own element test fills the surface of the one element kept.
+        RayRecord record;
+        record.origin = in.origin;
+        record.direction = in.direction;
         if (!rayHitsElement(object, element, record, nullptr)) return false;
         ray.point = record.hitPoint;
         ray.normal = record.normal;
