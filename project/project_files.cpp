@@ -350,6 +350,9 @@ class SetAsideProject {
     // The scenes read meanwhile go without a word to the swatch bins, which hold the kept
     // project's records.
     void putBack() {
+        // The owners first: the swatch records a read placed name members of its scenes.
+        for (const std::unique_ptr<KeptProjectRecords>& records : records_)
+            records->putBack();
         manager_.sceneRenderer().settings().view.backgroundMedia = NameHandle();
         manager_.takeScenes();
         manager_.putScenes(std::move(scenes_));
@@ -377,12 +380,12 @@ class SetAsideProject {
             texts->setDialogSize(textDialog_[2], textDialog_[3]);
             texts->setLastFontUsed(lastFontUsed_.c_str());
         }
-        for (const std::unique_ptr<KeptProjectRecords>& records : records_)
-            records->putBack();
     }
     // The read scenes wait while the kept ones are closed (panels, swatch bins, undo history),
     // then come in with the render settings the read gave them.
     void close() {
+        // The copies go before the kept scenes their records name.
+        records_.clear();
         LumiSceneManager::Scenes read = manager_.takeScenes();
         const RenderSettings readSettings = manager_.sceneRenderer().settings();
         manager_.putScenes(std::move(scenes_));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/a_file_io.h"
@@ -364,8 +365,54 @@ class ProjectSwatchRecords : public ProjectBlockOwner {
         reading_.pop_back();
         if (list != nullptr) list->endPlacements();
     }
+    std::unique_ptr<KeptProjectRecords> keepRecords() override {
+        StyleList* list = binList();
+        if (list == nullptr) return nullptr;
+        auto kept = std::make_unique<KeptBin>(*list);
+        for (int i = 0; i < list->count(); ++i) {
+            LumiStyle* record = list->at(i);
+            kept->records.push_back({record, record->nameHandle(), record->ownerScene(),
+                                     record->row(), record->column()});
+        }
+        return kept;
+    }
 
   private:
+    // The bin's records as they were: a read places its records beside them, and one of a
+    // listed name hands that record its own name, in the read's scenes. Put back (while those
+    // scenes are still there), the read's records go and the kept ones name their members and
+    // take their cells again.
+    struct KeptBin : KeptProjectRecords {
+        struct Record {
+            LumiStyle* record;
+            NameHandle name;
+            Scene* owner;
+            int row;
+            int column;
+        };
+        explicit KeptBin(StyleList& bin) : list(bin) {}
+        void putBack() override {
+            std::unordered_map<const LumiStyle*, const Record*> byRecord;
+            for (const Record& kept : records)
+                byRecord[kept.record] = &kept;
+            for (int i = list.count(); i-- > 0;) {
+                LumiStyle* record = list.at(i);
+                const auto found = byRecord.find(record);
+                if (found == byRecord.end()) {
+                    list.remove(record);
+                    continue;
+                }
+                const Record& kept = *found->second;
+                record->setNameHandle(kept.name, kept.owner);
+                if (record->row() != kept.row || record->column() != kept.column)
+                    record->setBinPosition(kept.row, kept.column);
+            }
+            list.updateRowCount();
+        }
+        StyleList& list;
+        std::vector<Record> records;
+    };
+
     StyleList* binList() const {
         LumiStyleManager* manager = managerOf(kind_);
         return manager != nullptr ? &manager->list() : nullptr;
