@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/a_file_io.h"
@@ -367,50 +366,31 @@ class ProjectSwatchRecords : public ProjectBlockOwner {
     }
     std::unique_ptr<KeptProjectRecords> keepRecords() override {
         StyleList* list = binList();
-        if (list == nullptr) return nullptr;
-        auto kept = std::make_unique<KeptBin>(*list);
-        for (int i = 0; i < list->count(); ++i) {
-            LumiStyle* record = list->at(i);
-            kept->records.push_back({record, record->nameHandle(), record->ownerScene(),
-                                     record->row(), record->column()});
-        }
-        return kept;
+        return list != nullptr ? std::make_unique<KeptBin>(*list) : nullptr;
     }
 
   private:
-    // The bin's records as they were: a read places its records beside them, and one of a
-    // listed name hands that record its own name, in the read's scenes. Put back (while those
-    // scenes are still there), the read's records go and the kept ones name their members and
-    // take their cells again.
+    // The bin's records taken aside, so that the reads meanwhile place theirs in an empty bin
+    // as after a close, and put back in place of what those reads placed (while their scenes
+    // are still there). When the project set aside closes instead, its records are in the bin
+    // for the close and the read's come back after it.
     struct KeptBin : KeptProjectRecords {
-        struct Record {
-            LumiStyle* record;
-            NameHandle name;
-            Scene* owner;
-            int row;
-            int column;
-        };
-        explicit KeptBin(StyleList& bin) : list(bin) {}
+        explicit KeptBin(StyleList& bin) : list(bin), kept(std::move(bin)) {}
         void putBack() override {
-            std::unordered_map<const LumiStyle*, const Record*> byRecord;
-            for (const Record& kept : records)
-                byRecord[kept.record] = &kept;
-            for (int i = list.count(); i-- > 0;) {
-                LumiStyle* record = list.at(i);
-                const auto found = byRecord.find(record);
-                if (found == byRecord.end()) {
-                    list.remove(record);
-                    continue;
-                }
-                const Record& kept = *found->second;
-                record->setNameHandle(kept.name, kept.owner);
-                if (record->row() != kept.row || record->column() != kept.column)
-                    record->setBinPosition(kept.row, kept.column);
-            }
-            list.updateRowCount();
+            list.deleteAll();
+            list = std::move(kept);
+        }
+        void beforeClose() override {
+            read = std::move(list);
+            list = std::move(kept);
+        }
+        void afterClose() override {
+            list.deleteAll();
+            list = std::move(read);
         }
         StyleList& list;
-        std::vector<Record> records;
+        StyleList kept;
+        StyleList read{1};
     };
 
     StyleList* binList() const {

@@ -142,7 +142,7 @@ TEST_F(ProjectSwatchRecordsTest, ARecordOfAMissingMaterialFailsTheLoad) {
 // A project refused past the read budget after its swatch blocks leaves the bins as they were:
 // the same records at the same cells, each showing the kept project's material (the sanitizer
 // run catches a record left naming a member of the refused file's scenes), and the library
-// files untouched. The same file within the budget opens.
+// files untouched. The same file within the budget opens, its records in place of the bin's.
 TEST_F(ProjectSwatchRecordsTest, AProjectRefusedPastTheReadBudgetLeavesTheBinsAsTheyWere) {
     setEnv("FACETFORGE_PROGRAM_DIR", path("program"));
     std::filesystem::create_directories(path("program"));
@@ -204,8 +204,13 @@ TEST_F(ProjectSwatchRecordsTest, AProjectRefusedPastTheReadBudgetLeavesTheBinsAs
         const int status = newProject(*manager_, path("big.vlp").c_str(), true, false, &opened);
         setDefaultReadLimits(ReadLimits{});
         if (!c.refused) {
+            // As over no open project: the file's records reach the library and the bin, the
+            // closed project's go.
             EXPECT_TRUE(opened);
-            EXPECT_NE(&project(), before);
+            EXPECT_EQ(binNames(), (std::vector<std::string>{"Brass", "Steel"}));
+            for (const char* name : {"Brass", "Steel"})
+                EXPECT_TRUE(std::filesystem::exists(swatchPath(kMaterialSwatches, name))) << name;
+            EXPECT_FALSE(std::filesystem::exists(swatchPath(kMaterialSwatches, "Gold")));
             continue;
         }
         EXPECT_EQ(status, kProjectKept);
