@@ -385,8 +385,8 @@ class ProjectSwatchRecords : public ProjectBlockOwner {
             list = std::move(kept);
         }
         void afterClose() override {
-            list.deleteAll();
-            list = std::move(read);
+            // Another manager's close leaves the bin its records (and its reads placed none).
+            if (list.count() == 0) list = std::move(read);
         }
         StyleList& list;
         StyleList kept;
