@@ -15,6 +15,10 @@ class KeptProjectRecords {
     virtual ~KeptProjectRecords() = default;
     // The copy back in place of what the reads since gave.
     virtual void putBack() = 0;
+    // Around the close of the project set aside, once the read is taken: what the copy holds
+    // goes with that project, what the read gave stays.
+    virtual void beforeClose() {}
+    virtual void afterClose() {}
 };
 
 // The records that project and "Prefs" files carry in blocks of their own beside the scene

@@ -254,8 +254,9 @@ std::string restoreMainCamera(SceneX& scene) {
 }
 
 // What becomes of the manager's scenes before a project is read into new ones: kept (read into),
-// closed as a project ends, or dropped without a word to the panels and bins, which never
-// showed them (the startup project's scenes while the current project is set aside).
+// closed as a project ends, or dropped without a word to the panels, which never showed them
+// (the startup project's scenes while the current project is set aside; the bins let go of
+// their records).
 enum class ReadInto { kept, closed, dropped };
 
 // loadProject, and when refusal is given, a file past the read budget is refused there: its
@@ -269,6 +270,11 @@ int readProjectFile(LumiSceneManager& manager, const char* path, ReadInto scenes
     if (scenes == ReadInto::dropped) {
         // The renderer names the background map in the dropped scene's name table.
         manager.sceneRenderer().settings().view.backgroundMedia = NameHandle();
+        // The bins hold what the startup project placed; the project set aside keeps its own.
+        if (sceneManager() == &manager) {
+            if (SwatchLibraryService* swatches = swatchLibraryService())
+                swatches->releaseSwatches();
+        }
         manager.takeScenes();
     }
     if (scenes != ReadInto::kept) {
@@ -304,8 +310,7 @@ int readProjectFile(LumiSceneManager& manager, const char* path, ReadInto scenes
     } else {
         notices.tell();
     }
-    // With a project set aside, the bins still hold its swatches: the caller reports once it
-    // closed.
+    // With a project set aside, the caller reports once that project closed.
     if ((result == 0 || result == -3) && (manager.projectIsOlder || !noNewSwatchReport) &&
         scenes != ReadInto::dropped) {
         if (SwatchLibraryService* swatches = swatchLibraryService()) swatches->reportNewSwatches();
@@ -347,9 +352,11 @@ class SetAsideProject {
     SetAsideProject(const SetAsideProject&) = delete;
     SetAsideProject& operator=(const SetAsideProject&) = delete;
 
-    // The scenes read meanwhile go without a word to the swatch bins, which hold the kept
-    // project's records.
+    // The scenes read meanwhile go once the owners put back what they kept: the records the
+    // reads placed in the swatch bins name members of those scenes.
     void putBack() {
+        for (const std::unique_ptr<KeptProjectRecords>& records : records_)
+            records->putBack();
         manager_.sceneRenderer().settings().view.backgroundMedia = NameHandle();
         manager_.takeScenes();
         manager_.putScenes(std::move(scenes_));
@@ -377,18 +384,20 @@ class SetAsideProject {
             texts->setDialogSize(textDialog_[2], textDialog_[3]);
             texts->setLastFontUsed(lastFontUsed_.c_str());
         }
-        for (const std::unique_ptr<KeptProjectRecords>& records : records_)
-            records->putBack();
     }
     // The read scenes wait while the kept ones are closed (panels, swatch bins, undo history),
     // then come in with the render settings the read gave them.
     void close() {
+        for (const std::unique_ptr<KeptProjectRecords>& records : records_)
+            records->beforeClose();
         LumiSceneManager::Scenes read = manager_.takeScenes();
         const RenderSettings readSettings = manager_.sceneRenderer().settings();
         manager_.putScenes(std::move(scenes_));
         closeProject(manager_, false);
         manager_.putScenes(std::move(read));
         manager_.sceneRenderer().settings() = readSettings;
+        for (const std::unique_ptr<KeptProjectRecords>& records : records_)
+            records->afterClose();
     }
 
   private:

@@ -364,8 +364,35 @@ class ProjectSwatchRecords : public ProjectBlockOwner {
         reading_.pop_back();
         if (list != nullptr) list->endPlacements();
     }
+    std::unique_ptr<KeptProjectRecords> keepRecords() override {
+        StyleList* list = binList();
+        return list != nullptr ? std::make_unique<KeptBin>(*list) : nullptr;
+    }
 
   private:
+    // The bin's records taken aside, so that the reads meanwhile place theirs in an empty bin
+    // as after a close, and put back in place of what those reads placed (while their scenes
+    // are still there). When the project set aside closes instead, its records are in the bin
+    // for the close and the read's come back after it.
+    struct KeptBin : KeptProjectRecords {
+        explicit KeptBin(StyleList& bin) : list(bin), kept(std::move(bin)) {}
+        void putBack() override {
+            list.deleteAll();
+            list = std::move(kept);
+        }
+        void beforeClose() override {
+            read = std::move(list);
+            list = std::move(kept);
+        }
+        void afterClose() override {
+            // Another manager's close leaves the bin its records (and its reads placed none).
+            if (list.count() == 0) list = std::move(read);
+        }
+        StyleList& list;
+        StyleList kept;
+        StyleList read{1};
+    };
+
     StyleList* binList() const {
         LumiStyleManager* manager = managerOf(kind_);
         return manager != nullptr ? &manager->list() : nullptr;

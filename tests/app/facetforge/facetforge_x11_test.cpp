@@ -450,15 +450,21 @@ TEST_F(FacetforgeProgram, ADeletionUndoneSavesTheProjectAsItWas) {
 }
 
 // A project past the read budget, opened through File > Open, gives one notice and leaves the
-// project open before: Control+S still saves it to its own file, the bytes it saved before.
+// project open before: Control+S still saves it to its own file, the bytes it saved before. The
+// swatch record the file gave before the budget tripped does not stay in the bin naming a
+// material of the dropped scene (the sanitizer run stops the program at its first use).
 TEST_F(FacetforgeProgram, AProjectPastTheReadBudgetLeavesTheOpenProjectAndItsFile) {
     const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
     put(path("title.vlp"), bundled);
     // Text rows are the cheapest records to read.
-    std::string big = " Version \"Facetforge (Win 32-Bit) v6.0.0\"\n";
+    std::string big =
+        " Version \"Facetforge (Win 32-Bit) v6.0.0\"\n"
+        " begin SceneX\n  begin MaterialX\n   name \"Brass\"\n  end MaterialX\n"
+        " end SceneX\n"
+        " begin LumiMaterialStyle\n  Name \"Brass\"\n end LumiMaterialStyle\n";
     for (int i = 0; i <= ReadLimits{}.records; ++i)
         big += " TextVariableFileBatch \"a\"\n";
-    put(path("big.vlp"), big + " begin SceneX\n end SceneX\n");
+    put(path("big.vlp"), big);
     int x = 0, y = 0;
     emptyTheBins();
     ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
@@ -482,6 +488,9 @@ TEST_F(FacetforgeProgram, AProjectPastTheReadBudgetLeavesTheOpenProjectAndItsFil
     EXPECT_TRUE(after == before) << "the kept project saved other bytes: diff "
                                  << keptForDiff("before-refusal-title.vlp", before) << " "
                                  << keptForDiff("after-refusal-title.vlp", after);
+    // Opened again, the project closes and its bins let go of every record they hold.
+    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "the second open failed";
+    EXPECT_FALSE(saveWithControlS().empty()) << "Control+S saved nothing after the second open";
 }
 
 // A primitive made by Control+P or by Object > Create 3D Primitive is simply made: no notice, one

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/read_budget.h"
 #include "materials/material_x.h"
 #include "project/libraries/lumi_material_style.h"
 #include "project/project_files.h"
@@ -134,6 +137,92 @@ TEST_F(ProjectSwatchRecordsTest, ARecordOfAMissingMaterialFailsTheLoad) {
                                    "<<LumiSceneManager>>"),
               std::string::npos)
         << alerts().back();
+}
+
+// A project refused past the read budget after its swatch blocks leaves the bins as they were:
+// the same records at the same cells, each showing the kept project's material (the sanitizer
+// run catches a record left naming a member of the refused file's scenes), and the library
+// files untouched. The same file within the budget opens, its records in place of the bin's.
+TEST_F(ProjectSwatchRecordsTest, AProjectRefusedPastTheReadBudgetLeavesTheBinsAsTheyWere) {
+    setEnv("FACETFORGE_PROGRAM_DIR", path("program"));
+    std::filesystem::create_directories(path("program"));
+    auto binState = [] {
+        std::vector<std::string> state;
+        const StyleList& bin = styleManagers().materials->list();
+        for (int i = 0; i < bin.count(); ++i) {
+            const LumiStyle* record = bin.at(i);
+            state.push_back(std::string(record->name()) + " " + std::to_string(record->row()) +
+                            "," + std::to_string(record->column()));
+        }
+        return state;
+    };
+    auto libraryFiles = [] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(folderOf(kMaterialSwatches) + "..")) {
+            if (entry.is_regular_file()) files[entry.path().string()] = get(entry.path().string());
+        }
+        return files;
+    };
+    std::string rows;
+    for (int i = 0; i < 12; ++i)
+        rows += " TextVariableFileBatch \"a\tb\"\n";
+    // The read's Brass record hands the listed one its name in the read's scene; Steel is new
+    // to the bin and asks for a cell of its own.
+    const std::string file =
+        " Version \"Facetforge (Win 32-Bit) v6.0.0\"\n"
+        " begin SceneX\n  begin CameraX\n   name \"dflt_cam\"\n  end CameraX\n"
+        "  begin MaterialX\n   name \"Brass\"\n  end MaterialX\n"
+        "  begin MaterialX\n   name \"Steel\"\n  end MaterialX\n end SceneX\n"
+        " begin LumiMaterialStyle\n  Name \"Brass\"\n end LumiMaterialStyle\n"
+        " begin LumiMaterialStyle\n  Name \"Steel\"\n  BinPosition 0 1\n end LumiMaterialStyle\n" +
+        rows;
+    put(path("big.vlp"), file);
+    struct Case {
+        const char* what;
+        int records;  // the read budget's records
+        bool refused;
+    };
+    const Case cases[] = {{"past the budget", 8, true}, {"within the budget", 100, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        emptyBins();
+        StyleList& bin = styleManagers().materials->list();
+        for (const char* name : {"Brass", "Gold"}) {
+            SceneMember* material = project().findMaterial(name);
+            if (material == nullptr) material = new MaterialX(&project(), name);
+            bin.placeNew(new LumiMaterialStyle(&project(), material, 1), -2, -2);
+        }
+        SceneX* before = &project();
+        const std::vector<std::string> state = binState();
+        ASSERT_EQ(state, (std::vector<std::string>{"Brass 0,0", "Gold 0,1"}));
+        const std::map<std::string, std::string> library = libraryFiles();
+        ReadLimits limits;
+        limits.records = c.records;
+        setDefaultReadLimits(limits);
+        bool opened = false;
+        const int status = newProject(*manager_, path("big.vlp").c_str(), true, false, &opened);
+        setDefaultReadLimits(ReadLimits{});
+        if (!c.refused) {
+            // As over no open project: the file's records reach the library and the bin, the
+            // closed project's go.
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(binNames(), (std::vector<std::string>{"Brass", "Steel"}));
+            for (const char* name : {"Brass", "Steel"})
+                EXPECT_TRUE(std::filesystem::exists(swatchPath(kMaterialSwatches, name))) << name;
+            EXPECT_FALSE(std::filesystem::exists(swatchPath(kMaterialSwatches, "Gold")));
+            continue;
+        }
+        EXPECT_EQ(status, kProjectKept);
+        ASSERT_EQ(&project(), before);
+        EXPECT_EQ(binState(), state);
+        for (int i = 0; i < bin.count(); ++i) {
+            EXPECT_EQ(bin.at(i)->member(), project().findMaterial(bin.at(i)->name()))
+                << bin.at(i)->name();
+            EXPECT_EQ(bin.at(i)->ownerScene(), before) << bin.at(i)->name();
+        }
+        EXPECT_TRUE(libraryFiles() == library) << "a refused read wrote the library";
+    }
 }
 
 }  // namespace project_swatch_records_test
