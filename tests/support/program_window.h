@@ -287,14 +287,19 @@ class ProgramWindowFixture : public ProgramFixture<Home> {
     void xdotool(const std::string& args) {
         ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << "xdotool (package xdotool)";
     }
+    // xdotool's own round trip after its input: once it returns, the server has taken the input,
+    // so an idle mark stamped after that moment comes after the program saw it. Without it a
+    // loaded server could answer the program's round trip first and the mark come too early.
+    // ("type" would take the word as text.)
+    static constexpr const char* kTaken = " getmouselocation >/dev/null";
     // A click at a point of the main window.
     void click(int dx, int dy) {
         xdotool("mousemove " + std::to_string(x_ + dx) + " " + std::to_string(y_ + dy) +
-                " click 1");
+                " click 1" + kTaken);
     }
     // Keys typed, then the wait until the program has handled them.
     void key(const std::string& keys) {
-        ASSERT_NO_FATAL_FAILURE(xdotool("key " + keys));
+        ASSERT_NO_FATAL_FAILURE(xdotool("key " + keys + kTaken));
         ASSERT_TRUE(this->waitForIdle()) << keys;
     }
     // A click at a point of the main window, then the wait until the program has handled it.
@@ -307,7 +312,9 @@ class ProgramWindowFixture : public ProgramFixture<Home> {
     std::string saved() {
         const std::string project = this->path("p.vlp");
         std::filesystem::remove(project);
-        if (std::system("xdotool key ctrl+s") != 0 || !this->waitForIdle()) return "";
+        if (std::system((std::string("xdotool key ctrl+s") + kTaken).c_str()) != 0 ||
+            !this->waitForIdle())
+            return "";
         if (!std::filesystem::exists(project)) return "";
         return Home::get(project);
     }

@@ -421,10 +421,13 @@ TEST_F(ProgramMenus, OneTextWindowIsOneUndoLevel) {
         // before the window again.
         ASSERT_NO_FATAL_FAILURE(select(r));
         ASSERT_NO_FATAL_FAILURE(session(r));
+        // Typed over the whole title or at its cursor, as the window opened: what this OK made.
+        const int madeAgain = objects();
         const std::string letters = r.edit ? "\"TextBlock Y\"" : "\"TextBlock.1 Y\"";
         ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
+        EXPECT_EQ(objects(), objectsBefore);
         ASSERT_NO_FATAL_FAILURE(key("ctrl+y"));
-        EXPECT_EQ(objects(), made);
+        EXPECT_EQ(objects(), madeAgain);
         const std::string redone = saved();
         EXPECT_NE(redone.find(letters), std::string::npos) << "Redo did not bring the letters";
         EXPECT_EQ(redone.find("__TextDialogSaver"), std::string::npos);
