@@ -68,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     projectPrefs() = ProjectPrefs{};
     auto manager = newManager(prefs);
     if (!read(*manager, input)) return 0;
+    // A project cut short before its scene block ended is none to keep: opening it gives the
+    // default project instead, which this read alone does not make.
+    if (!prefs && (manager->scene() == nullptr || !manager->scene()->blockRead())) return 0;
     const std::string first = write(*manager, prefs);
     if (first.empty()) return 0;
     projectPrefs() = ProjectPrefs{};
