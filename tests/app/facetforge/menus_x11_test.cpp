@@ -363,8 +363,11 @@ TEST_F(ProgramMenus, DeleteTakesOnlyANewTextBlock) {
 TEST_F(ProgramMenus, OneTextWindowIsOneUndoLevel) {
     start();
     ASSERT_TRUE(findWindow()) << "no main window";
-    // The title's first letter in the Main Camera's view.
-    constexpr int kLetterX = 630, kLetterY = 300;
+    // The title's first letter in the Main Camera's view. The click that selects it lands a few
+    // pixels from the double-click: a second press there soon after would pair with it, open the
+    // window at once and put the double-click's own second press into the window's text, where it
+    // places the cursor over the selection the window opened with.
+    constexpr int kLetterX = 630, kLetterY = 300, kSelectX = kLetterX + 4;
     struct Row {
         const char* name;
         bool edit;  // the title, else a new text
@@ -377,7 +380,7 @@ TEST_F(ProgramMenus, OneTextWindowIsOneUndoLevel) {
         {"the title, OK", true, true},
     };
     const auto select = [&](const Row& r) {
-        ASSERT_NO_FATAL_FAILURE(clickAt(r.edit ? kLetterX : 733, r.edit ? kLetterY : 410));
+        ASSERT_NO_FATAL_FAILURE(clickAt(r.edit ? kSelectX : 733, r.edit ? kLetterY : 410));
         if (!r.edit) {
             ASSERT_NO_FATAL_FAILURE(key("Escape"));
         }
@@ -421,13 +424,13 @@ TEST_F(ProgramMenus, OneTextWindowIsOneUndoLevel) {
         // before the window again.
         ASSERT_NO_FATAL_FAILURE(select(r));
         ASSERT_NO_FATAL_FAILURE(session(r));
-        // Typed over the whole title or at its cursor, as the window opened: what this OK made.
-        const int madeAgain = objects();
+        // The window opened as the first did (the title all selected): the same letters again.
+        EXPECT_EQ(objects(), made) << "this OK made other letters than the first";
         const std::string letters = r.edit ? "\"TextBlock Y\"" : "\"TextBlock.1 Y\"";
         ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
         EXPECT_EQ(objects(), objectsBefore);
         ASSERT_NO_FATAL_FAILURE(key("ctrl+y"));
-        EXPECT_EQ(objects(), madeAgain);
+        EXPECT_EQ(objects(), made);
         const std::string redone = saved();
         EXPECT_NE(redone.find(letters), std::string::npos) << "Redo did not bring the letters";
         EXPECT_EQ(redone.find("__TextDialogSaver"), std::string::npos);
