@@ -1,5 +1,6 @@
 #include "toolkit/vl_gl_window.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -36,6 +37,7 @@ void vlGLWindow::destroyContext() {
 
 void vlGLWindow::hide() {
     releaseContext();
+    picture_.reset();
     vlControl::hide();
 }
 
@@ -60,22 +62,35 @@ bool vlGLWindow::showPicture(const unsigned char* rgba, int width, int height) {
     // A window that is not on a screen shows nothing; the renderer then says why.
     if (window == nullptr || plat::nativeWindowId(window) == 0) return false;
     if (rgba == nullptr || width <= 0 || height <= 0) return false;
-    plat::Surface picture(width, height);
-    uint8_t* data = picture.data();
-    if (data == nullptr) return false;
-    const int stride = picture.stride();
+    // Kept while the size stays: a drag shows a picture of the same size at every step.
+    if (!picture_ || picture_->width() != width || picture_->height() != height)
+        picture_ = std::make_unique<plat::Surface>(width, height);
+    uint8_t* data = picture_->data();
+    if (data == nullptr) {
+        picture_.reset();
+        return false;
+    }
+    const int stride = picture_->stride();
     for (int row = 0; row < height; ++row) {
         // The picture's bottom row first; the window's top row first.
         const unsigned char* src = rgba + static_cast<size_t>(height - 1 - row) * width * 4;
         uint8_t* dst = data + static_cast<size_t>(row) * stride;
-        for (int col = 0; col < width; ++col, src += 4) {
-            const uint32_t v = (uint32_t{src[0]} << 16) | (uint32_t{src[1]} << 8) | src[2];
+        for (int col = 0; col < width; ++col) {
+            // Bytes R, G, B, A to the word 0x00RRGGBB, in one load and store a pixel.
+            uint32_t in;
+            std::memcpy(&in, src + 4 * col, 4);
+            uint32_t v;
+            if constexpr (std::endian::native == std::endian::little)
+                v = ((in & 0xFFu) << 16) | (in & 0xFF00u) | ((in >> 16) & 0xFFu);
+            else
+                v = in >> 8;
             std::memcpy(dst + 4 * col, &v, 4);
         }
     }
+    picture_->markDirty();
     plat::Canvas* canvas = plat::beginPaint(window);
     if (canvas == nullptr) return false;
-    canvas->copyFrom(picture, 0, 0, 0, 0, width, height);
+    canvas->copyFrom(*picture_, 0, 0, 0, 0, width, height);
     plat::endPaint(window);
     return true;
 }

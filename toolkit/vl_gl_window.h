@@ -8,7 +8,8 @@
 
 namespace plat {
 class GLWindowSurface;
-}
+class Surface;
+}  // namespace plat
 
 // A control with a window of its own and an OpenGL context that draws into it: the scene views
 // and viewers draw through the renderer, which makes the context current for one drawing, draws
@@ -45,4 +46,6 @@ class vlGLWindow : public vlControl, public GLDrawingWindow {
   private:
     std::unique_ptr<plat::GLWindowSurface> surface_;
     std::string error_;
+    // The last picture shown, its surface used again while the size stays.
+    std::unique_ptr<plat::Surface> picture_;
 };

@@ -327,6 +327,10 @@ uint8_t* Surface::data() {
     return cairo_image_surface_get_data(cs(surface_));
 }
 
+void Surface::markDirty() {
+    if (surface_) cairo_surface_mark_dirty(cs(surface_));
+}
+
 bool Surface::writePng(const std::string& path) const {
     if (!surface_) return false;
     return cairo_surface_write_to_png(cs(surface_), path.c_str()) == CAIRO_STATUS_SUCCESS;

@@ -32,6 +32,9 @@ class Surface {
     // Row stride in bytes and the pixel memory (null when empty); call flush after drawing.
     int stride() const;
     uint8_t* data();
+    // After writing through data() into a surface drawn before: what was drawn from its old
+    // pixels is not used again.
+    void markDirty();
     // Sizes are kept; the contents are lost.
     void resize(int width, int height);
     // Writes the pixels as a PNG file; false when it cannot.

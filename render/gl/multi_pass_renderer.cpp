@@ -435,39 +435,39 @@ OffscreenTarget* MultiPassRenderer::windowPassTarget(int width, int height) {
     return keptTargetOfSize(windowPassTargets_, width, height, 8);
 }
 
-std::vector<unsigned char> MultiPassRenderer::renderWindowPicture(Scene& scene, RenderView& view,
-                                                                  bool highQuality,
-                                                                  std::string* why) {
-    std::vector<unsigned char> pixels;
-    if (!loadGLExtensions(why)) return pixels;
+bool MultiPassRenderer::renderWindowPicture(Scene& scene, RenderView& view, bool highQuality,
+                                            std::vector<unsigned char>& pixels, std::string* why) {
+    pixels.clear();
+    if (!loadGLExtensions(why)) return false;
     if (makeSharedCurrent() == nullptr) {
         if (why != nullptr) *why = "the OpenGL context is lost";
-        return pixels;
+        return false;
     }
     if (!glFeatures().framebufferObjectsUsable) {
         if (why != nullptr) *why = "frame-buffer objects are not supported";
-        return pixels;
+        return false;
     }
     leaveOldFamily();
     const int w = static_cast<int>(view.viewWidth);
     const int h = static_cast<int>(view.viewHeight);
+    bool read = false;
     if (highQuality) {
-        if (render(scene, view)) pixels = composeTarget_->readPixels();
+        read = render(scene, view) && composeTarget_->readPixels(pixels);
     } else {
         // The window's context shares no objects with the family the scene's programs and
         // textures live in: the pass is drawn there and comes to the window as a picture.
         if (OffscreenTarget* target = windowPassTarget(w, h)) {
             renderPass(scene, view, target);
-            pixels = target->readPixels();
+            read = target->readPixels(pixels);
         }
     }
-    if (pixels.empty()) {
+    if (!read || pixels.empty()) {
         release();
         if (why != nullptr) *why = "the off-screen targets could not be made";
-        return pixels;
+        return false;
     }
     dropUnusedMaterialTextures();
-    return pixels;
+    return true;
 }
 
 int MultiPassRenderer::renderToWindow(GLDrawingWindow& window, Scene& scene, RenderView& view,
@@ -482,12 +482,12 @@ int MultiPassRenderer::renderToWindow(GLDrawingWindow& window, Scene& scene, Ren
     }
     view.viewWidth = w;
     view.viewHeight = h;
-    std::vector<unsigned char> pixels;
+    // Kept between drawings: a drag draws the same sizes again and again.
+    std::vector<unsigned char>& pixels = windowPixels_;
     {
         GLContextScope scope;
-        pixels = renderWindowPicture(scene, view, highQuality, why);
+        if (!renderWindowPicture(scene, view, highQuality, pixels, why)) return -1;
     }
-    if (pixels.empty()) return -1;
     if (window.showPicture(pixels.data(), w, h)) return 0;
     if (!window.beginWindowDrawing()) {
         if (why != nullptr) *why = "the window has no OpenGL context";

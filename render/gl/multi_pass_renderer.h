@@ -142,10 +142,10 @@ class MultiPassRenderer {
     int renderPass(Scene& scene, RenderView& view, OffscreenTarget* target);
     void accumulatePasses(size_t level, Scene& scene, RenderView& view, OffscreenTarget& out);
     bool readComposite(GLFrame& frame);
-    // The picture of one pass or of the whole frame at the view's size, as 8-bit RGBA rows from
-    // the bottom; empty when it could not be drawn.
-    std::vector<unsigned char> renderWindowPicture(Scene& scene, RenderView& view, bool highQuality,
-                                                   std::string* why);
+    // The picture of one pass or of the whole frame at the view's size into `pixels`, as 8-bit
+    // RGBA rows from the bottom; false, and `pixels` empty, when it could not be drawn.
+    bool renderWindowPicture(Scene& scene, RenderView& view, bool highQuality,
+                             std::vector<unsigned char>& pixels, std::string* why);
     // The depth texture and its frame buffer at the view's shadow-map size; false (and the
     // message on standard output) when the frame buffer is incomplete.
     bool prepareShadowTarget(int size);
@@ -161,6 +161,8 @@ class MultiPassRenderer {
     // one shared target was made anew for each of them at every step of a drag.
     std::vector<std::unique_ptr<OffscreenTarget>> windowPassTargets_;
     OffscreenTarget* windowPassTarget(int width, int height);
+    // The last picture read back for a window, its memory used again by the next.
+    std::vector<unsigned char> windowPixels_;
     std::unique_ptr<AntiAliasMultiPassGL> antiAlias_;
     std::unique_ptr<DepthOfFieldMultiPassGL> depthOfField_;
     std::unique_ptr<MotionBlurMultiPassGL> motionBlur_;

@@ -197,7 +197,16 @@ int drawViewInTarget(OffscreenTarget& target, RenderView& view, const std::funct
 
 std::vector<unsigned char> OffscreenTarget::readPixels() {
     std::vector<unsigned char> pixels;
-    if (!valid() || makeSharedCurrent() == nullptr) return pixels;
+    readPixels(pixels);
+    return pixels;
+}
+
+bool OffscreenTarget::readPixels(std::vector<unsigned char>& pixels) {
+    if (!valid() || makeSharedCurrent() == nullptr) {
+        pixels.clear();
+        return false;
+    }
+    // Same size as last time: no new memory, and nothing written twice.
     pixels.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
@@ -205,7 +214,7 @@ std::vector<unsigned char> OffscreenTarget::readPixels() {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
-    return pixels;
+    return true;
 }
 
 void drawPixelsInCurrentContext(int width, int height, const std::vector<unsigned char>& rgba) {

@@ -37,6 +37,9 @@ class OffscreenTarget {
     // The colour as 8-bit RGBA rows from the bottom, read in the family's shared context (which
     // is current afterwards); empty for a target not made.
     std::vector<unsigned char> readPixels();
+    // The same into a buffer the caller keeps between reads; false, and the buffer emptied, for
+    // a target not made.
+    bool readPixels(std::vector<unsigned char>& pixels);
 
     // An ARB fragment program over rectangle textures, 0 when assembly programs are unusable:
     // texture 0 times local parameter 0.

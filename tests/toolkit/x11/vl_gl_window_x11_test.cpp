@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "platform/draw/canvas.h"
@@ -131,6 +132,49 @@ TEST_F(GLWindowX11Test, ARendererFrameShowsInTheWindow) {
         EXPECT_NEAR(c.r, p.colour.r, 2) << p.x << "," << p.y;
         EXPECT_NEAR(c.g, p.colour.g, 2) << p.x << "," << p.y;
         EXPECT_NEAR(c.b, p.colour.b, 2) << p.x << "," << p.y;
+    }
+}
+
+TEST_F(GLWindowX11Test, PicturesShownOneAfterAnotherShowTheLatest) {
+    // A drag shows picture after picture at one size, then the layout changes the size: each
+    // must show as given, never the one before it, rows from the bottom, R, G, B in that order.
+    vlGLWindow view(host.get(), vlRect(20, 30, 180, 150), "view", 0, false);
+    pumpFor(100);
+    struct Picture {
+        int width, height;
+        plat::Rgb body, bottomRow;
+    };
+    const Picture pictures[] = {{160, 120, {200, 40, 10}, {10, 220, 30}},
+                                {160, 120, {20, 60, 230}, {250, 240, 5}},
+                                {160, 120, {0, 0, 0}, {255, 255, 255}},
+                                {100, 70, {90, 160, 120}, {5, 10, 15}}};
+    for (const Picture& p : pictures) {
+        std::vector<unsigned char> rgba(static_cast<size_t>(p.width) * p.height * 4);
+        for (int row = 0; row < p.height; ++row) {
+            const plat::Rgb c = row == 0 ? p.bottomRow : p.body;
+            for (int col = 0; col < p.width; ++col) {
+                unsigned char* px = rgba.data() + (static_cast<size_t>(row) * p.width + col) * 4;
+                px[0] = c.r;
+                px[1] = c.g;
+                px[2] = c.b;
+                px[3] = 128;
+            }
+        }
+        ASSERT_TRUE(view.showPicture(rgba.data(), p.width, p.height));
+        pumpFor(50);
+        int x = 0, y = 0;
+        plat::screenPosition(view.handle(), &x, &y);
+        plat::Surface shot(1, 1);
+        ASSERT_TRUE(plat::captureScreen(x, y, p.width, p.height, &shot));
+        for (const auto& [px, py, c] :
+             {std::tuple{p.width / 2, 0, p.body}, std::tuple{p.width - 1, p.height - 2, p.body},
+              std::tuple{0, p.height - 1, p.bottomRow},
+              std::tuple{p.width - 1, p.height - 1, p.bottomRow}}) {
+            const plat::Rgb got = shot.pixel(px, py);
+            EXPECT_EQ(got.r, c.r) << p.width << "x" << p.height << " at " << px << "," << py;
+            EXPECT_EQ(got.g, c.g) << p.width << "x" << p.height << " at " << px << "," << py;
+            EXPECT_EQ(got.b, c.b) << p.width << "x" << p.height << " at " << px << "," << py;
+        }
     }
 }
 
