@@ -37,7 +37,6 @@ void vlGLWindow::destroyContext() {
 
 void vlGLWindow::hide() {
     releaseContext();
-    picture_.reset();
     vlControl::hide();
 }
 
@@ -88,6 +87,20 @@ bool vlGLWindow::showPicture(const unsigned char* rgba, int width, int height) {
         }
     }
     picture_->markDirty();
+    plat::Canvas* canvas = plat::beginPaint(window);
+    if (canvas == nullptr) return false;
+    canvas->copyFrom(*picture_, 0, 0, 0, 0, width, height);
+    plat::endPaint(window);
+    return true;
+}
+
+bool vlGLWindow::showLastPicture() {
+    plat::Window window = handle();
+    if (!picture_ || window == nullptr || plat::nativeWindowId(window) == 0) return false;
+    int width = 0;
+    int height = 0;
+    drawingSize(&width, &height);
+    if (picture_->width() != width || picture_->height() != height) return false;
     plat::Canvas* canvas = plat::beginPaint(window);
     if (canvas == nullptr) return false;
     canvas->copyFrom(*picture_, 0, 0, 0, 0, width, height);

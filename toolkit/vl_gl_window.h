@@ -42,10 +42,14 @@ class vlGLWindow : public vlControl, public GLDrawingWindow {
     // Through the window's own pixels: a window context and its surface cost more to make and
     // to draw a picture through (a shader compiled for each context) than the copy.
     bool showPicture(const unsigned char* rgba, int width, int height) override;
+    // Shows the last picture again without converting it: false when there is none of the
+    // window's present size.
+    bool showLastPicture();
 
   private:
     std::unique_ptr<plat::GLWindowSurface> surface_;
     std::string error_;
-    // The last picture shown, its surface used again while the size stays.
+    // The last picture shown, kept while the window is hidden too; its surface is used again
+    // while the size stays.
     std::unique_ptr<plat::Surface> picture_;
 };

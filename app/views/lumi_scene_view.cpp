@@ -695,13 +695,13 @@ void LumiSceneView::setBusy(bool on) {
 }
 
 bool LumiSceneView::showPicture(const unsigned char* rgba, int width, int height) {
-    if (keeping_) {
-        kept_.rgba.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
-        kept_.width = width;
-        kept_.height = height;
-        kept_.key = pictureKey();
-    }
-    return vlGLWindow::showPicture(rgba, width, height);
+    // The window keeps what it shows; the view notes what the drawing stood for.
+    const bool shown = vlGLWindow::showPicture(rgba, width, height);
+    kept_.valid = shown && keeping_;
+    kept_.width = width;
+    kept_.height = height;
+    kept_.key = pictureKey();
+    return shown;
 }
 
 namespace {
@@ -742,10 +742,10 @@ uint64_t LumiSceneView::pictureKey() const {
 }
 
 bool LumiSceneView::showKeptPicture() {
-    if (kept_.rgba.empty() || kept_.width != viewWidth() || kept_.height != viewHeight() ||
+    if (!kept_.valid || kept_.width != viewWidth() || kept_.height != viewHeight() ||
         kept_.key != pictureKey())
         return false;
-    if (!vlGLWindow::showPicture(kept_.rgba.data(), kept_.width, kept_.height)) return false;
+    if (!showLastPicture()) return false;
     ++keptShowCount_;
     return true;
 }
@@ -874,7 +874,7 @@ bool LumiSceneView::drawPass() {
     ++drawCount_;
     // A request made while this drawing runs asks for the next one.
     renderWanted_ = false;
-    kept_.rgba.clear();
+    kept_.valid = false;
     if (!drawScene_) {
         drawDraft(std::string());
         return false;
@@ -914,7 +914,7 @@ bool LumiSceneView::draftReasonTold() {
 
 void LumiSceneView::drawDraft(const std::string& why) {
     drewDraft_ = true;
-    kept_.rgba.clear();
+    kept_.valid = false;
     if (!why.empty() && !gDraftReasonTold) {
         gDraftReasonTold = true;
         const std::string text =

@@ -254,8 +254,9 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     bool redrawRequested() const { return renderWanted_; }
     // For a change that asks for no redraw now: the next paint draws rather than showing the
     // kept picture.
-    void forgetKeptPicture() { kept_.rgba.clear(); }
-    // Keeps the picture the renderer shows, so that it can be shown again without drawing.
+    void forgetKeptPicture() { kept_.valid = false; }
+    // Notes what the picture the renderer shows stands for, so that the window can show it
+    // again without drawing.
     bool showPicture(const unsigned char* rgba, int width, int height) override;
     // Draws so far; a draw that found another view drawing is kept and done at idle.
     int drawCount() const { return drawCount_; }
@@ -382,9 +383,9 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     bool drawPending_ = false;
     // A redraw was asked for since the last drawing (kept while the view is hidden).
     bool renderWanted_ = true;
-    // The last drawing's picture: RGBA rows from the bottom, as the renderer gave them.
+    // What the window's last picture stands for: valid when a drawing of the scene showed it.
     struct KeptPicture {
-        std::vector<unsigned char> rgba;
+        bool valid = false;
         int width = 0;
         int height = 0;
         uint64_t key = 0;
