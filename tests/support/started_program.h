@@ -12,6 +12,7 @@
 #include <string>
 
 #include "startup/program_startup.h"
+#include "text/installed_fonts.h"
 
 namespace started_program {
 
@@ -37,9 +38,18 @@ inline bool useProcessHome() {
 }
 inline const bool processHome = useProcessHome();
 
+// Starts the program, and takes in the font listing its start left running on a thread of its
+// own. fontconfig reads the environment on that thread, and the fixtures of a test process set and
+// clear variables between tests; glibc's getenv does not survive a setenv on another thread.
+inline const std::string& startProgramAndListing() {
+    const std::string& failure = startProgram();
+    installedFontList();
+    return failure;
+}
+
 // Starts the program; a failed start fails the calling test with the missing service's name.
 inline void start() {
-    const std::string& failure = startProgram();
+    const std::string& failure = startProgramAndListing();
     ASSERT_TRUE(failure.empty()) << failure;
 }
 
@@ -48,7 +58,7 @@ inline void start() {
 // in, or the first test of a process runs against the program's own windows. A failed start is
 // reported by start() in the fixture's SetUp.
 struct StartedFirst {
-    StartedFirst() { startProgram(); }
+    StartedFirst() { startProgramAndListing(); }
 };
 
 }  // namespace started_program
