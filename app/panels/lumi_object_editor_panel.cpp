@@ -228,6 +228,9 @@ void LumiObjectEditorPanel::attachScene(SceneX* scene) {
     ensureDrawingCamera(scene, kEdgeCamera);
     canvas_->setCameraByName(scene, kCanvasCamera);
     canvas_->resetContents();
+    // The canvas shows the panel's outlines from its first drawing on, not every object of the
+    // scene until the first refresh: a primitive would have its finest mesh built for nothing.
+    canvas_->setViewMembers(panelMembers(scene, nullptr), false);
     if (edgeView_ != nullptr) {
         edgeView_->setCameraByName(scene, kEdgeCamera);
         edgeView_->resetContents();

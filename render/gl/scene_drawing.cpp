@@ -1305,6 +1305,9 @@ int drawScene(Scene& scene, RenderView& view, bool withProgress) {
     auto collect = [&](Object* object, bool soloedOff) {
         boxed.push_back(object);
         if (isNullObject(object)) return;
+        // The bevel-profile view shades nothing and outlines only extruded objects: the others'
+        // meshes, a primitive's finest among them, are not built for it.
+        if (view.isProfileView != 0 && dynamic_cast<ObjectX*>(object) == nullptr) return;
         collected.push_back(object);
         if (soloedOff) c.marks[object].soloedOff = true;
     };

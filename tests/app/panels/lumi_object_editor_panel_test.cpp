@@ -25,7 +25,9 @@
 #include "core/alert_message.h"
 #include "core/command_io.h"
 #include "core/mem_cmd_io.h"
+#include "objects/object_p.h"
 #include "objects/object_x.h"
+#include "objects/primitive_settings.h"
 #include "objects/profile.h"
 #include "platform/memory_block.h"
 #include "project/lumi_scene_manager.h"
@@ -166,6 +168,31 @@ TEST_F(ObjectEditorPanelTest, ANewSceneGetsItsCamerasAtTheFirstRefresh) {
     EXPECT_EQ(panel_->canvas()->viewMembers().count(), 1);
     panel_->refresh(0);
     EXPECT_EQ(panel_->canvas()->viewMembers().count(), 0);
+}
+
+// A project is taken up as the frame manager does after opening it: the canvas shows the drawn
+// outlines from its first drawing on, never every object of the scene (a primitive among them
+// would have its finest mesh built for the drawing).
+TEST_F(ObjectEditorPanelTest, AnOpenedProjectsCanvasShowsItsOutlinesAndNoPrimitive) {
+    panel_->toolShelf()->selectTool(kPen, -1, true);
+    for (const Vector2& a : {Vector2{-20, -20}, Vector2{20, -20}, Vector2{0, 20}})
+        click(a.x, a.y);
+    ObjectX* outline = nullptr;
+    for (int i = 0; i < scene()->objectCount(); ++i)
+        if (auto* x = dynamic_cast<ObjectX*>(scene()->object(i))) outline = x;
+    ASSERT_NE(outline, nullptr);
+    // Under a group, as a text's letters are under their block.
+    auto* group = new ObjectP(scene(), "group");
+    group->setPrimitiveType(kPrimitiveNull);
+    outline->setParentByName("group");
+    outline->setFlag(ObjectFlags::selectionOwner, true);
+    ObjectP::createSphere(scene(), "ball", 20.0);
+
+    panel_->refreshFromScene();
+    const RenderView& view = panel_->canvas()->renderView();
+    EXPECT_EQ(view.useObjectList, 1);
+    ASSERT_EQ(view.objectList.count(), 1);
+    EXPECT_STREQ(view.objectList[0].name(), outline->name());
 }
 
 // Anchors at distinct places of the newest outline of the object (joined ends repeat one).

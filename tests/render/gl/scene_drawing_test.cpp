@@ -14,8 +14,10 @@
 #include "anim/anim_globals.h"
 #include "materials/material_stack.h"
 #include "objects/flag_cluster.h"
+#include "objects/object_p.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
+#include "objects/primitive_settings.h"
 #include "objects/profile_i.h"
 #include "render/gl/camera_projection.h"
 #include "render/gl/glsl_program.h"
@@ -1546,6 +1548,22 @@ TEST_F(GLTest, ProfileViewDrawsTheEditedOutlinesInPlaceOfShadedObjects) {
                 bevelDark += green(x, y) < 100 ? 1 : 0;
         EXPECT_GE(bevelDark, c.bevelDarkAtLeast) << c.what;
         EXPECT_LE(bevelDark, c.bevelDarkAtMost) << c.what;
+    }
+}
+
+TEST_F(GLTest, ProfileViewBuildsNoMeshOfWhatItDoesNotOutline) {
+    // A 2D view asks a primitive for its Render mesh, the finest; the bevel-profile view shades
+    // nothing and outlines only extruded objects, so it leaves the primitive's mesh unbuilt.
+    for (const int profile : {0, 1}) {
+        Studio studio;
+        auto* ball = new ObjectP(&studio.scene, "ball");
+        ball->setPrimitiveType(kPrimitiveSphere);
+        RenderView view = clearedView(32, 32, 1.0f);
+        view.is2DView = 1;
+        view.isProfileView = static_cast<uint8_t>(profile);
+        ASSERT_EQ(drawIntoTarget(studio.scene, view), 0);
+        EXPECT_EQ(ball->findPort("RenderPrimitive")->isUpToDate(), profile == 0)
+            << "profile view " << profile;
     }
 }
 
