@@ -1,7 +1,9 @@
-// The per-thread pools behind the curves' point arrays and the shapes' curve arrays.
+// The per-thread pools behind the curves' point arrays, the shapes' curve arrays and the outlines'
+// shape arrays.
 #include <cstddef>
 #include <memory>
 
+#include "geometry/composite_curve2.h"
 #include "geometry/curve2.h"
 #include "geometry/curve_point2.h"
 
@@ -112,6 +114,9 @@ using PointPool = ArrayPool<CurvePoint2, 1024, std::size_t{1} << 20>;
 // A shape's curve array: the shapes of a few glyphs or letters.
 using CurvePool = ArrayPool<Curve2, 128, std::size_t{1} << 19>;
 
+// An outline's shape array: the outlines of a few glyphs or letters (a shape is about 200 bytes).
+using ShapePool = ArrayPool<CompositeCurve2, 32, std::size_t{1} << 18>;
+
 // Plain thread-locals, readable until the thread is gone: arrays freed after the pool (static
 // curves at exit) go back to the heap.
 template <typename Pool>
@@ -179,4 +184,24 @@ void DynArrayStorage<Curve2>::deallocate(Curve2* array, std::size_t n) noexcept 
         if (p != nullptr && p->keep(array, k, size)) return;
     }
     std::allocator<Curve2>().deallocate(array, size);
+}
+
+// Shape arrays are rounded up to their class's size, as curve arrays are.
+CompositeCurve2* DynArrayStorage<CompositeCurve2>::allocate(std::size_t n) {
+    const std::size_t size = classSize(n);
+    if (const std::size_t k = poolClass(size); k != 0) {
+        if (ShapePool* p = PoolOwner<ShapePool>::get(); p != nullptr) {
+            if (CompositeCurve2* a = p->take(k, size)) return a;
+        }
+    }
+    return std::allocator<CompositeCurve2>().allocate(size);
+}
+
+void DynArrayStorage<CompositeCurve2>::deallocate(CompositeCurve2* array, std::size_t n) noexcept {
+    const std::size_t size = classSize(n);
+    if (const std::size_t k = poolClass(size); k != 0) {
+        ShapePool* p = PoolOwner<ShapePool>::get();
+        if (p != nullptr && p->keep(array, k, size)) return;
+    }
+    std::allocator<CompositeCurve2>().deallocate(array, size);
 }
