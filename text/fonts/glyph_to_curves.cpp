@@ -84,7 +84,12 @@ class ContourDraft {
         reservePieces(pieceCount_ + 1);
         pieces_[static_cast<size_t>(pieceCount_++)] = PieceDraft{static_cast<int>(points_.size())};
     }
-    void append(const Vector2& p) { points_.push_back(p); }
+    // A store while there is room: growing, the rare case, is a call of its own.
+    void append(const Vector2& p) {
+        if (points_.size() == points_.capacity()) [[unlikely]]
+            growPoints();
+        points_.push_back(p);
+    }
     PieceDraft& piece() { return pieces_[static_cast<size_t>(pieceCount_ - 1)]; }
     int pieceCount() const { return pieceCount_; }
     int pointCount() const {
@@ -212,6 +217,9 @@ class ContourDraft {
             growPieces(static_cast<size_t>(n) + 1);
     }
     [[gnu::noinline]] void growPieces(size_t n) { pieces_.resize(std::max(n, 2 * pieces_.size())); }
+    [[gnu::noinline]] void growPoints() {
+        points_.reserve(std::max<size_t>(64, 2 * points_.capacity()));
+    }
 
     // For the normal form, from the draft alone (each curve's first and last points are its
     // piece's, every one an anchor, and its two handles those in handles_): the handles of every
