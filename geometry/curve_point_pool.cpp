@@ -166,42 +166,45 @@ std::size_t DynArrayStorage<CurvePoint2>::pooledSize(std::size_t n) {
     return classSize(n);
 }
 
-// Curve arrays are rounded up to their class's size, so that every shape's array is kept.
-Curve2* DynArrayStorage<Curve2>::allocate(std::size_t n) {
+namespace {
+
+// Arrays rounded up to their class's size, so that every one is kept: a shape's curves, an
+// outline's shapes.
+template <typename Pool, typename Item>
+Item* allocateRounded(std::size_t n) {
     const std::size_t size = classSize(n);
     if (const std::size_t k = poolClass(size); k != 0) {
-        if (CurvePool* p = PoolOwner<CurvePool>::get(); p != nullptr) {
-            if (Curve2* a = p->take(k, size)) return a;
+        if (Pool* p = PoolOwner<Pool>::get(); p != nullptr) {
+            if (Item* a = p->take(k, size)) return a;
         }
     }
-    return std::allocator<Curve2>().allocate(size);
+    return std::allocator<Item>().allocate(size);
+}
+
+template <typename Pool, typename Item>
+void deallocateRounded(Item* array, std::size_t n) noexcept {
+    const std::size_t size = classSize(n);
+    if (const std::size_t k = poolClass(size); k != 0) {
+        Pool* p = PoolOwner<Pool>::get();
+        if (p != nullptr && p->keep(array, k, size)) return;
+    }
+    std::allocator<Item>().deallocate(array, size);
+}
+
+}  // namespace
+
+Curve2* DynArrayStorage<Curve2>::allocate(std::size_t n) {
+    return allocateRounded<CurvePool, Curve2>(n);
 }
 
 void DynArrayStorage<Curve2>::deallocate(Curve2* array, std::size_t n) noexcept {
-    const std::size_t size = classSize(n);
-    if (const std::size_t k = poolClass(size); k != 0) {
-        CurvePool* p = PoolOwner<CurvePool>::get();
-        if (p != nullptr && p->keep(array, k, size)) return;
-    }
-    std::allocator<Curve2>().deallocate(array, size);
+    deallocateRounded<CurvePool>(array, n);
 }
 
-// Shape arrays are rounded up to their class's size, as curve arrays are.
 CompositeCurve2* DynArrayStorage<CompositeCurve2>::allocate(std::size_t n) {
-    const std::size_t size = classSize(n);
-    if (const std::size_t k = poolClass(size); k != 0) {
-        if (ShapePool* p = PoolOwner<ShapePool>::get(); p != nullptr) {
-            if (CompositeCurve2* a = p->take(k, size)) return a;
-        }
-    }
-    return std::allocator<CompositeCurve2>().allocate(size);
+    return allocateRounded<ShapePool, CompositeCurve2>(n);
 }
 
 void DynArrayStorage<CompositeCurve2>::deallocate(CompositeCurve2* array, std::size_t n) noexcept {
-    const std::size_t size = classSize(n);
-    if (const std::size_t k = poolClass(size); k != 0) {
-        ShapePool* p = PoolOwner<ShapePool>::get();
-        if (p != nullptr && p->keep(array, k, size)) return;
-    }
-    std::allocator<CompositeCurve2>().deallocate(array, size);
+    deallocateRounded<ShapePool>(array, n);
 }
