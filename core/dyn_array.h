@@ -126,6 +126,17 @@ class DynArray {
     // True while the storage is borrowed.
     bool isBorrowed() const { return borrowed_; }
 
+    // Made borrowing, as borrow then setCount(count) on a fresh array with the given step, in
+    // plain stores (count at most capacity): for records built by the hundred thousand (a font's
+    // curves).
+    DynArray(T* storage, int capacity, int count, int step) requires kPlain {
+        data_ = storage;
+        count_ = count;
+        capacity_ = capacity;
+        growStep_ = step;
+        borrowed_ = true;
+    }
+
     // Copy with exactly other.count slots and a growth step of 128.
     static DynArray copyStep128(const DynArray& other) {
         DynArray result(other.count_, 128);

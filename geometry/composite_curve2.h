@@ -221,6 +221,14 @@ class CompositeCurve2 : public CommandEnabler {
     PointBlock pointBlock_;
 };
 
+// An outline's shapes (one to a few) come from a pool kept per thread, as their curves do: a
+// font's outlines are made and dropped by the thousand.
+template <>
+struct DynArrayStorage<CompositeCurve2> {
+    static CompositeCurve2* allocate(size_t n);
+    static void deallocate(CompositeCurve2* p, size_t n) noexcept;
+};
+
 // Inline: a font's outlines reset a shape for every contour.
 inline CurvePoint2* CompositeCurve2::resetWithPointBlock(int curves, int points) {
     // The curves go first: no curve borrows the block when it is replaced.

@@ -4,6 +4,7 @@
 
 #include "core/command_enabler.h"
 #include "core/dyn_array.h"
+#include "core/invariant_check.h"
 #include "core/vector2.h"
 #include "geometry/curve_point2.h"
 
@@ -181,13 +182,14 @@ inline Curve2::Curve2() {
     registerOnce(this);
 }
 
+// Every member made once, in order: the keyword table's test comes first, so that nothing after
+// it is stored twice or read back.
 [[gnu::always_inline]] inline Curve2::Curve2(int16_t curveType, uint16_t curveFlags,
-                                             CurvePoint2* storage, int capacity, int count) {
-    registerOnce(this);
-    flags = curveFlags;
-    type = curveType;
-    points.borrow(storage, capacity);
-    points.setCount(count);
+                                             CurvePoint2* storage, int capacity, int count)
+    : flags((registerOnce(this), curveFlags)),
+      type(curveType),
+      points(storage, capacity, count < 0 ? 0 : count, kPointGrowStep) {
+    FF_DCHECK_LE(count, capacity);
 }
 
 inline Curve2::~Curve2() = default;

@@ -1,7 +1,9 @@
-// The per-thread pools behind the curves' point arrays and the shapes' curve arrays.
+// The per-thread pools behind the curves' point arrays, the shapes' curve arrays and the outlines'
+// shape arrays.
 #include <cstddef>
 #include <memory>
 
+#include "geometry/composite_curve2.h"
 #include "geometry/curve2.h"
 #include "geometry/curve_point2.h"
 
@@ -112,6 +114,9 @@ using PointPool = ArrayPool<CurvePoint2, 1024, std::size_t{1} << 20>;
 // A shape's curve array: the shapes of a few glyphs or letters.
 using CurvePool = ArrayPool<Curve2, 128, std::size_t{1} << 19>;
 
+// An outline's shape array: the outlines of a few glyphs or letters (a shape is about 200 bytes).
+using ShapePool = ArrayPool<CompositeCurve2, 32, std::size_t{1} << 18>;
+
 // Plain thread-locals, readable until the thread is gone: arrays freed after the pool (static
 // curves at exit) go back to the heap.
 template <typename Pool>
@@ -161,22 +166,45 @@ std::size_t DynArrayStorage<CurvePoint2>::pooledSize(std::size_t n) {
     return classSize(n);
 }
 
-// Curve arrays are rounded up to their class's size, so that every shape's array is kept.
-Curve2* DynArrayStorage<Curve2>::allocate(std::size_t n) {
+namespace {
+
+// Arrays rounded up to their class's size, so that every one is kept: a shape's curves, an
+// outline's shapes.
+template <typename Pool, typename Item>
+Item* allocateRounded(std::size_t n) {
     const std::size_t size = classSize(n);
     if (const std::size_t k = poolClass(size); k != 0) {
-        if (CurvePool* p = PoolOwner<CurvePool>::get(); p != nullptr) {
-            if (Curve2* a = p->take(k, size)) return a;
+        if (Pool* p = PoolOwner<Pool>::get(); p != nullptr) {
+            if (Item* a = p->take(k, size)) return a;
         }
     }
-    return std::allocator<Curve2>().allocate(size);
+    return std::allocator<Item>().allocate(size);
+}
+
+template <typename Pool, typename Item>
+void deallocateRounded(Item* array, std::size_t n) noexcept {
+    const std::size_t size = classSize(n);
+    if (const std::size_t k = poolClass(size); k != 0) {
+        Pool* p = PoolOwner<Pool>::get();
+        if (p != nullptr && p->keep(array, k, size)) return;
+    }
+    std::allocator<Item>().deallocate(array, size);
+}
+
+}  // namespace
+
+Curve2* DynArrayStorage<Curve2>::allocate(std::size_t n) {
+    return allocateRounded<CurvePool, Curve2>(n);
 }
 
 void DynArrayStorage<Curve2>::deallocate(Curve2* array, std::size_t n) noexcept {
-    const std::size_t size = classSize(n);
-    if (const std::size_t k = poolClass(size); k != 0) {
-        CurvePool* p = PoolOwner<CurvePool>::get();
-        if (p != nullptr && p->keep(array, k, size)) return;
-    }
-    std::allocator<Curve2>().deallocate(array, size);
+    deallocateRounded<CurvePool>(array, n);
+}
+
+CompositeCurve2* DynArrayStorage<CompositeCurve2>::allocate(std::size_t n) {
+    return allocateRounded<ShapePool, CompositeCurve2>(n);
+}
+
+void DynArrayStorage<CompositeCurve2>::deallocate(CompositeCurve2* array, std::size_t n) noexcept {
+    deallocateRounded<ShapePool>(array, n);
 }

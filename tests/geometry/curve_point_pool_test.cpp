@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/composite_curve2.h"
 #include "geometry/curve2.h"
 
 #if defined(__has_feature)
@@ -113,8 +114,35 @@ TEST(CurvePointPool, LargeArraysAreKeptInSizesOfWholeSteps) {
     }).join();
 }
 
-TEST(CurvePointPool, ShapesCurveArraysAreKeptByRoundedSize) {
-    using Storage = DynArrayStorage<Curve2>;
+// A shape's curve array and an outline's shape array: each kept by its rounded size, and made
+// fresh (a changed item, dropped, comes back as a default one).
+struct CurveArrays {
+    using Item = Curve2;
+    static void change(Curve2& c) {
+        c.type = Curve2::Bezier;
+        c.appendPoint({1.0, 2.0});
+    }
+    static bool isFresh(const Curve2& c) { return c.type == Curve2::Linear && c.pointCount() == 0; }
+};
+struct ShapeArrays {
+    using Item = CompositeCurve2;
+    static void change(CompositeCurve2& s) {
+        s.closed = CompositeCurve2::kClosedBit;
+        s.baseCurves.setCount(2);
+    }
+    static bool isFresh(const CompositeCurve2& s) {
+        return s.closed == 0 && s.baseCurves.isEmpty();
+    }
+};
+
+template <typename Arrays>
+class PooledArrays : public testing::Test {};
+using PooledArrayKinds = testing::Types<CurveArrays, ShapeArrays>;
+TYPED_TEST_SUITE(PooledArrays, PooledArrayKinds);
+
+TYPED_TEST(PooledArrays, AreKeptByRoundedSizeAndMadeFresh) {
+    using Item = typename TypeParam::Item;
+    using Storage = DynArrayStorage<Item>;
     // Arrays of the first size given back come out again for the second, which rounds to the
     // same size; the third size does not.
     struct Case {
@@ -126,43 +154,39 @@ TEST(CurvePointPool, ShapesCurveArraysAreKeptByRoundedSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
         std::thread([&c] {
-            Curve2* kept = Storage::allocate(c.given);
-            std::memset(static_cast<void*>(kept), 0x5A, c.given * sizeof(Curve2));
+            Item* kept = Storage::allocate(c.given);
+            std::memset(static_cast<void*>(kept), 0x5A, c.given * sizeof(Item));
             Storage::deallocate(kept, c.given);
-            Curve2* other = Storage::allocate(c.other);
+            Item* other = Storage::allocate(c.other);
             EXPECT_NE(other, kept);
             // The whole rounded size is usable.
-            std::memset(static_cast<void*>(other), 0x3C, c.other * sizeof(Curve2));
-            Curve2* again = Storage::allocate(c.asked);
+            std::memset(static_cast<void*>(other), 0x3C, c.other * sizeof(Item));
+            Item* again = Storage::allocate(c.asked);
             EXPECT_EQ(again, kept);
-            std::memset(static_cast<void*>(again), 0x3C, c.asked * sizeof(Curve2));
+            std::memset(static_cast<void*>(again), 0x3C, c.asked * sizeof(Item));
             Storage::deallocate(again, c.asked);
             Storage::deallocate(other, c.other);
         }).join();
     }
-    // Curves made in reused storage are fresh curves, and lists of them cross threads.
-    DynArray<Curve2> made;
+    // Items made in reused storage are fresh items, and lists of them cross threads.
+    DynArray<Item> made;
     std::thread([&made] {
         {
-            DynArray<Curve2> dropped;
+            DynArray<Item> dropped;
             dropped.setCount(5);
-            for (Curve2& c : dropped) {
-                c.type = Curve2::Bezier;
-                c.appendPoint({1.0, 2.0});
-            }
+            for (Item& item : dropped)
+                TypeParam::change(item);
         }
-        DynArray<Curve2> fresh;
+        DynArray<Item> fresh;
         fresh.setCount(5);
-        for (const Curve2& c : fresh) {
-            EXPECT_EQ(c.type, Curve2::Linear);
-            EXPECT_EQ(c.pointCount(), 0);
-        }
+        for (const Item& item : fresh)
+            EXPECT_TRUE(TypeParam::isFresh(item));
         made = std::move(fresh);
-        made[4].appendPoint({3.0, 4.0});
+        TypeParam::change(made[4]);
     }).join();
     ASSERT_EQ(made.count(), 5);
-    EXPECT_EQ(made[4].points[0].y, 4.0);
-    made = DynArray<Curve2>();  // freed on a thread that did not make it
+    EXPECT_FALSE(TypeParam::isFresh(made[4]));
+    made = DynArray<Item>();  // freed on a thread that did not make it
 }
 
 #ifdef FF_TEST_ASAN

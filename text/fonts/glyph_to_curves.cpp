@@ -84,7 +84,12 @@ class ContourDraft {
         reservePieces(pieceCount_ + 1);
         pieces_[static_cast<size_t>(pieceCount_++)] = PieceDraft{static_cast<int>(points_.size())};
     }
-    void append(const Vector2& p) { points_.push_back(p); }
+    // A store while there is room: growing, the rare case, is a call of its own.
+    void append(const Vector2& p) {
+        if (points_.size() == points_.capacity()) [[unlikely]]
+            growPoints();
+        points_.push_back(p);
+    }
     PieceDraft& piece() { return pieces_[static_cast<size_t>(pieceCount_ - 1)]; }
     int pieceCount() const { return pieceCount_; }
     int pointCount() const {
@@ -212,6 +217,9 @@ class ContourDraft {
             growPieces(static_cast<size_t>(n) + 1);
     }
     [[gnu::noinline]] void growPieces(size_t n) { pieces_.resize(std::max(n, 2 * pieces_.size())); }
+    [[gnu::noinline]] void growPoints() {
+        points_.reserve(std::max<size_t>(64, 2 * points_.capacity()));
+    }
 
     // For the normal form, from the draft alone (each curve's first and last points are its
     // piece's, every one an anchor, and its two handles those in handles_): the handles of every
@@ -435,7 +443,13 @@ void raiseControls(const PreparedPoints& contour, const int* controls, int count
 // types of the handles at each joint and the links are made from the same values, in the same
 // operations, as prepareNormalForm makes them, but from the raised pieces, before any record is
 // written: each record is then written once, whole.
-void quadraticContourInPlace(const PreparedPoints& contour, int n, InputProfile2& outline) {
+//
+// With every coordinate finite (`finite`), the joints inside the contour are known before any
+// curve is made: neighbouring pieces share their end point bit for bit, and a point is joined to
+// itself exactly when it is finite. Each curve is then made with its inner links, and only the
+// joint that closes the shape is tested.
+void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
+                             InputProfile2& outline) {
     RaiseScratch& scratch = raiseScratch();
     // Room for every point as a control.
     if (scratch.controls.size() < static_cast<size_t>(n)) [[unlikely]]
@@ -518,6 +532,7 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, InputProfile2
     Vector2 beforeLast{0.0, 0.0};
     bool unbroken = true;
     auto link = [&](Curve2* c, const Vector2& first, const Vector2& last) {
+        if (finite) return;
         if (before != nullptr) {
             if (CompositeCurve2::endsJoined(beforeLast, first)) {
                 before->flags |= Curve2::attachedTail;
@@ -529,7 +544,11 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, InputProfile2
         before = c;
         beforeLast = last;
     };
-    shape.rebuildWithPointBlock(count, room, [&](Curve2* slot, int, CurvePoint2*& block) {
+    shape.rebuildWithPointBlock(count, room, [&](Curve2* slot, int k, CurvePoint2*& block) {
+        const uint16_t links =
+            finite ? static_cast<uint16_t>((k > 0 ? Curve2::attachedHead : 0) |
+                                           (k + 1 < count ? Curve2::attachedTail : 0))
+                   : uint16_t{0};
         while (pending == 0)
             pending = starts[++word];
         const int j = 64 * word + std::countr_zero(pending);
@@ -542,7 +561,7 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, InputProfile2
                 ++e;
             const int m = e - j + 2;
             block += m;
-            Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Linear, 0, out, m, m);
+            Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Linear, links, out, m, m);
             for (int i = 0; i < m; ++i)
                 setPlainPoint(out[i], p[j - 1 + i], CurvePoint2::ANCHOR);
             link(c, p[j - 1], p[e]);
@@ -551,7 +570,7 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, InputProfile2
         // A control point's piece, raised already.
         const RaisedPiece& piece = raised[r];
         block += 4;
-        Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Bezier, 0, out, 4, 4);
+        Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Bezier, links, out, 4, 4);
         setPlainPoint(out[0], piece.first, CurvePoint2::ANCHOR);
         setPlainPoint(out[1], piece.handleIn, joints[r > 0 ? r - 1 : controls - 1]);
         setPlainPoint(out[2], piece.handleOut, joints[r]);
@@ -569,8 +588,10 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, InputProfile2
         curves[0].flags = closedShape ? Curve2::closed : 0;
     } else {
         // The joint that closes the shape.
-        if (CompositeCurve2::endsJoined(beforeLast, curves[0].points[0].position())) {
-            before->flags |= Curve2::attachedTail;
+        Curve2& last = curves[count - 1];
+        if (CompositeCurve2::endsJoined(last.points[last.points.count() - 1].position(),
+                                        curves[0].points[0].position())) {
+            last.flags |= Curve2::attachedTail;
             curves[0].flags |= Curve2::attachedHead;
         } else {
             unbroken = false;
@@ -586,7 +607,10 @@ bool splineContour(const Points& contour, int n, InputProfile2& outline, float s
                    bool normalForm) {
     if (n <= 0) return true;
     if (normalForm && !groupCubics && n >= 2 && contour.on(0) && contour.on(n - 1)) {
-        quadraticContourInPlace(prepare(contour, n, s), n, outline);
+        // Below this scale every coordinate (at most 2^31 in size) scales to a finite number.
+        constexpr float kSurelyFiniteScale = 1e28f;
+        quadraticContourInPlace(prepare(contour, n, s), n, std::fabs(s) <= kSurelyFiniteScale,
+                                outline);
         return true;
     }
     ContourDraft& d = draft();

@@ -1,6 +1,7 @@
 #include "text/fonts/truetype_font_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -144,12 +145,21 @@ int32_t coordinateChange(uint32_t flag, const uint8_t*& bytes) {
     return (word & form.wordMask) | (((byte ^ form.negate) - form.negate) & form.byteMask);
 }
 
-// Bytes a flag's x and y changes take.
-size_t xBytesOf(uint8_t flag) {
-    return (flag & 0x02) != 0 ? 1 : (flag & 0x10) != 0 ? 0 : 2;
+// Bytes a flag's x and y changes take, x in the low half and y in the high one, by the flag's
+// bits 0x02, 0x04, 0x10 and 0x20 (each axis's ShortBit and SameBit) moved down one place: looked
+// up and summed rather than branched on, as short, unchanged and word values alternate without a
+// pattern the processor could predict.
+constexpr uint64_t changeBytes(uint32_t shortBit, uint32_t sameBit) {
+    return shortBit != 0 ? 1 : sameBit != 0 ? 0 : 2;
 }
-size_t yBytesOf(uint8_t flag) {
-    return (flag & 0x04) != 0 ? 1 : (flag & 0x20) != 0 ? 0 : 2;
+constexpr auto kChangeBytes = [] {
+    std::array<uint64_t, 0x1C> table{};
+    for (uint32_t i = 0; i < table.size(); ++i)
+        table[i] = changeBytes(i & 0x01, i & 0x08) | changeBytes(i & 0x02, i & 0x10) << 32;
+    return table;
+}();
+uint64_t changeBytesOf(uint8_t flag) {
+    return kChangeBytes[(flag >> 1) & 0x1Bu];
 }
 
 // Writes a glyph's points one after another into its narrow room, noting whether any falls
@@ -1151,8 +1161,8 @@ TrueTypeFontParser::SimpleRead TrueTypeFontParser::readSimpleGlyph(const uint8_t
     // The coordinates' bytes counted as the flags are read and checked once; the points are
     // then read without a check per point. Counted in locals: the flags' stores could be to
     // the caller's count, which would be read and written back at every flag.
-    size_t xCount = 0;
-    size_t yBytes = 0;
+    // x's bytes in the low half, y's in the high one: at most 2 * 65,536 each.
+    uint64_t bytes = 0;
     for (size_t i = 0; i < points;) {
         if (!has(p, 1)) return SimpleRead::kBroken;
         const uint8_t flag = *p++;
@@ -1166,10 +1176,10 @@ TrueTypeFontParser::SimpleRead TrueTypeFontParser::readSimpleGlyph(const uint8_t
                 load.flags[i++] = flag;
             run += repeat;
         }
-        xCount += run * xBytesOf(flag);
-        yBytes += run * yBytesOf(flag);
+        bytes += run * changeBytesOf(flag);
     }
-    xBytes = xCount;
+    xBytes = static_cast<size_t>(bytes & 0xFFFFFFFFu);
+    const auto yBytes = static_cast<size_t>(bytes >> 32);
     if (!has(p, xBytes + yBytes)) return SimpleRead::kBroken;
     // Counted before the points are built: repeated flags let a few bytes claim thousands.
     if (countPoints && !budget_.addPoints(static_cast<int64_t>(points + nc)))

@@ -310,24 +310,30 @@ TEST(GlyphToCurves, SmallGlyphsMatchThePieceByPieceConversion) {
          kFontTrueType,
          {linesAndCurves, smoothRing, longRing, square}},
     };
+    // A usual scale; one so large that the joints of each contour are tested rather than known
+    // to join; and one that takes some coordinates past the largest float, whose ends join
+    // nothing.
+    const float scales[] = {0.5f, 1e30f, 1e37f};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        GlyphRecord record;
-        for (const GlyphContour& k : c.contours)
-            record.contours.append(k);
-        InputProfile2 drafted;
-        velloran::glyphToCurves(c.type, record.contours, drafted, 0.5f);
-        InputProfile2 reference;
-        glyph_curves_reference::glyphToCurves(c.type, record, reference, 0.5f);
-        EXPECT_EQ(exactText(drafted), exactText(reference));
-        // A font keeps such glyphs packed narrow, each contour's bits from wherever the one
-        // before ended, and builds them from that form.
-        GlyphContours packed = record.contours;
-        packed.pack();
-        EXPECT_TRUE(packed.isNarrow());
-        InputProfile2 fromPacked;
-        velloran::glyphToCurves(c.type, packed, fromPacked, 0.5f);
-        EXPECT_EQ(exactText(fromPacked), exactText(reference));
+        for (const float s : scales) {
+            SCOPED_TRACE(testing::Message() << c.what << " at scale " << s);
+            GlyphRecord record;
+            for (const GlyphContour& k : c.contours)
+                record.contours.append(k);
+            InputProfile2 drafted;
+            velloran::glyphToCurves(c.type, record.contours, drafted, s);
+            InputProfile2 reference;
+            glyph_curves_reference::glyphToCurves(c.type, record, reference, s);
+            EXPECT_EQ(exactText(drafted), exactText(reference));
+            // A font keeps such glyphs packed narrow, each contour's bits from wherever the one
+            // before ended, and builds them from that form.
+            GlyphContours packed = record.contours;
+            packed.pack();
+            EXPECT_TRUE(packed.isNarrow());
+            InputProfile2 fromPacked;
+            velloran::glyphToCurves(c.type, packed, fromPacked, s);
+            EXPECT_EQ(exactText(fromPacked), exactText(reference));
+        }
     }
 }
 
