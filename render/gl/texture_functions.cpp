@@ -13,6 +13,9 @@ namespace {
 // contexts then take their textures with them, and nothing is made current any more.
 bool exiting = false;
 
+// The largest picture, in pixels, whose mipmap levels are made by halving.
+constexpr int kHalvedMipmapsUpTo = 256 * 256;
+
 void noteExit() {
     exiting = true;
 }
@@ -68,7 +71,9 @@ void uploadRgba8WithMipmaps(uint32_t internalFormat, int width, int height,
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, pixels);
     const auto powerOfTwo = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
-    if (!powerOfTwo(width) || !powerOfTwo(height)) {
+    // Past 256 x 256 pixels the driver's threads make the levels faster, once its program for
+    // that size is compiled.
+    if (!powerOfTwo(width) || !powerOfTwo(height) || width * height > kHalvedMipmapsUpTo) {
         glGenerateMipmap(GL_TEXTURE_2D);
         return;
     }

@@ -14,10 +14,10 @@ uint32_t genImageTexture();
 // and dropped.
 int uploadMipmappedTexture(uint32_t name, int width, int height, bool floats, const void* pixels);
 // Uploads 8-bit RGBA pixels (rows packed, row 0 first) as every mipmap level of the 2D texture
-// bound in the current context, in the internal format given. Pictures whose sides are powers of
-// two get their smaller levels from halveRgba8, the same bytes the driver makes: the driver
-// would otherwise compile a drawing program for each texture's levels, which costs far more than
-// the halving; other sizes are left to the driver.
+// bound in the current context, in the internal format given. Pictures up to 256 x 256 whose
+// sides are powers of two get their smaller levels from halveRgba8, the same bytes the driver
+// makes: the driver would otherwise compile a drawing program for each new texture size, which
+// costs far more than the halving; other sizes are left to the driver.
 void uploadRgba8WithMipmaps(uint32_t internalFormat, int width, int height,
                             const unsigned char* pixels);
 // The next mipmap level of an 8-bit RGBA picture with even sides (or a side of 1, kept): each

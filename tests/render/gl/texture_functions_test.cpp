@@ -27,13 +27,14 @@ std::vector<std::vector<unsigned char>> readLevels(int width, int height) {
 using TextureFunctions = GLTest;
 
 // The levels made by halving are the bytes the driver's own mipmap generation makes from the
-// same noise, for square, flat and one-pixel-wide pictures; a size that is not a power of two is
-// left to the driver and still has every level.
+// same noise, for square, flat and one-pixel-wide pictures; a picture past 256 x 256 or of a size
+// that is not a power of two is left to the driver and still has every level.
 TEST_F(TextureFunctions, HalvedLevelsAreTheDriversOwn) {
     struct Case {
         int width, height;
     };
-    const Case cases[] = {{256, 256}, {8, 8}, {64, 32}, {2, 128}, {1, 8}, {16, 1}, {1, 1}};
+    const Case cases[] = {{256, 256}, {8, 8},  {64, 32}, {2, 128},
+                          {1, 8},     {16, 1}, {1, 1},   {512, 256}};
     std::mt19937 noise(7);
     for (const Case& c : cases) {
         std::vector<unsigned char> pixels(static_cast<size_t>(c.width) * c.height * 4);
