@@ -1,6 +1,7 @@
 // Shading a stack item's material over a footprint, and over the unit square into pixels.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 
 #include "materials/colour_blend.h"
@@ -11,6 +12,9 @@
 #include "scene/object_services.h"
 
 namespace material_stack_sampling_detail {
+
+// The least estimated time of a texture's shading, on one thread, that a thread team shortens.
+constexpr double kTextureTeamFromSeconds = 0.004;
 
 // The footprint of a record, as the sampler splits it.
 struct Footprint {
@@ -233,8 +237,7 @@ bool MaterialStackItem::renderToPixels(int width, int height, int channel,
         sample(colour, record, options, true);
     }
     std::atomic<bool> seeThrough{false};
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int y = 0; y < height; ++y) {
+    const auto shadeRow = [&](int y) {
         unsigned char* row = rgba + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
         for (int x = 0; x < width; ++x) {
             ShadingRecord record;
@@ -247,6 +250,18 @@ bool MaterialStackItem::renderToPixels(int width, int height, int channel,
             for (int k = 0; k < 4; ++k)
                 row[x * 4 + k] = toByte(colour[k]);
         }
-    }
+    };
+    // The first row, timed on this thread, tells what the whole costs: a thread team wakes only
+    // for work that outlasts its own waiting (OpenMP's idle threads spin some milliseconds each
+    // after a loop), so a plain material's texture is made here alone. Every pixel is shaded on
+    // its own, so the pixels are the same either way.
+    const auto began = std::chrono::steady_clock::now();
+    shadeRow(0);
+    const double rowSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const bool team = rowSeconds * (height - 1) >= kTextureTeamFromSeconds;
+#pragma omp parallel for schedule(dynamic, 1) if (team)
+    for (int y = 1; y < height; ++y)
+        shadeRow(y);
     return seeThrough.load();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "platform/menu/menu_bar.h"
 #include "platform/window/native_window.h"
@@ -27,6 +28,8 @@ struct LoopState {
     int64_t lastRepeat[3] = {0, 0, 0};
     // When an idle hook wants the next idle pass (loop clock); -1 for no wish.
     int64_t wakeAt = -1;
+    // Work for the moment the program is drawn and idle.
+    std::vector<std::function<void()>> whenIdle;
 };
 
 LoopState& ls() {
@@ -221,6 +224,18 @@ void runIdleTasks() {
     tooltipIdle();
 }
 
+void runWhenDrawnAndIdle(std::function<void()> task) {
+    if (task) ls().whenIdle.push_back(std::move(task));
+}
+
+void runDrawnAndIdleTasks() {
+    // Taken out first: a task that asks again waits for the next pass.
+    std::vector<std::function<void()>> due;
+    due.swap(ls().whenIdle);
+    for (const std::function<void()>& task : due)
+        task();
+}
+
 LoopIdleWatcher* loopIdleWatcher() {
     return gLoopIdleWatcher;
 }
@@ -248,6 +263,7 @@ int runMainLoop(vlWindow* window) {
             if (!idleRan || idleDue()) runIdleTasks();
             repeatCheck(kMainIdle, true);
             if (gLoopIdleWatcher != nullptr) gLoopIdleWatcher->loopIdle();
+            runDrawnAndIdleTasks();
             // At rest the loop sleeps until input, a timer, a due idle hook or the watcher.
             plat::waitMessage(millisToWait());
             // A wait that ended without input leaves the last pass standing unless it is due.
@@ -311,6 +327,7 @@ int runModalLoop(vlWindow* window) {
             if (!s.endLoop) {
                 if (!idleRan || idleDue()) runIdleTasks();
                 if (gLoopIdleWatcher != nullptr) gLoopIdleWatcher->loopIdle();
+                runDrawnAndIdleTasks();
                 plat::waitMessage(millisToWait());
                 idleRan = true;
             }

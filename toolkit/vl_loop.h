@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/window/message.h"
@@ -63,6 +64,14 @@ class LoopIdleWatcher {
     LoopIdleWatcher(const LoopIdleWatcher&) = default;
     LoopIdleWatcher& operator=(const LoopIdleWatcher&) = default;
 };
+// Work that no picture needs (a probe of optional libraries) waits until the program is drawn
+// and idle: each task runs once, in the order given, after the watcher is told of the first
+// loop pass that finds nothing queued after it was asked. A task may ask again for a later pass
+// (with wakeIdleWithin when it must not wait for input).
+void runWhenDrawnAndIdle(std::function<void()> task);
+// Runs the tasks waiting for the idle moment (the loops do; a loop of the caller's own, which
+// tells the watcher itself, calls it after that). Tasks asked for meanwhile wait for the next.
+void runDrawnAndIdleTasks();
 LoopIdleWatcher* loopIdleWatcher();
 // Null: nobody is told.
 void setLoopIdleWatcher(LoopIdleWatcher* watcher);

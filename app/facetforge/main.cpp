@@ -65,6 +65,7 @@ void settle(int quietMs, int limitMs, IdleMark* mark) {
         }
         runIdleTasks();
         if (!any && mark != nullptr) mark->pass();
+        if (!any) runDrawnAndIdleTasks();
         plat::syncDisplay();
         if (any) lastMessage = Clock::now();
         if (Clock::now() - lastMessage >= std::chrono::milliseconds(quietMs)) return;

@@ -78,8 +78,10 @@ VelloranApp::StepObserver& observer() {
     return watching;
 }
 
-// Loading the movie libraries takes a good part of a start: the probe runs once per process on
-// a thread of its own, over the splash, and its answer is waited for where it is read.
+// Loading the movie libraries (FFmpeg and the hundred-odd codec libraries under it) costs more
+// processor time than anything the first picture needs: the probe runs once per process on a
+// thread of its own, begun once the window is drawn and idle, and its answer is waited for where
+// it is read.
 std::shared_future<bool>& movieProbe() {
     static std::shared_future<bool> probe;
     return probe;
@@ -98,6 +100,20 @@ void startMovieProbe() {
 bool movieAvailable() {
     startMovieProbe();
     return movieProbe().get();
+}
+
+// The start-up's notice of missing movie libraries, once the probe has answered: later idle
+// passes look again meanwhile, so the window stays live.
+void noticeMissingMovieLibraries() {
+    const std::shared_future<bool>& probe = movieProbe();
+    if (probe.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        wakeIdleWithin(50);
+        runWhenDrawnAndIdle(noticeMissingMovieLibraries);
+        return;
+    }
+    if (!probe.get()) {
+        if (VelloranApp* app = theApp()) app->noticeMissingMovieLayer();
+    }
 }
 
 // "begin LumiSceneManager" hands the block to the scene manager; other names are passed over.
@@ -359,11 +375,17 @@ bool VelloranApp::startUp(bool interactive, bool /*unused*/) {
     quiet_ = !interactive;
 
     step("movie probe");
-    startMovieProbe();
+    runWhenDrawnAndIdle([] {
+        startMovieProbe();
+        noticeMissingMovieLibraries();
+    });
     step("splash");
     splash();
-    if (!movieAvailable() && standalone_) alert(kMovieMissingNotice, false);
     return true;
+}
+
+void VelloranApp::noticeMissingMovieLayer() {
+    if (standalone_) alert(kMovieMissingNotice, false);
 }
 
 void VelloranApp::splash() {

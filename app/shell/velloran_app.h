@@ -143,6 +143,9 @@ class VelloranApp : public CommandEnabler {
 
     // The movie layer's answer at the probe: whether movies can be written.
     static bool movieProbeAvailable();
+    // Tells a stand-alone program's user that movies cannot be read or written (the probe found
+    // no movie libraries).
+    void noticeMissingMovieLayer();
 
   private:
     void step(const char* name) const;

@@ -11,6 +11,7 @@
 #include "materials/material_x.h"
 #include "render/gl/gl_calls.h"
 #include "render/gl/gl_context_family.h"
+#include "render/gl/texture_functions.h"
 
 namespace {
 
@@ -95,10 +96,7 @@ void buildSlot(MaterialEntry& entry, int slot, const MaterialStackItem& item,
     t.width = width;
     t.height = height;
     glBindTexture(GL_TEXTURE_2D, t.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    uploadRgba8WithMipmaps(GL_RGBA8, width, height, pixels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -366,6 +368,13 @@ class FootprintMaterial : public Material {
     float* shade(float result[4], ShadingRecord& record,
                  const ShadeOptions& options) const override {
         if (recording) calls.push_back({record.ua, record.va, record.ub, record.vb});
+        shadedBy.fetch_or(1u << (omp_get_thread_num() % 32), std::memory_order_relaxed);
+        if (costMicros > 0) {
+            const auto until =
+                std::chrono::steady_clock::now() + std::chrono::microseconds(costMicros);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        }
         lastTextureMode = options.textureMode;
         result[0] = static_cast<float>(record.ua);
         result[1] = static_cast<float>(record.va);
@@ -378,6 +387,8 @@ class FootprintMaterial : public Material {
         double ua, va, ub, vb;
     };
     bool recording = true;
+    int costMicros = 0;  // a shading that takes this long, for work worth a thread team
+    mutable std::atomic<unsigned> shadedBy{0};  // a bit for each OpenMP thread number that shaded
     mutable std::vector<Call> calls;
     mutable bool lastTextureMode = false;
 };
@@ -514,17 +525,25 @@ TEST_F(StackSampling, NeedsOfProjectedStyles) {
     EXPECT_EQ(needs.flags, 0);
 }
 
+// A texture whose shading costs milliseconds is shared out between threads, a cheap one is made
+// on the calling thread alone (no team to spin idle afterwards): the pixels are the same.
 TEST_F(StackSampling, RenderingToPixelsIsTheSameOnAnyNumberOfThreads) {
     material->recording = false;
     const int w = 33, h = 17;
-    std::vector<unsigned char> one(w * h * 4), many(w * h * 4);
+    std::vector<unsigned char> one(w * h * 4), many(w * h * 4), cheap(w * h * 4);
     const int threads = omp_get_max_threads();
     omp_set_num_threads(1);
     const bool seeThrough = item.renderToPixels(w, h, 0, one.data());
     omp_set_num_threads(8);
+    material->costMicros = 50;
     item.renderToPixels(w, h, 0, many.data());
+    material->costMicros = 0;
+    material->shadedBy = 0;
+    item.renderToPixels(w, h, 0, cheap.data());
+    EXPECT_EQ(material->shadedBy.load(), 1u);
     omp_set_num_threads(threads);
     EXPECT_EQ(one, many);
+    EXPECT_EQ(one, cheap);
     EXPECT_TRUE(seeThrough);  // the right half has alpha 0.5
     // Corners: red follows u, green v (x 256, truncated, at most 255).
     EXPECT_EQ(one[0], 0);

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/window/native_window.h"
 #include "tests/toolkit/vl_test_support.h"
@@ -241,6 +243,54 @@ TEST_F(LoopTest, AnIdleHookThatAsksToComeBackIsRunWhenDueAndNotBefore) {
     EXPECT_LE(millisUntilIdleWake(), 50);
     runIdleTasks();
     EXPECT_EQ(millisUntilIdleWake(), -1);
+}
+
+// Work that no picture needs waits for the idle moment: it runs after the window's idle hook and
+// the watcher's mark, once; a task that asks again (with a wake) runs at a later pass, not in a
+// loop of its own within the same one.
+TEST_F(LoopTest, WorkForTheIdleMomentRunsAfterTheMarkOnceEach) {
+    struct Watcher : LoopIdleWatcher {
+        std::vector<std::string>* log = nullptr;
+        void loopIdle() override { log->push_back("mark"); }
+    };
+    class Hooked : public StepWindow {
+      public:
+        using StepWindow::StepWindow;
+        std::vector<std::string>* log = nullptr;
+        void onIdle() override { log->push_back("idle"); }
+    };
+    std::vector<std::string> log;
+    Hooked main(vlRect(0, 0, 50, 50), false);
+    ASSERT_EQ(main.create(), 0);
+    main.log = &log;
+    requestIdle(&main, true);
+    Watcher watcher;
+    watcher.log = &log;
+    setLoopIdleWatcher(&watcher);
+    int polls = 0;
+    std::function<void()> poll = [&] {
+        log.push_back("poll");
+        if (++polls == 3) {
+            endModalLoop();
+            return;
+        }
+        wakeIdleWithin(5);
+        runWhenDrawnAndIdle(poll);
+    };
+    runWhenDrawnAndIdle([&] { log.push_back("probe"); });
+    runWhenDrawnAndIdle(poll);
+    EXPECT_TRUE(log.empty());
+    runMainLoop(&main);
+    setLoopIdleWatcher(nullptr);
+    requestIdle(&main, false);
+    // The loop's last pass, at the quit, tells no watcher and runs nothing for the idle moment.
+    const std::vector<std::string> expected = {"idle", "mark", "probe", "poll", "idle", "mark",
+                                               "poll", "idle", "mark",  "poll", "idle"};
+    EXPECT_EQ(log, expected);
+    // Nothing is left for a later loop.
+    log.clear();
+    runDrawnAndIdleTasks();
+    EXPECT_TRUE(log.empty());
 }
 
 // The owner of a dialog opened without one: the top-level window around the focus (a popup's

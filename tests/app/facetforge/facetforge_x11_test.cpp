@@ -283,14 +283,21 @@ long cpuTicks(pid_t pid) {
 // three seconds it uses a small part of one core, the idle marks it writes for the test fifty
 // times a second included (a sanitized build; without the marks it uses nothing measurable). A
 // loop that turned every millisecond used a fifth to a third of a core. Input still wakes it.
+// The rest is measured once the start's own work after the first picture (the movie libraries'
+// probe, on a thread of its own) is over: a half second at rest, looked for over ten seconds.
 TEST_F(FacetforgeProgram, AtRestItSleepsUntilInputAndStillAnswers) {
     int x = 0, y = 0;
     ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
+    const long perSecond = sysconf(_SC_CLK_TCK);
+    for (int look = 0; look < 20; ++look) {
+        const long start = cpuTicks(pid_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (cpuTicks(pid_) - start <= perSecond * 12 / 100 / 2) break;
+    }
     const long before = cpuTicks(pid_);
     ASSERT_GE(before, 0);
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const long used = cpuTicks(pid_) - before;
-    const long perSecond = sysconf(_SC_CLK_TCK);
     EXPECT_LE(used, 3 * perSecond * 12 / 100)
         << used << " ticks of " << perSecond << " a second used at rest over three seconds";
     chooseExit(x, y);
