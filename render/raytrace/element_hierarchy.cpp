@@ -328,6 +328,10 @@ inline Quad minQuad(Quad a, Quad b) {
 inline Quad maxQuad(Quad a, Quad b) {
     return _mm_max_ps(a, b);
 }
+// -q, exactly (the sign bits flipped).
+inline Quad negatedQuad(Quad q) {
+    return _mm_xor_ps(q, _mm_set1_ps(-0.0f));
+}
 // Lanes 0-2 of q, lane 3 cleared.
 inline Quad firstThree(Quad q) {
     return _mm_and_ps(q, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
@@ -344,6 +348,13 @@ inline void binsOf(Quad centre, Quad lowest, Quad scale, Quad top, int32_t out[4
     // (max takes its second operand for a NaN, so a NaN falls in bin 0.)
     x = _mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), top);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(x));
+}
+// Bit a set where the bin of the centre on axis a (as binsOf gives it) lies above bin `cut`.
+inline unsigned binsAbove(Quad centre, Quad lowest, Quad scale, Quad top, int cut) {
+    __m128 x = _mm_mul_ps(_mm_sub_ps(centre, lowest), scale);
+    x = _mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), top);
+    const __m128i above = _mm_cmpgt_epi32(_mm_cvttps_epi32(x), _mm_set1_epi32(cut));
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(above)));
 }
 #else
 struct Quad {
@@ -373,6 +384,11 @@ inline Quad firstThree(Quad q) {
     q.v[3] = 0.0f;
     return q;
 }
+inline Quad negatedQuad(Quad q) {
+    for (int k = 0; k < 4; ++k)
+        q.v[k] = -q.v[k];
+    return q;
+}
 inline Quad centreQuad(Quad lo, Quad hi) {
     for (int k = 0; k < 4; ++k)
         lo.v[k] = (lo.v[k] + hi.v[k]) * 0.5f;
@@ -383,6 +399,14 @@ inline void binsOf(Quad centre, Quad lowest, Quad scale, Quad top, int32_t out[4
         const float x = (centre.v[k] - lowest.v[k]) * scale.v[k];
         out[k] = x > 0.0f ? static_cast<int32_t>(std::min(x, top.v[k])) : 0;
     }
+}
+inline unsigned binsAbove(Quad centre, Quad lowest, Quad scale, Quad top, int cut) {
+    int32_t bins[4];
+    binsOf(centre, lowest, scale, top, bins);
+    unsigned above = 0;
+    for (int k = 0; k < 4; ++k)
+        above |= bins[k] > cut ? 1u << k : 0u;
+    return above;
 }
 #endif
 
@@ -457,6 +481,52 @@ struct ElementHierarchy::Builder {
         float cLo[4] = {INFINITY, INFINITY, INFINITY, 0.0f};
         float cHi[4] = {-INFINITY, -INFINITY, -INFINITY, 0.0f};
     };
+    // A node's bins on the three axes: each bin's box as its minima and its maxima negated, side
+    // by side, so that one minimum takes an element in (on eight lanes at once with AVX2); the
+    // maxima come back exactly as a maximum of the elements' would make them.
+    struct alignas(32) Bin {
+        float lo[4];
+        float negHi[4];
+    };
+    struct Bins {
+        Bin bin[3][kBins];
+        int32_t count[3][kBins];
+        // Only the bins in use are cleared: most nodes are small.
+        void clear(int binCount) {
+            for (int a = 0; a < 3; ++a) {
+                for (int k = 0; k < binCount; ++k) {
+                    storeQuad(bin[a][k].lo, splatQuad(INFINITY));
+                    storeQuad(bin[a][k].negHi, splatQuad(INFINITY));
+                    count[a][k] = 0;
+                }
+            }
+        }
+        // Minima and counts: in any order the same.
+        void merge(const Bins& other, int binCount) {
+            for (int a = 0; a < 3; ++a) {
+                for (int k = 0; k < binCount; ++k) {
+                    Bin& b = bin[a][k];
+                    storeQuad(b.lo, minQuad(loadQuad(b.lo), loadQuad(other.bin[a][k].lo)));
+                    storeQuad(b.negHi, minQuad(loadQuad(b.negHi), loadQuad(other.bin[a][k].negHi)));
+                    count[a][k] += other.count[a][k];
+                }
+            }
+        }
+    };
+    // Where an element's centre falls: its offset from the lowest centre times the scale, below
+    // the top bin.
+    struct Binning {
+        Quad lowest;
+        Quad scale;
+        Quad top;
+        int binCount;
+    };
+    // The elements [first, last) added into their bins.
+    static void binItems(const Item* first, const Item* last, const Binning& how, Bins& into);
+    static void binItemsNarrow(const Item* first, const Item* last, const Binning& how, Bins& into);
+    static void binItemsWide(const Item* first, const Item* last, const Binning& how, Bins& into);
+    static void putWide(const Item& item, const Binning& how, Bins& to);
+
     // The collapse's estimates, kWidth a binary node: [i - 1] is the least cost of the node's
     // subtree given as at most i children of an eight-wide node ([0]: the node itself, as an
     // eight-wide node or a leaf).
@@ -538,6 +608,100 @@ struct ElementHierarchy::ListSink {
     bool setAside(const BinaryNode&, int32_t, int32_t, int) { return false; }
 };
 
+namespace {
+std::atomic<bool> wideBinningAllowed{true};
+}  // namespace
+
+void ElementHierarchy::allowWideBinning(bool allowed) {
+    wideBinningAllowed.store(allowed, std::memory_order_relaxed);
+}
+
+void ElementHierarchy::Builder::binItems(const Item* first, const Item* last, const Binning& how,
+                                         Bins& into) {
+    if (wideBinningAllowed.load(std::memory_order_relaxed) && wideWalkAvailable())
+        binItemsWide(first, last, how, into);
+    else
+        binItemsNarrow(first, last, how, into);
+}
+
+void ElementHierarchy::Builder::binItemsNarrow(const Item* first, const Item* last,
+                                               const Binning& how, Bins& into) {
+    auto put = [&how](const Item& item, Bins& to) {
+        const Quad l = loadQuad(item.lo);
+        const Quad negH = negatedQuad(firstThree(loadQuad(item.hi)));
+        int32_t binned[4];
+        binsOf(centreQuad(l, negatedQuad(negH)), how.lowest, how.scale, how.top, binned);
+        for (int a = 0; a < 3; ++a) {
+            Bin& bin = to.bin[a][binned[a]];
+            storeQuad(bin.lo, minQuad(loadQuad(bin.lo), l));
+            storeQuad(bin.negHi, minQuad(loadQuad(bin.negHi), negH));
+            ++to.count[a][binned[a]];
+        }
+    };
+    // Large runs put every other element into a second set of bins, merged afterwards: runs of
+    // neighbouring elements then do not wait on each other's updates of the same bin.
+    if (last - first >= kTwoBinSetsFrom) {
+        Bins second;
+        second.clear(how.binCount);
+        for (; first + 1 < last; first += 2) {
+            put(first[0], into);
+            put(first[1], second);
+        }
+        if (first != last) put(*first, into);
+        into.merge(second, how.binCount);
+        return;
+    }
+    for (; first != last; ++first)
+        put(*first, into);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"), always_inline)) inline void ElementHierarchy::Builder::putWide(
+    const Item& item, const Binning& how, Bins& to) {
+    // The element's minima and negated maxima in one register, and its bins.
+    const __m128 l = _mm_load_ps(item.lo);
+    const __m128 h =
+        _mm_and_ps(_mm_load_ps(item.hi), _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
+    const __m256 both =
+        _mm256_insertf128_ps(_mm256_castps128_ps256(l), _mm_xor_ps(h, _mm_set1_ps(-0.0f)), 1);
+    __m128 x = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_add_ps(l, h), _mm_set1_ps(0.5f)), how.lowest),
+                          how.scale);
+    x = _mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), how.top);
+    const __m128i binned = _mm_cvttps_epi32(x);
+    const int k[3] = {_mm_cvtsi128_si32(binned), _mm_extract_epi32(binned, 1),
+                      _mm_extract_epi32(binned, 2)};
+    for (int a = 0; a < 3; ++a) {
+        auto* bin = reinterpret_cast<float*>(&to.bin[a][k[a]]);
+        _mm256_store_ps(bin, _mm256_min_ps(_mm256_load_ps(bin), both));
+        ++to.count[a][k[a]];
+    }
+}
+
+__attribute__((target("avx2"))) void ElementHierarchy::Builder::binItemsWide(const Item* first,
+                                                                             const Item* last,
+                                                                             const Binning& how,
+                                                                             Bins& into) {
+    if (last - first >= kTwoBinSetsFrom) {
+        Bins second;
+        second.clear(how.binCount);
+        for (; first + 1 < last; first += 2) {
+            putWide(first[0], how, into);
+            putWide(first[1], how, second);
+        }
+        if (first != last) putWide(*first, how, into);
+        into.merge(second, how.binCount);
+        return;
+    }
+    for (; first != last; ++first)
+        putWide(*first, how, into);
+}
+#else
+void ElementHierarchy::Builder::binItemsWide(const Item* first, const Item* last,
+                                             const Binning& how, Bins& into) {
+    binItemsNarrow(first, last, how, into);
+}
+#endif
+
 void ElementHierarchy::Builder::splitApart(List<BinaryNode>& tree, int32_t child, int depth,
                                            const Bounds& bounds, List<BinaryNode>& own,
                                            size_t& ownPacks) {
@@ -579,99 +743,38 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     }
     const Quad scale = loadQuad(scales);
     const Quad topBin = splatQuad(static_cast<float>(binCount - 1));
-    struct alignas(16) Bin {
-        float lo[4];
-        float hi[4];
-    };
-    // Large nodes put every other element into a second set of bins, merged afterwards: runs of
-    // neighbouring elements then do not wait on each other's updates of the same bin.
-    const int sets = count >= kTwoBinSetsFrom ? 2 : 1;
-    Bin bins[2][3][kBins];
-    // Only the bins in use are cleared: most nodes are small.
-    int counts[2][3][kBins];
     const Quad empty = splatQuad(INFINITY);
     const Quad inverted = splatQuad(-INFINITY);
-    for (int set = 0; set < sets; ++set) {
-        for (int a = 0; a < 3; ++a) {
-            for (int k = 0; k < binCount; ++k) {
-                storeQuad(bins[set][a][k].lo, empty);
-                storeQuad(bins[set][a][k].hi, inverted);
-                counts[set][a][k] = 0;
-            }
-        }
-    }
-    const Quad cLo = loadQuad(bounds.cLo);
+    const Binning how{loadQuad(bounds.cLo), scale, topBin, binCount};
+    const Quad cLo = how.lowest;
     const Item* all = items.data();
-    auto put = [&](const Item& item, Bin(&into)[3][kBins], int(&tally)[3][kBins]) {
-        const Quad l = loadQuad(item.lo);
-        const Quad h = firstThree(loadQuad(item.hi));
-        int32_t binned[4];
-        binsOf(centreQuad(l, h), cLo, scale, topBin, binned);
-        for (int a = 0; a < 3; ++a) {
-            const int k = binned[a];
-            Bin& bin = into[a][k];
-            storeQuad(bin.lo, minQuad(loadQuad(bin.lo), l));
-            storeQuad(bin.hi, maxQuad(loadQuad(bin.hi), h));
-            ++tally[a][k];
-        }
-    };
-    // Bins of set `from` merged into set 0 (minima, maxima and counts: in any order the same).
-    auto merge = [&](const Bin(&from)[3][kBins], const int(&tally)[3][kBins]) {
-        for (int a = 0; a < 3; ++a) {
-            for (int k = 0; k < binCount; ++k) {
-                Bin& bin = bins[0][a][k];
-                storeQuad(bin.lo, minQuad(loadQuad(bin.lo), loadQuad(from[a][k].lo)));
-                storeQuad(bin.hi, maxQuad(loadQuad(bin.hi), loadQuad(from[a][k].hi)));
-                counts[0][a][k] += tally[a][k];
-            }
-        }
-    };
+    Bins bins;
+    bins.clear(binCount);
     const bool chunked = count >= kChunkedFrom;
     // (64-bit loop counters: the taskloops' own are.)
     const auto chunks = static_cast<uint64_t>((count + kChunk - 1) / kChunk);
     if (chunked) {
-        struct ChunkBins {
-            Bin bins[3][kBins];
-            int counts[3][kBins];
-        };
-        std::vector<ChunkBins> parts(static_cast<size_t>(chunks));
+        std::vector<Bins> parts(static_cast<size_t>(chunks));
 #pragma omp taskloop default(shared) grainsize(1)
         for (uint64_t chunk = 0; chunk < chunks; ++chunk) {
             const auto c = static_cast<int32_t>(chunk);
-            ChunkBins& part = parts[static_cast<size_t>(c)];
-            for (auto& axis : part.bins) {
-                for (Bin& bin : axis) {
-                    storeQuad(bin.lo, empty);
-                    storeQuad(bin.hi, inverted);
-                }
-            }
-            for (auto& axis : part.counts)
-                std::fill(std::begin(axis), std::end(axis), 0);
+            Bins& part = parts[static_cast<size_t>(c)];
+            part.clear(binCount);
             const int32_t stop = std::min(end, begin + (c + 1) * kChunk);
-            for (int32_t i = begin + c * kChunk; i < stop; ++i)
-                put(all[i], part.bins, part.counts);
+            binItems(all + begin + c * kChunk, all + stop, how, part);
         }
-        for (const ChunkBins& part : parts)
-            merge(part.bins, part.counts);
+        for (const Bins& part : parts)
+            bins.merge(part, binCount);
     } else {
-        int32_t next = begin;
-        if (sets == 2) {
-            for (; next + 1 < end; next += 2) {
-                put(all[next], bins[0], counts[0]);
-                put(all[next + 1], bins[1], counts[1]);
-            }
-        }
-        for (; next < end; ++next)
-            put(all[next], bins[0], counts[0]);
-        if (sets == 2) merge(bins[1], counts[1]);
+        binItems(all + begin, all + end, how, bins);
     }
     double bestCost = DBL_MAX;
     int bestAxis = -1;
     int bestBin = 0;
     for (int a = 0; a < 3; ++a) {
         if (!live[a]) continue;
-        const Bin* axis = bins[0][a];
-        const int* bc = counts[0][a];
+        const Bin* axis = bins.bin[a];
+        const int32_t* bc = bins.count[a];
         // The right parts, from the top bin down.
         float rightArea[kBins];
         int rightCount[kBins];
@@ -680,7 +783,7 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         int rc = 0;
         for (int k = binCount - 1; k > 0; --k) {
             rl = minQuad(rl, loadQuad(axis[k].lo));
-            rh = maxQuad(rh, loadQuad(axis[k].hi));
+            rh = maxQuad(rh, negatedQuad(loadQuad(axis[k].negHi)));
             rc += bc[k];
             rightArea[k] = rc > 0 ? quadHalfArea(rl, rh) : 0.0f;
             rightCount[k] = rc;
@@ -690,7 +793,7 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         int lc = 0;
         for (int k = 0; k + 1 < binCount; ++k) {
             ll = minQuad(ll, loadQuad(axis[k].lo));
-            lh = maxQuad(lh, loadQuad(axis[k].hi));
+            lh = maxQuad(lh, negatedQuad(loadQuad(axis[k].negHi)));
             lc += bc[k];
             if (lc == 0 || rightCount[k + 1] == 0) continue;
             const double cost = static_cast<double>(quadHalfArea(ll, lh)) * lc +
@@ -709,26 +812,37 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     // The elements of bins up to bestBin first, in the order a two-ended exchange gives (chunked
     // nodes keep the elements' order on each side); the halves' bounds gather on the way, each
     // element seen once.
-    struct Sides {
-        Quad lo[2];
-        Quad hi[2];
-        Quad cLo[2];
-        Quad cHi[2];
+    // A side's bounds; the loops below keep both sides' in registers, not in memory indexed by
+    // the side, where each element's update would wait on the last one's store.
+    struct Side {
+        Quad lo;
+        Quad hi;
+        Quad cLo;
+        Quad cHi;
+        void add(Quad l, Quad h, Quad c) {
+            lo = minQuad(lo, l);
+            hi = maxQuad(hi, h);
+            cLo = minQuad(cLo, c);
+            cHi = maxQuad(cHi, c);
+        }
+        void add(const Side& other) {
+            lo = minQuad(lo, other.lo);
+            hi = maxQuad(hi, other.hi);
+            cLo = minQuad(cLo, other.cLo);
+            cHi = maxQuad(cHi, other.cHi);
+        }
     };
-    auto below = [&](const Item& item, Sides& sides) {
-        const Quad l = loadQuad(item.lo);
-        const Quad h = firstThree(loadQuad(item.hi));
-        const Quad c = centreQuad(l, h);
-        int32_t binned[4];
-        binsOf(c, cLo, scale, topBin, binned);
-        const int side = binned[bestAxis] <= bestBin ? 0 : 1;
-        sides.lo[side] = minQuad(sides.lo[side], l);
-        sides.hi[side] = maxQuad(sides.hi[side], h);
-        sides.cLo[side] = minQuad(sides.cLo[side], c);
-        sides.cHi[side] = maxQuad(sides.cHi[side], c);
-        return side == 0;
+    const Side none{empty, inverted, empty, inverted};
+    // Whether the item goes to the lower side, with its box and centre.
+    const unsigned upperLane = 1u << bestAxis;
+    auto lower = [&](const Item& item, Quad& l, Quad& h, Quad& c) {
+        l = loadQuad(item.lo);
+        h = firstThree(loadQuad(item.hi));
+        c = centreQuad(l, h);
+        return (binsAbove(c, cLo, scale, topBin, bestBin) & upperLane) == 0;
     };
-    Sides sides{{empty, empty}, {inverted, inverted}, {empty, empty}, {inverted, inverted}};
+    Side lowerSide = none;
+    Side upperSide = none;
     int32_t cut = begin;
     if (chunked && omp_get_num_threads() < 2) {
         // Alone, in one pass: the lower side moved forward in place, the upper set aside at the
@@ -740,10 +854,16 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         int32_t lowerTo = begin;
         int32_t upper = 0;
         for (int32_t i = begin; i < end; ++i) {
-            if (below(all[i], sides))
+            Quad l;
+            Quad h;
+            Quad c;
+            if (lower(all[i], l, h, c)) {
+                lowerSide.add(l, h, c);
                 back[lowerTo++] = all[i];
-            else
+            } else {
+                upperSide.add(l, h, c);
                 out[upper++] = all[i];
+            }
         }
         std::copy(out, out + upper, back + lowerTo);
         cut = lowerTo;
@@ -751,7 +871,7 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         // Each chunk counts its lower elements, then writes both sides where the counts before
         // it place them, and the elements come back in that order.
         struct ChunkSides {
-            Sides sides;
+            Side sides[2];
             int32_t lower = 0;
             int32_t lowerAt = 0;
             int32_t upperAt = 0;
@@ -761,11 +881,24 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         for (uint64_t chunk = 0; chunk < chunks; ++chunk) {
             const auto c = static_cast<int32_t>(chunk);
             ChunkSides& part = parts[static_cast<size_t>(c)];
-            part.sides = {
-                {empty, empty}, {inverted, inverted}, {empty, empty}, {inverted, inverted}};
+            Side low = none;
+            Side high = none;
+            int32_t lowCount = 0;
             const int32_t stop = std::min(end, begin + (c + 1) * kChunk);
-            for (int32_t i = begin + c * kChunk; i < stop; ++i)
-                part.lower += below(all[i], part.sides) ? 1 : 0;
+            for (int32_t i = begin + c * kChunk; i < stop; ++i) {
+                Quad l;
+                Quad h;
+                Quad centre;
+                if (lower(all[i], l, h, centre)) {
+                    low.add(l, h, centre);
+                    ++lowCount;
+                } else {
+                    high.add(l, h, centre);
+                }
+            }
+            part.sides[0] = low;
+            part.sides[1] = high;
+            part.lower = lowCount;
         }
         int32_t lowerTotal = 0;
         for (const ChunkSides& part : parts)
@@ -778,12 +911,8 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
             part.upperAt = upperAt;
             lowerAt += part.lower;
             upperAt += std::min(kChunk, end - begin - c * kChunk) - part.lower;
-            for (int h = 0; h < 2; ++h) {
-                sides.lo[h] = minQuad(sides.lo[h], part.sides.lo[h]);
-                sides.hi[h] = maxQuad(sides.hi[h], part.sides.hi[h]);
-                sides.cLo[h] = minQuad(sides.cLo[h], part.sides.cLo[h]);
-                sides.cHi[h] = maxQuad(sides.cHi[h], part.sides.cHi[h]);
-            }
+            lowerSide.add(part.sides[0]);
+            upperSide.add(part.sides[1]);
         }
         Item* out = sharedOut.data();
 #pragma omp taskloop default(shared) grainsize(1)
@@ -792,10 +921,13 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
             const ChunkSides& part = parts[static_cast<size_t>(c)];
             int32_t lowerTo = part.lowerAt;
             int32_t upperTo = part.upperAt;
-            Sides unused{};
             const int32_t stop = std::min(end, begin + (c + 1) * kChunk);
-            for (int32_t i = begin + c * kChunk; i < stop; ++i)
-                out[below(all[i], unused) ? lowerTo++ : upperTo++] = all[i];
+            for (int32_t i = begin + c * kChunk; i < stop; ++i) {
+                Quad l;
+                Quad h;
+                Quad centre;
+                out[lower(all[i], l, h, centre) ? lowerTo++ : upperTo++] = all[i];
+            }
         }
         Item* back = items.data();
 #pragma omp taskloop default(shared) grainsize(1)
@@ -807,15 +939,32 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         }
         cut = begin + lowerTotal;
     } else {
+        // Each element is looked at once: the scan from the front stops at an upper one, the
+        // scan from the back at a lower one, and the two change places.
         Item* from = items.data() + begin;
         Item* to = items.data() + end;
         for (;;) {
-            while (from != to && below(*from, sides))
-                ++from;
+            for (; from != to; ++from) {
+                Quad l;
+                Quad h;
+                Quad c;
+                if (!lower(*from, l, h, c)) {
+                    upperSide.add(l, h, c);
+                    break;
+                }
+                lowerSide.add(l, h, c);
+            }
             if (from == to) break;
-            --to;
-            while (from != to && !below(*to, sides))
-                --to;
+            for (--to; from != to; --to) {
+                Quad l;
+                Quad h;
+                Quad c;
+                if (lower(*to, l, h, c)) {
+                    lowerSide.add(l, h, c);
+                    break;
+                }
+                upperSide.add(l, h, c);
+            }
             if (from == to) break;
             std::swap(*from, *to);
             ++from;
@@ -829,10 +978,11 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     tree[static_cast<size_t>(node)].left = left;
     Bounds halfBounds[2];
     for (int h = 0; h < 2; ++h) {
-        storeQuad(halfBounds[h].lo, firstThree(sides.lo[h]));
-        storeQuad(halfBounds[h].hi, firstThree(sides.hi[h]));
-        storeQuad(halfBounds[h].cLo, firstThree(sides.cLo[h]));
-        storeQuad(halfBounds[h].cHi, firstThree(sides.cHi[h]));
+        const Side& side = h == 0 ? lowerSide : upperSide;
+        storeQuad(halfBounds[h].lo, firstThree(side.lo));
+        storeQuad(halfBounds[h].hi, firstThree(side.hi));
+        storeQuad(halfBounds[h].cLo, firstThree(side.cLo));
+        storeQuad(halfBounds[h].cHi, firstThree(side.cHi));
     }
     if (count < kParallelFrom || depth >= kParallelDepth || omp_get_num_threads() < 2) {
         const size_t low = split(tree, left, depth + 1, halfBounds[0]);
