@@ -447,10 +447,12 @@ struct ElementHierarchy::Builder {
     // pages the splitting wrote rather than into fresh ones, which the system must clear first.
     std::span<Item> items;
     std::span<Item> sharedOut;
-    // The items' elements in their order, for the leaves once the block holds the packs: in the
-    // block after the packs and nodes (and after the items), given back once the leaves are
-    // written.
+    // The items' elements in their order, for the leaves once the block holds the packs, and
+    // each element's first lane in the packs (four a pack, from the first), for the triangles:
+    // in the block after the packs and nodes (and after the items), given back once the leaves
+    // are written.
     std::span<const int32_t> order;
+    std::span<uint32_t> firstLanes;
     // A leaf's elements [begin, end) of items and its first pack.
     struct Leaf {
         int32_t begin;
@@ -1124,19 +1126,22 @@ void ElementHierarchy::place(Builder& builder) {
         builder.binary[0].left >= 0 ? builder.collapsedNodes(0) : static_cast<size_t>(1);
     // One block for packs and nodes: a large one lies in huge pages, where the random steps of
     // incoherent rays do not also miss the address translation. It held the items, whose pages
-    // the packs and nodes take; the elements' order goes after all of them. Nothing that grows
-    // is cleared: every byte kept is written below.
+    // the packs and nodes take; the elements' order and first lanes go after them and after the
+    // items (not the shared-out list, which is done with: they take pages it wrote where they
+    // can). Nothing that grows is cleared: every byte kept is written below.
     const size_t packBytes =
         (builder.packsNeeded * sizeof(Pack) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
     const size_t nodeBytes = builder.nodesPlanned * sizeof(Node);
-    const size_t orderAt = std::max(packBytes + nodeBytes, builder.itemBytes);
     const size_t elements = builder.items.size();
-    const uintptr_t start = resizeBlock(orderAt + elements * sizeof(int32_t), blockLead());
+    const size_t orderAt = std::max(packBytes + nodeBytes, elements * sizeof(Builder::Item));
+    const size_t lanesAt = orderAt + elements * sizeof(int32_t);
+    const uintptr_t start = resizeBlock(lanesAt + elements * sizeof(uint32_t), blockLead());
     const auto* items = reinterpret_cast<const Builder::Item*>(start);
     auto* order = reinterpret_cast<int32_t*>(start + orderAt);
     for (size_t i = 0; i < elements; ++i)
         order[i] = items[i].element;
     builder.order = {order, elements};
+    builder.firstLanes = {reinterpret_cast<uint32_t*>(start + lanesAt), elements};
     builder.items = {};
     builder.sharedOut = {};
     block_.lock();
@@ -1154,6 +1159,7 @@ void ElementHierarchy::trimBlock(Builder& builder) {
     builder.packs = reinterpret_cast<Pack*>(moved);
     builder.nodes = reinterpret_cast<Node*>(moved + nodesAt);
     builder.order = {};
+    builder.firstLanes = {};
 }
 
 void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_t> first,
@@ -1181,7 +1187,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
     clear();
     const auto n = static_cast<int32_t>(boxes.size());
     if (n == 0 || (!first.empty() && first.size() < boxes.size() + 1)) return;
-    Builder builder{boxes, first, context, write, {}, {}, {}, {}, {}};
+    Builder builder{boxes, first, context, write, {}, {}, {}, {}, {}, {}};
     try {
         if (n >= kParallelFrom) builder.threads = threadsForItems(n);
         const size_t lists = n >= kChunkedFrom ? 2 : 1;
@@ -1307,36 +1313,73 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
 }
 
 void ElementHierarchy::writeLeaves(const Builder& builder) {
-    auto write = [&builder](const Builder::Leaf& leaf) {
-        size_t lanes = 0;
-        Pack* pack = builder.packs + leaf.firstPack;
-        // An element's triangles, from the source; an element of many in a list of its own.
+    // Large meshes write on every thread: each leaf has its own packs, each element its own lanes.
+    const auto leafCount = static_cast<int64_t>(builder.leaves.size());
+    const bool parallel = leafCount >= kParallelFrom / kSmallLeaf;
+    // Each element's first lane, leaf by leaf (four lanes a pack, from the first pack), with a
+    // mark on the element of its leaf's last lane, which pads the last pack, and one on the element
+    // of that pack's first lane, which says it is the last.
+    constexpr uint32_t kEndsLeaf = 1u << 31;
+    constexpr uint32_t kOpensLastPack = 1u << 30;
+    constexpr uint32_t kLane = kOpensLastPack - 1;
+    FF_CHECK_LT(builder.packCount, size_t{kLane} / 4);
+#pragma omp parallel for schedule(dynamic, 256) num_threads(builder.threads) if (parallel)
+    for (int64_t l = 0; l < leafCount; ++l) {
+        const Builder::Leaf& leaf = builder.leaves[static_cast<size_t>(l)];
+        auto lane = static_cast<uint32_t>(leaf.firstPack) * 4u;
+        size_t last = 0;
+        for (int32_t i = leaf.begin; i < leaf.end; ++i) {
+            const auto e = static_cast<size_t>(builder.order[static_cast<size_t>(i)]);
+            const auto count = static_cast<uint32_t>(builder.triangles(e));
+            builder.firstLanes[e] = lane;
+            if (count > 0) last = e;
+            lane += count;
+        }
+        builder.firstLanes[last] |= kEndsLeaf;
+        const uint32_t lastPackLane = (lane - 1) & ~3u;
+        for (int32_t i = leaf.end; i-- > leaf.begin;) {
+            const auto e = static_cast<size_t>(builder.order[static_cast<size_t>(i)]);
+            if ((builder.firstLanes[e] & kLane) <= lastPackLane && builder.triangles(e) > 0) {
+                builder.firstLanes[e] |= kOpensLastPack;
+                break;
+            }
+        }
+    }
+    // The triangles in the elements' own order, so that the source's lists are read front to
+    // back (in the leaves' order each element's record, corners and vertices were a cache miss).
+    const auto elements = static_cast<int64_t>(builder.order.size());
+#pragma omp parallel for schedule(static) num_threads(builder.threads) if (parallel)
+    for (int64_t e = 0; e < elements; ++e) {
+        const int32_t count = builder.triangles(static_cast<size_t>(e));
+        if (count <= 0) continue;
+        // An element's triangles, from the source; one of many in a list of its own.
         constexpr int32_t kFew = 32;
         Triangle few[kFew];
         std::vector<Triangle> many;
-        for (int32_t i = leaf.begin; i < leaf.end; ++i) {
-            const int32_t e = builder.order[static_cast<size_t>(i)];
-            const int32_t count = builder.triangles(static_cast<size_t>(e));
-            Triangle* tris = few;
-            if (count > kFew) {
-                many.resize(static_cast<size_t>(count));
-                tris = many.data();
-            }
-            builder.write(builder.context, e, tris);
-            for (int32_t k = 0; k < count; ++k, ++lanes) {
-                const Triangle& tri = tris[k];
-                const size_t j = lanes % 4;
-                pack[lanes / 4].element[j] = e;
-                for (int c = 0; c < 3; ++c) {
-                    pack[lanes / 4].a[c][j] = tri.a[c];
-                    pack[lanes / 4].e1[c][j] = tri.e1[c];
-                    pack[lanes / 4].e2[c][j] = tri.e2[c];
-                }
+        Triangle* tris = few;
+        if (count > kFew) {
+            many.resize(static_cast<size_t>(count));
+            tris = many.data();
+        }
+        builder.write(builder.context, static_cast<int32_t>(e), tris);
+        const uint32_t first = builder.firstLanes[static_cast<size_t>(e)];
+        uint32_t lane = first & kLane;
+        for (int32_t k = 0; k < count; ++k, ++lane) {
+            const Triangle& tri = tris[k];
+            Pack& pack = builder.packs[lane / 4];
+            const uint32_t j = lane % 4;
+            pack.element[j] = static_cast<int32_t>(e);
+            for (int c = 0; c < 3; ++c) {
+                pack.a[c][j] = tri.a[c];
+                pack.e1[c][j] = tri.e1[c];
+                pack.e2[c][j] = tri.e2[c];
             }
         }
-        // The rest of the last pack: no element, and zeros that no ray meets.
-        for (size_t j = lanes % 4; j != 0 && j < 4; ++j) {
-            Pack& last = pack[lanes / 4];
+        Pack& last = builder.packs[(lane - 1) / 4];
+        if ((first & kOpensLastPack) != 0) last.element[0] |= kLastPack;
+        if ((first & kEndsLeaf) == 0) continue;
+        // The rest of the leaf's last pack: no element, and zeros that no ray meets.
+        for (uint32_t j = lane % 4; j != 0 && j < 4; ++j) {
             last.element[j] = -1;
             for (int c = 0; c < 3; ++c) {
                 last.a[c][j] = 0.0f;
@@ -1344,14 +1387,7 @@ void ElementHierarchy::writeLeaves(const Builder& builder) {
                 last.e2[c][j] = 0.0f;
             }
         }
-        pack[(lanes + 3) / 4 - 1].element[0] |= kLastPack;
-    };
-    // Each leaf has its own packs, so large meshes write them on every thread.
-    const auto count = static_cast<int64_t>(builder.leaves.size());
-#pragma omp parallel for schedule(dynamic, 256) \
-    num_threads(builder.threads) if (count >= kParallelFrom / kSmallLeaf)
-    for (int64_t i = 0; i < count; ++i)
-        write(builder.leaves[static_cast<size_t>(i)]);
+    }
 }
 
 template <class Sink>

@@ -340,6 +340,22 @@ TEST(ElementHierarchyTest, EveryWalkFindsTheBruteForceNearestOnAwkwardMeshes) {
             addPolygon(soup, polygon);
         }
     };
+    // Lines (elements of no triangle) among triangles and quadrilaterals, as a mesh with
+    // polylines has them: they take no lanes of a leaf's packs.
+    auto lines = [&](Soup& soup) {
+        for (int e = 0; e < 3000; ++e) {
+            const Corner a{9 * unit(rng), 9 * unit(rng), 9 * unit(rng)};
+            const Corner b{a[0] + unit(rng), a[1] + unit(rng), a[2] + unit(rng)};
+            const Corner c{a[0] + unit(rng), a[1] + unit(rng), a[2] + unit(rng)};
+            const Corner d{c[0] + unit(rng), c[1] + unit(rng), c[2] + unit(rng)};
+            if (e % 3 == 0)
+                addPolygon(soup, {a, b});
+            else if (e % 3 == 1)
+                addPolygon(soup, {a, b, c});
+            else
+                addPolygon(soup, {a, b, d, c});
+        }
+    };
     auto small = [&](Soup& soup) {
         const Soup random = randomSoup(rng, 6000, 0.4);
         soup.boxes = random.boxes;
@@ -350,11 +366,9 @@ TEST(ElementHierarchyTest, EveryWalkFindsTheBruteForceNearestOnAwkwardMeshes) {
         const char* name;
         std::function<void(Soup&)> make;
     };
-    const Mesh meshes[] = {{"axis grid", grid},
-                           {"degenerate", degenerate},
-                           {"copies of one triangle", copies},
-                           {"polygon fans", fans},
-                           {"small triangles", small}};
+    const Mesh meshes[] = {
+        {"axis grid", grid},    {"degenerate", degenerate},  {"copies of one triangle", copies},
+        {"polygon fans", fans}, {"fans among lines", lines}, {"small triangles", small}};
     std::vector<bool> walks{false};
     if (ElementHierarchy::wideWalkAvailable()) walks.push_back(true);
     for (const Mesh& mesh : meshes) {
