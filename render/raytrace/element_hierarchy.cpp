@@ -427,6 +427,25 @@ inline float quadHalfArea(Quad lo, Quad hi) {
 #endif
 }
 
+// The halfArea of three boxes at once, given as their minima and negated maxima (fourth lanes
+// equal): lane a is box a's, with quadHalfArea's products and sums in its order, so each equals
+// quadHalfArea of the box. (The extents come negated, which no product of two of them shows.)
+inline Quad turnedHalfAreas(const Quad lo[3], const Quad negHi[3]) {
+#if defined(__SSE2__)
+    __m128 x = _mm_add_ps(negHi[0], lo[0]);
+    __m128 y = _mm_add_ps(negHi[1], lo[1]);
+    __m128 z = _mm_add_ps(negHi[2], lo[2]);
+    __m128 w = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, y), _mm_mul_ps(y, z)), _mm_mul_ps(z, x));
+#else
+    Quad out{};
+    for (int a = 0; a < 3; ++a)
+        out.v[a] = quadHalfArea(lo[a], negatedQuad(negHi[a]));
+    return out;
+#endif
+}
+
 }  // namespace
 
 struct ElementHierarchy::Builder {
@@ -770,41 +789,56 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     } else {
         binItems(all + begin, all + end, how, bins);
     }
+    // The cost of each cut on the three axes at once, lane a of the sweeps for axis a: the bins
+    // from the top down to k on the right, those up to k on the left.
+    alignas(16) float rightArea[kBins][4];
+    int32_t rightCount[kBins][3];
+    Quad lo[3] = {empty, empty, empty};
+    Quad negHi[3] = {empty, empty, empty};
+    int32_t rc[3] = {0, 0, 0};
+    for (int k = binCount - 1; k > 0; --k) {
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = minQuad(lo[a], loadQuad(bins.bin[a][k].lo));
+            negHi[a] = minQuad(negHi[a], loadQuad(bins.bin[a][k].negHi));
+            rc[a] += bins.count[a][k];
+            rightCount[k][a] = rc[a];
+        }
+        storeQuad(rightArea[k], turnedHalfAreas(lo, negHi));
+    }
+    double axisCost[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+    int axisBin[3] = {0, 0, 0};
+    int32_t lc[3] = {0, 0, 0};
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = empty;
+        negHi[a] = empty;
+    }
+    for (int k = 0; k + 1 < binCount; ++k) {
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = minQuad(lo[a], loadQuad(bins.bin[a][k].lo));
+            negHi[a] = minQuad(negHi[a], loadQuad(bins.bin[a][k].negHi));
+            lc[a] += bins.count[a][k];
+        }
+        alignas(16) float leftArea[4];
+        storeQuad(leftArea, turnedHalfAreas(lo, negHi));
+        for (int a = 0; a < 3; ++a) {
+            if (lc[a] == 0 || rightCount[k + 1][a] == 0) continue;
+            const double cost = static_cast<double>(leftArea[a]) * lc[a] +
+                                static_cast<double>(rightArea[k + 1][a]) * rightCount[k + 1][a];
+            if (cost < axisCost[a]) {
+                axisCost[a] = cost;
+                axisBin[a] = k;
+            }
+        }
+    }
+    // The least cost, the first axis of equal ones.
     double bestCost = DBL_MAX;
     int bestAxis = -1;
     int bestBin = 0;
     for (int a = 0; a < 3; ++a) {
-        if (!live[a]) continue;
-        const Bin* axis = bins.bin[a];
-        const int32_t* bc = bins.count[a];
-        // The right parts, from the top bin down.
-        float rightArea[kBins];
-        int rightCount[kBins];
-        Quad rl = empty;
-        Quad rh = inverted;
-        int rc = 0;
-        for (int k = binCount - 1; k > 0; --k) {
-            rl = minQuad(rl, loadQuad(axis[k].lo));
-            rh = maxQuad(rh, negatedQuad(loadQuad(axis[k].negHi)));
-            rc += bc[k];
-            rightArea[k] = rc > 0 ? quadHalfArea(rl, rh) : 0.0f;
-            rightCount[k] = rc;
-        }
-        Quad ll = empty;
-        Quad lh = inverted;
-        int lc = 0;
-        for (int k = 0; k + 1 < binCount; ++k) {
-            ll = minQuad(ll, loadQuad(axis[k].lo));
-            lh = maxQuad(lh, negatedQuad(loadQuad(axis[k].negHi)));
-            lc += bc[k];
-            if (lc == 0 || rightCount[k + 1] == 0) continue;
-            const double cost = static_cast<double>(quadHalfArea(ll, lh)) * lc +
-                                static_cast<double>(rightArea[k + 1]) * rightCount[k + 1];
-            if (cost < bestCost) {
-                bestCost = cost;
-                bestAxis = a;
-                bestBin = k;
-            }
+        if (live[a] && axisCost[a] < bestCost) {
+            bestCost = axisCost[a];
+            bestAxis = a;
+            bestBin = axisBin[a];
         }
     }
     const double area = halfArea(bounds.lo, bounds.hi);
