@@ -846,35 +846,27 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         return leafPacks(tree[static_cast<size_t>(node)]);
 
     // The elements of bins up to bestBin first, in the order a two-ended exchange gives (chunked
-    // nodes keep the elements' order on each side); the halves' bounds gather on the way, each
-    // element seen once.
-    // A side's bounds; the loops below keep both sides' in registers, not in memory indexed by
-    // the side, where each element's update would wait on the last one's store.
+    // nodes keep the elements' order on each side); the halves' boxes are those of their bins,
+    // the boxes of their centres gather on the way, each element seen once.
+    // A side's centres' box; the loops below keep both sides' in registers, not in memory indexed
+    // by the side, where each element's update would wait on the last one's store.
     struct Side {
-        Quad lo;
-        Quad hi;
         Quad cLo;
         Quad cHi;
-        void add(Quad l, Quad h, Quad c) {
-            lo = minQuad(lo, l);
-            hi = maxQuad(hi, h);
+        void add(Quad c) {
             cLo = minQuad(cLo, c);
             cHi = maxQuad(cHi, c);
         }
         void add(const Side& other) {
-            lo = minQuad(lo, other.lo);
-            hi = maxQuad(hi, other.hi);
             cLo = minQuad(cLo, other.cLo);
             cHi = maxQuad(cHi, other.cHi);
         }
     };
-    const Side none{empty, inverted, empty, inverted};
-    // Whether the item goes to the lower side, with its box and centre.
+    const Side none{empty, inverted};
+    // Whether the item goes to the lower side, with its centre.
     const unsigned upperLane = 1u << bestAxis;
-    auto lower = [&](const Item& item, Quad& l, Quad& h, Quad& c) {
-        l = loadQuad(item.lo);
-        h = firstThree(loadQuad(item.hi));
-        c = centreQuad(l, h);
+    auto lower = [&](const Item& item, Quad& c) {
+        c = centreQuad(loadQuad(item.lo), firstThree(loadQuad(item.hi)));
         return (binsAbove(c, cLo, scale, topBin, bestBin) & upperLane) == 0;
     };
     Side lowerSide = none;
@@ -890,14 +882,12 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         int32_t lowerTo = begin;
         int32_t upper = 0;
         for (int32_t i = begin; i < end; ++i) {
-            Quad l;
-            Quad h;
             Quad c;
-            if (lower(all[i], l, h, c)) {
-                lowerSide.add(l, h, c);
+            if (lower(all[i], c)) {
+                lowerSide.add(c);
                 back[lowerTo++] = all[i];
             } else {
-                upperSide.add(l, h, c);
+                upperSide.add(c);
                 out[upper++] = all[i];
             }
         }
@@ -922,14 +912,12 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
             int32_t lowCount = 0;
             const int32_t stop = std::min(end, begin + (c + 1) * kChunk);
             for (int32_t i = begin + c * kChunk; i < stop; ++i) {
-                Quad l;
-                Quad h;
                 Quad centre;
-                if (lower(all[i], l, h, centre)) {
-                    low.add(l, h, centre);
+                if (lower(all[i], centre)) {
+                    low.add(centre);
                     ++lowCount;
                 } else {
-                    high.add(l, h, centre);
+                    high.add(centre);
                 }
             }
             part.sides[0] = low;
@@ -959,10 +947,8 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
             int32_t upperTo = part.upperAt;
             const int32_t stop = std::min(end, begin + (c + 1) * kChunk);
             for (int32_t i = begin + c * kChunk; i < stop; ++i) {
-                Quad l;
-                Quad h;
                 Quad centre;
-                out[lower(all[i], l, h, centre) ? lowerTo++ : upperTo++] = all[i];
+                out[lower(all[i], centre) ? lowerTo++ : upperTo++] = all[i];
             }
         }
         Item* back = items.data();
@@ -981,25 +967,21 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         Item* to = items.data() + end;
         for (;;) {
             for (; from != to; ++from) {
-                Quad l;
-                Quad h;
                 Quad c;
-                if (!lower(*from, l, h, c)) {
-                    upperSide.add(l, h, c);
+                if (!lower(*from, c)) {
+                    upperSide.add(c);
                     break;
                 }
-                lowerSide.add(l, h, c);
+                lowerSide.add(c);
             }
             if (from == to) break;
             for (--to; from != to; --to) {
-                Quad l;
-                Quad h;
                 Quad c;
-                if (lower(*to, l, h, c)) {
-                    lowerSide.add(l, h, c);
+                if (lower(*to, c)) {
+                    lowerSide.add(c);
                     break;
                 }
-                upperSide.add(l, h, c);
+                upperSide.add(c);
             }
             if (from == to) break;
             std::swap(*from, *to);
@@ -1013,10 +995,18 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     tree.push_back({{}, {}, cut, end});
     tree[static_cast<size_t>(node)].left = left;
     Bounds halfBounds[2];
+    // A half's box from its bins': the same minima and maxima as of its elements' boxes.
+    Quad halfLo[2] = {empty, empty};
+    Quad halfNegHi[2] = {empty, empty};
+    for (int k = 0; k < binCount; ++k) {
+        const int h = k <= bestBin ? 0 : 1;
+        halfLo[h] = minQuad(halfLo[h], loadQuad(bins.bin[bestAxis][k].lo));
+        halfNegHi[h] = minQuad(halfNegHi[h], loadQuad(bins.bin[bestAxis][k].negHi));
+    }
     for (int h = 0; h < 2; ++h) {
         const Side& side = h == 0 ? lowerSide : upperSide;
-        storeQuad(halfBounds[h].lo, firstThree(side.lo));
-        storeQuad(halfBounds[h].hi, firstThree(side.hi));
+        storeQuad(halfBounds[h].lo, firstThree(halfLo[h]));
+        storeQuad(halfBounds[h].hi, firstThree(negatedQuad(halfNegHi[h])));
         storeQuad(halfBounds[h].cLo, firstThree(side.cLo));
         storeQuad(halfBounds[h].cHi, firstThree(side.cHi));
     }
