@@ -149,7 +149,9 @@ void ObjectGeometry::buildElementBoxes(Object& object) {
     const int elementCount = mesh->elementCount();
     elementBoxes.setCount(elementCount);
     const DynArray<int32_t>& indexList = mesh->indexList();
-#pragma omp parallel for schedule(dynamic, 10) if (elementCount >= kParallelFrom)
+    // Shared out in runs of a thousand elements: a run of ten cost a call into the thread team
+    // for every ten boxes, on a single thread too.
+#pragma omp parallel for schedule(dynamic, 1024) if (elementCount >= kParallelFrom)
     for (int e = 0; e < elementCount; ++e) {
         Box3 box;
         const PackedElement* record = mesh->elementRecord(e);

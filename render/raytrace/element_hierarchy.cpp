@@ -328,6 +328,10 @@ inline Quad minQuad(Quad a, Quad b) {
 inline Quad maxQuad(Quad a, Quad b) {
     return _mm_max_ps(a, b);
 }
+// -q, exactly (the sign bits flipped).
+inline Quad negatedQuad(Quad q) {
+    return _mm_xor_ps(q, _mm_set1_ps(-0.0f));
+}
 // Lanes 0-2 of q, lane 3 cleared.
 inline Quad firstThree(Quad q) {
     return _mm_and_ps(q, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
@@ -344,6 +348,13 @@ inline void binsOf(Quad centre, Quad lowest, Quad scale, Quad top, int32_t out[4
     // (max takes its second operand for a NaN, so a NaN falls in bin 0.)
     x = _mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), top);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(x));
+}
+// Bit a set where the bin of the centre on axis a (as binsOf gives it) lies above bin `cut`.
+inline unsigned binsAbove(Quad centre, Quad lowest, Quad scale, Quad top, int cut) {
+    __m128 x = _mm_mul_ps(_mm_sub_ps(centre, lowest), scale);
+    x = _mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), top);
+    const __m128i above = _mm_cmpgt_epi32(_mm_cvttps_epi32(x), _mm_set1_epi32(cut));
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(above)));
 }
 #else
 struct Quad {
@@ -373,6 +384,11 @@ inline Quad firstThree(Quad q) {
     q.v[3] = 0.0f;
     return q;
 }
+inline Quad negatedQuad(Quad q) {
+    for (int k = 0; k < 4; ++k)
+        q.v[k] = -q.v[k];
+    return q;
+}
 inline Quad centreQuad(Quad lo, Quad hi) {
     for (int k = 0; k < 4; ++k)
         lo.v[k] = (lo.v[k] + hi.v[k]) * 0.5f;
@@ -383,6 +399,14 @@ inline void binsOf(Quad centre, Quad lowest, Quad scale, Quad top, int32_t out[4
         const float x = (centre.v[k] - lowest.v[k]) * scale.v[k];
         out[k] = x > 0.0f ? static_cast<int32_t>(std::min(x, top.v[k])) : 0;
     }
+}
+inline unsigned binsAbove(Quad centre, Quad lowest, Quad scale, Quad top, int cut) {
+    int32_t bins[4];
+    binsOf(centre, lowest, scale, top, bins);
+    unsigned above = 0;
+    for (int k = 0; k < 4; ++k)
+        above |= bins[k] > cut ? 1u << k : 0u;
+    return above;
 }
 #endif
 
@@ -400,6 +424,25 @@ inline float quadHalfArea(Quad lo, Quad hi) {
     const float dy = hi.v[1] - lo.v[1];
     const float dz = hi.v[2] - lo.v[2];
     return dx * dy + dy * dz + dz * dx;
+#endif
+}
+
+// The halfArea of three boxes at once, given as their minima and negated maxima (fourth lanes
+// equal): lane a is box a's, with quadHalfArea's products and sums in its order, so each equals
+// quadHalfArea of the box. (The extents come negated, which no product of two of them shows.)
+inline Quad turnedHalfAreas(const Quad lo[3], const Quad negHi[3]) {
+#if defined(__SSE2__)
+    __m128 x = _mm_add_ps(negHi[0], lo[0]);
+    __m128 y = _mm_add_ps(negHi[1], lo[1]);
+    __m128 z = _mm_add_ps(negHi[2], lo[2]);
+    __m128 w = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, y), _mm_mul_ps(y, z)), _mm_mul_ps(z, x));
+#else
+    Quad out{};
+    for (int a = 0; a < 3; ++a)
+        out.v[a] = quadHalfArea(lo[a], negatedQuad(negHi[a]));
+    return out;
 #endif
 }
 
@@ -423,10 +466,12 @@ struct ElementHierarchy::Builder {
     // pages the splitting wrote rather than into fresh ones, which the system must clear first.
     std::span<Item> items;
     std::span<Item> sharedOut;
-    // The items' elements in their order, for the leaves once the block holds the packs: in the
-    // block after the packs and nodes (and after the items), given back once the leaves are
-    // written.
+    // The items' elements in their order, for the leaves once the block holds the packs, and
+    // each element's first lane in the packs (four a pack, from the first), for the triangles:
+    // in the block after the packs and nodes (and after the items), given back once the leaves
+    // are written.
     std::span<const int32_t> order;
+    std::span<uint32_t> firstLanes;
     // A leaf's elements [begin, end) of items and its first pack.
     struct Leaf {
         int32_t begin;
@@ -457,6 +502,52 @@ struct ElementHierarchy::Builder {
         float cLo[4] = {INFINITY, INFINITY, INFINITY, 0.0f};
         float cHi[4] = {-INFINITY, -INFINITY, -INFINITY, 0.0f};
     };
+    // A node's bins on the three axes: each bin's box as its minima and its maxima negated, side
+    // by side, so that one minimum takes an element in (on eight lanes at once with AVX2); the
+    // maxima come back exactly as a maximum of the elements' would make them.
+    struct alignas(32) Bin {
+        float lo[4];
+        float negHi[4];
+    };
+    struct Bins {
+        Bin bin[3][kBins];
+        int32_t count[3][kBins];
+        // Only the bins in use are cleared: most nodes are small.
+        void clear(int binCount) {
+            for (int a = 0; a < 3; ++a) {
+                for (int k = 0; k < binCount; ++k) {
+                    storeQuad(bin[a][k].lo, splatQuad(INFINITY));
+                    storeQuad(bin[a][k].negHi, splatQuad(INFINITY));
+                    count[a][k] = 0;
+                }
+            }
+        }
+        // Minima and counts: in any order the same.
+        void merge(const Bins& other, int binCount) {
+            for (int a = 0; a < 3; ++a) {
+                for (int k = 0; k < binCount; ++k) {
+                    Bin& b = bin[a][k];
+                    storeQuad(b.lo, minQuad(loadQuad(b.lo), loadQuad(other.bin[a][k].lo)));
+                    storeQuad(b.negHi, minQuad(loadQuad(b.negHi), loadQuad(other.bin[a][k].negHi)));
+                    count[a][k] += other.count[a][k];
+                }
+            }
+        }
+    };
+    // Where an element's centre falls: its offset from the lowest centre times the scale, below
+    // the top bin.
+    struct Binning {
+        Quad lowest;
+        Quad scale;
+        Quad top;
+        int binCount;
+    };
+    // The elements [first, last) added into their bins.
+    static void binItems(const Item* first, const Item* last, const Binning& how, Bins& into);
+    static void binItemsNarrow(const Item* first, const Item* last, const Binning& how, Bins& into);
+    static void binItemsWide(const Item* first, const Item* last, const Binning& how, Bins& into);
+    static void putWide(const Item& item, const Binning& how, Bins& to);
+
     // The collapse's estimates, kWidth a binary node: [i - 1] is the least cost of the node's
     // subtree given as at most i children of an eight-wide node ([0]: the node itself, as an
     // eight-wide node or a leaf).
@@ -538,6 +629,100 @@ struct ElementHierarchy::ListSink {
     bool setAside(const BinaryNode&, int32_t, int32_t, int) { return false; }
 };
 
+namespace {
+std::atomic<bool> wideBinningAllowed{true};
+}  // namespace
+
+void ElementHierarchy::allowWideBinning(bool allowed) {
+    wideBinningAllowed.store(allowed, std::memory_order_relaxed);
+}
+
+void ElementHierarchy::Builder::binItems(const Item* first, const Item* last, const Binning& how,
+                                         Bins& into) {
+    if (wideBinningAllowed.load(std::memory_order_relaxed) && wideWalkAvailable())
+        binItemsWide(first, last, how, into);
+    else
+        binItemsNarrow(first, last, how, into);
+}
+
+void ElementHierarchy::Builder::binItemsNarrow(const Item* first, const Item* last,
+                                               const Binning& how, Bins& into) {
+    auto put = [&how](const Item& item, Bins& to) {
+        const Quad l = loadQuad(item.lo);
+        const Quad negH = negatedQuad(firstThree(loadQuad(item.hi)));
+        int32_t binned[4];
+        binsOf(centreQuad(l, negatedQuad(negH)), how.lowest, how.scale, how.top, binned);
+        for (int a = 0; a < 3; ++a) {
+            Bin& bin = to.bin[a][binned[a]];
+            storeQuad(bin.lo, minQuad(loadQuad(bin.lo), l));
+            storeQuad(bin.negHi, minQuad(loadQuad(bin.negHi), negH));
+            ++to.count[a][binned[a]];
+        }
+    };
+    // Large runs put every other element into a second set of bins, merged afterwards: runs of
+    // neighbouring elements then do not wait on each other's updates of the same bin.
+    if (last - first >= kTwoBinSetsFrom) {
+        Bins second;
+        second.clear(how.binCount);
+        for (; first + 1 < last; first += 2) {
+            put(first[0], into);
+            put(first[1], second);
+        }
+        if (first != last) put(*first, into);
+        into.merge(second, how.binCount);
+        return;
+    }
+    for (; first != last; ++first)
+        put(*first, into);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"), always_inline)) inline void ElementHierarchy::Builder::putWide(
+    const Item& item, const Binning& how, Bins& to) {
+    // The element's minima and negated maxima in one register, and its bins.
+    const __m128 l = _mm_load_ps(item.lo);
+    const __m128 h =
+        _mm_and_ps(_mm_load_ps(item.hi), _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
+    const __m256 both =
+        _mm256_insertf128_ps(_mm256_castps128_ps256(l), _mm_xor_ps(h, _mm_set1_ps(-0.0f)), 1);
+    __m128 x = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_add_ps(l, h), _mm_set1_ps(0.5f)), how.lowest),
+                          how.scale);
+    x = _mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), how.top);
+    const __m128i binned = _mm_cvttps_epi32(x);
+    const int k[3] = {_mm_cvtsi128_si32(binned), _mm_extract_epi32(binned, 1),
+                      _mm_extract_epi32(binned, 2)};
+    for (int a = 0; a < 3; ++a) {
+        auto* bin = reinterpret_cast<float*>(&to.bin[a][k[a]]);
+        _mm256_store_ps(bin, _mm256_min_ps(_mm256_load_ps(bin), both));
+        ++to.count[a][k[a]];
+    }
+}
+
+__attribute__((target("avx2"))) void ElementHierarchy::Builder::binItemsWide(const Item* first,
+                                                                             const Item* last,
+                                                                             const Binning& how,
+                                                                             Bins& into) {
+    if (last - first >= kTwoBinSetsFrom) {
+        Bins second;
+        second.clear(how.binCount);
+        for (; first + 1 < last; first += 2) {
+            putWide(first[0], how, into);
+            putWide(first[1], how, second);
+        }
+        if (first != last) putWide(*first, how, into);
+        into.merge(second, how.binCount);
+        return;
+    }
+    for (; first != last; ++first)
+        putWide(*first, how, into);
+}
+#else
+void ElementHierarchy::Builder::binItemsWide(const Item* first, const Item* last,
+                                             const Binning& how, Bins& into) {
+    binItemsNarrow(first, last, how, into);
+}
+#endif
+
 void ElementHierarchy::Builder::splitApart(List<BinaryNode>& tree, int32_t child, int depth,
                                            const Bounds& bounds, List<BinaryNode>& own,
                                            size_t& ownPacks) {
@@ -579,127 +764,81 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     }
     const Quad scale = loadQuad(scales);
     const Quad topBin = splatQuad(static_cast<float>(binCount - 1));
-    struct alignas(16) Bin {
-        float lo[4];
-        float hi[4];
-    };
-    // Large nodes put every other element into a second set of bins, merged afterwards: runs of
-    // neighbouring elements then do not wait on each other's updates of the same bin.
-    const int sets = count >= kTwoBinSetsFrom ? 2 : 1;
-    Bin bins[2][3][kBins];
-    // Only the bins in use are cleared: most nodes are small.
-    int counts[2][3][kBins];
     const Quad empty = splatQuad(INFINITY);
     const Quad inverted = splatQuad(-INFINITY);
-    for (int set = 0; set < sets; ++set) {
-        for (int a = 0; a < 3; ++a) {
-            for (int k = 0; k < binCount; ++k) {
-                storeQuad(bins[set][a][k].lo, empty);
-                storeQuad(bins[set][a][k].hi, inverted);
-                counts[set][a][k] = 0;
-            }
-        }
-    }
-    const Quad cLo = loadQuad(bounds.cLo);
+    const Binning how{loadQuad(bounds.cLo), scale, topBin, binCount};
+    const Quad cLo = how.lowest;
     const Item* all = items.data();
-    auto put = [&](const Item& item, Bin(&into)[3][kBins], int(&tally)[3][kBins]) {
-        const Quad l = loadQuad(item.lo);
-        const Quad h = firstThree(loadQuad(item.hi));
-        int32_t binned[4];
-        binsOf(centreQuad(l, h), cLo, scale, topBin, binned);
-        for (int a = 0; a < 3; ++a) {
-            const int k = binned[a];
-            Bin& bin = into[a][k];
-            storeQuad(bin.lo, minQuad(loadQuad(bin.lo), l));
-            storeQuad(bin.hi, maxQuad(loadQuad(bin.hi), h));
-            ++tally[a][k];
-        }
-    };
-    // Bins of set `from` merged into set 0 (minima, maxima and counts: in any order the same).
-    auto merge = [&](const Bin(&from)[3][kBins], const int(&tally)[3][kBins]) {
-        for (int a = 0; a < 3; ++a) {
-            for (int k = 0; k < binCount; ++k) {
-                Bin& bin = bins[0][a][k];
-                storeQuad(bin.lo, minQuad(loadQuad(bin.lo), loadQuad(from[a][k].lo)));
-                storeQuad(bin.hi, maxQuad(loadQuad(bin.hi), loadQuad(from[a][k].hi)));
-                counts[0][a][k] += tally[a][k];
-            }
-        }
-    };
+    Bins bins;
+    bins.clear(binCount);
     const bool chunked = count >= kChunkedFrom;
     // (64-bit loop counters: the taskloops' own are.)
     const auto chunks = static_cast<uint64_t>((count + kChunk - 1) / kChunk);
     if (chunked) {
-        struct ChunkBins {
-            Bin bins[3][kBins];
-            int counts[3][kBins];
-        };
-        std::vector<ChunkBins> parts(static_cast<size_t>(chunks));
+        std::vector<Bins> parts(static_cast<size_t>(chunks));
 #pragma omp taskloop default(shared) grainsize(1)
         for (uint64_t chunk = 0; chunk < chunks; ++chunk) {
             const auto c = static_cast<int32_t>(chunk);
-            ChunkBins& part = parts[static_cast<size_t>(c)];
-            for (auto& axis : part.bins) {
-                for (Bin& bin : axis) {
-                    storeQuad(bin.lo, empty);
-                    storeQuad(bin.hi, inverted);
-                }
-            }
-            for (auto& axis : part.counts)
-                std::fill(std::begin(axis), std::end(axis), 0);
+            Bins& part = parts[static_cast<size_t>(c)];
+            part.clear(binCount);
             const int32_t stop = std::min(end, begin + (c + 1) * kChunk);
-            for (int32_t i = begin + c * kChunk; i < stop; ++i)
-                put(all[i], part.bins, part.counts);
+            binItems(all + begin + c * kChunk, all + stop, how, part);
         }
-        for (const ChunkBins& part : parts)
-            merge(part.bins, part.counts);
+        for (const Bins& part : parts)
+            bins.merge(part, binCount);
     } else {
-        int32_t next = begin;
-        if (sets == 2) {
-            for (; next + 1 < end; next += 2) {
-                put(all[next], bins[0], counts[0]);
-                put(all[next + 1], bins[1], counts[1]);
+        binItems(all + begin, all + end, how, bins);
+    }
+    // The cost of each cut on the three axes at once, lane a of the sweeps for axis a: the bins
+    // from the top down to k on the right, those up to k on the left.
+    alignas(16) float rightArea[kBins][4];
+    int32_t rightCount[kBins][3];
+    Quad lo[3] = {empty, empty, empty};
+    Quad negHi[3] = {empty, empty, empty};
+    int32_t rc[3] = {0, 0, 0};
+    for (int k = binCount - 1; k > 0; --k) {
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = minQuad(lo[a], loadQuad(bins.bin[a][k].lo));
+            negHi[a] = minQuad(negHi[a], loadQuad(bins.bin[a][k].negHi));
+            rc[a] += bins.count[a][k];
+            rightCount[k][a] = rc[a];
+        }
+        storeQuad(rightArea[k], turnedHalfAreas(lo, negHi));
+    }
+    double axisCost[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+    int axisBin[3] = {0, 0, 0};
+    int32_t lc[3] = {0, 0, 0};
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = empty;
+        negHi[a] = empty;
+    }
+    for (int k = 0; k + 1 < binCount; ++k) {
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = minQuad(lo[a], loadQuad(bins.bin[a][k].lo));
+            negHi[a] = minQuad(negHi[a], loadQuad(bins.bin[a][k].negHi));
+            lc[a] += bins.count[a][k];
+        }
+        alignas(16) float leftArea[4];
+        storeQuad(leftArea, turnedHalfAreas(lo, negHi));
+        for (int a = 0; a < 3; ++a) {
+            if (lc[a] == 0 || rightCount[k + 1][a] == 0) continue;
+            const double cost = static_cast<double>(leftArea[a]) * lc[a] +
+                                static_cast<double>(rightArea[k + 1][a]) * rightCount[k + 1][a];
+            if (cost < axisCost[a]) {
+                axisCost[a] = cost;
+                axisBin[a] = k;
             }
         }
-        for (; next < end; ++next)
-            put(all[next], bins[0], counts[0]);
-        if (sets == 2) merge(bins[1], counts[1]);
     }
+    // The least cost, the first axis of equal ones.
     double bestCost = DBL_MAX;
     int bestAxis = -1;
     int bestBin = 0;
     for (int a = 0; a < 3; ++a) {
-        if (!live[a]) continue;
-        const Bin* axis = bins[0][a];
-        const int* bc = counts[0][a];
-        // The right parts, from the top bin down.
-        float rightArea[kBins];
-        int rightCount[kBins];
-        Quad rl = empty;
-        Quad rh = inverted;
-        int rc = 0;
-        for (int k = binCount - 1; k > 0; --k) {
-            rl = minQuad(rl, loadQuad(axis[k].lo));
-            rh = maxQuad(rh, loadQuad(axis[k].hi));
-            rc += bc[k];
-            rightArea[k] = rc > 0 ? quadHalfArea(rl, rh) : 0.0f;
-            rightCount[k] = rc;
-        }
-        Quad ll = empty;
-        Quad lh = inverted;
-        int lc = 0;
-        for (int k = 0; k + 1 < binCount; ++k) {
-            ll = minQuad(ll, loadQuad(axis[k].lo));
-            lh = maxQuad(lh, loadQuad(axis[k].hi));
-            lc += bc[k];
-            if (lc == 0 || rightCount[k + 1] == 0) continue;
-            const double cost = static_cast<double>(quadHalfArea(ll, lh)) * lc +
-                                static_cast<double>(rightArea[k + 1]) * rightCount[k + 1];
-            if (cost < bestCost) {
-                bestCost = cost;
-                bestAxis = a;
-                bestBin = k;
-            }
+        if (live[a] && axisCost[a] < bestCost) {
+            bestCost = axisCost[a];
+            bestAxis = a;
+            bestBin = axisBin[a];
         }
     }
     const double area = halfArea(bounds.lo, bounds.hi);
@@ -707,28 +846,31 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         return leafPacks(tree[static_cast<size_t>(node)]);
 
     // The elements of bins up to bestBin first, in the order a two-ended exchange gives (chunked
-    // nodes keep the elements' order on each side); the halves' bounds gather on the way, each
-    // element seen once.
-    struct Sides {
-        Quad lo[2];
-        Quad hi[2];
-        Quad cLo[2];
-        Quad cHi[2];
+    // nodes keep the elements' order on each side); the halves' boxes are those of their bins,
+    // the boxes of their centres gather on the way, each element seen once.
+    // A side's centres' box; the loops below keep both sides' in registers, not in memory indexed
+    // by the side, where each element's update would wait on the last one's store.
+    struct Side {
+        Quad cLo;
+        Quad cHi;
+        void add(Quad c) {
+            cLo = minQuad(cLo, c);
+            cHi = maxQuad(cHi, c);
+        }
+        void add(const Side& other) {
+            cLo = minQuad(cLo, other.cLo);
+            cHi = maxQuad(cHi, other.cHi);
+        }
     };
-    auto below = [&](const Item& item, Sides& sides) {
-        const Quad l = loadQuad(item.lo);
-        const Quad h = firstThree(loadQuad(item.hi));
-        const Quad c = centreQuad(l, h);
-        int32_t binned[4];
-        binsOf(c, cLo, scale, topBin, binned);
-        const int side = binned[bestAxis] <= bestBin ? 0 : 1;
-        sides.lo[side] = minQuad(sides.lo[side], l);
-        sides.hi[side] = maxQuad(sides.hi[side], h);
-        sides.cLo[side] = minQuad(sides.cLo[side], c);
-        sides.cHi[side] = maxQuad(sides.cHi[side], c);
-        return side == 0;
+    const Side none{empty, inverted};
+    // Whether the item goes to the lower side, with its centre.
+    const unsigned upperLane = 1u << bestAxis;
+    auto lower = [&](const Item& item, Quad& c) {
+        c = centreQuad(loadQuad(item.lo), firstThree(loadQuad(item.hi)));
+        return (binsAbove(c, cLo, scale, topBin, bestBin) & upperLane) == 0;
     };
-    Sides sides{{empty, empty}, {inverted, inverted}, {empty, empty}, {inverted, inverted}};
+    Side lowerSide = none;
+    Side upperSide = none;
     int32_t cut = begin;
     if (chunked && omp_get_num_threads() < 2) {
         // Alone, in one pass: the lower side moved forward in place, the upper set aside at the
@@ -740,10 +882,14 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         int32_t lowerTo = begin;
         int32_t upper = 0;
         for (int32_t i = begin; i < end; ++i) {
-            if (below(all[i], sides))
+            Quad c;
+            if (lower(all[i], c)) {
+                lowerSide.add(c);
                 back[lowerTo++] = all[i];
-            else
+            } else {
+                upperSide.add(c);
                 out[upper++] = all[i];
+            }
         }
         std::copy(out, out + upper, back + lowerTo);
         cut = lowerTo;
@@ -751,7 +897,7 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         // Each chunk counts its lower elements, then writes both sides where the counts before
         // it place them, and the elements come back in that order.
         struct ChunkSides {
-            Sides sides;
+            Side sides[2];
             int32_t lower = 0;
             int32_t lowerAt = 0;
             int32_t upperAt = 0;
@@ -761,11 +907,22 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         for (uint64_t chunk = 0; chunk < chunks; ++chunk) {
             const auto c = static_cast<int32_t>(chunk);
             ChunkSides& part = parts[static_cast<size_t>(c)];
-            part.sides = {
-                {empty, empty}, {inverted, inverted}, {empty, empty}, {inverted, inverted}};
+            Side low = none;
+            Side high = none;
+            int32_t lowCount = 0;
             const int32_t stop = std::min(end, begin + (c + 1) * kChunk);
-            for (int32_t i = begin + c * kChunk; i < stop; ++i)
-                part.lower += below(all[i], part.sides) ? 1 : 0;
+            for (int32_t i = begin + c * kChunk; i < stop; ++i) {
+                Quad centre;
+                if (lower(all[i], centre)) {
+                    low.add(centre);
+                    ++lowCount;
+                } else {
+                    high.add(centre);
+                }
+            }
+            part.sides[0] = low;
+            part.sides[1] = high;
+            part.lower = lowCount;
         }
         int32_t lowerTotal = 0;
         for (const ChunkSides& part : parts)
@@ -778,12 +935,8 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
             part.upperAt = upperAt;
             lowerAt += part.lower;
             upperAt += std::min(kChunk, end - begin - c * kChunk) - part.lower;
-            for (int h = 0; h < 2; ++h) {
-                sides.lo[h] = minQuad(sides.lo[h], part.sides.lo[h]);
-                sides.hi[h] = maxQuad(sides.hi[h], part.sides.hi[h]);
-                sides.cLo[h] = minQuad(sides.cLo[h], part.sides.cLo[h]);
-                sides.cHi[h] = maxQuad(sides.cHi[h], part.sides.cHi[h]);
-            }
+            lowerSide.add(part.sides[0]);
+            upperSide.add(part.sides[1]);
         }
         Item* out = sharedOut.data();
 #pragma omp taskloop default(shared) grainsize(1)
@@ -792,10 +945,11 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
             const ChunkSides& part = parts[static_cast<size_t>(c)];
             int32_t lowerTo = part.lowerAt;
             int32_t upperTo = part.upperAt;
-            Sides unused{};
             const int32_t stop = std::min(end, begin + (c + 1) * kChunk);
-            for (int32_t i = begin + c * kChunk; i < stop; ++i)
-                out[below(all[i], unused) ? lowerTo++ : upperTo++] = all[i];
+            for (int32_t i = begin + c * kChunk; i < stop; ++i) {
+                Quad centre;
+                out[lower(all[i], centre) ? lowerTo++ : upperTo++] = all[i];
+            }
         }
         Item* back = items.data();
 #pragma omp taskloop default(shared) grainsize(1)
@@ -807,15 +961,28 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         }
         cut = begin + lowerTotal;
     } else {
+        // Each element is looked at once: the scan from the front stops at an upper one, the
+        // scan from the back at a lower one, and the two change places.
         Item* from = items.data() + begin;
         Item* to = items.data() + end;
         for (;;) {
-            while (from != to && below(*from, sides))
-                ++from;
+            for (; from != to; ++from) {
+                Quad c;
+                if (!lower(*from, c)) {
+                    upperSide.add(c);
+                    break;
+                }
+                lowerSide.add(c);
+            }
             if (from == to) break;
-            --to;
-            while (from != to && !below(*to, sides))
-                --to;
+            for (--to; from != to; --to) {
+                Quad c;
+                if (lower(*to, c)) {
+                    lowerSide.add(c);
+                    break;
+                }
+                upperSide.add(c);
+            }
             if (from == to) break;
             std::swap(*from, *to);
             ++from;
@@ -828,11 +995,20 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     tree.push_back({{}, {}, cut, end});
     tree[static_cast<size_t>(node)].left = left;
     Bounds halfBounds[2];
+    // A half's box from its bins': the same minima and maxima as of its elements' boxes.
+    Quad halfLo[2] = {empty, empty};
+    Quad halfNegHi[2] = {empty, empty};
+    for (int k = 0; k < binCount; ++k) {
+        const int h = k <= bestBin ? 0 : 1;
+        halfLo[h] = minQuad(halfLo[h], loadQuad(bins.bin[bestAxis][k].lo));
+        halfNegHi[h] = minQuad(halfNegHi[h], loadQuad(bins.bin[bestAxis][k].negHi));
+    }
     for (int h = 0; h < 2; ++h) {
-        storeQuad(halfBounds[h].lo, firstThree(sides.lo[h]));
-        storeQuad(halfBounds[h].hi, firstThree(sides.hi[h]));
-        storeQuad(halfBounds[h].cLo, firstThree(sides.cLo[h]));
-        storeQuad(halfBounds[h].cHi, firstThree(sides.cHi[h]));
+        const Side& side = h == 0 ? lowerSide : upperSide;
+        storeQuad(halfBounds[h].lo, firstThree(halfLo[h]));
+        storeQuad(halfBounds[h].hi, firstThree(negatedQuad(halfNegHi[h])));
+        storeQuad(halfBounds[h].cLo, firstThree(side.cLo));
+        storeQuad(halfBounds[h].cHi, firstThree(side.cHi));
     }
     if (count < kParallelFrom || depth >= kParallelDepth || omp_get_num_threads() < 2) {
         const size_t low = split(tree, left, depth + 1, halfBounds[0]);
@@ -974,19 +1150,22 @@ void ElementHierarchy::place(Builder& builder) {
         builder.binary[0].left >= 0 ? builder.collapsedNodes(0) : static_cast<size_t>(1);
     // One block for packs and nodes: a large one lies in huge pages, where the random steps of
     // incoherent rays do not also miss the address translation. It held the items, whose pages
-    // the packs and nodes take; the elements' order goes after all of them. Nothing that grows
-    // is cleared: every byte kept is written below.
+    // the packs and nodes take; the elements' order and first lanes go after them and after the
+    // items (not the shared-out list, which is done with: they take pages it wrote where they
+    // can). Nothing that grows is cleared: every byte kept is written below.
     const size_t packBytes =
         (builder.packsNeeded * sizeof(Pack) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
     const size_t nodeBytes = builder.nodesPlanned * sizeof(Node);
-    const size_t orderAt = std::max(packBytes + nodeBytes, builder.itemBytes);
     const size_t elements = builder.items.size();
-    const uintptr_t start = resizeBlock(orderAt + elements * sizeof(int32_t), blockLead());
+    const size_t orderAt = std::max(packBytes + nodeBytes, elements * sizeof(Builder::Item));
+    const size_t lanesAt = orderAt + elements * sizeof(int32_t);
+    const uintptr_t start = resizeBlock(lanesAt + elements * sizeof(uint32_t), blockLead());
     const auto* items = reinterpret_cast<const Builder::Item*>(start);
     auto* order = reinterpret_cast<int32_t*>(start + orderAt);
     for (size_t i = 0; i < elements; ++i)
         order[i] = items[i].element;
     builder.order = {order, elements};
+    builder.firstLanes = {reinterpret_cast<uint32_t*>(start + lanesAt), elements};
     builder.items = {};
     builder.sharedOut = {};
     block_.lock();
@@ -1004,6 +1183,7 @@ void ElementHierarchy::trimBlock(Builder& builder) {
     builder.packs = reinterpret_cast<Pack*>(moved);
     builder.nodes = reinterpret_cast<Node*>(moved + nodesAt);
     builder.order = {};
+    builder.firstLanes = {};
 }
 
 void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_t> first,
@@ -1031,7 +1211,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
     clear();
     const auto n = static_cast<int32_t>(boxes.size());
     if (n == 0 || (!first.empty() && first.size() < boxes.size() + 1)) return;
-    Builder builder{boxes, first, context, write, {}, {}, {}, {}, {}};
+    Builder builder{boxes, first, context, write, {}, {}, {}, {}, {}, {}};
     try {
         if (n >= kParallelFrom) builder.threads = threadsForItems(n);
         const size_t lists = n >= kChunkedFrom ? 2 : 1;
@@ -1157,36 +1337,73 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
 }
 
 void ElementHierarchy::writeLeaves(const Builder& builder) {
-    auto write = [&builder](const Builder::Leaf& leaf) {
-        size_t lanes = 0;
-        Pack* pack = builder.packs + leaf.firstPack;
-        // An element's triangles, from the source; an element of many in a list of its own.
+    // Large meshes write on every thread: each leaf has its own packs, each element its own lanes.
+    const auto leafCount = static_cast<int64_t>(builder.leaves.size());
+    const bool parallel = leafCount >= kParallelFrom / kSmallLeaf;
+    // Each element's first lane, leaf by leaf (four lanes a pack, from the first pack), with a
+    // mark on the element of its leaf's last lane, which pads the last pack, and one on the element
+    // of that pack's first lane, which says it is the last.
+    constexpr uint32_t kEndsLeaf = 1u << 31;
+    constexpr uint32_t kOpensLastPack = 1u << 30;
+    constexpr uint32_t kLane = kOpensLastPack - 1;
+    FF_CHECK_LT(builder.packCount, size_t{kLane} / 4);
+#pragma omp parallel for schedule(dynamic, 256) num_threads(builder.threads) if (parallel)
+    for (int64_t l = 0; l < leafCount; ++l) {
+        const Builder::Leaf& leaf = builder.leaves[static_cast<size_t>(l)];
+        auto lane = static_cast<uint32_t>(leaf.firstPack) * 4u;
+        size_t last = 0;
+        for (int32_t i = leaf.begin; i < leaf.end; ++i) {
+            const auto e = static_cast<size_t>(builder.order[static_cast<size_t>(i)]);
+            const auto count = static_cast<uint32_t>(builder.triangles(e));
+            builder.firstLanes[e] = lane;
+            if (count > 0) last = e;
+            lane += count;
+        }
+        builder.firstLanes[last] |= kEndsLeaf;
+        const uint32_t lastPackLane = (lane - 1) & ~3u;
+        for (int32_t i = leaf.end; i-- > leaf.begin;) {
+            const auto e = static_cast<size_t>(builder.order[static_cast<size_t>(i)]);
+            if ((builder.firstLanes[e] & kLane) <= lastPackLane && builder.triangles(e) > 0) {
+                builder.firstLanes[e] |= kOpensLastPack;
+                break;
+            }
+        }
+    }
+    // The triangles in the elements' own order, so that the source's lists are read front to
+    // back (in the leaves' order each element's record, corners and vertices were a cache miss).
+    const auto elements = static_cast<int64_t>(builder.order.size());
+#pragma omp parallel for schedule(static) num_threads(builder.threads) if (parallel)
+    for (int64_t e = 0; e < elements; ++e) {
+        const int32_t count = builder.triangles(static_cast<size_t>(e));
+        if (count <= 0) continue;
+        // An element's triangles, from the source; one of many in a list of its own.
         constexpr int32_t kFew = 32;
         Triangle few[kFew];
         std::vector<Triangle> many;
-        for (int32_t i = leaf.begin; i < leaf.end; ++i) {
-            const int32_t e = builder.order[static_cast<size_t>(i)];
-            const int32_t count = builder.triangles(static_cast<size_t>(e));
-            Triangle* tris = few;
-            if (count > kFew) {
-                many.resize(static_cast<size_t>(count));
-                tris = many.data();
-            }
-            builder.write(builder.context, e, tris);
-            for (int32_t k = 0; k < count; ++k, ++lanes) {
-                const Triangle& tri = tris[k];
-                const size_t j = lanes % 4;
-                pack[lanes / 4].element[j] = e;
-                for (int c = 0; c < 3; ++c) {
-                    pack[lanes / 4].a[c][j] = tri.a[c];
-                    pack[lanes / 4].e1[c][j] = tri.e1[c];
-                    pack[lanes / 4].e2[c][j] = tri.e2[c];
-                }
+        Triangle* tris = few;
+        if (count > kFew) {
+            many.resize(static_cast<size_t>(count));
+            tris = many.data();
+        }
+        builder.write(builder.context, static_cast<int32_t>(e), tris);
+        const uint32_t first = builder.firstLanes[static_cast<size_t>(e)];
+        uint32_t lane = first & kLane;
+        for (int32_t k = 0; k < count; ++k, ++lane) {
+            const Triangle& tri = tris[k];
+            Pack& pack = builder.packs[lane / 4];
+            const uint32_t j = lane % 4;
+            pack.element[j] = static_cast<int32_t>(e);
+            for (int c = 0; c < 3; ++c) {
+                pack.a[c][j] = tri.a[c];
+                pack.e1[c][j] = tri.e1[c];
+                pack.e2[c][j] = tri.e2[c];
             }
         }
-        // The rest of the last pack: no element, and zeros that no ray meets.
-        for (size_t j = lanes % 4; j != 0 && j < 4; ++j) {
-            Pack& last = pack[lanes / 4];
+        Pack& last = builder.packs[(lane - 1) / 4];
+        if ((first & kOpensLastPack) != 0) last.element[0] |= kLastPack;
+        if ((first & kEndsLeaf) == 0) continue;
+        // The rest of the leaf's last pack: no element, and zeros that no ray meets.
+        for (uint32_t j = lane % 4; j != 0 && j < 4; ++j) {
             last.element[j] = -1;
             for (int c = 0; c < 3; ++c) {
                 last.a[c][j] = 0.0f;
@@ -1194,14 +1411,7 @@ void ElementHierarchy::writeLeaves(const Builder& builder) {
                 last.e2[c][j] = 0.0f;
             }
         }
-        pack[(lanes + 3) / 4 - 1].element[0] |= kLastPack;
-    };
-    // Each leaf has its own packs, so large meshes write them on every thread.
-    const auto count = static_cast<int64_t>(builder.leaves.size());
-#pragma omp parallel for schedule(dynamic, 256) \
-    num_threads(builder.threads) if (count >= kParallelFrom / kSmallLeaf)
-    for (int64_t i = 0; i < count; ++i)
-        write(builder.leaves[static_cast<size_t>(i)]);
+    }
 }
 
 template <class Sink>

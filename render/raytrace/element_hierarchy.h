@@ -69,6 +69,9 @@ class ElementHierarchy {
     // both walks find the same nearest element, and checks compare them.
     static void allowWideWalk(bool allowed);
     static bool wideWalkAvailable();
+    // Whether builds put their elements into the bins with AVX2 where the processor has it (they
+    // do unless told not to): both build the same hierarchy, and checks compare them.
+    static void allowWideBinning(bool allowed);
 
   private:
     // Eight child boxes side by side, as wide as the vector unit's widest test: box[2a] the

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cstring>
 #include <new>
 
 #include "geometry/fan_triangles.h"
@@ -58,11 +57,15 @@ bool ObjectRayStructure::prepare() {
 
 void ObjectRayStructure::writeTriangles(const void* context, int32_t e, Triangle* out) {
     const auto* self = static_cast<const ObjectRayStructure*>(context);
+    // Coordinate by coordinate: copies of the three-float arrays read them back across the
+    // stores that had just written them, which the processor cannot forward.
     forEachFanTriangle(*self->mesh_, e, [&out](const FanTriangle& tri) {
-        std::memcpy(out->a, tri.a, sizeof out->a);
-        std::memcpy(out->e1, tri.e1, sizeof out->e1);
-        std::memcpy(out->e2, tri.e2, sizeof out->e2);
-        ++out;
+        Triangle& to = *out++;
+        for (int c = 0; c < 3; ++c) {
+            to.a[c] = tri.a[c];
+            to.e1[c] = tri.e1[c];
+            to.e2[c] = tri.e2[c];
+        }
         return false;
     });
 }

@@ -340,6 +340,22 @@ TEST(ElementHierarchyTest, EveryWalkFindsTheBruteForceNearestOnAwkwardMeshes) {
             addPolygon(soup, polygon);
         }
     };
+    // Lines (elements of no triangle) among triangles and quadrilaterals, as a mesh with
+    // polylines has them: they take no lanes of a leaf's packs.
+    auto lines = [&](Soup& soup) {
+        for (int e = 0; e < 3000; ++e) {
+            const Corner a{9 * unit(rng), 9 * unit(rng), 9 * unit(rng)};
+            const Corner b{a[0] + unit(rng), a[1] + unit(rng), a[2] + unit(rng)};
+            const Corner c{a[0] + unit(rng), a[1] + unit(rng), a[2] + unit(rng)};
+            const Corner d{c[0] + unit(rng), c[1] + unit(rng), c[2] + unit(rng)};
+            if (e % 3 == 0)
+                addPolygon(soup, {a, b});
+            else if (e % 3 == 1)
+                addPolygon(soup, {a, b, c});
+            else
+                addPolygon(soup, {a, b, d, c});
+        }
+    };
     auto small = [&](Soup& soup) {
         const Soup random = randomSoup(rng, 6000, 0.4);
         soup.boxes = random.boxes;
@@ -350,11 +366,9 @@ TEST(ElementHierarchyTest, EveryWalkFindsTheBruteForceNearestOnAwkwardMeshes) {
         const char* name;
         std::function<void(Soup&)> make;
     };
-    const Mesh meshes[] = {{"axis grid", grid},
-                           {"degenerate", degenerate},
-                           {"copies of one triangle", copies},
-                           {"polygon fans", fans},
-                           {"small triangles", small}};
+    const Mesh meshes[] = {
+        {"axis grid", grid},    {"degenerate", degenerate},  {"copies of one triangle", copies},
+        {"polygon fans", fans}, {"fans among lines", lines}, {"small triangles", small}};
     std::vector<bool> walks{false};
     if (ElementHierarchy::wideWalkAvailable()) walks.push_back(true);
     for (const Mesh& mesh : meshes) {
@@ -416,21 +430,24 @@ namespace element_hierarchy_test {
 
 // Large nodes bin and share out their elements in chunks, as tasks: built on one thread or on
 // several, the hierarchy is the same, node for node and pack for pack; so it is for a mesh of one
-// triangle per element built without the list of each element's first triangle.
+// triangle per element built without the list of each element's first triangle, and with the
+// elements put into their bins without AVX2.
 TEST(ElementHierarchyTest, OneAndSeveralThreadsBuildTheSameHierarchy) {
     std::mt19937 rng(11);
     const Soup soup = randomSoup(rng, 150000, 0.3);
     // The count given as the user's, which the build takes even where the machine is busy.
-    auto build = [&](int threads, bool withFirst, ElementHierarchy& hierarchy) {
+    auto build = [&](int threads, bool withFirst, bool wideBinning, ElementHierarchy& hierarchy) {
         const int saved = omp_get_max_threads();
         const char* given = std::getenv("OMP_NUM_THREADS");
         const std::string savedGiven = given != nullptr ? given : "";
         omp_set_num_threads(threads);
         setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+        ElementHierarchy::allowWideBinning(wideBinning);
         hierarchy.build(
             soup.boxes,
             withFirst ? std::span<const int32_t>(soup.first) : std::span<const int32_t>(),
             soup.triangles);
+        ElementHierarchy::allowWideBinning(true);
         if (given != nullptr)
             setenv("OMP_NUM_THREADS", savedGiven.c_str(), 1);
         else
@@ -438,17 +455,20 @@ TEST(ElementHierarchyTest, OneAndSeveralThreadsBuildTheSameHierarchy) {
         omp_set_num_threads(saved);
     };
     ElementHierarchy one;
-    build(1, true, one);
+    build(1, true, true, one);
     ASSERT_FALSE(one.empty());
     const struct {
         int threads;
         bool withFirst;
-    } others[] = {{4, true}, {1, false}, {4, false}};
+        bool wideBinning;
+    } others[] = {
+        {4, true, true}, {1, false, true}, {4, false, true}, {1, true, false}, {4, false, false}};
     for (const auto& other : others) {
         SCOPED_TRACE(std::to_string(other.threads) +
-                     (other.withFirst ? " threads" : " threads, no list"));
+                     (other.withFirst ? " threads" : " threads, no list") +
+                     (other.wideBinning ? "" : ", without AVX2 binning"));
         ElementHierarchy several;
-        build(other.threads, other.withFirst, several);
+        build(other.threads, other.withFirst, other.wideBinning, several);
         const auto packsOne = one.packBytes();
         const auto packsSeveral = several.packBytes();
         ASSERT_EQ(packsOne.size(), packsSeveral.size());
