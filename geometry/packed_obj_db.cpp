@@ -300,12 +300,6 @@ void PackedObjDB::reserve(int vertices, int indices, int elements) {
     if (elements > elements_.capacity()) elements_.reserve(elements);
 }
 
-void PackedObjDB::fitStorage() {
-    vertices_.reserve(vertices_.count());
-    indices_.reserve(indices_.count());
-    elements_.reserve(elements_.count());
-}
-
 bool PackedObjDB::dropUnchangedTexCoordSets() {
     const int n = vertices_.count();
     for (const DynArray<TexPair>& set : texCoordSets_) {

@@ -94,9 +94,6 @@ class PackedObjDB : public GeometryInterface {
     // Room for at least this many vertices, indices and elements in all, so that a builder that
     // knows its sizes grows each array once. Nothing is lost; smaller figures change nothing.
     void reserve(int vertices, int indices, int elements);
-    // Gives back the room a builder reserved beyond what the mesh holds, for a mesh that is
-    // kept as it is (a few percent of a letter's mesh, times every letter of a text).
-    void fitStorage();
     // Direct building: no welding, no bounds, no flags.
     int addPackedVertex(float x, float y, float z, float u, float v, float nx, float ny, float nz);
     // These return -1, changing nothing, for a kind outside 0..kMaxElementKind, a count outside

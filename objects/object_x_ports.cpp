@@ -453,9 +453,6 @@ bool ObjectX::GeometryPort::build(GeometrySettings& r, const Inputs& in,
     }
     for (const PackedVertex& v : mesh.vertices())
         mesh.includeInBounds({v.x, v.y, v.z});
-    // The sides reserve for every band a quad per ring point; bands between equal samples make
-    // fewer.
-    mesh.fitStorage();
     return true;
 }
 
