@@ -12,7 +12,9 @@
 void shadeSurfacePoint(Ray& ray, float result[4]) {
     Object* object = ray.hitObject;
     if (object == nullptr) return;
-    auto* stack = dynamic_cast<MaterialStack*>(
+    // Read only: hits on one object are shaded on many threads at once, and a stack's items may
+    // be shared with its copies.
+    const auto* stack = dynamic_cast<const MaterialStack*>(
         object->materialStackOfElement(ray.hitElement, ray.frontFacing != 0, 1));
     const MaterialStackItem* item =
         stack != nullptr && stack->itemCount() > 0 ? stack->item(0) : nullptr;

@@ -48,8 +48,9 @@ NameTable& MaterialStack::commandTable() {
 // --- file ---
 
 int MaterialStack::writeCommands(CommandIO* io) {
-    for (MaterialStackItem& item : items_)
-        item.writeObject(io);
+    // Writing changes no item, so shared items are written as they are.
+    for (const MaterialStackItem& item : items())
+        const_cast<MaterialStackItem&>(item).writeObject(io);
     return 0;
 }
 
@@ -76,29 +77,46 @@ int MaterialStack::readEnd(CommandIO* io, CommandEnabler* self) {
 
 // --- items ---
 
+const std::vector<MaterialStackItem>& MaterialStack::items() const {
+    static const std::vector<MaterialStackItem> kNone;
+    return items_ != nullptr ? *items_ : kNone;
+}
+
+std::vector<MaterialStackItem>& MaterialStack::editItems() {
+    if (items_ == nullptr)
+        items_ = std::make_shared<std::vector<MaterialStackItem>>();
+    else if (items_.use_count() > 1)
+        items_ = std::make_shared<std::vector<MaterialStackItem>>(*items_);
+    return *items_;
+}
+
+int MaterialStack::itemCount() const {
+    return items_ != nullptr ? static_cast<int>(items_->size()) : 0;
+}
+
 MaterialStackItem* MaterialStack::item(int i) {
-    return i >= 0 && i < itemCount() ? &items_[static_cast<size_t>(i)] : nullptr;
+    return i >= 0 && i < itemCount() ? &editItems()[static_cast<size_t>(i)] : nullptr;
 }
 
 const MaterialStackItem* MaterialStack::item(int i) const {
-    return i >= 0 && i < itemCount() ? &items_[static_cast<size_t>(i)] : nullptr;
+    return i >= 0 && i < itemCount() ? &items()[static_cast<size_t>(i)] : nullptr;
 }
 
 MaterialStackItem& MaterialStack::appendItem() {
-    items_.emplace_back();
-    return items_.back();
+    std::vector<MaterialStackItem>& list = editItems();
+    list.emplace_back();
+    return list.back();
 }
 
 void MaterialStack::clear() {
-    items_.clear();
-    items_.shrink_to_fit();
+    items_.reset();
 }
 
 void MaterialStack::setMaterialAt(int i, const NameHandle& material) {
     if (i < 0) return;
     while (itemCount() <= i)
         appendItem();
-    items_[static_cast<size_t>(i)].setMaterial(material);
+    editItems()[static_cast<size_t>(i)].setMaterial(material);
 }
 
 const char* MaterialStack::materialName(int i) const {
@@ -112,7 +130,8 @@ bool MaterialStack::materialExists(int i) const {
 }
 
 void MaterialStack::resolveMaterialNames(Scene* scene) {
-    for (MaterialStackItem& it : items_)
+    if (itemCount() == 0) return;
+    for (MaterialStackItem& it : editItems())
         it.resolveMaterialName(scene);
 }
 
@@ -121,16 +140,20 @@ void MaterialStack::resolveMaterialNames(Scene* scene) {
 bool MaterialStack::equals(const PartMaterialStack& other) const {
     const auto* stack = dynamic_cast<const MaterialStack*>(&other);
     if (stack == nullptr || stack->itemCount() != itemCount()) return false;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (!items_[i].equals(stack->items_[i])) return false;
+    const std::vector<MaterialStackItem>& mine = items();
+    const std::vector<MaterialStackItem>& theirs = stack->items();
+    for (size_t i = 0; i < mine.size(); ++i) {
+        if (!mine[i].equals(theirs[i])) return false;
     }
     return true;
 }
 
 bool MaterialStack::sameMaterialNames(const MaterialStack& other) const {
     if (other.itemCount() != itemCount()) return false;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (!items_[i].sameMaterialName(other.items_[i])) return false;
+    const std::vector<MaterialStackItem>& mine = items();
+    const std::vector<MaterialStackItem>& theirs = other.items();
+    for (size_t i = 0; i < mine.size(); ++i) {
+        if (!mine[i].sameMaterialName(theirs[i])) return false;
     }
     return true;
 }
@@ -138,31 +161,31 @@ bool MaterialStack::sameMaterialNames(const MaterialStack& other) const {
 // --- queries ---
 
 SceneMember* MaterialStack::firstMaterial() const {
-    return items_.empty() ? nullptr : items_[0].material();
+    return itemCount() == 0 ? nullptr : items()[0].material();
 }
 
 bool MaterialStack::isDefaultMaterial() const {
     // By name: a stack naming "defaultMtl" is a default stack also in a scene that has not made
     // its default material yet (the object base compares sets with it).
-    return !items_.empty() && std::strcmp(items_[0].materialName(), kDefaultMaterialName) == 0;
+    return itemCount() > 0 && std::strcmp(items()[0].materialName(), kDefaultMaterialName) == 0;
 }
 
 bool MaterialStack::hasNonDefaultMaterial() const {
-    if (items_.empty()) return false;
-    if (items_.size() >= 2) return true;
+    if (itemCount() == 0) return false;
+    if (itemCount() >= 2) return true;
     const SceneMember* first = firstMaterial();
     return first != nullptr && std::strcmp(first->name(), kDefaultMaterialName) != 0;
 }
 
 bool MaterialStack::usesMaterial(const SceneMember* material) const {
-    for (const MaterialStackItem& it : items_) {
+    for (const MaterialStackItem& it : items()) {
         if (it.active && material != nullptr && it.material() == material) return true;
     }
     return false;
 }
 
 bool MaterialStack::usesMaterialStyle(int style) const {
-    for (const MaterialStackItem& it : items_) {
+    for (const MaterialStackItem& it : items()) {
         if (!it.active) continue;
         const SceneMember* m = it.material();
         if (m != nullptr && stackMaterialStyle(m) == style) return true;
@@ -171,7 +194,7 @@ bool MaterialStack::usesMaterialStyle(int style) const {
 }
 
 SceneMember* MaterialStack::findMaterialWithStyle(int style) const {
-    for (const MaterialStackItem& it : items_) {
+    for (const MaterialStackItem& it : items()) {
         if (!it.active) continue;
         SceneMember* m = it.material();
         if (m != nullptr && stackMaterialStyle(m) == style) return m;
@@ -180,26 +203,26 @@ SceneMember* MaterialStack::findMaterialWithStyle(int style) const {
 }
 
 bool MaterialStack::usesMissingImage() const {
-    for (const MaterialStackItem& it : items_) {
+    for (const MaterialStackItem& it : items()) {
         if (it.usesMissingImage()) return true;
     }
     return false;
 }
 
 void MaterialStack::collectMissingImages(std::vector<ImageFile*>& list) const {
-    for (const MaterialStackItem& it : items_)
+    for (const MaterialStackItem& it : items())
         it.collectMissingImages(list);
 }
 
 void MaterialStack::collectShadingNeeds(ShadingNeeds& needs) const {
     needs.stackWord = 0;
     needs.flags = 0;
-    for (const MaterialStackItem& it : items_)
+    for (const MaterialStackItem& it : items())
         it.collectShadingNeeds(needs);
 }
 
 bool MaterialStack::visibleMaterialHas(int flag, void* out) const {
-    for (const MaterialStackItem& it : items_) {
+    for (const MaterialStackItem& it : items()) {
         if (!it.active) continue;
         const SceneMember* m = it.material();
         if (m != nullptr && stackMaterialSeeThrough(m, flag, out)) return true;
@@ -209,20 +232,20 @@ bool MaterialStack::visibleMaterialHas(int flag, void* out) const {
 }
 
 void MaterialStack::collectMaterialNames(DynArray<NameHandle>& list) const {
-    for (const MaterialStackItem& it : items_) {
+    for (const MaterialStackItem& it : items()) {
         if (it.material() != nullptr) list.append(it.materialHandle());
     }
 }
 
 void MaterialStack::markMaterials() {
-    for (MaterialStackItem& it : items_) {
+    for (const MaterialStackItem& it : items()) {
         if (SceneMember* m = it.material()) m->markWithDependencies();
     }
 }
 
 int MaterialStack::mappingNeeds() const {
     int needs = 0;
-    for (const MaterialStackItem& it : items_) {
+    for (const MaterialStackItem& it : items()) {
         if (it.active && it.material() != nullptr) needs |= mappingNeedsOfStyle(it.mappingStyle);
     }
     return needs;
@@ -235,10 +258,13 @@ std::unique_ptr<PartMaterialStack> MaterialStack::clone() const {
 }
 
 void MaterialStack::copySettingsFrom(const MaterialStack& other, bool takeMaterials) {
+    if (other.itemCount() == 0) return;
+    // Taken first: the other's items may be these very items, shared.
+    std::vector<MaterialStackItem>& mine = editItems();
     for (int i = 0; i < other.itemCount(); ++i) {
-        const MaterialStackItem& source = other.items_[static_cast<size_t>(i)];
-        if (i < itemCount()) {
-            MaterialStackItem& target = items_[static_cast<size_t>(i)];
+        const MaterialStackItem& source = other.items()[static_cast<size_t>(i)];
+        if (i < static_cast<int>(mine.size())) {
+            MaterialStackItem& target = mine[static_cast<size_t>(i)];
             const NameHandle keptHandle = target.materialHandle();
             const std::string keptName = target.materialName();
             target = source;
@@ -247,7 +273,7 @@ void MaterialStack::copySettingsFrom(const MaterialStack& other, bool takeMateri
                 target.setPendingMaterialName(keptName.c_str());
             }
         } else {
-            items_.push_back(source);
+            mine.push_back(source);
         }
     }
 }
@@ -257,8 +283,8 @@ void MaterialStack::copyFrom(Scene* scene, const PartMaterialStack& other, Merge
     const auto* stack = dynamic_cast<const MaterialStack*>(&other);
     std::vector<MaterialStackItem> fresh;
     if (stack != nullptr) {
-        fresh.reserve(stack->items_.size());
-        for (const MaterialStackItem& source : stack->items_) {
+        fresh.reserve(stack->items().size());
+        for (const MaterialStackItem& source : stack->items()) {
             MaterialStackItem copy = source;
             if (source.material() != nullptr) {
                 copy.setMaterial(resolveCopiedMaterial(scene, source.materialHandle(), mode));
@@ -279,7 +305,10 @@ void MaterialStack::copyFrom(Scene* scene, const PartMaterialStack& other, Merge
             fresh.push_back(std::move(copy));
         }
     }
-    items_ = std::move(fresh);
+    if (fresh.empty())
+        items_.reset();
+    else
+        items_ = std::make_shared<std::vector<MaterialStackItem>>(std::move(fresh));
 }
 
 NameHandle resolveCopiedMaterial(Scene* targetScene, const NameHandle& source, MergeMode mode) {
@@ -313,39 +342,40 @@ NameHandle resolveCopiedMaterial(Scene* targetScene, const NameHandle& source, M
 // --- the top item, for the object base ---
 
 int MaterialStack::topMappingStyle() const {
-    return items_.empty() ? 0 : items_[0].mappingStyle;
+    return itemCount() == 0 ? 0 : items()[0].mappingStyle;
 }
 
 bool MaterialStack::topHasTransform() const {
-    return !items_.empty() && items_[0].hasTextureTransform();
+    return itemCount() > 0 && items()[0].hasTextureTransform();
 }
 
 bool MaterialStack::topIsTiled() const {
-    return !items_.empty() && items_[0].isTiled();
+    return itemCount() > 0 && items()[0].isTiled();
 }
 
 bool MaterialStack::topImageSize(int& widthOut, int& heightOut) const {
-    return !items_.empty() && items_[0].imageSize(widthOut, heightOut, 0);
+    return itemCount() > 0 && items()[0].imageSize(widthOut, heightOut, 0);
 }
 
 void MaterialStack::keepTopTransform() {
-    if (!items_.empty()) items_[0].keepTransformAsReference();
+    if (itemCount() > 0) editItems()[0].keepTransformAsReference();
 }
 
 bool MaterialStack::topApplySpread() const {
-    return items_.empty() || items_[0].applySpread;
+    return itemCount() == 0 || items()[0].applySpread;
 }
 
 void MaterialStack::setTopApplySize(double width, double height) {
-    if (items_.empty()) return;
-    items_[0].applyWidth = width;
-    items_[0].applyHeight = height;
+    if (itemCount() == 0) return;
+    MaterialStackItem& top = editItems()[0];
+    top.applyWidth = width;
+    top.applyHeight = height;
 }
 
 void MaterialStack::loadTopApply(MappingSample& sample) const {
-    if (items_.empty()) return;
+    if (itemCount() == 0) return;
     MappingRecord record;
-    items_[0].loadProjection(record);
+    items()[0].loadProjection(record);
     sample.applySpread = record.spread;
     sample.applyWidth = record.width;
     sample.applyHeight = record.height;
@@ -356,7 +386,7 @@ void MaterialStack::loadTopApply(MappingSample& sample) const {
 }
 
 void MaterialStack::mapTopItem(MappingSample& sample, int /*needs*/) const {
-    if (items_.empty()) {
+    if (itemCount() == 0) {
         sample.mappedU = sample.texCoord.x;
         sample.mappedV = sample.texCoord.y;
         return;
@@ -374,15 +404,15 @@ void MaterialStack::mapTopItem(MappingSample& sample, int /*needs*/) const {
     record.centre = sample.applyCenter;
     record.objectMatrix = sample.applyMatrix;
     // Vertex coordinates are not wrapped: a triangle spanning a repeat keeps its run.
-    items_[0].mapCoordinates(record, false);
+    items()[0].mapCoordinates(record, false);
     sample.mappedU = record.ua;
     sample.mappedV = record.va;
 }
 
 void MaterialStack::fitTopItem(const Matrix4* applyMatrix, double width, double height,
                                const Vector3& centre) {
-    if (items_.empty()) return;
-    MaterialStackItem& top = items_[0];
+    if (itemCount() == 0) return;
+    MaterialStackItem& top = editItems()[0];
     top.applySpread = true;
     if (applyMatrix != nullptr) top.applyObjectMatrix = *applyMatrix;
     top.applyWidth = width;

@@ -64,7 +64,7 @@ class MaterialStack : public PartMaterialStack {
 
     std::unique_ptr<PartMaterialStack> clone() const override;
     void copyFrom(Scene* scene, const PartMaterialStack& other, MergeMode mode) override;
-    int itemCount() const override { return static_cast<int>(items_.size()); }
+    int itemCount() const override;
     const char* materialName(int i) const override;
     void setMaterialAt(int i, const NameHandle& material) override;
     bool equals(const PartMaterialStack& other) const override;
@@ -93,7 +93,13 @@ class MaterialStack : public PartMaterialStack {
     static int readBegin(CommandIO* io, CommandEnabler* self);
     static int readEnd(CommandIO* io, CommandEnabler* self);
 
-    std::vector<MaterialStackItem> items_;
+    // The items to read, and to change: copies of a stack share its items until one of them
+    // changes (every letter of a text copies its style's stacks and seldom changes them), so a
+    // change first takes a copy of its own while they are shared.
+    const std::vector<MaterialStackItem>& items() const;
+    std::vector<MaterialStackItem>& editItems();
+
+    std::shared_ptr<std::vector<MaterialStackItem>> items_;  // none while empty
 };
 
 // The handle a copied item refers to in the target scene: by merge mode, the source's name in the

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "core/name_table.h"
@@ -83,16 +84,12 @@ ObjectX::QualityPorts& ObjectX::madePorts(int quality) {
     QualityPorts& ports = qualityPorts_[slotOf(quality)];
     if (ports.face != nullptr) return ports;
     const int q = kSlotQualities[slotOf(quality)];
-    // The factory's five first, as an object made with all its ports lists them.
-    createOwnPortsOfQuality(q);
     ports.face = std::make_unique<FacePort>(QualityPortName(q, "Face").c_str(), this);
     ports.frontBack = std::make_unique<FrontBackGeometryPort>(
         QualityPortName(q, "FrontBackGeometry").c_str(), this);
     ports.geometry = std::make_unique<GeometryPort>(QualityPortName(q, "Geometry").c_str(), this);
     ports.dyn =
         std::make_unique<Object::ObjectDynPort>(QualityPortName(q, "DynGeometry").c_str(), this);
-    ports.interp =
-        std::make_unique<ElementInterpPort>(QualityPortName(q, "ElementInterp").c_str(), this);
     // Wired and asked as they would have been all along: the requests are the object's now.
     if (constructed_) {
         rewireQuality(q);
@@ -101,20 +98,42 @@ ObjectX::QualityPorts& ObjectX::madePorts(int quality) {
     return ports;
 }
 
+ObjectX::QualityPorts& ObjectX::madeShowingPorts(int quality) {
+    QualityPorts& ports = madePorts(quality);
+    if (ports.interp != nullptr) return ports;
+    const int q = kSlotQualities[slotOf(quality)];
+    createOwnPortsOfQuality(q);
+    ports.interp =
+        std::make_unique<ElementInterpPort>(QualityPortName(q, "ElementInterp").c_str(), this);
+    if (constructed_) rewireShowing(q);
+    return ports;
+}
+
 OutputPort* ObjectX::makePortOnFirstUse(const char* portName) {
     if (!constructed_) return nullptr;
-    static constexpr const char* kKinds[] = {
-        "Bounds", "DisplayGeometry",   "WorldVertex", "WorldNormal", "Gradients",
-        "Face",   "FrontBackGeometry", "Geometry",    "DynGeometry", "ElementInterp"};
-    // The longest prefix first: "Preview2D" before "Preview".
+    static constexpr const char* kBuilding[] = {"Face", "FrontBackGeometry", "Geometry",
+                                                "DynGeometry"};
+    static constexpr const char* kShowing[] = {"Bounds",      "DisplayGeometry", "WorldVertex",
+                                               "WorldNormal", "Gradients",       "ElementInterp"};
+    const auto named = [portName](const char* const* kinds, size_t count, size_t length) {
+        for (size_t k = 0; k < count; ++k) {
+            if (std::strcmp(portName + length, kinds[k]) == 0) return true;
+        }
+        return false;
+    };
+    // The longest prefix first: "Preview2D" before "Preview". A group already made lacks the
+    // port for good (an object without the port factory has no factory ports).
     for (int q : {kQualityPreview2D, kQualityPreview, kQualityRender}) {
-        if (hasPortsOf(q)) continue;
         const char* prefix = qualityPortPrefix(q);
         const size_t length = std::strlen(prefix);
         if (std::strncmp(portName, prefix, length) != 0) continue;
-        for (const char* kind : kKinds) {
-            if (std::strcmp(portName + length, kind) != 0) continue;
+        const QualityPorts& ports = qualityPorts_[slotOf(q)];
+        if (ports.face == nullptr && named(kBuilding, std::size(kBuilding), length)) {
             madePorts(q);
+            return findPort(portName);
+        }
+        if (ports.interp == nullptr && named(kShowing, std::size(kShowing), length)) {
+            madeShowingPorts(q);
             return findPort(portName);
         }
     }

@@ -403,16 +403,17 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
     // inputs.
     void rewireStyleLinks();
     void pushPortSettings();
-    // quality: 2 Preview2D, 0 Preview, any other Render. A quality's ten ports (the object's five
-    // and the port factory's five) are made, wired and given their requests when one of them is
-    // first asked for, here or by name (findPort): a letter that is only rendered carries no
-    // preview ports.
+    // quality: 2 Preview2D, 0 Preview, any other Render. A quality's ports are made, wired and
+    // given their requests when one of them is first asked for, here or by name (findPort), in
+    // two groups: the four that build the mesh (Face, FrontBackGeometry, Geometry, DynGeometry),
+    // and the six that show and shade it (the port factory's five and ElementInterp). A letter
+    // that is only rendered carries no preview ports, and one only meshed no showing ports.
     FacePort& facePort(int quality) { return *madePorts(quality).face; }
     FrontBackGeometryPort& frontBackPort(int quality) { return *madePorts(quality).frontBack; }
     GeometryPort& geometryPort(int quality) { return *madePorts(quality).geometry; }
     Object::ObjectDynPort& dynPort(int quality) { return *madePorts(quality).dyn; }
-    ElementInterpPort& interpPort(int quality) { return *madePorts(quality).interp; }
-    // Whether the quality's ports are made yet.
+    ElementInterpPort& interpPort(int quality) { return *madeShowingPorts(quality).interp; }
+    // Whether the quality's building ports are made yet.
     bool hasPortsOf(int quality) const { return qualityPorts_[slotOf(quality)].face != nullptr; }
     PackedObjDB* dynGeometry(int quality, uint64_t* stampOut);
     // Brings the Face, FrontBackGeometry and Geometry ports of the quality up to date for every
@@ -466,11 +467,14 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
         std::unique_ptr<Object::ObjectDynPort> dyn;
         std::unique_ptr<ElementInterpPort> interp;
     };
-    // The quality's ports, made, wired and given their requests first when they are not yet.
+    // The quality's building ports, made, wired and given their requests first when they are not
+    // yet; then also its showing ports.
     QualityPorts& madePorts(int quality);
+    QualityPorts& madeShowingPorts(int quality);
     OutputPort* makePortOnFirstUse(const char* portName) override;
-    // The wiring and the requests of one quality's ports (made).
+    // The wiring and the requests of one quality's ports (made); the showing ports' inputs alone.
     void rewireQuality(int quality);
+    void rewireShowing(int quality);
     void rewireStyleLinksOf(int quality);
     void pushQualitySettings(int quality);
     void finishConstruction();

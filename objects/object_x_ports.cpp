@@ -593,6 +593,13 @@ void ObjectX::rewireQuality(int q) {
     GeometryPort& geometry = geometryPort(q);
     geometry.frontBackGeometryInput.connect(self, QualityPortName(q, "FrontBackGeometry").c_str());
     geometry.faceInput.connect(self, QualityPortName(q, "Face").c_str());
+    if (qualityPorts_[slotOf(q)].interp != nullptr) rewireShowing(q);
+    rewireStyleLinksOf(q);
+}
+
+void ObjectX::rewireShowing(int q) {
+    using namespace object_x_ports_detail;
+    const NameHandle& self = nameHandle();
     for (const char* kind :
          {"Bounds", "DisplayGeometry", "WorldVertex", "WorldNormal", "Gradients"}) {
         if (PortInput* input =
@@ -604,7 +611,6 @@ void ObjectX::rewireQuality(int q) {
     interp.worldVerticesInput.connect(self, QualityPortName(q, "WorldVertex").c_str());
     interp.worldNormalsInput.connect(self, QualityPortName(q, "WorldNormal").c_str());
     interp.gradientsInput.connect(self, QualityPortName(q, "Gradients").c_str());
-    rewireStyleLinksOf(q);
 }
 
 void ObjectX::rewireStyleLinks() {

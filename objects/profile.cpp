@@ -1,5 +1,7 @@
 #include "objects/profile.h"
 
+#include <cstring>
+
 #include "scene/port_input.h"
 
 namespace profile_detail {
@@ -20,11 +22,41 @@ Profile::~Profile() = default;
 
 void Profile::createPorts() {
     profilePort_ = std::make_unique<ProfilePort>("Profile", this);
-    for (int i = 0; i < 3; ++i)
-        flattenedPorts_[i] =
-            std::make_unique<FlattenedProfilePort>(profile_detail::kFlattenedNames[i], this);
-    for (int i = 0; i < 3; ++i)
-        boundsPorts_[i] = std::make_unique<BoundsPort>(profile_detail::kBoundsNames[i], this);
+}
+
+Profile::FlattenedProfilePort* Profile::madeFlattenedPort(int slot) {
+    if (profilePort_ == nullptr) return nullptr;
+    std::unique_ptr<FlattenedProfilePort>& port = flattenedPorts_[slot];
+    if (port == nullptr) {
+        port = std::make_unique<FlattenedProfilePort>(profile_detail::kFlattenedNames[slot], this);
+        if (outlineDefaults_) {
+            FlattenedProfileSettings request;
+            outlineDefaultsOf(slot, request);
+            port->setSettings(&request);
+        }
+        port->profileInput.connect(nameHandle(), "Profile");
+    }
+    return port.get();
+}
+
+Profile::BoundsPort* Profile::madeBoundsPort(int slot) {
+    if (profilePort_ == nullptr) return nullptr;
+    std::unique_ptr<BoundsPort>& port = boundsPorts_[slot];
+    if (port == nullptr) {
+        port = std::make_unique<BoundsPort>(profile_detail::kBoundsNames[slot], this);
+        port->flattenedInput.connect(nameHandle(), profile_detail::kFlattenedNames[slot]);
+    }
+    return port.get();
+}
+
+OutputPort* Profile::makePortOnFirstUse(const char* portName) {
+    for (int slot = 0; slot < 3; ++slot) {
+        if (std::strcmp(portName, profile_detail::kFlattenedNames[slot]) == 0)
+            return madeFlattenedPort(slot);
+        if (std::strcmp(portName, profile_detail::kBoundsNames[slot]) == 0)
+            return madeBoundsPort(slot);
+    }
+    return nullptr;
 }
 
 void Profile::registerProfileCommands() {
@@ -37,19 +69,23 @@ int Profile::slotOf(int quality) {
     return 2;
 }
 
+// Making a port on first use is a cache of the profile, not a change a reader could tell.
 Profile::FlattenedProfilePort* Profile::flattenedPort(int quality) const {
-    return flattenedPorts_[slotOf(quality)].get();
+    return const_cast<Profile*>(this)->madeFlattenedPort(slotOf(quality));
 }
 
 Profile::BoundsPort* Profile::boundsPort(int quality) const {
-    return boundsPorts_[slotOf(quality)].get();
+    return const_cast<Profile*>(this)->madeBoundsPort(slotOf(quality));
 }
 
 void Profile::connectPorts() {
     if (profilePort_ == nullptr) return;
     for (int i = 0; i < 3; ++i) {
-        flattenedPorts_[i]->profileInput.connect(nameHandle(), "Profile");
-        boundsPorts_[i]->flattenedInput.connect(nameHandle(), profile_detail::kFlattenedNames[i]);
+        if (flattenedPorts_[i] != nullptr)
+            flattenedPorts_[i]->profileInput.connect(nameHandle(), "Profile");
+        if (boundsPorts_[i] != nullptr)
+            boundsPorts_[i]->flattenedInput.connect(nameHandle(),
+                                                    profile_detail::kFlattenedNames[i]);
     }
 }
 
@@ -166,9 +202,9 @@ void Profile::deselectAll() {
         shape.deselectAll();
 }
 
-void Profile::setOutlineFlatteningDefaults() {
-    FlattenedProfileSettings request;
-    request.tolerance = 0.1;
+void Profile::outlineDefaultsOf(int slot, FlattenedProfileSettings& request) {
+    const bool preview2D = slot == slotOf(kProfilePreview2D);
+    request.tolerance = preview2D ? 0.1 : 1.5;
     request.shadingAngle = 30.0;
     request.applyPointModification = true;
     request.applyMirror = false;
@@ -177,10 +213,15 @@ void Profile::setOutlineFlatteningDefaults() {
     request.fixedSteps = false;
     request.stepCount = 0;
     request.keepJointPoints = false;
-    request.addBoundsPoints = true;
-    flattenedPort(kProfilePreview2D)->setSettings(&request);
-    request.tolerance = 1.5;
-    request.addBoundsPoints = false;
-    flattenedPort(kProfilePreview)->setSettings(&request);
-    flattenedPort(kProfileRender)->setSettings(&request);
+    request.addBoundsPoints = preview2D;
+}
+
+void Profile::setOutlineFlatteningDefaults() {
+    outlineDefaults_ = true;
+    for (int slot = 0; slot < 3; ++slot) {
+        if (flattenedPorts_[slot] == nullptr) continue;
+        FlattenedProfileSettings request;
+        outlineDefaultsOf(slot, request);
+        flattenedPorts_[slot]->setSettings(&request);
+    }
 }

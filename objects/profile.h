@@ -42,8 +42,9 @@ struct ProfileBounds {
 
 // A named 2D outline (member kind 9) offered as the outline itself, flattened into contours at
 // three qualities, and as the bounds of those contours. The kinds that hold their own outline
-// (all but the frame-switched one) create the seven ports with createPorts; the services below
-// then work through them, and a kind without them answers none.
+// (all but the frame-switched one) create the outline port with createPorts, and the flattened
+// and bounds ports of a quality when first asked for (a letter that is only rendered never makes
+// the others); the services below then work through them, and a kind without them answers none.
 class Profile : public SceneMember, public ProfileInterface {
   public:
     // The request of a flattened-profile port.
@@ -122,8 +123,10 @@ class Profile : public SceneMember, public ProfileInterface {
     ~Profile() override;
 
     int32_t typeId() const override { return kMemberProfile; }
-    // Links each flattened port to "Profile" and each bounds port to its flattened port.
+    // Links each flattened port made so far to "Profile" and each bounds port to its flattened
+    // port.
     void connectPorts() override;
+    OutputPort* makePortOnFirstUse(const char* portName) override;
 
     int32_t kind() const { return kind_; }
     // How the artwork was painted: 2 filled and stroked, 1 filled, 0 stroked or unpainted. Not
@@ -232,7 +235,8 @@ class Profile : public SceneMember, public ProfileInterface {
     CompositeCurve2* addStroke(const DynArray<Vector2>& stroke, double snapDistance,
                                double smoothness);
 
-    // The ports, null for a kind that has none of its own.
+    // The ports, null for a kind that has none of its own; the flattened and bounds ports are
+    // made, linked and given their requests when first asked for.
     ProfilePort* profilePort() const { return profilePort_.get(); }
     FlattenedProfilePort* flattenedPort(int quality) const;
     BoundsPort* boundsPort(int quality) const;
@@ -242,23 +246,29 @@ class Profile : public SceneMember, public ProfileInterface {
     Profile(Scene* scene, const Profile& source, MergeMode mode);
 
     void setKind(int32_t kind) { kind_ = kind; }
-    // The seven ports, in table order.
+    // The outline port; the other six follow on first use.
     void createPorts();
     // The name lines of the base; derived writers add their own.
     void registerProfileCommands();
     // The requests the flattened ports of an outline profile start with: Preview2D tolerance 0.1
-    // with bounds points, Preview and Render 1.5 without; angle 30, point modification on.
+    // with bounds points, Preview and Render 1.5 without; angle 30, point modification on. Ports
+    // made later start with them too.
     void setOutlineFlatteningDefaults();
 
   private:
     // Index by quality: 0 Preview, 1 Render, 2 Preview2D.
     static int slotOf(int quality);
+    FlattenedProfilePort* madeFlattenedPort(int slot);
+    BoundsPort* madeBoundsPort(int slot);
+    // The default request of the flattened port in the slot.
+    static void outlineDefaultsOf(int slot, FlattenedProfileSettings& request);
 
     int32_t kind_ = 0;
     // Declared in creation order so they die in reverse order.
     std::unique_ptr<ProfilePort> profilePort_;
     std::unique_ptr<FlattenedProfilePort> flattenedPorts_[3];
     std::unique_ptr<BoundsPort> boundsPorts_[3];
+    bool outlineDefaults_ = false;
 };
 
 // The range of the base-curve points of every shape of the outline (handles skipped with

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/command_io.h"
 #include "materials/material_services.h"
@@ -351,6 +354,49 @@ TEST_F(MaterialStackTest, CopySettingsKeepsOrTakesTheMaterials) {
     MaterialStack taken = mine;
     taken.copySettingsFrom(theirs, true);
     EXPECT_EQ(taken.item(0)->material(), ink);
+}
+
+// Copies share their items until one changes (a text's letters copy their style's stacks): every
+// change, on either side, leaves the other stack as it was, written byte for byte.
+TEST_F(MaterialStackTest, CopiesShareTheirItemsUntilEitherChanges) {
+    auto* gold = new Swatch(&scene, "Gold");
+    auto* ink = new Swatch(&scene, "Ink");
+    MaterialStack base;
+    base.setMaterialAt(1, gold->nameHandle());
+    base.item(0)->tilingX = 3.0;
+    const Matrix4 shift = Matrix4::translationMatrix(1.0, 2.0, 3.0);
+    const std::function<void(MaterialStack&)> changes[] = {
+        [&](MaterialStack& s) { s.setMaterialAt(0, ink->nameHandle()); },
+        [&](MaterialStack& s) { s.item(1)->blendingAmount = 0.5; },
+        [&](MaterialStack& s) { s.appendItem(); },
+        [&](MaterialStack& s) { s.setTopApplySize(7.0, 9.0); },
+        [&](MaterialStack& s) {
+            s.fitTopItem(&shift, 4.0, 5.0, Vector3{1.0, 1.0, 1.0});
+        },
+        [&](MaterialStack& s) {
+            s.copySettingsFrom(MaterialStack(s), true);
+            s.appendItem();
+        },
+        [&](MaterialStack& s) { s.clear(); },
+    };
+    const std::string before = keyword_lines::writeLines(base);
+    for (size_t k = 0; k < std::size(changes); ++k) {
+        for (bool changeTheCopy : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << "change " << k
+                         << (changeTheCopy ? " of the copy" : " of the original"));
+            MaterialStack original = base;
+            MaterialStack copy = original;
+            EXPECT_EQ(std::as_const(copy).item(0), std::as_const(original).item(0));
+            MaterialStack& changed = changeTheCopy ? copy : original;
+            MaterialStack& other = changeTheCopy ? original : copy;
+            changes[k](changed);
+            EXPECT_NE(keyword_lines::writeLines(changed), before);
+            EXPECT_EQ(keyword_lines::writeLines(other), before);
+            EXPECT_TRUE(other.equals(base));
+        }
+    }
+    EXPECT_EQ(keyword_lines::writeLines(base), before);
 }
 
 TEST_F(MaterialStackTest, CopiesIntoAnotherSceneResolveByMode) {

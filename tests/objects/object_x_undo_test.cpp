@@ -188,6 +188,21 @@ TEST_F(ObjectXUndo, PortsMadeOnFirstUseChangeNeitherTheFileNorTheMeshes) {
     auto* b = dynamic_cast<ObjectX*>(scene_->findObject("T B"));
     ASSERT_NE(b, nullptr);
     ASSERT_NE(b->geometryAt(kQualityRender, nullptr), nullptr);
+    // Meshed only: the ports that show and shade the mesh follow when first asked for, wired to
+    // it.
+    const auto listed = [](const SceneMember& member, const char* name) {
+        for (const PortRecord& record : member.ports()) {
+            if (std::strcmp(record.name, name) == 0) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(listed(*b, "RenderDynGeometry"));
+    EXPECT_FALSE(listed(*b, "RenderBounds"));
+    EXPECT_FALSE(listed(*b, "RenderElementInterp"));
+    Box3 shown;
+    b->boundsAtQuality(shown, kQualityRender);
+    EXPECT_TRUE(listed(*b, "RenderElementInterp"));
+    EXPECT_GT(shown.xMax, shown.xMin) << "the bounds made after the mesh found none";
     b->style()->setDepth(35.0);
     ObjectX* fresh = letter("T C", "ProfileT.3", 20.0);
     fresh->style()->setDepth(35.0);

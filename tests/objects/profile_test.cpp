@@ -68,28 +68,35 @@ class ProfileTest : public ::testing::Test {
     SceneX scene;
 };
 
-TEST_F(ProfileTest, OwnsSevenPortsInTableOrderWiredWithinTheMember) {
+TEST_F(ProfileTest, MakesItsSevenPortsOnFirstUseWiredWithinTheMember) {
     ProfileI* p = make("face", square100());
     EXPECT_EQ(p->typeId(), kMemberProfile);
     EXPECT_EQ(p->kind(), kProfileI);
     EXPECT_EQ(p->paintMode, 2);
     EXPECT_EQ(scene.findProfile("face"), p);
-    const char* const names[7] = {"Profile",
-                                  "Preview2DFlattenedProfile",
-                                  "PreviewFlattenedProfile",
-                                  "RenderFlattenedProfile",
-                                  "Preview2DBounds",
-                                  "PreviewBounds",
-                                  "RenderBounds"};
-    ASSERT_EQ(p->ports().count(), 7);
-    for (int i = 0; i < 7; ++i)
-        EXPECT_STREQ(p->ports()[i].name, names[i]);
+    // Only the outline at first: a render asks for its bounds, which bring their flattened port.
+    ASSERT_EQ(p->ports().count(), 1);
+    EXPECT_STREQ(p->ports()[0].name, "Profile");
+    ASSERT_NE(p->findPort("RenderBounds"), nullptr);
+    ASSERT_EQ(p->ports().count(), 3);
+    EXPECT_STREQ(p->ports()[1].name, "RenderBounds");
+    EXPECT_STREQ(p->ports()[2].name, "RenderFlattenedProfile");
+    EXPECT_EQ(p->findPort("NoSuchPort"), nullptr);
+    for (const char* name :
+         {"Preview2DFlattenedProfile", "PreviewFlattenedProfile", "RenderFlattenedProfile",
+          "Preview2DBounds", "PreviewBounds", "RenderBounds"}) {
+        const OutputPort* port = p->findPort(name);
+        ASSERT_NE(port, nullptr) << name;
+        EXPECT_STREQ(port->name().c_str(), name);
+    }
+    EXPECT_EQ(p->ports().count(), 7);
     for (int q : {kProfilePreview2D, kProfilePreview, kProfileRender}) {
         EXPECT_EQ(p->flattenedPort(q)->profileInput.sourcePort(), p->profilePort());
         EXPECT_EQ(p->boundsPort(q)->flattenedInput.sourcePort(), p->flattenedPort(q));
     }
     EXPECT_STREQ(p->flattenedPort(kProfilePreview)->name().c_str(), "PreviewFlattenedProfile");
     EXPECT_STREQ(p->boundsPort(kProfileRender)->name().c_str(), "RenderBounds");
+    EXPECT_EQ(p->ports().count(), 7);
 }
 
 TEST_F(ProfileTest, DefaultRequestsAddBoundsPointsOnlyAtPreview2D) {
