@@ -410,26 +410,20 @@ inline unsigned binsAbove(Quad centre, Quad lowest, Quad scale, Quad top, int cu
 }
 #endif
 
+#if !defined(__SSE2__)
 // halfArea of the box with corners lo and hi (fourth lanes equal), in single precision: it only
 // compares splits.
 inline float quadHalfArea(Quad lo, Quad hi) {
-#if defined(__SSE2__)
-    const __m128 d = _mm_sub_ps(hi, lo);
-    // dx dy + dy dz + dz dx: d times d turned by one lane, summed over the first three lanes.
-    const __m128 p = _mm_mul_ps(d, _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 0, 2, 1)));
-    const __m128 s = _mm_add_ps(p, _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 1)));
-    return _mm_cvtss_f32(_mm_add_ss(s, _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 2))));
-#else
     const float dx = hi.v[0] - lo.v[0];
     const float dy = hi.v[1] - lo.v[1];
     const float dz = hi.v[2] - lo.v[2];
     return dx * dy + dy * dz + dz * dx;
-#endif
 }
+#endif
 
 // The halfArea of three boxes at once, given as their minima and negated maxima (fourth lanes
-// equal): lane a is box a's, with quadHalfArea's products and sums in its order, so each equals
-// quadHalfArea of the box. (The extents come negated, which no product of two of them shows.)
+// equal): lane a is box a's, with the products dx dy, dy dz, dz dx summed in that order, as
+// the plain version does. (The extents come negated, which no product of two of them shows.)
 inline Quad turnedHalfAreas(const Quad lo[3], const Quad negHi[3]) {
 #if defined(__SSE2__)
     __m128 x = _mm_add_ps(negHi[0], lo[0]);
