@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 
 #include "platform/window/native_window.h"
 #include "tests/support/background_input.h"
+#include "tests/support/xvfb_display.h"
 
 // One X server for the whole test program: Xvfb picks a free display itself and tells it through
 // a pipe; the server is ended when the program's tests are done, and with the program if it dies.
@@ -70,33 +70,11 @@ class XvfbEnvironment : public ::testing::Environment {
     enum class Start { kFailed, kNumberHeld, kReady };
 
     Start startOnce() {
-        int fds[2];
-        if (pipe(fds) != 0) return Start::kFailed;
-        const pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ < 0) return Start::kFailed;
-        if (pid_ == 0) {
-            // A test program that crashed or was killed must not leave its server running.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent) _exit(1);
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[32] = {};
-        const ssize_t n = read(fds[0], buf, sizeof buf - 1);
-        close(fds[0]);
-        if (n <= 0) return Start::kFailed;
-        std::string number(buf, static_cast<size_t>(n));
-        while (!number.empty() && (number.back() == '\n' || number.back() == ' '))
-            number.pop_back();
-        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
-            return Start::kFailed;
-        if (!lockNumber(number)) return Start::kNumberHeld;
-        display_ = ":" + number;
+        const xvfb_display::Server server = xvfb_display::startServer();
+        pid_ = server.pid;
+        if (server.number.empty()) return Start::kFailed;
+        if (!lockNumber(server.number)) return Start::kNumberHeld;
+        display_ = ":" + server.number;
         setenv("DISPLAY", display_.c_str(), 1);
         return plat::openDisplay(display_.c_str()) ? Start::kReady : Start::kFailed;
     }

@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -34,6 +33,7 @@
 #include "scene/primitive_factory.h"
 #include "scene/scene_x.h"
 #include "startup/program_startup.h"
+#include "tests/support/xvfb_display.h"
 #include "timeline/track_manager.h"
 
 namespace panel_open_bench {
@@ -98,27 +98,24 @@ struct Scratch {
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
 
+    // A few tries: two servers choosing a free display at the same moment can pick the same one,
+    // and the loser ends.
     void startServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        server = fork();
-        if (server == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const xvfb_display::Server started = xvfb_display::startServer();
+            server = started.pid;
+            if (!started.number.empty()) {
+                display = ":" + started.number;
+                setenv("DISPLAY", display.c_str(), 1);
+                return;
+            }
+            if (server > 0) {
+                kill(server, SIGTERM);
+                waitpid(server, nullptr, 0);
+            }
+            server = -1;
+            usleep(static_cast<useconds_t>(50'000 + 97'000 * attempt + getpid() % 89'000));
         }
-        close(fds[1]);
-        char buf[32] = {};
-        const ssize_t n = server > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
-        close(fds[0]);
-        if (n <= 0) return;
-        display = ":" + std::string(buf, static_cast<size_t>(n));
-        while (display.back() == '\n' || display.back() == ' ')
-            display.pop_back();
-        setenv("DISPLAY", display.c_str(), 1);
     }
 
     std::filesystem::path folder, home;
