@@ -128,6 +128,20 @@ TEST_F(CommandTable, EveryRowTakesItsEffectAndUndoGivesTheSavedBytesBack) {
         {"Control+A", keys("ctrl+a"), Effect::selects},
         {"Edit > Deselect All", edit(13), Effect::selectsNone},
         {"Edit > Select All", edit(11), Effect::selects},
+        // Escape closes a panel's menu (the 3D Preview's layout menu, at the panel's bottom
+        // left) and is only the menu's: the selection stays. A click on the title then gives the
+        // keys back to the views.
+        {"Escape in a panel's menu",
+         [this] {
+             const std::vector<plat::Rgb> closed = capture(x_, y_, width_, height_);
+             ASSERT_NO_FATAL_FAILURE(click(70, 883));
+             ASSERT_TRUE(waitForChange(closed, x_, y_, width_, height_)) << "no menu opened";
+             ASSERT_NO_FATAL_FAILURE(key("Escape"));
+             EXPECT_GT(selected(), 0) << "Escape in the menu cleared the selection";
+             ASSERT_NO_FATAL_FAILURE(clickAt(733, 410));
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
+         },
+         Effect::selects},
         {"Control+C", keys("ctrl+c"), Effect::keeps},
         {"Edit > Copy", edit(3), Effect::keeps},
         // Each duplicate and paste adds the title's letters again: cuts between them keep the
