@@ -102,6 +102,13 @@ int32_t shuffleItemOf(int32_t type) {
     return 10198;
 }
 
+// The timeline's row of the track now, or none.
+LumiTrackControl* rowShowing(const LumiTrackManager& m, const AnimTrack* track) {
+    for (int i = 0; LumiTrackControl* row = m.trackRowAt(i); ++i)
+        if (row->track() == track) return row;
+    return nullptr;
+}
+
 }  // namespace
 
 void LumiAnimControlPanel::setSliderRange(vlSlider* s, const char* label, double minimum,
@@ -905,7 +912,11 @@ void LumiAnimControlPanel::rebuildTrackFragments(LumiTrackControl* row) {
     std::vector<Object*> objects;
     m->trackMembersAtFrame(row, objects, m->sceneCurrentFrame());
     if (LumiObjectManager* objectsManager = objectManager()) {
+        const AnimTrack* track = row->track();
         objectsManager->rebuildFragments(objects, false);
+        // The rebuild makes the timeline's rows again: the edited track's row is a new one (none
+        // recomputes every track).
+        row = rowShowing(*m, track);
         m->restoreTimelineSelection();
         m->recomputeTracks(row);
         objectsManager->finishObjectCreation(true, true);

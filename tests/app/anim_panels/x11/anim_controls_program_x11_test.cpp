@@ -140,6 +140,27 @@ TEST_F(AnimControlsProgram, ThePoseActionGivesItsSliderItsTip) {
     EXPECT_GT(tall, 2 * 11) << "no tip of two lines on the Rate slider";
 }
 
+// The pose's fragmentation tab, then its on box: the track's letters split into pieces, as one
+// undo level, and the program goes on (the timeline's rows are made again by the split, and the
+// panel then finds the edited track's new row).
+TEST_F(AnimControlsProgram, FragmentationTurnedOnSplitsTheTrackAndTheProgramGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(openOnFirstPose());
+    ASSERT_NO_FATAL_FAILURE(clickAdvanced());
+    ASSERT_TRUE(waitForIdle());
+    const int objects = markValue("objects");
+    const int levels = markValue("undo");
+    // The third tab of the Pose Actions, left of and above its menu.
+    xdotool("mousemove " + std::to_string(x_ + 785) + " " + std::to_string(y_ + 113) + " click 1");
+    ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
+    // The on box, left of the Options button under the Fragmentation Presets menu.
+    xdotool("mousemove " + std::to_string(x_ + 761) + " " + std::to_string(y_ + 165) +
+            " click 1 getmouselocation");
+    ASSERT_TRUE(waitForIdle()) << "the program ended";
+    EXPECT_GT(markValue("objects"), objects) << "no pieces were made";
+    EXPECT_EQ(markValue("undo"), levels + 1);
+    EXPECT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended";
+}
+
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
 
 }  // namespace anim_controls_program_x11_test
