@@ -216,6 +216,7 @@ class LumiAnimControlPanel : public vlPanelChild, public ProjectPanel {
     AnimControlPrompts defaultPrompts_;
     AnimControlPrompts* prompts_ = &defaultPrompts_;
     bool localAdvanced_ = false;  // the mode without a scene manager
+    bool fragmentsApplied_ = false;  // the fragmentation dialog's Apply rebuilt while it was open
     std::unique_ptr<vlCheckbox> easyBox_;
     std::unique_ptr<vlCheckbox> advancedBox_;
     std::array<std::unique_ptr<vlWindow>, kAnimPaneCount> panes_;
