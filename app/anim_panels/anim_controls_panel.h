@@ -215,7 +215,7 @@ class LumiAnimControlPanel : public vlPanelChild, public ProjectPanel {
     LumiTrackManager* manager_ = nullptr;
     AnimControlPrompts defaultPrompts_;
     AnimControlPrompts* prompts_ = &defaultPrompts_;
-    bool localAdvanced_ = false;  // the mode without a scene manager
+    bool localAdvanced_ = false;     // the mode without a scene manager
     bool fragmentsApplied_ = false;  // the fragmentation dialog's Apply rebuilt while it was open
     std::unique_ptr<vlCheckbox> easyBox_;
     std::unique_ptr<vlCheckbox> advancedBox_;
