@@ -108,7 +108,7 @@ class CommandTable : public ProgramWindowTest {
 // The rows run in order on one program, each on what the rows before it left: a null made, the
 // title's letters selected, copied, duplicated and the copy cut, duplicated again, cut and pasted
 // back, the pasted copy moved to the 3D centre and its transform reset, pasted again and on new
-// layers; Edit > Clear Objects and Edit > Clear Scene end the run, their questions answered.
+// layers, a flag made; Edit > Clear Objects and Edit > Clear Scene end the run, their questions answered.
 TEST_F(CommandTable, EveryRowTakesItsEffectAndUndoGivesTheSavedBytesBack) {
     start();
     ASSERT_TRUE(findWindow()) << "no main window";
@@ -163,6 +163,8 @@ TEST_F(CommandTable, EveryRowTakesItsEffectAndUndoGivesTheSavedBytesBack) {
         {"Edit > Paste", edit(4), Effect::changes},
         {"Edit > Paste On New Layer", edit(5), Effect::changes},
         {"Control+Shift+V", keys("ctrl+shift+v"), Effect::changes},
+        // A cloth flag on a track of its own.
+        {"Object > Create Flag", object(5), Effect::changes},
         // Clear Objects asks first (the program's own question window); Yes deletes them all.
         {"Edit > Clear Objects",
          [this] {
