@@ -108,7 +108,8 @@ class CommandTable : public ProgramWindowTest {
 // The rows run in order on one program, each on what the rows before it left: a null made, the
 // title's letters selected, copied, duplicated and the copy cut, duplicated again, cut and pasted
 // back, the pasted copy moved to the 3D centre and its transform reset, pasted again and on new
-// layers, a flag made; Edit > Clear Objects and Edit > Clear Scene end the run, their questions answered.
+// layers, a flag made; Edit > Clear Objects and Edit > Clear Scene end the run, their questions
+// answered.
 TEST_F(CommandTable, EveryRowTakesItsEffectAndUndoGivesTheSavedBytesBack) {
     start();
     ASSERT_TRUE(findWindow()) << "no main window";
