@@ -139,6 +139,9 @@ std::vector<ServiceRow> libraryServices() {
             functionOf(shaderEditorHooks().shaderDialog)),
         row("ShaderEditorHooks.gradientEditor", kOptional,
             functionOf(shaderEditorHooks().gradientEditor)),
+        row("ShaderEditorHooks.pickColor", kOptional, functionOf(shaderEditorHooks().pickColor)),
+        row("ShaderEditorHooks.chooseOpenFile", kOptional,
+            functionOf(shaderEditorHooks().chooseOpenFile)),
         row("ShaderEditorHooks.movieOptions", kOptional,
             functionOf(shaderEditorHooks().movieOptions)),
         // render

@@ -106,7 +106,10 @@ TEST_F(FfdevServicesTest, EverySlotTheStartupFillsIsListedFilled) {
     }
     EXPECT_EQ(rows.at("MaterialDockService"), "PaletteDockService");
     EXPECT_EQ(rows.at("RenderTestService"), "program_startup_detail::OutputPanelRenderTest");
-    EXPECT_EQ(rows.at("ShaderEditorHooks.gradientEditor"), "function");
+    // The colour and image shaders' editors among the hooks.
+    for (const char* hook : {"ShaderEditorHooks.gradientEditor", "ShaderEditorHooks.pickColor",
+                             "ShaderEditorHooks.chooseOpenFile"})
+        EXPECT_EQ(rows.at(hook), "function") << hook;
 }
 
 }  // namespace ffdev_services_test
