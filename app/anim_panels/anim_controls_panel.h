@@ -187,7 +187,6 @@ class LumiAnimControlPanel : public vlPanelChild, public ProjectPanel {
     std::string frameText(int frame) const;
     bool readFieldFrame(int32_t id, int* frame) const;
     void takeTracksCheckpoint();
-    void takeSelectionCheckpoint();
     // The current segment: its row, index and segment; false when there is none.
     bool currentSegment(LumiTrackControl** row, int* index, AnimTrackSegment** seg) const;
     AnimPose* currentPose(LumiTrackControl** row, int* index) const;

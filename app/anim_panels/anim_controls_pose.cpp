@@ -730,7 +730,10 @@ bool LumiAnimControlPanel::onPoseCommand(vlEvent& event) {
         return true;
     }
     if (id == 10313) {
-        takeSelectionCheckpoint();
+        // A preset applied splits the track again: the level holds the scene before it.
+        LumiTrackManager* tracks = trackManager();
+        UndoAction level(UndoAction::Level::content,
+                         tracks != nullptr ? tracks->mainScene() : nullptr);
         onFragmentationPresetMenu(event);
         return true;
     }
