@@ -24,6 +24,7 @@
 #include "app/anim_panels/timeline_panel.h"
 #include "app/anim_panels/timeline_panel_services.h"
 #include "app/controls/lumi_tool_shelf.h"
+#include "app/controls/vl_picture_chooser.h"
 #include "app/dialogs/lumi_channel_dialogs.h"
 #include "app/dialogs/lumi_gradient_editor.h"
 #include "app/dialogs/lumi_material_options_dialog.h"
@@ -63,6 +64,7 @@
 #include "materials/material_ray.h"
 #include "materials/material_services.h"
 #include "materials/material_x.h"
+#include "materials/shaders/shader.h"
 #include "objects/flag_cluster.h"
 #include "objects/object_classes.h"
 #include "objects/object_p_factory.h"
@@ -119,6 +121,7 @@
 #include "timeline/track_solo_reader.h"
 #include "timeline/view_clock.h"
 #include "timeline/view_simulations_reader.h"
+#include "toolkit/controls/vl_color_control.h"
 #include "toolkit/controls/vl_scrollbar.h"
 #include "toolkit/ui_string_source.h"
 #include "toolkit/vl_alert.h"
@@ -341,6 +344,23 @@ class OutputPanelRenderTest : public RenderTestService {
     }
 };
 
+// The colour shader's editor: the program's colour chooser on the shader's colour. The chooser
+// keeps the run's custom colours for every swatch; the shader's own are left as they are.
+EditorResult pickShaderColor(uint8_t rgb[3], uint8_t (*)[3]) {
+    plat::Rgb chosen{rgb[0], rgb[1], rgb[2]};
+    if (!chooseColor(nullptr, chosen, &chosen)) return EditorResult::cancelled;
+    rgb[0] = chosen.r;
+    rgb[1] = chosen.g;
+    rgb[2] = chosen.b;
+    return EditorResult::accepted;
+}
+
+// The image shader's editor: the image file dialog, starting at the shader's file.
+EditorResult chooseShaderImage(const char* prompt, const std::string& start, std::string& chosen) {
+    return chooseImageFile(prompt, start, chosen) ? EditorResult::accepted
+                                                  : EditorResult::cancelled;
+}
+
 std::unique_ptr<LumiTextManager>& textManager() {
     static std::unique_ptr<LumiTextManager> manager;
     return manager;
@@ -501,6 +521,10 @@ void registerLibraries() {
     shaderEditorHooks().shaderDialog = &runShaderDialog;
     // app/dialogs: the gradient shader's "Gradient Editor"
     shaderEditorHooks().gradientEditor = &editGradientShader;
+    // toolkit/controls: the colour shader's editor is the colour chooser every swatch opens
+    shaderEditorHooks().pickColor = &program_startup_detail::pickShaderColor;
+    // app/controls: the image shader's editor is the image chooser of the picture wells
+    shaderEditorHooks().chooseOpenFile = &program_startup_detail::chooseShaderImage;
     // app/dialogs: the Material Editor's "Preview Texture"
     static DialogMaterialPanelWindows materialPanelWindows;
     setMaterialPanelDialogs(&materialPanelWindows);

@@ -8,12 +8,20 @@
 #include <typeinfo>
 
 #include "anim/pose_settings.h"
+#include "app/anim_panels/output_panel_host.h"
+#include "app/anim_panels/parent_menu_source.h"
 #include "app/controls/lumi_material_channel_dialogs.h"
 #include "app/controls/lumi_timeline_controls.h"
 #include "app/controls/lumi_tool_shelf.h"
 #include "app/panels/lumi_light_panel.h"
+#include "app/panels/lumi_material_panel_dialogs.h"
 #include "app/shell/app_command_table.h"
+#include "app/shell/app_services.h"
+#include "app/vector/lumi_profile_viewer.h"
+#include "app/vector/lumi_scene_view_vector.h"
 #include "app/vector/numeric_transform.h"
+#include "app/views/render_test_service.h"
+#include "app/views/view_curve_editor.h"
 #include "core/alert_message.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
@@ -21,6 +29,7 @@
 #include "materials/images/image_file_locator.h"
 #include "materials/images/image_services.h"
 #include "materials/material_ray.h"
+#include "materials/shaders/shader.h"
 #include "objects/flag_cluster.h"
 #include "objects/warp_deformer.h"
 #include "platform/cursor.h"
@@ -78,9 +87,9 @@ std::string classOf(const Service* service) {
     return status == 0 && plain != nullptr ? std::string(plain.get()) : std::string(mangled);
 }
 
-// A slot that holds a plain function has no class to name.
+// A slot that holds a plain function (or a std::function hook) has no class to name.
 template <typename Function>
-std::string functionOf(Function function) {
+std::string functionOf(const Function& function) {
     return function != nullptr ? "function" : kDefaultAnswer;
 }
 
@@ -126,6 +135,15 @@ std::vector<ServiceRow> libraryServices() {
         row("ImageMediaCache", kRequired, classOf(imageMediaCache())),
         row("MaterialRayCaster", kRequired, classOf(materialRayCaster())),
         row("ImageFileLocator", kRequired, classOf(imageFileLocator())),
+        row("ShaderEditorHooks.shaderDialog", kOptional,
+            functionOf(shaderEditorHooks().shaderDialog)),
+        row("ShaderEditorHooks.gradientEditor", kOptional,
+            functionOf(shaderEditorHooks().gradientEditor)),
+        row("ShaderEditorHooks.pickColor", kOptional, functionOf(shaderEditorHooks().pickColor)),
+        row("ShaderEditorHooks.chooseOpenFile", kOptional,
+            functionOf(shaderEditorHooks().chooseOpenFile)),
+        row("ShaderEditorHooks.movieOptions", kOptional,
+            functionOf(shaderEditorHooks().movieOptions)),
         // render
         row("RasterImageFactory", kRequired, classOf(rasterImageFactory())),
         row("RenderProgressWatcher", kOptional, classOf(renderProgressWatcher())),
@@ -182,10 +200,21 @@ std::vector<ServiceRow> libraryServices() {
         row("TimelineControlEdits", kOptional, classOf(timelineControlEdits())),
         row("LumiMaterialChannelDialogs", kOptional, classOf(registeredMaterialChannelDialogs())),
         row("ToolShelfPanelHooks", kOptional, classOf(registeredToolShelfPanelHooks())),
-        // app/panels
-        row("LightEditorNeighbours", kRequired, classOf(registeredLightEditorNeighbours())),
+        // app/views
+        row("RenderTestService", kOptional, classOf(renderTestService())),
+        row("ViewCurveEditorMaker", kOptional, functionOf(viewCurveEditorMaker())),
         // app/vector
         row("TransformDialogRunner", kOptional, classOf(transformDialogRunner())),
+        row("MaterialDockService", kOptional, classOf(registeredMaterialDockService())),
+        row("VectorToolMaker", kOptional, functionOf(vectorToolMaker())),
+        // app/panels
+        row("LightEditorNeighbours", kRequired, classOf(registeredLightEditorNeighbours())),
+        row("LumiMaterialPanelDialogs", kOptional, classOf(materialPanelDialogs())),
+        // app/anim_panels
+        row("ParentMenuSource", kOptional, classOf(parentMenuSource())),
+        row("OutputPanelHost", kOptional, classOf(outputPanelHost())),
+        // app/shell
+        row("PreferencesEditor", kOptional, functionOf(registeredPreferencesEditor())),
     };
 }
 

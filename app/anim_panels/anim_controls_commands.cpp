@@ -117,13 +117,6 @@ void LumiAnimControlPanel::takeTracksCheckpoint() {
     checkpointMemberList(list, false);
 }
 
-void LumiAnimControlPanel::takeSelectionCheckpoint() {
-    LumiTrackManager* m = trackManager();
-    SceneX* scene = m != nullptr ? m->mainScene() : nullptr;
-    if (scene == nullptr) return;
-    checkpointSelection(scene);
-}
-
 AnimPose* LumiAnimControlPanel::currentPose(LumiTrackControl** row, int* index) const {
     AnimTrackSegment* seg = nullptr;
     if (!currentSegment(row, index, &seg)) return nullptr;

@@ -187,7 +187,6 @@ class LumiAnimControlPanel : public vlPanelChild, public ProjectPanel {
     std::string frameText(int frame) const;
     bool readFieldFrame(int32_t id, int* frame) const;
     void takeTracksCheckpoint();
-    void takeSelectionCheckpoint();
     // The current segment: its row, index and segment; false when there is none.
     bool currentSegment(LumiTrackControl** row, int* index, AnimTrackSegment** seg) const;
     AnimPose* currentPose(LumiTrackControl** row, int* index) const;
@@ -215,7 +214,8 @@ class LumiAnimControlPanel : public vlPanelChild, public ProjectPanel {
     LumiTrackManager* manager_ = nullptr;
     AnimControlPrompts defaultPrompts_;
     AnimControlPrompts* prompts_ = &defaultPrompts_;
-    bool localAdvanced_ = false;  // the mode without a scene manager
+    bool localAdvanced_ = false;     // the mode without a scene manager
+    bool fragmentsApplied_ = false;  // the fragmentation dialog's Apply rebuilt while it was open
     std::unique_ptr<vlCheckbox> easyBox_;
     std::unique_ptr<vlCheckbox> advancedBox_;
     std::array<std::unique_ptr<vlWindow>, kAnimPaneCount> panes_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "anim/anim_pose.h"
@@ -15,6 +16,7 @@
 #include "app/anim_panels/anim_controls_values.h"
 #include "exchange/lumi_object_manager.h"
 #include "platform/clock.h"
+#include "scene/undo_checkpoints.h"
 #include "sim/warp_fit.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/track_manager.h"
@@ -100,6 +102,13 @@ int32_t shuffleItemOf(int32_t type) {
     if (type < 0) return 10203;
     if (type >= 2 && type <= 5) return 10197 + type;
     return 10198;
+}
+
+// The timeline's row of the track now, or none.
+LumiTrackControl* rowShowing(const LumiTrackManager& m, const AnimTrack* track) {
+    for (int i = 0; LumiTrackControl* row = m.trackRowAt(i); ++i)
+        if (row->track() == track) return row;
+    return nullptr;
 }
 
 }  // namespace
@@ -721,7 +730,10 @@ bool LumiAnimControlPanel::onPoseCommand(vlEvent& event) {
         return true;
     }
     if (id == 10313) {
-        takeSelectionCheckpoint();
+        // A preset applied splits the track again: the level holds the scene before it.
+        LumiTrackManager* tracks = trackManager();
+        UndoAction level(UndoAction::Level::content,
+                         tracks != nullptr ? tracks->mainScene() : nullptr);
         onFragmentationPresetMenu(event);
         return true;
     }
@@ -781,20 +793,30 @@ bool LumiAnimControlPanel::onPoseCommand(vlEvent& event) {
         return true;
     }
     if (id == 10314 || id == 10315 || (id >= 10316 && id <= 10320)) {
-        if (value == kPreEdit) {
-            if (id != 10314) takeSelectionCheckpoint();
-            return true;
-        }
+        if (value == kPreEdit) return true;
         AnimPose* pose = currentPose(&row, &index);
         if (pose == nullptr) return true;
         if (id >= 10316 && id <= 10319 && value != 0) return true;
-        if (id == 10314 && value == 0) takeSelectionCheckpoint();
-        if (id >= 10316 && id <= 10320) takeSelectionCheckpoint();
+        // A split makes and deletes objects: the action's level holds the scene's objects and
+        // tracks before it, so one Undo takes the pieces away and gives the whole objects back.
+        // The dialog's Apply (10314 with 1) is a step of the "Options..." action around it.
+        SceneX* scene = trackManager() != nullptr ? trackManager()->mainScene() : nullptr;
+        std::optional<UndoAction> level;
+        if (id == 10315) {
+            level.emplace(UndoAction::Level::contentWhenKept, scene);
+            fragmentsApplied_ = false;
+        } else if (id != 10314 || value == 0) {
+            level.emplace(UndoAction::Level::content, scene);
+        } else {
+            fragmentsApplied_ = true;
+        }
         FragmentationParams& frag = pose->fragmentation();
         if (id == 10315) {
             // "Options...": the fragmentation dialog edits the segment's record in place; its
             // Apply and Cancel rebuild through command 10314 while it is open.
-            if (!editFragmentationOptions(row, frag)) return true;
+            const bool build = editFragmentationOptions(row, frag);
+            if (build || fragmentsApplied_) level->keep();
+            if (!build) return true;
         } else if (id == 10314) {
             frag.Enabled =
                 value == 0 ? checked(checkbox(P::poseFragmentation, 10314)) : frag.Enabled;
@@ -905,7 +927,11 @@ void LumiAnimControlPanel::rebuildTrackFragments(LumiTrackControl* row) {
     std::vector<Object*> objects;
     m->trackMembersAtFrame(row, objects, m->sceneCurrentFrame());
     if (LumiObjectManager* objectsManager = objectManager()) {
+        const AnimTrack* track = row->track();
         objectsManager->rebuildFragments(objects, false);
+        // The rebuild makes the timeline's rows again: the edited track's row is a new one (none
+        // recomputes every track).
+        row = rowShowing(*m, track);
         m->restoreTimelineSelection();
         m->recomputeTracks(row);
         objectsManager->finishObjectCreation(true, true);

@@ -26,18 +26,24 @@ std::unique_ptr<vlPicture> loadPictureFile(const std::string& path, int width, i
 std::string selectImageFile(const char* prompt, bool offerImages, const std::string& currentPath,
                             std::unique_ptr<vlPicture>* thumbnail) {
     if (!offerImages) return std::string();
-    std::string line = prompt ? prompt : "";
-    if (!currentPath.empty()) line += vlFileChoice(currentPath).fileName();
-    // Image files and movies (the movie layer is always there).
-    const int types[] = {1, 3};
-    vlFileChoice chooser;
-    if (!chooser.chooseOpenFile(2, types, line.c_str(), "Select An Image")) return currentPath;
-    const std::string chosen = chooser.copySlashPath();
+    std::string chosen;
+    if (!chooseImageFile(prompt, currentPath, chosen)) return currentPath;
     if (thumbnail && *thumbnail) {
         const int w = (*thumbnail)->width(), h = (*thumbnail)->height();
         if (auto loaded = loadPictureFile(chosen, w, h)) *thumbnail = std::move(loaded);
     }
     return chosen;
+}
+
+bool chooseImageFile(const char* prompt, const std::string& currentPath, std::string& chosen) {
+    std::string line = prompt ? prompt : "";
+    if (!currentPath.empty()) line += vlFileChoice(currentPath).fileName();
+    // Image files and movies (the movie layer is always there).
+    const int types[] = {1, 3};
+    vlFileChoice chooser;
+    if (!chooser.chooseOpenFile(2, types, line.c_str(), "Select An Image")) return false;
+    chosen = chooser.copySlashPath();
+    return true;
 }
 
 vlPictureChooser::vlPictureChooser(const vlRect& bounds, vlWindow* parent, int32_t commandId,

@@ -17,6 +17,8 @@ std::unique_ptr<vlPicture> loadPictureFile(const std::string& path, int width, i
 // thumbnail passed in by the chosen image at its size; Cancel answers the current path.
 std::string selectImageFile(const char* prompt, bool offerImages, const std::string& currentPath,
                             std::unique_ptr<vlPicture>* thumbnail);
+// The same dialog for a caller that tells a choice from a cancel: true with the chosen path.
+bool chooseImageFile(const char* prompt, const std::string& currentPath, std::string& chosen);
 
 // Shows an image file as a thumbnail: a click chooses another (Shift-click clears it), and a
 // chooser dragged onto another gives it its image. The parent hears 9000 with the chooser's id.

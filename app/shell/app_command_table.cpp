@@ -247,6 +247,12 @@ void runImportImages(VelloranApp&, int id) {
     if (LumiObjectManager* objects = objectManager())
         objects->importImages(id == kImportImageFolder, false);
 }
+// A cloth flag of size 10 on a track of its own, as the start-up dialog's flag choice makes it
+// (without its change of view).
+void runCreateFlag(VelloranApp&, int) {
+    if (LumiObjectManager* objects = objectManager())
+        objects->createFlagObject(nullptr, true, false, 10.0);
+}
 void runExportModel(VelloranApp&, int) {
     if (LumiObjectManager* objects = objectManager();
         objects != nullptr && objects->exportModel() != 0)
@@ -398,6 +404,7 @@ constexpr AppCommand kCommands[] = {
              U::content),
     handledRow(kObjectStatistics, kObjectStatistics, "Object Statistics", runObjectStatistics),
     handledRow(kClearSelection, kClearSelection, "Clear Selection", runClearSelection),
+    handledRow(kCreateFlag, kCreateFlag, "Create Flag", runCreateFlag, U::content),
     // The Panel menu by position; the panels keep playing.
     handledRow(kFirstPanelItem, kLastPanelItem, "Panel", runShowPanel, U::none, nullptr, nullptr,
                false),
@@ -507,7 +514,7 @@ bool appCommandEnabled(VelloranApp& app, const AppCommand& row) {
 
 void runAppCommand(VelloranApp& app, const AppCommand& row, int id) {
     const bool editOrObject = (id >= kUndo && id <= kMoveTo3DCenter) ||
-                              (id >= kResetObjectTransform && id <= kClearSelection) ||
+                              (id >= kResetObjectTransform && id <= kCreateFlag) ||
                               (id >= kFirstSphere && id <= kLastPyramid);
     if (editOrObject && row.stopsPlayback) app.stopPlayback();
     if (row.focused != nullptr) {
@@ -565,7 +572,7 @@ void VelloranApp::onEditCommand(int id) {
 }
 
 void VelloranApp::onObjectCommand(int id) {
-    if (!((id >= 3001 && id <= 3018) || (id >= 7001 && id <= 7010))) return;
+    if (!((id >= 3001 && id <= 3018) || id == kCreateFlag || (id >= 7001 && id <= 7010))) return;
     if (const AppCommand* row = findAppCommand(id)) runAppCommand(*this, *row, id);
 }
 

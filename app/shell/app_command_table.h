@@ -50,6 +50,7 @@ inline constexpr int kGroupSelected = 3017;     // Control+G, no menu item
 inline constexpr int kUngroupSelected = 3018;   // Control+Shift+G, no menu item
 inline constexpr int kObjectStatistics = 3019;  // Control+Shift+P, no menu item
 inline constexpr int kClearSelection = 3020;    // Escape, no menu item
+inline constexpr int kCreateFlag = 3021;
 inline constexpr int kFirstPanelItem = 4001;
 inline constexpr int kLastPanelItem = 4016;
 inline constexpr int kAbout = 5001;

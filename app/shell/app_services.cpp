@@ -160,6 +160,10 @@ int questionAnswer(int alertAnswer, int count) {
     return count - 1;
 }
 
+PreferencesEditor registeredPreferencesEditor() {
+    return preferencesEditor;
+}
+
 void setPreferencesEditor(PreferencesEditor editor) {
     preferencesEditor = editor;
 }

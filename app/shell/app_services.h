@@ -16,6 +16,7 @@ struct ProjectPrefs;
 // given): true when the record is to be taken. The start-up unit registers it; until then the
 // command opens nothing and changes nothing.
 using PreferencesEditor = bool (*)(int width, int height, ProjectPrefs& prefs);
+PreferencesEditor registeredPreferencesEditor();
 void setPreferencesEditor(PreferencesEditor editor);
 
 // Maps an alert's answer (1 to count, or closed) onto a question of count buttons, counted from

@@ -71,6 +71,7 @@ constexpr MainMenuRow kObjectRows[] = {
     {3004, "Create 3D Lathe Object...", "Ctrl+L"},
     {kSubmenuRow, "Create 3D Primitive", nullptr, kPrimitiveRows},
     {3006, "Create 3D Null"},
+    {3021, "Create Flag"},
     kSeparator,
     {3008, "Import Image Object...", "Ctrl+Shift+I"},
     {3009, "Import Folder of Images...", "Ctrl+Shift+F"},

@@ -54,6 +54,10 @@ MaterialDockService& materialDockService() {
     return service != nullptr ? *service : none;
 }
 
+MaterialDockService* registeredMaterialDockService() {
+    return registeredDocks();
+}
+
 void setMaterialDockService(MaterialDockService* service) {
     registeredDocks() = service;
 }

@@ -37,6 +37,8 @@ class MaterialDockService {
 };
 // The registered service, or the safe answers above. Main thread.
 MaterialDockService& materialDockService();
+// The registered service itself, or none.
+MaterialDockService* registeredMaterialDockService();
 void setMaterialDockService(MaterialDockService* service);
 
 // Drag kinds a material drag carries.

@@ -384,6 +384,7 @@ bool vlPopupMenuTracker::handle(const plat::Message& m) {
         return !finished_;
     }
     if (m.message == plat::msg::kKeyDown || m.message == plat::msg::kSysKeyDown) {
+        keyPressed_ = true;
         const int level = panelCount() - 1;
         Level& L = *panels_[level];
         switch (static_cast<uint32_t>(m.wParam)) {
@@ -489,6 +490,14 @@ int32_t vlPopupMenuTracker::run() {
     }
     panels_[0]->window->releaseMouse();
     closeAbove(-1);
+    // The key that ended the menu (Escape, Return) typed its character after the press: it was
+    // the menu's, and must not reach the window underneath as a key of its own (Escape there
+    // clears the selection).
+    if (keyPressed_) {
+        plat::Message typed;
+        while (plat::peekMessage(&typed, true, plat::msg::kChar, plat::msg::kChar)) {
+        }
+    }
     return result_;
 }
 

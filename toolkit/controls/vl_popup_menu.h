@@ -99,6 +99,7 @@ class vlPopupMenuTracker {
     std::vector<std::unique_ptr<Level>> panels_;
     plat::Window owner_ = nullptr;
     bool finished_ = false;
+    bool keyPressed_ = false;  // a key went down while the menu was open
     int32_t result_ = 0;
     bool pressedInMenu_ = false;
     // Where the pointer was when the menu opened, and whether it has left that point since: the

@@ -403,8 +403,6 @@ bool vlSlider::acceptBackTabFocus() {
 
 bool vlSlider::onCommand(vlEvent& event) {
     if (event.value < 0) return false;
-    if (event.value == vlEditField::kTabbed && !isDisabled())
-        notifyParent(kChangeBegins, kEventOther);
     // A typed value is read in full precision and held to the fields' range; a text that is no
     // number keeps the value there was.
     auto typed = [](const vlEditField* field, double previous) {
@@ -412,13 +410,15 @@ bool vlSlider::onCommand(vlEvent& event) {
         if (!n) return previous;
         return std::clamp(*n, field->minimum(), field->maximum());
     };
-    double change = 0;
-    if (firstField_) {
-        const double n = typed(firstField_.get(), firstValue_);
-        change = std::fabs(firstValue_ - n);
-        firstValue_ = n;
-    }
-    if (secondField_) secondValue_ = typed(secondField_.get(), secondValue_);
+    const double first = firstField_ ? typed(firstField_.get(), firstValue_) : firstValue_;
+    const double second = secondField_ ? typed(secondField_.get(), secondValue_) : secondValue_;
+    // A typed change begins like a drag, with the notice the parent takes its undo level on; the
+    // field's later reports of the same text (Enter's end, Tab, the focus leaving) change nothing.
+    if ((first != firstValue_ || second != secondValue_) && !isDisabled())
+        notifyParent(kChangeBegins, kEventOther);
+    const double change = std::fabs(firstValue_ - first);
+    firstValue_ = first;
+    secondValue_ = second;
     if (dual_ && !crossingAllowed_ && secondValue_ < firstValue_) {
         if (change <= 1.0) {
             secondValue_ = firstValue_;

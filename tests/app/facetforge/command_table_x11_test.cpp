@@ -108,7 +108,8 @@ class CommandTable : public ProgramWindowTest {
 // The rows run in order on one program, each on what the rows before it left: a null made, the
 // title's letters selected, copied, duplicated and the copy cut, duplicated again, cut and pasted
 // back, the pasted copy moved to the 3D centre and its transform reset, pasted again and on new
-// layers; Edit > Clear Objects and Edit > Clear Scene end the run, their questions answered.
+// layers, a flag made; Edit > Clear Objects and Edit > Clear Scene end the run, their questions
+// answered.
 TEST_F(CommandTable, EveryRowTakesItsEffectAndUndoGivesTheSavedBytesBack) {
     start();
     ASSERT_TRUE(findWindow()) << "no main window";
@@ -128,6 +129,20 @@ TEST_F(CommandTable, EveryRowTakesItsEffectAndUndoGivesTheSavedBytesBack) {
         {"Control+A", keys("ctrl+a"), Effect::selects},
         {"Edit > Deselect All", edit(13), Effect::selectsNone},
         {"Edit > Select All", edit(11), Effect::selects},
+        // Escape closes a panel's menu (the 3D Preview's layout menu, at the panel's bottom
+        // left) and is only the menu's: the selection stays. A click on the title then gives the
+        // keys back to the views.
+        {"Escape in a panel's menu",
+         [this] {
+             const std::vector<plat::Rgb> closed = capture(x_, y_, width_, height_);
+             ASSERT_NO_FATAL_FAILURE(click(70, 883));
+             ASSERT_TRUE(waitForChange(closed, x_, y_, width_, height_)) << "no menu opened";
+             ASSERT_NO_FATAL_FAILURE(key("Escape"));
+             EXPECT_GT(selected(), 0) << "Escape in the menu cleared the selection";
+             ASSERT_NO_FATAL_FAILURE(clickAt(733, 410));
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
+         },
+         Effect::selects},
         {"Control+C", keys("ctrl+c"), Effect::keeps},
         {"Edit > Copy", edit(3), Effect::keeps},
         // Each duplicate and paste adds the title's letters again: cuts between them keep the
@@ -149,6 +164,8 @@ TEST_F(CommandTable, EveryRowTakesItsEffectAndUndoGivesTheSavedBytesBack) {
         {"Edit > Paste", edit(4), Effect::changes},
         {"Edit > Paste On New Layer", edit(5), Effect::changes},
         {"Control+Shift+V", keys("ctrl+shift+v"), Effect::changes},
+        // A cloth flag on a track of its own.
+        {"Object > Create Flag", object(5), Effect::changes},
         // Clear Objects asks first (the program's own question window); Yes deletes them all.
         {"Edit > Clear Objects",
          [this] {

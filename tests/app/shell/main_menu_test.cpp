@@ -94,6 +94,7 @@ TEST_F(MainMenuTest, EachMenuHoldsItsItemsIdsAndShortcutTexts) {
         "3004 Create 3D Lathe Object...\tCtrl+L",
         "> Create 3D Primitive",
         "3006 Create 3D Null",
+        "3021 Create Flag",
         "-",
         "3008 Import Image Object...\tCtrl+Shift+I",
         "3009 Import Folder of Images...\tCtrl+Shift+F",

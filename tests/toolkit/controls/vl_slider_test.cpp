@@ -155,17 +155,27 @@ TEST_F(SliderTest, TwoThumbsWithoutCrossingAndWithASpan) {
     EXPECT_EQ(s->secondValue(), 30.0);
 }
 
-TEST_F(SliderTest, TypedValuesAreReadInFullAndHeldToTheFieldRange) {
+// A typed value that changes the slider begins with the notice a panel takes its undo level on,
+// whichever way the entry ends (Enter, Tab, the focus leaving); an entry that changes nothing
+// gives none.
+TEST_F(SliderTest, TypedValuesAreReadInFullHeldToTheFieldRangeAndBeginAChange) {
+    enum class End { enter, tab, focusLost };
     struct Case {
         const char* typed;
         bool clampHigh;
+        End end;
         double value;
+        Reports reports;
     };
+    const Reports changed{"6=-12345", "6=1", "6=0"};
     const Case cases[] = {
-        {"250", true, 100.0},
-        {"250", false, 250.0},
-        {"12.3456789", true, 12.3456789},
-        {"-", true, 50.0},  // no number: the value stays
+        {"250", true, End::enter, 100.0, changed},
+        {"250", false, End::enter, 250.0, changed},
+        {"12.3456789", true, End::enter, 12.3456789, changed},
+        {"-", true, End::enter, 50.0, {"6=1", "6=0"}},  // no number: the value stays
+        {"50", true, End::enter, 50.0, {"6=1", "6=0"}},
+        {"70", true, End::tab, 70.0, {"6=-12345", "6=1", "6=0", "6=2"}},
+        {"70", true, End::focusLost, 70.0, {"6=-12345", "6=0"}},
     };
     for (const Case& c : cases) {
         auto s = makeSlider(&parent, 0, 100, 50, 9, true);
@@ -178,11 +188,15 @@ TEST_F(SliderTest, TypedValuesAreReadInFullAndHeldToTheFieldRange) {
             k.key = static_cast<uint8_t>(*p);
             f->onKeyDown(k);
         }
-        vlEvent enter(f, 0, 0, 0);
-        enter.key = '\r';
-        f->onKeyDown(enter);
+        if (c.end == End::focusLost) {
+            f->onFocusLost();
+        } else {
+            vlEvent end(f, 0, 0, 0);
+            end.key = c.end == End::enter ? static_cast<uint32_t>('\r') : kKeyTab;
+            f->onKeyDown(end);
+        }
         EXPECT_DOUBLE_EQ(s->currentValue(), c.value) << c.typed;
-        EXPECT_EQ(parent.reports, (Reports{"6=1", "6=0"})) << c.typed;
+        EXPECT_EQ(parent.reports, c.reports) << c.typed;
     }
 }
 

@@ -140,6 +140,43 @@ TEST_F(AnimControlsProgram, ThePoseActionGivesItsSliderItsTip) {
     EXPECT_GT(tall, 2 * 11) << "no tip of two lines on the Rate slider";
 }
 
+// The pose's fragmentation tab, then its on box: the track's letters split into pieces, as one
+// undo level, and the program goes on (the timeline's rows are made again by the split, and the
+// panel then finds the edited track's new row). Undo takes the pieces away and the saved project
+// is the one of before; Redo splits again.
+TEST_F(AnimControlsProgram, FragmentationTurnedOnSplitsTheTrackAndTheProgramGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(openOnFirstPose());
+    ASSERT_NO_FATAL_FAILURE(clickAdvanced());
+    ASSERT_TRUE(waitForIdle());
+    const int objects = markValue("objects");
+    const int levels = markValue("undo");
+    // The third tab of the Pose Actions, left of and above its menu.
+    xdotool("mousemove " + std::to_string(x_ + 785) + " " + std::to_string(y_ + 113) + " click 1");
+    ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
+    // The on box, left of the Options button under the Fragmentation Presets menu.
+    ASSERT_NO_FATAL_FAILURE(clickAt(761, 165));
+    const int pieces = markValue("objects");
+    EXPECT_GT(pieces, objects) << "no pieces were made";
+    EXPECT_EQ(markValue("undo"), levels + 1);
+    ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended";
+    // Off again: the split moved the time marker to the pose's start, where the project saved
+    // before the next split is compared with the one after its Undo (saving ends the history).
+    ASSERT_NO_FATAL_FAILURE(clickAt(761, 165));
+    EXPECT_EQ(markValue("objects"), objects) << "the box turned off left the pieces";
+    const std::string before = saved();
+    ASSERT_FALSE(before.empty()) << "Control+S saved nothing";
+    ASSERT_NO_FATAL_FAILURE(clickAt(761, 165));
+    EXPECT_EQ(markValue("objects"), pieces);
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
+    EXPECT_EQ(markValue("objects"), objects) << "Undo left the pieces";
+    EXPECT_EQ(markValue("undo"), 0);
+    EXPECT_EQ(markValue("undo", 1), 1);
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+shift+z"));
+    EXPECT_EQ(markValue("objects"), pieces) << "Redo did not split again";
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
+    EXPECT_TRUE(saved() == before) << "the project after Undo is not the one of before";
+}
+
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
 
 }  // namespace anim_controls_program_x11_test

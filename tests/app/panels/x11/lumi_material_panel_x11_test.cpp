@@ -1,6 +1,7 @@
 // The Material Editor in the program as a user runs it: the bundled project opened, a letter
-// selected, the editor's tab chosen and a slider dragged with xdotool under an X server of the
-// test's own. A whole drag is one undo level: Edit > Undo once shows the editor as before it.
+// selected, the editor's tab chosen and a slider dragged or a value typed with xdotool under an X
+// server of the test's own. A whole drag, or a typed value, is one undo level: Edit > Undo once
+// shows the editor as before it.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -92,10 +93,20 @@ class MaterialEditorProgram : public program_window::ProgramFixture<> {
         return capture(x_ + 5, y_ + 45, 400, 550);
     }
 
+    // The undo levels the program's idle mark tells, after a move of the pointer it handles.
+    int undoLevels() {
+        nudge_ = !nudge_;
+        std::system(
+            ("xdotool mousemove " + at(900, nudge_ ? 790 : 800) + " getmouselocation >/dev/null")
+                .c_str());
+        return waitForIdle() ? markValue("undo") : -1;
+    }
+
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+    bool nudge_ = false;
 };
 
-TEST_F(MaterialEditorProgram, ASliderDragIsOneUndoLevel) {
+TEST_F(MaterialEditorProgram, ASliderDragOrATypedValueIsOneUndoLevel) {
     start();
     ASSERT_TRUE(findWindow()) << "no drawn window titled Facetforge";
     // Object mode over the Main Camera view, then a click on the "F" selects that letter.
@@ -104,26 +115,49 @@ TEST_F(MaterialEditorProgram, ASliderDragIsOneUndoLevel) {
     // The Material Editor's tab, seventh in the tab row (Output, 3D Preview, Animation Timeline,
     // Animation Controls, Object Controls, Object Style Swatches), below the row's scroller.
     ASSERT_NO_FATAL_FAILURE(run("mousemove " + at(737, 45) + " click 1"));
-    const Shot before = editor();
-    ASSERT_FALSE(before.pixels.empty());
-    savePpm(before, path("before.ppm"));
+    struct Case {
+        const char* what;
+        const char* name;  // of the pictures kept
+        std::string input;
+        const char* end;  // keys that end the input
+    };
+    // Window places: made once the window is found.
+    const Case cases[] = {
+        // The Transparency slider's thumb, dragged right in three steps.
+        {"a drag", "drag",
+         "mousemove " + at(173, 324) +
+             " mousedown 1 mousemove_relative 20 0 sleep 0.2 "
+             "mousemove_relative 20 0 sleep 0.2 mousemove_relative 20 0 "
+             "sleep 0.2 mouseup 1",
+         nullptr},
+        // The Highlight Sharpness field's number, replaced by a typed one taken with Enter.
+        {"a typed value", "typed", "mousemove " + at(291, 217) + " click --repeat 2 1 type 40",
+         "Return"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.name;
+        const Shot before = editor();
+        ASSERT_FALSE(before.pixels.empty());
+        savePpm(before, path(name + "-before.ppm"));
+        const int levels = undoLevels();
 
-    // The Transparency slider's thumb, dragged right in three steps.
-    ASSERT_NO_FATAL_FAILURE(run("mousemove " + at(173, 324) +
-                                " mousedown 1 mousemove_relative 20 0 sleep 0.2 "
-                                "mousemove_relative 20 0 sleep 0.2 mousemove_relative 20 0 "
-                                "sleep 0.2 mouseup 1"));
-    const Shot dragged = editor();
-    savePpm(dragged, path("dragged.ppm"));
-    ASSERT_FALSE(dragged == before) << "the drag changed nothing: see " << path("before.ppm");
+        ASSERT_NO_FATAL_FAILURE(run(c.input));
+        if (c.end != nullptr) ASSERT_NO_FATAL_FAILURE(run(std::string("key ") + c.end));
+        const Shot changed = editor();
+        savePpm(changed, path(name + "-changed.ppm"));
+        ASSERT_FALSE(changed == before)
+            << c.what << " changed nothing: see " << path(name + "-before.ppm");
+        EXPECT_EQ(undoLevels(), levels + 1) << c.what;
 
-    // Edit > Undo, once.
-    ASSERT_NO_FATAL_FAILURE(run("mousemove " + at(58, 9) + " click 1"));
-    ASSERT_NO_FATAL_FAILURE(run("mousemove " + at(85, 31) + " click 1"));
-    const Shot undone = editor();
-    savePpm(undone, path("undone.ppm"));
-    EXPECT_TRUE(undone == before) << "one Undo did not take the whole drag back: compare "
-                                  << path("before.ppm") << " and " << path("undone.ppm");
+        // Edit > Undo, once.
+        ASSERT_NO_FATAL_FAILURE(run("mousemove " + at(58, 9) + " click 1"));
+        ASSERT_NO_FATAL_FAILURE(run("mousemove " + at(85, 31) + " click 1"));
+        const Shot undone = editor();
+        savePpm(undone, path(name + "-undone.ppm"));
+        EXPECT_TRUE(undone == before)
+            << "one Undo did not take " << c.what << " back: compare " << path(name + "-before.ppm")
+            << " and " << path(name + "-undone.ppm");
+    }
 }
 
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();

@@ -151,4 +151,40 @@ TEST(MenuX11Test, PopupStaysOverTheDialogActivatedAfterItOpened) {
     EXPECT_EQ(seen.g, 238) << "the dialog's red covers the menu";
 }
 
+// The key that ends an open menu (Escape, Return on an item) typed a character too: it stays the
+// menu's, and no typed Escape reaches the window underneath, where it is a key of its own.
+TEST(MenuX11Test, TheKeyThatEndsTheMenuTypesNothingUnderneath) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint32_t, const char*>> keys;
+        int32_t chosen;
+    };
+    const Case cases[] = {
+        {"Escape", {{plat::key::kEscape, "\x1b"}}, 0},
+        {"Down, Return", {{plat::key::kDown, ""}, {plat::key::kReturn, "\r"}}, 1},
+    };
+    ReportingParent window(vlRect(200, 150, 500, 400));
+    ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(window.handle()); }));
+    window.takeFocus(nullptr);
+    vlPopupMenu menu;
+    menu.appendItem("First", 1, false, false);
+    menu.appendItem("Second", 2, false, false);
+    for (const Case& c : cases) {
+        setPopupMenuHook([&](vlPopupMenuTracker&) {
+            for (const auto& [key, text] : c.keys) {
+                plat::injectKey(key, true, text);
+                plat::injectKey(key, false, "");
+            }
+        });
+        int x = 40, y = 40;
+        plat::mapPoint(window.handle(), nullptr, &x, &y);
+        EXPECT_EQ(trackPopupMenu(menu, x, y, window.handle()), c.chosen) << c.what;
+        setPopupMenuHook(nullptr);
+        plat::Message typed;
+        EXPECT_FALSE(plat::peekMessage(&typed, true, plat::msg::kChar, plat::msg::kChar))
+            << c.what << " left the character " << typed.wParam;
+        pumpFor(50);
+    }
+}
+
 }  // namespace
