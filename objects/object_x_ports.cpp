@@ -628,17 +628,22 @@ void ObjectX::rewireStyleLinksOf(int q) {
     GeometryPort& geometry = geometryPort(q);
     // A style without a bevel profile builds plain sides without reading the input; the
     // input then follows the face, which is always current, so that the unresolved bevel
-    // does not make the mesh look stale on every pull.
-    if (s != nullptr && s->perimProfile() != nullptr)
+    // does not make the mesh look stale on every pull. The bevel request it kept from a style
+    // that had one goes: the face never holds it, and the mesh would be built on every ask.
+    if (s != nullptr && s->perimProfile() != nullptr) {
         geometry.flattenedPerimeterProfileInput.connect(
             style_, QualityPortName(q, "FlattenedPerimeterProfile").c_str());
-    else
+    } else {
         geometry.flattenedPerimeterProfileInput.connect(self, QualityPortName(q, "Face").c_str());
-    if (s != nullptr && s->holeProfile() != nullptr)
+        geometry.flattenedPerimeterProfileInput.clearSettings();
+    }
+    if (s != nullptr && s->holeProfile() != nullptr) {
         geometry.flattenedHoleProfileInput.connect(
             style_, QualityPortName(q, "FlattenedHoleProfile").c_str());
-    else
+    } else {
         geometry.flattenedHoleProfileInput.connect(self, QualityPortName(q, "Face").c_str());
+        geometry.flattenedHoleProfileInput.clearSettings();
+    }
 }
 
 void ObjectX::pushPortSettings() {

@@ -52,6 +52,12 @@ void PortInput::setSettings(const Settings* request) {
     }
 }
 
+void PortInput::clearSettings() {
+    if (settings_ == nullptr) return;
+    settings_.reset();
+    ++portChangeCounter;
+}
+
 bool PortInput::isSourceCurrent() {
     if (sourcePort_ == nullptr || owner_ == nullptr) return false;
     if (settings_ != nullptr &&

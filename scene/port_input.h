@@ -29,6 +29,8 @@ class PortInput {
     // Keeps a copy of the request when there is none or when the held copy differs from it. The
     // owner is not marked dirty: its isUpToDate sees the mismatch.
     void setSettings(const Settings* request);
+    // Drops the held request: the source is then read with the settings it has.
+    void clearSettings();
     // True when the source port exists, holds settings matching this input's request (when it
     // makes one), is older than the owner and is itself up to date.
     bool isSourceCurrent();

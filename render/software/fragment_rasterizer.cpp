@@ -214,14 +214,9 @@ void FragmentRasterizer::gatherObject(Scene& scene, int sceneIndex, bool depthOn
         request.flags = Object::DisplayGeometrySettings::kForce;
         object->displayGeometry(quality, &request);
     }
-    PackedObjDB* mesh = object->geometryAt(quality, nullptr);
-    if (mesh == nullptr || mesh->vertexCount() == 0 || mesh->elementCount() == 0) return;
-    mesh->selectTexCoordSet(0);
-
     RasterObject record;
     record.object = object;
     record.sceneIndex = sceneIndex;
-    record.mesh = mesh;
     record.world = object->cachedWorldMatrix();
     Matrix4 normalMatrix = Matrix4::transposeOf(Matrix4::inverseOf(record.world));
     normalMatrix.m[12] = normalMatrix.m[13] = normalMatrix.m[14] = 0.0;
@@ -232,16 +227,6 @@ void FragmentRasterizer::gatherObject(Scene& scene, int sceneIndex, bool depthOn
         record.fadedFragmentParent = dynamic_cast<Object*>(object->parent());
 
     const Matrix4 toCamera = Matrix4::multiply(record.world, worldToCamera_);
-    const int vertexCount = mesh->vertexCount();
-    // One array for all objects of the frame: a frame of many small objects allocates it once.
-    std::vector<Vector3>& cam = cameraPoints_;
-    cam.resize(static_cast<size_t>(vertexCount));
-    for (int i = 0; i < vertexCount; ++i)
-        cam[static_cast<size_t>(i)] = Matrix4::transformPoint(toCamera, mesh->vertex(i));
-
-    const int elementCount = mesh->elementCount();
-    record.faceStacks.assign(static_cast<size_t>(elementCount), nullptr);
-    record.faceBack.assign(static_cast<size_t>(elementCount), 0);
     const int objectIndex = static_cast<int>(objects_.size());
     const bool backSet = object->hasFlag(ObjectFlags::backMaterial);
     // Per stack: bit 0 opaque, bit 1 Matte, then the line bits of TileTriangle; and the half
@@ -283,21 +268,31 @@ void FragmentRasterizer::gatherObject(Scene& scene, int sceneIndex, bool depthOn
         const StackKind* kind = nullptr;
     };
     std::unordered_map<uint64_t, PartLookup> byPart;
-    uint64_t lastKey = ~uint64_t{0};
-    PartLookup last;
-    bool anyLines = false;
-    const DynArray<int32_t>& indices = mesh->indexList();
-    bool any = false;
-    for (int face = 0; face < elementCount; ++face) {
+    // One array for all objects of the frame: a frame of many small objects allocates it once.
+    std::vector<Vector3>& cam = cameraPoints_;
+    PackedObjDB* mesh = nullptr;
+    uint64_t meshStamp = 0;
+    int vertexCount = 0;
+    const int32_t* indexData = nullptr;
+    int indexCount = 0;
+    // A polygon's run of indices, its side and its stack's key; false for a polygon not drawn.
+    struct FaceInfo {
+        const PackedElement* element = nullptr;
+        const int32_t* run = nullptr;
+        bool back = false;
+        bool askFront = true;
+        uint64_t key = 0;
+    };
+    const auto faceInfo = [&](int face, FaceInfo& info) -> bool {
         const PackedElement* element = mesh->elementRecord(face);
         if (element == nullptr || element->kind != 0 || element->count < 3 || element->first < 0 ||
-            element->first + element->count > indices.count())
-            continue;
-        const int32_t* run = indices.data() + element->first;
+            element->first + element->count > indexCount)
+            return false;
+        const int32_t* run = indexData + element->first;
         bool badIndex = false;
         for (int k = 0; k < element->count; ++k)
             badIndex |= run[k] < 0 || run[k] >= vertexCount;
-        if (badIndex) continue;
+        if (badIndex) return false;
         int p0 = 0;
         if (element->count > 3 && run[0] == run[1]) p0 = 1;
         const Vector3& a = cam[static_cast<size_t>(run[p0])];
@@ -305,25 +300,88 @@ void FragmentRasterizer::gatherObject(Scene& scene, int sceneIndex, bool depthOn
         const Vector3& c = cam[static_cast<size_t>(run[p0 + 2])];
         const Vector3 normal = Vector3::cross(b - a, c - a);
         const double facing = camera_.perspective ? -Vector3::dot(normal, a) : normal.z;
-        if (object->hasFlag(ObjectFlags::warpMediaB) && !(facing > 0.0)) continue;
-        if (object->hasFlag(ObjectFlags::warpMediaA) && facing > 0.0) continue;
-        const bool back = !(facing > 0.0);
-
-        const bool askFront = !(backSet && back);
-        const uint64_t key =
-            (static_cast<uint64_t>(static_cast<uint16_t>(element->material)) << 17) |
-            (static_cast<uint64_t>(static_cast<uint16_t>(element->secondMaterial)) << 1) |
-            (askFront ? 1u : 0u);
-        if (key != lastKey) {
-            auto known = byPart.find(key);
-            if (known == byPart.end()) {
-                PartMaterialStack* part = object->materialStackOfElement(face, askFront, quality);
-                const auto* stack = dynamic_cast<const MaterialStack*>(part);
-                known = byPart.emplace(key, PartLookup{stack, &kindOf(stack)}).first;
+        if (object->hasFlag(ObjectFlags::warpMediaB) && !(facing > 0.0)) return false;
+        if (object->hasFlag(ObjectFlags::warpMediaA) && facing > 0.0) return false;
+        info.element = element;
+        info.run = run;
+        info.back = !(facing > 0.0);
+        info.askFront = !(backSet && info.back);
+        info.key = (static_cast<uint64_t>(static_cast<uint16_t>(element->material)) << 17) |
+                   (static_cast<uint64_t>(static_cast<uint16_t>(element->secondMaterial)) << 1) |
+                   (info.askFront ? 1u : 0u);
+        return true;
+    };
+    // Asking the object for a polygon's stack may build its mesh again, into new storage: the
+    // stacks are asked first, and the polygons read from the mesh taken after the last ask.
+    for (int attempt = 0;; ++attempt) {
+        uint64_t stamp = 0;
+        PackedObjDB* current = object->geometryAt(quality, &stamp);
+        if (current == nullptr || current->vertexCount() == 0 || current->elementCount() == 0)
+            return;
+        const bool same =
+            current == mesh && stamp == meshStamp && current->vertexCount() == vertexCount;
+        mesh = current;
+        meshStamp = stamp;
+        vertexCount = mesh->vertexCount();
+        indexData = mesh->indexList().data();
+        indexCount = mesh->indexList().count();
+        if (!same) {
+            cam.resize(static_cast<size_t>(vertexCount));
+            for (int i = 0; i < vertexCount; ++i)
+                cam[static_cast<size_t>(i)] = Matrix4::transformPoint(toCamera, mesh->vertex(i));
+        }
+        // The first polygon of each key not asked yet; asked after the walk, none during it.
+        std::vector<std::pair<uint64_t, std::pair<int, bool>>> unknown;
+        const int count = mesh->elementCount();
+        uint64_t knownKey = ~uint64_t{0};
+        for (int face = 0; face < count; ++face) {
+            FaceInfo info;
+            if (!faceInfo(face, info) || info.key == knownKey) continue;
+            if (byPart.count(info.key) != 0) {
+                knownKey = info.key;
+                continue;
             }
-            lastKey = key;
+            bool listed = false;
+            for (const auto& entry : unknown)
+                listed |= entry.first == info.key;
+            if (!listed) unknown.push_back({info.key, {face, info.askFront}});
+        }
+        // A mesh that keeps changing is drawn with the stacks known so far.
+        if (unknown.empty() || attempt == 4) break;
+        for (const auto& [key, ask] : unknown) {
+            PartMaterialStack* part =
+                object->materialStackOfElement(ask.first, ask.second, quality);
+            const auto* stack = dynamic_cast<const MaterialStack*>(part);
+            // A mesh built again while asking may number its polygons otherwise: asked again
+            // on it, unless it keeps changing.
+            uint64_t after = 0;
+            if (attempt < 2 && (object->geometryAt(quality, &after) != mesh || after != meshStamp))
+                break;
+            byPart.emplace(key, PartLookup{stack, &kindOf(stack)});
+        }
+    }
+    mesh->selectTexCoordSet(0);
+    record.mesh = mesh;
+
+    const int elementCount = mesh->elementCount();
+    record.faceStacks.assign(static_cast<size_t>(elementCount), nullptr);
+    record.faceBack.assign(static_cast<size_t>(elementCount), 0);
+    uint64_t lastKey = ~uint64_t{0};
+    PartLookup last;
+    bool anyLines = false;
+    bool any = false;
+    for (int face = 0; face < elementCount; ++face) {
+        FaceInfo info;
+        if (!faceInfo(face, info)) continue;
+        if (info.key != lastKey) {
+            const auto known = byPart.find(info.key);
+            if (known == byPart.end()) continue;
+            lastKey = info.key;
             last = known->second;
         }
+        const PackedElement* element = info.element;
+        const int32_t* run = info.run;
+        const bool back = info.back;
         const MaterialStack* stack = last.stack;
         const StackKind& stackKind = *last.kind;
         const uint8_t kindBits = stackKind.bits;

@@ -258,6 +258,36 @@ TEST_F(ObjectXTest, MeshesAreCachedAndRebuiltOnlyForTheObjectsOfAnEditedStyle) {
     (void)other;
 }
 
+// A style that drops its bevel (or a letter moved to a style without one) leaves the letter's
+// mesh current: asking for it, or for a polygon's stack, does not build it again.
+TEST_F(ObjectXTest, AMeshStaysBuiltOnceItsStyleHasNoBevelAnyMore) {
+    profile("bevel", roundBevel());
+    profile("face", outlineOf({square(0, 0, 10)}));
+    new ObjectXStyle(&scene, "plain", ObjectXStyle::kAllParts);
+    for (const bool moved : {false, true}) {
+        const std::string name = moved ? "moved" : "dropped";
+        style->setPerimProfile("bevel");
+        style->setHoleProfile("bevel");
+        ObjectX* x = object(name.c_str(), "face");
+        ASSERT_NE(x->dynGeometry(kQualityRender, nullptr), nullptr) << name;
+        if (moved) {
+            x->setStyle("plain");
+        } else {
+            style->setPerimProfile("");
+            style->setHoleProfile("");
+        }
+        uint64_t stamp = 0;
+        ASSERT_NE(x->geometryAt(kQualityRender, &stamp), nullptr) << name;
+        const int builds = x->geometryPort(kQualityRender).computeCount();
+        x->materialStackOfElement(0, true, kQualityRender);
+        uint64_t again = 0;
+        x->geometryAt(kQualityRender, &again);
+        EXPECT_EQ(again, stamp) << name;
+        EXPECT_EQ(x->geometryPort(kQualityRender).computeCount(), builds) << name;
+        EXPECT_FALSE(x->needsRebuild(kQualityRender)) << name;
+    }
+}
+
 // An outline of more points than a fixed buffer would hold keeps every one.
 TEST_F(ObjectXTest, LongContoursAreKeptWhole) {
     std::vector<Vector2> corners;

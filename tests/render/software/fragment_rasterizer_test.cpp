@@ -11,6 +11,7 @@
 
 #include "render/software/triangle_interpolant.h"
 #include "software_test_support.h"
+#include "tests/objects/mesh_object.h"
 
 namespace {
 
@@ -475,6 +476,52 @@ TEST(FragmentRasterizer, PolygonsKeepTheStackOfTheirPartAndSide) {
             seen.insert(want);
         }
         EXPECT_EQ(seen.size(), 3u);
+    }
+}
+
+// An object whose every stack lookup builds its mesh again alike into new storage, as an
+// extruded object's port does when something made it stale: the old arrays are freed at once.
+class RebuildingObject : public mesh_object::MeshObject {
+  public:
+    RebuildingObject(Scene* scene, const char* name, const PackedObjDB& mesh, bool restamp)
+        : MeshObject(scene, name, mesh), restamp_(restamp) {}
+
+    PartMaterialStack* materialStackOfElement(int element, bool front, int quality) override {
+        ++lookups;
+        PackedObjDB* mesh = geometryAt(quality, nullptr);
+        if (mesh != nullptr) {
+            PackedObjDB fresh(*mesh);
+            *mesh = std::move(fresh);
+        }
+        if (restamp_) touchSource(quality);
+        return MeshObject::materialStackOfElement(element, front, quality);
+    }
+
+    int lookups = 0;
+
+  private:
+    bool restamp_;
+};
+
+TEST(FragmentRasterizer, AMeshBuiltAgainByAStackLookupIsReadAfterIt) {
+    // Polygons of three parts, so that the gather asks more than once.
+    PackedObjDB grid = makeGrid(-30.3, -20.7, 25.1, 33.9, 0.0, 9, 7);
+    for (int f = 0; f < grid.elementCount(); ++f)
+        grid.elementRecord(f)->material = static_cast<int16_t>(f % 3);
+    Studio plain;
+    plain.addObject("grid", grid, nullptr)->setOpacity(0.5);
+    FragmentRasterizer want;
+    want.setup(plain.scene, settingsOf(48, 2), RasterCamera::of(*plain.camera), false);
+    for (const bool restamp : {false, true}) {
+        Studio studio;
+        auto* object = new RebuildingObject(&studio.scene, "grid", grid, restamp);
+        object->setOpacity(0.5);
+        FragmentRasterizer r;
+        r.setup(studio.scene, settingsOf(48, 2), RasterCamera::of(*studio.camera), false);
+        EXPECT_GE(object->lookups, 3) << restamp;
+        ASSERT_EQ(r.objects().size(), 1u) << restamp;
+        EXPECT_EQ(r.objects()[0].mesh, object->geometryAt(kQualityRender, nullptr)) << restamp;
+        EXPECT_EQ(listLengths(r), listLengths(want)) << restamp;
     }
 }
 
