@@ -142,7 +142,9 @@ TEST_F(MaterialEditorProgram, ASliderDragOrATypedValueIsOneUndoLevel) {
         const int levels = undoLevels();
 
         ASSERT_NO_FATAL_FAILURE(run(c.input));
-        if (c.end != nullptr) ASSERT_NO_FATAL_FAILURE(run(std::string("key ") + c.end));
+        if (c.end != nullptr) {
+            ASSERT_NO_FATAL_FAILURE(run(std::string("key ") + c.end));
+        }
         const Shot changed = editor();
         savePpm(changed, path(name + "-changed.ppm"));
         ASSERT_FALSE(changed == before)

@@ -60,7 +60,9 @@ TEST(XvfbDisplayTest, TheNumberIsReadToItsNewline) {
         close(fds[0]);
         writer.join();
         EXPECT_EQ(number, c.expected) << c.pieces.size() << " pieces";
-        if (!c.expected.empty()) EXPECT_TRUE(everyPieceTaken) << c.expected;
+        if (!c.expected.empty()) {
+            EXPECT_TRUE(everyPieceTaken) << c.expected;
+        }
     }
 }
 
