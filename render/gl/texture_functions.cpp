@@ -77,16 +77,18 @@ void uploadRgba8WithMipmaps(uint32_t internalFormat, int width, int height,
         glGenerateMipmap(GL_TEXTURE_2D);
         return;
     }
-    std::vector<unsigned char> level(
-        pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    // Each level is halved from the one before; the first from the caller's pixels, uncopied.
+    const unsigned char* level = pixels;
+    std::vector<unsigned char> halved;
     std::vector<unsigned char> next;
     for (int k = 1; width > 1 || height > 1; ++k) {
-        halveRgba8(width, height, level.data(), next);
+        halveRgba8(width, height, level, next);
         width = std::max(width / 2, 1);
         height = std::max(height / 2, 1);
         glTexImage2D(GL_TEXTURE_2D, k, static_cast<GLint>(internalFormat), width, height, 0,
                      GL_RGBA, GL_UNSIGNED_BYTE, next.data());
-        level.swap(next);
+        halved.swap(next);
+        level = halved.data();
     }
 }
 

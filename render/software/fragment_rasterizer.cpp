@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "geometry/packed_obj_db.h"
 #include "materials/material_stack.h"
@@ -332,19 +333,15 @@ void FragmentRasterizer::gatherObject(Scene& scene, int sceneIndex, bool depthOn
         }
         // The first polygon of each key not asked yet; asked after the walk, none during it.
         std::vector<std::pair<uint64_t, std::pair<int, bool>>> unknown;
+        std::unordered_set<uint64_t> listed;
         const int count = mesh->elementCount();
-        uint64_t knownKey = ~uint64_t{0};
+        uint64_t seenKey = ~uint64_t{0};
         for (int face = 0; face < count; ++face) {
             FaceInfo info;
-            if (!faceInfo(face, info) || info.key == knownKey) continue;
-            if (byPart.count(info.key) != 0) {
-                knownKey = info.key;
-                continue;
-            }
-            bool listed = false;
-            for (const auto& entry : unknown)
-                listed |= entry.first == info.key;
-            if (!listed) unknown.push_back({info.key, {face, info.askFront}});
+            if (!faceInfo(face, info) || info.key == seenKey) continue;
+            seenKey = info.key;
+            if (byPart.count(info.key) == 0 && listed.insert(info.key).second)
+                unknown.push_back({info.key, {face, info.askFront}});
         }
         // A mesh that keeps changing is drawn with the stacks known so far.
         if (unknown.empty() || attempt == 4) break;
