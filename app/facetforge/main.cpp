@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "app/shell/velloran_app.h"
 #include "geometry/diagnostic_print.h"
 #include "platform/draw/canvas.h"
+#include "platform/heap_pages.h"
 #include "platform/menu/menu.h"
 #include "platform/menu/menu_bar.h"
 #include "platform/window/native_window.h"
@@ -86,6 +88,12 @@ bool saveScreenshot(plat::Window frame, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread: the start's window surfaces, fonts and scene are fresh memory, and its
+    // small-page faults cost about a third of the processor time to the first drawn window.
+    // Run again by the file's own name, so that the process keeps its name.
+    std::error_code failed;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", failed).string();
+    plat::restartWithHugePageHeap(failed ? "/proc/self/exe" : self.c_str(), argv);
     std::string project;
     std::string screenshot;
     for (int i = 1; i < argc; ++i) {

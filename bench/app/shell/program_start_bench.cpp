@@ -58,6 +58,10 @@ Start startOnce(const std::string& project, const std::string& home,
         close(marks[0]);
         setenv("FACETFORGE_IDLE_FD", std::to_string(marks[1]).c_str(), 1);
         setenv("FACETFORGE_HOME", home.c_str(), 1);
+        // This benchmark runs with its heap restarted on huge pages; the program must start as a
+        // user's does and make that choice itself.
+        unsetenv("GLIBC_TUNABLES");
+        unsetenv("FF_HEAP_RESTARTED");
         const int quiet = open("/dev/null", O_WRONLY);
         if (quiet >= 0) {
             dup2(quiet, 1);
