@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -201,9 +202,7 @@ int renderFragments(RasterImage& image, Scene& scene, const RenderView& view,
         job.masks = &masks;
     }
     const int tiles = rasterizer.tileCount();
-    // No more threads than tiles: a small frame (one tile) then wakes no team whose idle
-    // threads would spin through the passes' serial parts.
-    const int team = std::max(1, std::min(threads, tiles));
+    const int team = softwareFrameTeam(threads, tiles, width, height, raster.antiAliasLevel);
     {
         const PortHold hold;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(team)
@@ -260,6 +259,17 @@ int softwareFrameThreads(const SoftwareRenderOptions& options) {
     // Looked at for every frame, so a long run follows the machine's load: threads beyond the
     // idle processors would only wait for a turn, and all of them would run slower than one.
     return idleProcessorThreads(1);
+}
+
+int softwareFrameTeam(int threads, int tiles, int width, int height, int antiAliasLevel) {
+    // A thread wakes and then spins for several milliseconds waiting for more work (OpenMP's
+    // wait policy), which is more than a swatch-sized frame's whole share: such a frame keeps to
+    // the calling thread. No more threads than tiles either, so a one-tile frame wakes no team.
+    constexpr int64_t kSamplesPerThread = 128 * 128;
+    const int64_t samples = static_cast<int64_t>(std::max(width, 0)) * std::max(height, 0) *
+                            antiAliasLevel * antiAliasLevel;
+    const int64_t bySize = std::max<int64_t>(1, samples / kSamplesPerThread);
+    return static_cast<int>(std::max<int64_t>(1, std::min<int64_t>({threads, tiles, bySize})));
 }
 
 int renderSoftwareFrame(RasterImage& image, Scene& scene, const RenderView& view,

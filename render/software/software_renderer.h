@@ -55,5 +55,9 @@ int renderSoftwareFrame(RasterImage& image, Scene& scene, const RenderView& view
 // start, at least one and at most OpenMP's count.
 int softwareFrameThreads(const SoftwareRenderOptions& options);
 
+// The team that resolves a frame's tiles, given its threads: no more than its tiles, and one
+// thread for a frame of a swatch's size (up to 128 x 128 samples a thread).
+int softwareFrameTeam(int threads, int tiles, int width, int height, int antiAliasLevel);
+
 // The camera the options name, as above; none when the scene has no camera.
 Camera* findRenderCamera(Scene& scene, const std::string& name);

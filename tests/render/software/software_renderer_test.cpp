@@ -679,4 +679,26 @@ TEST(SoftwareFrame, ThreadsFollowTheIdleProcessors) {
     EXPECT_EQ(threads, 1);
 }
 
+// The team that resolves a frame: never more threads than tiles, and a frame of a swatch's size
+// stays on the calling thread (a woken thread spins longer than such a frame takes); a preview
+// view's frame keeps every thread.
+TEST(SoftwareFrame, TeamFollowsTheTilesAndTheFramesSize) {
+    struct Case {
+        int threads, tiles, width, height, level, team;
+    } cases[] = {
+        {8, 4, 50, 50, 1, 1},       // a material swatch
+        {8, 8, 120, 120, 1, 1},     // the largest direction preview
+        {8, 4, 50, 50, 3, 1},       // a swatch's samples at level 3 (22,500) are one thread's share
+        {8, 8, 128, 256, 1, 2},     // two threads' shares
+        {8, 23, 580, 358, 1, 8},    // a preview view keeps every thread
+        {8, 1, 1920, 16, 1, 1},     // one tile
+        {3, 68, 1920, 1080, 1, 3},  // the threads it is given
+        {0, 4, 50, 50, 1, 1},       // never fewer than one
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(softwareFrameTeam(c.threads, c.tiles, c.width, c.height, c.level), c.team)
+            << c.width << " x " << c.height << " at level " << c.level << ", " << c.tiles
+            << " tiles, " << c.threads << " threads";
+}
+
 }  // namespace
