@@ -220,12 +220,14 @@ void present(Window w) {
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(w->surface->nativeHandle()), 0,
                                  0);
+        // One fill a part: the pixels go through a shared-memory image as large as what one fill
+        // covers, and the parts of a window between its children span the whole window.
         for (int i = 0; i < parts; ++i) {
             cairo_rectangle_int_t r;
             cairo_region_get_rectangle(shown, i, &r);
             cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+            cairo_fill(cr);
         }
-        cairo_fill(cr);
         cairo_destroy(cr);
         cairo_surface_flush(w->xlibSurface);
     }
