@@ -109,14 +109,13 @@ vlFrameControl::vlFrameControl(vlFrame* frame, vlWindow* holder)
 }
 
 bool vlFrameControl::draw(vlEvent&) {
+    // Drawn straight into the window's pixels: they reach the screen only when the paint ends.
     vlPaintDevice paint(this);
-    vlOffscreenDevice off(this);
-    drawBackground(off);
+    drawBackground(paint);
     if (frame_ != nullptr) {
-        vlDeviceFrameCanvas canvas(off);
+        vlDeviceFrameCanvas canvas(paint);
         frame_->draw(canvas);
     }
-    off.copyTo(&paint);
     return false;
 }
 

@@ -183,14 +183,13 @@ bool vlPanel::onMouseWheel(double dx, float dy) {
 
 bool vlPanel::draw(vlEvent&) {
     vlPaintDevice paint(this);
-    vlOffscreenDevice off(this);
     vlRect r;
     clientRect(&r);
     vlBrush grey(50632, 50632, 50632);
     // The corner between two bars is all that shows of the panel itself; filling the whole
-    // picture keeps stale pixels from flashing while the content repaints.
-    off.fillRect(r, grey);
-    off.copyTo(&paint);
+    // picture keeps stale pixels from flashing while the content repaints. The window's own
+    // pixels reach the screen only when the paint ends, so no second picture is needed.
+    paint.fillRect(r, grey);
     return true;
 }
 
