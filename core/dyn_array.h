@@ -67,7 +67,7 @@ class DynArray {
 
     DynArray(const DynArray& other) : growStep_(other.growStep_) {
         if (other.count_ > 0) {
-            T* fresh = allocate(other.count_);
+            T* fresh = allocateAround(other.count_, other.count_);
             fillFresh(fresh, other.count_, [&] { copyItems(fresh, other.data_, other.count_); });
             data_ = fresh;
             count_ = capacity_ = other.count_;
@@ -147,7 +147,7 @@ class DynArray {
     // Storage of exactly n items when n >= count and n != capacity; otherwise nothing.
     void reserve(int n) {
         if (n < count_ || n == capacity_) return;
-        T* fresh = n > 0 ? allocate(n) : nullptr;
+        T* fresh = n > 0 ? allocateAround(n, count_) : nullptr;
         fillFresh(fresh, n, [&] { moveItems(fresh, data_, count_); });
         releaseStorage();
         data_ = fresh;
@@ -270,7 +270,7 @@ class DynArray {
     DynArray& assign(const DynArray& other) {
         if (data_ == other.data_) return *this;
         if (other.count_ >= capacity_) {
-            T* fresh = other.count_ > 0 ? allocate(other.count_) : nullptr;
+            T* fresh = other.count_ > 0 ? allocateAround(other.count_, other.count_) : nullptr;
             fillFresh(fresh, other.count_, [&] { copyItems(fresh, other.data_, other.count_); });
             releaseStorage();
             data_ = fresh;
@@ -309,6 +309,21 @@ class DynArray {
     const T* end() const { return data_ + count_; }
 
   private:
+    // Storage of n items whose first `kept` the caller writes at once: plain items are zero-filled
+    // past them only, so that no byte is written twice.
+    static T* allocateAround(int n, int kept) {
+        if constexpr (kPlain) {
+            T* p = DynArrayStorage<T>::allocate(static_cast<size_t>(n));
+            if (n > kept) {
+                std::memset(static_cast<void*>(p + kept), 0,
+                            sizeof(T) * static_cast<size_t>(n - kept));
+            }
+            return p;
+        } else {
+            return allocate(n);
+        }
+    }
+
     static T* allocate(int n) {
         if constexpr (kPlain) {
             T* p = DynArrayStorage<T>::allocate(static_cast<size_t>(n));
@@ -362,7 +377,7 @@ class DynArray {
         data_ = nullptr;
         count_ = capacity_ = 0;
         if (other.count_ > 0) {
-            T* fresh = allocate(other.count_);
+            T* fresh = allocateAround(other.count_, other.count_);
             fillFresh(fresh, other.count_, [&] { copyItems(fresh, other.data_, other.count_); });
             data_ = fresh;
             count_ = capacity_ = other.count_;

@@ -188,6 +188,22 @@ void MaterialStackItem::loadProjection(MappingRecord& record) const {
     record.objectMatrix = applyObjectMatrix;
 }
 
+bool MaterialStackItem::keepsMeshCoordinates() const {
+    using namespace material_mapping_detail;
+    const bool projects = mappingStyle >= kMappingSpherical && mappingStyle <= kMappingDrawing;
+    if (projects || hasTextureTransform()) return false;
+    switch (tilingStyle) {
+        case kTilingNone:
+            return true;
+        case kTilingRepeat:
+        case kTilingMirror:
+        case kTilingNoneClip:
+            return !scales(tilingX) && !scales(tilingY);
+        default:
+            return false;
+    }
+}
+
 void MaterialStackItem::mapCoordinates(MappingRecord& r, bool wrap) const {
     using namespace material_mapping_detail;
     const int style = mappingStyle;

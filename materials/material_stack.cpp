@@ -385,6 +385,10 @@ void MaterialStack::loadTopApply(MappingSample& sample) const {
     sample.applyMatrix = record.objectMatrix;
 }
 
+bool MaterialStack::topKeepsMeshCoordinates() const {
+    return itemCount() > 0 && items()[0].keepsMeshCoordinates();
+}
+
 void MaterialStack::mapTopItem(MappingSample& sample, int /*needs*/) const {
     if (itemCount() == 0) {
         sample.mappedU = sample.texCoord.x;

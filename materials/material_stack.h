@@ -83,6 +83,7 @@ class MaterialStack : public PartMaterialStack {
     void setTopApplySize(double width, double height) override;
     void loadTopApply(MappingSample& sample) const override;
     void mapTopItem(MappingSample& sample, int needs) const override;
+    bool topKeepsMeshCoordinates() const override;
     void fitTopItem(const Matrix4* applyMatrix, double width, double height,
                     const Vector3& centre) override;
 

@@ -67,6 +67,9 @@ class MaterialStackItem : public CommandEnabler {
     // tiling (wrapping into the unit square when wrap is set), the texture transform, and orders
     // the corners.
     void mapCoordinates(MappingRecord& record, bool wrap) const;
+    // Whether mapCoordinates without the wrap hands the mesh coordinates back as they are (one
+    // that is not finite as 0): a style that projects nothing, no repeat count, no transform.
+    bool keepsMeshCoordinates() const;
 
     // Shades the item's material over the record's footprint: mapped (unless meshOnly, which
     // takes the mesh coordinates as they are), tiled, and split where it crosses a whole-number

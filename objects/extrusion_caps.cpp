@@ -80,32 +80,34 @@ void cleanPolygon(DynArray<int>& ids, const PolyShape2& shape, bool keepSlivers,
     for (int i = 0; i + 2 < ids.count(); ++i) {
         if (ids[i] == ids[i + 2]) ids[i + 1] = ids[i];
     }
-    DynArray<int> out;
-    for (int id : ids) {
-        if (!out.isEmpty()) {
-            const Vector2& a = shape.vertices[*out.fromEnd(0)];
+    // Repeated points go in place: what is kept never lies past what is read.
+    int kept = 0;
+    for (int i = 0; i < ids.count(); ++i) {
+        const int id = ids[i];
+        if (kept > 0) {
+            const Vector2& a = shape.vertices[ids[kept - 1]];
             const Vector2& b = shape.vertices[id];
             if (a.x == b.x && a.y == b.y) continue;
         }
-        out.append(id);
+        ids[kept++] = id;
     }
-    if (out.count() > 1) {
-        const Vector2& a = shape.vertices[out[0]];
-        const Vector2& b = shape.vertices[*out.fromEnd(0)];
-        if (a.x == b.x && a.y == b.y) out.setCount(out.count() - 1);
+    if (kept > 1) {
+        const Vector2& a = shape.vertices[ids[0]];
+        const Vector2& b = shape.vertices[ids[kept - 1]];
+        if (a.x == b.x && a.y == b.y) --kept;
     }
+    ids.setCount(kept);
     // A sliver left along a cut line covers nothing and would only double the edges it lies on.
     double area = 0.0;
-    for (int i = 0; i < out.count(); ++i) {
-        const Vector2& p = shape.vertices[out[i]];
-        const Vector2& q = shape.vertices[out[(i + 1) % out.count()]];
+    for (int i = 0; i < ids.count(); ++i) {
+        const Vector2& p = shape.vertices[ids[i]];
+        const Vector2& q = shape.vertices[ids[(i + 1) % ids.count()]];
         area += p.x * q.y - q.x * p.y;
     }
     if (!keepSlivers && !(std::fabs(area) > kMinPolygonArea2)) {
-        if (dropped != nullptr) *dropped = out;
-        out.setCount(0);
+        if (dropped != nullptr) *dropped = ids;
+        ids.setCount(0);
     }
-    ids = out;
 }
 
 uint64_t edgeKey(int from, int to) {

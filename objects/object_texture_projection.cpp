@@ -3,6 +3,7 @@
 #include "objects/object_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/matrix4.h"
@@ -25,7 +26,43 @@ struct PartMapping {
     PartMaterialStack* stack = nullptr;
     bool relative = false;  // positions go through `toOwner` into the owner's space
     Matrix4 toOwner;
+    // Read once for all the part's vertices: the stack's mapping needs, what a sample carries for
+    // them, and the top item's apply values (loaded into `applied`).
+    int needs = 0;
+    bool wantsPosition = false;
+    bool wantsNormal = false;
+    bool wraps = false;  // a projection around the object: the seams are repaired
+    bool maps = false;   // the stack has items
+    bool keeps = false;  // and its top item maps each vertex to its own coordinates
+    MappingSample applied;
 };
+
+// The part's per-vertex constants, from its stack as it stands once the projection sizes are set.
+void prepare(PartMapping& part) {
+    part.needs = part.stack->mappingNeeds();
+    switch (part.needs & -part.needs) {
+        case kNeedsSpherical:
+        case kNeedsCylindrical:
+            part.wantsPosition = true;
+            part.wraps = true;
+            break;
+        case kNeedsCubic:
+            part.wantsPosition = true;
+            part.wantsNormal = true;
+            part.wraps = true;
+            break;
+        case kNeedsPlanar:
+        case kNeedsCamera:
+            part.wantsPosition = true;
+            break;
+        case kNeedsUV:
+        default:
+            break;
+    }
+    part.maps = part.stack->itemCount() > 0;
+    if (part.maps) part.stack->loadTopApply(part.applied);
+    part.keeps = part.maps && part.stack->topKeepsMeshCoordinates();
+}
 
 // The vertex indices of one element, read from the store's index list; an element whose run
 // leaves the list has none.
@@ -167,6 +204,10 @@ void ObjectGeometry::projectTextureCoordinates(Object& object, PackedObjDB& mesh
         }
     }
 
+    for (PartMapping& part : parts) {
+        if (part.stack != nullptr) prepare(part);
+    }
+
     std::vector<unsigned char> visited(static_cast<size_t>(vertexCount), 0);
     bool seamRepair = false;
     const int elementCount = mesh.elementCount();
@@ -178,47 +219,31 @@ void ObjectGeometry::projectTextureCoordinates(Object& object, PackedObjDB& mesh
         if (m < 0 || m >= partCount) continue;
         const PartMapping& part = parts[static_cast<size_t>(m)];
         if (part.stack == nullptr) continue;
-        const int needs = part.stack->mappingNeeds();
         for (int k = 0; k < count; ++k) {
             const int v = mesh.indexList()[first + k];
             if (!validVertex(mesh, v) || visited[static_cast<size_t>(v)] != 0) continue;
             visited[static_cast<size_t>(v)] = 1;
+            seamRepair = seamRepair || part.wraps;
+            if (!part.maps) continue;
             PackedVertex& p = mesh.vertices()[v];
-            MappingSample sample;
+            if (part.keeps) {
+                // As the mapping would give them: a float widened and narrowed again is itself.
+                if (!std::isfinite(p.u)) p.u = 0.0f;
+                if (!std::isfinite(p.v)) p.v = 0.0f;
+                continue;
+            }
+            MappingSample sample = part.applied;
             sample.texCoord = Vector3{p.u, p.v, 0.0};
             sample.referenceTexCoord = sample.texCoord;
-            const Vector3 position{p.x, p.y, p.z};
-            const int lowest = needs & -needs;
-            bool wantsPosition = false;
-            switch (lowest) {
-                case kNeedsSpherical:
-                case kNeedsCylindrical:
-                    wantsPosition = true;
-                    seamRepair = true;
-                    break;
-                case kNeedsCubic:
-                    wantsPosition = true;
-                    sample.normal = Vector3{p.nx, p.ny, p.nz};
-                    seamRepair = true;
-                    break;
-                case kNeedsPlanar:
-                case kNeedsCamera:
-                    wantsPosition = true;
-                    break;
-                case kNeedsUV:
-                default:
-                    break;
-            }
-            if (wantsPosition) {
+            if (part.wantsNormal) sample.normal = Vector3{p.nx, p.ny, p.nz};
+            if (part.wantsPosition) {
+                const Vector3 position{p.x, p.y, p.z};
                 sample.position =
                     part.relative ? Matrix4::transformPoint(part.toOwner, position) : position;
             }
-            if (part.stack->itemCount() > 0) {
-                part.stack->loadTopApply(sample);
-                part.stack->mapTopItem(sample, needs);
-                p.u = static_cast<float>(sample.mappedU);
-                p.v = static_cast<float>(sample.mappedV);
-            }
+            part.stack->mapTopItem(sample, part.needs);
+            p.u = static_cast<float>(sample.mappedU);
+            p.v = static_cast<float>(sample.mappedV);
         }
     }
 

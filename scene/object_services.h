@@ -135,6 +135,9 @@ class PartMaterialStack : public CommandEnabler {
         sample.mappedU = sample.texCoord.x;
         sample.mappedV = sample.texCoord.y;
     }
+    // Whether mapTopItem maps every vertex to its own texture coordinate, one that is not finite
+    // to 0, whatever its position and normal. The stand-in answers no.
+    virtual bool topKeepsMeshCoordinates() const { return false; }
     // Fits the top item's mapping: applySpread on, the apply matrix (left alone when null, as for
     // Camera mapping), applyWidth, applyHeight and applyCenter.
     virtual void fitTopItem(const Matrix4* applyMatrix, double width, double height,

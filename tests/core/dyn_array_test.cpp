@@ -104,6 +104,49 @@ TEST(DynArray, Reserve) {
     EXPECT_EQ(a.growStep(), 25);
 }
 
+// Fresh storage that takes the items over shows zeros past them, whichever way it came (the
+// sanitizer's allocator hands out filled blocks, so a slot left unwritten shows).
+TEST(DynArray, StorageTakingTheItemsOverIsZeroPastThem) {
+    struct Way {
+        const char* what;
+        void (*grow)(DynArray<int>&);
+    };
+    const Way ways[] = {
+        {"reserve", [](DynArray<int>& a) { a.reserve(700); }},
+        {"setCount past the capacity", [](DynArray<int>& a) { a.setCount(700); }},
+        {"append past the capacity",
+         [](DynArray<int>& a) {
+             while (a.count() < a.capacity())
+                 a.append(7);
+             a.append(7);
+         }},
+        {"a copy grown", [](DynArray<int>& a) { a = DynArray<int>(DynArray<int>(a)); }},
+        {"assigned a larger array",
+         [](DynArray<int>& a) {
+             DynArray<int> larger;
+             for (int i = 0; i < 40; ++i)
+                 larger.append(i + 1);
+             a.assign(larger);
+         }},
+    };
+    for (const Way& way : ways) {
+        DynArray<int> a;
+        for (int i = 0; i < 30; ++i)
+            a.append(i + 1);
+        way.grow(a);
+        const std::vector<int> kept = dyn_array_test::items(a);
+        for (int i = 0; i < 30; ++i)
+            ASSERT_EQ(kept[static_cast<size_t>(i)], i + 1) << way.what;
+        // Past the items, the fresh storage and the storage grown once more.
+        a.setCount(a.capacity() + 50);
+        for (int i = 0; i < a.count(); ++i) {
+            const int expected =
+                i < static_cast<int>(kept.size()) ? kept[static_cast<size_t>(i)] : 0;
+            ASSERT_EQ(a[i], expected) << way.what << ", item " << i;
+        }
+    }
+}
+
 // Reserving for overwrite sizes the storage as reserve does (below the count and at the capacity
 // nothing, otherwise exactly n, the step following) and keeps the items; only the fresh slots
 // are left for the caller, who writes every one of them.

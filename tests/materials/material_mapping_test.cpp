@@ -315,6 +315,66 @@ TEST(MaterialMapping, TextureTransformAndMirroredStyles) {
     EXPECT_NEAR(mapPoint(item, {2.5, 0, 0}).ua, -0.75 - 0.25, 1e-12);
 }
 
+// An item that says it keeps the mesh coordinates must map every vertex to its own coordinates
+// (one that is not finite to 0) wherever it lies, as the object's projection then skips the
+// mapping; the claim is checked against the mapping for every style and tiling.
+TEST(MaterialMapping, AnItemKeepingMeshCoordinatesMapsEachToItself) {
+    NodeTransform moved("trs", "xyz");
+    moved.setTranslate(25.0, 0.0, 0.0);
+    const double coordinates[] = {0.25, -0.0, -3.5, 7.75, 1.0, 1e30, kInf, -kInf, kNaN};
+    int keeping = 0;
+    for (int style = 0; style <= 16; ++style) {
+        for (int tiling = 0; tiling <= 5; ++tiling) {
+            for (double count : {1.0, 0.0, 2.0, -1.0}) {
+                for (bool transformed : {false, true}) {
+                    MaterialStackItem item =
+                        itemOf(style, tiling, count, count == 2.0 ? 1.0 : count);
+                    if (transformed) item.setTransform(moved);
+                    if (!item.keepsMeshCoordinates()) continue;
+                    ++keeping;
+                    for (double c : coordinates) {
+                        MappingRecord r;
+                        item.loadProjection(r);
+                        r.objectPoint = Vector3{c, 2.0, -c};
+                        r.objectNormal = Vector3{0.0, c, 1.0};
+                        r.meshA = Vector3{c, -c, 0.0};
+                        r.meshB = r.meshA;
+                        item.mapCoordinates(r, false);
+                        const double u = std::isfinite(c) ? c : 0.0;
+                        const double v = std::isfinite(c) ? -c : 0.0;
+                        ASSERT_EQ(std::memcmp(&r.ua, &u, sizeof u), 0)
+                            << style << " " << tiling << " " << count << " " << c;
+                        ASSERT_EQ(std::memcmp(&r.va, &v, sizeof v), 0)
+                            << style << " " << tiling << " " << count << " " << c;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(keeping, 0);
+    // The default letters' item keeps them; a repeat count, a projection or a transform does not.
+    struct Claim {
+        int style, tiling;
+        double tx, ty;
+        bool transformed, keeps;
+    };
+    const Claim claims[] = {
+        {kMappingUV, kTilingRepeat, 1.0, 1.0, false, true},
+        {kMappingUVP, kTilingNone, 3.0, 3.0, false, true},
+        {kMappingUV, kTilingRepeat, 1.0, 2.0, false, false},
+        {kMappingUV, kTilingMirror, 2.0, 1.0, false, false},
+        {kMappingUV, kTilingRepeat, 1.0, 1.0, true, false},
+        {kMappingPlanarZ, kTilingRepeat, 1.0, 1.0, false, false},
+        {kMappingDrawing, kTilingNone, 1.0, 1.0, false, false},
+        {kMappingUV, 0, 1.0, 1.0, false, false},
+    };
+    for (const Claim& c : claims) {
+        MaterialStackItem item = itemOf(c.style, c.tiling, c.tx, c.ty);
+        if (c.transformed) item.setTransform(moved);
+        EXPECT_EQ(item.keepsMeshCoordinates(), c.keeps) << c.style << " " << c.tiling;
+    }
+}
+
 TEST(MaterialMapping, ObjectVerticesMapThroughTheTopItem) {
     MaterialStack stack;
     MaterialStackItem& top = stack.appendItem();
