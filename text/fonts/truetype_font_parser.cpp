@@ -295,11 +295,16 @@ void TrueTypeFontParser::readBlocks(uint64_t at, uint64_t n) const {
         return (blockLoaded_[block >> 6] >> (block & 63) & 1) != 0;
     };
     const uint64_t last = (end - 1) / kReadBlock;
+    const uint64_t fileLast = (size_ - 1) / kReadBlock;
     for (uint64_t block = at / kReadBlock; block <= last; ++block) {
         if (loaded(block)) continue;
-        // A run of blocks not read yet is read in one go.
+        // A run of blocks not read yet is read in one go; reading most of the file, the run goes
+        // on past the range asked for, so that the whole file takes a few calls to the system
+        // rather than one (and a seek) for every block a glyph lies in.
+        const uint64_t wanted =
+            readAhead_ ? std::min(fileLast, std::max(last, block + kReadAheadBlocks - 1)) : last;
         uint64_t runEnd = block;
-        while (runEnd < last && !loaded(runEnd + 1))
+        while (runEnd < wanted && !loaded(runEnd + 1))
             ++runEnd;
         const uint64_t from = block * kReadBlock;
         const uint64_t to = std::min<uint64_t>(size_, (runEnd + 1) * kReadBlock);
@@ -355,6 +360,7 @@ void TrueTypeFontParser::parse(const char* path, bool /*skipOutlines*/) {
         working ? static_cast<uint8_t*>(plat::allocateWorkingMemory(size)) : new uint8_t[size];
     if (bytes == nullptr) return;  // reads as empty
     wholeFile_ = std::unique_ptr<uint8_t, FileBytesFree>(bytes, FileBytesFree{size, working});
+    readAhead_ = working;
     blockLoaded_.assign((size + kReadBlock - 1) / kReadBlock / 64 + 1, 0);
     data_ = wholeFile_.get();
     size_ = size;
