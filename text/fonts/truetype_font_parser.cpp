@@ -623,6 +623,8 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
     numGlyphs = u16(maxp.offset + 4, "the glyph count");
     // Without glyphs there is not even glyph 0 to stand in for missing characters.
     if (numGlyphs == 0) return;
+    // Slots for a quarter of the glyphs or more read most of the glyph table: read ahead.
+    if (font != nullptr && int64_t{4} * font->slotCount() >= numGlyphs) readAhead_ = true;
 
     const Table cmap = findTable(kTagCmap);
     if (!cmap.present) return;
