@@ -130,14 +130,32 @@ struct CoordinateForm {
 constexpr CoordinateForm kCoordinateForms[4] = {
     {-1, 0, 0, 2}, {0, -1, -1, 1}, {0, 0, 0, 0}, {0, -1, 0, 1}};
 
-// One axis of a simple glyph's point: its change from the point before, as its flag gives it
-// (ShortBit: one byte, its sign in SameBit; SameBit alone: no change; neither: a signed word),
-// read at `bytes`, which moves past it. Two bytes must be readable there. Masks rather than
-// branches choose the change: short and unchanged values alternate without a pattern.
-template <uint8_t ShortBit, uint8_t SameBit>
-int32_t coordinateChange(uint32_t flag, const uint8_t*& bytes) {
-    const CoordinateForm& form =
-        kCoordinateForms[((flag / ShortBit) & 1u) | (((flag / SameBit) & 1u) << 1)];
+// The forms of a point's x and y changes, by the flag's bits 0x02, 0x04, 0x10 and 0x20 (each
+// axis's ShortBit and SameBit) moved down one place: one lookup for both axes.
+struct PointForms {
+    CoordinateForm x;
+    CoordinateForm y;
+};
+constexpr const CoordinateForm& formOf(uint32_t flag, uint32_t shortBit, uint32_t sameBit) {
+    return kCoordinateForms[((flag & shortBit) != 0 ? 1 : 0) | ((flag & sameBit) != 0 ? 2 : 0)];
+}
+constexpr auto kPointForms = [] {
+    std::array<PointForms, 0x1C> table{};
+    for (uint32_t i = 0; i < table.size(); ++i) {
+        const uint32_t flag = i << 1;
+        table[i] = PointForms{formOf(flag, 0x02, 0x10), formOf(flag, 0x04, 0x20)};
+    }
+    return table;
+}();
+const PointForms& pointFormsOf(uint32_t flag) {
+    return kPointForms[(flag >> 1) & 0x1Bu];
+}
+
+// One axis of a simple glyph's point: its change from the point before, in the form its flag
+// gives it (ShortBit: one byte, its sign in SameBit; SameBit alone: no change; neither: a signed
+// word), read at `bytes`, which moves past it. Two bytes must be readable there. Masks rather
+// than branches choose the change: short and unchanged values alternate without a pattern.
+int32_t coordinateChange(const CoordinateForm& form, const uint8_t*& bytes) {
     const int32_t byte = bytes[0];
     const int32_t word = static_cast<int16_t>(static_cast<uint16_t>((bytes[0] << 8) | bytes[1]));
     bytes += form.bytes;
@@ -1218,8 +1236,9 @@ void decodeSimpleGlyph(const std::vector<uint16_t>& ends, const std::vector<uint
     for (const size_t last : ends) {
         for (size_t i = first; i <= last; ++i) {
             const uint32_t flag = flags[i];
-            x += coordinateChange<0x02, 0x10>(flag, xAt);
-            y += coordinateChange<0x04, 0x20>(flag, yAt);
+            const PointForms& forms = pointFormsOf(flag);
+            x += coordinateChange(forms.x, xAt);
+            y += coordinateChange(forms.y, yAt);
             point(x, y, flag);
         }
         close(first);
