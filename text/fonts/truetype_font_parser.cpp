@@ -1183,7 +1183,9 @@ TrueTypeFontParser::SimpleRead TrueTypeFontParser::readSimpleGlyph(const uint8_t
     if (!has(p, instructions)) return SimpleRead::kBroken;
     p += instructions;
 
-    load.flags.resize(points);
+    // Grown only, as the coordinates' copy below: every flag is written before it is read, and a
+    // glyph after a larger one needs no call and no zeroing.
+    if (load.flags.size() < points) load.flags.resize(points);
     // The coordinates' bytes counted as the flags are read and checked once; the points are
     // then read without a check per point. Counted in locals: the flags' stores could be to
     // the caller's count, which would be read and written back at every flag.
@@ -1213,7 +1215,7 @@ TrueTypeFontParser::SimpleRead TrueTypeFontParser::readSimpleGlyph(const uint8_t
     // The coordinates' bytes copied with two zero bytes after them, so that each point's
     // change is read without a branch: a word is read at every point and kept only where
     // the flags say so (short and same-as-before values are the commonest mispredictions).
-    load.coordinates.resize(xBytes + yBytes + 2);
+    if (load.coordinates.size() < xBytes + yBytes + 2) load.coordinates.resize(xBytes + yBytes + 2);
     std::memcpy(load.coordinates.data(), p, xBytes + yBytes);
     load.coordinates[xBytes + yBytes] = 0;
     load.coordinates[xBytes + yBytes + 1] = 0;
