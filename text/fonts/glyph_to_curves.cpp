@@ -435,6 +435,20 @@ void raiseControls(const PreparedPoints& contour, const int* controls, int count
     }
 }
 
+// The first point from `from` on (at most n) whose bit in onWords is clear, or n when every
+// one up to the last point n - 1 is set.
+int firstOffFrom(const uint64_t* onWords, int from, int n) {
+    if (from >= n) return n;
+    int w = from >> 6;
+    uint64_t off = ~onWords[w] & (~uint64_t{0} << (from & 63));
+    const int words = wordsFor(n);
+    while (off == 0) {
+        if (++w == words) return n;
+        off = ~onWords[w];
+    }
+    return 64 * w + std::countr_zero(off);
+}
+
 // A quadratic contour that starts and ends on the curve, written straight into the shape's block
 // in normal form: the same curves, bit for bit, as the draft and emit give it, without the draft.
 // Its pieces follow from the on/off pattern alone: each control point is one Bezier piece (a run
@@ -544,21 +558,20 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
         before = c;
         beforeLast = last;
     };
-    shape.rebuildWithPointBlock(count, room, [&](Curve2* slot, int k, CurvePoint2*& block) {
-        const uint16_t links =
-            finite ? static_cast<uint16_t>((k > 0 ? Curve2::attachedHead : 0) |
-                                           (k + 1 < count ? Curve2::attachedTail : 0))
-                   : uint16_t{0};
+    // Finite, every curve is made linked both ways, and the first's head and the last's tail are
+    // cleared afterwards: no test of its place per curve.
+    const uint16_t links =
+        finite ? static_cast<uint16_t>(Curve2::attachedHead | Curve2::attachedTail) : uint16_t{0};
+    shape.rebuildWithPointBlock(count, room, [&](Curve2* slot, int, CurvePoint2*& block) {
         while (pending == 0)
             pending = starts[++word];
         const int j = 64 * word + std::countr_zero(pending);
         pending &= pending - 1;
         CurvePoint2* out = block;
         if (contour.on(j)) {
-            // A polyline from the on point before, through the lines that follow.
-            int e = j;
-            while (e < n - 1 && contour.on(e + 1))
-                ++e;
+            // A polyline from the on point before, through the lines that follow: to the last
+            // on point before the next control, found a word of points at a time.
+            const int e = std::min(n, firstOffFrom(onWords, j + 1, n)) - 1;
             const int m = e - j + 2;
             block += m;
             Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Linear, links, out, m, m);
@@ -580,6 +593,10 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
         ++r;
     });
     Curve2* curves = shape.baseCurves.data();
+    if (finite) {
+        curves[0].flags &= static_cast<uint16_t>(~Curve2::attachedHead);
+        curves[count - 1].flags &= static_cast<uint16_t>(~Curve2::attachedTail);
+    }
     bool closedShape = false;
     if (count == 1) {
         const Curve2& c = curves[0];

@@ -130,14 +130,32 @@ struct CoordinateForm {
 constexpr CoordinateForm kCoordinateForms[4] = {
     {-1, 0, 0, 2}, {0, -1, -1, 1}, {0, 0, 0, 0}, {0, -1, 0, 1}};
 
-// One axis of a simple glyph's point: its change from the point before, as its flag gives it
-// (ShortBit: one byte, its sign in SameBit; SameBit alone: no change; neither: a signed word),
-// read at `bytes`, which moves past it. Two bytes must be readable there. Masks rather than
-// branches choose the change: short and unchanged values alternate without a pattern.
-template <uint8_t ShortBit, uint8_t SameBit>
-int32_t coordinateChange(uint32_t flag, const uint8_t*& bytes) {
-    const CoordinateForm& form =
-        kCoordinateForms[((flag / ShortBit) & 1u) | (((flag / SameBit) & 1u) << 1)];
+// The forms of a point's x and y changes, by the flag's bits 0x02, 0x04, 0x10 and 0x20 (each
+// axis's ShortBit and SameBit) moved down one place: one lookup for both axes.
+struct PointForms {
+    CoordinateForm x;
+    CoordinateForm y;
+};
+constexpr const CoordinateForm& formOf(uint32_t flag, uint32_t shortBit, uint32_t sameBit) {
+    return kCoordinateForms[((flag & shortBit) != 0 ? 1 : 0) | ((flag & sameBit) != 0 ? 2 : 0)];
+}
+constexpr auto kPointForms = [] {
+    std::array<PointForms, 0x1C> table{};
+    for (uint32_t i = 0; i < table.size(); ++i) {
+        const uint32_t flag = i << 1;
+        table[i] = PointForms{formOf(flag, 0x02, 0x10), formOf(flag, 0x04, 0x20)};
+    }
+    return table;
+}();
+const PointForms& pointFormsOf(uint32_t flag) {
+    return kPointForms[(flag >> 1) & 0x1Bu];
+}
+
+// One axis of a simple glyph's point: its change from the point before, in the form its flag
+// gives it (ShortBit: one byte, its sign in SameBit; SameBit alone: no change; neither: a signed
+// word), read at `bytes`, which moves past it. Two bytes must be readable there. Masks rather
+// than branches choose the change: short and unchanged values alternate without a pattern.
+int32_t coordinateChange(const CoordinateForm& form, const uint8_t*& bytes) {
     const int32_t byte = bytes[0];
     const int32_t word = static_cast<int16_t>(static_cast<uint16_t>((bytes[0] << 8) | bytes[1]));
     bytes += form.bytes;
@@ -295,11 +313,16 @@ void TrueTypeFontParser::readBlocks(uint64_t at, uint64_t n) const {
         return (blockLoaded_[block >> 6] >> (block & 63) & 1) != 0;
     };
     const uint64_t last = (end - 1) / kReadBlock;
+    const uint64_t fileLast = (size_ - 1) / kReadBlock;
     for (uint64_t block = at / kReadBlock; block <= last; ++block) {
         if (loaded(block)) continue;
-        // A run of blocks not read yet is read in one go.
+        // A run of blocks not read yet is read in one go; reading most of the file, the run goes
+        // on past the range asked for, so that the whole file takes a few calls to the system
+        // rather than one (and a seek) for every block a glyph lies in.
+        const uint64_t wanted =
+            readAhead_ ? std::min(fileLast, std::max(last, block + kReadAheadBlocks - 1)) : last;
         uint64_t runEnd = block;
-        while (runEnd < last && !loaded(runEnd + 1))
+        while (runEnd < wanted && !loaded(runEnd + 1))
             ++runEnd;
         const uint64_t from = block * kReadBlock;
         const uint64_t to = std::min<uint64_t>(size_, (runEnd + 1) * kReadBlock);
@@ -355,6 +378,7 @@ void TrueTypeFontParser::parse(const char* path, bool /*skipOutlines*/) {
         working ? static_cast<uint8_t*>(plat::allocateWorkingMemory(size)) : new uint8_t[size];
     if (bytes == nullptr) return;  // reads as empty
     wholeFile_ = std::unique_ptr<uint8_t, FileBytesFree>(bytes, FileBytesFree{size, working});
+    readAhead_ = working;
     blockLoaded_.assign((size + kReadBlock - 1) / kReadBlock / 64 + 1, 0);
     data_ = wholeFile_.get();
     size_ = size;
@@ -617,6 +641,8 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
     numGlyphs = u16(maxp.offset + 4, "the glyph count");
     // Without glyphs there is not even glyph 0 to stand in for missing characters.
     if (numGlyphs == 0) return;
+    // Slots for a quarter of the glyphs or more read most of the glyph table: read ahead.
+    if (font != nullptr && int64_t{4} * font->slotCount() >= numGlyphs) readAhead_ = true;
 
     const Table cmap = findTable(kTagCmap);
     if (!cmap.present) return;
@@ -1157,7 +1183,9 @@ TrueTypeFontParser::SimpleRead TrueTypeFontParser::readSimpleGlyph(const uint8_t
     if (!has(p, instructions)) return SimpleRead::kBroken;
     p += instructions;
 
-    load.flags.resize(points);
+    // Grown only, as the coordinates' copy below: every flag is written before it is read, and a
+    // glyph after a larger one needs no call and no zeroing.
+    if (load.flags.size() < points) load.flags.resize(points);
     // The coordinates' bytes counted as the flags are read and checked once; the points are
     // then read without a check per point. Counted in locals: the flags' stores could be to
     // the caller's count, which would be read and written back at every flag.
@@ -1187,7 +1215,7 @@ TrueTypeFontParser::SimpleRead TrueTypeFontParser::readSimpleGlyph(const uint8_t
     // The coordinates' bytes copied with two zero bytes after them, so that each point's
     // change is read without a branch: a word is read at every point and kept only where
     // the flags say so (short and same-as-before values are the commonest mispredictions).
-    load.coordinates.resize(xBytes + yBytes + 2);
+    if (load.coordinates.size() < xBytes + yBytes + 2) load.coordinates.resize(xBytes + yBytes + 2);
     std::memcpy(load.coordinates.data(), p, xBytes + yBytes);
     load.coordinates[xBytes + yBytes] = 0;
     load.coordinates[xBytes + yBytes + 1] = 0;
@@ -1210,8 +1238,9 @@ void decodeSimpleGlyph(const std::vector<uint16_t>& ends, const std::vector<uint
     for (const size_t last : ends) {
         for (size_t i = first; i <= last; ++i) {
             const uint32_t flag = flags[i];
-            x += coordinateChange<0x02, 0x10>(flag, xAt);
-            y += coordinateChange<0x04, 0x20>(flag, yAt);
+            const PointForms& forms = pointFormsOf(flag);
+            x += coordinateChange(forms.x, xAt);
+            y += coordinateChange(forms.y, yAt);
             point(x, y, flag);
         }
         close(first);

@@ -174,6 +174,8 @@ class TrueTypeFontParser : public Font::Parser {
     void readBlocks(uint64_t at, uint64_t n) const;
 
     static constexpr uint64_t kReadBlock = 8192;
+    // Blocks read at least in one go while readAhead_ is set (a megabyte).
+    static constexpr uint64_t kReadAheadBlocks = 128;
     // Frees the file's bytes: from the platform's working memory (huge pages) when the parse
     // reads most of a large file, from the heap (small pages) when a text reads a few ranges of
     // it, around each of which huge pages would fill megabytes.
@@ -185,7 +187,8 @@ class TrueTypeFontParser : public Font::Parser {
     std::unique_ptr<uint8_t, FileBytesFree> wholeFile_;  // the file, as far as parse has read it
     AFile* source_ = nullptr;                            // the file parse reads from, while it does
     mutable std::vector<uint64_t> blockLoaded_;  // a bit per kReadBlock bytes of wholeFile_ read
-    std::vector<uint8_t> fileBytes_;             // the file, as parseSfnt read it from a stream
+    bool readAhead_ = false;          // the parse reads most of the file: runs of kReadAheadBlocks
+    std::vector<uint8_t> fileBytes_;  // the file, as parseSfnt read it from a stream
     const uint8_t* data_ = nullptr;
     uint64_t size_ = 0;
     mutable CheckedReader file_;  // every range of the file is checked through it

@@ -290,6 +290,11 @@ TEST(GlyphToCurves, SmallGlyphsMatchThePieceByPieceConversion) {
         longRing.append(GlyphPoint{i * 3, (i * i) % 97, i == 0 || on ? kOn : kOff});
     }
     longRing.append(longRing[0]);
+    // Exactly two words of points, its last run of lines reaching the last point.
+    GlyphContour twoWordRing;
+    for (int i = 0; i < 127; ++i)
+        twoWordRing.append(GlyphPoint{i * 5, (i * i) % 89, i < 110 && i % 5 == 2 ? kOff : kOn});
+    twoWordRing.append(twoWordRing[0]);
     const Case cases[] = {
         {"all control points", kFontTrueType, {allControls}},
         {"single point", kFontTrueType, {singlePoint}},
@@ -309,6 +314,7 @@ TEST(GlyphToCurves, SmallGlyphsMatchThePieceByPieceConversion) {
         {"a contour past 64 points after others",
          kFontTrueType,
          {linesAndCurves, smoothRing, longRing, square}},
+        {"lines to the last point of two words of points", kFontTrueType, {twoWordRing}},
     };
     // A usual scale; one so large that the joints of each contour are tested rather than known
     // to join; and one that takes some coordinates past the largest float, whose ends join

@@ -129,7 +129,10 @@ TEST(TrueTypeAgainstFreeType, InstalledTrueTypeFonts) {
                              "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf",
                              "/usr/share/fonts/truetype/noto/NotoSans-BoldItalic.ttf",
                              // A variable font: its default outlines, contours overlapping.
-                             "/usr/share/fonts/truetype/inter-vf/Inter.var.ttf"}) {
+                             "/usr/share/fonts/truetype/inter-vf/Inter.var.ttf",
+                             // Thousands of glyphs in a file of several megabytes, read in runs
+                             // of a megabyte that end inside it.
+                             "/usr/share/fonts/truetype/noto/NotoSerifTangut-Regular.ttf"}) {
         SCOPED_TRACE(path);
         expectSameAsFreeType(path);
     }
