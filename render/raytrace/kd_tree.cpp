@@ -493,29 +493,6 @@ void KdTree::Builder::buildNode(int depth, int32_t node, const KdBox& box, doubl
     buildNode(depth + 1, largeNode, largeBox, largeCost, lists);
 }
 
-bool rayKdBoxSlabs(const KdBox& box, const Vector3& origin, const double inverse[3],
-                   const Vector3& direction, double& entry, double& exit) {
-    const double o[3] = {origin.x, origin.y, origin.z};
-    const double d[3] = {direction.x, direction.y, direction.z};
-    double in = -DBL_MAX;
-    double out = DBL_MAX;
-    for (int a = 0; a < 3; ++a) {
-        if (d[a] == 0.0) {
-            if (o[a] < box.min[a] || o[a] > box.max[a]) return false;
-            continue;
-        }
-        // Both planes; rounding keeps their order, so the lesser is the near one. Minima and
-        // maxima instead of a branch on the sign, which random directions would mispredict.
-        const double tMin = (box.min[a] - o[a]) * inverse[a];
-        const double tMax = (box.max[a] - o[a]) * inverse[a];
-        in = std::max(in, std::min(tMin, tMax));
-        out = std::min(out, std::max(tMin, tMax));
-    }
-    entry = in;
-    exit = out;
-    return !(in > out) && !(out < 0.0);
-}
-
 bool rayHitsKdBox(const KdBox& box, const Vector3& origin, const Vector3& direction, double& entry,
                   double& exit) {
     double inverse[3];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <vector>
@@ -99,6 +100,20 @@ class KdTree {
 
   private:
     void makeCompact();
+    // The walk of a tree that is one leaf (a scene of one object or a few): the root box, then
+    // the leaf's items, without the walk's stack.
+    // The ray's interval in the root box, from 0 on and cut at the limit, and the distance the
+    // first item is handed; false when the ray misses the box or meets it beyond the limit.
+    bool enterRoot(const Vector3& origin, const Vector3& direction, const double inverse[3],
+                   double limit, bool limitGiven, double& entry, double& exit,
+                   double& current) const;
+    // Each item of a leaf in turn, handed the current limit, which a hit lowers.
+    template <class Leaf>
+    void visitItems(const int32_t* items, int32_t count, double& current, bool& hit,
+                    Leaf&& leaf) const;
+    template <class Leaf>
+    bool walkRootLeaf(const Vector3& origin, const Vector3& direction, const double inverse[3],
+                      double limit, bool limitGiven, Leaf&& leaf) const;
     template <class Nodes, class Leaf>
     bool walk(const Nodes& access, const Vector3& origin, const Vector3& direction,
               const double inverse[3], double limit, bool limitGiven, Leaf&& leaf) const;
@@ -123,8 +138,29 @@ inline void rayInverse(const Vector3& direction, double inverse[3]) {
 // Entry and exit distances of the ray in the box by the slab method; an axis with a zero
 // direction component misses when the origin lies outside its slab and otherwise leaves the
 // interval open. False when the ray misses (entry beyond exit, or exit behind the origin).
-bool rayKdBoxSlabs(const KdBox& box, const Vector3& origin, const double inverse[3],
-                   const Vector3& direction, double& entry, double& exit);
+// (Inline: every cast asks it of the scene tree's root box.)
+inline bool rayKdBoxSlabs(const KdBox& box, const Vector3& origin, const double inverse[3],
+                          const Vector3& direction, double& entry, double& exit) {
+    const double o[3] = {origin.x, origin.y, origin.z};
+    const double d[3] = {direction.x, direction.y, direction.z};
+    double in = -DBL_MAX;
+    double out = DBL_MAX;
+    for (int a = 0; a < 3; ++a) {
+        if (d[a] == 0.0) {
+            if (o[a] < box.min[a] || o[a] > box.max[a]) return false;
+            continue;
+        }
+        // Both planes; rounding keeps their order, so the lesser is the near one. Minima and
+        // maxima instead of a branch on the sign, which random directions would mispredict.
+        const double tMin = (box.min[a] - o[a]) * inverse[a];
+        const double tMax = (box.max[a] - o[a]) * inverse[a];
+        in = std::max(in, std::min(tMin, tMax));
+        out = std::min(out, std::max(tMin, tMax));
+    }
+    entry = in;
+    exit = out;
+    return !(in > out) && !(out < 0.0);
+}
 bool rayHitsKdBox(const KdBox& box, const Vector3& origin, const Vector3& direction, double& entry,
                   double& exit);
 
@@ -180,11 +216,52 @@ template <class Leaf>
 bool KdTree::traverse(const Vector3& origin, const Vector3& direction, const double inverse[3],
                       double limit, bool limitGiven, Leaf&& leaf) const {
     if (nodes_.empty()) return false;
+    if (nodes_[0].kind == 3)
+        return walkRootLeaf(origin, direction, inverse, limit, limitGiven, leaf);
     if (!compact_.empty()) {
         return walk(KdCompactNodes{compact_.data()}, origin, direction, inverse, limit, limitGiven,
                     leaf);
     }
     return walk(KdWideNodes{nodes_.data()}, origin, direction, inverse, limit, limitGiven, leaf);
+}
+
+inline bool KdTree::enterRoot(const Vector3& origin, const Vector3& direction,
+                              const double inverse[3], double limit, bool limitGiven, double& entry,
+                              double& exit, double& current) const {
+    if (!rayKdBoxSlabs(rootBox_, origin, inverse, direction, entry, exit)) return false;
+    if (entry < 0.0) entry = 0.0;
+    current = DBL_MAX;
+    if (limitGiven) {
+        if (exit > limit) exit = limit;
+        if (entry > limit) return false;
+        current = limit;
+    }
+    return true;
+}
+
+template <class Leaf>
+void KdTree::visitItems(const int32_t* items, int32_t count, double& current, bool& hit,
+                        Leaf&& leaf) const {
+    for (int32_t i = 0; i < count; ++i) {
+        double distance = current;
+        if (leaf(contextIndex(items[i]), distance)) {
+            hit = true;
+            current = distance;
+        }
+    }
+}
+
+template <class Leaf>
+bool KdTree::walkRootLeaf(const Vector3& origin, const Vector3& direction, const double inverse[3],
+                          double limit, bool limitGiven, Leaf&& leaf) const {
+    double entry = 0.0;
+    double exit = 0.0;
+    double current = DBL_MAX;
+    if (!enterRoot(origin, direction, inverse, limit, limitGiven, entry, exit, current))
+        return false;
+    bool hit = false;
+    visitItems(leafItems(nodes_[0]), nodes_[0].right, current, hit, leaf);
+    return hit;
 }
 
 template <class Nodes, class Leaf>
@@ -194,14 +271,9 @@ bool KdTree::walk(const Nodes& access, const Vector3& origin, const Vector3& dir
     const double d[3] = {direction.x, direction.y, direction.z};
     double entry = 0.0;
     double exit = 0.0;
-    if (!rayKdBoxSlabs(rootBox_, origin, inverse, direction, entry, exit)) return false;
-    if (entry < 0.0) entry = 0.0;
     double current = DBL_MAX;
-    if (limitGiven) {
-        if (exit > limit) exit = limit;
-        if (entry > limit) return false;
-        current = limit;
-    }
+    if (!enterRoot(origin, direction, inverse, limit, limitGiven, entry, exit, current))
+        return false;
     bool hit = false;
 
     // Each level of the tree pushes at most one entry, so the depth limit bounds the stack.
@@ -255,17 +327,8 @@ bool KdTree::walk(const Nodes& access, const Vector3& origin, const Vector3& dir
                 tMax = tSplit;
             }
         }
-        if (node >= 0) {
-            const int32_t* items = access.items(node, allItems);
-            const int32_t count = access.itemCount(node);
-            for (int32_t i = 0; i < count; ++i) {
-                double distance = current;
-                if (leaf(contextIndex(items[i]), distance)) {
-                    hit = true;
-                    current = distance;
-                }
-            }
-        }
+        if (node >= 0)
+            visitItems(access.items(node, allItems), access.itemCount(node), current, hit, leaf);
         // The next cell that can still hold a nearer hit.
         node = -1;
         while (top > 0) {

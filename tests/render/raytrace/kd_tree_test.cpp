@@ -5,6 +5,7 @@
 #include <new>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <random>
 #include <set>
@@ -307,6 +308,66 @@ TEST(KdTreeTest, TheWalkStopsAtTheNearestHitAndHonoursALimit) {
     EXPECT_LT(calls, 10);
     EXPECT_EQ(walk(0.5, true, calls), -1);  // before the first box
     EXPECT_EQ(calls, 0);
+}
+
+TEST(KdTreeTest, AOneLeafTreeWalksItsRootBoxAndHandsEachItemTheCurrentLimit) {
+    // Three items in one box: no split pays, so the root is the one leaf. Item i reports a hit
+    // at its own distance, taken when it is not beyond the distance it is handed.
+    Boxes boxes{{box(0, 0, 0, 1, 1, 1), box(0, 0, 0, 1, 1, 1), box(0, 0, 0, 1, 1, 1)}};
+    KdTree tree;
+    build(tree, boxes);
+    ASSERT_EQ(tree.nodes().size(), 1u);
+    ASSERT_EQ(tree.nodes()[0].kind, 3);
+    const double hitAt[3] = {3.0, 2.0, 4.0};
+    struct Case {
+        const char* what;
+        Vector3 origin;
+        Vector3 direction;
+        double limit;
+        bool given;
+        std::vector<double> handed;  // the distance each call was handed, in item order
+        bool hit;
+    };
+    const Case cases[] = {
+        {"unlimited: each item sees the nearest so far",
+         {-1, 0.5, 0.5},
+         {1, 0, 0},
+         0.0,
+         false,
+         {DBL_MAX, 3.0, 2.0},
+         true},
+        {"a limit before the first hit",
+         {-1, 0.5, 0.5},
+         {1, 0, 0},
+         2.5,
+         true,
+         {2.5, 2.5, 2.0},
+         true},
+        {"a limit before the box", {-1, 0.5, 0.5}, {1, 0, 0}, 0.5, true, {}, false},
+        {"outside the slab of a zero component", {-1, 2.0, 0.5}, {1, 0, 0}, 0.0, false, {}, false},
+        {"the box behind the origin", {2, 0.5, 0.5}, {1, 0, 0}, 0.0, false, {}, false},
+        {"from inside the box", {0.5, 0.5, 0.5}, {0, 0, -1}, 0.0, false, {DBL_MAX, 3.0, 2.0}, true},
+        {"a limit within the box from inside",
+         {0.5, 0.5, 0.5},
+         {0, 0, 1},
+         0.25,
+         true,
+         {0.25, 0.25, 0.25},
+         false},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> handed;
+        const bool hit =
+            tree.traverse(c.origin, c.direction, c.limit, c.given, [&](int32_t item, double& d) {
+                handed.push_back(d);
+                const double t = hitAt[item];
+                if (t > d) return false;
+                d = t;
+                return true;
+            });
+        EXPECT_EQ(handed, c.handed) << c.what;
+        EXPECT_EQ(hit, c.hit) << c.what;
+    }
 }
 
 void throwingExtent(void* context, int item, KdBox& out) {
