@@ -25,6 +25,7 @@ GLuint genTexture();
 GLuint genFramebuffer();
 GLuint genRenderbuffer();
 GLuint genProgramARB();
+GLuint genBuffer();
 GLuint createShaderObject(GLenum kind);
 GLuint createProgramObject();
 // Each deletes a nonzero name and sets it to 0.
@@ -32,5 +33,6 @@ void deleteTexture(GLuint& name);
 void deleteFramebuffer(GLuint& name);
 void deleteRenderbuffer(GLuint& name);
 void deleteProgramARB(GLuint& name);
+void deleteBuffer(GLuint& name);
 void deleteShaderObject(GLuint& name);
 void deleteProgramObject(GLuint& name);

@@ -198,6 +198,13 @@ GLuint genProgramARB() {
     return name;
 }
 
+GLuint genBuffer() {
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    if (name != 0) ++family().liveObjects;
+    return name;
+}
+
 GLuint createShaderObject(GLenum kind) {
     const GLuint name = glCreateShader(kind);
     if (name != 0) ++family().liveObjects;
@@ -240,6 +247,12 @@ void deleteRenderbuffer(GLuint& name) {
 void deleteProgramARB(GLuint& name) {
     if (name == 0) return;
     if (glEntries().deleteProgramsARB != nullptr) glEntries().deleteProgramsARB(1, &name);
+    dropCount(name);
+}
+
+void deleteBuffer(GLuint& name) {
+    if (name == 0) return;
+    glDeleteBuffers(1, &name);
     dropCount(name);
 }
 

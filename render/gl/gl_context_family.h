@@ -36,7 +36,8 @@ bool hasGLExtension(const char* name);
 // multisampleBlitAvailable from the blit extension.
 bool probeFramebufferObjects();
 
-// GL objects (textures, frame and render buffers, programs, shaders) made and not yet deleted.
+// GL objects (textures, frame, render and data buffers, programs, shaders) made and not yet
+// deleted.
 int glLiveObjectCount();
 
 // Keeps the context that was current when made and makes it current again when it ends.

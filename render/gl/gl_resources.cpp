@@ -2,6 +2,7 @@
 
 #include "render/gl/background_plane.h"
 #include "render/gl/gl_context_family.h"
+#include "render/gl/gl_mesh_buffers.h"
 #include "render/gl/material_textures.h"
 #include "render/gl/offline_frame.h"
 #include "render/gl/view_labels.h"
@@ -13,6 +14,7 @@ void releaseGLResources() {
         releaseCheckerTexture();
         releaseBannerTexture();
         releaseGlyphTexture();
+        GLMeshBuffers::shared().release();
     }
     releaseMaterialTextures();
 }

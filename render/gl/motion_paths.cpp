@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/window/message.h"
@@ -27,25 +28,37 @@ void drawMotionPath(const RenderView& view, const std::vector<Vector3>& position
                     bool highlighted) {
     const int type = view.displayPathType;
     if (positions.empty()) return;
+    // The points go to the driver as one array, not a call each: a scene of many animated
+    // objects spent a redraw's every other millisecond here. They become floats exactly as the
+    // driver makes floats of a double vertex.
+    static std::vector<float> xyz;
+    xyz.clear();
+    for (const Vector3& p : positions) {
+        xyz.push_back(static_cast<float>(p.x));
+        xyz.push_back(static_cast<float>(p.y));
+        xyz.push_back(static_cast<float>(p.z));
+    }
+    const auto count = static_cast<GLsizei>(positions.size());
     glPushAttrib(GL_CURRENT_BIT | GL_POINT_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, xyz.data());
     if (pathShowsDots(type)) {
         const float* c =
             view.drawingColor(highlighted ? DrawingColor::groupPathDot : DrawingColor::pathDot);
         glPointSize(2.0f);
         glColor3f(c[0], c[1], c[2]);
-        glBegin(GL_POINTS);
-        for (const Vector3& p : positions)
-            glVertex3d(p.x, p.y, p.z);
-        glEnd();
+        glDrawArrays(GL_POINTS, 0, count);
     }
     if (pathShowsLines(type)) {
         glColor4fv(
             view.drawingColor(highlighted ? DrawingColor::groupPathLine : DrawingColor::pathLine));
-        glBegin(GL_LINE_STRIP);
-        for (const Vector3& p : positions)
-            glVertex3d(p.x, p.y, p.z);
-        glEnd();
+        glDrawArrays(GL_LINE_STRIP, 0, count);
     }
+    glPopClientAttrib();
     glPopAttrib();
 }
 

@@ -28,6 +28,7 @@
 #include "render/gl/frame_overlays.h"
 #include "render/gl/gl_calls.h"
 #include "render/gl/gl_context_family.h"
+#include "render/gl/gl_mesh_buffers.h"
 #include "render/gl/gl_shadow_map.h"
 #include "render/gl/glsl_program.h"
 #include "render/gl/hud_marks.h"
@@ -689,11 +690,19 @@ class FanBatch {
             t.push_back(static_cast<uint32_t>(run[k + 1]));
         }
     }
-    // Draws what was gathered; called before any change of the drawing state.
+    // Draws what was gathered; called before any change of the drawing state. The same
+    // triangles drawn again come from the driver's kept copy.
     void flush() {
         std::vector<uint32_t>& t = triangles();
         if (t.empty()) return;
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(t.size()), GL_UNSIGNED_INT, t.data());
+        const auto count = static_cast<GLsizei>(t.size());
+        if (GLMeshBuffers::shared().bind(GLMeshBuffers::Kind::indices, t.data(),
+                                         t.size() * sizeof(uint32_t))) {
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+            GLMeshBuffers::unbind(GLMeshBuffers::Kind::indices);
+        } else {
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, t.data());
+        }
         t.clear();
     }
 
@@ -703,6 +712,39 @@ class FanBatch {
         static std::vector<uint32_t> kept;
         return kept;
     }
+};
+
+// The wireframe's polygon outlines of one object, each its own line loop as before, given to the
+// driver in one call: a call per polygon was nearly all of a wireframe redraw. The loops read
+// the mesh's own index list, from the driver's kept copy when it has one.
+class LoopBatch {
+  public:
+    void add(int32_t first, int count) {
+        firsts_.push_back(first);
+        counts_.push_back(count);
+    }
+    void draw(const DynArray<int32_t>& indices) {
+        if (counts_.empty()) return;
+        const bool kept =
+            GLMeshBuffers::shared().bind(GLMeshBuffers::Kind::indices, indices.data(),
+                                         static_cast<size_t>(indices.count()) * sizeof(int32_t));
+        starts_.clear();
+        for (const int32_t first : firsts_) {
+            const size_t offset = static_cast<size_t>(first) * sizeof(int32_t);
+            starts_.push_back(kept ? reinterpret_cast<const void*>(offset)
+                                   : static_cast<const void*>(indices.data() + first));
+        }
+        glMultiDrawElements(GL_LINE_LOOP, counts_.data(), GL_UNSIGNED_INT, starts_.data(),
+                            static_cast<GLsizei>(counts_.size()));
+        if (kept) GLMeshBuffers::unbind(GLMeshBuffers::Kind::indices);
+        firsts_.clear();
+        counts_.clear();
+    }
+
+  private:
+    std::vector<int32_t> firsts_;
+    std::vector<GLsizei> counts_;
+    std::vector<const void*> starts_;
 };
 
 // One element of the mesh in one pass by its material's style; a plain fill joins the batch.
@@ -822,8 +864,13 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
         normal.m[3] = normal.m[7] = normal.m[11] = 0.0;
         uniformMatrix(program, "normal_matrix", normal);
     }
+    // The vertices come from the driver's kept copy of the same bytes when it has one: sending
+    // a scene's meshes again for every picture was most of the driver's share of a redraw.
     const DynArray<PackedVertex>& vertices = mesh->vertices();
-    glInterleavedArrays(GL_T2F_N3F_V3F, 0, vertices.data());
+    const bool keptVertices =
+        GLMeshBuffers::shared().bind(GLMeshBuffers::Kind::vertices, vertices.data(),
+                                     static_cast<size_t>(vertices.count()) * sizeof(PackedVertex));
+    glInterleavedArrays(GL_T2F_N3F_V3F, 0, keptVertices ? nullptr : vertices.data());
     // The wireframe drawing mode: every polygon's edges in the object's wire colour, unlit; a 2D
     // view draws only the outline then.
     const bool wires = c.view != nullptr && c.view->glRenderMode == 0 && pass != kShadowDepth;
@@ -857,6 +904,7 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
     const int layers =
         pass == kShadowDepth || wires ? 1 : layerCount(object, *mesh, c.quality, sides == 2);
     FanBatch batch;
+    LoopBatch loops;
     for (int side = 0; side < sides; ++side) {
         const bool front = side == 0;
         batch.flush();
@@ -881,8 +929,7 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
                     bad |= run[k] < 0 || run[k] >= vertexCount;
                 if (bad) continue;
                 if (wires) {
-                    if (drawsWires)
-                        glDrawElements(GL_LINE_LOOP, element->count, GL_UNSIGNED_INT, run);
+                    if (drawsWires) loops.add(element->first, element->count);
                     continue;
                 }
                 if (pass != kShadowDepth) {
@@ -917,6 +964,9 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
         }
     }
     batch.flush();
+    loops.draw(indices);
+    // Client pointers of later drawing are addresses again, not offsets into the kept copy.
+    if (keptVertices) GLMeshBuffers::unbind(GLMeshBuffers::Kind::vertices);
     if (culls) glDisable(GL_CULL_FACE);
     if (screenDoor || marks.soloedOff) glDisable(GL_POLYGON_STIPPLE);
     if (marks.dashed) glDisable(GL_LINE_STIPPLE);
@@ -1187,6 +1237,10 @@ void drawProfileViewOutlines(const std::vector<Object*>& collected, const std::v
 int drawScene(Scene& scene, RenderView& view, bool withProgress) {
     Camera* camera = viewCamera(&scene, view);
     if (camera == nullptr) return -1;
+    // However the picture ends, the kept mesh buffers it did not draw from grow older.
+    struct PictureEnd {
+        ~PictureEnd() { GLMeshBuffers::shared().endPicture(); }
+    } pictureEnd;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     // World units per pixel and the visible rectangle of an orthographic view, which the 2D
     // overlays size themselves by; all zero for a perspective one.

@@ -32,17 +32,20 @@
 
 namespace four_view_drag_bench {
 
-// The program's default project with n boxes in a row under a null, all selected, in a shown
-// 1920 x 1080 window filled by the 3D Preview in its four-view layout.
+// The program's default project with n boxes in a row under a null, all selected (or n Preview
+// spheres of radii 5 to 11 about the origin, none selected), in a shown 1920 x 1080 window filled
+// by the 3D Preview in its four-view layout.
 struct Preview {
-    explicit Preview(int n) {
+    explicit Preview(int n, bool spheres = false) {
         startProgramOrExit();
         manager.setScene(buildDefaultScene("Untitled", true));
         manager.fixUpProjectScene();
         setSceneManager(&manager);
         SceneX& scene = *manager.scene();
         Object* holder = ObjectP::createNullObject(&scene, "holder", 0);
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; spheres && i < n; ++i)
+            ObjectP::createSphere(&scene, numberedName("ball", i).c_str(), 5.0 + i % 7);
+        for (int i = 0; !spheres && i < n; ++i) {
             auto* box = new mesh_object::MeshObject(&scene, numberedName("box", i).c_str(),
                                                     mesh_object::makeBox({0.0, 0.0, 0.0}, 8.0));
             box->reparent(holder->nameHandle());
@@ -160,5 +163,30 @@ void BM_FourViewDragStepDrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_FourViewDragStepEvent)->Arg(10)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FourViewDragStepDrawn)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// The four viewports drawn again over n spheres, nothing changed: what a redraw costs the
+// program's thread, most of it the OpenGL driver's.
+void BM_FourViewRedraw(benchmark::State& state) {
+    if (!plat::openDisplay(nullptr)) {
+        state.SkipWithError("no X display: set DISPLAY (Xvfb serves)");
+        return;
+    }
+    std::string why;
+    if (!loadGLExtensions(&why)) {
+        state.SkipWithError(("no OpenGL: " + why).c_str());
+        return;
+    }
+    Preview preview(static_cast<int>(state.range(0)), true);
+    preview.drawIdle();
+    const int drawsBefore = preview.draws();
+    for (auto _ : state) {
+        for (int k = 1; k <= Lumi3DPanel::kViewportCount; ++k)
+            preview.panel->viewport(k)->requestRedraw();
+        preview.drawIdle();
+    }
+    if (preview.draws() - drawsBefore < 4 * static_cast<int>(state.iterations()))
+        state.SkipWithError("a redraw did not draw the four viewports");
+}
+BENCHMARK(BM_FourViewRedraw)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace four_view_drag_bench

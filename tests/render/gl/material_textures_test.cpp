@@ -8,6 +8,7 @@
 #include "materials/material_channel_bump.h"
 #include "materials/material_x.h"
 #include "render/gl/gl_context_family.h"
+#include "render/gl/gl_mesh_buffers.h"
 #include "render/gl/gl_resources.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "scene/light_x.h"
@@ -177,7 +178,8 @@ TEST_F(GLTest, SharedMaterialTexturesOutliveARendererAndGoOnce) {
 
     // With both renderers gone the shared release takes the colour texture, once.
     other.release();
-    const int left = glLiveObjectCount();
+    // The release also deletes the mesh buffers the pictures kept.
+    const int left = glLiveObjectCount() - GLMeshBuffers::shared().bufferCount();
     releaseGLResources();
     EXPECT_EQ(findMaterialTexture(*square.material, 0), nullptr);
     EXPECT_EQ(glLiveObjectCount(), left - 1);
