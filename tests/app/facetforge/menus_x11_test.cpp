@@ -312,7 +312,7 @@ TEST_F(ProgramMenus, AControlLetterAfterAPanelMenuClosesLeavesItsChoice) {
     const std::string before = saved();
     ASSERT_FALSE(before.empty()) << "Control+S saved nothing";
     ASSERT_NE(before.find("ViewsActive 4"), std::string::npos);
-    for (const char* keys : {"ctrl+h", "ctrl+w", "ctrl+u"}) {
+    for (const char* keys : {"ctrl+h", "ctrl+b", "ctrl+u"}) {
         SCOPED_TRACE(keys);
         // The open popup holds the program in its own loop: no idle mark until it closes.
         const std::vector<plat::Rgb> screen = capture(0, 0, 1280, 1024);
