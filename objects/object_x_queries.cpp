@@ -42,6 +42,11 @@ double ObjectX::smoothnessOf(int quality) const {
 
 ProfileGeometry* ObjectX::flattenedSide(PortInput& input, int quality, bool applyPointModification,
                                         bool applyMirror) {
+    // Without a bevel on the style the input follows the object's own face, whose port holds
+    // faces, not a flattened bevel: a bevel request there would never match the face's settings
+    // and leave the mesh stale on every ask. There is no bevel to give.
+    refreshStaleLinks();
+    if (style_.isEmpty() || input.sourceMember() != style_) return nullptr;
     ObjectXStyle::FlattenedProfileSettings request;
     request.tolerance = object_x_queries_detail::toleranceFor(smoothnessOf(quality));
     request.cornerAngle = hardShadingAngle();

@@ -323,6 +323,11 @@ int vlDevice::textHeight(const char* text) {
     return dc_->textHeight(textOf(text), font_->font);
 }
 
+int vlDevice::textAscent() {
+    if (!dc_) return 0;
+    return dc_->textAscent(textFont_ ? *textFont_ : font_->font);
+}
+
 void vlDevice::drawFocusRect(const vlRect& r) {
     if (dc_) dc_->xorFocusRect(r.left(), r.top(), r.right(), r.bottom());
 }

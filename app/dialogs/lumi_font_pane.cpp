@@ -101,6 +101,28 @@ std::string fitted(vlDevice& device, const std::string& text, int width) {
     return text.substr(0, low);
 }
 
+// A row's label in the device's text font, fitted to [left, right) and standing on the baseline
+// the interface font has in the row: a preview font with a tall ascent (a script's glyphs above
+// the Latin ones) would otherwise put its letters into the row below. Nothing drawn leaves the
+// row.
+void drawRowLabel(vlDevice& device, const std::string& text, int left, int right, int top,
+                  int rowHeight) {
+    const std::optional<plat::FontChoice> own = device.textFont();
+    device.setTextFont(plat::FontChoice{kInterfaceFace, kLabelFontHeight, false, false});
+    const int baseline = top + 2 + device.textAscent();
+    device.setTextFont(own);
+    const std::string shown = fitted(device, text, right - left);
+    plat::Canvas* canvas = device.dc();
+    if (canvas == nullptr) return;
+    const auto kept = canvas->saveClip();
+    canvas->clipTo(canvas->originX() + left, canvas->originY() + top, canvas->originX() + right,
+                   canvas->originY() + top + rowHeight);
+    const int lineTop = baseline - device.textAscent();
+    device.drawText(shown.c_str(), vlRect(left, lineTop, right, lineTop + rowHeight),
+                    plat::kTextVCenter);
+    canvas->restoreClip(kept);
+}
+
 bool isTypeAheadKey(uint32_t key, bool control) {
     if (key >= 'A' && key <= 'Z') return true;
     if (key >= 'a' && key <= 'z') return !control;
@@ -666,9 +688,7 @@ bool LumiFontPane::draw(vlEvent& /*event*/) {
             row < favoriteCount_ ? (*entries_)[static_cast<size_t>(start)].fullName : label;
         device.setTextFont(labelFont(showPreviews_, face, label));
         device.setTextBrush(ink);
-        const std::string shown = fitted(device, label, w - d - 36);
-        device.drawText(shown.c_str(), vlRect(d + 20, top + 2, w - 16, top + kRowHeight),
-                        plat::kTextVCenter);
+        drawRowLabel(device, label, d + 20, w - 16, top, kRowHeight);
     }
     device.copyTo(&paint);
     familyBar_->refresh();
@@ -699,7 +719,6 @@ void LumiFontPane::drawStyleColumn(vlDevice& device, int row) {
         const std::string text = styleNameOf(entry.displayName, family);
         device.setTextFont(lumi_font_pane_detail::labelFont(showPreviews_, entry.fullName, text));
         device.setTextBrush(focused ? plat::Rgb{0, 0, 0} : plat::Rgb{90, 90, 90});
-        const std::string shown = lumi_font_pane_detail::fitted(device, text, d - 6 - 16);
-        device.drawText(shown.c_str(), vlRect(5, y + 2, d - 1, y + kRowHeight), plat::kTextVCenter);
+        lumi_font_pane_detail::drawRowLabel(device, text, 5, d - 17, y, kRowHeight);
     }
 }

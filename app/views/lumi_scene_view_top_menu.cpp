@@ -1,5 +1,7 @@
 #include "app/views/lumi_scene_view_top_menu.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -23,6 +25,20 @@
 #include "toolkit/vl_event.h"
 
 namespace {
+
+// The menus' places from the strip's left (x and width); the strip's right keeps kStripMargin.
+struct MenuPlace {
+    int x, width;
+};
+constexpr MenuPlace kCameraPlace{5, 150};
+constexpr MenuPlace kLensPlace{160, 100};
+constexpr MenuPlace kViewPlace{265, 100};
+constexpr int kStripMargin = 5;
+constexpr int kMenuTop = 5, kMenuHeight = 17;
+
+vlRect rectOf(const MenuPlace& p) {
+    return vlRect(p.x, kMenuTop, p.x + p.width, kMenuTop + kMenuHeight);
+}
 
 struct LensItem {
     int32_t id;
@@ -85,15 +101,15 @@ LumiSceneViewTopMenu::LumiSceneViewTopMenu(const vlRect& bounds, vlWindow* paren
       cameraName_(cameraName != nullptr ? cameraName : ""),
       view_(view) {
     create();
-    cameraMenu_ = std::make_unique<vlMenu>(vlRect(5, 5, 155, 22), this, kCameraMenuId, false, false,
+    cameraMenu_ = std::make_unique<vlMenu>(rectOf(kCameraPlace), this, kCameraMenuId, false, false,
                                            false, nullptr, false);
     for (int n = 1; n <= standard_cameras::kCount; ++n) {
         cameraMenu_->addItem(standard_cameras::displayName(n), n);
     }
     cameraMenu_->setTooltip("Switches between cameras", false);
 
-    lensMenu_ = std::make_unique<vlMenu>(vlRect(160, 5, 260, 22), this, kLensMenuId, false, false,
-                                         false, nullptr, false);
+    lensMenu_ = std::make_unique<vlMenu>(rectOf(kLensPlace), this, kLensMenuId, false, false, false,
+                                         nullptr, false);
     lensMenu_->addItem(kLensItems[0].text, kLensItems[0].id);
     lensMenu_->addSeparator();
     for (size_t i = 1; i < std::size(kLensItems); ++i) {
@@ -108,8 +124,8 @@ LumiSceneViewTopMenu::LumiSceneViewTopMenu(const vlRect& bounds, vlWindow* paren
         "\rperspective affects the image.",
         false);
 
-    viewMenu_ = std::make_unique<vlMenu>(vlRect(265, 5, 365, 22), this, kViewMenuId, false, false,
-                                         false, nullptr, false);
+    viewMenu_ = std::make_unique<vlMenu>(rectOf(kViewPlace), this, kViewMenuId, false, false, false,
+                                         nullptr, false);
     viewMenu_->setTooltip("Snaps the current camera to a new view", false);
     if (Camera* cam = camera()) {
         char lens[64] = {};
@@ -120,6 +136,24 @@ LumiSceneViewTopMenu::LumiSceneViewTopMenu(const vlRect& bounds, vlWindow* paren
 }
 
 LumiSceneViewTopMenu::~LumiSceneViewTopMenu() = default;
+
+void LumiSceneViewTopMenu::setBounds(const vlRect& rect) {
+    vlWindow::setBounds(rect);
+    vlRect r;
+    clientRect(&r);
+    const int room = r.width() - kStripMargin;
+    const int needed = kViewPlace.x + kViewPlace.width;
+    const double scale = room >= needed ? 1.0 : std::max(0.0, room / static_cast<double>(needed));
+    const auto place = [scale](vlMenu* menu, const MenuPlace& p) {
+        if (menu == nullptr) return;
+        const int left = static_cast<int>(std::lround(p.x * scale));
+        const int right = static_cast<int>(std::lround((p.x + p.width) * scale));
+        menu->setBounds(vlRect(left, kMenuTop, std::max(left + 1, right), kMenuTop + kMenuHeight));
+    };
+    place(cameraMenu_.get(), kCameraPlace);
+    place(lensMenu_.get(), kLensPlace);
+    place(viewMenu_.get(), kViewPlace);
+}
 
 Camera* LumiSceneViewTopMenu::camera() const {
     SceneX* scene = currentProgramScene();

@@ -43,6 +43,9 @@ class LumiSceneViewTopMenu : public vlWindow {
 
     std::string className() const override { return "LumiSceneViewTopMenu"; }
     bool onCommand(vlEvent& event) override;
+    // The menus keep their places while the strip has room for them all; a narrower strip
+    // narrows them alike, so that none runs past its edge.
+    void setBounds(const vlRect& rect) override;
 
     void setCameraName(const char* name) { cameraName_ = name != nullptr ? name : ""; }
     const std::string& cameraName() const { return cameraName_; }

@@ -706,6 +706,17 @@ int Canvas::textHeight(std::string_view text, const FontChoice& font) {
     return static_cast<int>(std::ceil(fe.ascent + fe.descent) * static_cast<double>(lines));
 }
 
+int Canvas::textAscent(const FontChoice& font) {
+    if (!cr_) return 0;
+    cairo_t* cr = static_cast<cairo_t*>(cr_);
+    cairo_save(cr);
+    selectFont(cr, font);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    cairo_restore(cr);
+    return static_cast<int>(std::round(fe.ascent));
+}
+
 void Canvas::copyFrom(const Surface& source, int srcX, int srcY, int x, int y, int width,
                       int height) {
     if (!cr_ || source.empty() || width <= 0 || height <= 0) return;

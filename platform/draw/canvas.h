@@ -131,6 +131,9 @@ class Canvas {
                   int right, int bottom, int flags);
     int textWidth(std::string_view text, const FontChoice& font);
     int textHeight(std::string_view text, const FontChoice& font);
+    // From the top of a line of the font to its baseline, whole pixels: rows of text in mixed
+    // fonts share a baseline through it.
+    int textAscent(const FontChoice& font);
     // One character of a font file at an em of pixelsPerEm pixels, its origin at (x, baseline):
     // in a collection the face of that full name (the first face when none has it); nothing when
     // the file gives no face.

@@ -106,6 +106,43 @@ TEST_F(ObjectXQueries, FlattenedPerimeterAndHoleRequests) {
     EXPECT_EQ(bare->flattenedFace(kQualityPreview), nullptr);
 }
 
+// A style without a bevel has no flattened bevel to give: the asks answer none and leave the
+// built mesh alone instead of handing the face's port a bevel request it never holds (the mesh
+// would be built again on every ask, from faces read as a bevel).
+TEST_F(ObjectXQueries, NoBevelToGiveLeavesTheMeshBuilt) {
+    style->setPerimProfile("");
+    style->setHoleProfile("");
+    struct Ask {
+        const char* name;
+        int quality;
+        ProfileGeometry* (*ask)(ObjectX&);
+    };
+    const Ask asks[] = {
+        {"perimeter", kQualityRender,
+         [](ObjectX& x) { return x.flattenedPerimeter(kQualityRender, true, false); }},
+        {"hole", kQualityRender, [](ObjectX& x) { return x.flattenedHole(kQualityRender); }},
+        {"bevel", kQualityPreview, [](ObjectX& x) { return x.flattenedBevel(); }},
+    };
+    for (const Ask& a : asks) {
+        SCOPED_TRACE(a.name);
+        uint64_t stamp = 0;
+        ASSERT_NE(object->geometryAt(a.quality, &stamp), nullptr);
+        const int builds = object->geometryPort(a.quality).computeCount();
+        const int faces = object->facePort(a.quality).computeCount();
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(a.ask(*object), nullptr);
+        uint64_t again = 0;
+        ASSERT_NE(object->geometryAt(a.quality, &again), nullptr);
+        EXPECT_EQ(again, stamp);
+        EXPECT_EQ(object->geometryPort(a.quality).computeCount(), builds);
+        EXPECT_EQ(object->facePort(a.quality).computeCount(), faces);
+        EXPECT_FALSE(object->needsRebuild(a.quality));
+    }
+    // The bevel back on the style: its flattened bevel comes again.
+    style->setPerimProfile("bevel");
+    EXPECT_NE(object->flattenedBevel(), nullptr);
+}
+
 TEST_F(ObjectXQueries, GroupNumberFromTheParentsName) {
     EXPECT_EQ(object->groupNumber(), 0);
     new Group(&scene, "|LUMI_GROUP12");

@@ -1,5 +1,7 @@
 #include "toolkit/controls/vl_cap_ed.h"
 
+#include <algorithm>
+
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_event.h"
 
@@ -9,7 +11,12 @@ vlCapEd::vlCapEd(vlWindow* parent, int32_t commandId, const char* captionText, b
     : vlControl(vlRect(), parent, "", commandId) {
     create();
     captionAbove_ = captionAbove;
+    // A caption beside its field is as wide as its text in the font it is drawn in: the field
+    // stays where it is, and a caption given too narrow a cell grows to the left.
     captionWidth_ = captionWidth;
+    if (!captionAbove_ && captionText != nullptr && *captionText != '\0')
+        captionWidth_ = std::max(captionWidth, textWidthInUIFont(parent, captionText, true));
+    captionWidth = captionWidth_;
     fieldWidth_ = fieldWidth;
     vlRect r;
     if (captionAbove_) {

@@ -550,11 +550,14 @@ void vlMenu::onKillFocus() {
 bool vlMenu::onKeyDown(vlEvent& event) {
     const uint32_t key = event.key;
     if (typed_.empty() && key == ' ') return parent() ? parent()->onKeyDown(event) : true;
-    const bool typeable = (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z') || key == ' ' ||
-                          key == '(' || key == ')' || key == '-' || key == '_';
+    // A letter held with Control or Alt is a shortcut the frame did not take, not a name typed.
+    const bool typeable = !event.control && !event.alt &&
+                          ((key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z') || key == ' ' ||
+                           key == '(' || key == ')' || key == '-' || key == '_');
     if (typeable) {
         if (static_cast<int>(typed_.size()) < kTypedLimit)
             typed_.push_back(static_cast<char>(std::tolower(static_cast<int>(key))));
+        const int savedIndex = selectedIndex_, savedSub = selectedSubmenu_;
         if (!typed_.empty() && selectText(typed_.c_str(), true, false) != -1) {
             notifyParent(selectedId(nullptr), kEventOther);
             if (focusable_) {
@@ -566,6 +569,10 @@ bool vlMenu::onKeyDown(vlEvent& event) {
             typeResetTime_ = now() + kTypeResetMs;
             return true;
         }
+        // A miss would leave the first item shown without a word to the parent, so the shown and
+        // saved choice would differ from the one in force: the selection stays as it was.
+        selectedIndex_ = savedIndex;
+        selectedSubmenu_ = savedSub;
         typeResetTime_ = now() + kTypeResetMs;
     }
     const bool back = !event.typed && (key == kKeyLeft || key == kKeyUp);

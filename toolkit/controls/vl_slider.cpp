@@ -13,6 +13,10 @@
 
 namespace {
 
+// A name drawn above the track starts this far in, and keeps this gap to the field beside it.
+constexpr int kAboveNameLeft = 6;
+constexpr int kNameGap = 4;
+
 plat::Rgb rgbOfRef(uint32_t ref) {
     return {static_cast<uint8_t>(ref >> 16), static_cast<uint8_t>(ref >> 8),
             static_cast<uint8_t>(ref)};
@@ -63,7 +67,8 @@ vlSlider::vlSlider(const char* name, const vlRect& bounds, vlWindow* parent, int
     if (withField) {
         vlRect r;
         clientRect(&r);
-        const int x = dual_ ? r.right() - 2 * fieldWidth_ - 20 : r.right() - fieldWidth_ - 10;
+        const int x = dual_ ? r.right() - 2 * fieldWidth_ - 20
+                            : singleFieldLeft(r.right() - fieldWidth_ - 10, fieldWidth_);
         firstField_ = makeField(x);
         if (dual_) secondField_ = makeField(x + fieldWidth_ + 10);
         updateFields();
@@ -71,6 +76,27 @@ vlSlider::vlSlider(const char* name, const vlRect& bounds, vlWindow* parent, int
 }
 
 vlSlider::~vlSlider() = default;
+
+int vlSlider::singleFieldLeft(int usual, int width) {
+    // A name drawn above the track ends before the field: a long one, measured in the font it
+    // is drawn in, moves the field right as far as the slider's edge.
+    if (labelStyle_ != 1 || dual_ || *name() == '\0') return usual;
+    vlRect r;
+    clientRect(&r);
+    const int nameEnd = kAboveNameLeft + textWidthInUIFont(this, name(), true) + kNameGap;
+    return std::clamp(nameEnd, usual, std::max(usual, r.right() - width));
+}
+
+void vlSlider::setLabelWidth(int width) {
+    labelWidth_ = width;
+    // A name given again is measured again, and so is the field's place beside it.
+    if (width != -1 || !firstField_ || secondField_) return;
+    vlRect r;
+    clientRect(&r);
+    const int usual = r.right() - fieldWidth_ - 10;
+    const int x = singleFieldLeft(usual, fieldWidth_);
+    firstField_->setBounds(vlRect(x, 0, x + fieldWidth_, 16));
+}
 
 std::unique_ptr<vlEditField> vlSlider::makeField(int x) {
     auto field =
@@ -131,7 +157,7 @@ void vlSlider::setDual(bool on) {
     if (!on && firstField_ && secondField_) {
         firstField_.reset();
         secondField_.reset();
-        firstField_ = makeField(r.right() - fieldWidth_ - 10);
+        firstField_ = makeField(singleFieldLeft(r.right() - fieldWidth_ - 10, fieldWidth_));
         updateFields();
     } else if (on && firstField_ && !secondField_) {
         firstField_.reset();
@@ -352,7 +378,8 @@ void vlSlider::setBounds(const vlRect& rect) {
         firstField_->setBounds(vlRect(r.right() - 80, 0, r.right() - 45, 16));
         secondField_->setBounds(vlRect(r.right() - 40, 0, r.right() - 5, 16));
     } else if (firstField_) {
-        firstField_->setBounds(vlRect(r.right() - 40, 0, r.right() - 5, 16));
+        const int x = singleFieldLeft(r.right() - 40, 35);
+        firstField_->setBounds(vlRect(x, 0, x + 35, 16));
     }
     updateFields();
 }

@@ -91,7 +91,8 @@ class vlSlider : public vlControl {
     vlEditField* secondField() const { return secondField_.get(); }
     int labelWidth() const { return labelWidth_; }
     // The track's start in client pixels (computed from the label at the first drawing).
-    void setLabelWidth(int width) { labelWidth_ = width; }
+    // -1 measures the name again at the next drawing, and places the field beside it again.
+    void setLabelWidth(int width);
     int dragTarget() const { return dragTarget_; }
 
     std::string className() const override { return "vlSlider"; }
@@ -111,6 +112,8 @@ class vlSlider : public vlControl {
   private:
     void updateFields();
     std::unique_ptr<vlEditField> makeField(int x);
+    // The single field's left edge: where it usually stands, or right of a long name above.
+    int singleFieldLeft(int usual, int width);
     void applyFieldRange(vlEditField* field) const;
     void applySpan(bool moveSecond);
 

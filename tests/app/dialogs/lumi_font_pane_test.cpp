@@ -356,4 +356,38 @@ TEST(FontPanePreviewTest, NamesAFontCannotDrawAreShownInTheInterfaceFont) {
     EXPECT_FALSE(previewed[1] == plain[1]) << "DejaVu Serif is not previewed";
 }
 
+// A family's label in its own font stands in its row whatever the font's ascent: a font whose
+// script rises far above its Latin letters (Nushu) or whose lines are tall (P052) draws nothing
+// in the row below, and its letters share the interface font's baseline.
+TEST(FontPanePreviewTest, PreviewLabelsStayInTheirRow) {
+    for (const char* family : {"Noto Traditional Nushu", "P052", "DejaVu Serif"}) {
+        SCOPED_TRACE(family);
+        std::vector<InstalledFont> entries = {entry(family, family)};
+        ReportingParent parent(vlRect(0, 0, 500, 400));
+        P pane(vlRect(0, 0, 400, 100), &parent, 34, nullptr, &entries);
+        const int d = pane.divider();
+        // The lowest and highest rows of pixels that differ from the empty pane's.
+        auto inkRows = [&](bool previews) {
+            pane.setShowPreviews(previews);
+            plat::Surface* s = paintedSurface(&pane);
+            int first = -1, last = -1;
+            for (int y = 0; y < 3 * P::kRowHeight; ++y)
+                for (int x = d + 20; x < 400 - 20; ++x)
+                    if (!(s->pixel(x, y) == s->pixel(x, 99))) {
+                        if (first < 0) first = y;
+                        last = y;
+                    }
+            return std::pair<int, int>(first, last);
+        };
+        const auto plain = inkRows(false);
+        const auto previewed = inkRows(true);
+        ASSERT_GE(previewed.first, 0) << "no label drawn";
+        EXPECT_LT(previewed.second, P::kRowHeight) << "the label reaches the row below";
+        // Letters without descenders end on the baseline: the plain label's, give or take a
+        // face's own overshoot (the old placement put Nushu 2 pixels lower and P052 2 higher, so
+        // the two rows' letters all but touched).
+        EXPECT_NEAR(previewed.second, plain.second, 1);
+    }
+}
+
 }  // namespace lumi_font_pane_test

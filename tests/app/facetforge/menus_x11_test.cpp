@@ -299,6 +299,34 @@ TEST_F(ProgramMenus, KeysReachTheMainWindowAfterThe3DTextWindowCloses) {
     }
 }
 
+// A panel's menu closed without a choice keeps the keys for its type-ahead; a Control letter
+// that is no shortcut pressed then is no typed name: the 3D Preview's split menu still shows
+// "Four Views" in force, and the saved layout of the views stays as it was.
+TEST_F(ProgramMenus, AControlLetterAfterAPanelMenuClosesLeavesItsChoice) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    // The split menu at the 3D Preview's bottom left.
+    const int splitX = 61, splitY = height_ - 41;
+    ASSERT_TRUE(waitForStill(x_, y_ + splitY - 10, 300, 20));
+    const std::vector<plat::Rgb> shown = capture(x_, y_ + splitY - 10, 300, 20);
+    const std::string before = saved();
+    ASSERT_FALSE(before.empty()) << "Control+S saved nothing";
+    ASSERT_NE(before.find("ViewsActive 4"), std::string::npos);
+    for (const char* keys : {"ctrl+h", "ctrl+b", "ctrl+u"}) {
+        SCOPED_TRACE(keys);
+        // The open popup holds the program in its own loop: no idle mark until it closes.
+        const std::vector<plat::Rgb> screen = capture(0, 0, 1280, 1024);
+        ASSERT_NO_FATAL_FAILURE(click(splitX, splitY));
+        ASSERT_TRUE(waitForChange(screen, 0, 0, 1280, 1024)) << "the click opened no menu";
+        ASSERT_NO_FATAL_FAILURE(key("Escape"));
+        ASSERT_NO_FATAL_FAILURE(key(keys));
+        ASSERT_TRUE(waitForStill(x_, y_ + splitY - 10, 300, 20));
+        EXPECT_EQ(differing(capture(x_, y_ + splitY - 10, 300, 20), shown), 0)
+            << "the split menu shows another choice";
+    }
+    EXPECT_EQ(difference(saved(), before), "");
+}
+
 // A new text block made in the 3D Text window gets a group of its own, and Delete then takes the
 // block's letters and group only, in one undo level: Undo brings them back, Redo takes them again.
 // Saving starts a new history, so the saved bytes are looked at once the keys have run: the same

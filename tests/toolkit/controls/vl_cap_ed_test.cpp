@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/toolkit/controls/controls_test_support.h"
 #include "toolkit/vl_control.h"
 
@@ -46,6 +48,28 @@ TEST(CapEdTest, CaptionPlacedAboveOrLeft) {
     EXPECT_EQ(boundsOf(left.caption()).right(), 120);
     EXPECT_EQ(boundsOf(left.field()).top(), 100);
     EXPECT_EQ(parent.tabOrder().size(), 2u);
+}
+
+// A caption beside its field holds its text measured in its own font: a cell given narrower
+// grows to the left (the field stays), a wider one is kept; before and after a move.
+TEST(CapEdTest, ACaptionBesideItsFieldHoldsItsText) {
+    TabbedParent parent;
+    const struct {
+        const char* text;
+        int cell;
+    } cases[] = {{"X", 8}, {"W", 2}, {"Increase Slices", 75}, {"Y", 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        vlCapEd ed(&parent, 8, c.text, false, 150, 80, c.cell, 0, 10, 50, 30, true);
+        const int wanted = std::max(c.cell, textWidthInUIFont(&parent, c.text, true));
+        for (const int x : {150, 170}) {
+            ed.moveTo(x, 80);
+            const vlRect caption = boundsOf(ed.caption());
+            EXPECT_EQ(caption.width(), wanted);
+            EXPECT_EQ(caption.right(), x);
+            EXPECT_EQ(boundsOf(ed.field()).left(), x);
+        }
+    }
 }
 
 TEST(CapEdTest, SettingsReachTheParts) {

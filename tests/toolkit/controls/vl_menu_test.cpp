@@ -290,6 +290,43 @@ TEST_F(MenuTest, TypeAheadSelectsOrHandsTheKeyToTheParent) {
     EXPECT_EQ(parent.keys.size(), 2u);
 }
 
+// A key that chooses no item leaves the choice in force shown: a letter naming no item, and a
+// letter held with Control or Alt (a shortcut the frame did not take, even one naming an item),
+// go to the parent with the selection, the parent's reports and the typed letters untouched.
+TEST_F(MenuTest, AKeyThatChoosesNothingLeavesTheSelection) {
+    struct Case {
+        const char* what;
+        uint32_t key;
+        bool control, alt;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"a letter naming nothing", 'h', false, false, "h"},
+        {"Control with a named letter", 'S', true, false, ""},
+        {"Alt with a named letter", 'S', false, true, ""},
+        {"Control with a letter naming nothing", 'H', true, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyParent owner(vlRect(0, 0, 400, 300));
+        vlMenu m(vlRect(0, 0, 100, 16), &owner, 5, false, false, false, nullptr, true);
+        m.addItem("No Split", 1);
+        m.addItem("S", 2);
+        m.addItem("Four Views", 4);
+        m.selectId(4);
+        vlEvent e(&m, 0, 0, 0);
+        e.key = c.key;
+        e.control = c.control;
+        e.alt = c.alt;
+        EXPECT_TRUE(m.onKeyDown(e));
+        EXPECT_EQ(m.selectedId(nullptr), 4);
+        EXPECT_EQ(m.shownText(), "Four Views");
+        EXPECT_TRUE(owner.reports.empty());
+        EXPECT_EQ(owner.keys, std::vector<uint32_t>{c.key});
+        EXPECT_EQ(m.typed(), c.typed);
+    }
+}
+
 TEST_F(MenuTest, MultiCheckAndSecondGroupChoices) {
     vlMenu m(vlRect(0, 0, 100, 16), &parent, 5, false, false, false, nullptr, true);
     m.setMultiCheck(true);

@@ -217,4 +217,43 @@ TEST_F(SliderTest, DrawsTrackAndThumb) {
     EXPECT_EQ(surface->pixel(110, 24), (plat::Rgb{140, 140, 140}));  // no thumb when disabled
 }
 
+// A name drawn above the track, measured in its own font, ends before the field: a short one
+// leaves the field where it stands, a long one moves it right as far as the slider's edge, at
+// construction, when the name is given again and when the slider is moved.
+TEST_F(SliderTest, ANameAboveTheTrackEndsBeforeItsField) {
+    const struct {
+        const char* name;
+        int width;
+        bool moved;
+    } cases[] = {
+        {"Reflectivity", 158, false},
+        {"Ray Trace Reflectivity", 158, true},
+        {"Ray Trace Reflectivity", 300, false},
+    };
+    const auto fieldLeft = [](const vlSlider& s) {
+        vlRect r;
+        s.firstField()->bounds(&r);
+        return r.left();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(c.width));
+        const int nameEnd = 6 + textWidthInUIFont(&parent, c.name, true);
+        const int usual = c.width - 37 - 10;
+        vlSlider made(c.name, vlRect(0, 0, c.width, 25), &parent, 6, 0, 100, 0, 0, 1, true, false,
+                      0, false, false, 0, false, false);
+        EXPECT_LT(nameEnd, fieldLeft(made));
+        EXPECT_EQ(fieldLeft(made) != usual, c.moved);
+        EXPECT_LE(fieldLeft(made) + 37, c.width);
+        // Named afresh: a short name first puts the field back, the long one moves it again.
+        made.setName("Falloff");
+        made.setLabelWidth(-1);
+        EXPECT_EQ(fieldLeft(made), usual);
+        made.setName(c.name);
+        made.setLabelWidth(-1);
+        EXPECT_LT(nameEnd, fieldLeft(made));
+        made.setBounds(vlRect(0, 0, c.width, 25));
+        EXPECT_LT(nameEnd, fieldLeft(made));
+    }
+}
+
 }  // namespace

@@ -175,6 +175,44 @@ TEST_F(PanelTest, ANewPanelShowsFourViewports) {
     EXPECT_EQ(text, "Two Vertical ");
 }
 
+// Each viewport's strip of menus keeps them inside it: a cell narrower than the three menus
+// narrows them alike (the View menu was cut at the cell's edge), a wide one keeps their places.
+TEST_F(PanelTest, TheMenuStripsFitTheirViewports) {
+    const struct {
+        int panelWidth;
+        bool narrowed;
+    } cases[] = {{640, true}, {1000, false}};
+    const auto boundsOf = [](const vlWindow* w) {
+        vlRect r;
+        w->bounds(&r);
+        return r;
+    };
+    const auto sides = [](const vlRect& r) {
+        return std::vector<int>{r.left(), r.top(), r.right(), r.bottom()};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.panelWidth);
+        panel->setBounds(vlRect(0, 0, c.panelWidth, 480));
+        for (int k = 1; k <= 4; ++k) {
+            LumiSceneViewTopMenu* strip = panel->viewport(k)->topMenu();
+            ASSERT_NE(strip, nullptr);
+            vlRect r;
+            strip->clientRect(&r);
+            const vlRect camera = boundsOf(strip->cameraMenu());
+            const vlRect lens = boundsOf(strip->lensMenu());
+            const vlRect view = boundsOf(strip->viewMenu());
+            EXPECT_LE(view.right(), r.width()) << "viewport " << k;
+            EXPECT_LT(camera.right(), lens.left());
+            EXPECT_LT(lens.right(), view.left());
+            EXPECT_EQ(view.width() < 100, c.narrowed) << "viewport " << k;
+            if (!c.narrowed) {
+                EXPECT_EQ(sides(camera), (std::vector<int>{5, 5, 155, 22}));
+                EXPECT_EQ(sides(view), (std::vector<int>{265, 5, 365, 22}));
+            }
+        }
+    }
+}
+
 // The viewports show the renderer's pictures through their own pixels: no OpenGL surface of a
 // window's own is made, drawn or not (each cost a context and a compiled shader), and what the
 // screen shows in each viewport is the picture the view was given.
