@@ -62,8 +62,8 @@ TEST_F(FactoryPresetsProgram, FlyInFromTheMenuAnimatesANewTitleAsOneUndoLevel) {
     xdotool("key ctrl+Return");
     ASSERT_NO_FATAL_FAILURE(answerNotices());
     const std::vector<plat::Rgb> title = frontView();
-    ASSERT_GT(differing(title, std::vector<plat::Rgb>(title.size(), title.front())), 5000)
-        << "no title in the Front view";
+    const int titlePixels = differing(title, std::vector<plat::Rgb>(title.size(), title.front()));
+    ASSERT_GT(titlePixels, 5000) << "no title in the Front view";
 
     // The timeline's tab, its Object Animations menu, "Fly In" (the third preset).
     click(232, 37);
@@ -77,10 +77,12 @@ TEST_F(FactoryPresetsProgram, FlyInFromTheMenuAnimatesANewTitleAsOneUndoLevel) {
     EXPECT_EQ(undoLevels(), levels + 1) << "not one undo level";
     EXPECT_GT(transitionPixels(), 500) << "no transition in the title's row";
 
-    // First frame: the letters far to the left, out of the view; last frame: the title.
+    // First frame: the letters far to the left, out of the view, so most of the title's pixels
+    // show the background again (as many as the title has when none of it is left in view).
     click(209, 93);
     const std::vector<plat::Rgb> first = frontView();
-    EXPECT_GT(differing(first, title), 10000) << "the letters stand as typed at the first frame";
+    EXPECT_GT(differing(first, title), titlePixels * 3 / 4)
+        << "the letters stand as typed at the first frame";
     click(232, 37);
     ASSERT_TRUE(timelineStill());
     click(402, 93);
