@@ -98,19 +98,26 @@ struct Preview {
     std::unique_ptr<Lumi3DPanel> panel;
 };
 
-// One step of a track of n boxes in the main camera's viewport: with draw, the four viewports are
-// drawn as the idle pass after the event draws them. After the first step (which takes the undo
-// level) the event path may not allocate.
-void dragStep(benchmark::State& state, bool draw) {
+// The X display and the OpenGL functions the views draw with, or the benchmark skipped saying
+// which is missing.
+bool displayAndGL(benchmark::State& state) {
     if (!plat::openDisplay(nullptr)) {
         state.SkipWithError("no X display: set DISPLAY (Xvfb serves)");
-        return;
+        return false;
     }
     std::string why;
     if (!loadGLExtensions(&why)) {
         state.SkipWithError(("no OpenGL: " + why).c_str());
-        return;
+        return false;
     }
+    return true;
+}
+
+// One step of a track of n boxes in the main camera's viewport: with draw, the four viewports are
+// drawn as the idle pass after the event draws them. After the first step (which takes the undo
+// level) the event path may not allocate.
+void dragStep(benchmark::State& state, bool draw) {
+    if (!displayAndGL(state)) return;
     projectPrefs().doIAlertAboutTweaks = 0;
     Preview preview(static_cast<int>(state.range(0)));
     LumiSceneView* view = preview.panel->viewport(2);
@@ -167,15 +174,7 @@ BENCHMARK(BM_FourViewDragStepDrawn)->Arg(10)->Arg(200)->Unit(benchmark::kMillise
 // The four viewports drawn again over n spheres, nothing changed: what a redraw costs the
 // program's thread, most of it the OpenGL driver's.
 void BM_FourViewRedraw(benchmark::State& state) {
-    if (!plat::openDisplay(nullptr)) {
-        state.SkipWithError("no X display: set DISPLAY (Xvfb serves)");
-        return;
-    }
-    std::string why;
-    if (!loadGLExtensions(&why)) {
-        state.SkipWithError(("no OpenGL: " + why).c_str());
-        return;
-    }
+    if (!displayAndGL(state)) return;
     Preview preview(static_cast<int>(state.range(0)), true);
     preview.drawIdle();
     const int drawsBefore = preview.draws();
