@@ -134,15 +134,25 @@ class CameraViewBlocks : public ProjectBlockOwner {
     }
 
   private:
+    // The views of the project set aside; when that project closes instead, the close forgets
+    // every view, and the read's come back after it.
     struct KeptViews : KeptProjectRecords {
         explicit KeptViews(LumiCameraManager& owner) : manager(owner) {}
-        void putBack() override {
+        void putBack() override { replaceViews(views); }
+        void beforeClose() override {
+            read.clear();
+            for (int i = 0; i < manager.count(); ++i)
+                read.push_back(*manager.view(i));
+        }
+        void afterClose() override { replaceViews(read); }
+        void replaceViews(const std::vector<LumiCameraView>& with) {
             manager.resetCurrentView();
-            for (const LumiCameraView& view : views)
+            for (const LumiCameraView& view : with)
                 manager.adoptView(std::make_unique<LumiCameraView>(view));
         }
         LumiCameraManager& manager;
         std::vector<LumiCameraView> views;
+        std::vector<LumiCameraView> read;
     };
 
     LumiCameraManager* manager_;

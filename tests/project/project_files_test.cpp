@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -192,6 +193,99 @@ TEST_F(ProjectFilesTest, TheMainCameraOpensAsItWasSaved) {
         camera->lensType(reopened, sizeof reopened);
         EXPECT_STREQ(reopened, lensType);
     }
+    setSceneManager(nullptr);
+}
+
+// The first line at which two files part, with its number; empty when they are the same.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    size_t at = 0;
+    int line = 1;
+    while (at < a.size() && at < b.size()) {
+        const size_t endA = std::min(a.find('\n', at), a.size());
+        const size_t endB = std::min(b.find('\n', at), b.size());
+        if (a.compare(at, endA - at, b, at, endB - at) != 0)
+            return "line " + std::to_string(line) + ": \"" + a.substr(at, endA - at) +
+                   "\" against \"" + b.substr(at, endB - at) + "\"";
+        at = endA + 1;
+        ++line;
+    }
+    return a.size() == b.size() ? "" : "line " + std::to_string(line) + ": one file ends there";
+}
+
+// The camera view blocks of a project file, in their order.
+std::string cameraViewBlocks(const std::string& project) {
+    const std::string begin = " begin LumiCameraView\n";
+    const std::string end = " end LumiCameraView\n";
+    std::string views;
+    for (size_t at = project.find(begin); at != std::string::npos;
+         at = project.find(begin, at + 1)) {
+        const size_t stop = project.find(end, at);
+        if (stop == std::string::npos) break;
+        views += project.substr(at, stop + end.size() - at);
+    }
+    return views;
+}
+
+// A project opened while another is open (as the start-up dialog opens a recent project) and
+// saved is the file it was read from, its camera views included: the recorded current view and
+// the views saved by name. Opened and saved once more, it does not change.
+TEST_F(ProjectFilesTest, AProjectOpenedAndSavedAgainIsTheFileItWasReadFrom) {
+    setSceneManager(&manager);
+    auto* views = dynamic_cast<LumiCameraManager*>(cameraViewService());
+    ASSERT_NE(views, nullptr);
+    const std::string file = path("again.vlp");
+    struct Case {
+        const char* name;
+        std::string bytes;  // the project to open; empty: one made and saved here
+    };
+    const Case cases[] = {
+        {"made here", ""},
+        {"examples/title.vlp",
+         get((std::filesystem::path(FF_TEST_DATA_DIR).parent_path().parent_path() / "examples" /
+              "title.vlp")
+                 .string())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        newProject(manager, nullptr, true);
+        const bool madeHere = c.bytes.empty();
+        std::string source = c.bytes;
+        if (madeHere) {
+            Camera* camera = manager.mainCamera();
+            ASSERT_NE(camera, nullptr);
+            camera->setEye({120.0, -40.0, 600.0});
+            ASSERT_NE(views->addCameraView("Hero \"wide\" shot", camera), nullptr);
+            camera->setEye({-80.0, 30.0, 450.0});
+            ASSERT_TRUE(views->refreshCurrentView());
+            // Opened, the scene takes its file's name.
+            manager.scene()->setName("again.vlp");
+            ASSERT_EQ(writeProjectFile(manager, file.c_str(), true), 0);
+            source = get(file);
+            ASSERT_NE(source.find("Name \"Hero \\\"wide\\\" shot\""), std::string::npos);
+            ASSERT_NE(source.find("Name \"##LumiCurrentCameraView##\""), std::string::npos);
+            newProject(manager, nullptr, true);
+        } else {
+            put(file, source);
+        }
+        ASSERT_FALSE(cameraViewBlocks(source).empty());
+        std::string saved[2];
+        for (std::string& bytes : saved) {
+            alerts().clear();
+            bool opened = false;
+            newProject(manager, file.c_str(), true, false, &opened);
+            ASSERT_TRUE(opened) << (alerts().empty() ? std::string() : alerts()[0]);
+            ASSERT_EQ(writeProjectFile(manager, file.c_str(), true), 0);
+            bytes = get(file);
+        }
+        EXPECT_EQ(firstDifference(saved[0], saved[1]), "") << "a second round changed the file";
+        // The bundled project also keeps the windows' records and the timeline's settings, which
+        // a program without windows does not write: there its views are what must stay.
+        if (madeHere) {
+            EXPECT_EQ(firstDifference(source, saved[0]), "");
+        }
+        EXPECT_EQ(cameraViewBlocks(saved[0]), cameraViewBlocks(source));
+    }
+    views->resetCurrentView();
     setSceneManager(nullptr);
 }
 

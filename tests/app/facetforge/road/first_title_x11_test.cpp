@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -76,6 +77,31 @@ std::map<std::string, std::string> letterStyles(const std::string& project) {
         styles[name] = block.substr(at + 11, close - at - 11);
     }
     return styles;
+}
+
+// The members of a saved project's scene, each as its class and its first line, sorted: reading
+// a project puts the library's swatches back after the project's own members.
+std::vector<std::string> sceneMembers(const std::string& project) {
+    std::vector<std::string> members;
+    const size_t first = project.find("\n begin SceneX\n");
+    const size_t last = project.find("\n end SceneX\n");
+    if (first == std::string::npos || last == std::string::npos) return members;
+    const std::string begin = "\n  begin ";
+    for (size_t at = project.find(begin, first); at != std::string::npos && at < last;
+         at = project.find(begin, at + 1)) {
+        const size_t kind = at + begin.size();
+        const size_t line = project.find('\n', kind);
+        const size_t next = project.find('\n', line + 1);
+        members.push_back(project.substr(kind, line - kind) + project.substr(line, next - line));
+    }
+    std::sort(members.begin(), members.end());
+    return members;
+}
+
+// What a saved project keeps beside its scene: the camera views, the forces, the window layout.
+std::string besideScene(const std::string& project) {
+    const size_t at = project.find("\n end SceneX\n");
+    return at == std::string::npos ? std::string() : project.substr(at + 1);
 }
 
 class FirstTitleRoad : public ProgramWindowTest {
@@ -370,6 +396,19 @@ TEST_F(FirstTitleRoad, ABlankStartToAMovieOfTheTitleAndBackInThirtyInputs) {
             EXPECT_EQ(block.find("material \"defaultMtl\""), std::string::npos) << letter;
         }
     }
+    // Saved again, the project keeps every member of its scene, the title's materials, styles
+    // and animation as they were, and what it keeps beside the scene (the camera views among
+    // it). Opening names the scene after its file, selects nothing and forgets which letter
+    // object each character last had; the Object List's preview camera follows its panel.
+    EXPECT_EQ(sceneMembers(reopened), sceneMembers(saved));
+    for (const char* kind : {"MaterialX", "ObjectXStyle", "AnimTrack"}) {
+        EXPECT_FALSE(blocks(saved, kind).empty()) << kind;
+        EXPECT_TRUE(blocks(reopened, kind) == blocks(saved, kind)) << "a " << kind << " changed";
+    }
+    EXPECT_NE(besideScene(saved).find(" begin LumiCameraView\n"), std::string::npos);
+    EXPECT_TRUE(besideScene(reopened) == besideScene(saved))
+        << "what the project keeps beside its scene changed; reopened:\n"
+        << besideScene(reopened).substr(0, 1500);
     EXPECT_EQ(globalFrame(reopened, "workFrameStart"), first);
     EXPECT_EQ(globalFrame(reopened, "workFrameEnd"), last);
     const auto countOf = [](const std::string& file, const std::string& what) {
