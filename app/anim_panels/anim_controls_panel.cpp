@@ -320,8 +320,10 @@ void LumiAnimControlPanel::buildControl(AnimPaneId paneId, vlWindow* parent,
         case CK::title: {
             const bool centred = entry.kind == CK::title || (entry.flags & af::kShowsChoice) != 0;
             const vlColor background = colourOf(entry.colour);
+            // Titles and notes in the large bold font; a label beside its controls in the small
+            // one its cell is cut to, as the labelled fields' captions beside it are.
             made = std::make_unique<vlCaption>(
-                r, parent, label, 2, centred ? 1 : 0,
+                r, parent, label, centred ? 2 : 0, centred ? 1 : 0,
                 entry.colour != AnimColour::none ? &background : nullptr,
                 entry.colour != AnimColour::none, 0, 0, nullptr, 0);
             break;

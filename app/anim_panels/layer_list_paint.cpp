@@ -40,6 +40,7 @@ constexpr plat::Rgb kPaintIconBack{0xDC, 0xDC, 0xDC};
 constexpr plat::Rgb kPaintIconFrame{0x80, 0x80, 0x80};
 constexpr plat::Rgb kPaintIconPale{0xB4, 0xB4, 0xB4};
 constexpr plat::Rgb kPaintIconDark{0x20, 0x20, 0x20};
+constexpr plat::Rgb kPaintRenderedCheck{0x10, 0xC0, 0x10};
 
 const plat::FontChoice& rowFont() {
     static const plat::FontChoice font{"Arial", 11, false, false};
@@ -154,11 +155,19 @@ void paintIcon(plat::Canvas& c, const LumiLayer& row, int sub, int top) {
             break;
         case LumiLayer::kStatusSub: {
             // Queued Q, waiting dash, rendered check, error mark, partial o, rendering arrow.
-            static const char* const kMarks[] = {"Q", "-", "v", "!", "o", ">"};
+            static const char* const kMarks[] = {"Q", "-", nullptr, "!", "o", ">"};
             const RenderItemUnit* item = row.renderItem();
             const int status = item != nullptr && item->renderStatus >= 1 && item->renderStatus <= 5
                                    ? item->renderStatus
                                    : 0;
+            if (status == kRenderedOK) {
+                // A green check: a short stroke down to the corner, a long one up to the right.
+                c.setPen(kPaintRenderedCheck, 2);
+                c.moveTo(l + 1, cy);
+                c.lineTo(l + 4, cy + 4);
+                c.lineTo(l + 11, cy - 5);
+                break;
+            }
             c.drawText(kMarks[status], rowFont(), kPaintIconDark, l + 2, t + 4, r, b, 0);
             break;
         }

@@ -428,7 +428,9 @@ std::vector<FactoryWorkspace> factoryWorkspaces() {
             kAnimationControlsPanel, kForcesPanel, kOutputPanel, kBatchRenderPanel}}}},
         {"Animation",
          {{2, 600, {}},
-          {1, 700, {}},
+          // The Animation Controls beside the 3D Preview need their whole width (950 pixels)
+          // once the layout is scaled onto a window 1920 wide.
+          {1, 470, {}},
           {0, 0, {kPreviewPanel}},
           {0, 0, {kAnimationControlsPanel, kForcesPanel, kObjectControlsPanel, kObjectListPanel}},
           {0,

@@ -21,6 +21,7 @@
 #include "anim/anim_transition.h"
 #include "anim/sim_records.h"
 #include "exchange/lumi_object_manager.h"
+#include "platform/draw/canvas.h"
 #include "tests/app/anim_panels/timeline_fixture.h"
 #include "tests/exchange/object_command_doubles.h"
 #include "timeline/animation_presets.h"
@@ -35,6 +36,8 @@
 #include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/controls/vl_slider.h"
 #include "toolkit/vl_alert.h"
+#include "toolkit/vl_device.h"
+#include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_panel.h"
 
 namespace {
@@ -428,6 +431,83 @@ TEST_F(AnimControlsTest, OpensEasyAndSwitchesToAdvancedWithItsHeight) {
     EXPECT_EQ(undoLevels(), 0);
     send(LumiAnimControlPanel::kEasyId, 0);
     EXPECT_EQ(controls->contentHeight(), 81);
+}
+
+// Every label of the panel (a left-aligned caption without a colour of its own) shows its whole
+// text: measured in the font it is drawn in, the text fits its cell and reaches no other control
+// of its pane. In a font wider than its cell "Center Offset" showed as "Center", and "Inner
+// Surface Dock #" ran under the dock menu beside it.
+TEST_F(AnimControlsTest, EveryLabelShowsItsWholeTextBesideItsNeighbours) {
+    openBoth();
+    // Every pane shown: a control then counts as hidden only when it is hidden itself.
+    for (int p = 0; p < kAnimPaneCount; ++p)
+        controls->pane(static_cast<P>(p))->show();
+    plat::Surface scratch(1, 1);
+    plat::Canvas canvas(&scratch);
+    // The text's extent in the label's own font.
+    const auto extent = [&canvas](const vlCaption& label) {
+        vlDevice device(&canvas);
+        vlFont font(label.fontStyle());
+        font.select(&device);
+        return std::pair{device.textWidth(label.name()), device.textHeight(label.name())};
+    };
+    const auto boundsOf = [](const vlWindow* w) {
+        vlRect r;
+        w->bounds(&r);
+        return r;
+    };
+    int labels = 0;
+    for (int p = 0; p < kAnimPaneCount; ++p) {
+        const P id = static_cast<P>(p);
+        std::vector<AnimControlEntry> entries(animControlEntries(id).begin(),
+                                              animControlEntries(id).end());
+        if (id == P::advanced) {
+            entries.insert(entries.end(), animPoseColumnEntries().begin(),
+                           animPoseColumnEntries().end());
+            entries.insert(entries.end(), animTransitionColumnEntries().begin(),
+                           animTransitionColumnEntries().end());
+        }
+        const vlWindow* pane = controls->pane(id);
+        ASSERT_NE(pane, nullptr);
+        for (const AnimControlEntry& e : entries) {
+            if (e.kind != AnimControlKind::caption || e.colour != AnimColour::none ||
+                (e.flags & anim_flag::kShowsChoice) != 0)
+                continue;
+            const vlRect cell(e.x, e.y, e.x + e.width, e.y + e.height);
+            const vlCaption* label = nullptr;
+            for (const vlWindow* child : pane->children()) {
+                const auto* c = dynamic_cast<const vlCaption*>(child);
+                const vlRect r = c != nullptr ? boundsOf(c) : vlRect();
+                if (c != nullptr && r.left() == cell.left() && r.top() == cell.top() &&
+                    r.right() == cell.right() && r.bottom() == cell.bottom())
+                    label = c;
+            }
+            ASSERT_NE(label, nullptr) << e.label;
+            SCOPED_TRACE(label->name());
+            ++labels;
+            const auto [w, h] = extent(*label);
+            EXPECT_LE(w, cell.width());
+            // Its neighbours: the controls shown with it after the panel is built. (Hidden ones
+            // take turns with others in the same place.)
+            if (label->isHidden()) continue;
+            const vlRect text(cell.left(), cell.top(), cell.left() + w,
+                              cell.top() + std::min(h, cell.height()));
+            for (const vlWindow* other : pane->children()) {
+                // Frames and rules are drawn around and between the controls, not beside them.
+                if (other == label || other->isHidden() ||
+                    dynamic_cast<const vlFill*>(other) != nullptr)
+                    continue;
+                const vlRect r = boundsOf(other);
+                const bool overlaps = r.left() < text.right() && text.left() < r.right() &&
+                                      r.top() < text.bottom() && text.top() < r.bottom();
+                EXPECT_FALSE(overlaps) << "reaches " << other->className() << " \"" << other->name()
+                                       << "\" at " << r.left() << ", " << r.top();
+            }
+        }
+    }
+    // Start, End, Rotate Around, Cylinder Center, Move, Center Offset, Inner Surface Dock #,
+    // Warp Center Offset.
+    EXPECT_EQ(labels, 8);
 }
 
 // What the panel shows for each kind of segment, in both modes.

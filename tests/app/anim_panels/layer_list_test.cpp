@@ -850,6 +850,57 @@ TEST_F(LayerListTest, QueueRowsArePaintedWithoutMembersTheSelectedOneDarkRed) {
     EXPECT_GT(hole.r + hole.g + hole.b, 3 * 0x90);
 }
 
+// A rendered project's status is a green check mark drawn as strokes: a short one down to the
+// corner low on the left and a long one up to the top right. No other status shows green.
+TEST_F(LayerListTest, ARenderedProjectShowsAGreenCheckMark) {
+    open(LumiLayerList::RenderQueue);
+    const int32_t statuses[] = {kRenderNotRendered, kRenderNotQueued, kRenderedOK,
+                                kRenderedError,     kRenderedPartial, kRenderRendering};
+    for (int32_t status : statuses) {
+        LumiLayer* row = list->appendRow(LumiLayer::RenderQueue);
+        row->nameText = "proj";
+        auto item = std::make_unique<RenderItemUnit>();
+        item->renderStatus = status;
+        row->setRenderItem(std::move(item));
+    }
+    list->layoutRows();
+    plat::Surface surface(300, 400);
+    plat::Canvas canvas(&surface);
+    list->paint(canvas);
+    for (int i = 0; i < static_cast<int>(std::size(statuses)); ++i) {
+        SCOPED_TRACE(statuses[i]);
+        const LumiLayer& row = *list->rowAt(i);
+        const vlRect& cell = row.icon(LumiLayer::kStatusSub).place;
+        const int top = row.bounds().top();
+        // The green pixels of the status cell: how many, the lowest and the highest.
+        int green = 0;
+        int lowX = 0, lowY = top - 1, highX = 0, highY = top + LumiLayer::kRowHeight;
+        for (int y = top; y < top + LumiLayer::kRowHeight; ++y) {
+            for (int x = cell.left(); x < cell.right(); ++x) {
+                const plat::Rgb p = surface.pixel(x, y);
+                if (p.g < p.r + 80 || p.g < p.b + 80) continue;
+                ++green;
+                if (y > lowY) {
+                    lowX = x;
+                    lowY = y;
+                }
+                if (y < highY) {
+                    highX = x;
+                    highY = y;
+                }
+            }
+        }
+        if (statuses[i] != kRenderedOK) {
+            EXPECT_EQ(green, 0);
+            continue;
+        }
+        EXPECT_GT(green, 20);
+        EXPECT_LT(lowX - cell.left(), cell.width() / 2) << "the corner is not on the left";
+        EXPECT_GE(highX - cell.left(), cell.width() - 3) << "the long stroke ends short";
+        EXPECT_GE(lowY - highY, 8) << "the long stroke does not rise";
+    }
+}
+
 }  // namespace layer_list_test
 
 namespace layer_list_test {

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/anim_panels/anim_controls_panel.h"
 #include "app/shell/lumi_frame_manager.h"
 #include "core/alert_message.h"
+#include "project/panel_registry.h"
 #include "tests/app/shell/frame_manager_fakes.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/test_files.h"
@@ -149,6 +151,34 @@ TEST_F(WorkspaceFilesTest, TheDeliveredButtonsAreWholeLayoutsOfEveryPanel) {
         }
     }
     EXPECT_TRUE(ff_test::alerts().empty());
+}
+
+// The delivered Animation workspace on a window 1920 x 1080: the frame that shows the Animation
+// Controls in front is as wide as the panel's content, so no control is cut off at its right.
+TEST_F(WorkspaceFilesTest, TheAnimationWorkspaceHoldsTheWholeAnimationControls) {
+    const std::filesystem::path support =
+        std::filesystem::path(FF_TEST_DATA_DIR).parent_path().parent_path() / "support";
+    auto fm = make();
+    put(fm->workspacePath(LumiFrameManager::kButton),
+        get((support / "Velloran Facetforge 6 Button Workspaces").string()));
+    fm->loadWorkspaces(LumiFrameManager::kButton);
+    vlFrameTree* stored = fm->buttonWorkspace(2);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->name, "Animation");
+    // The frame window's layout area: its client less the menu bar, the workspace bar and the
+    // margins.
+    const int32_t m = vlFrameWindowLayout::frameMargin;
+    const std::unique_ptr<vlFrameTree> shown =
+        vlFrameTree::copyForWindow(*stored, vlRect(m, m, 1920 - m, 1030 - m), 17);
+    int32_t contentWidth = -1;
+    vlFrameTree::visitPreorder(shown->root(), [&](vlFrameTreeNode& n) {
+        if (n.isLeaf() && !n.panelNumbers.empty() &&
+            n.panelNumbers[static_cast<size_t>(n.selectedPanel)] == kAnimationControlsPanel)
+            contentWidth = n.frameRect.width() - 2 * vlFrame::borderWidth;
+        return true;
+    });
+    ASSERT_GE(contentWidth, 0) << "no frame shows the Animation Controls in front";
+    EXPECT_GE(contentWidth, LumiAnimControlPanel::kWidth);
 }
 
 // More Button layouts than buttons: the first eight keep their slots, the rest go.
