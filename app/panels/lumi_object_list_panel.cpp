@@ -22,6 +22,7 @@
 #include "scene/dag_node.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
+#include "scene/standard_view.h"
 #include "scene/undo_checkpoints.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/timeline_services.h"
@@ -655,7 +656,14 @@ void LumiObjectListPanel::attachScene(SceneX* s) {
     drawnObjects_.clear();
     layerList_->deleteRows();
     if (s != nullptr) {
-        if (s->findMember(kPreviewCamera) == nullptr) new CameraX(s, kPreviewCamera);
+        SceneMember* member = s->findMember(kPreviewCamera);
+        if (member == nullptr) member = new CameraX(s, kPreviewCamera);
+        // The preview always starts from the same view and lens; auto-fit then frames it on
+        // what the list shows.
+        if (auto* camera = dynamic_cast<Camera*>(member)) {
+            setCameraStandardView(camera, 4, false, false, false, false);
+            setCameraLensPreset(camera, 3);
+        }
         preview_->setCameraByName(s, kPreviewCamera);
     }
     updateViewSetButtons();

@@ -31,6 +31,7 @@
 #include "scene/camera_x.h"
 #include "scene/dag_node.h"
 #include "scene/scene_x.h"
+#include "scene/standard_view.h"
 #include "scene/undo_checkpoints.h"
 #include "scene/undo_history.h"
 #include "tests/support/current_scene.h"
@@ -516,6 +517,42 @@ TEST_F(ObjectListPanelTest, ThePreviewTakesTheViewsBackgroundAndAutoFitRefitsIt)
     LumiObjectListPanelUIState saved;
     panel->saveUIState(saved);
     EXPECT_FALSE(saved.autoFit);
+}
+
+// The preview's camera looks from the same standard view through the same lens whenever the panel
+// takes a scene: made new, or found where a saved project (or a user's tumble) left it.
+TEST_F(ObjectListPanelTest, ThePreviewCameraStartsFromTheThreeQuarterViewAndLens) {
+    CameraX reference(scene.get(), "reference");
+    setCameraStandardView(&reference, 4, false, false, false, false);
+    setCameraLensPreset(&reference, 3);
+    auto looksAsTheReference = [&](Camera* camera) {
+        ASSERT_NE(camera, nullptr);
+        const Matrix4 want = reference.worldMatrix();
+        const Matrix4 got = camera->worldMatrix();
+        for (unsigned r = 0; r < 3; ++r) {
+            const Vector3 a = got.row(r);
+            const Vector3 b = want.row(r);
+            EXPECT_NEAR(a.x, b.x, 1e-9) << "row " << r;
+            EXPECT_NEAR(a.y, b.y, 1e-9) << "row " << r;
+            EXPECT_NEAR(a.z, b.z, 1e-9) << "row " << r;
+        }
+        EXPECT_EQ(camera->projection(), reference.projection());
+        EXPECT_EQ(camera->aperture(), reference.aperture());
+    };
+    SceneX* shown = scene.get();
+    current_scene::ScopedCurrentScene current(&shown);
+    open();
+    looksAsTheReference(panel->preview()->camera());
+
+    // A scene read with the camera turned elsewhere and through another lens.
+    panel.reset();
+    auto* kept = dynamic_cast<Camera*>(scene->findMember(LumiObjectListPanel::kPreviewCamera));
+    ASSERT_NE(kept, nullptr);
+    setCameraStandardView(kept, 9, false, false, false, false);
+    setCameraLensPreset(kept, 6);
+    open();
+    EXPECT_EQ(panel->preview()->camera(), kept) << "the scene's own camera, not a second one";
+    looksAsTheReference(kept);
 }
 
 // Brought forward again, the panel asks its preview for a drawing only when what the preview
