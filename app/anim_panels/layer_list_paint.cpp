@@ -41,6 +41,7 @@ constexpr plat::Rgb kPaintIconFrame{0x80, 0x80, 0x80};
 constexpr plat::Rgb kPaintIconPale{0xB4, 0xB4, 0xB4};
 constexpr plat::Rgb kPaintIconDark{0x20, 0x20, 0x20};
 constexpr plat::Rgb kPaintRenderedCheck{0x10, 0xC0, 0x10};
+constexpr plat::Rgb kPaintRenderError{0xD0, 0x10, 0x10};
 
 const plat::FontChoice& rowFont() {
     static const plat::FontChoice font{"Arial", 11, false, false};
@@ -154,21 +155,47 @@ void paintIcon(plat::Canvas& c, const LumiLayer& row, int sub, int top) {
             c.frameRect(cx + (icon.state != 0 ? -1 : 1), cy - 3, cx + 7, cy + 3, ink);
             break;
         case LumiLayer::kStatusSub: {
-            // Queued Q, waiting dash, rendered check, error mark, partial o, rendering arrow.
-            static const char* const kMarks[] = {"Q", "-", nullptr, "!", "o", ">"};
+            // Queued a letter Q, waiting a black dash; the others are drawn below.
+            static const char* const kMarks[] = {"Q", "-"};
             const RenderItemUnit* item = row.renderItem();
             const int status = item != nullptr && item->renderStatus >= 1 && item->renderStatus <= 5
                                    ? item->renderStatus
                                    : 0;
-            if (status == kRenderedOK) {
-                // A green check: a short stroke down to the corner, a long one up to the right.
-                c.setPen(kPaintRenderedCheck, 2);
-                c.moveTo(l + 1, cy);
-                c.lineTo(l + 4, cy + 4);
-                c.lineTo(l + 11, cy - 5);
-                break;
+            switch (status) {
+                case kRenderedOK:
+                    // A green check: a short stroke down to the corner, a long one up to the
+                    // right.
+                    c.setPen(kPaintRenderedCheck, 2);
+                    c.moveTo(l + 1, cy);
+                    c.lineTo(l + 4, cy + 4);
+                    c.lineTo(l + 11, cy - 5);
+                    break;
+                case kRenderedError:
+                    // A red exclamation mark: a bar and its dot.
+                    c.fillRect(cx - 1, cy - 6, cx + 1, cy + 2, kPaintRenderError);
+                    c.fillRect(cx - 1, cy + 4, cx + 1, cy + 6, kPaintRenderError);
+                    break;
+                case kRenderedPartial: {
+                    // A half-filled circle: its outline, the left half solid.
+                    c.setPen(kPaintIconDark, 1);
+                    c.circle(cx, cy, 4);
+                    const int xy[] = {cx,     cy - 4, cx - 2, cy - 4, cx - 4, cy - 2,
+                                      cx - 4, cy + 2, cx - 2, cy + 4, cx,     cy + 4};
+                    c.fillPolygon(xy, 6, kPaintIconDark);
+                    break;
+                }
+                case kRenderRendering: {
+                    // A white arrow pointing right, edged dark so that it shows on the light cell.
+                    const int xy[] = {l + 1, cy - 2, l + 5,  cy - 2, l + 5,  cy - 5, l + 10,
+                                      cy,    l + 5,  cy + 5, l + 5,  cy + 2, l + 1,  cy + 2};
+                    c.fillPolygon(xy, 7, kPaintWhite);
+                    c.framePolygon(xy, 7, kPaintIconDark);
+                    break;
+                }
+                default:
+                    c.drawText(kMarks[status], rowFont(), kPaintIconDark, l + 2, t + 4, r, b, 0);
+                    break;
             }
-            c.drawText(kMarks[status], rowFont(), kPaintIconDark, l + 2, t + 4, r, b, 0);
             break;
         }
         case LumiLayer::kOutputSub: {

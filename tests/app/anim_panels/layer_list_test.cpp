@@ -850,9 +850,11 @@ TEST_F(LayerListTest, QueueRowsArePaintedWithoutMembersTheSelectedOneDarkRed) {
     EXPECT_GT(hole.r + hole.g + hole.b, 3 * 0x90);
 }
 
-// A rendered project's status is a green check mark drawn as strokes: a short one down to the
-// corner low on the left and a long one up to the top right. No other status shows green.
-TEST_F(LayerListTest, ARenderedProjectShowsAGreenCheckMark) {
+// Each status of a queued project shows its own mark in its cell: a green check mark for a
+// rendered one (a short stroke down to the corner low on the left, a long one up to the top
+// right), a red exclamation mark for an error, a white arrow pointing right while rendering, a
+// circle filled on its left half for a stopped one; no mark borrows another's colour.
+TEST_F(LayerListTest, EachRenderStatusShowsItsOwnMark) {
     open(LumiLayerList::RenderQueue);
     const int32_t statuses[] = {kRenderNotRendered, kRenderNotQueued, kRenderedOK,
                                 kRenderedError,     kRenderedPartial, kRenderRendering};
@@ -868,16 +870,21 @@ TEST_F(LayerListTest, ARenderedProjectShowsAGreenCheckMark) {
     plat::Canvas canvas(&surface);
     list->paint(canvas);
     for (int i = 0; i < static_cast<int>(std::size(statuses)); ++i) {
-        SCOPED_TRACE(statuses[i]);
+        const int32_t status = statuses[i];
+        SCOPED_TRACE(status);
         const LumiLayer& row = *list->rowAt(i);
         const vlRect& cell = row.icon(LumiLayer::kStatusSub).place;
         const int top = row.bounds().top();
-        // The green pixels of the status cell: how many, the lowest and the highest.
-        int green = 0;
+        const int middle = cell.left() + cell.width() / 2;
+        // The cell's pixels by colour: green, red, white; dark ones left and right of its middle.
+        int green = 0, red = 0, white = 0, darkLeft = 0, darkRight = 0;
         int lowX = 0, lowY = top - 1, highX = 0, highY = top + LumiLayer::kRowHeight;
         for (int y = top; y < top + LumiLayer::kRowHeight; ++y) {
             for (int x = cell.left(); x < cell.right(); ++x) {
                 const plat::Rgb p = surface.pixel(x, y);
+                if (p.r >= 0xF0 && p.g >= 0xF0 && p.b >= 0xF0) ++white;
+                if (p.r + p.g + p.b < 3 * 0x50) (x < middle ? darkLeft : darkRight)++;
+                if (p.r >= p.g + 80 && p.r >= p.b + 80) ++red;
                 if (p.g < p.r + 80 || p.g < p.b + 80) continue;
                 ++green;
                 if (y > lowY) {
@@ -890,14 +897,20 @@ TEST_F(LayerListTest, ARenderedProjectShowsAGreenCheckMark) {
                 }
             }
         }
-        if (statuses[i] != kRenderedOK) {
-            EXPECT_EQ(green, 0);
-            continue;
+        EXPECT_EQ(green > 20, status == kRenderedOK);
+        EXPECT_EQ(red > 10, status == kRenderedError);
+        EXPECT_EQ(white > 10, status == kRenderRendering);
+        if (status == kRenderedPartial) {
+            EXPECT_GT(darkLeft, 2 * darkRight) << "the left half is not the filled one";
         }
-        EXPECT_GT(green, 20);
-        EXPECT_LT(lowX - cell.left(), cell.width() / 2) << "the corner is not on the left";
-        EXPECT_GE(highX - cell.left(), cell.width() - 3) << "the long stroke ends short";
-        EXPECT_GE(lowY - highY, 8) << "the long stroke does not rise";
+        if (status == kRenderRendering) {
+            EXPECT_GT(darkLeft + darkRight, 10) << "the arrow has no edge to show on the cell";
+        }
+        if (status == kRenderedOK) {
+            EXPECT_LT(lowX - cell.left(), cell.width() / 2) << "the corner is not on the left";
+            EXPECT_GE(highX - cell.left(), cell.width() - 3) << "the long stroke ends short";
+            EXPECT_GE(lowY - highY, 8) << "the long stroke does not rise";
+        }
     }
 }
 
