@@ -90,7 +90,9 @@ struct ArrayPool {
         heads[k] = a;
         ++counts[k];
         if (k > kPooledUpTo) largeBytes += bytes;
-        FF_POISON(a, bytes);
+        // The link stays readable: the leak checker ignores pointers in poisoned memory, and
+        // would take every kept array past the first of a class for a leak.
+        FF_POISON(reinterpret_cast<char*>(a) + sizeof(FreeArray), bytes - sizeof(FreeArray));
         return true;
     }
 

@@ -191,22 +191,37 @@ TYPED_TEST(PooledArrays, AreKeptByRoundedSizeAndMadeFresh) {
 
 #ifdef FF_TEST_ASAN
 // A kept array stays out of reach until it is handed out again, so the sanitizer still reports
-// points used after their curve is gone.
+// points used after their curve is gone; only the word that links it to the next kept array of
+// its size stays readable, for the leak checker to follow (it ignores pointers in poisoned memory
+// and took every kept array past the first of a size for a leak).
 TEST(CurvePointPool, KeptArraysAreUnreachableUntilReused) {
+    auto pastLink = [](const void* array) {
+        return static_cast<const char*>(array) + sizeof(void*);
+    };
     const CurvePoint2* freed = nullptr;
+    const CurvePoint2* freedBefore = nullptr;
     {
+        Curve2 first;
         Curve2 c;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
+            first.appendPoint({double(i), 0.0});
             c.appendPoint({double(i), 0.0});
+        }
+        freedBefore = &first.points[0];
         freed = &c.points[0];
     }
-    EXPECT_TRUE(__asan_address_is_poisoned(freed));
-    EXPECT_TRUE(__asan_address_is_poisoned(freed + 3));
+    // Both kept, one linked to the other: the links readable, the points not.
+    for (const CurvePoint2* kept : {freed, freedBefore}) {
+        EXPECT_FALSE(__asan_address_is_poisoned(kept));
+        EXPECT_TRUE(__asan_address_is_poisoned(pastLink(kept)));
+        EXPECT_TRUE(__asan_address_is_poisoned(kept + 3));
+    }
     Curve2 again;
     for (int i = 0; i < 4; ++i)
         again.appendPoint({double(i), 1.0});
-    EXPECT_FALSE(__asan_address_is_poisoned(&again.points[0]));
-    EXPECT_FALSE(__asan_address_is_poisoned(&again.points[3]));
+    EXPECT_EQ(__asan_region_is_poisoned(const_cast<CurvePoint2*>(&again.points[0]),
+                                        4 * sizeof(CurvePoint2)),
+              nullptr);
 
     // So is a shape's curve array.
     const Curve2* curve = nullptr;
