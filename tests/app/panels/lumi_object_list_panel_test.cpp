@@ -530,11 +530,11 @@ TEST_F(ObjectListPanelTest, ThePreviewCameraStartsFromTheThreeQuarterViewAndLens
         const Matrix4 want = reference.worldMatrix();
         const Matrix4 got = camera->worldMatrix();
         for (unsigned r = 0; r < 3; ++r) {
-            const Vector3 a = got.row(r);
-            const Vector3 b = want.row(r);
-            EXPECT_NEAR(a.x, b.x, 1e-9) << "row " << r;
-            EXPECT_NEAR(a.y, b.y, 1e-9) << "row " << r;
-            EXPECT_NEAR(a.z, b.z, 1e-9) << "row " << r;
+            const Vector3 seen = got.row(r);
+            const Vector3 wanted = want.row(r);
+            EXPECT_NEAR(seen.x, wanted.x, 1e-9) << "row " << r;
+            EXPECT_NEAR(seen.y, wanted.y, 1e-9) << "row " << r;
+            EXPECT_NEAR(seen.z, wanted.z, 1e-9) << "row " << r;
         }
         EXPECT_EQ(camera->projection(), reference.projection());
         EXPECT_EQ(camera->aperture(), reference.aperture());
