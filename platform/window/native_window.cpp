@@ -43,6 +43,8 @@ class NativeWindow {
     bool destroying = false;
     // The window's pixels hold a finished picture: exposing it again only copies them.
     bool painted = false;
+    // See windowDrawings.
+    uint64_t drawings = 0;
     // The desktop is told that the window blocks its owner (_NET_WM_STATE_MODAL).
     bool modal = false;
     uint32_t background = 0x8C8C8C;
@@ -181,9 +183,14 @@ void enqueuePointer(Window w, uint32_t message, uint64_t wParam, int64_t lParam,
 }
 
 void sizeSurface(Window w) {
-    if (!w->surface) w->surface = std::make_unique<Surface>(w->width, w->height);
-    if (w->surface->width() != w->width || w->surface->height() != w->height)
+    if (!w->surface) {
+        w->surface = std::make_unique<Surface>(w->width, w->height);
+        ++w->drawings;
+    }
+    if (w->surface->width() != w->width || w->surface->height() != w->height) {
         w->surface->resize(w->width, w->height);
+        ++w->drawings;
+    }
 }
 
 // Whether the child window hides its part of the parent's pixels: the server never shows a
@@ -1569,6 +1576,7 @@ void updateWindow(Window w) {
 Canvas* beginPaint(Window w) {
     if (!alive(w)) return nullptr;
     sizeSurface(w);
+    ++w->drawings;
     w->paintCanvas = std::make_unique<Canvas>(w->surface.get());
     return w->paintCanvas.get();
 }
@@ -1591,6 +1599,14 @@ Surface* windowSurface(Window w) {
     if (!alive(w)) return nullptr;
     sizeSurface(w);
     return w->surface.get();
+}
+
+uint64_t windowDrawings(Window w) {
+    return alive(w) ? w->drawings : 0;
+}
+
+void noteWindowDrawing(Window w) {
+    if (alive(w)) ++w->drawings;
 }
 
 // ---- Messages ----
