@@ -57,6 +57,8 @@ plat::Canvas* vlDevice::hostCanvas(vlWindow* host) {
     if (!host || !host->handle() || !plat::isWindow(host->handle())) return nullptr;
     plat::Surface* surface = plat::windowSurface(host->handle());
     if (!surface) return nullptr;
+    // What the window showed may now be drawn over.
+    plat::noteWindowDrawing(host->handle());
     HostCanvas& hc = hostCanvases()[host];
     if (!hc.canvas || hc.surface != surface || hc.width != surface->width() ||
         hc.height != surface->height()) {

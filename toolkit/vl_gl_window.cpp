@@ -1,5 +1,6 @@
 #include "toolkit/vl_gl_window.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -61,20 +62,19 @@ bool vlGLWindow::showPicture(const unsigned char* rgba, int width, int height) {
     // A window that is not on a screen shows nothing; the renderer then says why.
     if (window == nullptr || plat::nativeWindowId(window) == 0) return false;
     if (rgba == nullptr || width <= 0 || height <= 0) return false;
-    // Kept while the size stays: a drag shows a picture of the same size at every step.
-    if (!picture_ || picture_->width() != width || picture_->height() != height)
-        picture_ = std::make_unique<plat::Surface>(width, height);
-    uint8_t* data = picture_->data();
-    if (data == nullptr) {
-        picture_.reset();
-        return false;
-    }
-    const int stride = picture_->stride();
-    for (int row = 0; row < height; ++row) {
+    plat::Surface* pixels = plat::windowSurface(window);
+    uint8_t* data = pixels != nullptr ? pixels->data() : nullptr;
+    if (data == nullptr) return false;
+    pictureShown_ = false;
+    // The picture's top left on the window's; what does not fit is not shown.
+    const int stride = pixels->stride();
+    const int rows = std::min(height, pixels->height());
+    const int cols = std::min(width, pixels->width());
+    for (int row = 0; row < rows; ++row) {
         // The picture's bottom row first; the window's top row first.
         const unsigned char* src = rgba + static_cast<size_t>(height - 1 - row) * width * 4;
         uint8_t* dst = data + static_cast<size_t>(row) * stride;
-        for (int col = 0; col < width; ++col) {
+        for (int col = 0; col < cols; ++col) {
             // Bytes R, G, B, A to the word 0x00RRGGBB, in one load and store a pixel.
             uint32_t in;
             std::memcpy(&in, src + 4 * col, 4);
@@ -86,24 +86,52 @@ bool vlGLWindow::showPicture(const unsigned char* rgba, int width, int height) {
             std::memcpy(dst + 4 * col, &v, 4);
         }
     }
-    picture_->markDirty();
-    plat::Canvas* canvas = plat::beginPaint(window);
-    if (canvas == nullptr) return false;
-    canvas->copyFrom(*picture_, 0, 0, 0, 0, width, height);
+    if (pixels->width() == width && pixels->height() == height)
+        return showPictureMemory(width, height);
+    pixels->markDirty();
+    if (plat::beginPaint(window) == nullptr) return false;
     plat::endPaint(window);
+    return true;
+}
+
+uint8_t* vlGLWindow::pictureMemory(int width, int height, int* stride) {
+    plat::Window window = handle();
+    // A window that is not on a screen shows nothing; the renderer then says why.
+    if (window == nullptr || plat::nativeWindowId(window) == 0) return nullptr;
+    plat::Surface* pixels = plat::windowSurface(window);
+    if (pixels == nullptr || pixels->width() != width || pixels->height() != height) return nullptr;
+    // Being written over, the pixels hold no finished picture until it is shown.
+    pictureShown_ = false;
+    *stride = pixels->stride();
+    return pixels->data();
+}
+
+bool vlGLWindow::showPictureMemory(int width, int height) {
+    plat::Window window = handle();
+    if (window == nullptr || plat::nativeWindowId(window) == 0) return false;
+    plat::Surface* pixels = plat::windowSurface(window);
+    if (pixels == nullptr || pixels->width() != width || pixels->height() != height) return false;
+    pixels->markDirty();
+    // The paint shows the pixels as they are and unmarks the window.
+    if (plat::beginPaint(window) == nullptr) return false;
+    plat::endPaint(window);
+    pictureDrawings_ = plat::windowDrawings(window);
+    pictureShown_ = true;
     return true;
 }
 
 bool vlGLWindow::showLastPicture() {
     plat::Window window = handle();
-    if (!picture_ || window == nullptr || plat::nativeWindowId(window) == 0) return false;
+    if (!pictureShown_ || window == nullptr || plat::nativeWindowId(window) == 0) return false;
     int width = 0;
     int height = 0;
     drawingSize(&width, &height);
-    if (picture_->width() != width || picture_->height() != height) return false;
-    plat::Canvas* canvas = plat::beginPaint(window);
-    if (canvas == nullptr) return false;
-    canvas->copyFrom(*picture_, 0, 0, 0, 0, width, height);
+    // Asked first: pixels sized anew for the window lose the picture and count as a drawing.
+    const plat::Surface* pixels = plat::windowSurface(window);
+    if (pixels == nullptr || pixels->width() != width || pixels->height() != height) return false;
+    if (plat::windowDrawings(window) != pictureDrawings_) return false;
+    if (plat::beginPaint(window) == nullptr) return false;
     plat::endPaint(window);
+    pictureDrawings_ = plat::windowDrawings(window);
     return true;
 }

@@ -42,14 +42,19 @@ class vlGLWindow : public vlControl, public GLDrawingWindow {
     // Through the window's own pixels: a window context and its surface cost more to make and
     // to draw a picture through (a shader compiled for each context) than the copy.
     bool showPicture(const unsigned char* rgba, int width, int height) override;
+    // The window's own pixels are the picture's memory: the picture is read back into them and
+    // kept there, with no copy of its own.
+    uint8_t* pictureMemory(int width, int height, int* stride) override;
+    bool showPictureMemory(int width, int height) override;
     // Shows the last picture again without converting it: false when there is none of the
-    // window's present size.
+    // window's present size, or something else has drawn into the window since.
     bool showLastPicture();
 
   private:
     std::unique_ptr<plat::GLWindowSurface> surface_;
     std::string error_;
-    // The last picture shown, kept while the window is hidden too; its surface is used again
-    // while the size stays.
-    std::unique_ptr<plat::Surface> picture_;
+    // The window's drawings count (plat::windowDrawings) right after the last picture was put
+    // on its pixels, which still hold it while the count stays; pictureShown_ false: none shown.
+    uint64_t pictureDrawings_ = 0;
+    bool pictureShown_ = false;
 };

@@ -21,7 +21,7 @@ packages=(
   libegl-dev libegl-mesa0 libgl1-mesa-dri libgl-dev libglu1-mesa-dev glslang-tools
   jpeginfo
   locales libembree-dev
-  libx11-dev libcairo2-dev xvfb xauth xdotool x11-utils xclip
+  libx11-dev libxext-dev libcairo2-dev xvfb xauth xdotool x11-utils xclip
   # fonttools' ttx reads font tables as the oracle of the text layout's metrics.
   fonttools
   # The desktop entry and file types the program installs are checked with the desktop's own

@@ -1,6 +1,7 @@
 #include "app/gl_views/gl_view_windows.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -38,19 +39,30 @@ int showInWindow(vlGLWindow* window, const std::function<int(OffscreenTarget&, R
     const int height = bounds.height();
     if (width <= 0 || height <= 0) return -1;
 
-    std::vector<unsigned char> pixels;
     int result = -1;
-    {
+    // Drawn in the family's context, then handed to `read` in the target.
+    const auto drawAndRead = [&](const std::function<bool(OffscreenTarget&)>& read) {
         GLContextScope scope;
-        if (makeSharedCurrent() == nullptr) return -1;
+        if (makeSharedCurrent() == nullptr) return false;
         OffscreenTarget* target = keptTarget(width, height);
-        if (target == nullptr) return -1;
+        if (target == nullptr) return false;
         // Emptied first: a drawing need not clear, and the last picture must not show through.
         target->begin(true);
         target->end();
         result = draw(*target, view);
-        pixels = target->readPixels();
+        return read(*target);
+    };
+    // Straight into the window's own pixels where it offers them.
+    int stride = 0;
+    if (uint8_t* memory = window->pictureMemory(width, height, &stride)) {
+        if (!drawAndRead([&](OffscreenTarget& t) {
+                return t.readWindowPixels(memory, width, height, stride);
+            }))
+            return -1;
+        if (window->showPictureMemory(width, height)) return result;
     }
+    std::vector<unsigned char> pixels;
+    if (!drawAndRead([&](OffscreenTarget& t) { return t.readPixels(pixels); })) return -1;
     if (pixels.empty()) return -1;
     if (window->showPicture(pixels.data(), width, height)) return result;
     // Where the window cannot take the picture on its pixels: through a surface of its own.

@@ -697,11 +697,21 @@ void LumiSceneView::setBusy(bool on) {
 bool LumiSceneView::showPicture(const unsigned char* rgba, int width, int height) {
     // The window keeps what it shows; the view notes what the drawing stood for.
     const bool shown = vlGLWindow::showPicture(rgba, width, height);
+    notePictureShown(shown, width, height);
+    return shown;
+}
+
+bool LumiSceneView::showPictureMemory(int width, int height) {
+    const bool shown = vlGLWindow::showPictureMemory(width, height);
+    notePictureShown(shown, width, height);
+    return shown;
+}
+
+void LumiSceneView::notePictureShown(bool shown, int width, int height) {
     kept_.valid = shown && keeping_;
     kept_.width = width;
     kept_.height = height;
     kept_.key = pictureKey();
-    return shown;
 }
 
 namespace {

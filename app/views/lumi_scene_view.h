@@ -258,6 +258,7 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     // Notes what the picture the renderer shows stands for, so that the window can show it
     // again without drawing.
     bool showPicture(const unsigned char* rgba, int width, int height) override;
+    bool showPictureMemory(int width, int height) override;
     // Draws so far; a draw that found another view drawing is kept and done at idle.
     int drawCount() const { return drawCount_; }
     // Paints that showed the kept picture instead of drawing.
@@ -292,6 +293,7 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     // What the kept picture depends on besides the redraw requests: the window's size, the
     // scene and the camera's placement and lens.
     uint64_t pictureKey() const;
+    void notePictureShown(bool shown, int width, int height);
     // Shows the kept picture when it still stands for what a drawing would show; false when the
     // view must be drawn.
     bool showKeptPicture();

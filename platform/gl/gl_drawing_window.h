@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // A window with an OpenGL context of its own that the renderer draws whole frames into. The
 // toolkit's OpenGL window implements it; the renderer knows no more of windows than this.
 class GLDrawingWindow {
@@ -20,6 +22,14 @@ class GLDrawingWindow {
     virtual bool showPicture(const unsigned char* /*rgba*/, int /*width*/, int /*height*/) {
         return false;
     }
+    // The window's own pixels for a picture of width x height to be read straight into: rows
+    // from the top, *stride bytes apart, each pixel the native 32-bit word 0x00RRGGBB. Null
+    // when the window has none of that size; showPicture is used then.
+    virtual uint8_t* pictureMemory(int /*width*/, int /*height*/, int* /*stride*/) {
+        return nullptr;
+    }
+    // Shows the picture just written into pictureMemory; false when the window cannot.
+    virtual bool showPictureMemory(int /*width*/, int /*height*/) { return false; }
 
   protected:
     ~GLDrawingWindow() = default;

@@ -5,14 +5,18 @@
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +47,8 @@ class NativeWindow {
     bool destroying = false;
     // The window's pixels hold a finished picture: exposing it again only copies them.
     bool painted = false;
+    // See windowDrawings.
+    uint64_t drawings = 0;
     // The desktop is told that the window blocks its owner (_NET_WM_STATE_MODAL).
     bool modal = false;
     uint32_t background = 0x8C8C8C;
@@ -51,6 +57,9 @@ class NativeWindow {
     std::unique_ptr<Canvas> paintCanvas;
     ::Window xid = 0;
     cairo_surface_t* xlibSurface = nullptr;
+    // The window's visual and depth, asked of the server once (depth 0: not yet).
+    Visual* xVisual = nullptr;
+    int xDepth = 0;
     XIC inputContext = nullptr;
 };
 
@@ -116,6 +125,16 @@ struct State {
     int keyboardReadingScopes = 0;
     bool keyboardRead = false;
     char keyboardKeys[32] = {};
+    // The shared memory the windows' pixels go through to the server (see present).
+    struct Upload {
+        XShmSegmentInfo segment{0, -1, nullptr, False};
+        size_t size = 0;
+        bool unusable = false;
+        GC gc = nullptr;
+        // The last request that reads the memory: it is written again only once the server
+        // has handled that one.
+        unsigned long lastRead = 0;
+    } upload;
 };
 
 State& st() {
@@ -181,9 +200,14 @@ void enqueuePointer(Window w, uint32_t message, uint64_t wParam, int64_t lParam,
 }
 
 void sizeSurface(Window w) {
-    if (!w->surface) w->surface = std::make_unique<Surface>(w->width, w->height);
-    if (w->surface->width() != w->width || w->surface->height() != w->height)
+    if (!w->surface) {
+        w->surface = std::make_unique<Surface>(w->width, w->height);
+        ++w->drawings;
+    }
+    if (w->surface->width() != w->width || w->surface->height() != w->height) {
         w->surface->resize(w->width, w->height);
+        ++w->drawings;
+    }
 }
 
 // Whether the child window hides its part of the parent's pixels: the server never shows a
@@ -193,19 +217,132 @@ bool coversParent(Window c) {
            c->height > 0;
 }
 
+bool gShmAttachFailed = false;
+
+int noteShmAttachError(Display*, XErrorEvent*) {
+    gShmAttachFailed = true;
+    return 0;
+}
+
+void releaseUpload(State& s) {
+    State::Upload& u = s.upload;
+    if (u.segment.shmaddr != nullptr) {
+        if (s.display) {
+            XShmDetach(s.display, &u.segment);
+            XSync(s.display, False);
+        }
+        shmdt(u.segment.shmaddr);
+    }
+    if (u.gc != nullptr && s.display) XFreeGC(s.display, u.gc);
+    u = State::Upload{};
+}
+
+// Shared memory of at least `bytes`, attached to the server and free for writing; null where the
+// server cannot share memory with us (a display across the network), and never asked again.
+uint8_t* uploadMemory(State& s, size_t bytes) {
+    State::Upload& u = s.upload;
+    if (u.unusable) return nullptr;
+    if (u.size < bytes) {
+        releaseUpload(s);
+        if (!XShmQueryExtension(s.display)) {
+            u.unusable = true;
+            return nullptr;
+        }
+        // Rounded up to a megabyte: a window grown by a few pixels needs no new memory.
+        const size_t size = (bytes + (1u << 20) - 1) & ~size_t{(1u << 20) - 1};
+        u.segment.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+        if (u.segment.shmid < 0) {
+            u.unusable = true;
+            return nullptr;
+        }
+        void* at = shmat(u.segment.shmid, nullptr, 0);
+        u.segment.shmaddr = at == reinterpret_cast<void*>(-1) ? nullptr : static_cast<char*>(at);
+        u.segment.readOnly = True;
+        gShmAttachFailed = u.segment.shmaddr == nullptr;
+        if (!gShmAttachFailed) {
+            XSync(s.display, False);
+            XErrorHandler kept = XSetErrorHandler(noteShmAttachError);
+            XShmAttach(s.display, &u.segment);
+            XSync(s.display, False);
+            XSetErrorHandler(kept);
+        }
+        // Marked for removal now: it goes when both sides let go of it, at exit too.
+        shmctl(u.segment.shmid, IPC_RMID, nullptr);
+        if (gShmAttachFailed) {
+            if (u.segment.shmaddr != nullptr) shmdt(u.segment.shmaddr);
+            u = State::Upload{};
+            u.unusable = true;
+            return nullptr;
+        }
+        u.size = size;
+    } else if (LastKnownRequestProcessed(s.display) < u.lastRead) {
+        XSync(s.display, False);
+    }
+    return reinterpret_cast<uint8_t*>(u.segment.shmaddr);
+}
+
+// Puts the parts of the window's pixels through the shared memory: each part copied there and
+// drawn by the server from it. False, with nothing sent, where the memory or the window's pixel
+// format does not allow it. cairo's own road makes fresh memory for every large part, which the
+// kernel clears page by page before the copy.
+bool presentShared(Window w, cairo_region_t* shown, int parts) {
+    State& s = st();
+    if (w->xDepth != 24 || w->xVisual == nullptr || w->xVisual->red_mask != 0xFF0000 ||
+        w->xVisual->green_mask != 0xFF00 || w->xVisual->blue_mask != 0xFF)
+        return false;
+    size_t bytes = 0;
+    for (int i = 0; i < parts; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(shown, i, &r);
+        bytes += static_cast<size_t>(r.width) * static_cast<size_t>(r.height) * 4;
+    }
+    uint8_t* memory = uploadMemory(s, bytes);
+    const uint8_t* pixels = w->surface->data();
+    if (memory == nullptr || pixels == nullptr) return false;
+    // One context for every window of the depth (all of it on the one screen).
+    if (s.upload.gc == nullptr) s.upload.gc = XCreateGC(s.display, w->xid, 0, nullptr);
+    const int stride = w->surface->stride();
+    const int order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    size_t at = 0;
+    for (int i = 0; i < parts; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(shown, i, &r);
+        XImage* image =
+            XShmCreateImage(s.display, w->xVisual, 24, ZPixmap, nullptr, &s.upload.segment,
+                            static_cast<unsigned>(r.width), static_cast<unsigned>(r.height));
+        if (image == nullptr) return false;
+        const bool fits = image->bits_per_pixel == 32 && image->bytes_per_line == r.width * 4 &&
+                          image->byte_order == order;
+        if (fits) {
+            image->data = s.upload.segment.shmaddr + at;
+            for (int row = 0; row < r.height; ++row)
+                std::memcpy(memory + at + static_cast<size_t>(row) * r.width * 4,
+                            pixels + static_cast<size_t>(r.y + row) * stride + r.x * 4,
+                            static_cast<size_t>(r.width) * 4);
+            s.upload.lastRead = NextRequest(s.display);
+            XShmPutImage(s.display, w->xid, s.upload.gc, image, 0, 0, r.x, r.y,
+                         static_cast<unsigned>(r.width), static_cast<unsigned>(r.height), False);
+            at += static_cast<size_t>(r.width) * static_cast<size_t>(r.height) * 4;
+        }
+        image->data = nullptr;
+        XDestroyImage(image);
+        // Sent again whole by cairo's road: the parts already sent come out the same.
+        if (!fits) return false;
+    }
+    return true;
+}
+
 // Copies the window's pixels to the X server, leaving out what its shown children hide anyway:
 // the stacked frames of a document window would otherwise be copied over one another in full.
 // When a child goes, the server asks for the part it uncovers (Expose).
 void present(Window w) {
     State& s = st();
     if (!s.display || !w->xid || !w->surface || w->surface->empty()) return;
-    if (!w->xlibSurface) {
+    if (w->xDepth == 0) {
         XWindowAttributes attr;
         if (!XGetWindowAttributes(s.display, w->xid, &attr)) return;
-        w->xlibSurface =
-            cairo_xlib_surface_create(s.display, w->xid, attr.visual, w->width, w->height);
-    } else {
-        cairo_xlib_surface_set_size(w->xlibSurface, w->width, w->height);
+        w->xVisual = attr.visual;
+        w->xDepth = attr.depth;
     }
     const cairo_rectangle_int_t whole{0, 0, w->width, w->height};
     cairo_region_t* shown = cairo_region_create_rectangle(&whole);
@@ -215,7 +352,12 @@ void present(Window w) {
         cairo_region_subtract_rectangle(shown, &hidden);
     }
     const int parts = cairo_region_num_rectangles(shown);
-    if (parts > 0) {
+    if (parts > 0 && !presentShared(w, shown, parts)) {
+        if (!w->xlibSurface)
+            w->xlibSurface =
+                cairo_xlib_surface_create(s.display, w->xid, w->xVisual, w->width, w->height);
+        else
+            cairo_xlib_surface_set_size(w->xlibSurface, w->width, w->height);
         cairo_t* cr = cairo_create(w->xlibSurface);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(w->surface->nativeHandle()), 0,
@@ -944,6 +1086,7 @@ void closeDisplay() {
         if (c != None) XFreeCursor(s.display, c);
         c = None;
     }
+    releaseUpload(s);
     XCloseDisplay(s.display);
     s.display = nullptr;
     s.ownsClipboard = false;
@@ -1569,6 +1712,7 @@ void updateWindow(Window w) {
 Canvas* beginPaint(Window w) {
     if (!alive(w)) return nullptr;
     sizeSurface(w);
+    ++w->drawings;
     w->paintCanvas = std::make_unique<Canvas>(w->surface.get());
     return w->paintCanvas.get();
 }
@@ -1591,6 +1735,14 @@ Surface* windowSurface(Window w) {
     if (!alive(w)) return nullptr;
     sizeSurface(w);
     return w->surface.get();
+}
+
+uint64_t windowDrawings(Window w) {
+    return alive(w) ? w->drawings : 0;
+}
+
+void noteWindowDrawing(Window w) {
+    if (alive(w)) ++w->drawings;
 }
 
 // ---- Messages ----

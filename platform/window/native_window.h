@@ -189,6 +189,11 @@ void endPaint(Window window);
 void flushWindow(Window window);
 // The window's pixels as last painted (null for no window).
 Surface* windowSurface(Window window);
+// Rises each time the window's pixels are given out for drawing (a paint begun, a drawing noted)
+// or made anew: a picture left in them is still there while the count stays.
+uint64_t windowDrawings(Window window);
+// Notes a drawing into windowSurface's pixels outside a paint.
+void noteWindowDrawing(Window window);
 
 // ---- Messages ----
 

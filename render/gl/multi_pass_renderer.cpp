@@ -436,8 +436,8 @@ OffscreenTarget* MultiPassRenderer::windowPassTarget(int width, int height) {
 }
 
 bool MultiPassRenderer::renderWindowPicture(Scene& scene, RenderView& view, bool highQuality,
-                                            std::vector<unsigned char>& pixels, std::string* why) {
-    pixels.clear();
+                                            const std::function<bool(OffscreenTarget&)>& read,
+                                            std::string* why) {
     if (!loadGLExtensions(why)) return false;
     if (makeSharedCurrent() == nullptr) {
         if (why != nullptr) *why = "the OpenGL context is lost";
@@ -450,18 +450,18 @@ bool MultiPassRenderer::renderWindowPicture(Scene& scene, RenderView& view, bool
     leaveOldFamily();
     const int w = static_cast<int>(view.viewWidth);
     const int h = static_cast<int>(view.viewHeight);
-    bool read = false;
+    bool done = false;
     if (highQuality) {
-        read = render(scene, view) && composeTarget_->readPixels(pixels);
+        done = render(scene, view) && read(*composeTarget_);
     } else {
         // The window's context shares no objects with the family the scene's programs and
         // textures live in: the pass is drawn there and comes to the window as a picture.
         if (OffscreenTarget* target = windowPassTarget(w, h)) {
             renderPass(scene, view, target);
-            read = target->readPixels(pixels);
+            done = read(*target);
         }
     }
-    if (!read || pixels.empty()) {
+    if (!done) {
         release();
         if (why != nullptr) *why = "the off-screen targets could not be made";
         return false;
@@ -482,11 +482,30 @@ int MultiPassRenderer::renderToWindow(GLDrawingWindow& window, Scene& scene, Ren
     }
     view.viewWidth = w;
     view.viewHeight = h;
+    // Read straight into the window's own pixels where it offers them: no picture of the
+    // window's size is made, converted and copied on the way.
+    int stride = 0;
+    if (uint8_t* memory = window.pictureMemory(w, h, &stride)) {
+        {
+            GLContextScope scope;
+            const auto read = [&](OffscreenTarget& target) {
+                return target.readWindowPixels(memory, w, h, stride);
+            };
+            if (!renderWindowPicture(scene, view, highQuality, read, why)) return -1;
+        }
+        if (window.showPictureMemory(w, h)) return 0;
+    }
     // Kept between drawings: a drag draws the same sizes again and again.
     std::vector<unsigned char>& pixels = windowPixels_;
     {
         GLContextScope scope;
-        if (!renderWindowPicture(scene, view, highQuality, pixels, why)) return -1;
+        const auto read = [&](OffscreenTarget& target) {
+            return target.readPixels(pixels) && !pixels.empty();
+        };
+        if (!renderWindowPicture(scene, view, highQuality, read, why)) {
+            pixels.clear();
+            return -1;
+        }
     }
     if (window.showPicture(pixels.data(), w, h)) return 0;
     if (!window.beginWindowDrawing()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,10 +143,10 @@ class MultiPassRenderer {
     int renderPass(Scene& scene, RenderView& view, OffscreenTarget* target);
     void accumulatePasses(size_t level, Scene& scene, RenderView& view, OffscreenTarget& out);
     bool readComposite(GLFrame& frame);
-    // The picture of one pass or of the whole frame at the view's size into `pixels`, as 8-bit
-    // RGBA rows from the bottom; false, and `pixels` empty, when it could not be drawn.
+    // The picture of one pass or of the whole frame at the view's size, drawn and handed to
+    // `read` in the target that holds it; false when it could not be drawn or read.
     bool renderWindowPicture(Scene& scene, RenderView& view, bool highQuality,
-                             std::vector<unsigned char>& pixels, std::string* why);
+                             const std::function<bool(OffscreenTarget&)>& read, std::string* why);
     // The depth texture and its frame buffer at the view's shadow-map size; false (and the
     // message on standard output) when the frame buffer is incomplete.
     bool prepareShadowTarget(int size);

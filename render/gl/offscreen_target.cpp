@@ -217,6 +217,47 @@ bool OffscreenTarget::readPixels(std::vector<unsigned char>& pixels) {
     return true;
 }
 
+bool OffscreenTarget::readWindowPixels(uint8_t* data, int width, int height, int stride) {
+    if (!valid() || data == nullptr || width != width_ || height != height_ ||
+        stride < width_ * 4 || stride % 4 != 0 || makeSharedCurrent() == nullptr)
+        return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, stride / 4);
+    // Rows come top first where the driver can turn them; otherwise they are turned below.
+    const bool inverted = hasGLExtension("GL_MESA_pack_invert");
+    if (inverted) glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+    // BGRA as 8_8_8_8_REV is the word 0xAARRGGBB on any byte order.
+    glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, data);
+    if (inverted) glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    const auto rowAt = [&](int row) {
+        return reinterpret_cast<uint32_t*>(data + static_cast<size_t>(row) * stride);
+    };
+    // Alpha cleared: the window's pixels keep no alpha, and an unused byte left at zero keeps
+    // what is copied from them the same wherever it goes.
+    const auto clearAlpha = [&](uint32_t* row) {
+        for (int col = 0; col < width_; ++col)
+            row[col] &= 0x00FFFFFFu;
+    };
+    if (inverted) {
+        for (int row = 0; row < height_; ++row)
+            clearAlpha(rowAt(row));
+        return true;
+    }
+    for (int top = 0, bottom = height_ - 1; top <= bottom; ++top, --bottom) {
+        uint32_t* a = rowAt(top);
+        uint32_t* b = rowAt(bottom);
+        if (a != b) std::swap_ranges(a, a + width_, b);
+        clearAlpha(a);
+        if (a != b) clearAlpha(b);
+    }
+    return true;
+}
+
 void drawPixelsInCurrentContext(int width, int height, const std::vector<unsigned char>& rgba) {
     if (width <= 0 || height <= 0 ||
         rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4)

@@ -40,6 +40,11 @@ class OffscreenTarget {
     // The same into a buffer the caller keeps between reads; false, and the buffer emptied, for
     // a target not made.
     bool readPixels(std::vector<unsigned char>& pixels);
+    // The colour as a window shows it, into memory the caller gives for a picture of width x
+    // height: rows from the top, `stride` bytes apart (a multiple of 4), each pixel the native
+    // 32-bit word 0x00RRGGBB. False, and nothing written, for a target not made or of another
+    // size.
+    bool readWindowPixels(uint8_t* data, int width, int height, int stride);
 
     // An ARB fragment program over rectangle textures, 0 when assembly programs are unusable:
     // texture 0 times local parameter 0.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include "render/gl/gl_calls.h"
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "tests/render/gl/gl_fixture.h"
@@ -67,4 +69,40 @@ TEST_F(GLTest, TargetRefusesEmptySizes) {
     EXPECT_FALSE(target.create(8, -1, 8, true, 0));
     EXPECT_FALSE(target.valid());
     EXPECT_EQ(glLiveObjectCount(), 0);
+}
+
+// A window's pixels read straight from a target: the top row first, each pixel the word
+// 0x00RRGGBB whatever the alpha drawn, the bytes past each row left alone; a picture of another
+// size is refused with nothing written.
+TEST_F(GLTest, TargetReadsAsAWindowShowsIt) {
+    OffscreenTarget target;
+    ASSERT_TRUE(target.create(16, 8, 8, true, 0));
+    target.begin(true);
+    glColor4ub(255, 51, 0, 128);
+    quad(0, 0, 8, 4);  // the bottom left quarter
+    target.end();
+    constexpr int kStride = (16 + 3) * 4;
+    constexpr uint8_t kUntouched = 0xAB;
+    std::vector<uint8_t> memory(static_cast<size_t>(kStride) * 8, kUntouched);
+    ASSERT_TRUE(target.readWindowPixels(memory.data(), 16, 8, kStride));
+    const auto word = [&](int col, int row) {
+        uint32_t v;
+        std::memcpy(&v, memory.data() + static_cast<size_t>(row) * kStride + col * 4, 4);
+        return v;
+    };
+    const struct {
+        int col, row;
+        uint32_t expected;
+    } probes[] = {{2, 7, 0x00FF3300u}, {7, 4, 0x00FF3300u}, {2, 3, 0u}, {12, 7, 0u}, {12, 0, 0u}};
+    for (const auto& p : probes)
+        EXPECT_EQ(word(p.col, p.row), p.expected) << p.col << ", " << p.row;
+    for (int row = 0; row < 8; ++row)
+        for (int b = 16 * 4; b < kStride; ++b)
+            ASSERT_EQ(memory[static_cast<size_t>(row) * kStride + b], kUntouched) << row;
+
+    const std::vector<uint8_t> before = memory;
+    EXPECT_FALSE(target.readWindowPixels(memory.data(), 15, 8, kStride));
+    EXPECT_FALSE(target.readWindowPixels(memory.data(), 16, 9, kStride));
+    EXPECT_FALSE(target.readWindowPixels(memory.data(), 16, 8, 16 * 4 - 4));
+    EXPECT_EQ(memory, before);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "render/gl/gl_context_family.h"
 #include "render/gl/offscreen_target.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
+#include "toolkit/vl_device.h"
+#include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_gl_window.h"
 
 namespace vl_gl_window_x11_test {
@@ -174,6 +177,48 @@ TEST_F(GLWindowX11Test, PicturesShownOneAfterAnotherShowTheLatest) {
             EXPECT_EQ(got.r, c.r) << p.width << "x" << p.height << " at " << px << "," << py;
             EXPECT_EQ(got.g, c.g) << p.width << "x" << p.height << " at " << px << "," << py;
             EXPECT_EQ(got.b, c.b) << p.width << "x" << p.height << " at " << px << "," << py;
+        }
+    }
+}
+
+TEST_F(GLWindowX11Test, TheLastPictureIsShownAgainOnlyWhileTheWindowStillHoldsIt) {
+    // The window's own pixels keep the picture: whatever draws into them or sizes them anew
+    // takes it away, and showing it again must then fail rather than show what is there.
+    struct Case {
+        const char* what;
+        std::function<void(vlGLWindow&)> between;
+        bool shownAgain;
+    };
+    const Case cases[] = {
+        {"nothing", [](vlGLWindow&) {}, true},
+        {"a device drawing",
+         [](vlGLWindow& v) {
+             vlDevice device(&v, true);
+             device.fillRect(vlRect(0, 0, 20, 20), vlBrush(0, 0, 255));
+         },
+         false},
+        {"a paint",
+         [](vlGLWindow& v) {
+             if (plat::Canvas* canvas = plat::beginPaint(v.handle())) {
+                 canvas->fillRect(0, 0, 20, 20, plat::Rgb{0, 0, 255});
+             }
+             plat::endPaint(v.handle());
+         },
+         false},
+        {"a new size", [](vlGLWindow& v) { v.setBounds(vlRect(20, 30, 150, 130)); }, false},
+    };
+    for (const Case& c : cases) {
+        vlGLWindow view(host.get(), vlRect(20, 30, 180, 150), "view", 0, false);
+        pumpFor(50);
+        EXPECT_FALSE(view.showLastPicture()) << c.what << ": nothing shown yet";
+        const std::vector<unsigned char> rgba(160 * 120 * 4, 200);
+        ASSERT_TRUE(view.showPicture(rgba.data(), 160, 120)) << c.what;
+        c.between(view);
+        pumpFor(20);
+        EXPECT_EQ(view.showLastPicture(), c.shownAgain) << c.what;
+        if (c.shownAgain) {
+            EXPECT_EQ(plat::windowSurface(view.handle())->pixel(80, 60), (plat::Rgb{200, 200, 200}))
+                << c.what;
         }
     }
 }

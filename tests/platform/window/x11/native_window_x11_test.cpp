@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -311,6 +312,92 @@ TEST_P(NativeWindowX11Test, AParentShowsWhereAChildWasHidden) {
     destroyWindow(parent);
     made_.pop_back();
     unregisterWindowClass("colour");
+}
+
+// Paints its whole window with a pattern that differs at every pixel and between windows (by
+// id): a part copied from the wrong place or left from another window's copy shows.
+int64_t patternProc(Window window, uint32_t message, uint64_t wParam, int64_t lParam) {
+    if (message != msg::kPaint) return defaultWindowProc(window, message, wParam, lParam);
+    Surface* pixels = windowSurface(window);
+    if (uint8_t* data = pixels != nullptr ? pixels->data() : nullptr) {
+        const int id = windowId(window);
+        for (int y = 0; y < pixels->height(); ++y)
+            for (int x = 0; x < pixels->width(); ++x) {
+                const uint32_t v = (uint32_t((x * 3 + id * 70) & 0xFF) << 16) |
+                                   (uint32_t((y * 5 + id * 20) & 0xFF) << 8) |
+                                   uint32_t((x + y + id * 90) & 0xFF);
+                std::memcpy(data + static_cast<size_t>(y) * pixels->stride() + x * 4, &v, 4);
+            }
+        pixels->markDirty();
+    }
+    beginPaint(window);
+    endPaint(window);
+    return 0;
+}
+
+// Windows of different sizes, one of them split into parts around a child, shown one after
+// another: the server shows each window's own pixels, every one of them, whatever went to it
+// before through the same memory.
+TEST_P(NativeWindowX11Test, EachWindowShowsExactlyItsOwnPixels) {
+    registerWindowClass("pattern", patternProc, false);
+    struct Made {
+        Window window;
+        int x, y, width, height;
+    };
+    const auto open = [&](int id, Window parent, int x, int y, int width, int height) {
+        CreateParams p;
+        p.className = "pattern";
+        p.parent = parent;
+        p.style = parent != nullptr ? ws::kChild | ws::kVisible : ws::kPopup | ws::kCaption;
+        p.x = x;
+        p.y = y;
+        p.width = width;
+        p.height = height;
+        p.id = id;
+        Window w = createWindow(p);
+        if (parent == nullptr && w != nullptr) made_.push_back(w);
+        return Made{w, x, y, width, height};
+    };
+    // The small one first: the big one then needs more memory than was kept.
+    const Made small = open(1, nullptr, 40, 60, 160, 90);
+    const Made big = open(2, nullptr, 260, 60, 420, 330);
+    ASSERT_NE(small.window, nullptr);
+    ASSERT_NE(big.window, nullptr);
+    const Made child = open(3, big.window, 60, 50, 120, 100);
+    ASSERT_NE(child.window, nullptr);
+    // Pixels on the screen unlike the window's, outside a child's place; -1 when unreadable.
+    const auto wrong = [](const Made& m, const Made* hole) {
+        int x = 0, y = 0;
+        screenPosition(m.window, &x, &y);
+        const Surface* pixels = windowSurface(m.window);
+        Surface shot(0, 0);
+        if (pixels == nullptr || pixels->width() != m.width ||
+            !captureScreen(x, y, m.width, m.height, &shot) || shot.width() != m.width)
+            return -1;
+        int count = 0;
+        for (int py = 0; py < m.height; ++py)
+            for (int px = 0; px < m.width; ++px) {
+                const bool inHole = hole != nullptr && px >= hole->x &&
+                                    px < hole->x + hole->width && py >= hole->y &&
+                                    py < hole->y + hole->height;
+                if (!inHole && shot.pixel(px, py) != pixels->pixel(px, py)) ++count;
+            }
+        return count;
+    };
+    for (const Made* m : {&small, &big}) {
+        showWindow(m->window, true);
+        ASSERT_TRUE(managed(m->window));
+        ASSERT_TRUE(pumpUntil([&] { return isViewable(m->window) && !needsPaint(m->window); }));
+    }
+    int inSmall = -1, inBig = -1, inChild = -1;
+    EXPECT_TRUE(pumpUntil([&] {
+        inSmall = wrong(small, nullptr);
+        inBig = wrong(big, &child);
+        inChild = wrong(child, nullptr);
+        return inSmall == 0 && inBig == 0 && inChild == 0;
+    })) << inSmall
+        << " " << inBig << " " << inChild;
+    unregisterWindowClass("pattern");
 }
 
 // Within a shared reading the keyboard is asked once: a key pressed on the server shows only
