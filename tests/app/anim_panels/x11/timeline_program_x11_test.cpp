@@ -69,14 +69,6 @@ class TimelineProgram : public program_window::ProgramWindowTest {
         // Two poses and the transition between them, each hundreds of pixels long.
         ASSERT_GT(count(*line, kPoseFill), 500) << "no pose bars in the timeline's first row";
     }
-    // Runs the xdotool commands one after the other, each once the program has handled the one
-    // before (an opened menu drawn, a pressed bar held).
-    void settled(const std::vector<std::string>& commands) {
-        for (const std::string& command : commands) {
-            ASSERT_NO_FATAL_FAILURE(xdotool(command + kTaken));
-            ASSERT_TRUE(waitForIdle()) << command;
-        }
-    }
     // Runs the xdotool commands so and waits until the first row's band changes.
     bool rowChangesAfter(const std::vector<std::string>& commands) {
         const std::vector<plat::Rgb> before = rowBand();
