@@ -13,6 +13,13 @@
 // so that the number is not taken again by another test program's server while a script of a
 // program that died can still give its keys. Scripts that type give the window the keyboard focus
 // first: without a window manager, the focus of a closed dialog goes nowhere.
+//
+// In a test program built with the waiter (FF_WAIT_IDLE_PATH), a script's step "idle" waits until
+// the test's loops are drawn and idle after the input given before it (LoopIdleMarks, read by
+// ff_wait_idle), at most 10 s ("idle MS" for another limit; false when none came): the window has
+// reacted, however busy the machine. "sleep" stays for waits that are for time itself (a tooltip's
+// delay, a double click's interval). xdotool ends with a round trip to the server, so its input
+// has been taken when the next step starts.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -28,12 +35,18 @@
 
 #include <gtest/gtest.h>
 
+#ifdef FF_WAIT_IDLE_PATH
+#include "tests/support/loop_idle_marks.h"
+#endif
+
 extern char** environ;
 
 namespace background_input {
 
 // The descriptor number under which a script holds its display's lock.
 inline constexpr int kScriptLockFd = 3;
+// The descriptor number under which a script reads the loops' idle marks.
+inline constexpr int kScriptIdleFd = 4;
 
 // The open lock of the display the scripts are aimed at; -1 when there is none. Set by the server
 // that holds it, always at a descriptor above kScriptLockFd.
@@ -82,6 +95,9 @@ inline void stopAll() {
         std::filesystem::remove(job.mark, ignored);
     }
     jobs().clear();
+#ifdef FF_WAIT_IDLE_PATH
+    LoopIdleMarks::instance().uninstall();
+#endif
 }
 
 // Stops what a test left running when the test ends, before the next one gets the server.
@@ -111,8 +127,14 @@ inline void start(const std::string& steps, const std::string& fallback = "",
         "exec </dev/null >/dev/null 2>&1\n"
         "nap=\n"
         "trap 'trap \"\" TERM; [ -z \"$nap\" ] || kill -KILL $nap; wait; exit 0' TERM\n"
-        "sleep() { command sleep \"$@\" & nap=$!; wait $nap; nap=; }\n" +
-        steps + "\n";
+        "sleep() { command sleep \"$@\" & nap=$!; wait $nap; nap=; }\n";
+#ifdef FF_WAIT_IDLE_PATH
+    // The waiter runs like a sleep, so that a stop does not wait for its time limit.
+    LoopIdleMarks::instance().install();
+    script += "idle() { '" FF_WAIT_IDLE_PATH "' " + std::to_string(kScriptIdleFd) +
+              " \"${1:-10000}\" & nap=$!; wait $nap; idled=$?; nap=; return $idled; }\n";
+#endif
+    script += steps + "\n";
     const std::string made = ": > '" + mark + "'\n";
     if (fallback.empty()) {
         script += made;
@@ -129,6 +151,11 @@ inline void start(const std::string& steps, const std::string& fallback = "",
     posix_spawn_file_actions_init(&actions);
     if (displayLock() >= 0)
         posix_spawn_file_actions_adddup2(&actions, displayLock(), kScriptLockFd);
+#ifdef FF_WAIT_IDLE_PATH
+    if (LoopIdleMarks::instance().readEnd() >= 0)
+        posix_spawn_file_actions_adddup2(&actions, LoopIdleMarks::instance().readEnd(),
+                                         kScriptIdleFd);
+#endif
     char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
                     const_cast<char*>(script.c_str()), nullptr};
     pid_t pid = 0;

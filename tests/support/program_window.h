@@ -302,6 +302,15 @@ class ProgramWindowFixture : public ProgramFixture<Home> {
         ASSERT_NO_FATAL_FAILURE(xdotool("key " + keys + kTaken));
         ASSERT_TRUE(this->waitForIdle()) << keys;
     }
+    // The xdotool commands one after the other, each once the program has handled the one before
+    // (an opened menu drawn, a pressed button held), and the last handled too. ("type" would
+    // take the round trip's word as text: give it alone, then wait.)
+    void settled(const std::vector<std::string>& commands) {
+        for (const std::string& command : commands) {
+            ASSERT_NO_FATAL_FAILURE(xdotool(command + kTaken));
+            ASSERT_TRUE(this->waitForIdle()) << command;
+        }
+    }
     // A click at a point of the main window, then the wait until the program has handled it.
     void clickAt(int dx, int dy) {
         ASSERT_NO_FATAL_FAILURE(click(dx, dy));

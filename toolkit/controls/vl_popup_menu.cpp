@@ -9,6 +9,7 @@
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_loop.h"
 #include "toolkit/vl_window.h"
 
 using vl_control_paint::brushOf;
@@ -486,6 +487,9 @@ int32_t vlPopupMenuTracker::run() {
             cancel();
             break;
         }
+        // The open menu is drawn and waits: whoever drives the program from outside is told, as
+        // by the other loops.
+        if (LoopIdleWatcher* watcher = loopIdleWatcher()) watcher->loopIdle();
         plat::waitMessage(30);
     }
     panels_[0]->window->releaseMouse();

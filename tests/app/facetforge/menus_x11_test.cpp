@@ -314,7 +314,7 @@ TEST_F(ProgramMenus, AControlLetterAfterAPanelMenuClosesLeavesItsChoice) {
     ASSERT_NE(before.find("ViewsActive 4"), std::string::npos);
     for (const char* keys : {"ctrl+h", "ctrl+b", "ctrl+u"}) {
         SCOPED_TRACE(keys);
-        // The open popup holds the program in its own loop: no idle mark until it closes.
+        // The menu is seen open on the screen before the keys are given.
         const std::vector<plat::Rgb> screen = capture(0, 0, 1280, 1024);
         ASSERT_NO_FATAL_FAILURE(click(splitX, splitY));
         ASSERT_TRUE(waitForChange(screen, 0, 0, 1280, 1024)) << "the click opened no menu";

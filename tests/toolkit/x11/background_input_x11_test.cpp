@@ -119,6 +119,28 @@ TEST(BackgroundInputX11, StepsFinishAndTheFallbackNeverComes) {
     std::filesystem::remove(stepped);
 }
 
+// A step "idle" waits for the test's own loop to be idle after the step began: marks the loop made
+// before do not count, none come while the test does not pump, and one comes once it does. Without
+// any, the step gives up after its limit and says so.
+TEST(BackgroundInputX11, AnIdleStepWaitsForTheLoopAfterIt) {
+    const std::string waited = temp("waited");
+    const std::string gaveUp = temp("gave_up");
+    background_input::start("");
+    // Marks pile up unread, then the test stops pumping.
+    pumpFor(200);
+    background_input::start("idle 300 || : > '" + gaveUp + "'; idle && : > '" + waited + "'");
+    // The first step's limit passes with the loop still.
+    for (int i = 0; i < 100 && !std::filesystem::exists(gaveUp); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(std::filesystem::exists(gaveUp)) << "an earlier mark let the step through";
+    EXPECT_FALSE(std::filesystem::exists(waited)) << "the step went on without the loop";
+    EXPECT_TRUE(pumpUntil([&] { return std::filesystem::exists(waited); }, 5000))
+        << "the loop's pass did not end the wait";
+    background_input::stopAll();
+    std::filesystem::remove(waited);
+    std::filesystem::remove(gaveUp);
+}
+
 // What the test program does when run as a child by the test below: starts a script whose
 // fallback comes in a second and a half, writes its group and display, then ends its test
 // normally ("end") or dies without ending anything ("die").

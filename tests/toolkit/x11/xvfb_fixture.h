@@ -29,6 +29,8 @@ inline bool pumpUntil(const std::function<bool()>& done, int ms = 3000) {
         while (plat::peekMessage(&m, true))
             plat::dispatchMessage(m);
         runIdleTasks();
+        // Like the loops: a background script waiting for the window to settle is told here.
+        if (LoopIdleWatcher* watcher = loopIdleWatcher()) watcher->loopIdle();
         if (done()) return true;
         plat::waitMessage(10);
     }

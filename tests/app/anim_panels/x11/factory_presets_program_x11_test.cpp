@@ -69,10 +69,9 @@ TEST_F(FactoryPresetsProgram, FlyInFromTheMenuAnimatesANewTitleAsOneUndoLevel) {
     click(232, 37);
     ASSERT_TRUE(timelineStill());
     const int levels = undoLevels();
-    xdotool("mousemove " + at(284, 64) + " click 1 sleep 1 mousemove " + at(240, 265) +
-            " sleep 0.3 click 1");
+    settled({"mousemove " + at(284, 64) + " click 1", "mousemove " + at(240, 265), "click 1"});
     // The apply plays the new work area: its button stops it.
-    xdotool("sleep 0.5 mousemove " + at(295, 94) + " click 1");
+    settled({"mousemove " + at(295, 94) + " click 1"});
     ASSERT_TRUE(timelineStill());
     EXPECT_EQ(undoLevels(), levels + 1) << "not one undo level";
     EXPECT_GT(transitionPixels(), 500) << "no transition in the title's row";

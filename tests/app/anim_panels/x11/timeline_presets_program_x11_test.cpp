@@ -69,11 +69,10 @@ TEST_F(TimelinePresetsProgram, AnAppliedPresetReplacesTheTrackAndOneUndoPutsItBa
         return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
     };
     const std::vector<plat::Rgb> before = capture(x_, y_ + rowY_ - 12, width_, 24);
-    xdotool("mousemove " + at(284, 71) + " click 1 sleep 1 mousemove " + at(245, 236) +
-            " sleep 0.3 click 1");
+    settled({"mousemove " + at(284, 71) + " click 1", "mousemove " + at(245, 236), "click 1"});
     ASSERT_TRUE(waitForChange(before, x_, y_ + rowY_ - 12, width_, 24)) << "nothing was applied";
     // The apply plays the new work area: its button stops it before the window is watched.
-    xdotool("sleep 0.5 mousemove " + at(295, 101) + " click 1");
+    settled({"mousemove " + at(295, 101) + " click 1"});
     ASSERT_TRUE(still());
     const std::vector<plat::Rgb> applied = rowLine();
     // The preset's thirty frames are a quarter of the project's: much less of the row is bars.
@@ -87,11 +86,11 @@ TEST_F(TimelinePresetsProgram, AnAppliedPresetReplacesTheTrackAndOneUndoPutsItBa
 
     // "Save Preset Into..." > "New Preset Category...": one name asked, a folder of that name
     // made, and no preset saved (no second name, no word about the track).
-    xdotool("mousemove " + at(284, 71) + " click 1 sleep 1 mousemove " + at(271, 155) +
-            " sleep 1 mousemove " + at(380, 156) + " sleep 0.3 mousemove " + at(447, 156) +
-            " sleep 0.5 click 1");
+    settled({"mousemove " + at(284, 71) + " click 1", "mousemove " + at(271, 155),
+             "mousemove " + at(380, 156), "mousemove " + at(447, 156), "click 1"});
     ASSERT_FALSE(waitForWindow("^New Preset Category$", true).empty()) << "no name was asked";
-    xdotool("sleep 0.5 key ctrl+a type Fun");
+    ASSERT_TRUE(waitForIdle());
+    xdotool("key ctrl+a type Fun");
     xdotool("key Return");
     ASSERT_TRUE(still());
     const std::string folder =

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/draw/canvas.h"
@@ -68,11 +69,24 @@ class TimelineProgram : public program_window::ProgramWindowTest {
         // Two poses and the transition between them, each hundreds of pixels long.
         ASSERT_GT(count(*line, kPoseFill), 500) << "no pose bars in the timeline's first row";
     }
-    // Runs the xdotool actions and waits until the first row's band changes.
-    bool rowChangesAfter(const std::string& actions) {
+    // Runs the xdotool commands so and waits until the first row's band changes.
+    bool rowChangesAfter(const std::vector<std::string>& commands) {
         const std::vector<plat::Rgb> before = rowBand();
-        xdotool(actions);
-        return waitForChange(before, x_, y_ + rowY_ - 12, width_, 24);
+        settled(commands);
+        return !::testing::Test::HasFatalFailure() &&
+               waitForChange(before, x_, y_ + rowY_ - 12, width_, 24);
+    }
+    // A drag by the mouse through the points (x, y pairs), each move once the program has taken
+    // the one before.
+    void drag(const std::vector<std::pair<int, int>>& points) {
+        std::vector<std::string> commands;
+        for (size_t i = 0; i < points.size(); ++i) {
+            std::string move = "mousemove " + at(points[i].first, points[i].second);
+            if (i == 0) move += " mousedown 1";
+            if (i + 1 == points.size()) move += " mouseup 1";
+            commands.push_back(move);
+        }
+        settled(commands);
     }
     // A point of the window as xdotool's mousemove takes it.
     std::string at(int dx, int dy) const {
@@ -113,15 +127,17 @@ TEST_F(TimelineProgram, ABarDraggedInTheTimelineComesBackWithOneUndo) {
         --first;
     ASSERT_GT(last - first, 100);
     const int barX = (first + last) / 2;
-    std::string moves = "mousemove " + at(barX, rowY_) + " mousedown 1 sleep 0.2";
-    for (int dx = 10; dx <= 60; dx += 10)
-        moves += " mousemove " + at(barX - dx, rowY_) + " sleep 0.1";
-    ASSERT_TRUE(rowChangesAfter(moves + " mouseup 1")) << "the drag drew nothing";
+    std::vector<std::pair<int, int>> points;
+    for (int dx = 0; dx <= 60; dx += 10)
+        points.emplace_back(barX - dx, rowY_);
+    const std::vector<plat::Rgb> before = rowBand();
+    ASSERT_NO_FATAL_FAILURE(drag(points));
+    ASSERT_TRUE(waitForChange(before, x_, y_ + rowY_ - 12, width_, 24)) << "the drag drew nothing";
     const std::vector<plat::Rgb> dragged = rowLine();
     // The pose moved left into the transition, leaving the row's grey after it.
     EXPECT_LT(count(dragged, kTransitionFill), count(line, kTransitionFill) - 40);
     EXPECT_GT(count(dragged, kRowGrey), count(line, kRowGrey) + 40);
-    ASSERT_TRUE(rowChangesAfter("key ctrl+z")) << "Ctrl+Z did not redraw the timeline";
+    ASSERT_TRUE(rowChangesAfter({"key ctrl+z"})) << "Ctrl+Z did not redraw the timeline";
     EXPECT_EQ(rowLine(), line);
 }
 
@@ -130,17 +146,17 @@ TEST_F(TimelineProgram, TrackCommandsSelectAndFlipTheBarsAndUndoPutsThemBack) {
     ASSERT_NO_FATAL_FAILURE(openTimeline(&line));
     // The menu sits at the panel's top left; its popup opens below it, the Select All Segments
     // submenu to its right.
-    ASSERT_TRUE(rowChangesAfter("mousemove " + at(75, 100) + " click 1 sleep 1 mousemove " +
-                                at(87, 252) + " sleep 0.5 mousemove " + at(222, 252) +
-                                " sleep 0.3 mousemove " + at(222, 278) + " sleep 0.5 click 1"))
+    ASSERT_TRUE(
+        rowChangesAfter({"mousemove " + at(75, 100) + " click 1", "mousemove " + at(87, 252),
+                         "mousemove " + at(222, 252), "mousemove " + at(222, 278), "click 1"}))
         << "All Tracks selected nothing";
     const std::vector<plat::Rgb> selected = rowBand();
-    ASSERT_TRUE(rowChangesAfter("mousemove " + at(75, 100) + " click 1 sleep 1 mousemove " +
-                                at(90, 270) + " sleep 0.5 click 1"))
+    ASSERT_TRUE(rowChangesAfter(
+        {"mousemove " + at(75, 100) + " click 1", "mousemove " + at(90, 270), "click 1"}))
         << "Flip Selected Segments changed nothing";
     // The first and last poses swapped places: the same bars, their labels exchanged.
     EXPECT_EQ(count(rowLine(), kPoseFill), count(line, kPoseFill));
-    ASSERT_TRUE(rowChangesAfter("key ctrl+z")) << "Ctrl+Z did not redraw the timeline";
+    ASSERT_TRUE(rowChangesAfter({"key ctrl+z"})) << "Ctrl+Z did not redraw the timeline";
     EXPECT_EQ(rowBand(), selected);
 }
 
@@ -159,15 +175,15 @@ TEST_F(TimelineProgram, ZoomButtonsAndTheFrameRateMenuChangeTheViewAndUndoPutsIt
     // rests on the menu bar's empty end, where the keys reach the main window.
     const int zoomY = height_ - 34;
     const auto press = [&](int dx, int dy) {
-        return rowChangesAfter("mousemove " + at(dx, dy) + " click 1 sleep 0.3 mousemove " +
-                               at(width_ - 40, 10));
+        return rowChangesAfter(
+            {"mousemove " + at(dx, dy) + " click 1", "mousemove " + at(width_ - 40, 10)});
     };
     // A click on the menu bar's empty end first: the keys reach the main window even when the
     // window that had the focus (a question) has gone.
     // The ruler's labels too: two rates may lay the bars out alike.
     const auto undo = [&] {
         const std::vector<plat::Rgb> before = capture(x_, y_ + rowY_ - 40, width_, 52);
-        xdotool("mousemove " + at(width_ - 40, 10) + " click 1 sleep 0.3 key ctrl+z");
+        settled({"mousemove " + at(width_ - 40, 10) + " click 1", "key ctrl+z"});
         return waitForChange(before, x_, y_ + rowY_ - 40, width_, 52);
     };
 
@@ -194,8 +210,8 @@ TEST_F(TimelineProgram, ZoomButtonsAndTheFrameRateMenuChangeTheViewAndUndoPutsIt
 
     // The frame-rate menu's caption at the panel's top right, its items in a list below it.
     const std::vector<plat::Rgb> caption = capture(x_ + 1045, y_ + 90, 120, 16);
-    xdotool("mousemove " + at(1100, 98) + " click 1 sleep 1 mousemove " + at(1080, 159) +
-            " sleep 0.3 click 1 sleep 0.3 mousemove " + at(width_ - 40, 10));
+    settled({"mousemove " + at(1100, 98) + " click 1", "mousemove " + at(1080, 159), "click 1",
+             "mousemove " + at(width_ - 40, 10)});
     ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
     EXPECT_NE(capture(x_ + 1045, y_ + 90, 120, 16), caption) << "15 FPS is not shown";
     std::vector<plat::Rgb> now = rowLine();
@@ -204,12 +220,13 @@ TEST_F(TimelineProgram, ZoomButtonsAndTheFrameRateMenuChangeTheViewAndUndoPutsIt
     EXPECT_GT(count(now, kTransitionFill), 200);
     // "Custom..." and one frame a second typed into its question: three frames, each bar kept.
     std::vector<plat::Rgb> whole = capture(x_, y_, width_, height_);
-    xdotool("mousemove " + at(1100, 98) + " click 1 sleep 1 mousemove " + at(1080, 249) +
-            " sleep 0.3 click 1 mousemove " + at(width_ - 40, 10));
+    settled({"mousemove " + at(1100, 98) + " click 1", "mousemove " + at(1080, 249),
+             "click 1 mousemove " + at(width_ - 40, 10)});
     ASSERT_TRUE(waitForChange(whole, x_, y_, width_, height_)) << "Custom... asked nothing";
     whole = capture(x_, y_, width_, height_);
     // The question starts from the present rate: it is erased first.
-    xdotool("sleep 0.5 key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+    ASSERT_TRUE(waitForIdle());
+    xdotool("key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
     xdotool("type 1");
     xdotool("key Return");
     ASSERT_TRUE(waitForChange(whole, x_, y_, width_, height_)) << "the question stayed";
@@ -279,8 +296,7 @@ TEST_F(TimelineProgram, TheTimelinesKeysMoveTheFrameTheProjectSaves) {
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(savedFrame(), "21.000000");
     // The menu bar's empty end: the keys reach the main window.
-    xdotool("mousemove " + at(width_ - 40, 10) + " click 1 sleep 0.3 key alt+Home");
-    ASSERT_TRUE(waitForIdle());
+    settled({"mousemove " + at(width_ - 40, 10) + " click 1", "key alt+Home"});
     EXPECT_EQ(savedFrame(), "0.000000");
 }
 
@@ -329,8 +345,7 @@ TEST_F(TimelineProgram, TheRulerTakesClicksAndItsWorkAreaIsTheScenesWithOneUndo)
     ASSERT_LT(meanXOf(band(), width_, yellow), areaLeft + 220) << "the frame is not the first";
     const auto save = [&] {
         std::filesystem::remove(path("p.vlp"));
-        xdotool("mousemove " + at(width_ - 40, 10) + " click 1 sleep 0.3 key ctrl+s");
-        EXPECT_TRUE(this->waitForIdle());
+        settled({"mousemove " + at(width_ - 40, 10) + " click 1", "key ctrl+s"});
         return std::filesystem::exists(path("p.vlp")) ? get(path("p.vlp")) : std::string();
     };
 
@@ -349,16 +364,18 @@ TEST_F(TimelineProgram, TheRulerTakesClicksAndItsWorkAreaIsTheScenesWithOneUndo)
     const int quarter = (areaLeft + 200 + middle) / 2;
     const auto dragRedFlag = [&] {
         const std::vector<plat::Rgb> shown = band();
-        std::string moves = "mousemove " + at(redX, bandTop + 6) + " mousedown 1 sleep 0.2";
-        for (int x = redX - 40; x > quarter; x -= 40)
-            moves += " mousemove " + at(x, bandTop + 6) + " sleep 0.1";
-        xdotool(moves + " mousemove " + at(quarter, bandTop + 6) + " sleep 0.2 mouseup 1");
-        return waitForChange(shown, x_, y_ + bandTop, width_, 24);
+        std::vector<std::pair<int, int>> points;
+        for (int x = redX; x > quarter; x -= 40)
+            points.emplace_back(x, bandTop + 6);
+        points.emplace_back(quarter, bandTop + 6);
+        drag(points);
+        return !::testing::Test::HasFatalFailure() &&
+               waitForChange(shown, x_, y_ + bandTop, width_, 24);
     };
     ASSERT_TRUE(dragRedFlag()) << "the drag moved nothing";
     EXPECT_NEAR(meanXOf(band(), width_, red), quarter, 8);
     before = band();
-    xdotool("mousemove " + at(width_ - 40, 10) + " click 1 sleep 0.3 key ctrl+z");
+    settled({"mousemove " + at(width_ - 40, 10) + " click 1", "key ctrl+z"});
     ASSERT_TRUE(waitForChange(before, x_, y_ + bandTop, width_, 24)) << "Ctrl+Z moved nothing";
     EXPECT_NEAR(meanXOf(band(), width_, red), redX, 2);
     EXPECT_EQ(savedValue(save(), "workFrameEnd"), 0.0);

@@ -55,12 +55,11 @@ TEST(FractureDialogX11, TypedDirectionShowsItsNameApplyRebuildsAndCancelRestores
         // Column 1's Z field, 90 and Return; Apply; Cancel. Escape after 20 s ends a window that
         // missed a click, and the time taken fails the test.
         const std::string id = xid(shown);
-        background_input::start("sleep 0.5; xdotool mousemove --window " + id +
+        background_input::start("idle; xdotool mousemove --window " + id +
                                     " 180 171 click 1; xdotool key ctrl+a; xdotool type --delay "
-                                    "20 90; xdotool key Return; sleep 0.5; xdotool mousemove "
+                                    "20 90; xdotool key Return; idle; xdotool mousemove "
                                     "--window " +
-                                    id +
-                                    " 440 432 click 1; sleep 0.5; xdotool mousemove --window " +
+                                    id + " 440 432 click 1; idle; xdotool mousemove --window " +
                                     id + " 550 432 click 1",
                                 "xdotool key --window " + id + " Escape");
     });
@@ -96,10 +95,10 @@ TEST(MovieOptionsX11, TypedFramesAndALoopClickAreStoredByReturn) {
         EXPECT_NE(shot.picture.pixel(100, 5).r, 255);
         // 90 frames typed into the focused field, a click on "Loop", Return for OK.
         const std::string id = xid(shown);
-        background_input::start("sleep 0.5; xdotool key --window " + id +
+        background_input::start("idle; xdotool key --window " + id +
                                     " ctrl+a; xdotool type --delay 20 90; xdotool mousemove "
                                     "--window " +
-                                    id + " 16 92 click 1; sleep 0.3; xdotool key --window " + id +
+                                    id + " 16 92 click 1; idle; xdotool key --window " + id +
                                     " Return",
                                 "xdotool key --window " + id + " Escape");
     });

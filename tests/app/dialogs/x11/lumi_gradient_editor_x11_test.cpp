@@ -60,17 +60,19 @@ TEST(GradientEditorX11, StopsAreAddedDraggedOffDeletedAndRestoredWithTheMouse) {
             << "last outline";
         EXPECT_EQ(shot.picture.pixel(3 + 516 + 10, 194 + 20).r, 0x8C) << "beside the marker";
 
-        // Each step waits for the one before; a window still open after 20 s is cancelled, so
-        // that the test fails rather than waits.
+        // Each step waits for the editor to settle after the one before; a window still open
+        // after 20 s is cancelled, so that the test fails rather than waits. The press that
+        // starts the drag waits out the double click's half second: a second press on the new
+        // stop within it would be its double click, which drags nothing.
         const std::string c = xid(*editor.gradientControl());
         const std::string steps =
-            "sleep 0.5; xdotool mousemove --window " + c + " 264 20 click 1; sleep 0.4; " +
-            "xdotool mousemove --window " + c + " 264 20 mousedown 1; sleep 0.2; " +
-            "xdotool mousemove --window " + c + " 264 9; sleep 0.2; " +
-            "xdotool mousemove --window " + c + " 300 20; sleep 0.2; xdotool mouseup 1; " +
-            "sleep 0.4; xdotool mousemove --window " + c + " 300 20 mousedown 1; sleep 0.2; " +
-            "xdotool mousemove --window " + c + " 300 9; sleep 0.2; xdotool mouseup 1; " +
-            "sleep 0.4; xdotool key ctrl+z; sleep 0.4; xdotool key Return";
+            "idle; xdotool mousemove --window " + c + " 264 20 click 1; sleep 0.6; " +
+            "xdotool mousemove --window " + c + " 264 20 mousedown 1; idle; " +
+            "xdotool mousemove --window " + c + " 264 9; idle; " + "xdotool mousemove --window " +
+            c + " 300 20; idle; xdotool mouseup 1; " + "idle; xdotool mousemove --window " + c +
+            " 300 20 mousedown 1; idle; " + "xdotool mousemove --window " + c +
+            " 300 9; idle; xdotool mouseup 1; " +
+            "idle; xdotool key ctrl+z; idle; xdotool key Return";
         background_input::start(steps, "xdotool key --window " + xid(shown) + " Escape");
     });
     const EditorResult result = runGradientEditor(unit, history);

@@ -65,10 +65,11 @@ class TextDialogX11 : public ::testing::Test {
         return out;
     }
     // Opens the dialog by the command and, once it shows, runs the keys through the server in
-    // the background; a dialog still open after 20 s gets Escape so the test fails, not waits.
-    void createWithKeys(const std::string& keys, const std::string& shot) {
+    // the background, then (confirm) Control+Return once the dialog has taken them; a dialog
+    // still open after 20 s gets Escape so the test fails, not waits.
+    void createWithKeys(const std::string& keys, const std::string& shot, bool confirm = true) {
         opened_ = false;
-        setDialogHook([&, keys, shot](vlWindow& shown) {
+        setDialogHook([&, keys, shot, confirm](vlWindow& shown) {
             auto* dialog = dynamic_cast<LumiTextDialog*>(&shown);
             ASSERT_NE(dialog, nullptr);
             opened_ = true;
@@ -85,9 +86,10 @@ class TextDialogX11 : public ::testing::Test {
             pumpFor(100);
             const std::string picture =
                 shot.empty() ? std::string() : "import -window " + xid(shown) + " '" + shot + "'; ";
-            background_input::start(
-                "sleep 0.5; " + keys + "; sleep 1; " + picture + "xdotool key ctrl+Return",
-                "xdotool key --window " + xid(shown) + " Escape");
+            const std::string then =
+                confirm ? "; idle; " + picture + "xdotool key ctrl+Return" : std::string();
+            background_input::start("idle; " + keys + then,
+                                    "xdotool key --window " + xid(shown) + " Escape");
         });
         ASSERT_EQ(manager_.createTextObject(nullptr, nullptr, false, nullptr, false), 0);
         background_input::stopAll();
@@ -114,7 +116,8 @@ TEST_F(TextDialogX11, TypedTextAndControlReturnBuildTheLetters) {
 }
 
 TEST_F(TextDialogX11, EscapeLeavesNoText) {
-    ASSERT_NO_FATAL_FAILURE(createWithKeys("xdotool type --delay 40 'No'; xdotool key Escape", ""));
+    ASSERT_NO_FATAL_FAILURE(
+        createWithKeys("xdotool type --delay 40 'No'; xdotool key Escape", "", false));
     EXPECT_TRUE(texts().empty());
 }
 

@@ -143,8 +143,8 @@ TEST(TransformDialogX11, DoubleClickOnTheFrameOpensItAndTypedValuesMoveTheOutlin
             // the field (the focus goes back to the dialog) and Return for OK. A dialog still
             // open after 20 s is cancelled, so that the test fails rather than waits.
             background_input::start(
-                "sleep 0.5; xdotool key ctrl+a; xdotool type --delay 20 30; "
-                "xdotool key Return; sleep 0.5; xdotool key Return",
+                "idle; xdotool key ctrl+a; xdotool type --delay 20 30; "
+                "xdotool key Return; idle; xdotool key Return",
                 "xdotool key --window " + xid(shown) + " Escape");
         });
         // Inside the frame, off the outline and the pivot: every part is offered.
@@ -193,7 +193,7 @@ TEST(StatsWindowX11, ShowsTheWideLayoutAndOkEndsIt) {
             // A click on OK while the window's own run reads it; Return (OK as well) after 20 s
             // ends a window that missed the click, and the time taken fails the test.
             background_input::start(
-                "sleep 0.5; xdotool mousemove --window " + xid(shown) + " 244 195 click 1",
+                "idle; xdotool mousemove --window " + xid(shown) + " 244 195 click 1",
                 "xdotool key --window " + xid(shown) + " Return");
         });
         const auto start = std::chrono::steady_clock::now();

@@ -48,12 +48,12 @@ void shoot(vlWindow& shown, const std::string& name) {
 void typeThen(const vlWindow& shown, int x, int y, const std::string& value,
               const std::string& after) {
     const std::string w = xid(shown);
-    background_input::start(
-        "sleep 0.3; xdotool windowfocus --sync " + w + "; xdotool mousemove --window " + w + " " +
-            std::to_string(x) + " " + std::to_string(y) +
-            " click 1; sleep 0.3; xdotool key ctrl+a; xdotool type --delay 20 " + value +
-            "; xdotool key Return; sleep 0.5; " + after,
-        "xdotool windowfocus " + w + " key Escape");
+    background_input::start("idle; xdotool windowfocus --sync " + w +
+                                "; xdotool mousemove --window " + w + " " + std::to_string(x) +
+                                " " + std::to_string(y) +
+                                " click 1; idle; xdotool key ctrl+a; xdotool type --delay 20 " +
+                                value + "; xdotool key Return; idle; " + after,
+                            "xdotool windowfocus " + w + " key Escape");
 }
 
 class MaterialEditorDialogs : public ff_test::SwatchFixture {

@@ -41,16 +41,17 @@ void shoot(vlWindow& shown, const std::string& name, int* width, int* height) {
 }
 
 // Clicks at a client point of the window, selects the field's text there and types a value,
-// then Return to commit the field and Return for OK. A window still open after 20 s gets Escape
-// (or its close), so that the test fails rather than waits.
+// then Return to commit the field and Return for OK, each step once the dialog has settled. A
+// window still open after 20 s gets Escape (or its close), so that the test fails rather than
+// waits.
 void typeAndConfirm(const vlWindow& shown, int x, int y, const std::string& value) {
     const std::string w = xid(shown);
-    background_input::start(
-        "sleep 0.3; xdotool windowfocus --sync " + w + "; xdotool mousemove --window " + w + " " +
-            std::to_string(x) + " " + std::to_string(y) +
-            " click 1; sleep 0.3; xdotool key ctrl+a; xdotool type --delay 20 " + value +
-            "; xdotool key Return; sleep 0.5; xdotool key Return",
-        "xdotool windowfocus " + w + " key Escape");
+    background_input::start("idle; xdotool windowfocus --sync " + w +
+                                "; xdotool mousemove --window " + w + " " + std::to_string(x) +
+                                " " + std::to_string(y) +
+                                " click 1; idle; xdotool key ctrl+a; xdotool type --delay 20 " +
+                                value + "; xdotool key Return; idle; xdotool key Return",
+                            "xdotool windowfocus " + w + " key Escape");
 }
 
 TEST(ShaderDialogsX11, CloudyNoiseEditorTakesATypedSeedAndAModeClick) {
@@ -90,10 +91,10 @@ TEST(ShaderDialogsX11, CloudyNoiseEditorTakesATypedSeedAndAModeClick) {
         shoot(shown, "ff_cellular_noise_editor.png", &width, &height);
         const std::string w = xid(shown);
         // "Size" (its band from y 281) to 9, then Escape.
-        background_input::start("sleep 0.3; xdotool windowfocus --sync " + w +
+        background_input::start("idle; xdotool windowfocus --sync " + w +
                                 "; xdotool mousemove --window " + w +
-                                " 433 289 click 1; sleep 0.3; xdotool key ctrl+a; xdotool type "
-                                "--delay 20 9; xdotool key Return; sleep 0.5; xdotool key Escape");
+                                " 433 289 click 1; idle; xdotool key ctrl+a; xdotool type "
+                                "--delay 20 9; xdotool key Return; idle; xdotool key Escape");
         sizeTyped = pumpUntil(
             [&] {
                 auto* d = dynamic_cast<LumiShaderDialog*>(&shown);
@@ -116,7 +117,7 @@ TEST(ShaderDialogsX11, CloudyNoiseEditorTakesATypedSeedAndAModeClick) {
         // The key goes through the server's focus: an Escape sent at the window itself was
         // pressed there and never released once the window closed, and the server repeated it
         // into the next test's windows.
-        background_input::start("sleep 0.3; xdotool windowfocus --sync " + xid(shown) +
+        background_input::start("idle; xdotool windowfocus --sync " + xid(shown) +
                                 "; xdotool key Escape");
     });
     EXPECT_FALSE(grid.edit(nullptr, 0, false, false));
@@ -139,17 +140,18 @@ TEST(ShaderDialogsX11, ThePresetsMenuLoadsCamo) {
         int height = 0;
         shoot(shown, "ff_cloudy_noise_editor_presets.png", &width, &height);
         const std::string w = xid(shown);
-        // The menu's popup runs its own loop: the keys are given while it is open, then OK.
-        background_input::start("sleep 0.3; xdotool windowfocus --sync " + w +
+        // The menu's popup runs its own loop: the keys are given once it is open and drawn.
+        const std::string escape = "xdotool windowfocus " + w + " key Escape";
+        background_input::start("idle; xdotool windowfocus --sync " + w +
                                     "; xdotool mousemove --window " + w +
-                                    " 365 13 click 1; sleep 0.5; xdotool key Down; sleep 0.1; "
-                                    "xdotool key Down; sleep 0.1; xdotool key Return; sleep 0.5; "
-                                    "xdotool mousemove --window " +
-                                    w + " 445 602 click 1",
-                                "xdotool windowfocus " + w + " key Escape");
+                                    " 365 13 click 1; idle; xdotool key Down Down Return",
+                                escape);
         ASSERT_TRUE(pumpUntil([&] { return shader.params().Seed == 57u; }, 5000));
         shownSize = dialog->rowControls()[8]->slider()->currentValue();
         shoot(shown, "ff_cloudy_noise_editor_camo.png", &width, &height);
+        // OK once the dialog's own loop runs.
+        background_input::start("idle; xdotool mousemove --window " + w + " 445 602 click 1",
+                                escape);
     });
     EXPECT_TRUE(shader.edit(nullptr, 0, false, false));
     background_input::stopAll();

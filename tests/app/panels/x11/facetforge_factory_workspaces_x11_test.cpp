@@ -17,16 +17,17 @@ using namespace program_window;
 
 class FactoryWorkspaces : public ProgramWindowTest {
   protected:
-    // A press on the point, a walk to the target in steps a fifth of a second apart (a drag
-    // starts once the pointer has left the press by some pixels) and the release there.
+    // A press on the point, a walk to the target in steps, each once the program has taken the
+    // one before (a drag starts once the pointer has left the press by some pixels), and the
+    // release there.
     void dragTo(int fromX, int fromY, int toX, int toY) {
-        std::string moves = "mousemove " + at(fromX, fromY) + " mousedown 1 sleep 0.3 mousemove " +
-                            at(fromX - 10, fromY + 10) + " sleep 0.2";
+        std::vector<std::string> steps{"mousemove " + at(fromX, fromY) + " mousedown 1",
+                                       "mousemove " + at(fromX - 10, fromY + 10)};
         for (int k = 1; k <= 4; ++k)
-            moves += " mousemove " +
-                     at(fromX + (toX - fromX) * k / 4, fromY + (toY - fromY) * k / 4) +
-                     " sleep 0.2";
-        xdotool(moves + " sleep 0.3 mouseup 1");
+            steps.push_back("mousemove " +
+                            at(fromX + (toX - fromX) * k / 4, fromY + (toY - fromY) * k / 4));
+        steps.push_back("mouseup 1");
+        settled(steps);
     }
     std::string at(int dx, int dy) const {
         return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
@@ -58,7 +59,7 @@ TEST_F(FactoryWorkspaces, MaterialsShowsTheSwatchesBesideTheTitleAndEveryDropApp
     for (const Drop& d : drops) {
         SCOPED_TRACE(d.swatchX);
         const std::vector<plat::Rgb> letter = around(d.letterX, 686);
-        dragTo(d.swatchX, 109, d.letterX, 686);
+        ASSERT_NO_FATAL_FAILURE(dragTo(d.swatchX, 109, d.letterX, 686));
         ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
         EXPECT_GT(differing(around(d.letterX, 686), letter), 40) << "the drop changed nothing";
     }

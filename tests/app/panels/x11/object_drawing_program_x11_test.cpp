@@ -74,7 +74,7 @@ TEST_F(ObjectDrawingProgram, ThePanelMenuOpensItAndThePenDrawsAClosedOutline) {
     ASSERT_FALSE(insetShown()) << "the Object Drawing panel is in front before it was asked for";
     // Panel > Object Drawing, the fifth item; the menu is opened by its title and left open.
     for (int attempt = 0; attempt < 5 && !insetShown(); ++attempt) {
-        xdotool("mousemove " + at(156, 9) + " mousedown 1 sleep 0.3 mouseup 1 sleep 0.5");
+        settled({"mousemove " + at(156, 9) + " mousedown 1", "mouseup 1"});
         xdotool("mousemove " + at(200, 111) + " click 1");
         ASSERT_TRUE(still());
     }
@@ -83,12 +83,11 @@ TEST_F(ObjectDrawingProgram, ThePanelMenuOpensItAndThePenDrawsAClosedOutline) {
     EXPECT_LT(before, 50);
 
     // The shelf's Arrow clicks the canvas's selection away; its Pen then draws.
-    xdotool("mousemove " + at(28, 75) + " click 1 sleep 0.3 mousemove " + at(600, 700) +
-            " click 1 sleep 0.3");
-    xdotool("mousemove " + at(51, 75) + " click 1 sleep 0.5");
+    settled({"mousemove " + at(28, 75) + " click 1", "mousemove " + at(600, 700) + " click 1",
+             "mousemove " + at(51, 75) + " click 1"});
     for (const auto& p :
          {std::pair{200, 280}, std::pair{400, 280}, std::pair{300, 180}, std::pair{200, 280}}) {
-        xdotool("mousemove " + at(p.first, p.second) + " click 1 sleep 0.5");
+        settled({"mousemove " + at(p.first, p.second) + " click 1"});
     }
     ASSERT_TRUE(still());
     const int closed = filledPixels();

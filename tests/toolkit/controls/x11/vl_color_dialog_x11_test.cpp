@@ -25,7 +25,7 @@ TEST(ColorDialogX11Test, SwatchClickOpensTheDialogAndEnterAccepts) {
     pumpFor(50);
     const std::string id = std::to_string(plat::nativeWindowId(swatch.handle()));
     // The key comes while the dialog's own loop runs.
-    background_input::start("sleep 0.8; xdotool key Return");
+    background_input::start("idle; xdotool key Return");
     ASSERT_EQ(runTool("xdotool mousemove --window " + id + " 10 10 click 1"), 0);
     ASSERT_TRUE(pumpUntil([&] { return !parent.reports.empty(); }, 5000));
     background_input::stopAll();

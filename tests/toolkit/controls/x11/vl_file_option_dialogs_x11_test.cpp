@@ -47,8 +47,9 @@ class FileOptionDialogsX11Test : public ff_test::TempFolderTest {
     template <class Dialog>
     void act(const std::function<std::string(Dialog&)>& commands) {
         setModalDialogHook([commands](vlModalDialog& d) {
-            // A dialog still open 2 s after the keys is ended rather than the test hanging.
-            background_input::start("sleep 0.4; " + commands(dynamic_cast<Dialog&>(d)),
+            // Each step waits for the dialog to settle after the one before. A dialog still open
+            // 2 s after the keys is ended rather than the test hanging.
+            background_input::start("idle; " + commands(dynamic_cast<Dialog&>(d)),
                                     "xdotool key Escape", std::chrono::seconds(2));
         });
     }
@@ -56,7 +57,8 @@ class FileOptionDialogsX11Test : public ff_test::TempFolderTest {
 
 TEST_F(FileOptionDialogsX11Test, SkipAllClickedThenEscapeSkips) {
     act<vlOptionFileDialog>([](vlOptionFileDialog& d) {
-        return "xdotool mousemove " + boxOnScreen(d, kSkipAll) + " click 1 sleep 0.3 key Escape";
+        return "xdotool mousemove " + boxOnScreen(d, kSkipAll) +
+               " click 1; idle; xdotool key Escape";
     });
     const int types[] = {kFileTypeAllFiles};
     bool skipAll = false;
@@ -74,9 +76,9 @@ TEST_F(FileOptionDialogsX11Test, ExportTypedNameAndBakeClicked) {
         d.setItemText(vlFileDialog::kNameItem, "");
         // The name line spans (80, 258) to (450, 276) of the dialog; the click on the box takes
         // the focus, a click on the line gives it back.
-        return "xdotool mousemove " + boxOnScreen(d, kBakeTransforms) + " click 1 sleep 0.3 " +
-               "mousemove " + onScreen(d, 200, 267) +
-               " click 1 sleep 0.3 type --delay 40 car.obj && xdotool key Return";
+        return "xdotool mousemove " + boxOnScreen(d, kBakeTransforms) +
+               " click 1; idle; xdotool mousemove " + onScreen(d, 200, 267) +
+               " click 1; idle; xdotool type --delay 40 car.obj && xdotool key Return";
     });
     int scope = 0, quality = 0;
     bool bake = false;
@@ -95,9 +97,9 @@ TEST_F(FileOptionDialogsX11Test, ImportMoveToCenterClickedAndNameTyped) {
     std::string shownScale;
     act<vlOptionFileDialog>([&](vlOptionFileDialog& d) {
         shownScale = d.field(kScale)->getText();
-        return "xdotool mousemove " + boxOnScreen(d, kMoveToCenter) + " click 1 sleep 0.3 " +
-               "mousemove " + onScreen(d, 200, 267) +
-               " click 1 sleep 0.3 type --delay 40 boat.3ds && xdotool key Return";
+        return "xdotool mousemove " + boxOnScreen(d, kMoveToCenter) +
+               " click 1; idle; xdotool mousemove " + onScreen(d, 200, 267) +
+               " click 1; idle; xdotool type --delay 40 boat.3ds && xdotool key Return";
     });
     double scale = 0.5;
     bool center = false;
@@ -115,8 +117,8 @@ TEST_F(FileOptionDialogsX11Test, IllustratorFileClickedAndColoursTicked) {
     const std::string art = std::filesystem::weakly_canonical(path("art")).string();
     setFileDialogFolder(art);
     act<vlOptionFileDialog>([](vlOptionFileDialog& d) {
-        return "xdotool mousemove " + onScreen(d, 40, 74) + " click 1 sleep 0.3 mousemove " +
-               boxOnScreen(d, kUseColors) + " click 1 sleep 0.3 key Return";
+        return "xdotool mousemove " + onScreen(d, 40, 74) + " click 1; idle; xdotool mousemove " +
+               boxOnScreen(d, kUseColors) + " click 1; idle; xdotool key Return";
     });
     bool layers = false, cycle = false, colors = false, dismantle = true, center = false;
     vlFileChoice chooser;

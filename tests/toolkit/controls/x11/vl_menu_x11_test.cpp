@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/window/native_window.h"
+#include "tests/support/background_input.h"
 #include "tests/toolkit/controls/controls_test_support.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_menu.h"
@@ -86,7 +87,8 @@ TEST(MenuX11Test, PointerChoosesInACascadeNearTheScreenEdge) {
     EXPECT_LT(panels.back().left(), panels[0].left());
 }
 
-// Keys typed through the server walk the open menu and choose.
+// Keys typed through the server walk the open menu and choose. They are given once the menu's
+// own loop is idle: a menu that never tells so gets no keys, and its Escape comes instead.
 TEST(MenuX11Test, KeysChooseInTheOpenMenu) {
     ReportingParent parent(vlRect(100, 100, 300, 200));
     ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(parent.handle()); }));
@@ -97,9 +99,9 @@ TEST(MenuX11Test, KeysChooseInTheOpenMenu) {
     menu.addItem("Three", 3);
     menu.selectIndex(0);
     ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(menu.handle()); }));
-    std::thread tool;
     setPopupMenuHook([&](vlPopupMenuTracker&) {
-        tool = std::thread([] { runTool("sleep 0.3; xdotool key Down Down Down Return"); });
+        background_input::start("if idle; then xdotool key Down Down Down Return; fi",
+                                "xdotool key Escape", std::chrono::seconds(12));
     });
     int x = 10, y = 5;
     plat::mapPoint(menu.handle(), nullptr, &x, &y);
@@ -107,7 +109,7 @@ TEST(MenuX11Test, KeysChooseInTheOpenMenu) {
         runTool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"),
         0);
     ASSERT_TRUE(pumpUntil([&] { return !parent.reports.empty(); }, 8000));
-    if (tool.joinable()) tool.join();
+    background_input::stopAll();
     setPopupMenuHook(nullptr);
     EXPECT_EQ(parent.reports, std::vector<std::string>{"50=3"});
 }
