@@ -305,6 +305,9 @@ TEST_F(ProgramMenus, KeysReachTheMainWindowAfterThe3DTextWindowCloses) {
 TEST_F(ProgramMenus, AControlLetterAfterAPanelMenuClosesLeavesItsChoice) {
     start();
     ASSERT_TRUE(findWindow()) << "no main window";
+    // Its first keys come before any click: without a window manager the keyboard focus may
+    // still be where the window of an earlier test closed, and the keys would go nowhere.
+    ASSERT_NO_FATAL_FAILURE(xdotool("windowfocus --sync " + window_));
     // The split menu at the 3D Preview's bottom left.
     const int splitX = 61, splitY = height_ - 41;
     ASSERT_TRUE(waitForStill(x_, y_ + splitY - 10, 300, 20));
