@@ -39,6 +39,16 @@ class WorkspaceFilesTest : public ff_test::TempHomeTest {
         return std::make_unique<LumiFrameManager>(makers,
                                                   testEnvironment(&screenW, &screenH, &prompts));
     }
+    // A frame manager that has read the Button workspaces delivered in support/.
+    std::unique_ptr<LumiFrameManager> withDeliveredButtons() {
+        const std::filesystem::path support =
+            std::filesystem::path(FF_TEST_DATA_DIR).parent_path().parent_path() / "support";
+        auto fm = make();
+        put(fm->workspacePath(LumiFrameManager::kButton),
+            get((support / "Velloran Facetforge 6 Button Workspaces").string()));
+        fm->loadWorkspaces(LumiFrameManager::kButton);
+        return fm;
+    }
     // A one-frame layout of the panels under the name.
     static std::unique_ptr<vlFrameTree> layout(const std::string& name, int type,
                                                std::vector<int32_t> panels = {1, 6}) {
@@ -114,12 +124,7 @@ TEST_F(WorkspaceFilesTest, ButtonFileKeepsItsSlots) {
 // that keeps the tree's rules and holds every panel once (none out of reach); Materials shows the
 // Material Swatches in front of a frame of their own beside the 3D Preview's.
 TEST_F(WorkspaceFilesTest, TheDeliveredButtonsAreWholeLayoutsOfEveryPanel) {
-    const std::filesystem::path support =
-        std::filesystem::path(FF_TEST_DATA_DIR).parent_path().parent_path() / "support";
-    auto fm = make();
-    put(fm->workspacePath(LumiFrameManager::kButton),
-        get((support / "Velloran Facetforge 6 Button Workspaces").string()));
-    fm->loadWorkspaces(LumiFrameManager::kButton);
+    auto fm = withDeliveredButtons();
     const char* const names[] = {"Modeling", "Materials", "Animation", "Rendering"};
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
@@ -156,12 +161,7 @@ TEST_F(WorkspaceFilesTest, TheDeliveredButtonsAreWholeLayoutsOfEveryPanel) {
 // The delivered Animation workspace on a window 1920 x 1080: the frame that shows the Animation
 // Controls in front is as wide as the panel's content, so no control is cut off at its right.
 TEST_F(WorkspaceFilesTest, TheAnimationWorkspaceHoldsTheWholeAnimationControls) {
-    const std::filesystem::path support =
-        std::filesystem::path(FF_TEST_DATA_DIR).parent_path().parent_path() / "support";
-    auto fm = make();
-    put(fm->workspacePath(LumiFrameManager::kButton),
-        get((support / "Velloran Facetforge 6 Button Workspaces").string()));
-    fm->loadWorkspaces(LumiFrameManager::kButton);
+    auto fm = withDeliveredButtons();
     vlFrameTree* stored = fm->buttonWorkspace(2);
     ASSERT_NE(stored, nullptr);
     ASSERT_EQ(stored->name, "Animation");
