@@ -3,130 +3,25 @@
 // direction preset turns the direction control and "Right", the start-up direction, turns it back,
 // while the direction menu keeps its caption.
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/draw/canvas.h"
-#include "platform/window/native_window.h"
+#include "tests/support/program_window.h"
 #include "tests/support/test_files.h"
 #include "tests/support/xvfb_server.h"
 
 namespace forces_program_x11_test {
 
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
+using namespace program_window;
 
-std::vector<plat::Rgb> capture(int x, int y, int width, int height) {
-    std::vector<plat::Rgb> pixels;
-    plat::Surface shot(0, 0);
-    if (!plat::captureScreen(x, y, width, height, &shot) || shot.empty()) return pixels;
-    for (int py = 0; py < shot.height(); ++py)
-        for (int px = 0; px < shot.width(); ++px)
-            pixels.push_back(shot.pixel(px, py));
-    return pixels;
-}
-
-// Until the pixels stay the same over four captures in a row; false after a minute.
-bool waitForStill(int x, int y, int width, int height) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::vector<plat::Rgb> last = capture(x, y, width, height);
-    int same = 0;
-    while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        std::vector<plat::Rgb> now = capture(x, y, width, height);
-        same = !now.empty() && now == last ? same + 1 : 0;
-        if (same >= 4) return true;
-        last = std::move(now);
-    }
-    return false;
-}
-
-// The id of a window whose name matches the pattern, waiting up to a minute; empty if none came.
-std::string waitForWindow(const std::string& pattern) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::string id;
-    while (id.empty() && std::chrono::steady_clock::now() < until) {
-        id = output("xdotool search --name '" + pattern + "' 2>/dev/null | head -1");
-        if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return id;
-}
-
-class ForcesProgram : public ff_test::TempHomeTest {
+// The program started with its idle marks: each click waits until the program has handled it and
+// the window holds still.
+class ForcesProgram : public program_window::ProgramWindowTest {
   protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(ff_test::TempHomeTest::SetUp());
-        ASSERT_FALSE(xvfbEnvironment()->display().empty());
-        ASSERT_TRUE(std::filesystem::exists(FF_FACETFORGE_PATH))
-            << "the program " << FF_FACETFORGE_PATH << " is not built";
-        const std::string example = std::string(FF_EXAMPLES_DIR) + "/title.vlp";
-        ASSERT_TRUE(std::filesystem::exists(example)) << example << " is missing";
-        put(path("p.vlp"), get(example));
-        std::filesystem::create_directories(path("home"));
-    }
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        ff_test::TempHomeTest::TearDown();
-    }
-    void start() {
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            setenv("FACETFORGE_HOME", path("home").c_str(), 1);
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, path("p.vlp").c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    bool findWindow() {
-        const std::string id = waitForWindow("^Facetforge$");
-        if (id.empty()) return false;
-        const std::string where =
-            output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Position: //p'");
-        const std::string size =
-            output("xdotool getwindowgeometry " + id + " | sed -n 's/ *Geometry: //p'");
-        x_ = std::atoi(where.c_str());
-        y_ = std::atoi(where.c_str() + where.find(',') + 1);
-        width_ = std::max(1, std::atoi(size.c_str()));
-        height_ = std::max(1, std::atoi(size.c_str() + size.find('x') + 1));
-        return true;
-    }
-    void xdotool(const std::string& args) {
-        ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << "xdotool (package xdotool)";
-    }
-    // A click at a point of the main window.
-    void click(int dx, int dy) {
-        xdotool("mousemove " + std::to_string(x_ + dx) + " " + std::to_string(y_ + dy) +
-                " click 1");
-    }
-    bool still() { return waitForStill(x_, y_, width_, height_); }
     // Panel > the item at that height of the menu.
     void panelMenuItem(int itemY) {
         click(kPanelMenuX, kMenuBarY);
@@ -142,8 +37,6 @@ class ForcesProgram : public ff_test::TempHomeTest {
     static constexpr int kForcesItemY = 31 + 15 * 20;
     static constexpr int kPanelX = 8;
     static constexpr int kPanelY = 54;
-    pid_t pid_ = -1;
-    int x_ = 0, y_ = 0, width_ = 1, height_ = 1;
 };
 
 TEST_F(ForcesProgram, DirectionPresetsTurnTheControlUnderAFixedCaption) {
