@@ -75,6 +75,11 @@ program_tests='^tools$'
 # spinning, which would take the processor from the other programs.
 export OMP_WAIT_POLICY=passive
 
+# A test process that hangs is stopped after ten minutes (the slowest share takes three on a
+# loaded machine) and run once more, so one stuck process reports itself by name instead of
+# holding the run until CI's limit. A test that fails is not run again.
+ctest_limits=(--timeout 600 --repeat after-timeout:2)
+
 echo "== sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer, fuzz targets)"
 # Line tables are all the sanitizer reports need, and cost far less to compile and link; -O1
 # runs the tests about four times as fast as unoptimised code, for a little more compile time.
@@ -89,7 +94,8 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=cl
 ./tools/check_alone.sh
 cmake --build build/asan -j "$jobs"
 (cd build/asan &&
-  GTEST_FILTER="-$numeric_only" ctest -j "$jobs" -LE "$program_tests" --output-on-failure)
+  GTEST_FILTER="-$numeric_only" ctest -j "$jobs" -LE "$program_tests" --output-on-failure \
+    "${ctest_limits[@]}")
 
 echo "== release build and the numeric cases"
 # No debug information: the tests need none, and it is a third of the compile time. The test
@@ -104,8 +110,9 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFF_WERR
 cmake --build build/release -j "$jobs"
 cd build/release
 # Only the numeric cases: a program without any runs none and ends at once.
-GTEST_FILTER="$numeric_only" ctest -j "$jobs" -LE "$program_tests" --output-on-failure
-ctest -j "$jobs" -L "$program_tests" --output-on-failure
+GTEST_FILTER="$numeric_only" ctest -j "$jobs" -LE "$program_tests" --output-on-failure \
+  "${ctest_limits[@]}"
+ctest -j "$jobs" -L "$program_tests" --output-on-failure "${ctest_limits[@]}"
 
 echo "== benchmarks, short form"
 # A few rounds of each, so that a benchmark that crashes or reports an error stops the run; their

@@ -17,12 +17,17 @@ namespace parallel_threads_test {
 // Threads of this process that stay runnable until stopped, as other programs' work would.
 class BusyThreads {
   public:
+    // Returns once every thread spins: a thread still being started is not yet runnable, and
+    // the processors would look idle to a count taken at once.
     explicit BusyThreads(int count) {
         for (int i = 0; i < count; ++i)
             threads_.emplace_back([this] {
+                running_.fetch_add(1);
                 while (!stop_.load(std::memory_order_relaxed)) {
                 }
             });
+        while (running_.load() < count)
+            std::this_thread::yield();
     }
     ~BusyThreads() {
         stop_ = true;
@@ -32,6 +37,7 @@ class BusyThreads {
 
   private:
     std::atomic<bool> stop_{false};
+    std::atomic<int> running_{0};
     std::vector<std::thread> threads_;
 };
 

@@ -246,7 +246,8 @@ TEST(ScreenFontMetricsTest, ExternalLeadingOfADamagedFileIsZero) {
     std::vector<unsigned char> bytes(4096);
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
     std::fclose(in);
-    const std::string cut = ::testing::TempDir() + "/line_gaps_cut.ttc";
+    const std::string cut =
+        ::testing::TempDir() + "/line_gaps_cut_" + std::to_string(getpid()) + ".ttc";
     // Every prefix of the collection: tables cut short or missing, never a read past the end.
     for (size_t n = 0; n < bytes.size(); n += 7) {
         std::FILE* out = std::fopen(cut.c_str(), "wb");

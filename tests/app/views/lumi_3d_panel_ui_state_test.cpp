@@ -1,6 +1,7 @@
 #include "app/views/lumi_3d_panel_ui_state.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -129,7 +130,9 @@ TEST_F(Lumi3DPanelUIStateTest, TheWrittenThumbnailIsAValidJpeg) {
     pos = io.text.find('\n', pos) + 1;
     ASSERT_LE(pos + count, io.text.size());
     const std::string jpeg = io.text.substr(pos, count);
-    const std::string file = ::testing::TempDir() + "ui_state_thumbnail.jpg";
+    // Named after the process: several test runs may share the folder.
+    const std::string file =
+        ::testing::TempDir() + "ui_state_thumbnail_" + std::to_string(getpid()) + ".jpg";
     std::ofstream(file, std::ios::binary) << jpeg;
     const std::string command = "jpeginfo -c '" + file + "' > /dev/null 2>&1";
     const int status = std::system(command.c_str());
