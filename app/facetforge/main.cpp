@@ -66,12 +66,14 @@ void settle(int quietMs, int limitMs, IdleMark* mark) {
             plat::dispatchMessage(m);
         }
         runIdleTasks();
-        if (!any && mark != nullptr) mark->pass();
-        if (!any) runDrawnAndIdleTasks();
+        // A view still drawing in slices keeps the run going: its picture is not drawn yet.
+        const bool drawing = drawingLeft();
+        if (!any && !drawing && mark != nullptr) mark->pass();
+        if (!any && !drawing) runDrawnAndIdleTasks();
         plat::syncDisplay();
-        if (any) lastMessage = Clock::now();
+        if (any || drawing) lastMessage = Clock::now();
         if (Clock::now() - lastMessage >= std::chrono::milliseconds(quietMs)) return;
-        plat::waitMessage(20);
+        plat::waitMessage(drawing ? 0 : 20);
     }
 }
 
