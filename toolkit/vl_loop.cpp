@@ -118,6 +118,13 @@ void tellIdle() {
     runDrawnAndIdleTasks();
 }
 
+// Everything queued is handled and drawn, but a window still draws in pieces: the watcher hears
+// of it before the idle pass draws the next piece, not a piece later.
+void tellShownBeforeNextPiece() {
+    noteLoopRestingPass();
+    if (drawingLeft() && gLoopIdleWatcher != nullptr) gLoopIdleWatcher->loopShownWithDrawingLeft();
+}
+
 // How long the loop may wait for input after its idle pass: until the next timer (the wait's
 // own limit) unless a window is left to draw or an idle hook or the watcher asked to come back
 // sooner.
@@ -177,6 +184,18 @@ void forgetLoopWindow(vlWindow* window) {
                       s.documents.end());
     std::erase(s.idleWindows, window);
     std::erase(s.drawingLeft, window);
+}
+
+namespace {
+uint64_t gRestingPasses = 0;
+}  // namespace
+
+void noteLoopRestingPass() {
+    ++gRestingPasses;
+}
+
+uint64_t loopRestingPasses() {
+    return gRestingPasses;
 }
 
 void setDrawingLeft(vlWindow* window, bool on) {
@@ -288,6 +307,7 @@ int runMainLoop(vlWindow* window) {
     bool idleRan = false;
     while (!s.endLoop) {
         if (!plat::peekMessage(nullptr, false)) {
+            tellShownBeforeNextPiece();
             if (!idleRan || idleDue()) runIdleTasks();
             repeatCheck(kMainIdle, true);
             tellIdle();
@@ -352,6 +372,7 @@ int runModalLoop(vlWindow* window) {
         } else {
             repeatCheck(kModalIdle, false);
             if (!s.endLoop) {
+                tellShownBeforeNextPiece();
                 if (!idleRan || idleDue()) runIdleTasks();
                 tellIdle();
                 plat::waitMessage(millisToWait());

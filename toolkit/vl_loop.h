@@ -55,6 +55,12 @@ int64_t millisUntilIdleWake();
 // moment. A destroyed window leaves the list by itself.
 void setDrawingLeft(vlWindow* window, bool on);
 bool drawingLeft();
+// The loops' passes that found everything queued handled and drawn, counted: a window drawing in
+// pieces draws its next one only after such a pass, so that the watcher hears of what is shown
+// before the piece, not a piece later. Loops of their own (a settle before a screenshot) note
+// theirs too.
+void noteLoopRestingPass();
+uint64_t loopRestingPasses();
 // Told by the main and modal loops each time they find nothing queued, after the idle tasks: the
 // program's drawn-and-idle mark for whoever drives it from outside. None by default.
 class LoopIdleWatcher {

@@ -65,6 +65,7 @@ void settle(int quietMs, int limitMs, IdleMark* mark) {
             if (m.message == plat::msg::kQuit) return;
             plat::dispatchMessage(m);
         }
+        if (!any) noteLoopRestingPass();
         runIdleTasks();
         // A view still drawing in slices keeps the run going: its picture is not drawn yet.
         const bool drawing = drawingLeft();

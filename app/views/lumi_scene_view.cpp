@@ -888,7 +888,7 @@ void LumiSceneView::drawScene() {
 }
 
 bool LumiSceneView::slicesLeft() const {
-    return slices_ != nullptr && slices_->started();
+    return firstSliceLeft_ || (slices_ != nullptr && slices_->started());
 }
 
 void LumiSceneView::setSlicing(bool on) {
@@ -902,6 +902,7 @@ void LumiSceneView::continueSlices() {
     if (isHidden()) {
         // Drawn again in full once shown.
         slices_->restart();
+        firstSliceLeft_ = false;
         setSlicing(false);
         renderWanted_ = true;
         return;
@@ -913,6 +914,10 @@ void LumiSceneView::continueSlices() {
         drawScene();
         return;
     }
+    // One slice a resting pass of the loop, each after what is shown was told.
+    if (loopRestingPasses() == slicePass_) return;
+    slicePass_ = loopRestingPasses();
+    firstSliceLeft_ = false;
     if (drawSlice() && repeatAllowed_) {
         repeatAllowed_ = false;
         drawPass();
@@ -940,8 +945,20 @@ bool LumiSceneView::drawPass() {
     kept_.valid = false;
     if (slices_ == nullptr) slices_ = std::make_unique<WindowSlices>();
     slices_->restart();
+    firstSliceLeft_ = false;
     sliceCount_ = 0;
     slicesKey_ = pictureKey();
+    // A picture that may not fit one slice (its last one did not, or none was drawn yet) begins
+    // at the next idle pass: the paint that asked for it ends at once, and the window around the
+    // view is shown without waiting for even one slice.
+    if (trianglesPerSlice_ > 0 && drawScene_ &&
+        (lastPictureTriangles_ < 0 || lastPictureTriangles_ > trianglesPerSlice_)) {
+        firstSliceLeft_ = true;
+        slicePass_ = loopRestingPasses();
+        setSlicing(true);
+        showWhileSlicing();
+        return false;
+    }
     return drawSlice();
 }
 
@@ -949,6 +966,7 @@ bool LumiSceneView::drawSlice() {
     DrawingScope scope;
     if (!drawScene_) {
         slices_->restart();
+        firstSliceLeft_ = false;
         setSlicing(false);
         drawDraft(std::string());
         return false;
@@ -972,12 +990,18 @@ bool LumiSceneView::drawSlice() {
     SceneX* scene = currentProgramScene();
     std::string why = "no scene";
     int result = -1;
-    if (scene != nullptr) {
+    if (scene != nullptr && trianglesPerSlice_ <= 0) {
+        keeping_ = true;
+        result = sceneViewRenderer().renderToWindow(*this, *scene, copy, true, false, &why);
+        keeping_ = false;
+        ++sliceCount_;
+    } else if (scene != nullptr) {
         keeping_ = true;
         slices_->scene.trianglesPerSlice = trianglesPerSlice_;
         result = sceneViewRenderer().renderWindowSlice(*this, *scene, copy, *slices_, &why);
         keeping_ = false;
         ++sliceCount_;
+        if (result == 0 && slices_->finished()) lastPictureTriangles_ = slices_->scene.triangles;
     }
     drewDraft_ = result != 0;
     if (drewDraft_) slices_->restart();

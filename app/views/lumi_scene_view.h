@@ -265,11 +265,13 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     // Paints that showed the kept picture instead of drawing.
     int keptShowCount() const { return keptShowCount_; }
     bool drawPending() const { return drawPending_; }
-    // A picture whose objects make more triangles than this (about 25 ms of the software
-    // rasteriser's work) is drawn that many at a time, one slice per idle pass, so that input is
-    // answered between them; meanwhile the window shows its last picture when it stands for the
-    // same size, scene and camera, else the background colour. 0 draws every picture at once.
-    static constexpr int64_t kTrianglesPerSlice = 100'000;
+    // With a number of triangles (kTrianglesPerSlice: about 50 ms of the software rasteriser's
+    // work), a picture whose objects make more is drawn that many at a time, one slice per idle
+    // pass, so that input is answered between them; meanwhile the window shows its last picture
+    // when it stands for the same size, scene and camera, else the background colour. A picture
+    // whose last drawing did not fit one slice, or the view's first, begins at the idle pass
+    // after the paint that asked for it. 0 (the default) draws every picture at once.
+    static constexpr int64_t kTrianglesPerSlice = 200'000;
     void setTrianglesPerSlice(int64_t triangles) { trianglesPerSlice_ = triangles; }
     int64_t trianglesPerSlice() const { return trianglesPerSlice_; }
     // Whether a picture is being drawn in slices, some of them left.
@@ -405,7 +407,13 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     int keptShowCount_ = 0;
     bool drawPending_ = false;
     std::unique_ptr<WindowSlices> slices_;
-    int64_t trianglesPerSlice_ = kTrianglesPerSlice;
+    int64_t trianglesPerSlice_ = 0;
+    // The first slice of the picture begun is left to the idle pass.
+    bool firstSliceLeft_ = false;
+    // The loop's resting pass after which the last slice was drawn.
+    uint64_t slicePass_ = 0;
+    // Triangles of the last picture drawn in slices; -1 before the first.
+    int64_t lastPictureTriangles_ = -1;
     int sliceCount_ = 0;
     // What the picture being drawn in slices stands for (see pictureKey).
     uint64_t slicesKey_ = 0;

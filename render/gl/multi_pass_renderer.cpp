@@ -233,6 +233,14 @@ int MultiPassRenderer::renderPass(Scene& scene, RenderView& view, OffscreenTarge
             break;
         }
     }
+    if (slices_ != nullptr && binding.map != nullptr) {
+        // A shadowed picture is drawn whole: every slice would draw the whole shadow map again.
+        if (slices_->scene.nextDrawing > 0) {
+            slices_->restart();
+            clear = true;
+        }
+        slices_->scene.trianglesPerSlice = 0;
+    }
     if (target != nullptr) target->begin(clear);
     setActiveShadow(binding.map != nullptr ? &binding : nullptr);
     // A drawer that does not slice draws the whole picture: the slice is the last.

@@ -1535,6 +1535,7 @@ int drawScene(Scene& scene, RenderView& view, bool withProgress) {
     if (slices != nullptr) {
         slices->finished = stopAt < 0;
         slices->nextDrawing = stopAt < 0 ? drawing : stopAt;
+        slices->triangles += spent;
     }
     if (stopAt >= 0) {
         // What lies over the objects waits for the last slice.

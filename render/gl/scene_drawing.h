@@ -40,12 +40,15 @@ struct SceneSlices {
     // Where the next slice starts: the object drawings done so far.
     int nextDrawing = 0;
     bool finished = false;
+    // Triangles the slices of this picture have drawn.
+    int64_t triangles = 0;
     // Which opaque objects take a reflection pass, found as they are drawn, for the slice that
     // draws the reflections.
     std::vector<char> reflects;
     void restart() {
         nextDrawing = 0;
         finished = false;
+        triangles = 0;
         reflects.clear();
     }
 };
