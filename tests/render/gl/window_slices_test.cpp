@@ -6,6 +6,7 @@
 #include "objects/object_p.h"
 #include "platform/gl/gl_drawing_window.h"
 #include "render/gl/multi_pass_renderer.h"
+#include "scene/light_x.h"
 #include "scene/render_view.h"
 #include "tests/render/gl/gl_fixture.h"
 #include "tests/render/software/software_test_support.h"
@@ -140,5 +141,37 @@ TEST_F(GLTest, RestartedSlicesShowTheEditedScene) {
     ASSERT_EQ(renderer.renderToWindow(after, studio.scene, afterView, true, false), 0);
     EXPECT_TRUE(after.shown != before.shown) << "the edit changed nothing";
     EXPECT_TRUE(sliced.shown == after.shown) << "the restarted slices kept the old picture";
+    renderer.release();
+}
+
+// A picture with a shadow is drawn whole whatever the slices' budget (each slice would draw the
+// whole shadow map again), and it is the one-pass picture; slices begun before the shadow's light
+// was turned on begin again.
+TEST_F(GLTest, AShadowedPictureIsDrawnInOneSlice) {
+    Studio studio;
+    addBalls(studio, 24);
+    auto* sun = new LightX(&studio.scene, "sun");
+    sun->setType(1);
+    RenderView view = clearedView(PictureWindow::kWidth, PictureWindow::kHeight, 0.25f);
+    view.glRenderMode = 2;
+    view.renderShadows = 1;
+    view.shadowMapSize = 64;
+    MultiPassRenderer renderer;
+    PictureWindow sliced;
+    WindowSlices slices;
+    slices.scene.trianglesPerSlice = 3'000;
+    RenderView firstView = view;
+    ASSERT_EQ(renderer.renderWindowSlice(sliced, studio.scene, firstView, slices), 0);
+    ASSERT_FALSE(slices.finished()) << "without a shadow the picture takes several slices";
+
+    sun->setCastsShadow(true);
+    PictureWindow whole;
+    RenderView wholeView = view;
+    ASSERT_EQ(renderer.renderToWindow(whole, studio.scene, wholeView, true, false), 0);
+    RenderView sliceView = view;
+    ASSERT_EQ(renderer.renderWindowSlice(sliced, studio.scene, sliceView, slices), 0);
+    EXPECT_TRUE(slices.finished()) << "the shadowed picture was left in slices";
+    EXPECT_EQ(sliced.shows, 1);
+    EXPECT_TRUE(sliced.shown == whole.shown) << "the shadowed picture differs";
     renderer.release();
 }
