@@ -30,6 +30,8 @@ struct LoopState {
     int64_t wakeAt = -1;
     // Work for the moment the program is drawn and idle.
     std::vector<std::function<void()>> whenIdle;
+    // The windows drawing a picture in pieces, some left.
+    std::vector<vlWindow*> drawingLeft;
 };
 
 LoopState& ls() {
@@ -102,13 +104,33 @@ bool redrawOwed() {
 
 // Whether a wait that ended without input needs another idle pass.
 bool idleDue() {
-    return millisUntilIdleWake() == 0 || redrawOwed();
+    return millisUntilIdleWake() == 0 || redrawOwed() || drawingLeft();
+}
+
+// The watcher told of a pass that found nothing queued, and the work for the drawn-and-idle
+// moment run when it is one.
+void tellIdle() {
+    if (drawingLeft()) {
+        if (gLoopIdleWatcher != nullptr) gLoopIdleWatcher->loopShownWithDrawingLeft();
+        return;
+    }
+    if (gLoopIdleWatcher != nullptr) gLoopIdleWatcher->loopIdle();
+    runDrawnAndIdleTasks();
+}
+
+// Everything queued is handled and drawn, but a window still draws in pieces: the watcher hears
+// of it before the idle pass draws the next piece, not a piece later.
+void tellShownBeforeNextPiece() {
+    noteLoopRestingPass();
+    if (drawingLeft() && gLoopIdleWatcher != nullptr) gLoopIdleWatcher->loopShownWithDrawingLeft();
 }
 
 // How long the loop may wait for input after its idle pass: until the next timer (the wait's
 // own limit) unless a window is left to draw or an idle hook or the watcher asked to come back
 // sooner.
 int millisToWait() {
+    // The next piece of a drawing is drawn after the input already queued, without sleeping.
+    if (drawingLeft()) return 0;
     if (redrawOwed()) return 1;
     int64_t wake = millisUntilIdleWake();
     if (gLoopIdleWatcher != nullptr) {
@@ -161,6 +183,31 @@ void forgetLoopWindow(vlWindow* window) {
     s.documents.erase(std::remove(s.documents.begin(), s.documents.end(), window),
                       s.documents.end());
     std::erase(s.idleWindows, window);
+    std::erase(s.drawingLeft, window);
+}
+
+namespace {
+uint64_t gRestingPasses = 0;
+}  // namespace
+
+void noteLoopRestingPass() {
+    ++gRestingPasses;
+}
+
+uint64_t loopRestingPasses() {
+    return gRestingPasses;
+}
+
+void setDrawingLeft(vlWindow* window, bool on) {
+    if (window == nullptr) return;
+    std::vector<vlWindow*>& list = ls().drawingLeft;
+    const bool listed = std::find(list.begin(), list.end(), window) != list.end();
+    if (on && !listed) list.push_back(window);
+    if (!on && listed) std::erase(list, window);
+}
+
+bool drawingLeft() {
+    return !ls().drawingLeft.empty();
 }
 
 void requestIdle(vlWindow* window, bool on) {
@@ -260,10 +307,10 @@ int runMainLoop(vlWindow* window) {
     bool idleRan = false;
     while (!s.endLoop) {
         if (!plat::peekMessage(nullptr, false)) {
+            tellShownBeforeNextPiece();
             if (!idleRan || idleDue()) runIdleTasks();
             repeatCheck(kMainIdle, true);
-            if (gLoopIdleWatcher != nullptr) gLoopIdleWatcher->loopIdle();
-            runDrawnAndIdleTasks();
+            tellIdle();
             // At rest the loop sleeps until input, a timer, a due idle hook or the watcher.
             plat::waitMessage(millisToWait());
             // A wait that ended without input leaves the last pass standing unless it is due.
@@ -325,9 +372,9 @@ int runModalLoop(vlWindow* window) {
         } else {
             repeatCheck(kModalIdle, false);
             if (!s.endLoop) {
+                tellShownBeforeNextPiece();
                 if (!idleRan || idleDue()) runIdleTasks();
-                if (gLoopIdleWatcher != nullptr) gLoopIdleWatcher->loopIdle();
-                runDrawnAndIdleTasks();
+                tellIdle();
                 plat::waitMessage(millisToWait());
                 idleRan = true;
             }

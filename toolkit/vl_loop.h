@@ -49,12 +49,27 @@ void requestIdle(vlWindow* window, bool on);
 void wakeIdleWithin(int64_t ms);
 // Milliseconds until the idle pass asked for is due: 0 when it is, -1 without a request.
 int64_t millisUntilIdleWake();
+// A window drawing a picture a piece at a time between inputs (its idle hook draws the next
+// piece) holds the loops awake while it has pieces left (on): each idle pass follows the last at
+// once, and the watcher is told of frames shown with drawing left, never of a drawn-and-idle
+// moment. A destroyed window leaves the list by itself.
+void setDrawingLeft(vlWindow* window, bool on);
+bool drawingLeft();
+// The loops' passes that found everything queued handled and drawn, counted: a window drawing in
+// pieces draws its next one only after such a pass, so that the watcher hears of what is shown
+// before the piece, not a piece later. Loops of their own (a settle before a screenshot) note
+// theirs too.
+void noteLoopRestingPass();
+uint64_t loopRestingPasses();
 // Told by the main and modal loops each time they find nothing queued, after the idle tasks: the
 // program's drawn-and-idle mark for whoever drives it from outside. None by default.
 class LoopIdleWatcher {
   public:
     virtual ~LoopIdleWatcher() = default;
     virtual void loopIdle() = 0;
+    // The same moment while a window still draws a picture in pieces (drawingLeft): what is
+    // shown answers input, but is not all drawn.
+    virtual void loopShownWithDrawingLeft() {}
     // Milliseconds until the watcher wants to be told again though nothing happens (the loops
     // sleep at rest); -1 for after the next input or idle pass.
     virtual int64_t millisUntilDue() const { return -1; }

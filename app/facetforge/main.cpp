@@ -65,13 +65,16 @@ void settle(int quietMs, int limitMs, IdleMark* mark) {
             if (m.message == plat::msg::kQuit) return;
             plat::dispatchMessage(m);
         }
+        if (!any) noteLoopRestingPass();
         runIdleTasks();
-        if (!any && mark != nullptr) mark->pass();
-        if (!any) runDrawnAndIdleTasks();
+        // A view still drawing in slices keeps the run going: its picture is not drawn yet.
+        const bool drawing = drawingLeft();
+        if (!any && !drawing && mark != nullptr) mark->pass();
+        if (!any && !drawing) runDrawnAndIdleTasks();
         plat::syncDisplay();
-        if (any) lastMessage = Clock::now();
+        if (any || drawing) lastMessage = Clock::now();
         if (Clock::now() - lastMessage >= std::chrono::milliseconds(quietMs)) return;
-        plat::waitMessage(20);
+        plat::waitMessage(drawing ? 0 : 20);
     }
 }
 

@@ -139,6 +139,8 @@ void LumiObjectListPanel::buildControls() {
     preview_->setShowHidden(true);
     preview_->setSkipNullObjects(true);
     preview_->setAutoFit(true);
+    // A large scene's preview draws between inputs: the panel answers while it fills in.
+    preview_->setTrianglesPerSlice(LumiSceneView::kTrianglesPerSlice);
     toolShelf_->addView(preview_.get());
 
     viewSetsCaption_ = std::make_unique<vlCaption>(vlRect(0, 0, 60, 20), this, "View Sets:", 0, 0,

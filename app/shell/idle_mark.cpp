@@ -48,17 +48,27 @@ int64_t IdleMark::monotonicNs() {
 }
 
 bool IdleMark::pass() {
+    // A half-drawn picture is not drawn: a driver would take its screenshot too soon.
+    if (drawingLeft()) return false;
+    return write("idle ", lastNs_, true);
+}
+
+bool IdleMark::passShown() {
+    return write("shown ", lastShownNs_, false);
+}
+
+bool IdleMark::write(const char* kind, int64_t& last, bool detail) {
     if (fd_ < 0) return false;
     const int64_t now = monotonicNs();
-    if (lastNs_ != 0 && now - lastNs_ < intervalNs_) return false;
+    if (last != 0 && now - last < intervalNs_) return false;
     // Everything the server sent before this round trip is in the queue after it.
     plat::syncDisplay();
     if (plat::peekMessage(nullptr, false)) return false;
-    lastNs_ = now;
-    std::string line = "idle " + std::to_string(static_cast<long long>(now));
-    if (detail_) line += " " + detail_();
+    last = now;
+    std::string line = kind + std::to_string(static_cast<long long>(now));
+    if (detail && detail_) line += " " + detail_();
     line += "\n";
-    const ssize_t written = write(fd_, line.data(), line.size());
+    const ssize_t written = ::write(fd_, line.data(), line.size());
     if (written < 0 && errno == EPIPE) fd_ = -1;
     return written == static_cast<ssize_t>(line.size());
 }

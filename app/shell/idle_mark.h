@@ -12,7 +12,8 @@
 // (CLOCK_MONOTONIC, shared by every process) read before a round trip to the X server that found no
 // event waiting: every input the server had taken before that moment has been handled and drawn. A
 // driver that notes the clock after its input and waits for a later mark knows the program is still
-// and done.
+// and done. While a view still draws its picture in slices no idle mark is written; the same
+// moments then give "shown <ns>\n": everything but that picture is drawn and input is answered.
 class IdleMark : public LoopIdleWatcher {
   public:
     // The descriptor named by the variable's value: a decimal number above 2 of an open pipe or
@@ -24,9 +25,12 @@ class IdleMark : public LoopIdleWatcher {
     IdleMark& operator=(const IdleMark&) = delete;
     ~IdleMark() override = default;
 
-    // One idle pass of a loop: true when a mark was written. A reader that has gone turns the
-    // marks off.
+    // One idle pass of a loop: true when a mark was written (never while drawing is left). A
+    // reader that has gone turns the marks off.
     bool pass();
+    // One such pass while a picture is still drawn in pieces: true when a "shown" mark was
+    // written, at most one per interval.
+    bool passShown();
     bool active() const { return fd_ >= 0; }
     static int64_t monotonicNs();
 
@@ -36,6 +40,7 @@ class IdleMark : public LoopIdleWatcher {
 
     // The loops' idle pass: a mark when one is due.
     void loopIdle() override { pass(); }
+    void loopShownWithDrawingLeft() override { passShown(); }
     // The loops sleep at rest: the marks keep coming at their pace for a driver that waits for
     // one taken after its own moment, with or without input.
     int64_t millisUntilDue() const override;
@@ -44,5 +49,8 @@ class IdleMark : public LoopIdleWatcher {
     int fd_;
     int64_t intervalNs_;
     int64_t lastNs_ = 0;
+    int64_t lastShownNs_ = 0;
+    // Writes the line of that kind stamped now when nothing is queued after a round trip.
+    bool write(const char* kind, int64_t& last, bool detail);
     std::function<std::string()> detail_;
 };

@@ -770,6 +770,11 @@ bool LumiSceneView::draw(vlEvent&) {
     setBusyPicture(nullptr);
     // A request through the window's own flag counts as one of ours.
     if (needsRedraw()) renderWanted_ = true;
+    if (!renderWanted_ && !drawPending_ && slicesLeft() && slicesKey_ == pictureKey()) {
+        // The slices go on at idle; a paint meanwhile shows what the window had.
+        showWhileSlicing();
+        return false;
+    }
     if (!renderWanted_ && !drawPending_ && showKeptPicture()) return false;
     if (gSceneViewDrawing) {
         // Another view is drawing: this one is drawn at the next idle pass instead of not at all.
@@ -784,6 +789,7 @@ bool LumiSceneView::draw(vlEvent&) {
 void LumiSceneView::onIdle() {
     syncToolMode();
     if (drawPending_ && !gSceneViewDrawing && !isHidden()) drawScene();
+    if (slicesLeft() && !gSceneViewDrawing) continueSlices();
 }
 
 bool LumiSceneView::spaceHeld() const {
@@ -873,19 +879,95 @@ void LumiSceneView::syncToolMode() {
 
 void LumiSceneView::drawScene() {
     drawPending_ = false;
+    repeatAllowed_ = true;
     // Twice at most: a drawing that keeps asking for another pass must not hold the interface.
     for (int pass = 0; pass < 2; ++pass) {
         if (!drawPass()) break;
+        repeatAllowed_ = false;
     }
 }
 
+bool LumiSceneView::slicesLeft() const {
+    return firstSliceLeft_ || (slices_ != nullptr && slices_->started());
+}
+
+void LumiSceneView::setSlicing(bool on) {
+    // The idle pass draws the next slice, and the loops neither sleep nor call the program idle
+    // until the last.
+    requestIdle(this, on);
+    setDrawingLeft(this, on);
+}
+
+void LumiSceneView::continueSlices() {
+    if (isHidden()) {
+        // Drawn again in full once shown.
+        slices_->restart();
+        firstSliceLeft_ = false;
+        setSlicing(false);
+        renderWanted_ = true;
+        return;
+    }
+    // Input and paints already queued go first: a slice is drawn only when nothing waits.
+    if (plat::peekMessage(nullptr, false)) return;
+    // Anything that changes the picture begins it again.
+    if (renderWanted_ || needsRedraw() || slicesKey_ != pictureKey()) {
+        drawScene();
+        return;
+    }
+    // One slice a resting pass of the loop, each after what is shown was told.
+    if (loopRestingPasses() == slicePass_) return;
+    slicePass_ = loopRestingPasses();
+    firstSliceLeft_ = false;
+    if (drawSlice() && repeatAllowed_) {
+        repeatAllowed_ = false;
+        drawPass();
+    }
+}
+
+void LumiSceneView::showWhileSlicing() {
+    if (kept_.width == viewWidth() && kept_.height == viewHeight() && kept_.key == pictureKey() &&
+        showLastPicture())
+        return;
+    if (handle() == nullptr) return;
+    vlRect r;
+    clientRect(&r);
+    vlDevice device(this, true);
+    vlBrush brush(vlColor(channel16(renderView_.backgroundColor[0]),
+                          channel16(renderView_.backgroundColor[1]),
+                          channel16(renderView_.backgroundColor[2]), vlColor::kModelRGB));
+    device.fillRect(r, brush);
+}
+
 bool LumiSceneView::drawPass() {
-    DrawingScope scope;
     ++drawCount_;
     // A request made while this drawing runs asks for the next one.
     renderWanted_ = false;
     kept_.valid = false;
+    if (slices_ == nullptr) slices_ = std::make_unique<WindowSlices>();
+    slices_->restart();
+    firstSliceLeft_ = false;
+    sliceCount_ = 0;
+    slicesKey_ = pictureKey();
+    // A picture that may not fit one slice (its last one did not, or none was drawn yet) begins
+    // at the next idle pass: the paint that asked for it ends at once, and the window around the
+    // view is shown without waiting for even one slice.
+    if (trianglesPerSlice_ > 0 && drawScene_ &&
+        (lastPictureTriangles_ < 0 || lastPictureTriangles_ > trianglesPerSlice_)) {
+        firstSliceLeft_ = true;
+        slicePass_ = loopRestingPasses();
+        setSlicing(true);
+        showWhileSlicing();
+        return false;
+    }
+    return drawSlice();
+}
+
+bool LumiSceneView::drawSlice() {
+    DrawingScope scope;
     if (!drawScene_) {
+        slices_->restart();
+        firstSliceLeft_ = false;
+        setSlicing(false);
         drawDraft(std::string());
         return false;
     }
@@ -908,13 +990,28 @@ bool LumiSceneView::drawPass() {
     SceneX* scene = currentProgramScene();
     std::string why = "no scene";
     int result = -1;
-    if (scene != nullptr) {
+    if (scene != nullptr && trianglesPerSlice_ <= 0) {
         keeping_ = true;
         result = sceneViewRenderer().renderToWindow(*this, *scene, copy, true, false, &why);
         keeping_ = false;
+        ++sliceCount_;
+    } else if (scene != nullptr) {
+        keeping_ = true;
+        slices_->scene.trianglesPerSlice = trianglesPerSlice_;
+        result = sceneViewRenderer().renderWindowSlice(*this, *scene, copy, *slices_, &why);
+        keeping_ = false;
+        ++sliceCount_;
+        if (result == 0 && slices_->finished()) lastPictureTriangles_ = slices_->scene.triangles;
     }
     drewDraft_ = result != 0;
+    if (drewDraft_) slices_->restart();
+    setSlicing(slicesLeft());
     if (drewDraft_) drawDraft(scene != nullptr ? why : std::string());
+    if (slicesLeft()) {
+        // The first slice leaves the window what it had, or its background colour.
+        if (sliceCount_ == 1) showWhileSlicing();
+        return false;
+    }
     return !drewDraft_ && copy.redrawRequested != 0;
 }
 

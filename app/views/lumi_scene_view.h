@@ -27,6 +27,7 @@ class Scene;
 class SceneMember;
 class SceneX;
 class vlPicture;
+struct WindowSlices;
 
 // An OpenGL viewport on the current scene, seen through one named scene camera. It keeps its own
 // render settings (camera, background, display colours), draws through the OpenGL renderer and
@@ -264,6 +265,19 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     // Paints that showed the kept picture instead of drawing.
     int keptShowCount() const { return keptShowCount_; }
     bool drawPending() const { return drawPending_; }
+    // With a number of triangles (kTrianglesPerSlice: about 50 ms of the software rasteriser's
+    // work), a picture whose objects make more is drawn that many at a time, one slice per idle
+    // pass, so that input is answered between them; meanwhile the window shows its last picture
+    // when it stands for the same size, scene and camera, else the background colour. A picture
+    // whose last drawing did not fit one slice, or the view's first, begins at the idle pass
+    // after the paint that asked for it. 0 (the default) draws every picture at once.
+    static constexpr int64_t kTrianglesPerSlice = 200'000;
+    void setTrianglesPerSlice(int64_t triangles) { trianglesPerSlice_ = triangles; }
+    int64_t trianglesPerSlice() const { return trianglesPerSlice_; }
+    // Whether a picture is being drawn in slices, some of them left.
+    bool slicesLeft() const;
+    // The slices of the last picture begun, so far.
+    int sliceCount() const { return sliceCount_; }
     // True when the last draw was a draft (no OpenGL for this window).
     bool drewDraft() const { return drewDraft_; }
     // Whether the reason a view could not draw with OpenGL has been told in this run.
@@ -287,8 +301,17 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     static const RenderView* rendererView();
     void applyCameraToView(Camera* camera);
     void drawScene();
-    // One drawing; true when the drawing asks for one more.
+    // A new picture's first slice (the whole picture when it is small); true when the drawing
+    // finished and asks for one more.
     bool drawPass();
+    // The next slice of the picture begun; true as drawPass.
+    bool drawSlice();
+    // The idle pass while slices are left: the next one, or a new picture when what the
+    // picture stands for changed.
+    void continueSlices();
+    void setSlicing(bool on);
+    // What the window shows until the last slice is drawn.
+    void showWhileSlicing();
     void drawDraft(const std::string& why);
     // What the kept picture depends on besides the redraw requests: the window's size, the
     // scene and the camera's placement and lens.
@@ -383,6 +406,19 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     int drawCount_ = 0;
     int keptShowCount_ = 0;
     bool drawPending_ = false;
+    std::unique_ptr<WindowSlices> slices_;
+    int64_t trianglesPerSlice_ = 0;
+    // The first slice of the picture begun is left to the idle pass.
+    bool firstSliceLeft_ = false;
+    // The loop's resting pass after which the last slice was drawn.
+    uint64_t slicePass_ = 0;
+    // Triangles of the last picture drawn in slices; -1 before the first.
+    int64_t lastPictureTriangles_ = -1;
+    int sliceCount_ = 0;
+    // What the picture being drawn in slices stands for (see pictureKey).
+    uint64_t slicesKey_ = 0;
+    // A finished picture may ask for one more drawing, once.
+    bool repeatAllowed_ = false;
     // A redraw was asked for since the last drawing (kept while the view is hidden).
     bool renderWanted_ = true;
     // What the window's last picture stands for: valid when a drawing of the scene showed it.

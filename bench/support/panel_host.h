@@ -51,6 +51,7 @@ struct PanelHost {
         plat::Message m;
         while (plat::peekMessage(&m, true))
             plat::dispatchMessage(m);
+        noteLoopRestingPass();
         runIdleTasks();
     }
 

@@ -199,7 +199,8 @@ bool MultiPassRenderer::prepareShadowTarget(int size) {
     return true;
 }
 
-int MultiPassRenderer::renderPass(Scene& scene, RenderView& view, OffscreenTarget* target) {
+int MultiPassRenderer::renderPass(Scene& scene, RenderView& view, OffscreenTarget* target,
+                                  bool clear) {
     view.shadowDepthTexture = 0;
     // The first visible shadow-casting directional or spot light gets a shadow.
     GLShadowMap map;
@@ -232,11 +233,24 @@ int MultiPassRenderer::renderPass(Scene& scene, RenderView& view, OffscreenTarge
             break;
         }
     }
-    if (target != nullptr) target->begin(true);
+    if (slices_ != nullptr && binding.map != nullptr) {
+        // A shadowed picture is drawn whole: every slice would draw the whole shadow map again.
+        if (slices_->scene.nextDrawing > 0) {
+            slices_->restart();
+            clear = true;
+        }
+        slices_->scene.trianglesPerSlice = 0;
+    }
+    if (target != nullptr) target->begin(clear);
     setActiveShadow(binding.map != nullptr ? &binding : nullptr);
+    // A drawer that does not slice draws the whole picture: the slice is the last.
+    if (slices_ != nullptr) slices_->scene.finished = true;
+    setActiveSlices(slices_ != nullptr ? &slices_->scene : nullptr);
     const int result = drawPass_(scene, view);
+    setActiveSlices(nullptr);
     setActiveShadow(nullptr);
     if (result != 0) glClear(GL_COLOR_BUFFER_BIT);
+    if (result != 0 && slices_ != nullptr) slices_->scene.finished = true;
     if (target != nullptr) target->end();
     return result;
 }
@@ -453,6 +467,24 @@ bool MultiPassRenderer::renderWindowPicture(Scene& scene, RenderView& view, bool
     bool done = false;
     if (highQuality) {
         done = render(scene, view) && read(*composeTarget_);
+    } else if (slices_ != nullptr) {
+        WindowSlices& slices = *slices_;
+        std::unique_ptr<OffscreenTarget>& target = slices.target;
+        if (target == nullptr || !target->valid() || target->width() != w ||
+            target->height() != h) {
+            // Slices drawn into a target that is gone begin again in the new one.
+            slices.restart();
+            target = std::make_unique<OffscreenTarget>();
+            if (!target->create(w, h, 8, true, 0)) target.reset();
+        }
+        if (target != nullptr && slices.finished()) {
+            // The picture is whole: read again, not drawn over.
+            done = read(*target);
+        } else if (target != nullptr) {
+            renderPass(scene, view, target.get(), slices.scene.nextDrawing == 0);
+            done = !slices.finished() || read(*target);
+        }
+        if (!done) slices.restart();
     } else {
         // The window's context shares no objects with the family the scene's programs and
         // textures live in: the pass is drawn there and comes to the window as a picture.
@@ -466,7 +498,8 @@ bool MultiPassRenderer::renderWindowPicture(Scene& scene, RenderView& view, bool
         if (why != nullptr) *why = "the off-screen targets could not be made";
         return false;
     }
-    dropUnusedMaterialTextures();
+    // A picture's materials are known once its last slice is drawn.
+    if (slices_ == nullptr || slices_->finished()) dropUnusedMaterialTextures();
     return true;
 }
 
@@ -493,6 +526,7 @@ int MultiPassRenderer::renderToWindow(GLDrawingWindow& window, Scene& scene, Ren
             };
             if (!renderWindowPicture(scene, view, highQuality, read, why)) return -1;
         }
+        if (slices_ != nullptr && !slices_->finished()) return 0;
         if (window.showPictureMemory(w, h)) return 0;
     }
     // Kept between drawings: a drag draws the same sizes again and again.
@@ -507,6 +541,7 @@ int MultiPassRenderer::renderToWindow(GLDrawingWindow& window, Scene& scene, Ren
             return -1;
         }
     }
+    if (slices_ != nullptr && !slices_->finished()) return 0;
     if (window.showPicture(pixels.data(), w, h)) return 0;
     if (!window.beginWindowDrawing()) {
         if (why != nullptr) *why = "the window has no OpenGL context";
@@ -549,4 +584,12 @@ int MultiPassRenderer::renderToWindow(GLDrawingWindow& window, Scene& scene, Ren
 
     window.endWindowDrawing(true);
     return 0;
+}
+
+int MultiPassRenderer::renderWindowSlice(GLDrawingWindow& window, Scene& scene, RenderView& view,
+                                         WindowSlices& slices, std::string* why) {
+    slices_ = &slices;
+    const int result = renderToWindow(window, scene, view, true, false, why);
+    slices_ = nullptr;
+    return result;
 }

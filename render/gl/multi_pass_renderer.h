@@ -8,6 +8,7 @@
 
 #include "core/random_uniform.h"
 #include "render/gl/offscreen_target.h"
+#include "render/gl/scene_drawing.h"
 
 class GLDrawingWindow;
 class Scene;
@@ -103,6 +104,18 @@ struct CompositeCorner {
 // The quad (0, h)-(w, h)-(w, 0)-(0, 0) with the composite's texture the right way up.
 std::array<CompositeCorner, 4> windowCompositeQuad(CompositeKind kind, int width, int height);
 
+// A window's picture drawn a slice of objects at a time (MultiPassRenderer::renderWindowSlice):
+// where the next slice starts, and the target the slices draw into, kept from the first slice
+// to the last so that no other drawing comes between them.
+struct WindowSlices {
+    SceneSlices scene;
+    std::unique_ptr<OffscreenTarget> target;
+    // The next slice begins a new picture.
+    void restart() { scene.restart(); }
+    bool started() const { return scene.nextDrawing > 0 && !scene.finished; }
+    bool finished() const { return scene.finished; }
+};
+
 // Draws final-quality OpenGL frames: passes into floating-point off-screen targets, summed by
 // additive blending and divided on the GPU, composited and read back once. Targets and effects
 // are kept between frames of the same size and counts. Main thread only.
@@ -131,6 +144,12 @@ class MultiPassRenderer {
     // is current again afterwards.
     int renderToWindow(GLDrawingWindow& window, Scene& scene, RenderView& view, bool backBuffer,
                        bool highQuality, std::string* why = nullptr);
+    // Draws the next slice of the window's one-pass picture into the slices' own target and,
+    // when that slice is the last, shows the picture as renderToWindow would have. 0 when drawn
+    // (slices.finished() tells whether the picture is shown), else as renderToWindow; restarted
+    // slices begin a new picture, and slices whose target was lost begin again by themselves.
+    int renderWindowSlice(GLDrawingWindow& window, Scene& scene, RenderView& view,
+                          WindowSlices& slices, std::string* why = nullptr);
     // Frees the renderer's own targets, effects and textures; the context family stays, and so
     // do the material textures every renderer and view shares (releaseGLResources frees those).
     void release();
@@ -140,7 +159,7 @@ class MultiPassRenderer {
 
   private:
     bool render(Scene& scene, RenderView& view);
-    int renderPass(Scene& scene, RenderView& view, OffscreenTarget* target);
+    int renderPass(Scene& scene, RenderView& view, OffscreenTarget* target, bool clear = true);
     void accumulatePasses(size_t level, Scene& scene, RenderView& view, OffscreenTarget& out);
     bool readComposite(GLFrame& frame);
     // The picture of one pass or of the whole frame at the view's size, drawn and handed to
@@ -175,4 +194,6 @@ class MultiPassRenderer {
     int generation_ = 0;  // the family the targets and effects were made in
     GLSceneTime time_;
     PassDrawer drawPass_;
+    // The slices renderWindowSlice draws, while it does.
+    WindowSlices* slices_ = nullptr;
 };

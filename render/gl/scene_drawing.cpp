@@ -60,6 +60,18 @@ const GLShadowBinding*& activeShadow() {
     return binding;
 }
 
+SceneSlices*& activeSlices() {
+    static SceneSlices* slices = nullptr;
+    return slices;
+}
+
+// What an object's drawing costs the rasteriser: the triangles its polygons make.
+int64_t drawnTriangles(const PackedObjDB* mesh) {
+    if (mesh == nullptr) return 0;
+    return std::max<int64_t>(0, static_cast<int64_t>(mesh->indexList().count()) -
+                                    2 * static_cast<int64_t>(mesh->elementCount()));
+}
+
 // The shadow uniforms: the light's matrix, kind and range, and the filter taps; or no shadow.
 void bindShadowUniforms(GLuint program, bool finalRender) {
     const GLShadowBinding* b = activeShadow();
@@ -118,15 +130,15 @@ void uniform1i(GLuint program, const char* name, int value) {
 
 }  // namespace
 
-void setupFrameState(const RenderView& view) {
-    float clear[4];
-    frameClearColor(view, clear);
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+void setupFrameState(const RenderView& view, bool clear) {
+    float color[4];
+    frameClearColor(view, color);
+    glClearColor(color[0], color[1], color[2], color[3]);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthRange(0.0, 1.0);
     glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (clear) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);
     glShadeModel(GL_SMOOTH);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
@@ -1237,9 +1249,15 @@ void drawProfileViewOutlines(const std::vector<Object*>& collected, const std::v
 int drawScene(Scene& scene, RenderView& view, bool withProgress) {
     Camera* camera = viewCamera(&scene, view);
     if (camera == nullptr) return -1;
-    // However the picture ends, the kept mesh buffers it did not draw from grow older.
+    SceneSlices* slices = activeSlices();
+    const bool firstSlice = slices == nullptr || slices->nextDrawing == 0;
+    // However the picture ends, the kept mesh buffers it did not draw from grow older; a slice
+    // that leaves objects to the next ends no picture.
     struct PictureEnd {
-        ~PictureEnd() { GLMeshBuffers::shared().endPicture(); }
+        bool ends = true;
+        ~PictureEnd() {
+            if (ends) GLMeshBuffers::shared().endPicture();
+        }
     } pictureEnd;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     // World units per pixel and the visible rectangle of an orthographic view, which the 2D
@@ -1268,7 +1286,7 @@ int drawScene(Scene& scene, RenderView& view, bool withProgress) {
         glPopAttrib();
         return -1;
     }
-    if (view.clearBackground != 0) setupFrameState(view);
+    if (view.clearBackground != 0) setupFrameState(view, firstSlice);
     glMatrixMode(GL_PROJECTION);
     loadMatrix(projection.projection);
     glMatrixMode(GL_MODELVIEW);
@@ -1279,15 +1297,17 @@ int drawScene(Scene& scene, RenderView& view, bool withProgress) {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_TEXTURE_RECTANGLE);
 
-    drawBackgroundPlane(scene, view);
-    if (view.showGrid != 0) {
-        if (view.isProfileView != 0)
-            drawProfileEditorGrid(view);
-        else
-            drawGrid2D(view);
+    if (firstSlice) {
+        drawBackgroundPlane(scene, view);
+        if (view.showGrid != 0) {
+            if (view.isProfileView != 0)
+                drawProfileEditorGrid(view);
+            else
+                drawGrid2D(view);
+        }
+        if (view.showHelpers != 0) drawHelperGeometry(scene, view);
+        drawRenderCameraIcon(scene, view);
     }
-    if (view.showHelpers != 0) drawHelperGeometry(scene, view);
-    drawRenderCameraIcon(scene, view);
 
     DrawContext c;
     c.scene = &scene;
@@ -1406,6 +1426,24 @@ int drawScene(Scene& scene, RenderView& view, bool withProgress) {
         glPopAttrib();
         return true;
     };
+    // The object drawings of every pass counted in order: a slice draws those from where the one
+    // before stopped until its triangles are spent (one at least), and leaves the rest.
+    int drawing = 0;
+    int stopAt = -1;
+    int64_t spent = 0;
+    const auto inSlice = [&](Object& object) {
+        const int at = drawing++;
+        if (slices == nullptr) return true;
+        if (at < slices->nextDrawing || stopAt >= 0) return false;
+        const int64_t cost = drawnTriangles(drawnMesh(c, object));
+        if (slices->trianglesPerSlice > 0 && spent > 0 &&
+            spent + cost > slices->trianglesPerSlice) {
+            stopAt = at;
+            return false;
+        }
+        spent += cost;
+        return true;
+    };
     if (view.drawObjects != 0) {
         glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
         for (size_t i = 0; i < collected.size(); ++i) {
@@ -1427,7 +1465,7 @@ int drawScene(Scene& scene, RenderView& view, bool withProgress) {
                     pullDisplayMesh(c, *object, c.eye);
         }
         // Boxes go in before the objects, so that see-through objects in front show them.
-        if (view.showHelpers != 0 || view.showObjectMarkers != 0)
+        if (firstSlice && (view.showHelpers != 0 || view.showObjectMarkers != 0))
             for (Object* object : boxed)
                 drawObjectSelectionBox(*object, view, c.quality, false);
         glDepthMask(GL_TRUE);
@@ -1441,7 +1479,8 @@ int drawScene(Scene& scene, RenderView& view, bool withProgress) {
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             for (const int i : passes.depth) {
                 if (stopped()) return -2;
-                drawObject(c, *collected[static_cast<size_t>(i)], kDepthPrePass);
+                Object& object = *collected[static_cast<size_t>(i)];
+                if (inSlice(object)) drawObject(c, object, kDepthPrePass);
             }
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         }
@@ -1453,12 +1492,15 @@ int drawScene(Scene& scene, RenderView& view, bool withProgress) {
             glEnable(GL_ALPHA_TEST);
             glAlphaFunc(GL_GREATER, 0.99f);
         }
-        std::vector<char> reflects(collected.size(), 0);
+        std::vector<char> ownReflects;
+        std::vector<char>& reflects = slices != nullptr ? slices->reflects : ownReflects;
+        if (firstSlice || reflects.size() != collected.size()) reflects.assign(collected.size(), 0);
         for (const int i : passes.opaque) {
             if (!shaded) break;
             if (stopped()) return -2;
-            reflects[static_cast<size_t>(i)] =
-                drawObject(c, *collected[static_cast<size_t>(i)], kOpaquePass) ? 1 : 0;
+            Object& object = *collected[static_cast<size_t>(i)];
+            if (inSlice(object))
+                reflects[static_cast<size_t>(i)] = drawObject(c, object, kOpaquePass) ? 1 : 0;
         }
         if (shaded && !passes.transparent.empty()) {
             glEnable(GL_ALPHA_TEST);
@@ -1468,7 +1510,8 @@ int drawScene(Scene& scene, RenderView& view, bool withProgress) {
                                 GL_ONE_MINUS_SRC_ALPHA);
             for (const int i : passes.transparent) {
                 if (stopped()) return -2;
-                drawObject(c, *collected[static_cast<size_t>(i)], kTransparentPass);
+                Object& object = *collected[static_cast<size_t>(i)];
+                if (inSlice(object)) drawObject(c, object, kTransparentPass);
             }
         }
         if (c.shaders) stopShaderProgram();
@@ -1476,6 +1519,8 @@ int drawScene(Scene& scene, RenderView& view, bool withProgress) {
         bool first = true;
         for (const int i : passes.opaque) {
             if (reflects[static_cast<size_t>(i)] == 0) continue;
+            Object& object = *collected[static_cast<size_t>(i)];
+            if (!inSlice(object)) continue;
             if (first) {
                 glDisable(GL_ALPHA_TEST);
                 glDisable(GL_BLEND);
@@ -1483,9 +1528,20 @@ int drawScene(Scene& scene, RenderView& view, bool withProgress) {
                 glEnable(GL_DEPTH_TEST);
                 first = false;
             }
-            drawObjectReflectionPass(c, *collected[static_cast<size_t>(i)]);
+            drawObjectReflectionPass(c, object);
         }
-        if (!shaded) drawProfileViewOutlines(collected, passes.opaque, view);
+        if (!shaded && stopAt < 0) drawProfileViewOutlines(collected, passes.opaque, view);
+    }
+    if (slices != nullptr) {
+        slices->finished = stopAt < 0;
+        slices->nextDrawing = stopAt < 0 ? drawing : stopAt;
+        slices->triangles += spent;
+    }
+    if (stopAt >= 0) {
+        // What lies over the objects waits for the last slice.
+        pictureEnd.ends = false;
+        glPopAttrib();
+        return 0;
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_ALPHA_TEST);
@@ -1554,6 +1610,10 @@ int drawSceneForView(Scene& scene, RenderView& view) {
 
 void setActiveShadow(const GLShadowBinding* binding) {
     activeShadow() = binding;
+}
+
+void setActiveSlices(SceneSlices* slices) {
+    activeSlices() = slices;
 }
 
 void drawSceneDepth(Scene& scene, const GLShadowMap& map) {

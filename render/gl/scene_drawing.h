@@ -25,9 +25,36 @@ void setActiveShadow(const GLShadowBinding* binding);
 // bound frame buffer (its depth only).
 void drawSceneDepth(Scene& scene, const GLShadowMap& map);
 
-// The fixed state of a frame and its clear to the view's clear colour: depth test, smooth
-// shading, two-sided lighting under a white ambient model.
-void setupFrameState(const RenderView& view);
+// The fixed state of a frame and, with `clear`, its clear to the view's clear colour: depth
+// test, smooth shading, two-sided lighting under a white ambient model.
+void setupFrameState(const RenderView& view, bool clear = true);
+
+// A picture drawn a slice of its objects at a time into one frame buffer that is not cleared
+// between the slices. Every slice sets up the same frame; the first draws what lies under the
+// objects, each draws the object drawings (every pass's, in their order) from where the last
+// stopped until its triangles are spent, and the last draws what lies over them. The pixels are
+// those of the picture drawn at once.
+struct SceneSlices {
+    // Triangles one slice draws at most (it draws one object at least); 0 for no limit.
+    int64_t trianglesPerSlice = 0;
+    // Where the next slice starts: the object drawings done so far.
+    int nextDrawing = 0;
+    bool finished = false;
+    // Triangles the slices of this picture have drawn.
+    int64_t triangles = 0;
+    // Which opaque objects take a reflection pass, found as they are drawn, for the slice that
+    // draws the reflections.
+    std::vector<char> reflects;
+    void restart() {
+        nextDrawing = 0;
+        finished = false;
+        triangles = 0;
+        reflects.clear();
+    }
+};
+// The slices the next drawings of the scene draw in; none (null) draws whole pictures. Set around
+// a pass by the renderer of a window drawn in slices.
+void setActiveSlices(SceneSlices* slices);
 
 // Draws one complete picture of the scene into the current context's bound frame buffer for the
 // view: clear and projection, lights, then the drawn objects lit by the GLSL program (or

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -291,6 +292,81 @@ TEST_F(LoopTest, WorkForTheIdleMomentRunsAfterTheMarkOnceEach) {
     log.clear();
     runDrawnAndIdleTasks();
     EXPECT_TRUE(log.empty());
+}
+
+// A picture drawn in pieces at idle holds the loop awake without a drawn-and-idle moment: input
+// that arrives meanwhile is handled between the pieces, the watcher hears only of frames shown
+// with drawing left, and the idle mark and the idle moment's work come after the last piece.
+TEST_F(LoopTest, DrawingLeftInPiecesTakesInputBetweenThemAndMarksIdleOnlyAfterTheLast) {
+    struct Watcher : LoopIdleWatcher {
+        std::vector<std::string>* log = nullptr;
+        void loopIdle() override {
+            log->push_back("mark");
+            endModalLoop();
+        }
+        void loopShownWithDrawingLeft() override {
+            if (log->empty() || log->back() != "shown") log->push_back("shown");
+        }
+    };
+    class Pieces : public StepWindow {
+      public:
+        using StepWindow::StepWindow;
+        std::vector<std::string>* log = nullptr;
+        int left = 4;
+        void onIdle() override {
+            if (left == 0) return;
+            log->push_back("piece");
+            // Input comes while the second piece is drawn.
+            if (left == 3) post();
+            if (--left == 0) {
+                setDrawingLeft(this, false);
+                requestIdle(this, false);
+            }
+        }
+    };
+    std::vector<std::string> log;
+    Pieces main(vlRect(0, 0, 50, 50), false);
+    ASSERT_EQ(main.create(), 0);
+    main.log = &log;
+    main.step = [&] { log.push_back("input"); };
+    requestIdle(&main, true);
+    setDrawingLeft(&main, true);
+    EXPECT_TRUE(drawingLeft());
+    Watcher watcher;
+    watcher.log = &log;
+    setLoopIdleWatcher(&watcher);
+    runWhenDrawnAndIdle([&] { log.push_back("idle work"); });
+    const auto began = std::chrono::steady_clock::now();
+    runMainLoop(&main);
+    setLoopIdleWatcher(nullptr);
+    requestIdle(&main, false);
+    EXPECT_FALSE(drawingLeft());
+    // The passes after a message draw a piece too; what matters is the order of the kinds.
+    const auto last = [&](const char* what) {
+        return std::find(log.rbegin(), log.rend(), what).base() - log.begin() - 1;
+    };
+    const auto first = [&](const char* what) {
+        return std::find(log.begin(), log.end(), what) - log.begin();
+    };
+    EXPECT_EQ(std::count(log.begin(), log.end(), "piece"), 4);
+    EXPECT_LT(first("input"), last("piece")) << "the input waited for the whole picture";
+    EXPECT_LT(first("shown"), last("piece"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "mark"), 1);
+    EXPECT_GT(first("mark"), last("piece")) << "marked idle with drawing left";
+    EXPECT_EQ(log.back(), "idle work");
+    // The pieces follow each other without the loop's sleep at rest between them.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+}
+
+// A window destroyed with drawing left leaves the loop free to sleep and mark idle.
+TEST_F(LoopTest, ADestroyedWindowLeavesNoDrawingLeft) {
+    {
+        StepWindow window(vlRect(0, 0, 50, 50), false);
+        ASSERT_EQ(window.create(), 0);
+        setDrawingLeft(&window, true);
+        EXPECT_TRUE(drawingLeft());
+    }
+    EXPECT_FALSE(drawingLeft());
 }
 
 // The owner of a dialog opened without one: the top-level window around the focus (a popup's

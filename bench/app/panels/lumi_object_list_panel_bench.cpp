@@ -10,6 +10,7 @@
 #include "anim/anim_track.h"
 #include "app/anim_panels/layer_list.h"
 #include "app/panels/lumi_object_list_panel.h"
+#include "app/views/lumi_scene_view.h"
 #include "exchange/lumi_object_manager.h"
 #include "objects/object_p.h"
 #include "scene/camera_x.h"
@@ -18,6 +19,7 @@
 #include "startup/program_startup.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/track_manager.h"
+#include "toolkit/vl_loop.h"
 #include "toolkit/vl_window.h"
 
 namespace lumi_object_list_panel_bench {
@@ -65,6 +67,11 @@ void BM_ObjectListOpens(benchmark::State& state) {
         panel->refresh(0);
         panel->markTreeForRedraw();
         panel->redrawTree(true);
+        // The preview of a large scene draws in slices at the idle passes after the paint.
+        while (panel->preview()->slicesLeft()) {
+            noteLoopRestingPass();
+            runIdleTasks();
+        }
         benchmark::DoNotOptimize(panel->layerList()->rowCount(false));
         state.PauseTiming();
         panel.reset();

@@ -1,7 +1,9 @@
 // Each panel of the Panel menu opened as a user opens it, in the running program under an X server
 // of the benchmark's own (Xvfb): the item clicked with xdotool, and the time from just before the
-// click to the program's first drawn-and-idle mark after it. On the bundled project and on a
-// project of 1,000 objects (the bundled one with spheres added).
+// click to the program's first drawn-and-idle mark after it (the preview finished), and to its
+// first mark of either kind (the panel on screen and answering, a preview drawn in slices maybe
+// still drawing). On the bundled project and on a project of 1,000 objects (the bundled one with
+// spheres added).
 
 #include <benchmark/benchmark.h>
 
@@ -261,6 +263,8 @@ class Program {
 
     struct Open {
         double wallSeconds = -1;  // -1: no idle mark came
+        // To the first mark, "shown" or "idle": the panel on screen and answering input.
+        double shownSeconds = -1;
         double mainThreadSeconds = 0;
         double processSeconds = 0;
         double serverSeconds = 0;  // the X server's, which puts the drawn pictures on screen
@@ -278,9 +282,11 @@ class Program {
         const int64_t serverBefore = processRunNs(scratch().server);
         const int64_t began = monotonicNs();
         if (!input_.run("mousedown 1 mouseup 1")) return result;
-        const int64_t mark = idleAfter(monotonicNs(), std::chrono::minutes(1));
+        int64_t shown = -1;
+        const int64_t mark = idleAfter(monotonicNs(), std::chrono::minutes(1), &shown);
         if (mark < 0) return result;
         result.wallSeconds = static_cast<double>(mark - began) / 1e9;
+        result.shownSeconds = static_cast<double>((shown < 0 ? mark : shown) - began) / 1e9;
         result.mainThreadSeconds = static_cast<double>(threadRunNs(pid_, main) - mainBefore) / 1e9;
         // A rasterising thread that ended meanwhile takes its time with it: never below the
         // main thread's.
@@ -301,8 +307,11 @@ class Program {
     }
 
     // The stamp of the first idle mark taken after the moment: every input the X server had
-    // taken by then has been handled and drawn. -1 when none came within the time.
-    int64_t idleAfter(int64_t since, std::chrono::steady_clock::duration limit) {
+    // taken by then has been handled and drawn. -1 when none came within the time. `shown`, when
+    // given, receives the stamp of the first "shown" mark after the moment before it (a frame
+    // answering input with a picture still drawn in slices), else stays as it was.
+    int64_t idleAfter(int64_t since, std::chrono::steady_clock::duration limit,
+                      int64_t* shown = nullptr) {
         const auto until = std::chrono::steady_clock::now() + limit;
         while (idle_ >= 0 && std::chrono::steady_clock::now() < until) {
             pollfd ready{idle_, POLLIN, 0};
@@ -312,9 +321,13 @@ class Program {
             if (n <= 0) return -1;
             marks_.append(buf, static_cast<size_t>(n));
             for (size_t end; (end = marks_.find('\n')) != std::string::npos;) {
-                const int64_t stamp = std::strtoll(marks_.c_str() + 5, nullptr, 10);
+                const bool idle = marks_.rfind("idle ", 0) == 0;
+                const bool drawing = marks_.rfind("shown ", 0) == 0;
+                const int64_t stamp = std::strtoll(marks_.c_str() + (drawing ? 6 : 5), nullptr, 10);
                 marks_.erase(0, end + 1);
-                if (stamp > since) return stamp;
+                if (stamp <= since) continue;
+                if (drawing && shown != nullptr && *shown < 0) *shown = stamp;
+                if (idle) return stamp;
             }
         }
         return -1;
@@ -365,10 +378,11 @@ bool openAfterAnother(Program& program, int item, Program::Open& open) {
     return open.wallSeconds >= 0;
 }
 
-// The panel's first open in the program gives the counters first_ms (wall), first_cpu_ms (the
-// whole process, llvmpipe's threads included) and first_main_thread_cpu_ms; each iteration is a
-// later open, its wall time the iteration's, with the same processor times per open (cpu_ms,
-// main_thread_cpu_ms) and the X server's (server_cpu_ms).
+// The panel's first open in the program gives the counters first_ms (wall, to the preview
+// finished), first_shown_ms (wall, to the panel on screen and answering), first_cpu_ms (the whole
+// process, llvmpipe's threads included) and first_main_thread_cpu_ms; each iteration is a later
+// open, its wall time the iteration's, with shown_ms and the same processor times per open
+// (cpu_ms, main_thread_cpu_ms) and the X server's (server_cpu_ms).
 void BM_PanelOpens(benchmark::State& state) {
     const int objects = static_cast<int>(state.range(0));
     const int item = static_cast<int>(state.range(1));
@@ -390,7 +404,7 @@ void BM_PanelOpens(benchmark::State& state) {
         }
         firstOpens()[key] = first;
     }
-    double process = 0, mainThread = 0, server = 0;
+    double process = 0, mainThread = 0, server = 0, shown = 0;
     for (auto _ : state) {
         Program::Open open;
         if (!openAfterAnother(*program, item, open)) {
@@ -399,11 +413,15 @@ void BM_PanelOpens(benchmark::State& state) {
         }
         state.SetIterationTime(open.wallSeconds);
         process += open.processSeconds;
+        shown += open.shownSeconds;
         mainThread += open.mainThreadSeconds;
         server += open.serverSeconds;
     }
     const Program::Open& first = firstOpens()[key];
     state.counters["first_ms"] = first.wallSeconds * 1e3;
+    state.counters["first_shown_ms"] = first.shownSeconds * 1e3;
+    state.counters["shown_ms"] =
+        benchmark::Counter(shown * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["first_cpu_ms"] = first.processSeconds * 1e3;
     state.counters["first_main_thread_cpu_ms"] = first.mainThreadSeconds * 1e3;
     state.counters["cpu_ms"] =

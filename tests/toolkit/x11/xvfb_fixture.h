@@ -28,6 +28,8 @@ inline bool pumpUntil(const std::function<bool()>& done, int ms = 3000) {
         plat::Message m;
         while (plat::peekMessage(&m, true))
             plat::dispatchMessage(m);
+        // Like the loops: a view drawing in slices draws its next one after this pass.
+        noteLoopRestingPass();
         runIdleTasks();
         // Like the loops: a background script waiting for the window to settle is told here.
         if (LoopIdleWatcher* watcher = loopIdleWatcher()) watcher->loopIdle();

@@ -62,6 +62,7 @@
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_drag_ctl.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_loop.h"
 #include "toolkit/vl_picture.h"
 
 namespace lumi_3d_panel_x11_test {
@@ -1078,6 +1079,58 @@ class SceneViewTest : public ViewsWindowTest {
     std::unique_ptr<LumiSceneView> view;
     std::unique_ptr<LumiToolShelf> shelf;
 };
+
+// A view drawing in slices: a picture whose last drawing did not fit one slice (or a first one)
+// begins at the idle pass after its paint, draws one slice a resting pass of the loop, and ends
+// as the picture drawn whole; once a picture fits, the next is drawn in the paint again.
+TEST_F(SceneViewTest, ALargePictureBeginsAfterItsPaintAndEndsAsTheWholeOne) {
+    for (int i = 0; i < 12; ++i) {
+        Object* ball = ObjectP::createSphere(&scene(), ("ball " + std::to_string(i)).c_str(), 8.0);
+        ball->localTransform().setTranslate(-50.0 + 9.0 * i, 0.0, 0.0);
+        ball->updateWorldMatrix();
+    }
+    vlEvent paint;
+    const auto settle = [&] {
+        ASSERT_TRUE(pumpUntil([&] {
+            host->redrawTree(false);
+            return !view->redrawRequested() && !view->slicesLeft();
+        }));
+    };
+    view->requestRedraw();
+    ASSERT_NO_FATAL_FAILURE(settle());
+    const std::vector<plat::Rgb> whole = shownPixels(*view);
+    ASSERT_FALSE(whole.empty());
+
+    view->setTrianglesPerSlice(2'000);
+    view->requestRedraw();
+    view->draw(paint);
+    EXPECT_TRUE(view->slicesLeft());
+    EXPECT_TRUE(drawingLeft());
+    EXPECT_EQ(view->sliceCount(), 0) << "the paint drew a slice";
+    runIdleTasks();
+    EXPECT_EQ(view->sliceCount(), 0) << "a slice came before the loop's resting pass";
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_GT(view->sliceCount(), 2);
+    EXPECT_FALSE(drawingLeft());
+    EXPECT_EQ(shownPixels(*view), whole);
+
+    // The last picture took several slices: the next begins after its paint too.
+    view->requestRedraw();
+    view->draw(paint);
+    EXPECT_EQ(view->sliceCount(), 0);
+    ASSERT_NO_FATAL_FAILURE(settle());
+    // With room for the whole picture in one slice it is drawn in the paint, and the next one too.
+    view->setTrianglesPerSlice(100'000'000);
+    for (int k = 0; k < 2; ++k) {
+        view->requestRedraw();
+        view->draw(paint);
+        EXPECT_FALSE(view->slicesLeft()) << k;
+        EXPECT_EQ(view->sliceCount(), 1) << k;
+    }
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_EQ(view->sliceCount(), 1);
+    EXPECT_EQ(shownPixels(*view), whole);
+}
 
 TEST_F(SceneViewTest, StandardCamerasSetTheLookOfTheView) {
     view->setStandardCamera(1);
