@@ -187,7 +187,17 @@ void forgetLoopWindow(vlWindow* window) {
 }
 
 namespace {
+
 uint64_t gRestingPasses = 0;
+
+// The window put on the list once (on) or taken off it.
+void setListed(std::vector<vlWindow*>& list, vlWindow* window, bool on) {
+    if (window == nullptr) return;
+    const bool listed = std::find(list.begin(), list.end(), window) != list.end();
+    if (on && !listed) list.push_back(window);
+    if (!on && listed) std::erase(list, window);
+}
+
 }  // namespace
 
 void noteLoopRestingPass() {
@@ -199,11 +209,7 @@ uint64_t loopRestingPasses() {
 }
 
 void setDrawingLeft(vlWindow* window, bool on) {
-    if (window == nullptr) return;
-    std::vector<vlWindow*>& list = ls().drawingLeft;
-    const bool listed = std::find(list.begin(), list.end(), window) != list.end();
-    if (on && !listed) list.push_back(window);
-    if (!on && listed) std::erase(list, window);
+    setListed(ls().drawingLeft, window, on);
 }
 
 bool drawingLeft() {
@@ -211,11 +217,7 @@ bool drawingLeft() {
 }
 
 void requestIdle(vlWindow* window, bool on) {
-    if (window == nullptr) return;
-    std::vector<vlWindow*>& list = ls().idleWindows;
-    const bool listed = std::find(list.begin(), list.end(), window) != list.end();
-    if (on && !listed) list.push_back(window);
-    if (!on && listed) std::erase(list, window);
+    setListed(ls().idleWindows, window, on);
 }
 
 namespace {

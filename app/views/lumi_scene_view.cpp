@@ -924,10 +924,7 @@ void LumiSceneView::continueSlices() {
     }
 }
 
-void LumiSceneView::showWhileSlicing() {
-    if (kept_.width == viewWidth() && kept_.height == viewHeight() && kept_.key == pictureKey() &&
-        showLastPicture())
-        return;
+void LumiSceneView::fillBackground() {
     if (handle() == nullptr) return;
     vlRect r;
     clientRect(&r);
@@ -936,6 +933,13 @@ void LumiSceneView::showWhileSlicing() {
                           channel16(renderView_.backgroundColor[1]),
                           channel16(renderView_.backgroundColor[2]), vlColor::kModelRGB));
     device.fillRect(r, brush);
+}
+
+void LumiSceneView::showWhileSlicing() {
+    if (kept_.width == viewWidth() && kept_.height == viewHeight() && kept_.key == pictureKey() &&
+        showLastPicture())
+        return;
+    fillBackground();
 }
 
 bool LumiSceneView::drawPass() {
@@ -1028,14 +1032,7 @@ void LumiSceneView::drawDraft(const std::string& why) {
             "The 3D view cannot draw with OpenGL (" + why + "); it shows a draft instead.";
         alertMessage(text.c_str());
     }
-    if (handle() == nullptr) return;
-    vlRect r;
-    clientRect(&r);
-    vlDevice device(this, true);
-    vlBrush brush(vlColor(channel16(renderView_.backgroundColor[0]),
-                          channel16(renderView_.backgroundColor[1]),
-                          channel16(renderView_.backgroundColor[2]), vlColor::kModelRGB));
-    device.fillRect(r, brush);
+    fillBackground();
 }
 
 void LumiSceneView::drawBusyPicture() {

@@ -312,6 +312,8 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     void setSlicing(bool on);
     // What the window shows until the last slice is drawn.
     void showWhileSlicing();
+    // The whole window in the view's background colour.
+    void fillBackground();
     void drawDraft(const std::string& why);
     // What the kept picture depends on besides the redraw requests: the window's size, the
     // scene and the camera's placement and lens.
