@@ -31,8 +31,13 @@ xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$fifo"' EXIT
 read -r display <"$fifo"
 DISPLAY=":$display" "$program" --screenshot "$out/facetforge.png" "$project" >/dev/null
+# A server that misses the signal sleeps until its next timer, minutes away: after three seconds
+# it is killed.
 kill "$xvfb"
+(sleep 3 && kill -9 "$xvfb" 2>/dev/null) &
+killer=$!
 wait "$xvfb" 2>/dev/null || true
+kill "$killer" 2>/dev/null || true
 echo "the window as the X server showed it: $(identify -format '%wx%h' "$out/facetforge.png") pixels"
 
 echo

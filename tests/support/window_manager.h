@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "tests/support/movie_tools.h"
+#include "tests/support/stopped_child.h"
 
 namespace window_manager {
 
@@ -65,8 +66,7 @@ class WindowManager {
     }
     void stop() {
         if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        stopped_child::stop(pid_);
         pid_ = -1;
     }
 

@@ -16,6 +16,7 @@
 
 #include "platform/window/native_window.h"
 #include "tests/support/background_input.h"
+#include "tests/support/stopped_child.h"
 #include "tests/support/xvfb_display.h"
 
 // One X server for the whole test program: Xvfb picks a free display itself and tells it through
@@ -95,11 +96,7 @@ class XvfbEnvironment : public ::testing::Environment {
         close(fd);
         return true;
     }
-    static void stop(pid_t server) {
-        kill(server, SIGTERM);
-        int status = 0;
-        waitpid(server, &status, 0);
-    }
+    static void stop(pid_t server) { stopped_child::stop(server); }
     void stopServer() {
         if (pid_ > 0) stop(pid_);
         pid_ = -1;

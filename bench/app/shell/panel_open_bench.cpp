@@ -35,6 +35,7 @@
 #include "scene/primitive_factory.h"
 #include "scene/scene_x.h"
 #include "startup/program_startup.h"
+#include "tests/support/stopped_child.h"
 #include "tests/support/xvfb_display.h"
 #include "timeline/track_manager.h"
 
@@ -91,10 +92,7 @@ struct Scratch {
         startServer();
     }
     ~Scratch() {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
+        if (server > 0) stopped_child::stop(server);
         if (!folder.empty()) std::filesystem::remove_all(folder);
     }
     Scratch(const Scratch&) = delete;
@@ -111,10 +109,7 @@ struct Scratch {
                 setenv("DISPLAY", display.c_str(), 1);
                 return;
             }
-            if (server > 0) {
-                kill(server, SIGTERM);
-                waitpid(server, nullptr, 0);
-            }
+            if (server > 0) stopped_child::stop(server);
             server = -1;
             usleep(static_cast<useconds_t>(50'000 + 97'000 * attempt + getpid() % 89'000));
         }
@@ -195,10 +190,7 @@ class Xdotool {
     ~Xdotool() {
         if (commands_ != nullptr) fclose(commands_);
         if (answers_ != nullptr) fclose(answers_);
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
+        if (pid_ > 0) stopped_child::stop(pid_);
     }
     Xdotool(const Xdotool&) = delete;
     Xdotool& operator=(const Xdotool&) = delete;

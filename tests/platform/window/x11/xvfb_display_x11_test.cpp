@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/stopped_child.h"
+
 namespace {
 
 // A broken pipe fails the write instead of ending the test program, as it does in Xvfb.
@@ -76,8 +78,30 @@ TEST(XvfbDisplayTest, AStartedServerServesTheDisplayItAnnounced) {
     const std::string probe =
         "DISPLAY=:" + server.number + " xdotool getdisplaygeometry >/dev/null 2>&1";
     EXPECT_EQ(std::system(probe.c_str()), 0) << "no server on :" << server.number;
-    kill(server.pid, SIGTERM);
-    waitpid(server.pid, nullptr, 0);
+    stopped_child::stop(server.pid);
+}
+
+// A child that does not end on SIGTERM (a server that missed it, a window manager stuck in its
+// handler) is killed after the grace time instead of being waited for without end; one that ends
+// gives its status.
+TEST(XvfbDisplayTest, AChildThatIgnoresTheSignalIsKilledAfterTheGrace) {
+    struct Case {
+        const char* script;
+        bool killed;
+    };
+    for (const Case& c : {Case{"trap '' TERM; sleep 30", true}, Case{"exec sleep 30", false}}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl("/bin/sh", "sh", "-c", c.script, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The shell's trap is set before it is asked to end.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const int status = stopped_child::stop(child, std::chrono::milliseconds(300));
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.script;
+        EXPECT_EQ(WTERMSIG(status), c.killed ? SIGKILL : SIGTERM) << c.script;
+    }
 }
 
 }  // namespace
