@@ -898,12 +898,22 @@ void LumiSceneView::setSlicing(bool on) {
     setDrawingLeft(this, on);
 }
 
+void LumiSceneView::setTrianglesPerSlice(int64_t triangles) {
+    if (triangles <= 0) stopSlices();
+    trianglesPerSlice_ = triangles;
+}
+
+void LumiSceneView::stopSlices() {
+    if (slices_ == nullptr) return;
+    slices_->restart();
+    firstSliceLeft_ = false;
+    setSlicing(false);
+}
+
 void LumiSceneView::continueSlices() {
     if (isHidden()) {
         // Drawn again in full once shown.
-        slices_->restart();
-        firstSliceLeft_ = false;
-        setSlicing(false);
+        stopSlices();
         renderWanted_ = true;
         return;
     }
@@ -947,16 +957,16 @@ bool LumiSceneView::drawPass() {
     // A request made while this drawing runs asks for the next one.
     renderWanted_ = false;
     kept_.valid = false;
+    sliceCount_ = 0;
+    if (trianglesPerSlice_ <= 0) return drawSlice();
     if (slices_ == nullptr) slices_ = std::make_unique<WindowSlices>();
     slices_->restart();
     firstSliceLeft_ = false;
-    sliceCount_ = 0;
     slicesKey_ = pictureKey();
     // A picture that may not fit one slice (its last one did not, or none was drawn yet) begins
     // at the next idle pass: the paint that asked for it ends at once, and the window around the
     // view is shown without waiting for even one slice.
-    if (trianglesPerSlice_ > 0 && drawScene_ &&
-        (lastPictureTriangles_ < 0 || lastPictureTriangles_ > trianglesPerSlice_)) {
+    if (drawScene_ && (lastPictureTriangles_ < 0 || lastPictureTriangles_ > trianglesPerSlice_)) {
         firstSliceLeft_ = true;
         slicePass_ = loopRestingPasses();
         setSlicing(true);
@@ -969,9 +979,7 @@ bool LumiSceneView::drawPass() {
 bool LumiSceneView::drawSlice() {
     DrawingScope scope;
     if (!drawScene_) {
-        slices_->restart();
-        firstSliceLeft_ = false;
-        setSlicing(false);
+        stopSlices();
         drawDraft(std::string());
         return false;
     }
@@ -994,22 +1002,25 @@ bool LumiSceneView::drawSlice() {
     SceneX* scene = currentProgramScene();
     std::string why = "no scene";
     int result = -1;
-    if (scene != nullptr && trianglesPerSlice_ <= 0) {
+    const bool sliced = trianglesPerSlice_ > 0 && slices_ != nullptr;
+    if (scene != nullptr) {
         keeping_ = true;
-        result = sceneViewRenderer().renderToWindow(*this, *scene, copy, true, false, &why);
+        if (sliced) {
+            slices_->scene.trianglesPerSlice = trianglesPerSlice_;
+            result = sceneViewRenderer().renderWindowSlice(*this, *scene, copy, *slices_, &why);
+            if (result == 0 && slices_->finished())
+                lastPictureTriangles_ = slices_->scene.triangles;
+        } else {
+            result = sceneViewRenderer().renderToWindow(*this, *scene, copy, true, false, &why);
+        }
         keeping_ = false;
         ++sliceCount_;
-    } else if (scene != nullptr) {
-        keeping_ = true;
-        slices_->scene.trianglesPerSlice = trianglesPerSlice_;
-        result = sceneViewRenderer().renderWindowSlice(*this, *scene, copy, *slices_, &why);
-        keeping_ = false;
-        ++sliceCount_;
-        if (result == 0 && slices_->finished()) lastPictureTriangles_ = slices_->scene.triangles;
     }
     drewDraft_ = result != 0;
-    if (drewDraft_) slices_->restart();
-    setSlicing(slicesLeft());
+    if (sliced) {
+        if (drewDraft_) slices_->restart();
+        setSlicing(slicesLeft());
+    }
     if (drewDraft_) drawDraft(scene != nullptr ? why : std::string());
     if (slicesLeft()) {
         // The first slice leaves the window what it had, or its background colour.

@@ -272,7 +272,8 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     // whose last drawing did not fit one slice, or the view's first, begins at the idle pass
     // after the paint that asked for it. 0 (the default) draws every picture at once.
     static constexpr int64_t kTrianglesPerSlice = 200'000;
-    void setTrianglesPerSlice(int64_t triangles) { trianglesPerSlice_ = triangles; }
+    // 0 also ends the slices of a picture begun.
+    void setTrianglesPerSlice(int64_t triangles);
     int64_t trianglesPerSlice() const { return trianglesPerSlice_; }
     // Whether a picture is being drawn in slices, some of them left.
     bool slicesLeft() const;
@@ -310,6 +311,8 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     // picture stands for changed.
     void continueSlices();
     void setSlicing(bool on);
+    // The slices of the picture begun given up, and the loops no longer held for them.
+    void stopSlices();
     // What the window shows until the last slice is drawn.
     void showWhileSlicing();
     // The whole window in the view's background colour.

@@ -1431,13 +1431,19 @@ int drawScene(Scene& scene, RenderView& view, bool withProgress) {
     int drawing = 0;
     int stopAt = -1;
     int64_t spent = 0;
+    // Every slice repeats the set-up over all the objects: a slice draws enough of them that the
+    // set-up stays a small part of it, and the slices of a picture grow with its triangles alone.
+    const int64_t budget =
+        slices == nullptr || slices->trianglesPerSlice <= 0
+            ? 0
+            : std::max(slices->trianglesPerSlice,
+                       slices->trianglesPerObject * static_cast<int64_t>(collected.size()));
     const auto inSlice = [&](Object& object) {
         const int at = drawing++;
         if (slices == nullptr) return true;
         if (at < slices->nextDrawing || stopAt >= 0) return false;
         const int64_t cost = drawnTriangles(drawnMesh(c, object));
-        if (slices->trianglesPerSlice > 0 && spent > 0 &&
-            spent + cost > slices->trianglesPerSlice) {
+        if (budget > 0 && spent > 0 && spent + cost > budget) {
             stopAt = at;
             return false;
         }

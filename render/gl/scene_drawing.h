@@ -37,6 +37,10 @@ void setupFrameState(const RenderView& view, bool clear = true);
 struct SceneSlices {
     // Triangles one slice draws at most (it draws one object at least); 0 for no limit.
     int64_t trianglesPerSlice = 0;
+    // The least a slice may draw for each object of the picture: the set-up every slice repeats
+    // over all of them (collecting, pulling their meshes, sorting) costs about as much as drawing
+    // 30 triangles an object on the software rasteriser. 0 lets a slice be as small as asked.
+    int64_t trianglesPerObject = 160;
     // Where the next slice starts: the object drawings done so far.
     int nextDrawing = 0;
     bool finished = false;

@@ -88,6 +88,7 @@ TEST_F(GLTest, SlicedPictureEqualsTheOnePassPicture) {
         PictureWindow sliced;
         WindowSlices slices;
         slices.scene.trianglesPerSlice = c.trianglesPerSlice;
+        slices.scene.trianglesPerObject = 0;
         int count = 0;
         do {
             RenderView sliceView = view;
@@ -105,6 +106,36 @@ TEST_F(GLTest, SlicedPictureEqualsTheOnePassPicture) {
     }
 }
 
+// However small the budget asked, a slice draws at least its share for every object of the
+// picture (each slice repeats the set-up over all of them): the slices follow the picture's
+// triangles, not its objects times its triangles, and still end as the one-pass picture.
+TEST_F(GLTest, ASliceDrawsAtLeastItsShareForEveryObject) {
+    Studio studio;
+    addBalls(studio, 36);
+    RenderView view = clearedView(PictureWindow::kWidth, PictureWindow::kHeight, 0.25f);
+    view.glRenderMode = 2;
+    MultiPassRenderer renderer;
+    PictureWindow whole;
+    RenderView wholeView = view;
+    ASSERT_EQ(renderer.renderToWindow(whole, studio.scene, wholeView, true, false), 0);
+    PictureWindow sliced;
+    WindowSlices slices;
+    slices.scene.trianglesPerSlice = 1;
+    int count = 0;
+    while (!slices.finished() && count++ < 1000) {
+        RenderView sliceView = view;
+        ASSERT_EQ(renderer.renderWindowSlice(sliced, studio.scene, sliceView, slices), 0);
+    }
+    // Each slice but the last stops only when its next ball would pass the share, and no ball
+    // takes half of it: more than half of every slice's share is drawn.
+    const int64_t share = slices.scene.trianglesPerObject * 36;
+    EXPECT_LE(count, 2 * slices.scene.triangles / share + 1)
+        << slices.scene.triangles << " triangles";
+    EXPECT_GT(count, 1) << "the budget should still cut the picture";
+    EXPECT_TRUE(sliced.shown == whole.shown) << "the sliced picture differs";
+    renderer.release();
+}
+
 // A restarted set of slices begins a new picture: one edited between slices shows the edit, and
 // equals the one-pass picture of the edited scene.
 TEST_F(GLTest, RestartedSlicesShowTheEditedScene) {
@@ -120,6 +151,7 @@ TEST_F(GLTest, RestartedSlicesShowTheEditedScene) {
     PictureWindow sliced;
     WindowSlices slices;
     slices.scene.trianglesPerSlice = 3'000;
+    slices.scene.trianglesPerObject = 0;
     for (int k = 0; k < 3; ++k) {
         RenderView sliceView = view;
         ASSERT_EQ(renderer.renderWindowSlice(sliced, studio.scene, sliceView, slices), 0);
@@ -160,6 +192,7 @@ TEST_F(GLTest, AShadowedPictureIsDrawnInOneSlice) {
     PictureWindow sliced;
     WindowSlices slices;
     slices.scene.trianglesPerSlice = 3'000;
+    slices.scene.trianglesPerObject = 0;
     RenderView firstView = view;
     ASSERT_EQ(renderer.renderWindowSlice(sliced, studio.scene, firstView, slices), 0);
     ASSERT_FALSE(slices.finished()) << "without a shadow the picture takes several slices";
