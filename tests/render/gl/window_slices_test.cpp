@@ -54,7 +54,9 @@ void addBalls(Studio& studio, int count) {
 
 // However small the slices, the picture the last one shows is the one-pass picture byte for byte,
 // in every drawing mode, with the marks drawn under and over the objects; a slice shows nothing
-// before the last, and a budget the picture fits draws it in one.
+// before the last, and a budget the picture fits draws it in one. With its share for every object
+// (each slice repeats the set-up over all of them), however small the budget asked, a slice draws
+// that much: the slices follow the picture's triangles, not its objects times its triangles.
 TEST_F(GLTest, SlicedPictureEqualsTheOnePassPicture) {
     struct Case {
         const char* what;
@@ -62,14 +64,16 @@ TEST_F(GLTest, SlicedPictureEqualsTheOnePassPicture) {
         uint8_t finalRender;
         uint8_t marks;  // grid, helpers and object markers
         int64_t trianglesPerSlice;
+        int64_t trianglesPerObject;
     };
     const Case cases[] = {
-        {"shaded, an object a slice", 2, 0, 0, 1},
-        {"shaded with marks, a few objects a slice", 2, 0, 1, 4'000},
-        {"final render, see-through blended", 2, 1, 0, 3'000},
-        {"flat", 1, 0, 1, 5'000},
-        {"wireframe", 0, 0, 1, 2'000},
-        {"a budget the picture fits", 2, 0, 1, 100'000'000},
+        {"shaded, an object a slice", 2, 0, 0, 1, 0},
+        {"shaded with marks, a few objects a slice", 2, 0, 1, 4'000, 0},
+        {"final render, see-through blended", 2, 1, 0, 3'000, 0},
+        {"flat", 1, 0, 1, 5'000, 0},
+        {"wireframe", 0, 0, 1, 2'000, 0},
+        {"a budget the picture fits", 2, 0, 1, 100'000'000, 0},
+        {"a share for every object, however small the budget", 2, 0, 0, 1, 160},
     };
     Studio studio;
     addBalls(studio, 36);
@@ -88,7 +92,7 @@ TEST_F(GLTest, SlicedPictureEqualsTheOnePassPicture) {
         PictureWindow sliced;
         WindowSlices slices;
         slices.scene.trianglesPerSlice = c.trianglesPerSlice;
-        slices.scene.trianglesPerObject = 0;
+        slices.scene.trianglesPerObject = c.trianglesPerObject;
         int count = 0;
         do {
             RenderView sliceView = view;
@@ -101,39 +105,14 @@ TEST_F(GLTest, SlicedPictureEqualsTheOnePassPicture) {
             EXPECT_EQ(count, 1);
         else
             EXPECT_GT(count, 4);
+        // Each slice but the last stops only when its next ball would pass the share, and no
+        // ball takes half of it: more than half of every slice's share is drawn.
+        if (c.trianglesPerObject > 0)
+            EXPECT_LE(count, 2 * slices.scene.triangles / (c.trianglesPerObject * 36) + 1)
+                << slices.scene.triangles << " triangles";
         EXPECT_TRUE(sliced.shown == whole.shown) << "the sliced picture differs";
         renderer.release();
     }
-}
-
-// However small the budget asked, a slice draws at least its share for every object of the
-// picture (each slice repeats the set-up over all of them): the slices follow the picture's
-// triangles, not its objects times its triangles, and still end as the one-pass picture.
-TEST_F(GLTest, ASliceDrawsAtLeastItsShareForEveryObject) {
-    Studio studio;
-    addBalls(studio, 36);
-    RenderView view = clearedView(PictureWindow::kWidth, PictureWindow::kHeight, 0.25f);
-    view.glRenderMode = 2;
-    MultiPassRenderer renderer;
-    PictureWindow whole;
-    RenderView wholeView = view;
-    ASSERT_EQ(renderer.renderToWindow(whole, studio.scene, wholeView, true, false), 0);
-    PictureWindow sliced;
-    WindowSlices slices;
-    slices.scene.trianglesPerSlice = 1;
-    int count = 0;
-    while (!slices.finished() && count++ < 1000) {
-        RenderView sliceView = view;
-        ASSERT_EQ(renderer.renderWindowSlice(sliced, studio.scene, sliceView, slices), 0);
-    }
-    // Each slice but the last stops only when its next ball would pass the share, and no ball
-    // takes half of it: more than half of every slice's share is drawn.
-    const int64_t share = slices.scene.trianglesPerObject * 36;
-    EXPECT_LE(count, 2 * slices.scene.triangles / share + 1)
-        << slices.scene.triangles << " triangles";
-    EXPECT_GT(count, 1) << "the budget should still cut the picture";
-    EXPECT_TRUE(sliced.shown == whole.shown) << "the sliced picture differs";
-    renderer.release();
 }
 
 // A restarted set of slices begins a new picture: one edited between slices shows the edit, and
