@@ -101,15 +101,17 @@ TEST_F(GLTest, SlicedPictureEqualsTheOnePassPicture) {
             EXPECT_EQ(sliced.shows, slices.finished() ? 1 : 0) << "after slice " << count;
         } while (!slices.finished() && count < 1000);
         ASSERT_TRUE(slices.finished());
-        if (c.trianglesPerSlice >= 100'000'000)
+        if (c.trianglesPerSlice >= 100'000'000) {
             EXPECT_EQ(count, 1);
-        else
+        } else {
             EXPECT_GT(count, 4);
+        }
         // Each slice but the last stops only when its next ball would pass the share, and no
         // ball takes half of it: more than half of every slice's share is drawn.
-        if (c.trianglesPerObject > 0)
+        if (c.trianglesPerObject > 0) {
             EXPECT_LE(count, 2 * slices.scene.triangles / (c.trianglesPerObject * 36) + 1)
                 << slices.scene.triangles << " triangles";
+        }
         EXPECT_TRUE(sliced.shown == whole.shown) << "the sliced picture differs";
         renderer.release();
     }
