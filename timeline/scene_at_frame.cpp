@@ -91,12 +91,15 @@ int LumiTrackManager::updateAnimation(double frame, bool force, int evalMode, bo
             stepGuardArmed_ = false;
         }
     }
-    const bool changed = frame != globals->currFrame();
+    const bool shown = globals == shownGlobals_ && globals->currFrame() == shownFrame_;
+    const bool changed = frame != globals->currFrame() || !shown;
     if (!force && withWarps && !changed) return 0;
     const uint32_t started = timelineTickCount();
     if (frame == -1.0) frame = globals->currFrame();
     frame = clampToRange(*globals, frame);
     setTrackEvaluationFrame(*scene, *globals, frame);
+    shownGlobals_ = globals;
+    shownFrame_ = frame;
 
     // Warps are bound afresh below; the ports of objects that carried warps see the cleared
     // lists first. An object without warps has nothing pending from them.

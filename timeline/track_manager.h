@@ -703,6 +703,11 @@ class LumiTrackManager : public CommandEnabler {
     LumiTrackControl* rowInRepair_ = nullptr;
     bool stepGuardArmed_ = false;
     double stepGuardFrame_ = 0.0;
+    // The settings and frame the main scene was last evaluated at. A frame made current without
+    // an evaluation (set beforehand, read from a file, put back by undo) is not shown yet, so the
+    // next request for it evaluates instead of returning at once.
+    const AnimGlobals* shownGlobals_ = nullptr;
+    double shownFrame_ = 0.0;
     bool SimulationOn = true;
     bool setMode_ = false;
     bool poseAdjustOption_ = true;

@@ -467,7 +467,9 @@ void LumiAnimTimelinePanel::setCurrentFrame(int frame, bool alsoRows) {
 void LumiAnimTimelinePanel::currentFrameChanged(bool alsoRows) {
     if (manager_ == nullptr || tracks_ == nullptr) return;
     const int frame = tracks_->ruler()->currentFrame();
-    manager_->setSceneCurrentFrame(frame);
+    // The scene is evaluated at the frame before anything else takes it as current: a frame set
+    // beforehand would make the evaluation return at once and leave the views at the old frame.
+    manager_->updateAnimation(frame, false, 0, true);
     takeRulerWorkArea();
     // The ruler scrolls to show the frame it is given: the rows follow it.
     const vlTimeline& ruler = *tracks_->ruler();
@@ -478,7 +480,6 @@ void LumiAnimTimelinePanel::currentFrameChanged(bool alsoRows) {
         tracks_->layout();
         alsoRows = true;
     }
-    manager_->updateAnimation(frame, false, 0, true);
     if (alsoRows) {
         manager_->refreshTimeline(nullptr);
         tracks_->updateScrollBars();
@@ -486,7 +487,6 @@ void LumiAnimTimelinePanel::currentFrameChanged(bool alsoRows) {
     tracks_->ruler()->requestRedraw();
     tracks_->showFrameInField(frame);
     tracks_->requestRedraw();
-    if (ProjectPanel* preview = projectPanel(kPreviewPanel)) preview->run(PanelStep::refresh, 0);
 }
 
 void LumiAnimTimelinePanel::takeRulerWorkArea() {

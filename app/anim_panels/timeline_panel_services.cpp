@@ -140,11 +140,13 @@ bool TimelinePanelInterface::shiftDown() const {
 }
 
 void TimelinePanelInterface::frameChanged() {
+    // Every window that shows the scene shows it at the new frame, whoever moved it: the
+    // timeline, a key, playback, a preset or undo.
     if (LumiAnimTimelinePanel* panel = timelinePanel(); panel != nullptr && panel->trackArea())
         panel->trackArea()->requestRedraw();
-    // The Object Controls' transform fields show the object at the new frame.
-    if (ProjectPanel* controls = projectPanel(kObjectControlsPanel))
-        controls->run(PanelStep::showFrame, 0);
+    for (const int number : {kPreviewPanel, kObjectControlsPanel, kObjectListPanel}) {
+        if (ProjectPanel* shown = projectPanel(number)) shown->run(PanelStep::showFrame, 0);
+    }
 }
 
 void TimelinePanelInterface::refreshRows(LumiTrackControl*) {

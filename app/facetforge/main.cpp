@@ -4,6 +4,7 @@
 // pipe the program writes a line there each time it is drawn and idle (see IdleMark).
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "startup/program_startup.h"
+#include "timeline/track_manager.h"
 #include "toolkit/vl_loop.h"
 #include "toolkit/vl_window.h"
 
@@ -140,21 +142,25 @@ int main(int argc, char** argv) {
         } else {
             idleMark = std::make_unique<IdleMark>(descriptor);
             // What a driver checks between its inputs: the levels to undo and redo, the selected
-            // members, the objects, the document windows and the menu items that cannot be
-            // chosen.
+            // members, the objects, the document windows, the frame the views show and the menu
+            // items that cannot be chosen.
             idleMark->setDetail([] {
                 VelloranApp* app = theApp();
-                SceneX* scene = app != nullptr && app->sceneManager() != nullptr
-                                    ? app->sceneManager()->scene()
-                                    : nullptr;
+                LumiSceneManager* manager = app != nullptr ? app->sceneManager() : nullptr;
+                SceneX* scene = manager != nullptr ? manager->scene() : nullptr;
                 int position = 0, redo = 0;
                 undoState(scene, position, redo);
                 const int selected = scene != nullptr ? scene->selectionCount() : 0;
                 const int objects = scene != nullptr ? scene->objectCount() : 0;
+                const LumiTrackManager* tracks =
+                    manager != nullptr ? manager->trackManager() : nullptr;
+                const double frame = tracks != nullptr ? tracks->sceneCurrentFrame() : 0.0;
                 return "undo " + std::to_string(position) + " " + std::to_string(redo) +
                        " selected " + std::to_string(selected) + " objects " +
                        std::to_string(objects) + " windows " +
-                       std::to_string(app != nullptr ? app->windows().size() : 0) + " off" +
+                       std::to_string(app != nullptr ? app->windows().size() : 0) + " frame " +
+                       std::to_string(std::isfinite(frame) ? static_cast<long long>(frame) : 0) +
+                       " off" +
                        (app != nullptr ? disabledMenuItems(plat::windowMenu(app->frameHandle()))
                                        : std::string());
             });

@@ -327,6 +327,9 @@ void LumiObjectListPanel::run(PanelStep step, int argument) {
         case PanelStep::rebuildLayers:
             rebuildLayers(argument != 0);
             break;
+        case PanelStep::showFrame:
+            showFrame();
+            break;
         case PanelStep::clearContents:
             // The project closes: its names are let go while its scene still holds them.
             layerList_->deleteRows();
@@ -579,6 +582,10 @@ void LumiObjectListPanel::refresh(int mode) {
     }
     // A request, not a mark: a hidden preview keeps it until it is shown.
     preview_->requestRedraw();
+}
+
+void LumiObjectListPanel::showFrame() {
+    if (preview_ != nullptr) preview_->requestRedraw();
 }
 
 bool LumiObjectListPanel::updateRows(int mode) {

@@ -72,6 +72,8 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
     void requestRedraw() override;
     // Mode 1 only redraws the preview; 2 rebuilds the rows first; 3 also refits the preview.
     void refresh(int mode);
+    // The scene moved in time: the preview draws the frame.
+    void showFrame();
     void resetForProject();
     // Refits the preview: with force always, otherwise only while its Auto-Fit is on.
     void setPreviewOption(bool force);

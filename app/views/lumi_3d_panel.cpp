@@ -566,6 +566,10 @@ void Lumi3DPanel::run(PanelStep step, int argument) {
             editedLight_ = argument;
             setAimedLight(argument);
             break;
+        case PanelStep::showFrame:
+            // The scene moved in time: the views draw it again as it stands.
+            if (multiView_ != nullptr) multiView_->redrawViews();
+            break;
         case PanelStep::holdDrawing:
             if (LumiSceneView* view = mainView()) view->setDrawScene(argument == 0);
             break;

@@ -47,25 +47,33 @@ TEST(SceneAtFrame, UnchangedFrameReturnsAtOnceAndOnlyChangesRefreshThePanels) {
     ManagerScene m;
     m.addTrack("A", AnimTrack::kObjectTrack);
     m.ui.onFrameChange = countFrameChange;
-    m.globals().setCurrFrame(10.0);
     struct Step {
         double frame;
         bool force;
+        double setBefore;  // made current without an evaluation first; negative: left alone
         bool evaluated;
         int panelRefreshes;
     };
     const Step steps[] = {
-        {10.0, false, false, 0},  // the current frame: nothing at all
-        {10.0, true, true, 0},    // forced: evaluated, but the frame did not change
-        {-1.0, false, true, 1},   // -1 counts as a change
-        {12.0, false, true, 1},
+        {10.0, false, -1.0, true, 1},   // a new frame
+        {10.0, false, -1.0, false, 0},  // the frame shown: nothing at all
+        {10.0, true, -1.0, true, 0},    // forced: evaluated, but the frame did not change
+        {-1.0, false, -1.0, true, 1},   // -1 counts as a change
+        {12.0, false, -1.0, true, 1},
+        // A frame made current beforehand (the way the views were once left at the old frame)
+        // is not shown yet: asking for it evaluates and refreshes the panels.
+        {20.0, false, 20.0, true, 1},
+        {20.0, false, -1.0, false, 0},
     };
+    int row = 0;
     for (const Step& s : steps) {
+        if (s.setBefore >= 0.0) m.globals().setCurrFrame(s.setBefore);
         segmentLog().clear();
         gFrameChanges = 0;
         m.manager.updateAnimation(s.frame, s.force, 0, true);
-        EXPECT_EQ(!segmentLog().empty(), s.evaluated) << s.frame << " " << s.force;
-        EXPECT_EQ(gFrameChanges, s.panelRefreshes) << s.frame << " " << s.force;
+        EXPECT_EQ(!segmentLog().empty(), s.evaluated) << "row " << row;
+        EXPECT_EQ(gFrameChanges, s.panelRefreshes) << "row " << row;
+        ++row;
     }
 }
 

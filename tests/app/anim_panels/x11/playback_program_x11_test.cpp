@@ -1,0 +1,175 @@
+// The animation in the 3D views of the running program: what the Main Camera view shows while the
+// timeline plays, and after each transport button and key, is the picture a click on the time
+// ruler shows at the same frame. The bundled project's letters stand scattered over frames 0-29,
+// fly in over 30-59 and spell the title over 60-89.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/draw/canvas.h"
+#include "tests/support/program_window.h"
+#include "tests/support/xvfb_server.h"
+
+namespace playback_program_x11_test {
+
+using namespace program_window;
+
+class PlaybackProgram : public ProgramWindowTest {
+  protected:
+    // The program on the bundled project with the Animation workspace (its button on the bar at
+    // the bottom): the 3D Preview's four views over the timeline.
+    // The project plays at 6 frames a second: a sanitizer build draws a frame of the four views
+    // in well under the 166 ms of a frame, so the program comes to rest between the frames and
+    // its idle marks tell which frame each picture shows.
+    void openAnimation() {
+        std::string project = get(path("p.vlp"));
+        const size_t rate = project.find("   framesPerSecond 30.000000");
+        ASSERT_NE(rate, std::string::npos);
+        project.replace(rate, 28, "   framesPerSecond 6.000000");
+        put(path("p.vlp"), project);
+        start();
+        ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+        ASSERT_TRUE(still());
+        ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(440, height_ - 11) + " click 1"}));
+        ASSERT_TRUE(still());
+    }
+    std::string at(int dx, int dy) const {
+        return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
+    }
+    // The frame the program's views showed at its last idle mark.
+    int frame() const { return markValue("frame"); }
+    // The Main Camera view, the upper right of the four, inside its letterbox bars.
+    std::vector<plat::Rgb> mainView() { return capture(x_ + 286, y_ + 134, 262, 146); }
+    // A click on the time ruler, then the frame the program shows.
+    int clickRuler(int dx) {
+        settled({"mousemove " + at(dx, kRulerY) + " click 1"});
+        return frame();
+    }
+    // The Main Camera view after a click on the ruler that makes the frame current. The ruler is
+    // measured from two clicks; a click that lands on a frame's edge or on a work-area marker is
+    // moved a few pixels until it gives the frame.
+    std::vector<plat::Rgb> byRuler(int wanted) {
+        if (pixelsPerFrame_ <= 0.0) {
+            const int a = clickRuler(kRulerProbeA);
+            const int b = clickRuler(kRulerProbeB);
+            EXPECT_GT(b, a) << "the ruler's frames do not grow to the right";
+            if (b <= a) return {};
+            pixelsPerFrame_ = static_cast<double>(kRulerProbeB - kRulerProbeA) / (b - a);
+            originFrame_ = a;
+        }
+        const int centre =
+            kRulerProbeA + static_cast<int>((wanted - originFrame_ + 0.5) * pixelsPerFrame_);
+        for (const int nudge : {0, 3, -3, 6, -6, 9, -9, 12, -12}) {
+            // The idle mark comes once the views are drawn and on the screen.
+            if (clickRuler(centre + nudge) == wanted) return mainView();
+        }
+        ADD_FAILURE() << "no click on the ruler gives frame " << wanted;
+        return {};
+    }
+
+    // The transport buttons in the timeline's top strip, and the ruler's line under them.
+    static constexpr int kButtonsY = 626;
+    static constexpr int kFirstX = 223, kPreviousX = 260, kPlayWorkAreaX = 297, kPlayX = 333,
+                         kNextX = 368, kLastX = 405, kMotionPathsX = 540;
+    static constexpr int kRulerY = 659, kRulerProbeA = 400, kRulerProbeB = 1000;
+    double pixelsPerFrame_ = 0.0;
+    int originFrame_ = 0;
+};
+
+// Played from the fly-in's first frame, the view shows one frame after another as the clock goes,
+// each picture the one the ruler shows at that frame.
+TEST_F(PlaybackProgram, EachFrameShownWhilePlayingIsTheRulersPictureOfIt) {
+    ASSERT_NO_FATAL_FAILURE(openAnimation());
+    // While it plays a view leaves out the motion paths and the floor: with the timeline's
+    // motion-path switch and the Grids menu's Floor off, a played picture is the stopped one.
+    ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(kMotionPathsX, kButtonsY) + " click 1",
+                                     "mousemove " + at(165, 532) + " click 1",
+                                     "mousemove " + at(145, 552) + " click 1"}));
+    ASSERT_FALSE(byRuler(30).empty());
+    ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(kPlayX, kButtonsY) + " click 1"}));
+    // A picture counts only when the same frame stood at the idle marks before and after it.
+    std::map<int, std::vector<plat::Rgb>> played;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    while (std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(waitForIdle());
+        const int before = frame();
+        std::vector<plat::Rgb> picture = mainView();
+        ASSERT_TRUE(waitForIdle());
+        if (frame() == before && !played.count(before)) played[before] = std::move(picture);
+    }
+    ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(kPlayX, kButtonsY) + " click 1"}));
+    ASSERT_GE(played.size(), 5u) << "playback showed too few frames";
+    // Every fly-in frame played differs from the one before it and is the ruler's picture.
+    const std::vector<plat::Rgb>* previous = nullptr;
+    for (const auto& [f, picture] : played) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        if (f < 30 || f >= 60) continue;
+        if (previous != nullptr) EXPECT_NE(differing(picture, *previous), 0);
+        previous = &picture;
+        EXPECT_EQ(differing(picture, byRuler(f)), 0);
+    }
+}
+
+// Each transport button and key shows the frame it goes to, as the ruler shows it.
+TEST_F(PlaybackProgram, TransportButtonsAndKeysShowTheFrameTheyGoTo) {
+    ASSERT_NO_FATAL_FAILURE(openAnimation());
+    // The fly-in's frames all differ; the steps start from frame 40.
+    ASSERT_NE(differing(byRuler(41), byRuler(40)), 0) << "frames 40 and 41 look alike";
+    // The keys of the main window (the menu bar's empty end takes the click) and of the
+    // timeline (a click in its empty rows).
+    const std::string mainWindow = "mousemove " + at(width_ - 40, 10) + " click 1";
+    const std::string timeline = "mousemove " + at(700, 850) + " click 1";
+    const auto button = [&](int x) { return "mousemove " + at(x, kButtonsY) + " click 1"; };
+    struct Step {
+        std::vector<std::string> input;
+        int frame;
+    };
+    const Step steps[] = {
+        {{button(kNextX)}, 41},
+        {{button(kPreviousX)}, 40},
+        {{mainWindow, "key ctrl+Down"}, 41},
+        {{mainWindow, "key ctrl+Up"}, 40},
+        {{mainWindow, "key ctrl+shift+Down"}, 50},
+        {{button(kLastX)}, 89},
+        {{button(kFirstX)}, 0},
+        {{button(kNextX), button(kNextX), button(kNextX)}, 3},
+        {{mainWindow, "key ctrl+shift+Down", "key ctrl+shift+Down", "key ctrl+shift+Down",
+          "key ctrl+shift+Down", "key alt+Home"},
+         0},
+        {{timeline, "key ctrl+shift+Down", "key ctrl+shift+Down", "key ctrl+shift+Down",
+          "key ctrl+shift+Down", "key ctrl+Down"},
+         41},
+        {{timeline, "key Home"}, 0},
+    };
+    for (const Step& s : steps) {
+        const std::string name = s.input.back() + " to frame " + std::to_string(s.frame);
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(settled(s.input));
+        ASSERT_EQ(frame(), s.frame);
+        const std::vector<plat::Rgb> shown = mainView();
+        // The ruler's click leaves the frame where the step put it, for the next step.
+        EXPECT_EQ(differing(shown, byRuler(s.frame)), 0);
+    }
+    // Play Work Area from the fly-in's first frame moves the view; its stop shows the frame it
+    // stopped at.
+    const std::vector<plat::Rgb> first = byRuler(30);
+    ASSERT_NO_FATAL_FAILURE(settled({button(kPlayWorkAreaX)}));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(waitForIdle());
+        if (frame() >= 33 && frame() < 60) break;
+    }
+    ASSERT_NO_FATAL_FAILURE(settled({button(kPlayWorkAreaX)}));
+    const int stopped = frame();
+    ASSERT_GT(stopped, 30) << "Play Work Area did not play";
+    const std::vector<plat::Rgb> shown = mainView();
+    EXPECT_NE(differing(shown, first), 0);
+    EXPECT_EQ(differing(shown, byRuler(stopped)), 0) << "stopped at frame " << stopped;
+}
+
+}  // namespace playback_program_x11_test
