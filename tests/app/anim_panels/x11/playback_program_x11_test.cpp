@@ -92,10 +92,16 @@ TEST_F(PlaybackProgram, EachFrameShownWhilePlayingIsTheRulersPictureOfIt) {
                                      "mousemove " + at(145, 552) + " click 1"}));
     ASSERT_FALSE(byRuler(30).empty());
     ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(kPlayX, kButtonsY) + " click 1"}));
-    // A picture counts only when the same frame stood at the idle marks before and after it.
+    // A picture counts only when the same frame stood at the idle marks before and after it. A
+    // loaded machine shows fewer frames of the pass (each tick shows the frame that is due), so
+    // the pass is watched until six fly-in frames were seen, looping if it must.
     std::map<int, std::vector<plat::Rgb>> played;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-    while (std::chrono::steady_clock::now() < until) {
+    const auto flyIn = [&] {
+        return std::count_if(played.begin(), played.end(),
+                             [](const auto& p) { return p.first >= 30 && p.first < 60; });
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (flyIn() < 6 && std::chrono::steady_clock::now() < until) {
         ASSERT_TRUE(waitForIdle());
         const int before = frame();
         std::vector<plat::Rgb> picture = mainView();
@@ -103,7 +109,7 @@ TEST_F(PlaybackProgram, EachFrameShownWhilePlayingIsTheRulersPictureOfIt) {
         if (frame() == before && !played.count(before)) played[before] = std::move(picture);
     }
     ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(kPlayX, kButtonsY) + " click 1"}));
-    ASSERT_GE(played.size(), 5u) << "playback showed too few frames";
+    ASSERT_GE(flyIn(), 6) << "playback showed too few frames";
     // Every fly-in frame played differs from the one before it and is the ruler's picture.
     const std::vector<plat::Rgb>* previous = nullptr;
     for (const auto& [f, picture] : played) {
