@@ -4,6 +4,7 @@
 // a home folder of its own, its main window found, watched through screen captures and driven
 // with xdotool.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -193,6 +194,11 @@ class ProgramFixture : public Home {
             setenv("FACETFORGE_HOME", this->path("home").c_str(), 1);
             // The GL driver's threads and Cairo's display caches are not ours to count here.
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            // What the program writes on its error output, where the test asks for it.
+            if (!errorFile_.empty()) {
+                const int err = open(errorFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+                if (err >= 0) dup2(err, 2);
+            }
             // No file: the program starts with its start-up dialog.
             if (file.empty())
                 execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, static_cast<char*>(nullptr));
@@ -263,6 +269,7 @@ class ProgramFixture : public Home {
 
     pid_t pid_ = -1;
     int idle_ = -1;
+    std::string errorFile_;  // empty: the program's error output is the test's
     std::string lastDetail_;
     std::string marks_;  // what was read of the idle marks past the last whole line
 };
