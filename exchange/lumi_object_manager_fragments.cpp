@@ -256,8 +256,14 @@ bool LumiObjectManager::rebuildFragments(std::vector<Object*> objects, bool stop
         if (listed.insert(track).second) cutTracks.push_back(track);
         anyCut = true;
     }
-    for (AnimTrack* track : cutTracks)
+    // Pieces cut again take the names and element caches of those they replace, with none of
+    // their placements: every segment is worked out afresh, or a pose that places its elements
+    // itself (spread, randomised) would show the new pieces back together as whole letters.
+    for (AnimTrack* track : cutTracks) {
+        for (AnimTrackSegment* segment : track->segments())
+            segment->setDirty(true);
         track->recompute(-1);
+    }
     scene->clearSelection(true);
     finishObjectCreation(true, true);
     updatePanel(kObjectControlsPanel);

@@ -31,6 +31,7 @@
 #include "scene/object.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
+#include "scene/undo_history.h"
 #include "timeline/animation_presets.h"
 #include "timeline/preset_text_writer.h"
 #include "timeline/timeline_rows.h"
@@ -455,9 +456,14 @@ int LumiTrackManager::placePresetOnRow(const std::string& name, const std::strin
     if (result == 0 && !placed) result = -1;
     if (result != 0) {
         if (levelTaken) {
-            // The track comes back as it was: the level taken for the apply is undone.
+            // The track comes back as it was: the level taken for the apply is undone, and the
+            // step that undo leaves to redo goes too, since redoing it would give back the track
+            // as the failed apply had left it (its fragments removed, a replaced track emptied).
             DynArray<SceneMember*> list(4, 4);
-            undoStep(mainScene(), list);
+            SceneX* scene = mainScene();
+            undoStep(scene, list);
+            if (scene != nullptr && scene->undoHistory() != nullptr)
+                scene->undoHistory()->dropRedo();
             rebuildTimeline();
         }
         return result;

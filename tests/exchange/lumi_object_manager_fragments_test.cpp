@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "anim/anim_pose.h"
 #include "anim/anim_track.h"
+#include "anim/element_cache.h"
 #include "anim/sim_records.h"
 #include "anim/track_segment.h"
+#include "core/matrix4.h"
 #include "exchange/lumi_object_manager.h"
 #include "materials/material_x.h"
 #include "objects/object_p.h"
@@ -305,6 +309,52 @@ TEST_F(FragmentsTest, FragmentsMadeAgainStandWhereTheirObjectStandsInThePose) {
             EXPECT_NEAR(move.z, 0.0, 1e-9);
         }
     }
+    manager_.setTrackManager(nullptr);
+}
+
+// A pose that places its elements itself (here it scatters them) places the pieces of a second
+// cut as it placed those of the first: the new pieces take the old ones' names and element caches
+// but none of their placements, and are not left together as the whole object.
+TEST_F(FragmentsTest, PiecesCutAgainAreScatteredByThePoseAsBefore) {
+    LumiTrackManager tracks;
+    tracks.setSceneSource([this] { return scene_.get(); });
+    manager_.setTrackManager(&tracks);
+    ObjectP* cube = groupedCube("cube");
+    cube->setParentByName(scene_->root()->name());
+    std::vector<SceneMember*> members{cube};
+    AnimTrack* track = tracks.newTrack("Object Track.1", members, AnimTrack::kObjectTrack, true,
+                                       false, true, true, -1);
+    ASSERT_NE(track, nullptr);
+    auto* pose = dynamic_cast<AnimPose*>(track->segmentAt(0));
+    ASSERT_NE(pose, nullptr);
+    pose->poseSettings.randomizeDistance = 300;
+    pose->poseSettings.randomizeSeed = 7;
+    track->setFragmentationOfAllSegments(twoSlices());
+    // Where each piece stands at the pose, and how far apart the farthest two stand.
+    const auto places = [&] {
+        tracks.updateAnimation(pose->startFrame(), true, 0, true);
+        std::vector<Vector3> out;
+        for (Object* piece : fragmentsOf(cube))
+            out.push_back(Matrix4::transformPoint(piece->worldMatrix(), Vector3{0, 0, 0}));
+        return out;
+    };
+    const auto spread = [](const std::vector<Vector3>& at) {
+        double most = 0;
+        for (const Vector3& a : at)
+            for (const Vector3& b : at)
+                most = std::max(most, (a - b).length());
+        return most;
+    };
+
+    ASSERT_TRUE(manager_.rebuildFragments({cube}, false));
+    const std::vector<Vector3> first = places();
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_GT(spread(first), 100.0) << "the pose did not scatter the pieces";
+    ASSERT_TRUE(manager_.rebuildFragments({cube}, false));
+    const std::vector<Vector3> again = places();
+    ASSERT_EQ(again.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_NEAR((again[i] - first[i]).length(), 0.0, 1e-6) << "piece " << i;
     manager_.setTrackManager(nullptr);
 }
 

@@ -380,7 +380,8 @@ TEST_F(ApplyPreset, ReplacingReadsFirstAndIsOneUndoLevel) {
 }
 
 // Appending lays the preset after the track's segments from the current frame, one undo level;
-// a preset whose segments find no room leaves the track as it was and no level behind.
+// a preset whose segments find no room leaves the track as it was and no level behind, not even
+// one to redo (a Redo would give back the track as it stood inside the cancelled append).
 TEST_F(ApplyPreset, AppendingLandsAfterTheTrackOrChangesNothing) {
     struct Case {
         double frame;
@@ -404,6 +405,7 @@ TEST_F(ApplyPreset, AppendingLandsAfterTheTrackOrChangesNothing) {
         int redo = 0;
         undoState(&m.scene, levels, redo);
         EXPECT_EQ(levels, c.levels);
+        EXPECT_EQ(redo, 0);
     }
 }
 

@@ -1,14 +1,17 @@
 // The timeline's preset menus in the running program: under an X server of the test's own, an
 // object preset chosen from the "Object Animations" menu replaces the bundled project's track,
-// and one Ctrl+Z puts the track back.
+// and one Ctrl+Z puts the track back; on a title in pieces, an applied preset brings its own
+// fragmentation and an appended one keeps the track's.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/draw/canvas.h"
+#include "platform/window/native_window.h"
 #include "tests/support/program_window.h"
 #include "tests/support/xvfb_server.h"
 
@@ -99,6 +102,80 @@ TEST_F(TimelinePresetsProgram, AnAppliedPresetReplacesTheTrackAndOneUndoPutsItBa
     EXPECT_EQ(output("xdotool search --onlyvisible --name 'Save Preset|Attention' 2>/dev/null"),
               "");
     EXPECT_FALSE(std::filesystem::exists(folder + "Fun/Object Preset"));
+}
+
+// Cut into pieces on its first pose; the pieces fly out over a transition to a pose that
+// scatters them.
+constexpr char kShatter[] =
+    " animVersion \"5.0\"\n lensType \"3\"\n lens 35\nend CameraX\n\nend AnimGlobals\n\n name "
+    "\"S\"\n begin AnimPose\n  frameStart 0.0\n  frameEnd 9.0\n  begin FragmentationParams\n   "
+    "Enabled 1\n  end FragmentationParams\n end AnimPose\n begin AnimTransition\n  frameStart "
+    "10.0\n  frameEnd 19.0\n end AnimTransition\n begin AnimPose\n  frameStart 20.0\n  frameEnd "
+    "20.0\n  begin AnimPoseSettings\n   randomizeSeed 2027\n   randomizeDistance 600\n  end "
+    "AnimPoseSettings\n end AnimPose\nend AnimTrack\n\n";
+
+// An applied preset brings its own fragmentation, an appended one keeps the track's: "Shatter"
+// applied from the menu cuts the title into pieces; appended after it from "Append Preset", it
+// cuts them again, and past the appended animation, beyond the work area, the pieces stay
+// scattered by its last pose instead of standing on the title again. "Drop", which cuts nothing,
+// applied then leaves the letters whole, and one Ctrl+Z gives the pieces back.
+TEST_F(TimelinePresetsProgram, AppliedPresetsBringTheirFragmentationAppendedOnesKeepTheTracks) {
+    put(path("home") + "/Documents/Velloran/Libraries/Animator Presets/Object Animations/Shatter",
+        kShatter);
+    start();
+    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+    ASSERT_TRUE(still());
+    click(232, 37);
+    ASSERT_TRUE(still());
+    locateRow();
+    const int whole = markValue("objects");
+    const auto at = [this](int dx, int dy) {
+        return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
+    };
+    // The menu's presets: "Drop", then "Shatter".
+    settled({"mousemove " + at(284, 71) + " click 1", "mousemove " + at(245, 254), "click 1"});
+    settled({"mousemove " + at(295, 101) + " click 1"});
+    const int pieces = markValue("objects");
+    ASSERT_GT(pieces, whole) << "the applied preset did not cut the title";
+    // "Append Preset" > "Shatter": after the track's last frame, 20.
+    settled({"mousemove " + at(284, 71) + " click 1", "mousemove " + at(263, 210),
+             "mousemove " + at(300, 210), "mousemove " + at(420, 211), "mousemove " + at(420, 228),
+             "click 1"});
+    settled({"mousemove " + at(295, 101) + " click 1"});
+    EXPECT_EQ(markValue("objects"), pieces) << "the append did not keep the track's pieces";
+
+    // A frame on the ruler (frame 0 at x 211, 10.6 pixels a frame; the timeline never holds
+    // still while a bar's hatch crawls), then how many pixels of the Front view, with nothing
+    // selected, show the letters' gold.
+    const auto goldAt = [&](int frame) {
+        clickAt(232, 37);
+        clickAt(211 + frame * 106 / 10, rowY_ - 26);
+        click(120, 37);
+        xdotool("key Escape");
+        EXPECT_TRUE(still());
+        if (const char* shot = std::getenv("FF_SHOT")) {
+            plat::Surface screen(1, 1);
+            if (plat::captureScreen(0, 0, plat::screenWidth(), plat::screenHeight(), &screen))
+                screen.writePng((shot + std::to_string(frame) + ".png").c_str());
+        }
+        int gold = 0;
+        for (const plat::Rgb& p : capture(x_ + 10, y_ + 520, 560, 300))
+            gold += p.r > 120 && p.r > p.b + 60 ? 1 : 0;
+        return gold;
+    };
+    const int onTitle = goldAt(5);
+    ASSERT_GT(onTitle, 5000) << "no title in the Front view";
+    EXPECT_LT(goldAt(70), onTitle / 2) << "the pieces stand on the title again";
+
+    // "Drop", whose poses cut nothing, applied: the track takes its fragmentation, so the
+    // letters are whole again; one Ctrl+Z gives the pieces back. (The menu lists "Shatter", the
+    // last applied, and a separator above the presets.)
+    clickAt(232, 37);
+    settled({"mousemove " + at(284, 71) + " click 1", "mousemove " + at(245, 261), "click 1"});
+    settled({"mousemove " + at(295, 101) + " click 1"});
+    EXPECT_EQ(markValue("objects"), whole) << "the letters are not whole";
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
+    EXPECT_EQ(markValue("objects"), pieces) << "Ctrl+Z did not give the pieces back";
 }
 
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
