@@ -18,6 +18,8 @@
 #include "app/shell/idle_mark.h"
 #include "app/shell/program_icon.h"
 #include "app/shell/velloran_app.h"
+#include "app/views/lumi_3d_panel.h"
+#include "app/views/lumi_scene_view.h"
 #include "geometry/diagnostic_print.h"
 #include "platform/draw/canvas.h"
 #include "platform/heap_pages.h"
@@ -25,9 +27,11 @@
 #include "platform/menu/menu_bar.h"
 #include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
+#include "project/panel_registry.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "startup/program_startup.h"
+#include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 #include "toolkit/vl_loop.h"
 #include "toolkit/vl_window.h"
@@ -51,6 +55,17 @@ std::string disabledMenuItems(plat::Menu menu) {
             ids += " " + std::to_string(item.id);
     }
     return ids;
+}
+
+// The pictures of a new frame that the 3D Preview's views have shown so far, all four added up.
+int previewFramePictures() {
+    const auto* preview = dynamic_cast<Lumi3DPanel*>(projectPanel(kPreviewPanel));
+    int pictures = 0;
+    for (int k = 1; preview != nullptr && k <= Lumi3DPanel::kViewportCount; ++k) {
+        if (const LumiSceneView* view = preview->viewport(k))
+            pictures += view->framePicturesShown();
+    }
+    return pictures;
 }
 
 // Dispatches what the X server sent until nothing has arrived for the quiet time (the window is
@@ -142,8 +157,9 @@ int main(int argc, char** argv) {
         } else {
             idleMark = std::make_unique<IdleMark>(descriptor);
             // What a driver checks between its inputs: the levels to undo and redo, the selected
-            // members, the objects, the document windows, the frame the views show and the menu
-            // items that cannot be chosen.
+            // members, the objects, the document windows, the frame the views show, the pictures
+            // of new frames the 3D Preview's views have shown, whether the timeline plays and the
+            // menu items that cannot be chosen.
             idleMark->setDetail([] {
                 VelloranApp* app = theApp();
                 LumiSceneManager* manager = app != nullptr ? app->sceneManager() : nullptr;
@@ -160,7 +176,8 @@ int main(int argc, char** argv) {
                        std::to_string(objects) + " windows " +
                        std::to_string(app != nullptr ? app->windows().size() : 0) + " frame " +
                        std::to_string(std::isfinite(frame) ? static_cast<long long>(frame) : 0) +
-                       " off" +
+                       " pictures " + std::to_string(previewFramePictures()) + " playing " +
+                       (timelinePlaying() ? "1" : "0") + " off" +
                        (app != nullptr ? disabledMenuItems(plat::windowMenu(app->frameHandle()))
                                        : std::string());
             });

@@ -712,6 +712,14 @@ void LumiSceneView::notePictureShown(bool shown, int width, int height) {
     kept_.width = width;
     kept_.height = height;
     kept_.key = pictureKey();
+    if (!shown || !keeping_) return;
+    LumiSceneManager* manager = sceneManager();
+    const LumiTrackManager* tracks = manager != nullptr ? manager->trackManager() : nullptr;
+    const double frame = tracks != nullptr ? tracks->sceneCurrentFrame() : 0.0;
+    if (pictureFrameKnown_ && frame == pictureFrame_) return;
+    ++framePicturesShown_;
+    pictureFrameKnown_ = true;
+    pictureFrame_ = frame;
 }
 
 namespace {

@@ -264,6 +264,10 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     int drawCount() const { return drawCount_; }
     // Paints that showed the kept picture instead of drawing.
     int keptShowCount() const { return keptShowCount_; }
+    // Pictures a drawing of the scene showed, counted once for each run of the same frame: a
+    // picture drawn again at the frame the last one showed is not counted. What a viewer sees
+    // change while an animation plays.
+    int framePicturesShown() const { return framePicturesShown_; }
     bool drawPending() const { return drawPending_; }
     // With a number of triangles (kTrianglesPerSlice: about 50 ms of the software rasteriser's
     // work), a picture whose objects make more is drawn that many at a time, one slice per idle
@@ -410,6 +414,10 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     int spaceSavedTool_ = -1;
     int drawCount_ = 0;
     int keptShowCount_ = 0;
+    int framePicturesShown_ = 0;
+    // The frame of the last picture counted in framePicturesShown_, when there was one.
+    bool pictureFrameKnown_ = false;
+    double pictureFrame_ = 0.0;
     bool drawPending_ = false;
     std::unique_ptr<WindowSlices> slices_;
     int64_t trianglesPerSlice_ = 0;

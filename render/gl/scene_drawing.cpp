@@ -528,14 +528,64 @@ ElementMaterial stackItemMaterial(const PartMaterialStack* part, int layer) {
     return m;
 }
 
+// The stacks of an object's elements. An extruded object answers for its own mesh from the
+// element's record (the part names one of its front stacks, the back part on the back side of a
+// two-sided object): the stacks are read from the records here, since asking the object for
+// each element pulled its mesh through its ports every time, most of the drawing of a title.
+// A display copy may order its elements otherwise than the object's own mesh, so its parts come
+// from its own records. Other objects are asked.
+class ElementStacks {
+  public:
+    // As the object gives them for its own mesh (own: what geometryAt gave at the quality).
+    ElementStacks(Object& object, const PackedObjDB* own, int quality)
+        : ElementStacks(object, own, quality,
+                        dynamic_cast<ObjectX*>(&object) != nullptr ? kOwnRecords : kAsked) {}
+    // Those of the drawn mesh, the object's own or a display copy.
+    ElementStacks(Object& object, const PackedObjDB* own, const PackedObjDB& drawn, int quality)
+        : ElementStacks(object, &drawn, quality,
+                        &drawn != own                                ? kCopyRecords
+                        : dynamic_cast<ObjectX*>(&object) != nullptr ? kOwnRecords
+                                                                     : kAsked) {}
+
+    const PartMaterialStack* of(int e, bool front) const {
+        if (way_ == kAsked) return object_.materialStackOfElement(e, front, quality_);
+        const PackedElement* record = mesh_ != nullptr ? mesh_->elementRecord(e) : nullptr;
+        int part = 0;
+        if (record != nullptr)
+            part = twoSided_ && !front ? record->secondMaterial : record->material;
+        else if (way_ == kCopyRecords)
+            return nullptr;
+        return part >= 0 && part < stacks_->count() ? stacks_->at(part) : nullptr;
+    }
+
+  private:
+    enum Way { kAsked, kOwnRecords, kCopyRecords };
+    ElementStacks(Object& object, const PackedObjDB* mesh, int quality, Way way)
+        : object_(object),
+          mesh_(mesh),
+          quality_(quality),
+          way_(way),
+          twoSided_(object.hasFlag(ObjectFlags::backMaterial)),
+          stacks_(way == kAsked ? nullptr : &object.materialSet(true)) {}
+
+    Object& object_;
+    const PackedObjDB* mesh_;
+    int quality_;
+    Way way_;
+    bool twoSided_;
+    MaterialSet* stacks_;
+};
+
 // The object's layers: the largest item count among the stacks its elements use on the drawn
 // sides, at least 1.
-int layerCount(Object& object, const PackedObjDB& mesh, int quality, bool backs) {
+int layerCount(Object& object, const PackedObjDB* own, const PackedObjDB& mesh, int quality,
+               bool backs) {
+    const ElementStacks stacks(object, own, quality);
     int count = 1;
     for (int side = 0; side < (backs ? 2 : 1); ++side) {
         const PartMaterialStack* last = nullptr;
         for (int e = 0; e < mesh.elementCount(); ++e) {
-            const PartMaterialStack* stack = object.materialStackOfElement(e, side == 0, quality);
+            const PartMaterialStack* stack = stacks.of(e, side == 0);
             if (stack == nullptr || stack == last) continue;
             last = stack;
             count = std::max(count, stack->itemCount());
@@ -551,9 +601,10 @@ unsigned objectStyles(Object& object, int quality) {
     PackedObjDB* mesh = object.geometryAt(quality, nullptr);
     if (mesh == nullptr) return 0;
     unsigned styles = 0;
+    const ElementStacks stacks(object, mesh, quality);
     const PartMaterialStack* last = nullptr;
     for (int e = 0; e < mesh->elementCount(); ++e) {
-        const PartMaterialStack* stack = object.materialStackOfElement(e, true, quality);
+        const PartMaterialStack* stack = stacks.of(e, true);
         if (stack == last || stack == nullptr) continue;
         last = stack;
         const auto* items = dynamic_cast<const MaterialStack*>(stack);
@@ -631,20 +682,6 @@ PackedObjDB* drawnMesh(const DrawContext& c, Object& object) {
     const auto given = c.displayMeshes.find(&object);
     if (given != c.displayMeshes.end() && given->second != nullptr) return given->second;
     return object.geometryAt(c.quality, nullptr);
-}
-
-// The stack of a drawn element. A display copy may order its elements otherwise than the
-// object's own mesh, so the part comes from the drawn record itself.
-const PartMaterialStack* drawnElementStack(Object& object, const PackedObjDB* own,
-                                           const PackedObjDB& drawn, int e, bool front,
-                                           int quality) {
-    if (&drawn == own) return object.materialStackOfElement(e, front, quality);
-    const PackedElement* record = drawn.elementRecord(e);
-    if (record == nullptr) return nullptr;
-    const int part = object.hasFlag(ObjectFlags::backMaterial) && !front ? record->secondMaterial
-                                                                         : record->material;
-    MaterialSet& stacks = object.materialSet(true);
-    return part >= 0 && part < stacks.count() ? stacks.at(part) : nullptr;
 }
 
 // Builds the object's display-geometry request for the picture and pulls its display mesh: the
@@ -914,7 +951,8 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
     // Later items of a stack are drawn over the earlier ones, layer by layer, each in the state
     // of the pass; depth alone needs only the first.
     const int layers =
-        pass == kShadowDepth || wires ? 1 : layerCount(object, *mesh, c.quality, sides == 2);
+        pass == kShadowDepth || wires ? 1 : layerCount(object, own, *mesh, c.quality, sides == 2);
+    const ElementStacks stacks(object, own, *mesh, c.quality);
     FanBatch batch;
     LoopBatch loops;
     for (int side = 0; side < sides; ++side) {
@@ -945,8 +983,7 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
                     continue;
                 }
                 if (pass != kShadowDepth) {
-                    const PartMaterialStack* stack =
-                        drawnElementStack(object, own, *mesh, e, front, c.quality);
+                    const PartMaterialStack* stack = stacks.of(e, front);
                     // The first layer draws a part without a usable item in the default grey;
                     // a later layer draws only the parts whose stacks hold a usable item there.
                     if (layer > 0) {

@@ -38,9 +38,10 @@ struct Server {
     std::string number;  // empty when it did not announce a display
 };
 
-// Starts an Xvfb of 1280 x 1024 on a display of its choice, ended with the calling process if
-// that dies. A server that announced no number is still the caller's to stop.
-inline Server startServer() {
+// Starts an Xvfb of 1280 x 1024 (or the screen given, "WIDTHxHEIGHTxDEPTH") on a display of its
+// choice, ended with the calling process if that dies. A server that announced no number is still
+// the caller's to stop.
+inline Server startServer(const char* screen = "1280x1024x24") {
     Server server;
     int fds[2];
     if (pipe(fds) != 0) return server;
@@ -51,8 +52,8 @@ inline Server startServer() {
         if (getppid() != parent) _exit(1);
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

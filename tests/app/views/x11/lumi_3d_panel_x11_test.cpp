@@ -1043,6 +1043,64 @@ TEST_F(KeptPictureTest, ChangesWhileHiddenAreDrawnWhenShownAgain) {
     }
 }
 
+// Each viewport counts a picture of a frame once, however often that frame is drawn or shown
+// again, and counts every other frame's picture: what a viewer sees change as the scene plays.
+TEST_F(KeptPictureTest, EachFramesPictureCountsOnceInEachViewport) {
+    LumiTrackManager tracks;
+    tracks.setSceneSource([this] { return manager->scene(); });
+    manager->setTrackManager(&tracks);
+    tracks.setSceneFrameEnd(30);
+    const auto counts = [this] {
+        std::vector<int> shown;
+        for (int k = 1; k <= 4; ++k)
+            shown.push_back(panel->viewport(k)->framePicturesShown());
+        return shown;
+    };
+    const auto drawAll = [this] {
+        for (int k = 1; k <= 4; ++k)
+            panel->viewport(k)->requestRedraw();
+        idle();
+    };
+    ASSERT_NO_FATAL_FAILURE(drawAll());
+    std::vector<int> expected = counts();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int added;
+    };
+    const Step steps[] = {
+        {"drawn again at the same frame", drawAll, 0},
+        {"shown again from the kept picture", [this] { hideAndShow([] {}); }, 0},
+        {"a new frame",
+         [&] {
+             tracks.setSceneCurrentFrame(4);
+             drawAll();
+         },
+         1},
+        {"that frame drawn again", drawAll, 0},
+        {"the next frame",
+         [&] {
+             tracks.setSceneCurrentFrame(5);
+             drawAll();
+         },
+         1},
+        {"back to an earlier frame",
+         [&] {
+             tracks.setSceneCurrentFrame(4);
+             drawAll();
+         },
+         1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_NO_FATAL_FAILURE(step.act());
+        for (int& n : expected)
+            n += step.added;
+        EXPECT_EQ(counts(), expected);
+    }
+    manager->setTrackManager(nullptr);
+}
+
 // --- the scene view on its own ---
 
 class SceneViewTest : public ViewsWindowTest {
