@@ -725,6 +725,28 @@ TEST_F(FacetforgeProgram, ADamagedPreferenceFileIsToldOnceKeptAndWrittenAgain) {
     EXPECT_EQ(get(prefs + " (damaged)"), damaged);
 }
 
+// A project whose light's class name holds a byte that is no UTF-8 (a Windows-1252 quote) opens
+// with a notice that shows its text: such a byte once left the whole box empty.
+TEST_F(FacetforgeProgram, ANoticeQuotingAByteThatIsNoUtf8ShowsItsText) {
+    std::string project = get(path("p.vlp"));
+    const size_t light = project.find("begin LightX\n");
+    ASSERT_NE(light, std::string::npos);
+    project[light + 11] = '\x93';
+    put(path("p.vlp"), project);
+    start();
+    const std::vector<std::string> notice = windowsNamed("Attention !", 60000);
+    ASSERT_EQ(notice.size(), 1u) << "the damaged light was not told";
+    const WindowPlace place = windowPlace(notice[0]);
+    ASSERT_TRUE(program_window::waitForStill(place.x, place.y, place.width, place.height));
+    const std::vector<plat::Rgb> box =
+        capture(place.x + 15, place.y + 10, place.width - 30, place.height - 50);
+    const int dark = static_cast<int>(std::count_if(
+        box.begin(), box.end(), [](const plat::Rgb& p) { return p.r < 100 && p.g < 100; }));
+    EXPECT_GT(dark, 1000) << "the notice shows no text";
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_TRUE(waitUntilGone("Attention !", std::chrono::seconds(30)));
+}
+
 // Every test of the program shares one X server.
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
 
