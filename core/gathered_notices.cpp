@@ -1,17 +1,31 @@
 #include "core/gathered_notices.h"
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/a_file.h"
 #include "core/alert_message.h"
 
 namespace gathered_notices_detail {
 
 // The gatherings alive, innermost last.
 std::vector<GatheredNotices*> gatherings;
+
+// The byte a keyword reader's notice ends with (" at byte 1615." or " at byte 70; ..."), or -1.
+int64_t noticeByte(const std::string& text) {
+    static constexpr std::string_view kAt = " at byte ";
+    const size_t at = text.rfind(kAt);
+    if (at == std::string::npos) return -1;
+    int64_t byte = -1;
+    const char* first = text.data() + at + kAt.size();
+    const auto parsed = std::from_chars(first, text.data() + text.size(), byte);
+    return parsed.ec == std::errc() && parsed.ptr != first ? byte : -1;
+}
 
 }  // namespace gathered_notices_detail
 
@@ -43,7 +57,32 @@ void GatheredNotices::stop() {
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
+void GatheredNotices::tellLines() {
+    tellLines_ = true;
+}
+
+int64_t GatheredNotices::lineOf(int64_t byte) {
+    if (!linesRead_) {
+        linesRead_ = true;
+        AFile in(file_.c_str());
+        if (in.openRead(0) != 0) return 0;
+        std::vector<char> chunk(1 << 16);
+        int64_t at = 0;
+        for (int32_t n; (n = in.read(chunk.data(), static_cast<int32_t>(chunk.size()))) > 0;
+             at += n) {
+            for (int32_t i = 0; i < n; ++i)
+                if (chunk[static_cast<size_t>(i)] == '\n') lineEnds_.push_back(at + i);
+        }
+    }
+    // The line feeds before the byte, and the line after them.
+    return std::lower_bound(lineEnds_.begin(), lineEnds_.end(), byte) - lineEnds_.begin() + 1;
+}
+
 void GatheredNotices::add(const char* text) {
+    add(text, true);
+}
+
+void GatheredNotices::add(const char* text, bool ownFile) {
     // One line: the leading breaks go, the others become blanks.
     std::string line;
     bool broken = false;
@@ -56,7 +95,13 @@ void GatheredNotices::add(const char* text) {
         broken = false;
         line += *c;
     }
-    if (line.empty() || !seen_.insert(std::hash<std::string>{}(line)).second) return;
+    if (line.empty()) return;
+    if (tellLines_ && ownFile) {
+        const int64_t byte = gathered_notices_detail::noticeByte(line);
+        const int64_t number = byte >= 0 ? lineOf(byte) : 0;
+        if (number > 0) line = "Line " + std::to_string(number) + ": " + line;
+    }
+    if (!seen_.insert(std::hash<std::string>{}(line)).second) return;
     ++count_;
     if (texts_.size() < static_cast<size_t>(kListed)) texts_.push_back(std::move(line));
 }
@@ -85,5 +130,11 @@ std::string GatheredNotices::message(const std::string& ending) const {
 void GatheredNotices::tell(const std::string& ending) {
     stop();
     const std::string text = message(ending);
-    if (!text.empty()) alertMessage(text.c_str());
+    if (text.empty()) return;
+    // A gathering around this one takes the notice as it stands: its bytes are another file's.
+    auto& all = gathered_notices_detail::gatherings;
+    if (!all.empty())
+        all.back()->add(text.c_str(), false);
+    else
+        alertMessage(text.c_str());
 }

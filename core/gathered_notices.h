@@ -30,6 +30,9 @@ class GatheredNotices {
     // Adds a line of the gatherer's own to what it tells, as the notices are; an empty text adds
     // nothing.
     void add(const char* text);
+    // From now on a notice of the keyword reader, which ends with the byte it was at, begins with
+    // the line of the file that holds that byte ("Line 31: ..."): a user finds a line, not a byte.
+    void tellLines();
     // The one notice for the file: its path, how many problems, the first kListed of them, then
     // the ending when given. Empty when nothing was gathered.
     std::string message(const std::string& ending = {}) const;
@@ -40,12 +43,19 @@ class GatheredNotices {
 
   private:
     void stop();
+    // ownFile: the notice comes from the reading of this gathering's file.
+    void add(const char* text, bool ownFile);
+    // The line of the gathered file (from 1) that holds the byte; 0 when it cannot be read.
+    int64_t lineOf(int64_t byte);
 
     std::string file_;
     std::vector<std::string> texts_;
     std::unordered_set<size_t> seen_;  // hashes of the lines counted
     int64_t count_ = 0;
     bool gathering_ = true;
+    bool tellLines_ = false;
+    bool linesRead_ = false;
+    std::vector<int64_t> lineEnds_;  // the offsets of the file's line feeds, once read
 };
 
 // Gives the notice to the innermost gathering: true when one took it (alertMessage then shows

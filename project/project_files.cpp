@@ -452,8 +452,10 @@ int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes,
                            noNewSwatchReport, repairMaps, nullptr);
 }
 
-int loadPrefsFile(LumiSceneManager& manager, const char* path) {
+int loadPrefsFile(LumiSceneManager& manager, const char* path, bool* keptDamaged) {
+    if (keptDamaged != nullptr) *keptDamaged = false;
     GatheredNotices notices(path);
+    notices.tellLines();
     bool nothingRead = false;
     int result = 0;
     {
@@ -467,9 +469,12 @@ int loadPrefsFile(LumiSceneManager& manager, const char* path) {
     // The damaged file is kept beside the one the next save writes.
     const std::string kept = std::string(path) + kDamagedSuffix;
     std::string ending = "Settings it did not give start from their defaults.";
-    if (copyFile(path, kept.c_str())) ending += " The damaged file is kept as\r" + kept;
+    const bool copied = copyFile(path, kept.c_str());
+    if (copied) ending += " The damaged file is kept as\r" + kept;
     notices.tell(ending);
-    return result;
+    if (keptDamaged != nullptr) *keptDamaged = copied;
+    // Told and read on: the program goes on with what the file gave and the defaults.
+    return 0;
 }
 
 int writeProjectFile(LumiSceneManager& manager, const char* path, bool keepHistory) {
@@ -600,13 +605,14 @@ int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache
         const bool startupLoaded = loadProject(manager, startup.c_str(), true, true, true) != -1;
         manager.loadingPrefs = true;
         const std::string prefs = prefsFilePath();
+        bool prefsDamaged = false;
         if (canOpen(prefs.c_str())) {
             if (path == nullptr) {
                 closeProject(manager, clearImageCache);
                 manager.setScene(buildDefaultScene("Untitled", true));
                 manager.setLightBinScene(new SceneX(kLightBinSceneName));
             }
-            status = loadPrefsFile(manager, prefs.c_str());
+            status = loadPrefsFile(manager, prefs.c_str(), &prefsDamaged);
             if (status == -3) status = 0;
             if (path == nullptr && manager.trackManager() != nullptr)
                 manager.trackManager()->updateAnimation(0.0, false, 0, true);
@@ -619,7 +625,9 @@ int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache
         }
         manager.loadingPrefs = false;
         if (manager.scene() != nullptr) manager.scene()->setName("Untitled");
-        if (startupLoaded) savePrefs(manager);
+        // A damaged file, once kept, is written again at once with the settings now in force,
+        // so that the next read (the start-up dialog's choice, the next start) is a sound one.
+        if (startupLoaded || prefsDamaged) savePrefs(manager);
     }
     bool failed = false;
     if (path != nullptr) {

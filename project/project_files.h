@@ -25,10 +25,10 @@ int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes,
                 bool noNewSwatchReport, bool repairMaps = false);
 // Reads the "Prefs" file into the manager's scenes. A damaged line costs only its setting: the
 // reading goes on past it. What it met is told in one notice naming the file, and a damaged file
-// is copied beside itself (" (damaged)" added to its name) before anything writes over it. 0 or
-// -3 when every line was read, -1 when the file cannot be opened, else the result of the last
-// line that failed.
-int loadPrefsFile(LumiSceneManager& manager, const char* path);
+// is copied beside itself (" (damaged)" added to its name) before anything writes over it; each
+// notice of the keyword reader begins with the line it was met on. 0 or -3 when the file was read
+// (a damaged one told, with keptDamaged set when its copy was made), -1 when it cannot be opened.
+int loadPrefsFile(LumiSceneManager& manager, const char* path, bool* keptDamaged = nullptr);
 // The same without the report (unless the project is older).
 int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes);
 

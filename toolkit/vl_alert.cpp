@@ -8,6 +8,7 @@
 
 #include "core/alert_message.h"
 #include "platform/cursor.h"
+#include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
 #include "toolkit/vl_cursor_pictures.h"
 #include "toolkit/vl_device.h"
@@ -242,6 +243,19 @@ void centreOnScreen(vlModalDialog& d) {
                      (plat::screenHeight() - b.height()) / 2, b.width(), b.height());
 }
 
+// How much taller than its standard box an alert must be to show all of its text (wrapped at the
+// text box's width as the dialog draws it), no taller than the screen leaves room for.
+int alertGrowth(const char* text, const vlRect& textBox, const vlRect& dialog) {
+    plat::Surface scratch(1, 1);
+    plat::Canvas canvas(&scratch);
+    vlDevice device(&canvas);
+    vlFont font(0);
+    font.select(&device);
+    const int needed = device.wrappedTextHeight(text, textBox.width()) - textBox.height();
+    const int room = plat::screenHeight() - 40 - dialog.height();
+    return std::max(0, std::min(needed, room));
+}
+
 std::map<int, int>& cursorShapes() {
     static std::map<int, int> shapes;
     return shapes;
@@ -458,10 +472,17 @@ void showAlertMessage(const char* text, vlWindow* window) {
     }
     gAlertOpen = true;
     {
-        AlertDialogWindow d(dialogUnits(0, 0, 231, 117), "Attention !", alertOwnerFor(window));
+        vlRect box = dialogUnits(0, 0, 231, 117);
+        vlRect textBox = dialogUnits(13, 7, 211, 72);
+        vlRect button = dialogUnits(165, 90, 50, 14);
+        const int grow = alertGrowth(text, textBox, box);
+        box.setBottom(box.bottom() + grow);
+        textBox.setBottom(textBox.bottom() + grow);
+        button.offset(0, grow);
+        AlertDialogWindow d(box, "Attention !", alertOwnerFor(window));
         centreOnScreen(d);
-        d.addText(11, text, dialogUnits(13, 7, 211, 72));
-        d.addButton(1, "OK", dialogUnits(165, 90, 50, 14), true);
+        d.addText(11, text, textBox);
+        d.addButton(1, "OK", button, true);
         d.run();
     }
     gAlertOpen = false;
@@ -476,14 +497,23 @@ int alertDialog(vlWindow* owner, const char* message, const char* first, const c
         owner && owner->drawingHandle() ? owner->drawingHandle() : gDefaultOwner;
     int answer = kAlertCancel;
     {
-        AlertDialogWindow d(dialogUnits(0, 0, 231, 117), title && *title ? title : "Velloran",
-                            ownerHandle);
+        vlRect box = dialogUnits(0, 0, 231, 117);
+        vlRect textBox = dialogUnits(13, 7, 211, 72);
+        const int grow = alertGrowth(message, textBox, box);
+        box.setBottom(box.bottom() + grow);
+        textBox.setBottom(textBox.bottom() + grow);
+        const auto buttonAt = [grow](int x) {
+            vlRect button = dialogUnits(x, 90, 50, 14);
+            button.offset(0, grow);
+            return button;
+        };
+        AlertDialogWindow d(box, title && *title ? title : "Velloran", ownerHandle);
         if (d.handle()) {
             centreOnScreen(d);
-            d.addButton(1, first, dialogUnits(165, 90, 50, 14), true);
-            d.addButton(2, second, dialogUnits(92, 90, 50, 14), false);
-            d.addButton(10, third, dialogUnits(23, 90, 50, 14), false);
-            d.addText(11, message, dialogUnits(13, 7, 211, 72));
+            d.addButton(1, first, buttonAt(165), true);
+            d.addButton(2, second, buttonAt(92), false);
+            d.addButton(10, third, buttonAt(23), false);
+            d.addText(11, message, textBox);
             answer = d.run();
         }
     }

@@ -325,6 +325,11 @@ int vlDevice::textHeight(const char* text) {
     return dc_->textHeight(textOf(text), font_->font);
 }
 
+int vlDevice::wrappedTextHeight(const char* text, int width) {
+    if (!dc_) return 0;
+    return dc_->wrappedTextHeight(textOf(text), textFont_ ? *textFont_ : font_->font, width);
+}
+
 int vlDevice::textAscent() {
     if (!dc_) return 0;
     return dc_->textAscent(textFont_ ? *textFont_ : font_->font);

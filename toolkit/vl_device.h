@@ -45,6 +45,8 @@ class vlDevice {
     virtual void drawTextInRect(const char* text, const vlRect& rect, int flags, bool wordWrap);
     virtual int textWidth(const char* text);
     virtual int textHeight(const char* text);
+    // The height of the text as drawText lays it out in a box of that width.
+    int wrappedTextHeight(const char* text, int width);
     // The text font's ascent: from a line's top to its baseline.
     int textAscent();
     virtual void drawFocusRect(const vlRect& rect);

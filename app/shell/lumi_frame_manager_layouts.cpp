@@ -573,8 +573,9 @@ void LumiFrameManager::loadWorkspaces(int kind) {
     }
     const std::string path = workspacePath(kind);
     AFileIO io(this, false);
-    // A damaged file tells its lines in one notice, not one per line.
+    // A damaged file tells its lines in one notice, not one per line, each with its line.
     GatheredNotices notices(path);
+    notices.tellLines();
     if (io.openRead(path.c_str()) == 0) {
         const int base = io.stackDepth();
         io.pushObject(this);

@@ -104,6 +104,21 @@ double parseCoordinate(std::string_view s) {
     return v;
 }
 
+// Whether the value is a decimal number as the coordinates are written.
+bool isNumber(std::string_view s) {
+    s = trimmed(s);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    double v = 0.0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return !s.empty() && r.ec != std::errc::invalid_argument && r.ptr == s.data() + s.size();
+}
+
+// A line of the file as a message shows it: at most 40 bytes.
+std::string shownLine(std::string_view line) {
+    line = trimmed(line);
+    return line.size() > 40 ? std::string(line.substr(0, 40)) + "..." : std::string(line);
+}
+
 struct DXFFace {
     double corner[4][3] = {};
     uint32_t seen = 0;  // one bit per coordinate: a repeated code counts once
@@ -194,7 +209,14 @@ bool parseDXFModel(const uint8_t* data, size_t size, ModelDXF& model, ReadBudget
         const size_t groupAt = static_cast<size_t>(codeLine.data() - text.data());
         if (!nextLine(value)) value = {};
         int code = -1;
-        if (!parseInt(codeLine, code)) continue;  // not a group code: its value line goes too
+        if (!parseInt(codeLine, code)) {
+            // A blank line after the last pair is no damage.
+            if (trimmed(codeLine).empty() && trimmed(value).empty() && at >= text.size()) break;
+            // Lines come in pairs: a line lost or doubled puts values where codes belong, and
+            // reading on would take coordinates from the wrong lines.
+            return fail(groupAt, "a group code (a whole number) where the line reads \"" +
+                                     shownLine(codeLine) + "\"");
+        }
         const std::string_view v = trimmed(value);
         if (code == 0) {
             if (!endFace()) {
@@ -249,6 +271,11 @@ bool parseDXFModel(const uint8_t* data, size_t size, ModelDXF& model, ReadBudget
         } else if (code >= 10 && code <= 33 && code % 10 <= 3 && code / 10 <= 3) {
             const int axis = code / 10 - 1;
             const int corner = code % 10;
+            if (!isNumber(v)) {
+                return fail(static_cast<size_t>(value.data() - text.data()),
+                            "a number for group code " + std::to_string(code) +
+                                " where the line reads \"" + shownLine(value) + "\"");
+            }
             face.corner[corner][axis] = parseCoordinate(v);
             face.seen |= 1u << (corner * 3 + axis);
         }

@@ -25,7 +25,9 @@ void clearModelReadReport() {
 }
 
 int refuseDamagedModelFile(const std::string& failureText) {
-    report().refusal = "The file is damaged or cut short " + failureText + ".";
+    const std::string& file = report().file;
+    report().refusal = (file.empty() ? std::string("The file") : "\"" + file + "\"") +
+                       " is damaged or cut short " + failureText + ".";
     return -1;
 }
 
@@ -37,6 +39,7 @@ bool readModelFileBytes(const char* path, std::vector<uint8_t>& out) {
     out.clear();
     clearModelReadReport();
     if (path == nullptr) return false;
+    report().file = path;
     // A FIFO or device could block the open or never end: refused before it is opened.
     if (const int why = plat::checkRegularFile(path); why != 0) {
         const std::string reason = why == ENODEV   ? "it is not a regular file"

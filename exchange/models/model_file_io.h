@@ -16,12 +16,14 @@ class ReadBudget;
 struct ModelReadReport {
     std::string refusal;  // for a result of -1; empty when the reader has no more to say
     std::string warning;  // for a file that was imported, but not whole
+    std::string file;     // the path read, which a refusal names
 };
 const ModelReadReport& lastModelReadReport();
 // Forgets the last report: done before each read, so that no reader's words outlive its read.
 void clearModelReadReport();
-// Keeps why the file is refused, "The file is damaged " followed by the reader's located failure
-// ("at byte 1234: expected a 16-bit vertex count"), and gives the readers' -1.
+// Keeps why the file is refused, the file's path and "is damaged or cut short" followed by the
+// reader's located failure ("at byte 1234: expected a 16-bit vertex count"), and gives the
+// readers' -1.
 int refuseDamagedModelFile(const std::string& failureText);
 // Keeps a warning for a file imported in part.
 void warnModelFileReadInPart(const std::string& text);

@@ -137,6 +137,69 @@ void selectFont(cairo_t* cr, const FontChoice& choice) {
     cairo_font_options_destroy(options);
 }
 
+// The length of the well-formed UTF-8 sequence at text[i] (no overlong form, no surrogate, at
+// most U+10FFFF), or 0 when the bytes there form none.
+size_t utf8Length(std::string_view text, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const unsigned char c = byte(0);
+    if (c < 0x80) return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() - i < length || byte(1) < low || byte(1) > high) return 0;
+    for (size_t k = 2; k < length; ++k)
+        if ((byte(k) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+// The characters of Windows-1252 from 0x80 to 0x9F; 0 where it has none.
+constexpr uint16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+void appendUtf8(std::string& out, uint32_t code) {
+    if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (code & 0x3F));
+}
+
+// Text Cairo can draw: Cairo draws nothing for a string that is not UTF-8, and nothing more on
+// that context. A byte that is no part of a UTF-8 sequence is read as Windows-1252, as the
+// program reads 8-bit text elsewhere; one that has no character there becomes U+FFFD.
+std::string drawable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = utf8Length(text, i);
+        if (length > 0) {
+            out.append(text.substr(i, length));
+            i += length;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(text[i++]);
+        const uint32_t code = c >= 0xA0 ? c : kCp1252High[c - 0x80];
+        appendUtf8(out, code != 0 ? code : 0xFFFD);
+    }
+    return out;
+}
+
 double advance(cairo_t* cr, const std::string& text) {
     if (text.empty()) return 0;
     cairo_text_extents_t ext;
@@ -146,7 +209,8 @@ double advance(cairo_t* cr, const std::string& text) {
 
 // Breaks text into lines at '\n' ('\r' counts as one) and, when wrapping, at spaces so that each
 // line fits the width; a single word wider than the box keeps a line of its own.
-std::vector<std::string> layoutLines(cairo_t* cr, std::string_view text, double width, bool wrap) {
+std::vector<std::string> layoutLines(cairo_t* cr, std::string_view given, double width, bool wrap) {
+    const std::string text = drawable(given);
     std::vector<std::string> lines;
     std::string paragraph;
     auto flushParagraph = [&] {
@@ -702,6 +766,18 @@ int Canvas::textHeight(std::string_view text, const FontChoice& font) {
     cairo_font_extents_t fe;
     cairo_font_extents(cr, &fe);
     const size_t lines = text.empty() ? 1 : layoutLines(cr, text, 0, false).size();
+    cairo_restore(cr);
+    return static_cast<int>(std::ceil(fe.ascent + fe.descent) * static_cast<double>(lines));
+}
+
+int Canvas::wrappedTextHeight(std::string_view text, const FontChoice& font, int width) {
+    if (!cr_) return 0;
+    cairo_t* cr = static_cast<cairo_t*>(cr_);
+    cairo_save(cr);
+    selectFont(cr, font);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    const size_t lines = text.empty() ? 1 : layoutLines(cr, text, width, true).size();
     cairo_restore(cr);
     return static_cast<int>(std::ceil(fe.ascent + fe.descent) * static_cast<double>(lines));
 }

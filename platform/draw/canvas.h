@@ -131,6 +131,8 @@ class Canvas {
                   int right, int bottom, int flags);
     int textWidth(std::string_view text, const FontChoice& font);
     int textHeight(std::string_view text, const FontChoice& font);
+    // The height of the text as drawText lays it out wrapped at the width.
+    int wrappedTextHeight(std::string_view text, const FontChoice& font, int width);
     // From the top of a line of the font to its baseline, whole pixels: rows of text in mixed
     // fonts share a baseline through it.
     int textAscent(const FontChoice& font);

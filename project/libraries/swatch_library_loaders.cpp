@@ -2,13 +2,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
 #include "core/command_io.h"
+#include "core/gathered_notices.h"
 #include "core/path_utils.h"
 #include "project/libraries/lumi_light_style.h"
 #include "project/libraries/lumi_lighting_style.h"
@@ -186,6 +189,10 @@ bool loadOne(const LoaderKind& kind, LumiStyleManager& manager, SceneX& destinat
     const std::string path = libraryFilePath(kSwatchesFolder, kind.files.subFolder, file.c_str());
     auto scratch = std::make_unique<SceneX>();
     std::unique_ptr<LumiStyle> record = readingRecord(kind.kind, scratch.get());
+    // What the file's reading meets, and that it gave no swatch, are told in one notice naming
+    // the file and each problem's line.
+    GatheredNotices notices(path);
+    notices.tellLines();
     const int read = readSwatchFile(path, *record);
     // A Name line puts the scratch record into the bin's list; it goes with its scratch scene.
     if (std::unique_ptr<LumiStyle> listed = manager.list().release(record.get()))
@@ -199,6 +206,17 @@ bool loadOne(const LoaderKind& kind, LumiStyleManager& manager, SceneX& destinat
         std::snprintf(text, sizeof text, kind.failure, file.c_str());
         alertMessage(text);
     }
+    // The libraries load more than once as the program starts: a damaged file is told once, until
+    // it changes.
+    static std::unordered_set<std::string> told;
+    std::error_code ec;
+    const std::string version =
+        path + "\n" + std::to_string(std::filesystem::file_size(path, ec)) + "\n" +
+        std::to_string(std::filesystem::last_write_time(path, ec).time_since_epoch().count());
+    if (notices.empty() || told.insert(version).second)
+        notices.tell();
+    else
+        notices.discard();
     if (read != 0 || !arrived) return false;
 
     StyleList& list = manager.list();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,42 @@ TEST_F(GatheredNoticesTest, NestedDiscardedAndEnded) {
                          "\r2 problems while reading outer:\r\rWhile reading inner: deep\r"
                          "shallow\r\rThe end.",
                          "after"}));
+}
+
+// With lines told, a notice of the keyword reader (ending with its byte) begins with the line of
+// the file that holds the byte; other notices, and an inner file's notice, stay as they are.
+TEST_F(GatheredNoticesTest, AReadersNoticeNamesTheLineOfItsByte) {
+    const std::string file = testing::TempDir() + "gathered_lines.txt";
+    std::ofstream(file, std::ios::binary) << "one\ntwo\n\nfour";
+    {
+        GatheredNotices notices(file);
+        notices.tellLines();
+        alertMessage("Error at byte 0.");
+        alertMessage("Error at byte 3.");  // the line feed ends the first line
+        alertMessage("Error at byte 4.");
+        alertMessage("Warning at byte 9; the link is dropped.");
+        alertMessage("No byte here.");
+        {
+            GatheredNotices inner("inner");
+            alertMessage("Inner at byte 9.");
+        }
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "\r6 problems while reading " + file +
+                            "; the first 5:\r\rLine 1: Error at byte 0.\rLine 1: Error at byte 3."
+                            "\rLine 2: Error at byte 4.\rLine 4: Warning at byte 9; the link is "
+                            "dropped.\rNo byte here.");
+    shown.clear();
+    {
+        GatheredNotices notices(file);
+        notices.tellLines();
+        {
+            GatheredNotices inner("inner");
+            alertMessage("Inner at byte 9.");
+        }
+    }
+    EXPECT_EQ(shown, std::vector<std::string>{"\rWhile reading " + file +
+                                              ":\r\rWhile reading inner: Inner at byte 9."});
 }
 
 }  // namespace gathered_notices_test

@@ -216,8 +216,9 @@ TEST_F(ModelCommandsTest, ImportMessagesSayWhyAFileWasRefusedOrReadInPart) {
          "\rThis C4D file was unable to be imported.\r\"" + fifo +
              "\" cannot be read: it is not a regular file."},
         {damaged, kModelC4D,
-         "\rThis C4D file was unable to be imported.\rThe file is damaged or cut short at byte 16: "
-         "expected a chunk of 1000 bytes, where the file ends after 0."},
+         "\rThis C4D file was unable to be imported.\r\"" + damaged +
+             "\" is damaged or cut short at byte 16: expected a chunk of 1000 bytes, where the "
+             "file ends after 0."},
         {(folder / "missing.fac").string(), kModelFact,
          "\rThis FACT file was unable to be imported.\r\"" + (folder / "missing.fac").string() +
              "\" cannot be read: no such file."},

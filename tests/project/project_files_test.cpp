@@ -454,8 +454,9 @@ TEST_F(ProjectFilesTest, AProjectsProblemsAreToldInOneNotice) {
 }
 
 // A damaged preference file never stops the start: a bad line costs only its setting, the later
-// ones are read; one notice names the file and the line; the damaged file is kept beside the one
-// the next save writes.
+// ones are read; one notice names the file and the line; the damaged file is kept, and the
+// preferences are written again at once, so that the next project (the start-up dialog's choice)
+// reads a sound file and tells nothing more.
 TEST_F(ProjectFilesTest, ADamagedPreferenceFileIsReadOnNamedAndKept) {
     newProject(manager, nullptr, true);
     manager.viewerTool = 8;
@@ -463,19 +464,40 @@ TEST_F(ProjectFilesTest, ADamagedPreferenceFileIsReadOnNamedAndKept) {
     savePrefs(manager);
     const std::string prefs = prefsFilePath();
     const std::string good = get(prefs);
+    // The file with one line replaced, and the notice's words for it.
+    const auto replaced = [&](const std::string& line, const std::string& by) {
+        std::string text = good;
+        const size_t at = text.find(line);
+        EXPECT_NE(at, std::string::npos) << line << " in " << good.substr(0, 400);
+        if (at != std::string::npos) text.replace(at, line.size(), by);
+        return text;
+    };
+    const auto lineOf = [&](const std::string& line) {
+        const size_t at = good.find(line);
+        return "Line " + std::to_string(std::count(good.begin(), good.begin() + at, '\n') + 1) +
+               ": ";
+    };
     const std::string tool = " ViewerTool \"DOLLY\"\n";
-    ASSERT_NE(good.find(tool), std::string::npos) << good.substr(0, 400);
-    std::string damaged = good;
-    damaged.replace(damaged.find(tool), tool.size(), " ViewerTool \"SIDEWAYS\"\n");
+    const std::string end = " end SceneX\n";
+    const std::string undos = " NumberUndos 50\n";
     const std::string kept = prefs + " (damaged)";
     struct Case {
         const char* what;
         std::string text;
-        const char* line;  // what the notice says of it
+        std::string said;  // what the notice says of it
         int showToolTips;  // a setting the file gives after the damage
     };
     const Case cases[] = {
-        {"a bad line", damaged, "<<ViewerTool>>", 0},
+        {"a bad line", replaced(tool, " ViewerTool \"SIDEWAYS\"\n"),
+         lineOf(tool) + "Error processing scene command <<ViewerTool>>", 0},
+        // The line after the doubled one is the one that fails.
+        {"a doubled end line", replaced(end, end + end),
+         "Line " + std::to_string(std::stoi(lineOf(end).substr(5)) + 1) +
+             ": Error processing scene command <<end>> for class <<LumiSceneManager>> at byte",
+         0},
+        {"a number of 70,000 digits",
+         replaced(undos, " NumberUndos " + std::string(70000, '9') + "\n"),
+         lineOf(undos) + "Warning: Unreadable value <<999", 0},
         {"an empty file", "", "It holds no settings.", 1},
     };
     const std::string project = path("p.vlp");
@@ -485,16 +507,23 @@ TEST_F(ProjectFilesTest, ADamagedPreferenceFileIsReadOnNamedAndKept) {
         put(prefs, c.text);
         projectPrefs() = ProjectPrefs{};
         alerts().clear();
-        bool opened = false;
-        newProject(manager, project.c_str(), true, false, &opened);
-        EXPECT_TRUE(opened);
+        // Without a project, as the start-up dialog starts one: the start goes on.
+        EXPECT_EQ(newProject(manager, nullptr, true), 0);
         EXPECT_EQ(projectPrefs().showToolTips, c.showToolTips);
         ASSERT_EQ(alerts().size(), 1u);
         const std::string& told = alerts()[0];
         EXPECT_NE(told.find("While reading " + prefs + ":\r\r"), std::string::npos) << told;
-        EXPECT_NE(told.find(c.line), std::string::npos) << told;
+        EXPECT_NE(told.find(c.said), std::string::npos) << told;
         EXPECT_NE(told.find(kept), std::string::npos) << told;
         EXPECT_EQ(told.find("doesn't seem to be a valid"), std::string::npos) << told;
+        EXPECT_EQ(get(kept), c.text);
+        EXPECT_NE(get(prefs), c.text);
+        alerts().clear();
+        bool opened = false;
+        newProject(manager, project.c_str(), true, false, &opened);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(alerts().empty()) << alerts()[0];
+        EXPECT_EQ(projectPrefs().showToolTips, c.showToolTips);
         // Exit writes the preferences again; the damaged file stays beside them.
         savePrefs(manager);
         EXPECT_EQ(get(kept), c.text);

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/alert_message.h"
 #include "platform/cursor.h"
+#include "platform/window/native_window.h"
 #include "tests/toolkit/vl_test_support.h"
 #include "toolkit/vl_loop.h"
 
@@ -60,6 +63,46 @@ TEST_F(AlertTest, ButtonsAnswerByPlaceAndHiddenOnesStillHaveTheirKeys) {
             << c.what;
         EXPECT_EQ(secondShown, c.second != nullptr) << c.what;
         EXPECT_EQ(title, "Velloran") << c.what;
+    }
+}
+
+// A notice or question too long for the standard box grows to show all of its text, as far as
+// the screen allows; a short one keeps the standard size.
+TEST_F(AlertTest, ALongTextMakesTheBoxTallerAndAShortOneDoesNot) {
+    std::string longText = "\rWhile reading a file:\r";
+    for (int i = 0; i < 12; ++i)
+        longText += "\rLine " + std::to_string(i + 1) + ": a problem the reader met there.";
+    struct Seen {
+        int height = 0;
+    };
+    const auto seen = [](const std::function<void()>& show) {
+        Seen out;
+        setModalDialogHook([&](vlModalDialog& d) {
+            vlRect bounds;
+            d.bounds(&bounds);
+            out.height = bounds.height();
+            d.press(1);
+        });
+        show();
+        setModalDialogHook(nullptr);
+        return out;
+    };
+    for (const bool question : {false, true}) {
+        SCOPED_TRACE(question ? "question" : "notice");
+        const auto showing = [question](const std::string& text) {
+            return [question, text] {
+                if (question)
+                    alertDialog(nullptr, text.c_str(), "Yes", "No", nullptr, 0, "");
+                else
+                    showAlertMessage(text.c_str(), nullptr);
+            };
+        };
+        const Seen standard = seen(showing("\rA short notice."));
+        const Seen grown = seen(showing(longText));
+        EXPECT_EQ(standard.height, 190);
+        // Taller, up to what the screen leaves room for.
+        EXPECT_GT(grown.height, standard.height);
+        EXPECT_LE(grown.height, std::max(standard.height, plat::screenHeight() - 40));
     }
 }
 

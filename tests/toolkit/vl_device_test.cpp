@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/window/native_window.h"
 #include "tests/toolkit/vl_test_support.h"
 #include "toolkit/vl_draw_object.h"
@@ -137,6 +140,50 @@ TEST(DeviceTest, TextPathsAndWidths) {
     EXPECT_GT(device.textWidth("Width"), gdi);
     // Two lines are twice as high as one.
     EXPECT_EQ(device.textHeight("a\rb"), 2 * device.textHeight("a"));
+}
+
+// Bytes that are no UTF-8 (a damaged file's text in a notice) are drawn as Windows-1252 reads
+// them, or as U+FFFD where it has no character; the rest of the text and what is drawn after it
+// still show (Cairo would draw nothing more on the context).
+TEST(DeviceTest, TextThatIsNoUtf8IsDrawnWithEveryCharacterItCan) {
+    struct Case {
+        const char* given;
+        const char* drawnAs;
+    };
+    const Case cases[] = {
+        {"A\xff\xfe B", "A\xc3\xbf\xc3\xbe B"},
+        {"say \x93hi\x94", "say \xe2\x80\x9chi\xe2\x80\x9d"},
+        {"x\x81y", "x\xef\xbf\xbdy"},
+        // Cut short, overlong and a surrogate: each byte on its own.
+        {"a\xe2\x80", "a\xc3\xa2\xe2\x82\xac"},
+        {"\xc0\xafz", "\xc3\x80\xc2\xafz"},
+        {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xe2\x82\xac"},
+    };
+    const auto draw = [](const char* text) {
+        plat::Surface surface(120, 24);
+        plat::Canvas canvas(&surface);
+        vlDevice device(&canvas);
+        vlBrush white(65535, 65535, 65535);
+        device.fillRect(vlRect(0, 0, 120, 24), white);
+        vlFont font(2);
+        font.select(&device);
+        device.drawText(text, vlRect(0, 0, 100, 24), 0);
+        vlBrush orange(65535, 32768, 0);
+        device.fillRect(vlRect(110, 0, 120, 24), orange);
+        std::vector<plat::Rgb> pixels;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 120; ++x)
+                pixels.push_back(surface.pixel(x, y));
+        return std::make_pair(pixels, device.textWidth(text));
+    };
+    for (const Case& c : cases) {
+        const auto [given, width] = draw(c.given);
+        const auto [expected, expectedWidth] = draw(c.drawnAs);
+        EXPECT_EQ(width, expectedWidth) << c.given;
+        EXPECT_GT(width, 0) << c.given;
+        EXPECT_TRUE(given == expected) << c.given;
+        EXPECT_EQ(given[12 * 120 + 115], (plat::Rgb{255, 128, 0})) << c.given;
+    }
 }
 
 TEST(DeviceTest, CentredTextCentresOnTheRectanglesOwnMiddle) {

@@ -544,6 +544,13 @@ bool TrueTypeFontParser::faceSound(uint32_t at) const {
              "a " + tagText(has(kTagLoca) ? kTagGlyf : kTagLoca) + " table in the table directory");
         return false;
     }
+    // The 'maxp' table is of version 0.5 (CFF outlines) or 1.0: another is no 'maxp' table, or
+    // one moved by a byte lost or repeated before it, and its glyph count would be wrong.
+    const uint32_t maxpVersion = u32(maxpAt, "the 'maxp' table's version");
+    if (maxpVersion != 0x00005000 && maxpVersion != 0x00010000) {
+        fail(maxpAt, "a 'maxp' table of version 0.5 or 1.0");
+        return false;
+    }
     // Without glyphs, or without a size of the em, nothing can be drawn.
     if (u16(maxpAt + 4, "the glyph count") == 0) {
         fail(uint64_t{maxpAt} + 4, "a glyph count above 0");
@@ -705,7 +712,10 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
     } else {
         const Table loca = findTable(kTagLoca);
         if (!loca.present) return;
-        readLoca(loca);
+        if (!readLoca(loca)) {
+            reportDamaged();
+            return;
+        }
         const Table glyf = findTable(kTagGlyf);
         if (!glyf.present) return;
         readGlyf(glyf);
@@ -1112,7 +1122,7 @@ std::vector<uint32_t> TrueTypeFontParser::readWideCodes(const Table& cmap,
     return glyphs;
 }
 
-void TrueTypeFontParser::readLoca(const Table& loca) {
+bool TrueTypeFontParser::readLoca(const Table& loca) {
     const int32_t entrySize = locaLong ? 4 : 2;
     glyphLocations.setCount(numGlyphs);
     const auto available = static_cast<int64_t>(loca.length / static_cast<uint32_t>(entrySize));
@@ -1131,6 +1141,16 @@ void TrueTypeFontParser::readLoca(const Table& loca) {
             continue;
         }
         const int64_t next = offsetAt(g + 1);
+        // Each glyph starts where the one before it ends or later: a location that goes back
+        // (a byte lost or repeated in the table) would give every glyph after it others' data.
+        if (next < previous) {
+            fail(loca.offset + static_cast<uint64_t>(g + 1) * static_cast<uint64_t>(entrySize),
+                 "glyph locations that do not go back in the 'loca' table (glyph " +
+                     std::to_string(g + 1) + " starts at " + std::to_string(next) +
+                     ", before glyph " + std::to_string(g) + " at " + std::to_string(previous) +
+                     ")");
+            return false;
+        }
         const int64_t length = next - previous;
         if (previous > std::numeric_limits<int32_t>::max() || length <= 0 ||
             length > std::numeric_limits<int32_t>::max()) {
@@ -1140,6 +1160,7 @@ void TrueTypeFontParser::readLoca(const Table& loca) {
         }
         previous = next;
     }
+    return true;
 }
 
 TrueTypeFontParser::GlyphBytes TrueTypeFontParser::glyphBytes(uint32_t g, const uint8_t*& at,

@@ -104,7 +104,8 @@ class TrueTypeFontParser : public Font::Parser {
     // The glyphs of the listed codes past U+FFFF, from the font's Unicode map of 32-bit codes
     // (cmap format 12), in list order; 0 for a code it does not map.
     std::vector<uint32_t> readWideCodes(const Table& cmap, const std::vector<uint32_t>& codes);
-    void readLoca(const Table& loca);
+    // False (the file failed) when the glyph locations go back: the table is damaged.
+    bool readLoca(const Table& loca);
     void readGlyf(const Table& glyf);
     void readHmtx(const Table& hmtx);
     // The glyph box's xMin less the glyph's left side bearing: false when either is missing.

@@ -238,7 +238,11 @@ TEST_F(WorkspaceFilesTest, DamagedFileKeepsWhatCameBefore) {
         "begin vlFrameTree\n Name \"Cut");
     fm->loadWorkspaces(LumiFrameManager::kUser);
     EXPECT_EQ(names(*fm, LumiFrameManager::kUser), (std::vector<std::string>{"Good"}));
-    EXPECT_FALSE(ff_test::alerts().empty());
+    ASSERT_EQ(ff_test::alerts().size(), 1u);
+    // The notice names the file and the line of the class it does not know.
+    const std::string& told = ff_test::alerts()[0];
+    EXPECT_NE(told.find(fm->workspacePath(LumiFrameManager::kUser)), std::string::npos) << told;
+    EXPECT_NE(told.find("Line 5: "), std::string::npos) << told;
 }
 
 // Saving under the name of a System workspace moves the layout to the User list at the old

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "exchange/models/model_file_io.h"
 #include "exchange/models/model_formats.h"
 #include "materials/material_x.h"
 #include "tests/exchange/models/model_test_support.h"
@@ -67,6 +68,23 @@ TEST_F(FormatDXFTest, FailuresLeaveNoFileAndNoObjects) {
     EXPECT_EQ(read.count(), 0);
     EXPECT_EQ(scene.objectCount(), objects);
     EXPECT_EQ(scene.findMaterial("DXF color 5"), nullptr);
+
+    // One coordinate line doubled in a file of ours: refused with the file and the place, not
+    // read with faces missing.
+    DynArray<Object*> box;
+    box.append(list[0]);
+    ASSERT_EQ(exportDXF(file.c_str(), box, false, 1, "\r\n"), 0);
+    std::string text = get(file);
+    const size_t value = text.find("\r\n 21\r\n") + 7;
+    const size_t end = text.find("\r\n", value) + 2;
+    text.insert(value, text.substr(value, end - value));
+    put(broken, text);
+    EXPECT_EQ(importDXF(broken.c_str(), scene.root(), read), -1);
+    EXPECT_EQ(read.count(), 0);
+    EXPECT_EQ(scene.objectCount(), objects);
+    const std::string& refusal = lastModelReadReport().refusal;
+    EXPECT_EQ(refusal.find("\"" + broken + "\" is damaged or cut short at byte "), 0u) << refusal;
+    EXPECT_NE(refusal.find("expected a group code"), std::string::npos) << refusal;
 }
 
 TEST_F(FormatDXFTest, EzdxfAuditsOursAndWeReadItsFaces) {

@@ -155,11 +155,24 @@ TEST(ModelDXFFile, DamagedFiles) {
     std::string repeated = face("A", nullptr);
     repeated.insert(repeated.find(" 33"), " 10\r\n5\r\n 10\r\n6\r\n");
     repeated.erase(repeated.find(" 33"));
+    // One line doubled puts a value where a code belongs (or a code where a value does).
+    const auto doubled = [](std::string text, const std::string& line) {
+        text.insert(text.find(line), line);
+        return text;
+    };
+    // Two faces with their coordinates written as the writer writes them ("1.000000").
+    std::string two = face("A", nullptr) + face("A", nullptr);
+    for (const char* digit : {"0", "1"}) {
+        const std::string value = std::string("\r\n") + digit + "\r\n ";
+        for (size_t at = two.find(value); at != std::string::npos; at = two.find(value, at + 1))
+            two.replace(at + 2, 1, std::string(digit) + ".000000");
+    }
     const struct {
         const char* name;
         std::string text;
         bool read;
         size_t pieces;
+        const char* said = "";  // what the failure says
     } cases[] = {
         {"face lacking coordinates, then a face", file(incomplete + face("B", nullptr)), false, 0},
         {"face lacking coordinates at the end", file(incomplete), false, 0},
@@ -173,12 +186,24 @@ TEST(ModelDXFFile, DamagedFiles) {
         {"no entities", "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n", true,
          0},
         {"no end-of-file group", "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  0\r\nENDSEC\r\n", false, 0},
-        {"garbage code lines", file("xx\r\nyy\r\n" + face("A", nullptr)), true, 1},
+        {"garbage code lines", file("xx\r\nyy\r\n" + face("A", nullptr)), false, 0,
+         "at byte 29: expected a group code (a whole number) where the line reads \"xx\""},
+        {"a doubled value line", file(doubled(two, "3DFACE\r\n")), false, 0,
+         "expected a group code (a whole number) where the line reads \"3DFACE\""},
+        {"a doubled code line", file(doubled(two, " 21\r\n")), false, 0,
+         "expected a group code (a whole number) where the line reads \"0.000000\""},
+        {"a doubled coordinate", file(doubled(two, "1.000000\r\n")), false, 0,
+         "expected a group code (a whole number) where the line reads \"1.000000\""},
+        {"a coordinate that is no number",
+         file(std::string(two).replace(two.find(" 22\r\n") + 5, 8, "x")), false, 0,
+         "expected a number for group code 22 where the line reads \"x\""},
+        {"a blank line after the end", file(face("A", nullptr)) + "\r\n", true, 1},
     };
     for (const auto& c : cases) {
         ModelDXF model;
         EXPECT_EQ(parse(c.text, model), c.read) << c.name;
         EXPECT_EQ(model.pieces.size(), c.read ? c.pieces : 0u) << c.name;
+        EXPECT_NE(model.failure.find(c.said), std::string::npos) << c.name << ": " << model.failure;
     }
 }
 

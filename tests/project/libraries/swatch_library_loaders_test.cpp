@@ -105,20 +105,38 @@ TEST_F(SwatchLoadersTest, IndexOrderFirstThenTheFolderOthers) {
               "Gold\nChrome\nBrass\n");
 }
 
+// Each damaged swatch file is told in one notice naming it, its stream's problems with their
+// lines first; loaded again (the libraries load more than once at the start) it is not told
+// again until it changes.
 TEST_F(SwatchLoadersTest, DamagedOrEmptySwatchFilesAreReportedAndSkipped) {
     materialSwatch("Gold", 0.5f);
+    materialSwatch("Cut", 0.25f);
+    const std::string cut = swatchPath(kMaterialSwatches, "Cut");
+    const std::string whole = get(cut);
+    put(cut, whole.substr(0, whole.size() * 88 / 100));
     put(swatchPath(kMaterialSwatches, "Empty"), "ThumbnailSize 2 2\n");
-    put(swatchPath(kMaterialSwatches, "Broken"), "begin TextAttr\nend TextAttr\n");
-    index(kMaterialSwatches, "Empty\nBroken\nGold\n");
+    const std::string broken = swatchPath(kMaterialSwatches, "Broken");
+    put(broken, "begin TextAttr\nend TextAttr\n");
+    index(kMaterialSwatches, "Cut\nEmpty\nBroken\nGold\n");
     EXPECT_EQ(loadMaterialSwatches(nullptr, true, false), 0);
     EXPECT_EQ(bin(materials()), (Names{"Gold@0,0"}));
     ASSERT_EQ(alerts().size(), 3u);
-    // Walked from the last name to the first: the stream's text, then the kind's message.
-    EXPECT_NE(alerts()[0].find("unknown class <<TextAttr>> in class <<LumiMaterialStyle>>"),
-              std::string::npos)
-        << alerts()[0];
-    EXPECT_EQ(alerts()[1], "\rUnable to load Material swatch: Broken.vlm");
-    EXPECT_EQ(alerts()[2], "\rUnable to load Material swatch: Empty.vlm");
+    // Walked from the last name to the first.
+    EXPECT_EQ(alerts()[0], "\r2 problems while reading " + broken +
+                               ":\r\rLine 1: Scene error: unknown class <<TextAttr>> in class "
+                               "<<LumiMaterialStyle>> at byte 14.\rUnable to load Material "
+                               "swatch: Broken.vlm");
+    EXPECT_EQ(alerts()[1], "\rWhile reading " + swatchPath(kMaterialSwatches, "Empty") +
+                               ":\r\rUnable to load Material swatch: Empty.vlm");
+    // Cut short inside its material block: the line the reading stopped on.
+    EXPECT_EQ(alerts()[2].find("\rWhile reading " + cut + ":\r\rLine "), 0u) << alerts()[2];
+    alerts().clear();
+    EXPECT_EQ(loadMaterialSwatches(nullptr, true, false), 0);
+    EXPECT_TRUE(alerts().empty()) << alerts().front();
+    put(broken, "begin TextAttr\n\nend TextAttr\n");
+    EXPECT_EQ(loadMaterialSwatches(nullptr, true, false), 0);
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_NE(alerts()[0].find("Broken.vlm"), std::string::npos) << alerts()[0];
 }
 
 TEST_F(SwatchLoadersTest, NameLineOfAForeignSwatchFileLeavesNoScratchRecordInTheBin) {

@@ -131,6 +131,19 @@ TEST_F(DamagedFontTest, DamagedFilesAreRefusedNamingTheFile) {
         return text.find('\n', text.find("eexec")) + 1;
     };
 
+    // One byte of a table repeated: the rest of the file moves by a byte (the tables after it
+    // are read a byte off), or, overwritten, the byte after it is lost.
+    const auto repeatedIn = [](const char* tag, bool moving) {
+        return [tag, moving](Bytes& b) {
+            const size_t record = recordOf(b, 0, tag);
+            const size_t at = get32(b, record + 8) + get32(b, record + 12) / 2;
+            if (moving)
+                b.insert(b.begin() + static_cast<long>(at), b[at]);
+            else
+                b[at + 1] = b[at];
+        };
+    };
+
     const Case cases[] = {
         {"TrueType cut inside its directory", ttf, [](Bytes& b) { cut(b, 40); },
          "At byte 12: expected 10 table records of 16 bytes."},
@@ -155,6 +168,14 @@ TEST_F(DamagedFontTest, DamagedFilesAreRefusedNamingTheFile) {
         {"TrueType head too short", ttf,
          [](Bytes& b) { put32(b, recordOf(b, 0, "head") + 12, 20); },
          "expected a 'head' table of at least 54 bytes, not 20."},
+        {"TrueType loca with a byte repeated", dejavu, repeatedIn("loca", true),
+         "At byte 680628: expected a 'maxp' table of version 0.5 or 1.0."},
+        {"TrueType loca with a byte overwritten by the one before it", ttf,
+         repeatedIn("loca", false),
+         "At byte 490: expected glyph locations that do not go back in the 'loca' table (glyph 5 "
+         "starts at 0, before glyph 4 at 94)."},
+        {"OpenType CFF table with a byte repeated", otf, repeatedIn("CFF ", true),
+         "At byte 81616: expected a 'maxp' table of version 0.5 or 1.0."},
         {"OpenType one byte short of its last table", otf, cutInLastTable,
          "expected the 'post' table's"},
         {"OpenType CFF table past the end", otf, tablePastTheEnd("CFF "),
