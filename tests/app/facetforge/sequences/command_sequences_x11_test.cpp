@@ -188,7 +188,7 @@ class CommandSequences : public ProgramWindowTest {
              }},
             {"save", [=](std::mt19937&) { return keys("ctrl+s"); }},
             {"pick",
-             [=](std::mt19937& rng) {
+             [=, this](std::mt19937& rng) {
                  int vx = 0, vy = 0;
                  inView(rng, &vx, &vy);
                  settled({"mousemove " + at(vx, vy) + " click 1", "key o"});
@@ -196,7 +196,7 @@ class CommandSequences : public ProgramWindowTest {
                  return "object mode, click at " + std::to_string(vx) + "," + std::to_string(vy);
              }},
             {"drag",
-             [=](std::mt19937& rng) {
+             [=, this](std::mt19937& rng) {
                  int vx = 0, vy = 0;
                  inView(rng, &vx, &vy);
                  const int dx = static_cast<int>(rng() % 81) - 40;
