@@ -33,11 +33,11 @@ using namespace program_window;
 XvfbEnvironment* gServer = xvfbEnvironment();
 
 // Lines of a saved project that hold what the windows show rather than what the user made: where
-// the windows stand, the frame shown and which members are selected (neither takes an undo level).
-// They may move between two saves of one scene.
+// the windows stand, the 3D Preview's viewer mode, the frame shown and which members are selected
+// (none of them takes an undo level). They may move between two saves of one scene.
 const char* const kWindowLines[] = {"OuterWindowPos ", "OuterWindowSize ",   "TextDialogPos ",
-                                    "TextDialogSize ", "GradientEditorPos ", "currFrame ",
-                                    "selected "};
+                                    "TextDialogSize ", "GradientEditorPos ", "Mode ",
+                                    "currFrame ",      "selected "};
 // What opening a project changes by design: it selects nothing and forgets which letter of its
 // text each character was typed as.
 const char* const kOpenedLines[] = {"OrigIndex "};
