@@ -153,7 +153,7 @@ OperationRow<Interface, Operation> op(const char* name, Operation operation,
     return {name, operation, whenDefault};
 }
 
-// The operations of the windows' interfaces that the object commands call.
+// The operations of the windows' interfaces that the object commands and the drawing view call.
 void addWindowOperations(std::vector<ServiceRow>& rows) {
     using O = ObjectCommandServices;
     addOperations(
@@ -173,6 +173,10 @@ void addWindowOperations(std::vector<ServiceRow>& rows) {
     addOperations(rows, "ModelDialogServices", registeredModelDialogServices(),
                   op<M>("chooseImportFile", &M::chooseImportFile),
                   op<M>("chooseExportFile", &M::chooseExportFile));
+    using V = VectorViewHost;
+    addOperations(rows, "VectorViewHost", vectorViewHost(), op<V>("copyObjects", &V::copyObjects),
+                  op<V>("pasteObjects", &V::pasteObjects),
+                  op<V>("duplicateObjects", &V::duplicateObjects));
 }
 
 // The libraries' services and the windows' interfaces, in subsystem order.
@@ -285,6 +289,7 @@ std::vector<ServiceRow> libraryServices() {
         row("TransformDialogRunner", kOptional, classOf(transformDialogRunner())),
         row("MaterialDockService", kOptional, classOf(registeredMaterialDockService())),
         row("VectorToolMaker", kOptional, functionOf(vectorToolMaker())),
+        row("VectorViewHost", kOptional, classOf(vectorViewHost())),
         // app/panels
         row("LightEditorNeighbours", kRequired, classOf(registeredLightEditorNeighbours())),
         row("LumiMaterialPanelDialogs", kOptional, classOf(materialPanelDialogs())),

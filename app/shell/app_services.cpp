@@ -11,13 +11,16 @@
 #include "app/dialogs/lumi_text_file_viewer.h"
 #include "app/panels/lumi_material_panel.h"
 #include "app/shell/app_parts.h"
+#include "app/shell/lumi_frame_window.h"
 #include "app/shell/velloran_app.h"
 #include "app/vector/lumi_profile_panel.h"
+#include "app/vector/lumi_scene_view_vector.h"
 #include "exchange/illustrator_import_switches.h"
 #include "exchange/lumi_object_manager.h"
 #include "platform/window/native_window.h"
 #include "project/panel_registry.h"
 #include "project/project_windows.h"
+#include "scene/undo_checkpoints.h"
 #include "scene/undo_services.h"
 #include "timeline/animation_presets.h"
 #include "timeline/timeline_services.h"
@@ -207,6 +210,31 @@ class AppTimelineQuestions : public TimelineUserInterface {
     bool shiftDown() const override { return isShiftDown(); }
 };
 
+// The Object Drawing view's copy, paste and duplicate of whole objects: the frame window's.
+class FrameWindowObjects : public VectorViewHost {
+  public:
+    bool copyObjects() override {
+        LumiFrameWindow* frame = frameWindow();
+        return frame != nullptr && frame->copy();
+    }
+    // The pasted objects are the level: the frame window's paste records the selection first.
+    bool pasteObjects(int32_t offset, int32_t newLayer) override {
+        LumiFrameWindow* frame = frameWindow();
+        if (frame == nullptr) return false;
+        UndoAction level(UndoAction::Level::content);
+        return frame->paste(offset, newLayer);
+    }
+    bool duplicateObjects() override {
+        LumiFrameWindow* frame = frameWindow();
+        return frame != nullptr && frame->duplicate(1);
+    }
+
+  private:
+    static LumiFrameWindow* frameWindow() {
+        return dynamic_cast<LumiFrameWindow*>(appFrameManager().frameWindow());
+    }
+};
+
 }  // namespace app_services_detail
 
 using namespace app_services_detail;
@@ -239,4 +267,6 @@ void registerAppShellServices() {
     setModelDialogServices(&models);
     static AppTimelineQuestions timeline;
     setTimelineUserInterface(&timeline);
+    static FrameWindowObjects drawingViewObjects;
+    setVectorViewHost(&drawingViewObjects);
 }

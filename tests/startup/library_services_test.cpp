@@ -108,21 +108,22 @@ TEST(LibraryServices, EveryDefaultAnswerSaysWhoFillsIt) {
     EXPECT_EQ(fillerOf("FileEventObserver"), kDefaultAnswer);
 }
 
-// Every operation the object commands call on the windows has a row of its own, answered by the
-// program's windows rather than by the interface's default body. A class that answers one
-// operation leaves the others to their defaults, and the report shows each of them so: a service
-// is never reported filled because one of its operations is.
+// Every operation the object commands and the drawing view call on the windows has a row of its
+// own, answered by the program's windows rather than by the interface's default body. A class
+// that answers one operation leaves the others to their defaults, and the report shows each of
+// them so: a service is never reported filled because one of its operations is.
 TEST(LibraryServices, EachOperationOfTheWindowsIsReportedAndAnswered) {
     started_program::start();
     int operations = 0;
     for (const ServiceRow& row : serviceReport()) {
-        for (const char* prefix : {"ObjectCommandServices.", "ModelDialogServices."}) {
+        for (const char* prefix :
+             {"ObjectCommandServices.", "ModelDialogServices.", "VectorViewHost."}) {
             if (row.name.rfind(prefix, 0) != 0) continue;
             ++operations;
             EXPECT_TRUE(row.filler != kDefaultAnswer || !row.whenDefault.empty()) << row.name;
         }
     }
-    EXPECT_EQ(operations, 18);
+    EXPECT_EQ(operations, 21);
     for (const char* name :
          {"ObjectCommandServices.chooseImageSource", "ObjectCommandServices.chooseIllustratorFile",
           "ObjectCommandServices.locateFile", "ObjectCommandServices.editorMaterial",
