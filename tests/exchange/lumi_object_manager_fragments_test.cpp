@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "anim/anim_track.h"
+#include "anim/element_cache.h"
 #include "anim/sim_records.h"
 #include "anim/track_segment.h"
 #include "exchange/lumi_object_manager.h"
