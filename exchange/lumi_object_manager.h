@@ -648,10 +648,6 @@ class ObjectCommandServices {
     virtual const ProfileProperty::Entry* splitEditorEntry(bool /*perimeter*/, int /*shape*/) {
         return nullptr;
     }
-    // Polled while objects are cut into fragments: true when the user asked to stop (safe
-    // answer: never).
-    // The fracture dialog's stop button answers this; until then, not pressed.
-    virtual bool fragmentationAborted() { return false; }
     // The 3D Text dialog, run modally on the session until it closes (safe answer: it closes at
     // once as on Cancel).
     // The text and font dialog answers this; until then, closed as on Cancel.

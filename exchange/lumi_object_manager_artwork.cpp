@@ -339,6 +339,9 @@ int LumiObjectManager::reloadIllustratorOutline(const char* path, ObjectX* objec
 int LumiObjectManager::createIllustratorObject(bool layers, bool forceCentre, bool newTrack) {
     SceneX* scene = currentScene();
     if (scene == nullptr) return -1;
+    // One import, one undo level: the scene as it was before the chooser, kept once the artwork
+    // stands in it; a cancelled chooser leaves the history as it was.
+    UndoAction level(UndoAction::Level::contentWhenKept, scene);
     checkpointSelection(scene);
     const TrackTarget target = findTrackTarget(true);
     const int firstIndex = scene->objectCount();
@@ -366,6 +369,7 @@ int LumiObjectManager::createIllustratorObject(bool layers, bool forceCentre, bo
     finishObjectCreation(true, true);
     refreshPanelsAfterCreation(false, 0);
     selectionChanged(false);
+    level.keep();
     return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "objects/primitive_settings.h"
 #include "project/panel_registry.h"
 #include "scene/object.h"
+#include "scene/progress.h"
 #include "scene/root.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
@@ -37,8 +38,10 @@ constexpr size_t kPiecesPerPoll = 10;
 // The custom-mesh primitive type of a fragment.
 constexpr int kCustomMesh = 0;
 
-bool userAborted() {
-    return objectCommandServices().fragmentationAborted();
+// Asked once per object and every few pieces: the program's progress watcher (Escape) may stop
+// the cutting.
+bool userAborted(size_t done, size_t total) {
+    return reportProgress(static_cast<int>(done), static_cast<int>(total));
 }
 
 bool isTopLevel(Object* object, SceneX* scene) {
@@ -124,8 +127,10 @@ bool LumiObjectManager::makeFragments(const std::vector<Object*>& objects, bool 
         }
         bool complete = true;
         int objectNumber = 0;
+        ProgressWatch watch;
+        setProgressAbort(false, 0);
         for (Object* object : toCut) {
-            if (userAborted()) {
+            if (userAborted(static_cast<size_t>(objectNumber), toCut.size())) {
                 aborted = true;
                 break;
             }
@@ -150,7 +155,8 @@ bool LumiObjectManager::makeFragments(const std::vector<Object*>& objects, bool 
 
             int counter = firstFragmentNumber(scene);
             for (size_t i = 0; i < pieces.size(); ++i) {
-                if (i > 0 && i % kPiecesPerPoll == 0 && userAborted()) {
+                if (i > 0 && i % kPiecesPerPoll == 0 &&
+                    userAborted(static_cast<size_t>(objectNumber - 1), toCut.size())) {
                     aborted = true;
                     break;
                 }
@@ -169,6 +175,7 @@ bool LumiObjectManager::makeFragments(const std::vector<Object*>& objects, bool 
             object->clearChangeBits(kCutAgainChange);
             if (aborted) break;
         }
+        setProgressAbort(false, 0);
         if (!complete) alertMessage(kTooManyPiecesMessage);
     }
 

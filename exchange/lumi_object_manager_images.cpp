@@ -9,7 +9,10 @@
 #include "exchange/lumi_object_manager.h"
 #include "materials/images/image_map.h"
 #include "materials/images/image_services.h"
+#include "materials/material_channel_color.h"
 #include "materials/material_x.h"
+#include "materials/shaders/shader_block.h"
+#include "materials/shaders/shader_image.h"
 #include "objects/object_x.h"
 #include "platform/file_system.h"
 #include "scene/scene_x.h"
@@ -27,6 +30,16 @@ std::string freeMemberName(SceneX* scene, const char* wanted) {
 std::string withForwardSlashes(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
+}
+
+// The image layer an import put on the material's colour channel.
+ShaderImage* colourImageShader(MaterialX& material) {
+    MaterialChannel& colour = material.colorChannel(0);
+    for (int i = colour.layerCount() - 1; i >= 0; --i) {
+        if (auto* shader = dynamic_cast<ShaderImage*>(colour.layerAt(i)->rgbShader()))
+            return shader;
+    }
+    return nullptr;
 }
 
 }  // namespace lumi_object_manager_images_detail
@@ -96,6 +109,11 @@ std::vector<ObjectX*> LumiObjectManager::importImageFiles(const std::vector<std:
             continue;
         }
         material->attachImageMap(0, mapName.c_str(), 0.0, true, true);
+        // A saved material names its picture by path: the layer keeps the file beside the link.
+        if (ShaderImage* shader = colourImageShader(*material)) {
+            shader->setKey(path.c_str());
+            shader->setImageMap(map->nameHandle());
+        }
         double objectWidth = 0.0;
         double objectHeight = 0.0;
         imageObjectSize(width, height, objectWidth, objectHeight);
@@ -121,6 +139,9 @@ std::vector<ObjectX*> LumiObjectManager::importImageFiles(const std::vector<std:
 int LumiObjectManager::importImages(bool folder, bool useEditorMaterial) {
     SceneX* scene = currentScene();
     if (scene == nullptr) return -1;
+    // One import, one undo level: the scene as it was before the chooser, kept once objects were
+    // made; a cancelled chooser or question leaves the history as it was.
+    UndoAction level(UndoAction::Level::contentWhenKept, scene);
     ObjectCommandServices& windows = objectCommandServices();
     std::string chosen;
     if (!windows.chooseImageSource(folder, chosen)) return kCancelledByUser;
@@ -138,5 +159,7 @@ int LumiObjectManager::importImages(bool folder, bool useEditorMaterial) {
     chosen = withForwardSlashes(chosen);
     const std::vector<std::string> paths =
         folder ? imageFolderPaths(chosen) : std::vector<std::string>{chosen};
-    return importImageFiles(paths, templateMaterial).empty() ? -1 : 0;
+    if (importImageFiles(paths, templateMaterial).empty()) return -1;
+    level.keep();
+    return 0;
 }

@@ -2,7 +2,9 @@
 
 #include <cxxabi.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -95,6 +97,86 @@ std::string functionOf(const Function& function) {
 
 ServiceRow row(const char* name, bool required, std::string filler, const char* whenDefault = "") {
     return ServiceRow{name, required, std::move(filler), whenDefault};
+}
+
+#if !defined(__GXX_ABI_VERSION)
+#error "the operations' report reads virtual tables as the Itanium C++ ABI lays them out"
+#endif
+
+// Whether the object's class answers a virtual operation itself rather than with the
+// interface's default body: its virtual table's entry for the operation differs from that of a
+// class that derives from the interface and overrides nothing. In the Itanium C++ ABI (GCC and
+// Clang) a pointer to a virtual member holds 1 plus the entry's byte offset.
+template <typename Interface, typename Operation>
+bool answers(const Interface& object, Operation operation) {
+    struct Plain final : Interface {};
+    static const Plain plain;
+    static_assert(sizeof(Operation) == 2 * sizeof(std::ptrdiff_t));
+    std::ptrdiff_t words[2];
+    std::memcpy(words, &operation, sizeof words);
+    if ((words[0] & 1) == 0) return true;  // not virtual: no default body stands in
+    const auto entry = static_cast<std::size_t>(words[0] - 1) / sizeof(void*);
+    const auto table = [](const Interface& o) {
+        const void* const* t = nullptr;
+        std::memcpy(&t, static_cast<const void*>(&o), sizeof t);
+        return t;
+    };
+    return table(object)[entry] != table(plain)[entry];
+}
+
+// One operation a library calls on the program. An operation that may keep its default body
+// says why; any other default answer is a command that does nothing.
+template <typename Interface, typename Operation>
+struct OperationRow {
+    const char* name;
+    Operation operation;
+    const char* whenDefault = "";
+};
+
+// A row per operation of a registered interface: the filling class when it answers the
+// operation itself, else the default answer.
+template <typename Interface, typename... Operations>
+void addOperations(std::vector<ServiceRow>& rows, const char* interface, const Interface* filler,
+                   const OperationRow<Interface, Operations>&... operations) {
+    const auto add = [&](const auto& one) {
+        const bool answered = filler != nullptr && answers(*filler, one.operation);
+        rows.push_back(row((std::string(interface) + "." + one.name).c_str(), false,
+                           answered ? classOf(filler) : std::string(kDefaultAnswer),
+                           one.whenDefault));
+    };
+    (add(operations), ...);
+}
+
+template <typename Interface, typename Operation>
+OperationRow<Interface, Operation> op(const char* name, Operation operation,
+                                      const char* whenDefault = "") {
+    return {name, operation, whenDefault};
+}
+
+// The operations of the windows' interfaces that the object commands and the drawing view call.
+void addWindowOperations(std::vector<ServiceRow>& rows) {
+    using O = ObjectCommandServices;
+    addOperations(
+        rows, "ObjectCommandServices", registeredObjectCommandServices(),
+        op<O>("askYesNo", &O::askYesNo), op<O>("showText", &O::showText),
+        op<O>("askYesNoCancel", &O::askYesNoCancel), op<O>("askOkCancel", &O::askOkCancel),
+        op<O>("chooseImageSource", &O::chooseImageSource),
+        op<O>("editorMaterial", &O::editorMaterial),
+        op<O>("editFragmentation", &O::editFragmentation),
+        op<O>("splitEditorEntry", &O::splitEditorEntry), op<O>("runTextDialog", &O::runTextDialog),
+        op<O>("giveOpenTextDialog", &O::giveOpenTextDialog),
+        op<O>("timelinePlaying", &O::timelinePlaying), op<O>("stopTimeline", &O::stopTimeline),
+        op<O>("sendTimelineCommand", &O::sendTimelineCommand),
+        op<O>("chooseIllustratorFile", &O::chooseIllustratorFile),
+        op<O>("locateFile", &O::locateFile), op<O>("shiftDown", &O::shiftDown));
+    using M = ModelDialogServices;
+    addOperations(rows, "ModelDialogServices", registeredModelDialogServices(),
+                  op<M>("chooseImportFile", &M::chooseImportFile),
+                  op<M>("chooseExportFile", &M::chooseExportFile));
+    using V = VectorViewHost;
+    addOperations(rows, "VectorViewHost", vectorViewHost(), op<V>("copyObjects", &V::copyObjects),
+                  op<V>("pasteObjects", &V::pasteObjects),
+                  op<V>("duplicateObjects", &V::duplicateObjects));
 }
 
 // The libraries' services and the windows' interfaces, in subsystem order.
@@ -207,6 +289,7 @@ std::vector<ServiceRow> libraryServices() {
         row("TransformDialogRunner", kOptional, classOf(transformDialogRunner())),
         row("MaterialDockService", kOptional, classOf(registeredMaterialDockService())),
         row("VectorToolMaker", kOptional, functionOf(vectorToolMaker())),
+        row("VectorViewHost", kOptional, classOf(vectorViewHost())),
         // app/panels
         row("LightEditorNeighbours", kRequired, classOf(registeredLightEditorNeighbours())),
         row("LumiMaterialPanelDialogs", kOptional, classOf(materialPanelDialogs())),
@@ -234,6 +317,7 @@ void addUnhandledCommands(std::vector<ServiceRow>& rows) {
 
 std::vector<ServiceRow> serviceReport() {
     std::vector<ServiceRow> rows = service_report_detail::libraryServices();
+    service_report_detail::addWindowOperations(rows);
     service_report_detail::addUnhandledCommands(rows);
     return rows;
 }

@@ -5,19 +5,27 @@
 #include <utility>
 #include <vector>
 
+#include "app/anim_panels/timeline_panel.h"
 #include "app/dialogs/lumi_fracture_dialog.h"
 #include "app/dialogs/lumi_text_dialog.h"
 #include "app/dialogs/lumi_text_file_viewer.h"
+#include "app/panels/lumi_material_panel.h"
 #include "app/shell/app_parts.h"
+#include "app/shell/lumi_frame_window.h"
 #include "app/shell/velloran_app.h"
+#include "app/vector/lumi_profile_panel.h"
+#include "app/vector/lumi_scene_view_vector.h"
+#include "exchange/illustrator_import_switches.h"
 #include "exchange/lumi_object_manager.h"
 #include "platform/window/native_window.h"
 #include "project/panel_registry.h"
 #include "project/project_windows.h"
+#include "scene/undo_checkpoints.h"
 #include "scene/undo_services.h"
 #include "timeline/animation_presets.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
+#include "toolkit/controls/vl_file_option_dialogs.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_file_dialogs.h"
 #include "toolkit/vl_loop.h"
@@ -68,6 +76,12 @@ class AppProjectWindows : public ProjectWindows {
     }
 };
 
+// The image import's chooser: "Image Files", then PNG, Targa, JPEG, JPEG 2000, BMP and TIFF.
+constexpr int kImageTypes[] = {1, 10, 7, 8, 11, 9, 13};
+constexpr char kImagePrompt[] = "Select an Image to Import";
+constexpr char kImageTitle[] = "Import Image Object";
+constexpr char kImageFolderPrompt[] = "Select a Folder of Images to Import";
+
 class AppObjectCommandServices : public ObjectCommandServices {
   public:
     int askYesNo(const char* text) override { return ask(text, "Yes", "No", nullptr); }
@@ -99,9 +113,56 @@ class AppObjectCommandServices : public ObjectCommandServices {
     void showText(const char* title, const std::string& text) override {
         showTextInViewer(title, text);
     }
-    // The timeline panel's playback, through the one interface it answers.
+    // The timeline panel's playback, through the one interface it answers; the second switch is
+    // whether it plays the work area.
+    bool timelinePlaying(bool* secondSwitch) override {
+        const LumiAnimTimelinePanel* panel = timelinePanel();
+        const bool playing = panel != nullptr && panel->isPlaying();
+        if (secondSwitch != nullptr) *secondSwitch = playing && panel->isPlayingWorkArea();
+        return playing;
+    }
     void stopTimeline() override {
         if (TimelinePlaybackService* playback = timelinePlaybackService()) playback->stopPlayback();
+    }
+    void sendTimelineCommand(int command, int value, int kind) override {
+        if (vlWindow* panel = appFrameManager().panel(kTimelinePanel))
+            panel->sendCommand(command, value, kind);
+    }
+    // The open file dialog, as File > Open asks; a folder through the folder browser.
+    bool chooseImageSource(bool folder, std::string& path) override {
+        vlFileChoice chosen;
+        const bool ok = folder ? chosen.chooseFolder(kImageFolderPrompt, false)
+                               : chosen.chooseOpenFile(static_cast<int>(std::size(kImageTypes)),
+                                                       kImageTypes, kImagePrompt, kImageTitle);
+        path = ok ? chosen.path() : std::string();
+        return !path.empty();
+    }
+    const MaterialX* editorMaterial() override {
+        const LumiMaterialPanel* editor = materialEditorPanel();
+        return editor != nullptr ? editor->editorMaterial() : nullptr;
+    }
+    const ProfileProperty::Entry* splitEditorEntry(bool perimeter, int shape) override {
+        return materialSplitsEditorEntry(perimeter, shape);
+    }
+    // The Illustrator open dialog with its preview and switches; a replacement shows them
+    // disabled and keeps those the object was made with.
+    bool chooseIllustratorFile(const char* /*prompt*/, bool replace,
+                               IllustratorImportSwitches& switches, std::string& path) override {
+        vlFileChoice chosen;
+        if (!::chooseIllustratorFile(chosen, replace, true, &switches.byLayers,
+                                     &switches.layerCycle, &switches.useColors,
+                                     &switches.dismantleGroups, &switches.centre))
+            return false;
+        path = chosen.path();
+        return !path.empty();
+    }
+    // The locate dialog over the file's type; Skip is a Cancel.
+    bool locateFile(const char* prompt, int fileType, std::string& path) override {
+        vlFileChoice chosen;
+        bool skipAll = false;
+        if (!::locateFile(chosen, 1, &fileType, prompt, &skipAll)) return false;
+        path = chosen.path();
+        return !path.empty();
     }
 
   private:
@@ -149,6 +210,31 @@ class AppTimelineQuestions : public TimelineUserInterface {
     bool shiftDown() const override { return isShiftDown(); }
 };
 
+// The Object Drawing view's copy, paste and duplicate of whole objects: the frame window's.
+class FrameWindowObjects : public VectorViewHost {
+  public:
+    bool copyObjects() override {
+        LumiFrameWindow* frame = frameWindow();
+        return frame != nullptr && frame->copy();
+    }
+    // The pasted objects are the level: the frame window's paste records the selection first.
+    bool pasteObjects(int32_t offset, int32_t newLayer) override {
+        LumiFrameWindow* frame = frameWindow();
+        if (frame == nullptr) return false;
+        UndoAction level(UndoAction::Level::content);
+        return frame->paste(offset, newLayer);
+    }
+    bool duplicateObjects() override {
+        LumiFrameWindow* frame = frameWindow();
+        return frame != nullptr && frame->duplicate(1);
+    }
+
+  private:
+    static LumiFrameWindow* frameWindow() {
+        return dynamic_cast<LumiFrameWindow*>(appFrameManager().frameWindow());
+    }
+};
+
 }  // namespace app_services_detail
 
 using namespace app_services_detail;
@@ -181,4 +267,6 @@ void registerAppShellServices() {
     setModelDialogServices(&models);
     static AppTimelineQuestions timeline;
     setTimelineUserInterface(&timeline);
+    static FrameWindowObjects drawingViewObjects;
+    setVectorViewHost(&drawingViewObjects);
 }

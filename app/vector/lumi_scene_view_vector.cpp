@@ -1404,11 +1404,7 @@ bool LumiSceneViewVector::onKeyDown(vlEvent& event) {
         return true;
     }
     if (key == '.') {
-        if (VectorViewHost* host = vectorViewHost()) {
-            host->traceBackground();
-        } else {
-            traceOrExplain();
-        }
+        traceOrExplain();
         return true;
     }
     if (!navigation && handleToolLetter(key)) return true;

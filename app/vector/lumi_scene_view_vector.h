@@ -113,9 +113,9 @@ class VectorToolShelf {
     VectorToolShelf& operator=(const VectorToolShelf&) = default;
 };
 
-// What the drawing view asks of the window and panels that hold it (the frame window's object
-// copy, paste and duplicate, the Object Drawing panel's Trace). The defaults do nothing and
-// answer false; start-up fills the program's.
+// What the drawing view asks of the window that holds it: the frame window's copy, paste and
+// duplicate of whole objects. The defaults do nothing and answer false; the application shell
+// registers the program's.
 class VectorViewHost {
   public:
     virtual ~VectorViewHost() = default;
@@ -123,9 +123,6 @@ class VectorViewHost {
     virtual bool copyObjects() { return false; }
     virtual bool pasteObjects(int32_t, int32_t) { return false; }
     virtual bool duplicateObjects() { return false; }
-    // The Object Drawing panel's Trace command ("." in the view). Without a host the view runs
-    // LumiSceneViewVector::traceOrExplain itself.
-    virtual void traceBackground() {}
 
   protected:
     VectorViewHost() = default;

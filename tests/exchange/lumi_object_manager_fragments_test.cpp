@@ -20,11 +20,13 @@
 #include "objects/object_p.h"
 #include "objects/primitive_settings.h"
 #include "scene/default_scene.h"
+#include "scene/progress.h"
 #include "scene/root.h"
 #include "scene/scene_x.h"
 #include "scene/undo_history.h"
 #include "tests/exchange/object_command_doubles.h"
 #include "tests/support/started_program.h"
+#include "tests/support/swapped_service.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
@@ -154,16 +156,24 @@ TEST_F(FragmentsTest, FragmentNumbersStartAtTheFreeVariantOfFragmentOne) {
 }
 
 TEST_F(FragmentsTest, AnAbortStopsBeforeTheNextObjectAndIsReported) {
-    static int polls;
-    polls = 0;
-    // Go on for the first object, stop before the second.
-    windows_.aborted = [] { return ++polls > 1; };
+    // The program's progress watcher (its Escape key) stops the cutting: this one lets the first
+    // object through and stops before the second.
+    struct StopSecond : ProgressWatcher {
+        void progressed(int, int) override {
+            if (++polls > 1) setProgressAbort(true, 0);
+        }
+        int polls = 0;
+    } stopSecond;
+    ff_test::SwappedService<ProgressWatcher> watcher(progressWatcher, setProgressWatcher,
+                                                     &stopSecond);
     ObjectP* first = groupedCube("first");
     ObjectP* second = groupedCube("second");
     FragmentationParams params = twoSlices();
     EXPECT_FALSE(manager_.makeFragments({first, second}, true, params, false));
     EXPECT_EQ(fragmentsOf(first).size(), 3u);
     EXPECT_TRUE(fragmentsOf(second).empty());
+    // The flag is down again for the next long operation.
+    EXPECT_FALSE(reportProgress(0, 1));
 }
 
 TEST_F(FragmentsTest, TheDialogSelectsTheObjectsAgainOnlyWhenAccepted) {

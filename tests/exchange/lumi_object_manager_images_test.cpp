@@ -9,11 +9,17 @@
 #include <vector>
 
 #include "exchange/lumi_object_manager.h"
+#include "materials/images/image_map.h"
+#include "materials/material_channel_color.h"
+#include "materials/material_x.h"
+#include "materials/shaders/shader_block.h"
+#include "materials/shaders/shader_image.h"
 #include "objects/object_x.h"
 #include "platform/draw/canvas.h"
 #include "platform/file_system.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
 #include "tests/exchange/object_command_doubles.h"
 #include "tests/support/started_program.h"
 
@@ -90,6 +96,30 @@ TEST_F(ImageObjectsTest, FolderMakesOneSizedObjectPerPicture) {
     EXPECT_EQ(scene_->findMember("ImageMap.4"), nullptr);
 }
 
+// The material's colour layer shows the map and keeps the picture's path, which is what a saved
+// project names; with a template the copy's layer does the same.
+TEST_F(ImageObjectsTest, TheColourLayerKeepsThePicturesPath) {
+    const std::string path = picture("a.png", 80, 60);
+    auto* shape = new MaterialX(scene_.get(), "template");
+    for (const MaterialX* from :
+         {static_cast<const MaterialX*>(nullptr), static_cast<const MaterialX*>(shape)}) {
+        SCOPED_TRACE(from != nullptr ? "template" : "plain");
+        const std::vector<ObjectX*> made = manager_.importImageFiles({path}, from);
+        ASSERT_EQ(made.size(), 1u);
+        auto* material = dynamic_cast<MaterialX*>(
+            scene_->findMember(from != nullptr ? "ImageMaterial.2" : "ImageMaterial.1"));
+        ASSERT_NE(material, nullptr);
+        MaterialChannel& colour = material->colorChannel(0);
+        ASSERT_EQ(colour.layerCount(), 1);
+        auto* shader = dynamic_cast<ShaderImage*>(colour.layerAt(0)->rgbShader());
+        ASSERT_NE(shader, nullptr);
+        EXPECT_STREQ(shader->path().c_str(), path.c_str());
+        ASSERT_NE(shader->imageMap(), nullptr);
+        EXPECT_EQ(static_cast<SceneMember*>(shader->imageMap()),
+                  scene_->findMember(from != nullptr ? "ImageMap.2" : "ImageMap.1"));
+    }
+}
+
 // A file that is no picture leaves no material, image map, image file or object behind.
 TEST_F(ImageObjectsTest, UnreadablePictureLeavesNothing) {
     const std::string bad = text("broken.png");
@@ -131,12 +161,22 @@ TEST_F(ImageObjectsTest, CommandEndsOnCancelAndImportsOnAnAnswer) {
         return current->answer;
     };
     const int before = scene_->objectCount();
+    int levels = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         current = &c;
         EXPECT_EQ(manager_.importImages(true, false), c.result);
         EXPECT_EQ(scene_->objectCount() - before, c.objects);
+        // Each import is one undo level; a cancelled one leaves the history as it was.
+        if (c.result == 0) ++levels;
+        int position = 0, redo = 0;
+        undoState(scene_.get(), position, redo);
+        EXPECT_EQ(position, levels);
     }
+    // The last import's level takes its object back.
+    DynArray<SceneMember*> list;
+    EXPECT_EQ(undoStep(scene_.get(), list), kUndoResultContent);
+    EXPECT_EQ(scene_->objectCount() - before, 1);
 }
 
 }  // namespace lumi_object_manager_images_test

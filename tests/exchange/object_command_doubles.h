@@ -28,7 +28,6 @@ class ScriptedObjectCommands : started_program::StartedFirst, public ObjectComma
     std::function<bool(bool, std::string&)> imageSource;
     std::function<bool(const char*, FragmentationParams&)> fragmentation;
     std::function<const ProfileProperty::Entry*(bool, int)> splitEntry;
-    std::function<bool()> aborted;
     std::function<void(TextDialogSession&)> textDialog;
     std::function<bool(TextBlock&, const std::string&)> openTextDialog;
     std::function<bool(bool*)> playing;
@@ -61,7 +60,6 @@ class ScriptedObjectCommands : started_program::StartedFirst, public ObjectComma
     const ProfileProperty::Entry* splitEditorEntry(bool perimeter, int shape) override {
         return splitEntry ? splitEntry(perimeter, shape) : nullptr;
     }
-    bool fragmentationAborted() override { return aborted ? aborted() : false; }
     void runTextDialog(TextDialogSession& session) override {
         if (textDialog) textDialog(session);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/alert_message.h"
+#include "exchange/lumi_object_manager.h"
 #include "materials/images/image_map.h"
 #include "materials/material_channel.h"
 #include "materials/material_channel_color.h"
@@ -105,6 +106,50 @@ TEST(LibraryServices, EveryDefaultAnswerSaysWhoFillsIt) {
         EXPECT_FALSE(row.whenDefault.empty()) << row.name;
     }
     EXPECT_EQ(fillerOf("FileEventObserver"), kDefaultAnswer);
+}
+
+// Every operation the object commands and the drawing view call on the windows has a row of its
+// own, answered by the program's windows rather than by the interface's default body. A class
+// that answers one operation leaves the others to their defaults, and the report shows each of
+// them so: a service is never reported filled because one of its operations is.
+TEST(LibraryServices, EachOperationOfTheWindowsIsReportedAndAnswered) {
+    started_program::start();
+    int operations = 0;
+    for (const ServiceRow& row : serviceReport()) {
+        for (const char* prefix :
+             {"ObjectCommandServices.", "ModelDialogServices.", "VectorViewHost."}) {
+            if (row.name.rfind(prefix, 0) != 0) continue;
+            ++operations;
+            EXPECT_TRUE(row.filler != kDefaultAnswer || !row.whenDefault.empty()) << row.name;
+        }
+    }
+    EXPECT_EQ(operations, 21);
+    for (const char* name :
+         {"ObjectCommandServices.chooseImageSource", "ObjectCommandServices.chooseIllustratorFile",
+          "ObjectCommandServices.locateFile", "ObjectCommandServices.editorMaterial",
+          "ObjectCommandServices.splitEditorEntry", "ObjectCommandServices.timelinePlaying",
+          "ObjectCommandServices.sendTimelineCommand"})
+        EXPECT_EQ(fillerOf(name), "app_services_detail::AppObjectCommandServices") << name;
+
+    // One operation answered, by a class whose interface is not its first base.
+    struct FirstBase {
+        virtual ~FirstBase() = default;
+        virtual int first() { return 1; }
+    };
+    struct OnlyShift : FirstBase, ObjectCommandServices {
+        bool shiftDown() override { return true; }
+    } onlyShift;
+    ff_test::SwappedService<ObjectCommandServices> swapped(registeredObjectCommandServices,
+                                                           setObjectCommandServices, &onlyShift);
+    EXPECT_NE(fillerOf("ObjectCommandServices"), kDefaultAnswer);
+    EXPECT_NE(fillerOf("ObjectCommandServices.shiftDown"), kDefaultAnswer);
+    for (const char* name :
+         {"ObjectCommandServices.askYesNo", "ObjectCommandServices.chooseImageSource",
+          "ObjectCommandServices.locateFile"})
+        EXPECT_EQ(fillerOf(name), kDefaultAnswer) << name;
+    // Without a registered class every operation is the default answer.
+    setObjectCommandServices(nullptr);
+    EXPECT_EQ(fillerOf("ObjectCommandServices.shiftDown"), kDefaultAnswer);
 }
 
 // A run nobody watches has its questions and notices answered on standard error: the start-up

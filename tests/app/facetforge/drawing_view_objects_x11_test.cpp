@@ -1,0 +1,56 @@
+// The Object Drawing view's whole-object edits in the running program: with the Arrow, Control+C
+// copies the selected letters and Control+V pastes them as new objects, one undo level that one
+// Control+Z takes back to the saved bytes; Control+D duplicates them the same way.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/program_window.h"
+#include "tests/support/test_files.h"
+
+namespace drawing_view_objects_x11_test {
+
+using namespace program_window;
+
+class DrawingViewObjects : public ProgramWindowTest {
+  protected:
+    std::string at(int dx, int dy) const {
+        return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
+    }
+    int undoLevels() const { return markValue("undo", 0); }
+    int selected() const { return markValue("selected"); }
+    int objects() const { return markValue("objects"); }
+};
+
+TEST_F(DrawingViewObjects, CopyPasteAndDuplicateWithTheArrowMakeObjects) {
+    start();
+    ASSERT_TRUE(findWindow(true)) << "no main window";
+    ASSERT_TRUE(still());
+    // Panel > Object Drawing, the fifth item; the shelf's Arrow; a click in the view and every
+    // letter selected.
+    ASSERT_NO_FATAL_FAILURE(
+        settled({"mousemove " + at(156, 9) + " mousedown 1", "mouseup 1",
+                 "mousemove " + at(200, 111) + " click 1", "mousemove " + at(28, 75) + " click 1",
+                 "mousemove " + at(864, 514) + " click 1", "key ctrl+a"}));
+    ASSERT_TRUE(still());
+    const int count = objects();
+    ASSERT_GT(selected(), 0) << "Control+A selected nothing";
+    const int picked = selected();
+    const std::string before = saved();
+    ASSERT_FALSE(before.empty()) << "Control+S saved nothing";
+
+    for (const char* keys : {"ctrl+c ctrl+v", "ctrl+d"}) {
+        SCOPED_TRACE(keys);
+        ASSERT_NO_FATAL_FAILURE(key(keys));
+        EXPECT_EQ(objects(), count + picked) << "no object was made";
+        EXPECT_EQ(undoLevels(), 1);
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
+        EXPECT_EQ(objects(), count);
+        EXPECT_TRUE(saved() == before) << "Undo did not give the project back";
+    }
+}
+
+[[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
+
+}  // namespace drawing_view_objects_x11_test

@@ -1,0 +1,205 @@
+// The Object menu's imports in the running program: Import Image Object (Control+Shift+I), Import
+// Folder of Images (Control+Shift+F) and Import Illustrator File (Control+F) each open their
+// chooser; a chosen picture, folder or Illustrator file becomes objects as one undo level, which
+// one Control+Z takes back, and Cancel leaves the project as it was.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/program_window.h"
+#include "tests/support/test_files.h"
+
+namespace object_import_x11_test {
+
+using namespace program_window;
+
+class ObjectImports : public ProgramWindowTest {
+  protected:
+    int undoLevels() const { return markValue("undo", 0); }
+    int objects() const { return markValue("objects"); }
+    // The program's shown top-level windows.
+    static std::vector<std::string> programWindows() {
+        const std::string ids =
+            output("xdotool search --onlyvisible --classname facetforge 2>/dev/null");
+        std::vector<std::string> found;
+        for (size_t start = 0; start < ids.size();) {
+            size_t end = ids.find('\n', start);
+            if (end == std::string::npos) end = ids.size();
+            found.push_back(ids.substr(start, end - start));
+            start = end + 1;
+        }
+        return found;
+    }
+    // A shown window of the program that was not among those, within half a minute.
+    static std::string newWindow(const std::vector<std::string>& before) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
+            for (const std::string& id : programWindows())
+                if (std::find(before.begin(), before.end(), id) == before.end()) return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    }
+    // Until the window is no longer shown; false after half a minute.
+    static bool closed(const std::string& id) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            const std::vector<std::string> shown = programWindows();
+            if (std::find(shown.begin(), shown.end(), id) == shown.end()) return true;
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    // The name X gives a window.
+    static std::string nameOf(const std::string& id) {
+        return output("xdotool getwindowname " + id + " 2>/dev/null");
+    }
+    // The keys, then the window they open: its id and its name; empty when none came.
+    std::string opened(const std::string& keys, std::string* name = nullptr) {
+        const std::vector<std::string> shown = programWindows();
+        if (std::system(("xdotool key " + keys + std::string(kTaken)).c_str()) != 0) return "";
+        const std::string window = newWindow(shown);
+        if (name != nullptr) *name = window.empty() ? "" : nameOf(window);
+        return window;
+    }
+    // The path typed into the open chooser and Return, and the chooser gone.
+    void chooseTyped(const std::string& window, const std::string& typed) {
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + typed + "'"));
+        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+        ASSERT_TRUE(closed(window)) << "the chooser stayed";
+    }
+    // The id of a shown window of exactly that name within half a minute, empty when none came.
+    static std::string shownWindow(const std::string& name) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            const std::string id = output("xdotool search --onlyvisible --name '^" + name +
+                                          "$' 2>/dev/null | head -1");
+            if (!id.empty() || std::chrono::steady_clock::now() >= until) return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    // The template question that follows a chosen picture, answered with its first button (Yes:
+    // the Material Editor's material is the template).
+    void answerTemplateQuestion() {
+        const std::string question = shownWindow("Velloran");
+        ASSERT_FALSE(question.empty()) << "no question about the template material";
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+        ASSERT_TRUE(closed(question));
+        ASSERT_TRUE(waitForIdle());
+    }
+    // How often a text stands in the saved project.
+    static int occurrences(const std::string& bytes, const std::string& text) {
+        int n = 0;
+        for (size_t at = 0; (at = bytes.find(text, at)) != std::string::npos; at += text.size())
+            ++n;
+        return n;
+    }
+};
+
+TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
+    const std::string picture = std::string(FF_EXAMPLES_DIR) + "/materials-image.png";
+    const std::string artwork = std::string(FF_TEST_DATA_DIR) + "/illustrator/artwork.ai";
+    const std::string folder = path("pictures");
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"a.png", "b.png", ".hidden.png"})
+        std::filesystem::copy_file(picture, folder + "/" + name);
+
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    // Without a window manager the keys go to the window under the pointer.
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
+                                    std::to_string(y_ + height_ / 2)));
+    ASSERT_TRUE(still()) << "the window never held still";
+    const std::string original = saved();
+    ASSERT_FALSE(original.empty()) << "Control+S saved nothing";
+    const int objectCount = objects();
+    const int levels = undoLevels();
+    ASSERT_EQ(occurrences(original, "Image.1"), 0);
+
+    // Each chooser opens under its name and Escape leaves everything as it was.
+    struct Cancelled {
+        const char* keys;
+        const char* window;
+    };
+    for (const Cancelled& c : {Cancelled{"ctrl+shift+i", "Import Image Object"},
+                               Cancelled{"ctrl+shift+f", "Select a Folder of Images to Import"},
+                               Cancelled{"ctrl+f", "Open"}}) {
+        SCOPED_TRACE(c.keys);
+        std::string name;
+        const std::string window = opened(c.keys, &name);
+        ASSERT_FALSE(window.empty()) << "no chooser opened";
+        EXPECT_EQ(name, c.window);
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_NO_FATAL_FAILURE(xdotool("key Escape"));
+        ASSERT_TRUE(closed(window)) << "Escape left the chooser open";
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_EQ(undoLevels(), levels);
+        EXPECT_EQ(objects(), objectCount);
+    }
+    EXPECT_TRUE(saved() == original) << "a cancelled chooser changed the project";
+
+    // Each import: the objects it makes as one undo level, which one Control+Z takes back to the
+    // saved bytes; made again, the saved project holds what it names. (Saving empties the
+    // history, so the bytes are read after the undo.)
+    struct Import {
+        const char* keys;
+        std::string chosen;
+        bool asksForTemplate;
+        int made;  // objects, or -1: some
+        std::vector<std::string> saved, notSaved;
+    };
+    const Import imports[] = {
+        {"ctrl+shift+i",
+         picture,
+         true,
+         1,
+         {"\"Image.1\"", "\"ImageMaterial.1\"", "materials-image.png"},
+         {}},
+        {"ctrl+shift+f", folder, true, 2, {"a.png", "b.png", "\"Image.2\""}, {".hidden.png"}},
+        {"ctrl+f", artwork, false, -1, {"artwork.ai"}, {}},
+    };
+    std::string before = saved();
+    for (const Import& i : imports) {
+        SCOPED_TRACE(i.keys);
+        const int count = objects();
+        const auto importOnce = [&] {
+            const std::string chooser = opened(i.keys);
+            ASSERT_FALSE(chooser.empty()) << "no chooser opened";
+            ASSERT_NO_FATAL_FAILURE(chooseTyped(chooser, i.chosen));
+            if (i.asksForTemplate) {
+                ASSERT_NO_FATAL_FAILURE(answerTemplateQuestion());
+            } else {
+                ASSERT_TRUE(waitForIdle());
+            }
+            if (i.made > 0) {
+                EXPECT_EQ(objects(), count + i.made);
+            } else {
+                EXPECT_GT(objects(), count);
+            }
+            EXPECT_EQ(undoLevels(), 1) << "not one undo level";
+        };
+        ASSERT_NO_FATAL_FAILURE(importOnce());
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
+        EXPECT_EQ(objects(), count);
+        EXPECT_EQ(undoLevels(), 0);
+        EXPECT_TRUE(saved() == before) << "Undo did not give the project back";
+        ASSERT_NO_FATAL_FAILURE(importOnce());
+        before = saved();
+        for (const std::string& text : i.saved)
+            EXPECT_GT(occurrences(before, text), 0) << text << " is not in the saved project";
+        for (const std::string& text : i.notSaved)
+            EXPECT_EQ(occurrences(before, text), 0) << text << " is in the saved project";
+    }
+}
+
+[[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
+
+}  // namespace object_import_x11_test
