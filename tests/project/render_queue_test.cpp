@@ -8,15 +8,23 @@
 #include <vector>
 
 #include "anim/anim_globals.h"
+#include "anim/anim_track.h"
+#include "anim/track_segment.h"
 #include "core/alert_message.h"
+#include "objects/flag_cluster.h"
 #include "platform/whole_file.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
+#include "render/images/raster_image.h"
 #include "render/output/batch_queue.h"
+#include "render/output/frame_render_driver.h"
+#include "render/output/render_saving.h"
 #include "render/output/scene_renderer.h"
+#include "scene/root.h"
 #include "scene/scene_utils.h"
 #include "scene/scene_x.h"
+#include "sim/flag_cloth.h"
 #include "tests/support/movie_tools.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
@@ -370,6 +378,76 @@ TEST_F(RenderQueueTest, AFailedMovieKeepsTheOlderOne) {
         EXPECT_EQ(probeVideo(path("out/" + name), "nb_read_frames").at("nb_read_frames"), "3");
         EXPECT_FALSE(std::filesystem::exists(plat::partialFilePath(path("out/" + name))));
     }
+}
+
+// A project with a cloth flag on a track of its own, frames 0..3 rendered at 120 x 90.
+std::string saveFlagProject(const std::string& file) {
+    LumiSceneManager m;
+    newProject(m, nullptr, true, true);
+    SceneX* scene = m.scene();
+    LumiTrackManager tracks;
+    tracks.setSceneSource([scene] { return scene; });
+    tracks.setSceneWorkFrameStart(0);
+    tracks.setSceneWorkFrameEnd(3);
+    auto* flag = new FlagCluster(scene, "Flag.1");
+    flag->setParentByName(scene->root()->name());
+    // Where the default camera shows the whole flag.
+    flag->localTransform().setTranslate(-33.0, -40.0, -150.0);
+    const std::string name = std::string("Flag.1") + AnimTrack::kTrackNameSuffix;
+    auto* track = new AnimTrack(scene, name.c_str(), AnimTrack::kObjectTrack);
+    track->setTrackNode(flag->nameHandle());
+    AnimTrackSegment* pose = track->appendPose();
+    pose->setStartFrame(0);
+    pose->setLength(90);
+    flag->rebuild(0);
+    RenderView& view = m.sceneRenderer().renderView();
+    view.outputWidth = 120;
+    view.outputHeight = 90;
+    view.renderWhat = 1;
+    view.antiAliasLevel = 1;
+    view.motionBlurPasses = 1;
+    EXPECT_EQ(writeProjectFile(m, file.c_str(), true), 0);
+    return file;
+}
+
+// The queue renders a saved flag project's cloth as it waves: every frame differs from the one
+// before, and each is the picture Render Frame gives at that frame of the opened project.
+TEST_F(RenderQueueTest, AFlagWavesFrameByFrameAsRenderFrameShowsIt) {
+    const std::string project = saveFlagProject(path("flag.vlp"));
+    ASSERT_EQ(renderQueueItem(manager, entry(project, kOutputPng), nullptr), 0);
+    std::string queued[4];
+    for (int f = 0; f < 4; ++f) {
+        queued[f] = get(path("out/title_000" + std::to_string(f) + ".png"));
+        ASSERT_FALSE(queued[f].empty()) << f;
+        if (f > 0) {
+            EXPECT_FALSE(queued[f] == queued[f - 1]) << "frame " << f << " is the one before";
+        }
+    }
+
+    // The program: the project opened, the timeline at a frame, Render Frame.
+    LumiSceneManager program;
+    LumiTrackManager tracks;
+    tracks.setSceneSource([&program] { return program.scene(); });
+    program.setTrackManager(&tracks);
+    flagEnvironment().tracks = &tracks;
+    bool opened = false;
+    newProject(program, project.c_str(), true, false, &opened);
+    ASSERT_TRUE(opened);
+    for (int f : {2, 0, 3}) {
+        SCOPED_TRACE(f);
+        tracks.updateAnimation(f, true, 0, true);
+        FrameRenderResult shown =
+            renderCurrentFrame(program.sceneRenderer(), *program.scene(), "", 1);
+        ASSERT_NE(shown.image, nullptr);
+        FilePath still;
+        still.assign(path("out/shown_" + std::to_string(f)).c_str(), false);
+        shown.image->updateTransparency();
+        ASSERT_EQ(saveRenderedImage(still, kOutputPng, *shown.image,
+                                    program.sceneRenderer().settings().view.backgroundColor),
+                  0);
+        EXPECT_TRUE(get(still.c_str()) == queued[f]) << "the queue's frame is not Render Frame's";
+    }
+    flagEnvironment().tracks = nullptr;
 }
 
 }  // namespace render_queue_test
