@@ -1,8 +1,12 @@
 // Object > Create Flag in the running program: a cloth flag on a track of its own, shown with its
-// flag panes in the Object Controls, as one undo level that Undo takes away and Redo gives back.
+// flag panes in the Object Controls, as one undo level that Undo takes away and Redo gives back;
+// saved and opened again, it renders the frame it waved in before.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,75 @@ class CreateFlagProgram : public ProgramWindowTest {
   protected:
     // The Object Controls' first panes, where a flag shows "Flag Settings" below its name.
     std::vector<plat::Rgb> panes() { return capture(x_ + 20, y_ + 150, 330, 280); }
+
+    // Where the render window's picture lies in the main window: the rows most of whose pixels
+    // are the render's black background, and the columns black in most of those rows.
+    struct Place {
+        int left = -1, top = -1, right = -1, bottom = -1;
+    };
+    Place renderPicture() {
+        const std::vector<plat::Rgb> shot = capture(x_, y_, width_, height_);
+        const plat::Rgb black{0, 0, 0};
+        const auto at = [&](int x, int y) {
+            return shot[static_cast<size_t>(y) * static_cast<size_t>(width_) +
+                        static_cast<size_t>(x)];
+        };
+        Place p;
+        if (shot.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_)) return p;
+        // The longest run of such rows: the views may hold a dark row or two elsewhere.
+        for (int y = 0, runTop = -1; y < height_; ++y) {
+            int n = 0;
+            for (int x = 0; x < width_; ++x)
+                n += at(x, y) == black;
+            if (n < width_ / 3) {
+                runTop = -1;
+                continue;
+            }
+            if (runTop < 0) runTop = y;
+            if (p.top < 0 || y - runTop > p.bottom - p.top) {
+                p.top = runTop;
+                p.bottom = y;
+            }
+        }
+        // A picture, not a dark line of the views.
+        if (p.bottom - p.top < 50) return Place{};
+        for (int x = 0; x < width_; ++x) {
+            int n = 0;
+            for (int y = p.top; y <= p.bottom; ++y)
+                n += at(x, y) == black;
+            if (2 * n < p.bottom - p.top) continue;
+            if (p.left < 0) p.left = x;
+            p.right = x;
+        }
+        return p;
+    }
+    // Control+R: the render window's picture, then the window closed by its box at the top right
+    // of its frame; empty when no window came or it did not close.
+    std::vector<plat::Rgb> renderFrame() {
+        const int windows = markValue("windows");
+        if (std::system((std::string("xdotool key ctrl+r") + kTaken).c_str()) != 0) return {};
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (markValue("windows") == windows && std::chrono::steady_clock::now() < until)
+            if (!waitForIdle()) return {};
+        // The whole window need not hold still: a field's caret may blink.
+        if (markValue("windows") != windows + 1 || !waitForIdle()) return {};
+        const Place p = renderPicture();
+        if (p.left < 0 || p.right - p.left < 100) return {};
+        const int w = p.right - p.left + 1;
+        const int h = p.bottom - p.top + 1;
+        if (!program_window::waitForStill(x_ + p.left, y_ + p.top, w, h)) return {};
+        std::vector<plat::Rgb> picture = capture(x_ + p.left, y_ + p.top, w, h);
+        // The window goes from the screen (the program keeps its count of windows).
+        click(p.right - 8, p.top - 8);
+        if (!waitForIdle() || renderPicture().left >= 0) return {};
+        return picture;
+    }
+    // A file dialog of that title answered with the path.
+    void answerFileDialog(const std::string& title, const std::string& file) {
+        ASSERT_FALSE(waitForWindow("^" + title + "$", true).empty()) << "no " << title;
+        ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + file + "'"));
+        ASSERT_NO_FATAL_FAILURE(key("Return"));
+    }
 };
 
 TEST_F(CreateFlagProgram, TheMenuItemMakesAFlagThatUndoTakesAway) {
@@ -44,6 +117,47 @@ TEST_F(CreateFlagProgram, TheMenuItemMakesAFlagThatUndoTakesAway) {
     EXPECT_EQ(markValue("objects"), withFlag) << "Redo did not make the flag again";
     // A field's caret may blink in the panes.
     EXPECT_LT(differing(panes(), flagPanes), 50) << "the flag's panes did not come back";
+}
+
+// A new flag waves: Render Frame at the first frame and at 2:00 (a click on the time ruler) give
+// different pictures. Saved and opened again at the same frame, Render Frame gives the picture of
+// 2:00 again: the file brings back the cloth's settings and the reopened flag is simulated to the
+// frame the project stands at.
+TEST_F(CreateFlagProgram, ASavedFlagOpensWavingAsBefore) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
+                                    std::to_string(y_ + height_ / 2)));
+    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+n"));
+    ASSERT_NO_FATAL_FAILURE(key("alt+o Down Down Down Down Down Return"));
+    ASSERT_TRUE(still());
+    const std::vector<plat::Rgb> first = renderFrame();
+    ASSERT_FALSE(first.empty()) << "Render Frame showed no picture";
+
+    // The Animation Timeline's tab, then its ruler at 2:00 of the new scene's three seconds.
+    ASSERT_NO_FATAL_FAILURE(clickAt(232, 44));
+    constexpr int kRulerX = 846, kRulerY = 135;
+    ASSERT_NO_FATAL_FAILURE(clickAt(kRulerX, kRulerY));
+    const std::vector<plat::Rgb> waving = renderFrame();
+    ASSERT_EQ(waving.size(), first.size()) << "the render window changed its size";
+    EXPECT_GT(differing(waving, first), 50) << "the flag did not move from the first frame";
+
+    const std::string file = path("flag.vlp");
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+s"));
+    ASSERT_NO_FATAL_FAILURE(answerFileDialog("Save As", file));
+    ASSERT_TRUE(std::filesystem::exists(file)) << "Control+S saved nothing";
+    const std::string saved = get(file);
+    const size_t at = saved.find(" currFrame ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(std::atoi(saved.c_str() + at + 11), 60) << "the ruler's click was not at 2:00";
+
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+o"));
+    ASSERT_NO_FATAL_FAILURE(answerFileDialog("Select Stridemaker Scene file", file));
+    ASSERT_NO_FATAL_FAILURE(clickAt(kRulerX, kRulerY));
+    const std::vector<plat::Rgb> reopened = renderFrame();
+    ASSERT_EQ(reopened.size(), waving.size()) << "the render window changed its size";
+    EXPECT_EQ(differing(reopened, waving), 0) << "the reopened flag is not the one saved";
 }
 
 }  // namespace
