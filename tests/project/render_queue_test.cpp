@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,11 +13,16 @@
 #include "anim/anim_track.h"
 #include "anim/track_segment.h"
 #include "core/alert_message.h"
+#include "materials/material_channel.h"
+#include "materials/material_x.h"
+#include "materials/shaders/shader_block.h"
+#include "materials/shaders/shader_image.h"
 #include "objects/flag_cluster.h"
 #include "platform/whole_file.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
+#include "render/images/image_file_io.h"
 #include "render/images/raster_image.h"
 #include "render/output/batch_queue.h"
 #include "render/output/frame_render_driver.h"
@@ -380,8 +387,9 @@ TEST_F(RenderQueueTest, AFailedMovieKeepsTheOlderOne) {
     }
 }
 
-// A project with a cloth flag on a track of its own, frames 0..3 rendered at 120 x 90.
-std::string saveFlagProject(const std::string& file) {
+// A project with a cloth flag on a track of its own, frames 0..3 rendered at 120 x 90; with a
+// picture, the flag shows it on both sides (an image layer of the Color channel).
+std::string saveFlagProject(const std::string& file, const std::string& picture = "") {
     LumiSceneManager m;
     newProject(m, nullptr, true, true);
     SceneX* scene = m.scene();
@@ -400,6 +408,15 @@ std::string saveFlagProject(const std::string& file) {
     pose->setStartFrame(0);
     pose->setLength(90);
     flag->rebuild(0);
+    if (!picture.empty()) {
+        auto* material = new MaterialX(scene, "Picture");
+        auto* image = new ShaderImage;
+        image->setKey(picture.c_str());
+        material->channel(0)->appendLayer(nullptr).setRgbShader(image);
+        image->attachImage(scene);
+        material->relinkChannels();
+        flag->applyMaterialToPart(0, "Picture", true);
+    }
     RenderView& view = m.sceneRenderer().renderView();
     view.outputWidth = 120;
     view.outputHeight = 90;
@@ -408,6 +425,34 @@ std::string saveFlagProject(const std::string& file) {
     view.motionBlurPasses = 1;
     EXPECT_EQ(writeProjectFile(m, file.c_str(), true), 0);
     return file;
+}
+
+// Render Frame's picture of the manager's scene at its current frame, as a PNG file's bytes.
+std::string renderFrameBytes(LumiSceneManager& m, const std::string& file) {
+    FrameRenderResult shown = renderCurrentFrame(m.sceneRenderer(), *m.scene(), "", 1);
+    if (shown.image == nullptr) return "";
+    FilePath still;
+    still.assign(file.c_str(), false);
+    shown.image->updateTransparency();
+    if (saveRenderedImage(still, kOutputPng, *shown.image,
+                          m.sceneRenderer().settings().view.backgroundColor) != 0)
+        return "";
+    std::ifstream in(still.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// How many pixels of a PNG file are of a strong colour, not a grey.
+int colouredPixels(const std::string& file) {
+    RasterImage image;
+    if (loadImageFile(image, file.c_str()) != 0) return -1;
+    int n = 0;
+    float px[4];
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.getPixel(x, y, px) == 0 && px[3] > 0.5f &&
+                std::max({px[0], px[1], px[2]}) - std::min({px[0], px[1], px[2]}) > 0.25f)
+                ++n;
+    return n;
 }
 
 // The queue renders a saved flag project's cloth as it waves: every frame differs from the one
@@ -448,6 +493,44 @@ TEST_F(RenderQueueTest, AFlagWavesFrameByFrameAsRenderFrameShowsIt) {
         EXPECT_TRUE(get(still.c_str()) == queued[f]) << "the queue's frame is not Render Frame's";
     }
     flagEnvironment().tracks = nullptr;
+}
+
+// The queue renders the project open in the program, through the program's own manager, and the
+// batch panel then opens it again: the picture on its flag shows in Render Frame as before, in
+// the queue's stills too. The old project's pictures were kept in the one cache, where the
+// project read anew found them and lost them with the old scene.
+TEST_F(RenderQueueTest, APicturedFlagKeepsItsPictureThroughTheQueueRender) {
+    const std::string picture =
+        (std::filesystem::path(FF_TEST_DATA_DIR).parent_path().parent_path() / "examples" /
+         "materials-image.png")
+            .string();
+    const std::string project = saveFlagProject(path("flag.vlp"), picture);
+    LumiTrackManager tracks;
+    tracks.setSceneSource([this] { return manager.scene(); });
+    manager.setTrackManager(&tracks);
+    flagEnvironment().tracks = &tracks;
+    const auto open = [&](bool asThePanelDoes) {
+        bool opened = false;
+        newProject(manager, project.c_str(), true, false, &opened, true, asThePanelDoes);
+        tracks.updateAnimation(2, true, 0, true);
+        return opened;
+    };
+    ASSERT_TRUE(open(false));
+    const std::string before = renderFrameBytes(manager, path("out/before"));
+    ASSERT_FALSE(before.empty());
+    EXPECT_GT(colouredPixels(path("out/before.png")), 100) << "the flag shows no picture";
+
+    ASSERT_EQ(renderQueueItem(manager, entry(project, kOutputPng), nullptr), 0);
+    EXPECT_GT(colouredPixels(path("out/title_0002.png")), 100) << "the queue lost the picture";
+    ASSERT_TRUE(open(true));
+    EXPECT_TRUE(renderFrameBytes(manager, path("out/after")) == before)
+        << "Render Frame lost the picture";
+    // Opened once more (File > Open of the same file): the picture stays too.
+    ASSERT_TRUE(open(false));
+    EXPECT_TRUE(renderFrameBytes(manager, path("out/again")) == before);
+    EXPECT_GT(colouredPixels(path("out/again.png")), 100);
+    flagEnvironment().tracks = nullptr;
+    manager.setTrackManager(nullptr);
 }
 
 }  // namespace render_queue_test
