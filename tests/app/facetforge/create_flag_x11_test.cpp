@@ -1,13 +1,16 @@
 // Object > Create Flag in the running program: a cloth flag on a track of its own, shown with its
 // flag panes in the Object Controls, as one undo level that Undo takes away and Redo gives back;
-// saved and opened again, it renders the frame it waved in before.
+// saved and opened again, it renders the frame it waved in before; a picture mapped on it stays
+// through a save and a queue render.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/draw/canvas.h"
@@ -84,6 +87,16 @@ class CreateFlagProgram : public ProgramWindowTest {
         if (!waitForIdle() || renderPicture().left >= 0) return {};
         return picture;
     }
+    // How many pixels are of a strong colour, not a grey.
+    static int coloured(const std::vector<plat::Rgb>& pixels) {
+        int n = 0;
+        for (const plat::Rgb& p : pixels) {
+            const int hi = std::max({p.r, p.g, p.b});
+            const int lo = std::min({p.r, p.g, p.b});
+            n += hi - lo > 60;
+        }
+        return n;
+    }
     // A file dialog of that title answered with the path.
     void answerFileDialog(const std::string& title, const std::string& file) {
         ASSERT_FALSE(waitForWindow("^" + title + "$", true).empty()) << "no " << title;
@@ -158,6 +171,103 @@ TEST_F(CreateFlagProgram, ASavedFlagOpensWavingAsBefore) {
     const std::vector<plat::Rgb> reopened = renderFrame();
     ASSERT_EQ(reopened.size(), waving.size()) << "the render window changed its size";
     EXPECT_EQ(differing(reopened, waving), 0) << "the reopened flag is not the one saved";
+}
+
+// The saved flag with a material whose Color channel holds an image layer on both its sides,
+// as the Material Editor's Color + > Image and a drop on the flag leave it.
+std::string withPicture(std::string project, const std::string& picture) {
+    const size_t scene = project.find(" begin SceneX\n");
+    const size_t name = project.find('\n', project.find("  name ", scene));
+    if (scene == std::string::npos || name == std::string::npos) return "";
+    project.insert(name + 1, "  begin ImageFile\n   name \"ImageFile.1\"\n   image \"" + picture +
+                                 "\"\n  end ImageFile\n  begin ImageMap\n   name \"ImageMap.1\"\n"
+                                 "   imageFile \"ImageFile.1\"\n  end ImageMap\n");
+    const size_t material = project.find("  begin MaterialX\n");
+    if (material == std::string::npos) return "";
+    project.insert(
+        material,
+        "  begin MaterialX\n   name \"Picture\"\n   begin MaterialChannelColor 0\n"
+        "    color 0.8 0.8 0.8 1\n    useBaseColor 1\n    active 1\n"
+        "    begin ShaderBlock\n     active 1\n     begin ShaderImage 0\n      image \"" +
+            picture +
+            "\"\n     end ShaderImage\n    end ShaderBlock\n"
+            "   end MaterialChannelColor\n  end MaterialX\n");
+    for (const char* object : {"   name \"Flag.1\"\n", "   name \"Flag.1|Flag\"\n"}) {
+        for (const char* stack : {"begin MaterialStack 0", "begin MaterialStack 1"}) {
+            const size_t at =
+                project.find("material \"defaultMtl\"", project.find(stack, project.find(object)));
+            if (at == std::string::npos) return "";
+            project.replace(at, 21, "material \"Picture\"");
+        }
+    }
+    return project;
+}
+
+// A flag showing a picture, saved by Control+S and opened again, then rendered by the queue of
+// Batch Project Rendering, which opens the project again when it is done: Render Frame shows
+// the flag with its picture as before, every time.
+TEST_F(CreateFlagProgram, AFlagsPictureStaysThroughASaveAndAQueueRender) {
+    const std::string pictured = path("pictured.vlp");
+    // The queue holds the project, its first two frames as stills.
+    const std::string queue = path("home/config/Velloran/Velloran Facetforge " +
+                                   std::to_string(FF_VERSION_MAJOR) + " Batch Render List");
+    put(queue,
+        " begin RenderItemUnit\n  Selected 0\n  RenderStatus NotRendered\n"
+        "  CompletedRenderStatus NotQueued\n  ProjectPath \"" +
+            pictured + "\"\n  OutputPath \"" + path("still") +
+            "\"\n  OutputType PNG\n  OutputChunk 0\n\n  VariableIndex -1\n"
+            " end RenderItemUnit\n");
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
+                                    std::to_string(y_ + height_ / 2)));
+    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+n"));
+    ASSERT_NO_FATAL_FAILURE(key("alt+o Down Down Down Down Down Return"));
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+s"));
+    ASSERT_NO_FATAL_FAILURE(answerFileDialog("Save As", path("flag.vlp")));
+    std::string project =
+        withPicture(get(path("flag.vlp")), std::string(FF_EXAMPLES_DIR) + "/materials-image.png");
+    ASSERT_FALSE(project.empty()) << "the saved flag has no place for the picture";
+    // The work area of the first two frames, for a short queue render.
+    const size_t end = project.find("workFrameEnd ");
+    ASSERT_NE(end, std::string::npos);
+    project.replace(end, project.find('\n', end) - end, "workFrameEnd 1.000000");
+    put(pictured, project);
+
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+o"));
+    ASSERT_NO_FATAL_FAILURE(answerFileDialog("Select Stridemaker Scene file", pictured));
+    const std::vector<plat::Rgb> shown = renderFrame();
+    ASSERT_FALSE(shown.empty()) << "Render Frame showed no picture";
+    ASSERT_GT(coloured(shown), 100) << "the flag shows no picture";
+
+    // Saved and opened again.
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+s"));
+    ASSERT_NE(get(pictured).find("material \"Picture\""), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+o"));
+    ASSERT_NO_FATAL_FAILURE(answerFileDialog("Select Stridemaker Scene file", pictured));
+    const std::vector<plat::Rgb> reopened = renderFrame();
+    ASSERT_EQ(reopened.size(), shown.size());
+    EXPECT_EQ(differing(reopened, shown), 0) << "the reopened flag lost its picture";
+
+    // Panel > Batch Project Rendering (the menu's fifteenth item), then its Render Projects
+    // button, centred at the panel's top.
+    ASSERT_NO_FATAL_FAILURE(clickAt(156, 9));
+    ASSERT_NO_FATAL_FAILURE(clickAt(206, 31 + 14 * 20));
+    ASSERT_NO_FATAL_FAILURE(clickAt(width_ / 2, 54 + 17));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    std::string filed;
+    while (filed.find("RenderStatus RenderedOK") == std::string::npos &&
+           std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        filed = get(queue);
+    }
+    ASSERT_NE(filed.find("RenderStatus RenderedOK"), std::string::npos) << filed;
+    EXPECT_TRUE(std::filesystem::exists(path("still_0001.png")));
+    ASSERT_TRUE(waitForIdle());
+    const std::vector<plat::Rgb> afterQueue = renderFrame();
+    ASSERT_EQ(afterQueue.size(), shown.size());
+    EXPECT_EQ(differing(afterQueue, shown), 0) << "the queue render took the picture away";
 }
 
 }  // namespace
