@@ -450,9 +450,7 @@ void installSceneManagerOfflineState() {
     setSceneOfflineSwitch(&offline);
 }
 
-LumiSceneManager::LumiSceneManager()
-    : imageCache_(std::make_unique<ImageCache>()),
-      sceneRenderer_(std::make_unique<LumiSceneRenderer>()) {
+LumiSceneManager::LumiSceneManager() : sceneRenderer_(std::make_unique<LumiSceneRenderer>()) {
     resetFileVersion();
     sceneRenderer_->settings().view.renderShadows = 1;
     RenderShadows = true;
@@ -464,6 +462,10 @@ LumiSceneManager::LumiSceneManager()
 
 LumiSceneManager::~LumiSceneManager() {
     deleteScenes();
+}
+
+ImageCache* LumiSceneManager::imageCache() const {
+    return ::imageCache();
 }
 
 NameTable& LumiSceneManager::commandTable() {
@@ -861,8 +863,7 @@ void LumiSceneManager::cacheSceneMedia() {
     if (scene_ == nullptr) return;
     scene_->purgeUnused(1, true);
     scene_->markForWrite(1, true);
-    // The renderers load media into the program-wide cache; the manager's own holds none.
-    ImageCache* cache = ::imageCache();
+    ImageCache* cache = imageCache();
     if (cache == nullptr) return;
     for (int i = 0; i < scene_->imageFileCount(); ++i) {
         auto* file = dynamic_cast<ImageFile*>(scene_->imageFile(i));

@@ -95,7 +95,9 @@ class LumiSceneManager : public CommandEnabler,
     };
     Scenes takeScenes();
     void putScenes(Scenes scenes);
-    ImageCache* imageCache() const { return imageCache_.get(); }
+    // The one cache every picture of the program is loaded into (none before start-up makes
+    // it): emptying it as a project closes lets the next project load its own.
+    ImageCache* imageCache() const;
     LumiSceneRenderer& sceneRenderer() const { return *sceneRenderer_; }
     // The application's track manager (not owned), or none: the simulation switch and the
     // animation-window line of project files, and the activation's timeline work, need it.
@@ -184,7 +186,6 @@ class LumiSceneManager : public CommandEnabler,
     // Empties the swatch bins before a scene of the running manager goes.
     void releaseSwatchRecords();
 
-    std::unique_ptr<ImageCache> imageCache_;
     std::unique_ptr<SceneX> scene_;
     std::unique_ptr<SceneX> lightBinScene_;
     std::unique_ptr<LumiSceneRenderer> sceneRenderer_;

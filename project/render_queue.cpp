@@ -34,6 +34,7 @@
 #include "scene/light_x.h"
 #include "scene/progress.h"
 #include "scene/scene_x.h"
+#include "sim/flag_cloth.h"
 #include "timeline/track_manager.h"
 
 namespace render_queue_detail {
@@ -83,6 +84,21 @@ void prepareScene(SceneX& scene) {
         if (auto* light = dynamic_cast<LightX*>(scene.light(i))) light->updateDirection();
     }
 }
+
+// The flags of the queued project look their tracks up in the queue's track manager while it
+// renders; the program's comes back after.
+class FlagTracksScope {
+  public:
+    explicit FlagTracksScope(LumiTrackManager* tracks) : kept_(flagEnvironment().tracks) {
+        flagEnvironment().tracks = tracks;
+    }
+    ~FlagTracksScope() { flagEnvironment().tracks = kept_; }
+    FlagTracksScope(const FlagTracksScope&) = delete;
+    FlagTracksScope& operator=(const FlagTracksScope&) = delete;
+
+  private:
+    LumiTrackManager* kept_;
+};
 
 void writeLog(const std::string& logPath, const std::string& outputPath, uint32_t elapsed,
               const std::vector<double>& frames, const std::vector<uint32_t>& times) {
@@ -208,6 +224,10 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
     LumiTrackManager tracks;
     tracks.setSceneSource([&scene] { return &scene; });
     tracks.setRenderQuality(1);
+    // The project's simulation switch, as reading the project set it in the program.
+    if (const LumiTrackManager* program = manager.trackManager())
+        tracks.setSimulationOn(program->simulationOn());
+    const FlagTracksScope flagTracks(&tracks);
     for (AnimTrack* track : tracks.sceneTracks())
         track->recompute(-1);
     LumiSceneRenderer& renderer = manager.sceneRenderer();
@@ -233,6 +253,7 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
     bool statusSet = false;
     bool stopped = false;
     const double remembered = animation != nullptr ? std::trunc(animation->currentFrame(scene)) : 0;
+    const double currentFrame = tracks.sceneCurrentFrame();
     for (int batch : batches) {
         std::vector<double> frames;
         std::vector<uint32_t> times;
@@ -309,6 +330,9 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
             if (Camera* camera = manager.mainCamera()) frameView.cameraName = camera->name();
             renderer.setupOutputView(frameView, width, height, frameView.pixelAspect);
             frameView.showProgress = 0;
+            // The scene at the frame as the program sets it (cloth flags step there too), then
+            // as Render Frame evaluates it.
+            tracks.updateAnimation(frame, true, 0, true);
             if (animation != nullptr) animation->updateAnimation(scene, frame);
             int32_t elapsed = 0;
             std::unique_ptr<RasterImage> image = renderer.renderFrame(scene, frameView, &elapsed);
@@ -363,6 +387,7 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
             }
             if (saved == 0) written = path.c_str();
         }
+        tracks.updateAnimation(currentFrame, true, 0, true);
         if (animation != nullptr) animation->updateAnimation(scene, remembered);
         if (writer != nullptr) {
             // A stopped movie is closed with its index and kept, so the frames written play.

@@ -71,19 +71,23 @@ void FlagCoupling::placeWithoutTrack() {
 
 int FlagCoupling::copyInto(PackedObjDB& mesh, const Matrix4& savedTransform) const {
     if (cloth == nullptr) return 0;
-    const std::vector<vlParticle>& list =
-        cloth->displayParticles.empty() ? cloth->particles : cloth->displayParticles;
-    const double k = 1.0 / unit.ScaleX;
+    const std::vector<vlParticle>& list = shownParticles();
     const Matrix4 inverse = Matrix4::inverseOf(savedTransform);
-    const double b = subFrame;
     const int n = std::min(static_cast<int>(list.size()), mesh.vertexCount());
-    for (int i = 0; i < n; ++i) {
-        const vlParticle& p = list[static_cast<size_t>(i)];
-        Vector3 q = b <= 0.0   ? p.previousPosition
-                    : b >= 1.0 ? p.position
-                               : p.position * b + p.previousPosition * (1.0 - b);
-        if (!unit.UseLocalForces) q = Matrix4::transformPoint(inverse, q);
-        mesh.setVertexPosition(i, q * k);
-    }
+    for (int i = 0; i < n; ++i)
+        mesh.setVertexPosition(i, planePoint(list[static_cast<size_t>(i)], inverse));
     return n;
+}
+
+const std::vector<vlParticle>& FlagCoupling::shownParticles() const {
+    return cloth->displayParticles.empty() ? cloth->particles : cloth->displayParticles;
+}
+
+Vector3 FlagCoupling::planePoint(const vlParticle& p, const Matrix4& inverseSaved) const {
+    const double b = subFrame;
+    Vector3 q = b <= 0.0   ? p.previousPosition
+                : b >= 1.0 ? p.position
+                           : p.position * b + p.previousPosition * (1.0 - b);
+    if (!unit.UseLocalForces) q = Matrix4::transformPoint(inverseSaved, q);
+    return q * (1.0 / unit.ScaleX);
 }

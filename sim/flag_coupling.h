@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/matrix4.h"
 #include "scene/node_transform.h"
@@ -41,6 +42,12 @@ class FlagCoupling {
     // by 1 / ScaleX and, unless local forces are used, brought into the frame of the saved
     // transform. Moves no more vertices than both hold: the count moved.
     int copyInto(PackedObjDB& mesh, const Matrix4& savedTransform) const;
+    // The particles the flag plane shows: the flattened display particles while there are any.
+    // The cloth must exist.
+    const std::vector<vlParticle>& shownParticles() const;
+    // Where the flag plane shows the particle, in the plane's own space, as copyInto puts it
+    // (the saved transform given inverted).
+    Vector3 planePoint(const vlParticle& particle, const Matrix4& inverseSaved) const;
 
     FlagUnit unit;
     std::unique_ptr<vlFlag> cloth;

@@ -275,6 +275,7 @@ VelloranApp::~VelloranApp() {
     // through, goes last.
     if (objectManager_ != nullptr) objectManager_->setTrackManager(nullptr);
     if (sceneManager_ != nullptr) sceneManager_->setTrackManager(nullptr);
+    if (flagEnvironment().tracks == trackManager_.get()) flagEnvironment().tracks = nullptr;
     trackManager_.reset();
     if (cameraManager_ != nullptr && cameraViewService() == cameraManager_.get()) {
         // The start-up unit's manager serves again, in files too.
@@ -352,6 +353,9 @@ bool VelloranApp::startUp(bool interactive, bool /*unused*/) {
     trackManager_->setSceneSource([scenes] { return scenes->scene(); });
     sceneManager_->setTrackManager(trackManager_.get());
     objectManager_->setTrackManager(trackManager_.get());
+    // Flags look their tracks up here: a flag on a track records its forces and pre-rolls, and
+    // its cloth is brought back to the scene's frame after every new recording.
+    flagEnvironment().tracks = trackManager_.get();
     step("text manager");
     textManager_ = dynamic_cast<LumiTextManager*>(installedFontService());
     if (textManager_ == nullptr) return false;

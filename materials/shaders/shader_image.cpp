@@ -203,8 +203,9 @@ void ShaderImage::copyIntoScene(Scene* target, Scene* source, int mode) {
 }
 
 void ShaderImage::markReferences() {
-    const ImageMap* map = imageMap();
-    if (ImageFile* file = map != nullptr ? map->imageFile() : nullptr) file->setMarked(1);
+    // The map the layer samples through stays with its file: a purge that took the map would
+    // leave the layer showing nothing.
+    if (ImageMap* map = imageMap()) map->markWithDependencies();
 }
 
 // --- media ---

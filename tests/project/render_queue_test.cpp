@@ -2,21 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "anim/anim_globals.h"
+#include "anim/anim_track.h"
+#include "anim/track_segment.h"
 #include "core/alert_message.h"
+#include "materials/material_channel.h"
+#include "materials/material_x.h"
+#include "materials/shaders/shader_block.h"
+#include "materials/shaders/shader_image.h"
+#include "objects/flag_cluster.h"
 #include "platform/whole_file.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
+#include "render/images/image_file_io.h"
+#include "render/images/raster_image.h"
 #include "render/output/batch_queue.h"
+#include "render/output/frame_render_driver.h"
+#include "render/output/render_saving.h"
 #include "render/output/scene_renderer.h"
+#include "scene/root.h"
 #include "scene/scene_utils.h"
 #include "scene/scene_x.h"
+#include "sim/flag_cloth.h"
 #include "tests/support/movie_tools.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
@@ -370,6 +385,152 @@ TEST_F(RenderQueueTest, AFailedMovieKeepsTheOlderOne) {
         EXPECT_EQ(probeVideo(path("out/" + name), "nb_read_frames").at("nb_read_frames"), "3");
         EXPECT_FALSE(std::filesystem::exists(plat::partialFilePath(path("out/" + name))));
     }
+}
+
+// A project with a cloth flag on a track of its own, frames 0..3 rendered at 120 x 90; with a
+// picture, the flag shows it on both sides (an image layer of the Color channel).
+std::string saveFlagProject(const std::string& file, const std::string& picture = "") {
+    LumiSceneManager m;
+    newProject(m, nullptr, true, true);
+    SceneX* scene = m.scene();
+    LumiTrackManager tracks;
+    tracks.setSceneSource([scene] { return scene; });
+    tracks.setSceneWorkFrameStart(0);
+    tracks.setSceneWorkFrameEnd(3);
+    auto* flag = new FlagCluster(scene, "Flag.1");
+    flag->setParentByName(scene->root()->name());
+    // Where the default camera shows the whole flag.
+    flag->localTransform().setTranslate(-33.0, -40.0, -150.0);
+    const std::string name = std::string("Flag.1") + AnimTrack::kTrackNameSuffix;
+    auto* track = new AnimTrack(scene, name.c_str(), AnimTrack::kObjectTrack);
+    track->setTrackNode(flag->nameHandle());
+    AnimTrackSegment* pose = track->appendPose();
+    pose->setStartFrame(0);
+    pose->setLength(90);
+    flag->rebuild(0);
+    if (!picture.empty()) {
+        auto* material = new MaterialX(scene, "Picture");
+        auto* image = new ShaderImage;
+        image->setKey(picture.c_str());
+        material->channel(0)->appendLayer(nullptr).setRgbShader(image);
+        image->attachImage(scene);
+        material->relinkChannels();
+        flag->applyMaterialToPart(0, "Picture", true);
+    }
+    RenderView& view = m.sceneRenderer().renderView();
+    view.outputWidth = 120;
+    view.outputHeight = 90;
+    view.renderWhat = 1;
+    view.antiAliasLevel = 1;
+    view.motionBlurPasses = 1;
+    EXPECT_EQ(writeProjectFile(m, file.c_str(), true), 0);
+    return file;
+}
+
+// Render Frame's picture of the manager's scene at its current frame, as a PNG file's bytes.
+std::string renderFrameBytes(LumiSceneManager& m, const std::string& file) {
+    FrameRenderResult shown = renderCurrentFrame(m.sceneRenderer(), *m.scene(), "", 1);
+    if (shown.image == nullptr) return "";
+    FilePath still;
+    still.assign(file.c_str(), false);
+    shown.image->updateTransparency();
+    if (saveRenderedImage(still, kOutputPng, *shown.image,
+                          m.sceneRenderer().settings().view.backgroundColor) != 0)
+        return "";
+    std::ifstream in(still.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// How many pixels of a PNG file are of a strong colour, not a grey.
+int colouredPixels(const std::string& file) {
+    RasterImage image;
+    if (loadImageFile(image, file.c_str()) != 0) return -1;
+    int n = 0;
+    float px[4];
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.getPixel(x, y, px) == 0 && px[3] > 0.5f &&
+                std::max({px[0], px[1], px[2]}) - std::min({px[0], px[1], px[2]}) > 0.25f)
+                ++n;
+    return n;
+}
+
+// The queue renders a saved flag project's cloth as it waves: every frame differs from the one
+// before, and each is the picture Render Frame gives at that frame of the opened project.
+TEST_F(RenderQueueTest, AFlagWavesFrameByFrameAsRenderFrameShowsIt) {
+    const std::string project = saveFlagProject(path("flag.vlp"));
+    ASSERT_EQ(renderQueueItem(manager, entry(project, kOutputPng), nullptr), 0);
+    std::string queued[4];
+    for (int f = 0; f < 4; ++f) {
+        queued[f] = get(path("out/title_000" + std::to_string(f) + ".png"));
+        ASSERT_FALSE(queued[f].empty()) << f;
+        if (f > 0) {
+            EXPECT_FALSE(queued[f] == queued[f - 1]) << "frame " << f << " is the one before";
+        }
+    }
+
+    // The program: the project opened, the timeline at a frame, Render Frame.
+    LumiSceneManager program;
+    LumiTrackManager tracks;
+    tracks.setSceneSource([&program] { return program.scene(); });
+    program.setTrackManager(&tracks);
+    flagEnvironment().tracks = &tracks;
+    bool opened = false;
+    newProject(program, project.c_str(), true, false, &opened);
+    ASSERT_TRUE(opened);
+    for (int f : {2, 0, 3}) {
+        SCOPED_TRACE(f);
+        tracks.updateAnimation(f, true, 0, true);
+        FrameRenderResult shown =
+            renderCurrentFrame(program.sceneRenderer(), *program.scene(), "", 1);
+        ASSERT_NE(shown.image, nullptr);
+        FilePath still;
+        still.assign(path("out/shown_" + std::to_string(f)).c_str(), false);
+        shown.image->updateTransparency();
+        ASSERT_EQ(saveRenderedImage(still, kOutputPng, *shown.image,
+                                    program.sceneRenderer().settings().view.backgroundColor),
+                  0);
+        EXPECT_TRUE(get(still.c_str()) == queued[f]) << "the queue's frame is not Render Frame's";
+    }
+    flagEnvironment().tracks = nullptr;
+}
+
+// The queue renders the project open in the program, through the program's own manager, and the
+// batch panel then opens it again: the picture on its flag shows in Render Frame as before, in
+// the queue's stills too. The old project's pictures were kept in the one cache, where the
+// project read anew found them and lost them with the old scene.
+TEST_F(RenderQueueTest, APicturedFlagKeepsItsPictureThroughTheQueueRender) {
+    const std::string picture =
+        (std::filesystem::path(FF_TEST_DATA_DIR).parent_path().parent_path() / "examples" /
+         "materials-image.png")
+            .string();
+    const std::string project = saveFlagProject(path("flag.vlp"), picture);
+    LumiTrackManager tracks;
+    tracks.setSceneSource([this] { return manager.scene(); });
+    manager.setTrackManager(&tracks);
+    flagEnvironment().tracks = &tracks;
+    const auto open = [&](bool asThePanelDoes) {
+        bool opened = false;
+        newProject(manager, project.c_str(), true, false, &opened, true, asThePanelDoes);
+        tracks.updateAnimation(2, true, 0, true);
+        return opened;
+    };
+    ASSERT_TRUE(open(false));
+    const std::string before = renderFrameBytes(manager, path("out/before"));
+    ASSERT_FALSE(before.empty());
+    EXPECT_GT(colouredPixels(path("out/before.png")), 100) << "the flag shows no picture";
+
+    ASSERT_EQ(renderQueueItem(manager, entry(project, kOutputPng), nullptr), 0);
+    EXPECT_GT(colouredPixels(path("out/title_0002.png")), 100) << "the queue lost the picture";
+    ASSERT_TRUE(open(true));
+    EXPECT_TRUE(renderFrameBytes(manager, path("out/after")) == before)
+        << "Render Frame lost the picture";
+    // Opened once more (File > Open of the same file): the picture stays too.
+    ASSERT_TRUE(open(false));
+    EXPECT_TRUE(renderFrameBytes(manager, path("out/again")) == before);
+    EXPECT_GT(colouredPixels(path("out/again.png")), 100);
+    flagEnvironment().tracks = nullptr;
+    manager.setTrackManager(nullptr);
 }
 
 }  // namespace render_queue_test

@@ -1,5 +1,6 @@
 #include "sim/flag_cloth.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -11,12 +12,14 @@
 #include "anim/anim_track.h"
 #include "anim/sim_records.h"
 #include "anim/track_segment.h"
+#include "core/box3.h"
 #include "core/file_path.h"
 #include "core/folders.h"
 #include "geometry/packed_obj_db.h"
 #include "materials/material_x.h"
 #include "objects/flag_cluster.h"
 #include "objects/object_p.h"
+#include "render/gl/view_cloth.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "sim/flag_unit.h"
@@ -421,6 +424,55 @@ TEST(FlagCluster, TheExamplesFlagHoldsToItsPole) {
         EXPECT_GT(locked, 0);
     }
     flagEnvironment().tracks = nullptr;
+}
+
+// The views draw a selected flag's cloth as a lattice of its particles: it lies on the flag as
+// drawn, wherever the flag stands and however it is scaled, not at the size the cloth is
+// simulated at (ScaleX times the flag's).
+TEST(FlagCluster, TheViewsLatticeBoundsTheWavingFlag) {
+    const struct {
+        const char* what;
+        Vector3 at;
+        double size;
+    } cases[] = {{"at the origin", {0, 0, 0}, 1.0}, {"moved and scaled", {-40, 250, 7}, 2.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrackedFlag s;
+        FlagCluster& flag = *s.flag;
+        flag.localTransform().setTranslate(c.at.x, c.at.y, c.at.z);
+        flag.localTransform().setScale(c.size, c.size, c.size);
+        flag.rebuild(0);
+        s.tracks.updateAnimation(20.5, true, 0, true);
+        flag.rebuild(0);
+        const PackedObjDB* mesh = s.member("Flag")->dynGeometry(0, nullptr);
+        ASSERT_NE(mesh, nullptr);
+        const Matrix4 plane = s.member("Flag")->worldMatrix();
+        ASSERT_NE(viewCloth(), nullptr);
+        ClothReading lattice;
+        ASSERT_TRUE(viewCloth()->readCloth(flag, lattice));
+        ASSERT_EQ(static_cast<int>(lattice.positions.size()), mesh->vertexCount());
+        Box3 drawn;
+        Box3 marked;
+        double farthest = 0.0;
+        for (int i = 0; i < mesh->vertexCount(); ++i) {
+            const Vector3 v = Matrix4::transformPoint(plane, mesh->vertex(i));
+            const Vector3& p = lattice.positions[static_cast<size_t>(i)];
+            drawn.include(v);
+            marked.include(p);
+            farthest = std::max(farthest, (p - v).length());
+        }
+        // The mesh holds floats: each particle on its vertex within their rounding.
+        EXPECT_LT(farthest, 1e-4 * c.size * (1.0 + c.at.length()));
+        const double tolerance = 1e-3 * c.size;
+        EXPECT_NEAR(marked.xMin, drawn.xMin, tolerance);
+        EXPECT_NEAR(marked.xMax, drawn.xMax, tolerance);
+        EXPECT_NEAR(marked.yMin, drawn.yMin, tolerance);
+        EXPECT_NEAR(marked.yMax, drawn.yMax, tolerance);
+        EXPECT_NEAR(marked.zMin, drawn.zMin, tolerance);
+        EXPECT_NEAR(marked.zMax, drawn.zMax, tolerance);
+        // Waving: the cloth has left its flat plane.
+        EXPECT_GT(drawn.zMax - drawn.zMin, 1.0 * c.size);
+    }
 }
 
 TEST(FlagCluster, SameClothWhateverTheOrderOfFramesAndAfterReloading) {

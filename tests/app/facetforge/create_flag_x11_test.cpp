@@ -1,9 +1,16 @@
 // Object > Create Flag in the running program: a cloth flag on a track of its own, shown with its
-// flag panes in the Object Controls, as one undo level that Undo takes away and Redo gives back.
+// flag panes in the Object Controls, as one undo level that Undo takes away and Redo gives back;
+// saved and opened again, it renders the frame it waved in before; a picture mapped on it stays
+// through a save and a queue render.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/draw/canvas.h"
@@ -17,6 +24,85 @@ class CreateFlagProgram : public ProgramWindowTest {
   protected:
     // The Object Controls' first panes, where a flag shows "Flag Settings" below its name.
     std::vector<plat::Rgb> panes() { return capture(x_ + 20, y_ + 150, 330, 280); }
+
+    // Where the render window's picture lies in the main window: the rows most of whose pixels
+    // are the render's black background, and the columns black in most of those rows.
+    struct Place {
+        int left = -1, top = -1, right = -1, bottom = -1;
+    };
+    Place renderPicture() {
+        const std::vector<plat::Rgb> shot = capture(x_, y_, width_, height_);
+        const plat::Rgb black{0, 0, 0};
+        const auto at = [&](int x, int y) {
+            return shot[static_cast<size_t>(y) * static_cast<size_t>(width_) +
+                        static_cast<size_t>(x)];
+        };
+        Place p;
+        if (shot.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_)) return p;
+        // The longest run of such rows: the views may hold a dark row or two elsewhere.
+        for (int y = 0, runTop = -1; y < height_; ++y) {
+            int n = 0;
+            for (int x = 0; x < width_; ++x)
+                n += at(x, y) == black;
+            if (n < width_ / 3) {
+                runTop = -1;
+                continue;
+            }
+            if (runTop < 0) runTop = y;
+            if (p.top < 0 || y - runTop > p.bottom - p.top) {
+                p.top = runTop;
+                p.bottom = y;
+            }
+        }
+        // A picture, not a dark line of the views.
+        if (p.bottom - p.top < 50) return Place{};
+        for (int x = 0; x < width_; ++x) {
+            int n = 0;
+            for (int y = p.top; y <= p.bottom; ++y)
+                n += at(x, y) == black;
+            if (2 * n < p.bottom - p.top) continue;
+            if (p.left < 0) p.left = x;
+            p.right = x;
+        }
+        return p;
+    }
+    // Control+R: the render window's picture, then the window closed by its box at the top right
+    // of its frame; empty when no window came or it did not close.
+    std::vector<plat::Rgb> renderFrame() {
+        const int windows = markValue("windows");
+        if (std::system((std::string("xdotool key ctrl+r") + kTaken).c_str()) != 0) return {};
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (markValue("windows") == windows && std::chrono::steady_clock::now() < until)
+            if (!waitForIdle()) return {};
+        // The whole window need not hold still: a field's caret may blink.
+        if (markValue("windows") != windows + 1 || !waitForIdle()) return {};
+        const Place p = renderPicture();
+        if (p.left < 0 || p.right - p.left < 100) return {};
+        const int w = p.right - p.left + 1;
+        const int h = p.bottom - p.top + 1;
+        if (!program_window::waitForStill(x_ + p.left, y_ + p.top, w, h)) return {};
+        std::vector<plat::Rgb> picture = capture(x_ + p.left, y_ + p.top, w, h);
+        // The window goes from the screen (the program keeps its count of windows).
+        click(p.right - 8, p.top - 8);
+        if (!waitForIdle() || renderPicture().left >= 0) return {};
+        return picture;
+    }
+    // How many pixels are of a strong colour, not a grey.
+    static int coloured(const std::vector<plat::Rgb>& pixels) {
+        int n = 0;
+        for (const plat::Rgb& p : pixels) {
+            const int hi = std::max({p.r, p.g, p.b});
+            const int lo = std::min({p.r, p.g, p.b});
+            n += hi - lo > 60;
+        }
+        return n;
+    }
+    // A file dialog of that title answered with the path.
+    void answerFileDialog(const std::string& title, const std::string& file) {
+        ASSERT_FALSE(waitForWindow("^" + title + "$", true).empty()) << "no " << title;
+        ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + file + "'"));
+        ASSERT_NO_FATAL_FAILURE(key("Return"));
+    }
 };
 
 TEST_F(CreateFlagProgram, TheMenuItemMakesAFlagThatUndoTakesAway) {
@@ -44,6 +130,144 @@ TEST_F(CreateFlagProgram, TheMenuItemMakesAFlagThatUndoTakesAway) {
     EXPECT_EQ(markValue("objects"), withFlag) << "Redo did not make the flag again";
     // A field's caret may blink in the panes.
     EXPECT_LT(differing(panes(), flagPanes), 50) << "the flag's panes did not come back";
+}
+
+// A new flag waves: Render Frame at the first frame and at 2:00 (a click on the time ruler) give
+// different pictures. Saved and opened again at the same frame, Render Frame gives the picture of
+// 2:00 again: the file brings back the cloth's settings and the reopened flag is simulated to the
+// frame the project stands at.
+TEST_F(CreateFlagProgram, ASavedFlagOpensWavingAsBefore) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
+                                    std::to_string(y_ + height_ / 2)));
+    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+n"));
+    ASSERT_NO_FATAL_FAILURE(key("alt+o Down Down Down Down Down Return"));
+    ASSERT_TRUE(still());
+    const std::vector<plat::Rgb> first = renderFrame();
+    ASSERT_FALSE(first.empty()) << "Render Frame showed no picture";
+
+    // The Animation Timeline's tab, then its ruler at 2:00 of the new scene's three seconds.
+    ASSERT_NO_FATAL_FAILURE(clickAt(232, 44));
+    constexpr int kRulerX = 846, kRulerY = 135;
+    ASSERT_NO_FATAL_FAILURE(clickAt(kRulerX, kRulerY));
+    const std::vector<plat::Rgb> waving = renderFrame();
+    ASSERT_EQ(waving.size(), first.size()) << "the render window changed its size";
+    EXPECT_GT(differing(waving, first), 50) << "the flag did not move from the first frame";
+
+    const std::string file = path("flag.vlp");
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+s"));
+    ASSERT_NO_FATAL_FAILURE(answerFileDialog("Save As", file));
+    ASSERT_TRUE(std::filesystem::exists(file)) << "Control+S saved nothing";
+    const std::string saved = get(file);
+    const size_t at = saved.find(" currFrame ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(std::atoi(saved.c_str() + at + 11), 60) << "the ruler's click was not at 2:00";
+
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+o"));
+    ASSERT_NO_FATAL_FAILURE(answerFileDialog("Select Stridemaker Scene file", file));
+    ASSERT_NO_FATAL_FAILURE(clickAt(kRulerX, kRulerY));
+    const std::vector<plat::Rgb> reopened = renderFrame();
+    ASSERT_EQ(reopened.size(), waving.size()) << "the render window changed its size";
+    EXPECT_EQ(differing(reopened, waving), 0) << "the reopened flag is not the one saved";
+}
+
+// The saved flag with a material whose Color channel holds an image layer on both its sides,
+// as the Material Editor's Color + > Image and a drop on the flag leave it.
+std::string withPicture(std::string project, const std::string& picture) {
+    const size_t scene = project.find(" begin SceneX\n");
+    const size_t name = project.find('\n', project.find("  name ", scene));
+    if (scene == std::string::npos || name == std::string::npos) return "";
+    project.insert(name + 1, "  begin ImageFile\n   name \"ImageFile.1\"\n   image \"" + picture +
+                                 "\"\n  end ImageFile\n  begin ImageMap\n   name \"ImageMap.1\"\n"
+                                 "   imageFile \"ImageFile.1\"\n  end ImageMap\n");
+    const size_t material = project.find("  begin MaterialX\n");
+    if (material == std::string::npos) return "";
+    project.insert(
+        material,
+        "  begin MaterialX\n   name \"Picture\"\n   begin MaterialChannelColor 0\n"
+        "    color 0.8 0.8 0.8 1\n    useBaseColor 1\n    active 1\n"
+        "    begin ShaderBlock\n     active 1\n     begin ShaderImage 0\n      image \"" +
+            picture +
+            "\"\n     end ShaderImage\n    end ShaderBlock\n"
+            "   end MaterialChannelColor\n  end MaterialX\n");
+    for (const char* object : {"   name \"Flag.1\"\n", "   name \"Flag.1|Flag\"\n"}) {
+        for (const char* stack : {"begin MaterialStack 0", "begin MaterialStack 1"}) {
+            const size_t at =
+                project.find("material \"defaultMtl\"", project.find(stack, project.find(object)));
+            if (at == std::string::npos) return "";
+            project.replace(at, 21, "material \"Picture\"");
+        }
+    }
+    return project;
+}
+
+// A flag showing a picture, saved by Control+S and opened again, then rendered by the queue of
+// Batch Project Rendering, which opens the project again when it is done: Render Frame shows
+// the flag with its picture as before, every time.
+TEST_F(CreateFlagProgram, AFlagsPictureStaysThroughASaveAndAQueueRender) {
+    const std::string pictured = path("pictured.vlp");
+    // The queue holds the project, its first two frames as stills.
+    const std::string queue = path("home/config/Velloran/Velloran Facetforge " +
+                                   std::to_string(FF_VERSION_MAJOR) + " Batch Render List");
+    put(queue,
+        " begin RenderItemUnit\n  Selected 0\n  RenderStatus NotRendered\n"
+        "  CompletedRenderStatus NotQueued\n  ProjectPath \"" +
+            pictured + "\"\n  OutputPath \"" + path("still") +
+            "\"\n  OutputType PNG\n  OutputChunk 0\n\n  VariableIndex -1\n"
+            " end RenderItemUnit\n");
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
+                                    std::to_string(y_ + height_ / 2)));
+    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+n"));
+    ASSERT_NO_FATAL_FAILURE(key("alt+o Down Down Down Down Down Return"));
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+s"));
+    ASSERT_NO_FATAL_FAILURE(answerFileDialog("Save As", path("flag.vlp")));
+    std::string project =
+        withPicture(get(path("flag.vlp")), std::string(FF_EXAMPLES_DIR) + "/materials-image.png");
+    ASSERT_FALSE(project.empty()) << "the saved flag has no place for the picture";
+    // The work area of the first two frames, for a short queue render.
+    const size_t end = project.find("workFrameEnd ");
+    ASSERT_NE(end, std::string::npos);
+    project.replace(end, project.find('\n', end) - end, "workFrameEnd 1.000000");
+    put(pictured, project);
+
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+o"));
+    ASSERT_NO_FATAL_FAILURE(answerFileDialog("Select Stridemaker Scene file", pictured));
+    const std::vector<plat::Rgb> shown = renderFrame();
+    ASSERT_FALSE(shown.empty()) << "Render Frame showed no picture";
+    ASSERT_GT(coloured(shown), 100) << "the flag shows no picture";
+
+    // Saved and opened again.
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+s"));
+    ASSERT_NE(get(pictured).find("material \"Picture\""), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+o"));
+    ASSERT_NO_FATAL_FAILURE(answerFileDialog("Select Stridemaker Scene file", pictured));
+    const std::vector<plat::Rgb> reopened = renderFrame();
+    ASSERT_EQ(reopened.size(), shown.size());
+    EXPECT_EQ(differing(reopened, shown), 0) << "the reopened flag lost its picture";
+
+    // Panel > Batch Project Rendering (the menu's fifteenth item), then its Render Projects
+    // button, centred at the panel's top.
+    ASSERT_NO_FATAL_FAILURE(clickAt(156, 9));
+    ASSERT_NO_FATAL_FAILURE(clickAt(206, 31 + 14 * 20));
+    ASSERT_NO_FATAL_FAILURE(clickAt(width_ / 2, 54 + 17));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    std::string filed;
+    while (filed.find("RenderStatus RenderedOK") == std::string::npos &&
+           std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        filed = get(queue);
+    }
+    ASSERT_NE(filed.find("RenderStatus RenderedOK"), std::string::npos) << filed;
+    EXPECT_TRUE(std::filesystem::exists(path("still_0001.png")));
+    ASSERT_TRUE(waitForIdle());
+    const std::vector<plat::Rgb> afterQueue = renderFrame();
+    ASSERT_EQ(afterQueue.size(), shown.size());
+    EXPECT_EQ(differing(afterQueue, shown), 0) << "the queue render took the picture away";
 }
 
 }  // namespace

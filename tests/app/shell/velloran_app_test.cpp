@@ -145,12 +145,15 @@ TEST_F(VelloranAppTest, StartUpMakesTheManagersInTheirOrder) {
     // One set of flag units and wind forces: the one the Forces panel and the flags use.
     EXPECT_EQ(app_->forcesManager(), flagEnvironment().forces);
     EXPECT_EQ(app_->flagUnitManager(), flagEnvironment().flagUnits);
+    // Flags find their tracks in the program's track manager, and none once it is gone.
+    EXPECT_EQ(flagEnvironment().tracks, app_->trackManager());
     // The movie layer writes here, so the notice is not shown.
     EXPECT_TRUE(VelloranApp::movieProbeAvailable());
     EXPECT_TRUE(ff_test::alerts().empty());
     app_.reset();
     EXPECT_EQ(theApp(), nullptr);
     EXPECT_EQ(sceneManager(), nullptr);
+    EXPECT_EQ(flagEnvironment().tracks, nullptr);
 }
 
 TEST_F(VelloranAppTest, CloseAsksOnlyWithHistoryAndKeepsTheSceneUnlessAllowed) {

@@ -14,6 +14,8 @@
 #include "materials/images/image_map.h"
 #include "materials/images/image_media.h"
 #include "materials/images/image_services.h"
+#include "materials/material_channel.h"
+#include "materials/material_x.h"
 #include "materials/shaders/shader_block.h"
 #include "materials/shaders/shader_layer_map.h"
 #include "render/images/image_cache.h"
@@ -228,6 +230,25 @@ TEST_F(ShaderImageTest, SamplingLinksNothingRelinkingPreparesTheMedia) {
     second.relinkMedia(&s);
     EXPECT_EQ(s.imageMapCount(), 1);
     EXPECT_EQ(second.imageMap(), image.imageMap());
+}
+
+// A material's image layer keeps the map it samples through: a purge of the members nothing uses
+// (every project read and save runs one) keeps the map with its file, and the layer goes on
+// showing its picture.
+TEST_F(ShaderImageTest, APurgeKeepsTheMapALayerSamplesThrough) {
+    SceneX s;
+    auto* material = new MaterialX(&s, "Picture");
+    auto* image = new ShaderImage;
+    image->setKey(fixture("palette.png").c_str());
+    material->channel(0)->appendLayer(nullptr).setRgbShader(image);
+    material->relinkChannels();
+    ASSERT_NE(image->imageMap(), nullptr);
+    s.purgeUnused(4, true);
+    EXPECT_EQ(s.imageMapCount(), 1);
+    EXPECT_EQ(s.imageFileCount(), 1);
+    ASSERT_NE(image->imageMap(), nullptr);
+    expectNear(sample(*image, false, 0.5 / 3, 1.5, 0, 0, true), rgba(1, 0, 0, 1),
+               "top left after the purge", 3e-3);
 }
 
 TEST_F(ShaderImageTest, TransparentImagesComeBackStraight) {

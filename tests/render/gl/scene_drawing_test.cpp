@@ -1419,9 +1419,15 @@ TEST_F(GLTest, ViewsReadAFlagsClothThroughTheInstalledReader) {
     ASSERT_EQ(cloth.positions.size(), model.particles.size());
     ASSERT_EQ(cloth.pinned.size(), cloth.positions.size());
     EXPECT_EQ(cloth.springEnds.size(), 2 * model.springs.size());
+    // Each particle where the flag plane shows it, not where the cloth, ScaleX times the flag's
+    // size, is simulated.
+    const std::vector<Vector3> plane = flagPlane(studio.scene, *flag);
+    ASSERT_EQ(plane.size(), cloth.positions.size());
+    const Matrix4 world = studio.scene.findObject(flag->memberName("Flag").c_str())->worldMatrix();
     int pinned = 0;
     for (size_t i = 0; i < cloth.positions.size(); ++i) {
-        EXPECT_EQ(cloth.positions[i].x, model.particles[i].position.x) << i;
+        EXPECT_LT((cloth.positions[i] - Matrix4::transformPoint(world, plane[i])).length(), 1e-4)
+            << i;
         pinned += cloth.pinned[i];
     }
     EXPECT_GT(pinned, 0);  // the pole edge holds
