@@ -476,7 +476,6 @@ int writeProjectFile(LumiSceneManager& manager, const char* path, bool keepHisto
     captureWindowRects(manager);
     SceneX* scene = manager.scene();
     if (scene != nullptr) {
-        if (!keepHistory) clearUndoHistory(scene);
         scene->purgeUnused(1, true);
         scene->markForWrite(manager.writingPrefs ? 0 : 1, true);
     }
@@ -488,9 +487,11 @@ int writeProjectFile(LumiSceneManager& manager, const char* path, bool keepHisto
         if (result == 0) result = closed;
     }
     if (result != 0) {
+        // The history stays: it is what tells the close question that the scene is not saved.
         showUnableToWrite(path, io.failureReason());
         return -1;
     }
+    if (!keepHistory && scene != nullptr) clearUndoHistory(scene);
     if (!keepHistory && !manager.writingPrefs) {
         const std::string name = fileNameOf(path);
         if (name != kStartupProject && name != prefsItemName()) {

@@ -319,9 +319,14 @@ TEST_F(ProjectFilesTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     for (const std::string& name : entries())
         EXPECT_EQ(name.find("kept.vlp."), std::string::npos) << name;
 
+    // The scene is still not saved: its history, which the close question reads, stays.
     alerts().clear();
+    ASSERT_EQ(checkpointSceneContent(manager.scene(), true), 0);
     EXPECT_EQ(saveProjectAs(manager, path("no/such/folder/x"), false), -1);
     EXPECT_EQ(alerts().size(), 1u);
+    int position = 0, redo = 0;
+    undoState(manager.scene(), position, redo);
+    EXPECT_EQ(position, 1);
 }
 
 TEST_F(ProjectFilesTest, EverySaveEmptiesTheUndoHistory) {
