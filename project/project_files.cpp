@@ -511,7 +511,8 @@ int writePrefsFile(LumiSceneManager& manager, const char* path) {
     AFileIO io(&manager, false);
     int result = io.openWrite(path);
     if (result == 0) {
-        if (scene != nullptr) clearUndoHistory(scene);
+        // The project's history stays: the preferences saved (a favourite font, the recent list
+        // cleared) are no save of the scene, and the close question must still ask.
         result = manager.writeCommands(&io);
         const int closed = io.closeWrite();
         if (result == 0) result = closed;

@@ -329,21 +329,24 @@ TEST_F(ProjectFilesTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     EXPECT_EQ(position, 1);
 }
 
-TEST_F(ProjectFilesTest, EverySaveEmptiesTheUndoHistory) {
+// A project save empties the undo history; a preference save is no save of the scene and keeps
+// it, so that closing still asks.
+TEST_F(ProjectFilesTest, AProjectSaveEmptiesTheUndoHistoryAPreferenceSaveKeepsIt) {
     newProject(manager, nullptr, true);
     SceneX* scene = manager.scene();
-    for (bool prefs : {false, true}) {
+    for (bool prefs : {true, false}) {
         SCOPED_TRACE(prefs);
         ASSERT_EQ(checkpointSceneContent(scene, true), 0);
         int position = 0, redo = 0;
         undoState(scene, position, redo);
         ASSERT_GT(position, 0);
+        const int before = position;
         if (prefs)
             savePrefs(manager);
         else
             ASSERT_EQ(writeProjectFile(manager, path("u.vlp").c_str(), false), 0);
         undoState(scene, position, redo);
-        EXPECT_EQ(position, 0);
+        EXPECT_EQ(position, prefs ? before : 0);
     }
 }
 

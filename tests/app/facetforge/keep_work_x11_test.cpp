@@ -69,7 +69,8 @@ int globalFrame(const std::string& project, const std::string& key) {
 // Places in the main window (1180 x 924): the workspace bar's Animation and Rendering buttons, the
 // timeline's preset menus (x, y and bottom edge), its first-frame, next-frame, last-frame and
 // play buttons, the Batch Project Rendering tab, its "+P", "+" and "Render Projects" buttons, and
-// the File menu with its Revert to Saved, Save Scene As and Exit.
+// the File menu with its Revert to Saved, Save Scene As, Exit, and Open Recent Scenes with the
+// submenu's Clear Recent Scenes.
 constexpr int kAnimationWorkspace[] = {439, 913};
 constexpr int kRenderingWorkspace[] = {550, 913};
 constexpr int kObjectAnimations[] = {284, 597, 606};
@@ -84,6 +85,8 @@ constexpr int kPlay[] = {332, 626};
 constexpr int kRenderProjects[] = {942, 69};
 constexpr int kFileMenu[] = {20, 10};
 constexpr int kSaveAs[] = {37, 139};
+constexpr int kOpenRecent[] = {40, 72};
+constexpr int kClearRecent[] = {350, 98};
 constexpr int kRevert[] = {37, 179};
 constexpr int kExit[] = {37, 279};
 // In the start-up dialog "Create 3D Text"; in the 3D Text window OK.
@@ -440,6 +443,30 @@ TEST_F(KeepWork, AFailedSaveLeavesTheSceneChanged) {
         EXPECT_EQ(waitForExit(60000), 0) << "Exit after Revert asked or did not end";
         stopProgram();
     }
+}
+
+// File > Open Recent Scenes > Clear Recent Scenes saves the preferences, which is no save of the
+// scene: Exit still asks, and No leaves the project's file as it was.
+TEST_F(KeepWork, APreferenceSaveLeavesTheSceneChanged) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+    ASSERT_NO_FATAL_FAILURE(answerFontNotice());
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+p"));
+    const std::string prefs = path("home/config/Velloran/Velloran Facetforge " +
+                                   std::to_string(FF_VERSION_MAJOR) + " Prefs");
+    ASSERT_NO_FATAL_FAILURE(clickIn(kFileMenu));
+    // Along the submenu's row into it, then down to its last item.
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + at(kOpenRecent[0], kOpenRecent[1])));
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + at(kClearRecent[0], kOpenRecent[1])));
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_NO_FATAL_FAILURE(clickAt(kClearRecent[0], kClearRecent[1]));
+    EXPECT_EQ(get(prefs).find(path("p.vlp")), std::string::npos) << "the recent list stayed";
+    ASSERT_NO_FATAL_FAILURE(chooseExit());
+    ASSERT_TRUE(comes("Velloran", 30000)) << "a scene that was not saved was let go";
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Escape"));
+    EXPECT_EQ(waitForExit(60000), 0);
+    EXPECT_EQ(get(path("p.vlp")), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
 }
 
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
