@@ -418,9 +418,9 @@ TEST_F(KeepWork, AFailedSaveLeavesTheSceneChanged) {
         EXPECT_FALSE(std::filesystem::exists(folder + "/other.vlp"));
 
         // Exit and New ask; Yes saves, fails again, and the program goes on with the scene.
-        for (const bool exit : {true, false}) {
-            SCOPED_TRACE(exit ? "File > Exit" : "Control+N");
-            if (exit)
+        for (const bool exiting : {true, false}) {
+            SCOPED_TRACE(exiting ? "File > Exit" : "Control+N");
+            if (exiting)
                 ASSERT_NO_FATAL_FAILURE(chooseExit());
             else
                 ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+n"));
