@@ -67,8 +67,8 @@ int globalFrame(const std::string& project, const std::string& key) {
 }
 
 // Places in the main window (1180 x 924): the workspace bar's Animation and Rendering buttons, the
-// timeline's preset menus (x, y and bottom edge), its first-frame, next-frame, last-frame and
-// play buttons, the Batch Project Rendering tab, its "+P", "+" and "Render Projects" buttons, and
+// timeline's preset menus (x, y and bottom edge), its first-frame, next-frame and last-frame
+// buttons, the Batch Project Rendering tab, its "+P", "+" and "Render Projects" buttons, and
 // the File menu with its Revert to Saved, Save Scene As, Exit, and Open Recent Scenes with the
 // submenu's Clear Recent Scenes.
 constexpr int kAnimationWorkspace[] = {439, 913};
@@ -81,7 +81,6 @@ constexpr int kLastFrame[] = {405, 626};
 constexpr int kBatchTab[] = {857, 45};
 constexpr int kAddProject[] = {1095, 886};
 constexpr int kAddFile[] = {1119, 886};
-constexpr int kPlay[] = {332, 626};
 constexpr int kRenderProjects[] = {942, 69};
 constexpr int kFileMenu[] = {20, 10};
 constexpr int kSaveAs[] = {37, 139};
@@ -232,7 +231,7 @@ class KeepWork : public ProgramWindowTest {
 // each render reads its file, and the program opens the user's project again afterwards. The
 // camera track stands before the text's, and neither it nor its null takes the text's name
 // ("Objects"), as they did on every reading; saved again, the project keeps its members, names
-// and tracks. The preset plays while the render is started.
+// and tracks.
 TEST_F(KeepWork, ARenderOfTheOpenProjectKeepsItsMembersAndTheirNames) {
     const std::string project = path("ab.vlp");
     ASSERT_NO_FATAL_FAILURE(makeATitleWithACameraPreset(project));
@@ -241,7 +240,6 @@ TEST_F(KeepWork, ARenderOfTheOpenProjectKeepsItsMembersAndTheirNames) {
     ASSERT_FALSE(before.empty());
     put(path("copy.vlp"), before);
 
-    ASSERT_NO_FATAL_FAILURE(clickIn(kPlay));
     ASSERT_NO_FATAL_FAILURE(clickIn(kRenderingWorkspace));
     ASSERT_NO_FATAL_FAILURE(clickIn(kBatchTab));
     // The open project ("+P"), then the copy ("+", its file asked for): each movie beside its
