@@ -85,8 +85,9 @@ TEST_F(CameraStateTest, ARecordWhoseLensWasNeverTakenLeavesTheCamerasLens) {
     CameraState viewOnly;
     viewOnly.assign(taken);
     CameraX other(&scene, "other");
+    const Lens own = Lens::of(other);
     viewOnly.applyToCamera(other);
-    EXPECT_EQ(other.mode(), CameraMode::transform);
+    EXPECT_EQ(Lens::of(other), own);
     taken.applyToCamera(other);
     EXPECT_EQ(other.mode(), CameraMode::handheld);
 }
