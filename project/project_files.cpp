@@ -481,7 +481,6 @@ int writeProjectFile(LumiSceneManager& manager, const char* path, bool keepHisto
     captureWindowRects(manager);
     SceneX* scene = manager.scene();
     if (scene != nullptr) {
-        if (!keepHistory) clearUndoHistory(scene);
         scene->purgeUnused(1, true);
         scene->markForWrite(manager.writingPrefs ? 0 : 1, true);
     }
@@ -493,9 +492,11 @@ int writeProjectFile(LumiSceneManager& manager, const char* path, bool keepHisto
         if (result == 0) result = closed;
     }
     if (result != 0) {
+        // The history stays: it is what tells the close question that the scene is not saved.
         showUnableToWrite(path, io.failureReason());
         return -1;
     }
+    if (!keepHistory && scene != nullptr) clearUndoHistory(scene);
     if (!keepHistory && !manager.writingPrefs) {
         const std::string name = fileNameOf(path);
         if (name != kStartupProject && name != prefsItemName()) {
@@ -515,7 +516,8 @@ int writePrefsFile(LumiSceneManager& manager, const char* path) {
     AFileIO io(&manager, false);
     int result = io.openWrite(path);
     if (result == 0) {
-        if (scene != nullptr) clearUndoHistory(scene);
+        // The project's history stays: the preferences saved (a favourite font, the recent list
+        // cleared) are no save of the scene, and the close question must still ask.
         result = manager.writeCommands(&io);
         const int closed = io.closeWrite();
         if (result == 0) result = closed;

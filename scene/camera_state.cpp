@@ -51,6 +51,7 @@ void CameraState::applyViewToCamera(Camera& camera) const {
 }
 
 void CameraState::fromCameraLens(const Camera& camera) {
+    lensTaken = true;
     mode = camera.mode();
     projection = camera.projection();
     camera.lensType(lensType, sizeof lensType);
@@ -62,6 +63,7 @@ void CameraState::fromCameraLens(const Camera& camera) {
 }
 
 void CameraState::applyLensToCamera(Camera& camera) const {
+    if (!lensTaken) return;
     camera.setMode(mode);
     camera.setProjection(projection);
     // The record's text is terminated however it was filled.

@@ -44,8 +44,10 @@ class CameraState : public CameraPlacement {
     void fromCameraView(const Camera& camera);
     void applyViewToCamera(Camera& camera) const;
 
-    // Lens part. A record that was never filled from a camera holds the camera defaults here, so
-    // applying it sets a known lens part.
+    // Lens part. A record whose lens part was never taken from a camera (an animation pose read
+    // from a file keeps the view part alone) leaves a camera's lens part as it is when applied: a
+    // default mode would turn an orbiting camera into one that keeps whatever transform it had.
+    bool lensTaken = false;
     CameraMode mode = CameraMode::transform;
     CameraProjection projection = CameraProjection::perspective;
     char lensType[8] = {'3', 0, 0, 0, 0, 0, 0, 0};

@@ -138,9 +138,10 @@ LumiTrackControl* LumiTrackManager::trackOfSelectedObject(int* rowOut, Object** 
         }
     }
     if (!setMode_) return nullptr;
-    if (rowOut != nullptr) *rowOut = currentSetIndex_;
-    if (objectOut != nullptr) *objectOut = memberUnderTrackNode(currentSetIndex_);
-    return timelineControl_->row(currentSetIndex_);
+    const int set = setTrackIndex();
+    if (rowOut != nullptr) *rowOut = set;
+    if (objectOut != nullptr) *objectOut = memberUnderTrackNode(set);
+    return timelineControl_->row(set);
 }
 
 LumiTrackSegmentControl* LumiTrackManager::firstCurrentSegmentBar() const {

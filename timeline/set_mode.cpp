@@ -32,13 +32,18 @@ int LumiTrackManager::setModePostLoad() {
     return convertElementGroups();
 }
 
+int LumiTrackManager::setTrackIndex() const {
+    return currentSetIndex_ + (sceneCameraTrack() != nullptr ? 1 : 0);
+}
+
 void LumiTrackManager::setSetMode(bool on) {
     setMode_ = on;
     SceneX* scene = mainScene();
     if (!on || scene == nullptr) return;
     currentSetIndex_ = 0;
     const std::string trackName = std::string("Objects") + AnimTrack::kTrackNameSuffix;
-    AnimTrack* track = sceneTrackAt(0);
+    // Taking the camera track for the set would give it the set's name beside the set's own track.
+    AnimTrack* track = sceneTrackAt(setTrackIndex());
     if (track != nullptr) {
         // The track alone takes the set's name; its node keeps its own.
         if (trackName != track->name()) track->setName(trackName.c_str());

@@ -428,6 +428,9 @@ class LumiTrackManager : public CommandEnabler {
     int selectObjectsOfSelectedRows(Object* except);
     int selectObjectsOfTrack(AnimTrack* track, bool keep, bool includeFirst);
     int currentSetIndex() const { return currentSetIndex_; }
+    // The track of the current set: the scene's camera track, when it has one, stands first and
+    // belongs to no set.
+    int setTrackIndex() const;
 
     // --- moving and resizing segments ---
     // A movement not yet decided by the bars of a multi-row drag.

@@ -319,26 +319,34 @@ TEST_F(ProjectFilesTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     for (const std::string& name : entries())
         EXPECT_EQ(name.find("kept.vlp."), std::string::npos) << name;
 
+    // The scene is still not saved: its history, which the close question reads, stays.
     alerts().clear();
+    ASSERT_EQ(checkpointSceneContent(manager.scene(), true), 0);
     EXPECT_EQ(saveProjectAs(manager, path("no/such/folder/x"), false), -1);
     EXPECT_EQ(alerts().size(), 1u);
+    int position = 0, redo = 0;
+    undoState(manager.scene(), position, redo);
+    EXPECT_EQ(position, 1);
 }
 
-TEST_F(ProjectFilesTest, EverySaveEmptiesTheUndoHistory) {
+// A project save empties the undo history; a preference save is no save of the scene and keeps
+// it, so that closing still asks.
+TEST_F(ProjectFilesTest, AProjectSaveEmptiesTheUndoHistoryAPreferenceSaveKeepsIt) {
     newProject(manager, nullptr, true);
     SceneX* scene = manager.scene();
-    for (bool prefs : {false, true}) {
+    for (bool prefs : {true, false}) {
         SCOPED_TRACE(prefs);
         ASSERT_EQ(checkpointSceneContent(scene, true), 0);
         int position = 0, redo = 0;
         undoState(scene, position, redo);
         ASSERT_GT(position, 0);
+        const int before = position;
         if (prefs)
             savePrefs(manager);
         else
             ASSERT_EQ(writeProjectFile(manager, path("u.vlp").c_str(), false), 0);
         undoState(scene, position, redo);
-        EXPECT_EQ(position, 0);
+        EXPECT_EQ(position, prefs ? before : 0);
     }
 }
 

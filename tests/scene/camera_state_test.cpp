@@ -66,6 +66,32 @@ TEST_F(CameraStateTest, DefaultRecordWithoutLensResetsOnlyTheView) {
     EXPECT_EQ(Lens::of(camera), before);
 }
 
+// An animation pose read from a file holds the view part alone: applied whole, it places an
+// orbiting camera and leaves it orbiting.
+TEST_F(CameraStateTest, ARecordWhoseLensWasNeverTakenLeavesTheCamerasLens) {
+    CameraX camera(&scene, "cam");
+    makeUnusual(camera);
+    const Lens before = Lens::of(camera);
+    CameraState state;
+    state.distance = 40.0;
+    state.applyToCamera(camera);
+    EXPECT_EQ(camera.distance(), 40.0);
+    EXPECT_EQ(Lens::of(camera), before);
+    camera.loadState(state, true);
+    EXPECT_EQ(Lens::of(camera), before);
+    // Once taken from a camera, the lens part goes along; a view-part copy does not take it.
+    CameraState taken;
+    taken.fromCamera(camera);
+    CameraState viewOnly;
+    viewOnly.assign(taken);
+    CameraX other(&scene, "other");
+    const Lens own = Lens::of(other);
+    viewOnly.applyToCamera(other);
+    EXPECT_EQ(Lens::of(other), own);
+    taken.applyToCamera(other);
+    EXPECT_EQ(other.mode(), CameraMode::handheld);
+}
+
 TEST_F(CameraStateTest, StoreAndLoadWithLensRestoreEverythingButTheFocalLength) {
     CameraX camera(&scene, "cam");
     makeUnusual(camera);

@@ -44,6 +44,33 @@ TEST(SetMode, MakesTheObjectsSetOrNamesTheFirstTrackAfterIt) {
     EXPECT_EQ(m.manager.sceneTracks().size(), 1u);
 }
 
+// A camera preset puts its track before the sets; every project load turns set mode on again, and
+// the camera track taking the set's name would leave two tracks of one name.
+TEST(SetMode, PassesOverTheCameraTrackThatStandsFirst) {
+    for (bool withSet : {true, false}) {
+        SCOPED_TRACE(withSet);
+        ManagerScene m;
+        AnimTrack* set = withSet ? m.addTrack("Objects", AnimTrack::kObjectTrack) : nullptr;
+        AnimTrack* camera = m.addTrack("Camera Track", AnimTrack::kCameraTrack);
+        m.scene.detachAnimTrack(camera->name());
+        m.scene.insertAnimTrack(camera, -1);
+        ASSERT_EQ(m.manager.sceneCameraTrack(), camera);
+        m.manager.setSetMode(true);
+        EXPECT_STREQ(camera->name(), "Camera Track_AnimTrack");
+        EXPECT_STREQ(camera->node()->name(), "Camera Track");
+        EXPECT_EQ(m.manager.setTrackIndex(), 1);
+        AnimTrack* objects = m.manager.sceneTrackAt(1);
+        ASSERT_NE(objects, nullptr);
+        if (withSet) {
+            EXPECT_EQ(objects, set);
+        }
+        EXPECT_STREQ(objects->name(), "Objects_AnimTrack");
+        ASSERT_NE(objects->node(), nullptr);
+        EXPECT_STREQ(objects->node()->name(), "Objects");
+        EXPECT_EQ(m.manager.sceneTracks().size(), 2u);
+    }
+}
+
 TEST(SimulationOn, MarksTheFlagsOnlyWhenItChanges) {
     ManagerScene m;
     auto* flag = new scene_test_members::TestCluster(&m.scene, "Flag");

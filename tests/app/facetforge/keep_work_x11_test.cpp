@@ -1,0 +1,472 @@
+// What the user made stays whole through the roads that read and write the project behind the
+// scene: a render of the queued project, a save made at any frame of a camera preset, and a save
+// that fails. Every step is a real input into the running program (xdotool); the saved bytes
+// tell what it did.
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/program_window.h"
+#include "tests/support/test_files.h"
+
+namespace keep_work_x11_test {
+
+using namespace program_window;
+
+// The blocks of a saved project whose first line is "begin KIND", each under its name.
+std::map<std::string, std::string> blocks(const std::string& project, const std::string& kind) {
+    std::map<std::string, std::string> found;
+    const std::string begin = "begin " + kind + "\n";
+    const std::string end = "end " + kind + "\n";
+    for (size_t at = project.find(begin); at != std::string::npos;
+         at = project.find(begin, at + 1)) {
+        const size_t stop = project.find(end, at);
+        if (stop == std::string::npos) break;
+        const std::string block = project.substr(at, stop - at);
+        const size_t name = block.find("name \"");
+        if (name == std::string::npos) continue;
+        const size_t close = block.find('"', name + 6);
+        found[block.substr(name + 6, close - name - 6)] = block;
+    }
+    return found;
+}
+
+// Every name a member of the project's scene is saved under, with how often it is.
+std::map<std::string, int> memberNames(const std::string& project) {
+    std::map<std::string, int> names;
+    const size_t first = project.find("\n begin SceneX\n");
+    const size_t last = project.find("\n end SceneX\n");
+    if (first == std::string::npos || last == std::string::npos) return names;
+    const std::string key = "\n  begin ";
+    for (size_t at = project.find(key, first); at != std::string::npos && at < last;
+         at = project.find(key, at + 1)) {
+        const size_t line = project.find('\n', at + 1);
+        if (project.compare(line, 10, "\n   name \"") != 0) continue;
+        const size_t close = project.find('"', line + 10);
+        ++names[project.substr(line + 10, close - line - 10)];
+    }
+    return names;
+}
+
+// A number of the project's AnimGlobals ("currFrame 17.000000"); -1 when absent.
+int globalFrame(const std::string& project, const std::string& key) {
+    const size_t at = project.find("\n   " + key + " ");
+    return at == std::string::npos ? -1 : std::atoi(project.c_str() + at + key.size() + 5);
+}
+
+// Places in the main window (1180 x 924): the workspace bar's Animation and Rendering buttons, the
+// timeline's preset menus (x, y and bottom edge), its first-frame, next-frame and last-frame
+// buttons, the Batch Project Rendering tab, its "+P", "+" and "Render Projects" buttons, and
+// the File menu with its Revert to Saved, Save Scene As, Exit, and Open Recent Scenes with the
+// submenu's Clear Recent Scenes.
+constexpr int kAnimationWorkspace[] = {439, 913};
+constexpr int kRenderingWorkspace[] = {550, 913};
+constexpr int kObjectAnimations[] = {284, 597, 606};
+constexpr int kCameraAnimations[] = {571, 597, 606};
+constexpr int kFirstFrame[] = {223, 626};
+constexpr int kNextFrame[] = {368, 626};
+constexpr int kLastFrame[] = {405, 626};
+constexpr int kBatchTab[] = {857, 45};
+constexpr int kAddProject[] = {1095, 886};
+constexpr int kAddFile[] = {1119, 886};
+constexpr int kRenderProjects[] = {942, 69};
+constexpr int kFileMenu[] = {20, 10};
+constexpr int kSaveAs[] = {37, 139};
+constexpr int kOpenRecent[] = {40, 72};
+constexpr int kClearRecent[] = {350, 98};
+constexpr int kRevert[] = {37, 179};
+constexpr int kExit[] = {37, 279};
+// In the start-up dialog "Create 3D Text"; in the 3D Text window OK.
+constexpr int kCreateText[] = {144, 29};
+constexpr int kTextOk[] = {944, 13};
+
+class KeepWork : public ProgramWindowTest {
+  protected:
+    static bool shown(const std::string& name) {
+        return !output("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null").empty();
+    }
+    // Until a window of the name shows, within the time.
+    static bool comes(const std::string& name, int ms) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!shown(name)) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+    static bool gone(const std::string& name) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (shown(name)) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+    std::string at(int dx, int dy) const {
+        return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
+    }
+    // A click in the main window, then the wait until the program has handled it.
+    void clickIn(const int* place) { ASSERT_NO_FATAL_FAILURE(clickAt(place[0], place[1])); }
+    // A notice the program gives once a run (a font it stands in for) is answered when it comes.
+    void answerFontNotice() {
+        if (comes("Attention !", 3000)) {
+            ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+            ASSERT_TRUE(gone("Attention !"));
+        }
+        ASSERT_TRUE(waitForIdle());
+    }
+    // An item of a preset menu of the timeline: its list opens below the control, or above it
+    // when it does not fit, and holds `before` rows of 18 pixels and `separators` of 8 above the
+    // item.
+    void choosePreset(const int* control, int rows, int before, int separators) {
+        const std::vector<plat::Rgb> shot = capture(x_, y_, width_, height_);
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + at(control[0], control[1]) + " click 1"));
+        ASSERT_TRUE(program_window::waitForChange(shot, x_, y_, width_, height_))
+            << "the click opened no menu";
+        const int height = 2 + rows * 18 + separators * 8;
+        const int top =
+            y_ + control[2] + height <= plat::screenHeight() ? control[2] : control[2] - height;
+        ASSERT_NO_FATAL_FAILURE(
+            clickAt(control[0] - 40, top + 2 + before * 18 + separators * 8 + 9));
+    }
+    static int presets(const char* category) {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 std::string(FF_SUPPORT_DIR) + "/Animator Presets/" + category))
+            n += entry.is_regular_file();
+        return n;
+    }
+    // From a blank start: the text "AB", Object Animations > Drop In and Camera Animations > Push
+    // In (the camera's track goes before the text's), then saved under the name (Save As).
+    void makeATitleWithACameraPreset(const std::string& project) {
+        start("");
+        ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+        // The start-up dialog is the other window of the name (294 x 286).
+        WindowPlace place;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (place.width != 294 && std::chrono::steady_clock::now() < until) {
+            const std::string ids = output("xdotool search --name '^Facetforge$' 2>/dev/null");
+            for (size_t from = 0; from < ids.size() && place.width != 294;) {
+                const size_t end = std::min(ids.find('\n', from), ids.size());
+                const WindowPlace candidate = windowPlace(ids.substr(from, end - from));
+                if (candidate.width == 294 && candidate.height == 286) place = candidate;
+                from = end + 1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        ASSERT_EQ(place.width, 294) << "no start-up dialog";
+        ASSERT_TRUE(program_window::waitForStill(place.x, place.y, 294, 286));
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(place.x + kCreateText[0]) +
+                                        " " + std::to_string(place.y + kCreateText[1]) +
+                                        " click 1"));
+        const auto opened = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!shown("3D Text") && !shown("Attention !") &&
+               std::chrono::steady_clock::now() < opened)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (shown("Attention !")) {
+            ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+            ASSERT_TRUE(gone("Attention !"));
+        }
+        const std::string text = waitForWindow("^3D Text$", true);
+        ASSERT_FALSE(text.empty()) << "Create 3D Text opened no 3D Text window";
+        const WindowPlace textPlace = windowPlace(text);
+        ASSERT_TRUE(program_window::waitForStill(textPlace.x, textPlace.y, textPlace.width, 95));
+        ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 60 AB"));
+        // The keys and the click reach the window in the order they were given.
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(textPlace.x + kTextOk[0]) +
+                                        " " + std::to_string(textPlace.y + kTextOk[1]) +
+                                        " click 1"));
+        ASSERT_TRUE(gone("3D Text"));
+        ASSERT_TRUE(waitForIdle());
+
+        ASSERT_NO_FATAL_FAILURE(clickIn(kAnimationWorkspace));
+        // Object presets: three pose items, four submenus, two separators, then the presets.
+        ASSERT_NO_FATAL_FAILURE(
+            choosePreset(kObjectAnimations, 7 + presets("Object Animations"), 7, 2));
+        // Camera presets: one pose item, four submenus, two separators; Push In is the third.
+        ASSERT_NO_FATAL_FAILURE(
+            choosePreset(kCameraAnimations, 5 + presets("Camera Animations"), 7, 2));
+        ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+s"));
+        ASSERT_FALSE(waitForWindow("^Save As$").empty()) << "Control+S asked no name";
+        ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + project + "'"));
+        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+        ASSERT_TRUE(gone("Save As"));
+        ASSERT_TRUE(waitForIdle());
+        const std::string saved = get(project);
+        ASSERT_NE(saved.find("\n    Char 65\n"), std::string::npos) << "no A was typed";
+        ASSERT_NE(saved.find("\n    Char 66\n"), std::string::npos) << "no B was typed";
+        const auto tracks = blocks(saved, "AnimTrack");
+        ASSERT_EQ(tracks.count("Camera Track_AnimTrack"), 1u) << "no camera track was made";
+        ASSERT_LT(saved.find("name \"Camera Track_AnimTrack\""),
+                  saved.find("name \"Objects_AnimTrack\""))
+            << "the camera track does not stand first";
+    }
+    // Control+S of a project that has its name; what the file then holds.
+    std::string saveAgain(const std::string& project) {
+        std::filesystem::remove(project);
+        xdotool("key ctrl+s");
+        if (!waitForIdle()) return "";
+        return std::filesystem::exists(project) ? get(project) : "";
+    }
+    // File > Exit.
+    void chooseExit() {
+        ASSERT_NO_FATAL_FAILURE(clickIn(kFileMenu));
+        ASSERT_NO_FATAL_FAILURE(click(kExit[0], kExit[1]));
+    }
+};
+
+// The queued project is the open one, and a copy of it under another name is queued after it:
+// each render reads its file, and the program opens the user's project again afterwards. The
+// camera track stands before the text's, and neither it nor its null takes the text's name
+// ("Objects"), as they did on every reading; saved again, the project keeps its members, names
+// and tracks.
+TEST_F(KeepWork, ARenderOfTheOpenProjectKeepsItsMembersAndTheirNames) {
+    const std::string project = path("ab.vlp");
+    ASSERT_NO_FATAL_FAILURE(makeATitleWithACameraPreset(project));
+    ASSERT_NO_FATAL_FAILURE(clickIn(kLastFrame));
+    const std::string before = saveAgain(project);
+    ASSERT_FALSE(before.empty());
+    put(path("copy.vlp"), before);
+
+    ASSERT_NO_FATAL_FAILURE(clickIn(kRenderingWorkspace));
+    ASSERT_NO_FATAL_FAILURE(clickIn(kBatchTab));
+    // The open project ("+P"), then the copy ("+", its file asked for): each movie beside its
+    // project under the name offered, the codec's settings as offered.
+    for (const int* add : {kAddProject, kAddFile}) {
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + at(add[0], add[1]) + " click 1"));
+        if (add == kAddFile) {
+            ASSERT_FALSE(waitForWindow("^Open$").empty()) << "+ asked for no project";
+            ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + path("copy.vlp") + "'"));
+            ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+            ASSERT_TRUE(gone("Open"));
+        }
+        ASSERT_FALSE(waitForWindow("^Save As$").empty()) << "no name asked for the movie";
+        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+        ASSERT_FALSE(waitForWindow("^Compression Settings$").empty()) << "no codec settings asked";
+        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+        ASSERT_TRUE(gone("Compression Settings"));
+        ASSERT_TRUE(waitForIdle());
+    }
+    const std::string queue = path("home/config/Velloran/Velloran Facetforge " +
+                                   std::to_string(FF_VERSION_MAJOR) + " Batch Render List");
+    const auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_EQ(count(get(queue), "RenderStatus NotRendered"), 2) << get(queue);
+    ASSERT_NO_FATAL_FAILURE(
+        xdotool("mousemove " + at(kRenderProjects[0], kRenderProjects[1]) + " click 1"));
+    const auto rendered = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (count(get(queue), "RenderStatus RenderedOK") < 2 &&
+           get(queue).find("RenderStatus RenderedError") == std::string::npos &&
+           std::chrono::steady_clock::now() < rendered)
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(count(get(queue), "RenderStatus RenderedOK"), 2) << get(queue);
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_FALSE(shown("Attention !")) << "the render gave a notice";
+    ASSERT_TRUE(std::filesystem::exists(path("ab.mov")));
+    ASSERT_TRUE(std::filesystem::exists(path("copy.mov")));
+    EXPECT_EQ(get(path("copy.vlp")), before) << "the render wrote to the queued project";
+
+    const std::string after = saveAgain(project);
+    ASSERT_FALSE(after.empty());
+    for (const std::string* file : {&before, &after}) {
+        SCOPED_TRACE(file == &before ? "before the render" : "after the render");
+        for (const auto& [name, times] : memberNames(*file))
+            EXPECT_EQ(times, 1) << "two members are named \"" << name << "\"";
+        const auto nulls = memberNames(*file);
+        EXPECT_EQ(nulls.count("Camera Track"), 1u);
+        EXPECT_EQ(nulls.count("Objects"), 1u);
+    }
+    const auto tracks = blocks(after, "AnimTrack");
+    EXPECT_TRUE(tracks == blocks(before, "AnimTrack")) << "a track changed";
+    ASSERT_EQ(tracks.count("Camera Track_AnimTrack"), 1u);
+    EXPECT_NE(tracks.at("Camera Track_AnimTrack").find("trackNode \"Camera Track\""),
+              std::string::npos);
+    EXPECT_EQ(memberNames(after), memberNames(before));
+}
+
+// The camera of a preset, saved at frame 17, in the middle of its push, and opened again: at the
+// last frame it stands where it stood there before the save, as when the save was made at the
+// last frame. The poses a file holds place the camera; the frame it was saved at does not.
+TEST_F(KeepWork, ACameraPresetSavedAtAnyFrameEndsWhereItEnded) {
+    const std::string project = path("push.vlp");
+    ASSERT_NO_FATAL_FAILURE(makeATitleWithACameraPreset(project));
+    ASSERT_NO_FATAL_FAILURE(clickIn(kFirstFrame));
+    for (int i = 0; i < 17; ++i)
+        ASSERT_NO_FATAL_FAILURE(clickIn(kNextFrame));
+    const std::string at17 = saveAgain(project);
+    ASSERT_EQ(globalFrame(at17, "currFrame"), 17);
+    ASSERT_NO_FATAL_FAILURE(clickIn(kLastFrame));
+    const std::string atEnd = saveAgain(project);
+    const int last = globalFrame(atEnd, "currFrame");
+    ASSERT_GT(last, 17);
+    const auto camera = [](const std::string& file) {
+        const auto cameras = blocks(file, "CameraX");
+        return cameras.count("dflt_cam") != 0 ? cameras.at("dflt_cam") : std::string();
+    };
+    ASSERT_NE(camera(at17), camera(atEnd)) << "the preset did not move the camera";
+    ASSERT_NO_FATAL_FAILURE(chooseExit());
+    ASSERT_EQ(waitForExit(60000), 0) << "Exit asked to save a saved scene or did not end";
+
+    put(project, at17);
+    start(project);
+    ASSERT_TRUE(findWindow()) << "the saved project did not open";
+    ASSERT_NO_FATAL_FAILURE(answerFontNotice());
+    ASSERT_NO_FATAL_FAILURE(clickIn(kAnimationWorkspace));
+    ASSERT_NO_FATAL_FAILURE(clickIn(kLastFrame));
+    const std::string reopened = saveAgain(project);
+    ASSERT_EQ(globalFrame(reopened, "currFrame"), last);
+    EXPECT_EQ(camera(reopened), camera(atEnd));
+}
+
+// A folder the save cannot write to: a read-only file system, or a full one (both need root to
+// make; without it a folder of mode 0555 stands for the read-only one and the full one is left
+// out). Unmounted when the test ends.
+class UnwritableFolder {
+  public:
+    UnwritableFolder(const std::string& folder, const std::string& project,
+                     const std::string& bytes, bool full)
+        : folder_(folder) {
+        std::filesystem::create_directories(folder);
+        if (geteuid() != 0) {
+            if (full) return;
+            write(project, bytes);
+            std::filesystem::permissions(folder, std::filesystem::perms(0555));
+            made_ = true;
+            return;
+        }
+        // A full one holds the project and less than a page more.
+        const std::string size = full ? std::to_string(bytes.size() + 2048) : "4m";
+        if (mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0) return;
+        mounted_ = true;
+        write(project, bytes);
+        if (!full && mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return;
+        made_ = true;
+    }
+    ~UnwritableFolder() {
+        if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+        std::error_code ec;
+        std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, ec);
+    }
+    bool made() const { return made_; }
+
+  private:
+    static void write(const std::string& file, const std::string& bytes) {
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    std::string folder_;
+    bool mounted_ = false;
+    bool made_ = false;
+};
+
+// A save that fails says why and keeps the old file; the scene stays changed: Exit and New ask,
+// and a Yes whose save fails again keeps the program and the scene. Save As into the folder fails
+// the same way; Revert to Saved brings the old file back, and then Exit asks nothing.
+TEST_F(KeepWork, AFailedSaveLeavesTheSceneChanged) {
+    const std::string bytes = get(path("p.vlp"));
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "a full file system" : "a read-only one");
+        const std::string folder = path(full ? "full" : "readonly");
+        const std::string project = folder + "/p.vlp";
+        const UnwritableFolder unwritable(folder, project, bytes, full);
+        if (!unwritable.made()) {
+            std::fprintf(stderr, "[ note ] no %s folder could be made here\n",
+                         full ? "full" : "read-only");
+            continue;
+        }
+        start(project);
+        ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+        ASSERT_NO_FATAL_FAILURE(answerFontNotice());
+        const int objects = markValue("objects");
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+p"));
+        const int made = markValue("objects");
+        ASSERT_GT(made, objects) << "Control+P made no sphere";
+
+        const auto failsWithANotice = [this](const std::string& input) {
+            ASSERT_NO_FATAL_FAILURE(xdotool(input));
+            ASSERT_TRUE(comes("Attention !", 30000)) << input << ": the failed save said nothing";
+            ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+            ASSERT_TRUE(gone("Attention !"));
+            ASSERT_TRUE(waitForIdle());
+        };
+        ASSERT_NO_FATAL_FAILURE(failsWithANotice("key ctrl+s"));
+        EXPECT_EQ(get(project), bytes) << "the failed save changed the old file";
+        // Save As into the same folder fails alike and leaves no file there.
+        ASSERT_NO_FATAL_FAILURE(clickIn(kFileMenu));
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + at(kSaveAs[0], kSaveAs[1]) + " click 1"));
+        ASSERT_FALSE(waitForWindow("^Save As$").empty()) << "Save Scene As asked no name";
+        ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + folder + "/other.vlp'"));
+        ASSERT_NO_FATAL_FAILURE(failsWithANotice("key Return"));
+        EXPECT_FALSE(std::filesystem::exists(folder + "/other.vlp"));
+
+        // Exit and New ask; Yes saves, fails again, and the program goes on with the scene.
+        for (const bool exiting : {true, false}) {
+            SCOPED_TRACE(exiting ? "File > Exit" : "Control+N");
+            if (exiting)
+                ASSERT_NO_FATAL_FAILURE(chooseExit());
+            else
+                ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+n"));
+            ASSERT_TRUE(comes("Velloran", 30000)) << "a scene that was not saved was let go";
+            ASSERT_NO_FATAL_FAILURE(failsWithANotice("key Return"));
+            EXPECT_EQ(waitForExit(500), -1) << "the program ended";
+            EXPECT_EQ(markValue("objects"), made) << "the scene was emptied";
+        }
+        EXPECT_EQ(get(project), bytes);
+
+        // Revert to Saved: the old file is open again, with nothing to lose.
+        ASSERT_NO_FATAL_FAILURE(clickIn(kFileMenu));
+        ASSERT_NO_FATAL_FAILURE(click(kRevert[0], kRevert[1]));
+        ASSERT_TRUE(comes("Velloran", 30000)) << "Revert asked nothing";
+        ASSERT_NO_FATAL_FAILURE(key("Return"));
+        ASSERT_TRUE(gone("Velloran"));
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_EQ(markValue("objects"), objects) << "Revert did not bring the saved scene back";
+        ASSERT_NO_FATAL_FAILURE(chooseExit());
+        EXPECT_EQ(waitForExit(60000), 0) << "Exit after Revert asked or did not end";
+        stopProgram();
+    }
+}
+
+// File > Open Recent Scenes > Clear Recent Scenes saves the preferences, which is no save of the
+// scene: Exit still asks, and No leaves the project's file as it was.
+TEST_F(KeepWork, APreferenceSaveLeavesTheSceneChanged) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+    ASSERT_NO_FATAL_FAILURE(answerFontNotice());
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+p"));
+    const std::string prefs = path("home/config/Velloran/Velloran Facetforge " +
+                                   std::to_string(FF_VERSION_MAJOR) + " Prefs");
+    ASSERT_NO_FATAL_FAILURE(clickIn(kFileMenu));
+    // Along the submenu's row into it, then down to its last item.
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + at(kOpenRecent[0], kOpenRecent[1])));
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + at(kClearRecent[0], kOpenRecent[1])));
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_NO_FATAL_FAILURE(clickAt(kClearRecent[0], kClearRecent[1]));
+    EXPECT_EQ(get(prefs).find(path("p.vlp")), std::string::npos) << "the recent list stayed";
+    ASSERT_NO_FATAL_FAILURE(chooseExit());
+    ASSERT_TRUE(comes("Velloran", 30000)) << "a scene that was not saved was let go";
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Escape"));
+    EXPECT_EQ(waitForExit(60000), 0);
+    EXPECT_EQ(get(path("p.vlp")), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+}
+
+[[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
+
+}  // namespace keep_work_x11_test
