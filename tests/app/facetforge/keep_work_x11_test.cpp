@@ -335,8 +335,8 @@ TEST_F(KeepWork, ACameraPresetSavedAtAnyFrameEndsWhereItEnded) {
 }
 
 // A folder the save cannot write to: a read-only file system, or a full one (both need root to
-// make; without it a folder of mode 0555 stands for the read-only one and the full one is left
-// out). Unmounted when the test ends.
+// make; without it a folder of mode 0555 stands for the read-only one and the full one cannot be
+// made). Unmounted when the test ends.
 class UnwritableFolder {
   public:
     UnwritableFolder(const std::string& folder, const std::string& project,
@@ -385,11 +385,10 @@ TEST_F(KeepWork, AFailedSaveLeavesTheSceneChanged) {
         const std::string folder = path(full ? "full" : "readonly");
         const std::string project = folder + "/p.vlp";
         const UnwritableFolder unwritable(folder, project, bytes, full);
-        if (!unwritable.made()) {
-            std::fprintf(stderr, "[ note ] no %s folder could be made here\n",
-                         full ? "full" : "read-only");
-            continue;
-        }
+        // A tmpfs mount needs root, which the setup's machines and CI run as.
+        ASSERT_TRUE(unwritable.made())
+            << "no " << (full ? "full" : "read-only") << " folder could be made at " << folder
+            << " (mounting a tmpfs needs root)";
         start(project);
         ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
         ASSERT_NO_FATAL_FAILURE(answerFontNotice());
