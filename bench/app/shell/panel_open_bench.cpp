@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "anim/anim_track.h"
+#include "bench/support/xdotool_pipe.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
 #include "scene/object.h"
@@ -161,55 +162,8 @@ std::string projectOf(int objects) {
     return path;
 }
 
-// One xdotool reading its commands from a pipe, started once: a command costs no process start
-// (tens of milliseconds on a loaded machine, which would swamp what is measured).
-class Xdotool {
-  public:
-    Xdotool() {
-        int in[2], out[2];
-        if (pipe(in) != 0) return;
-        if (pipe(out) != 0) {
-            close(in[0]);
-            close(in[1]);
-            return;
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            close(in[1]);
-            close(out[0]);
-            execlp("xdotool", "xdotool", "-", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        commands_ = fdopen(in[1], "w");
-        answers_ = fdopen(out[0], "r");
-    }
-    ~Xdotool() {
-        if (commands_ != nullptr) fclose(commands_);
-        if (answers_ != nullptr) fclose(answers_);
-        if (pid_ > 0) stopped_child::stop(pid_);
-    }
-    Xdotool(const Xdotool&) = delete;
-    Xdotool& operator=(const Xdotool&) = delete;
-
-    // Runs the command and returns once the X server has taken it: the screen-size query that
-    // follows it is answered by the server after every request before it.
-    bool run(const std::string& command) {
-        if (commands_ == nullptr || answers_ == nullptr) return false;
-        std::fprintf(commands_, "%s\ngetdisplaygeometry\n", command.c_str());
-        std::fflush(commands_);
-        char line[256];
-        return std::fgets(line, sizeof line, answers_) != nullptr;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    FILE* commands_ = nullptr;
-    FILE* answers_ = nullptr;
-};
+// xdotool driven through one pipe (bench/support/xdotool_pipe.h).
+using xdotool_pipe::Xdotool;
 
 // The program started on a project, its main window found, driven with xdotool.
 class Program {
