@@ -131,6 +131,40 @@ inline bool waitForMenuBar(int x, int y) {
     return false;
 }
 
+// The program's shown top-level windows.
+inline std::vector<std::string> programWindows() {
+    const std::string ids =
+        output("xdotool search --onlyvisible --classname facetforge 2>/dev/null");
+    std::vector<std::string> found;
+    for (size_t start = 0; start < ids.size();) {
+        size_t end = ids.find('\n', start);
+        if (end == std::string::npos) end = ids.size();
+        found.push_back(ids.substr(start, end - start));
+        start = end + 1;
+    }
+    return found;
+}
+// A shown window of the program that was not among those, within half a minute.
+inline std::string newWindow(const std::vector<std::string>& before) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+        for (const std::string& id : programWindows())
+            if (std::find(before.begin(), before.end(), id) == before.end()) return id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+}
+// Until the window is no longer shown; false after half a minute.
+inline bool windowClosed(const std::string& id) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        const std::vector<std::string> shown = programWindows();
+        if (std::find(shown.begin(), shown.end(), id) == shown.end()) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 // How many pixels of two captures of one rectangle differ.
 inline int differing(const std::vector<plat::Rgb>& a, const std::vector<plat::Rgb>& b) {
     if (a.size() != b.size()) return 0;

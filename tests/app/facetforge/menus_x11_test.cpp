@@ -86,39 +86,6 @@ class ProgramMenus : public ProgramWindowTest {
     }
     // How many pixels of the menu bar and the drop-downs below it show the menus' highlight.
     int highlighted() { return count(capture(x_, y_, 400, 400), kMenuHighlight); }
-    // The program's shown top-level windows.
-    static std::vector<std::string> programWindows() {
-        const std::string ids =
-            output("xdotool search --onlyvisible --classname facetforge 2>/dev/null");
-        std::vector<std::string> found;
-        for (size_t start = 0; start < ids.size();) {
-            size_t end = ids.find('\n', start);
-            if (end == std::string::npos) end = ids.size();
-            found.push_back(ids.substr(start, end - start));
-            start = end + 1;
-        }
-        return found;
-    }
-    // A shown window of the program that was not among those, within half a minute.
-    static std::string newWindow(const std::vector<std::string>& before) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < until) {
-            for (const std::string& id : programWindows())
-                if (std::find(before.begin(), before.end(), id) == before.end()) return id;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return "";
-    }
-    // Until the window is no longer shown; false after half a minute.
-    static bool closed(const std::string& id) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (;;) {
-            const std::vector<std::string> shown = programWindows();
-            if (std::find(shown.begin(), shown.end(), id) == shown.end()) return true;
-            if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
     // Control+S, then the shader blocks of the saved project; -1 when nothing was saved.
     int savedBlocks() {
         const std::string project = saved();
@@ -618,7 +585,7 @@ TEST_F(ProgramMenus, TheFileAndWindowMenusOpenWhatTheyName) {
             ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(place.x + r.dx) + " " +
                                             std::to_string(place.y + r.dy) + " click 1"));
         }
-        ASSERT_TRUE(closed(window)) << "the window stayed";
+        ASSERT_TRUE(windowClosed(window)) << "the window stayed";
         ASSERT_TRUE(waitForIdle());
         EXPECT_EQ(undoLevels(), levels);
         EXPECT_EQ(objects(), objectCount);

@@ -23,39 +23,6 @@ class ObjectImports : public ProgramWindowTest {
   protected:
     int undoLevels() const { return markValue("undo", 0); }
     int objects() const { return markValue("objects"); }
-    // The program's shown top-level windows.
-    static std::vector<std::string> programWindows() {
-        const std::string ids =
-            output("xdotool search --onlyvisible --classname facetforge 2>/dev/null");
-        std::vector<std::string> found;
-        for (size_t start = 0; start < ids.size();) {
-            size_t end = ids.find('\n', start);
-            if (end == std::string::npos) end = ids.size();
-            found.push_back(ids.substr(start, end - start));
-            start = end + 1;
-        }
-        return found;
-    }
-    // A shown window of the program that was not among those, within half a minute.
-    static std::string newWindow(const std::vector<std::string>& before) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < until) {
-            for (const std::string& id : programWindows())
-                if (std::find(before.begin(), before.end(), id) == before.end()) return id;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return "";
-    }
-    // Until the window is no longer shown; false after half a minute.
-    static bool closed(const std::string& id) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (;;) {
-            const std::vector<std::string> shown = programWindows();
-            if (std::find(shown.begin(), shown.end(), id) == shown.end()) return true;
-            if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
     // The name X gives a window.
     static std::string nameOf(const std::string& id) {
         return output("xdotool getwindowname " + id + " 2>/dev/null");
@@ -73,7 +40,7 @@ class ObjectImports : public ProgramWindowTest {
         ASSERT_TRUE(waitForIdle());
         ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + typed + "'"));
         ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
-        ASSERT_TRUE(closed(window)) << "the chooser stayed";
+        ASSERT_TRUE(windowClosed(window)) << "the chooser stayed";
     }
     // The id of a shown window of exactly that name within half a minute, empty when none came.
     static std::string shownWindow(const std::string& name) {
@@ -92,7 +59,7 @@ class ObjectImports : public ProgramWindowTest {
         ASSERT_FALSE(question.empty()) << "no question about the template material";
         ASSERT_TRUE(waitForIdle());
         ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
-        ASSERT_TRUE(closed(question));
+        ASSERT_TRUE(windowClosed(question));
         ASSERT_TRUE(waitForIdle());
     }
     // How often a text stands in the saved project.
@@ -139,7 +106,7 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
         EXPECT_EQ(name, c.window);
         ASSERT_TRUE(waitForIdle());
         ASSERT_NO_FATAL_FAILURE(xdotool("key Escape"));
-        ASSERT_TRUE(closed(window)) << "Escape left the chooser open";
+        ASSERT_TRUE(windowClosed(window)) << "Escape left the chooser open";
         ASSERT_TRUE(waitForIdle());
         EXPECT_EQ(undoLevels(), levels);
         EXPECT_EQ(objects(), objectCount);
