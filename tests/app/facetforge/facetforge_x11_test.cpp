@@ -434,6 +434,24 @@ TEST_F(FacetforgeProgram, ADraggedLetterUndoneSavesTheProjectAsItWas) {
     }
 }
 
+// The same with the factory swatch bins a first start fills: the bins bring their materials and
+// object styles into every project they open, and a save writes only those the project uses, so
+// the file is still the bundled project's own bytes (it had grown by the bins' 18 materials).
+TEST_F(FacetforgeProgram, WithTheFactoryBinsAnUndoneDragSavesTheProjectAsItWas) {
+    const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
+    put(path("title.vlp"), bundled);
+    int x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
+    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
+    ASSERT_NO_FATAL_FAILURE(dragALetterAndUndo(x, y));
+    const std::string after = saveWithControlS();
+    ASSERT_FALSE(after.empty()) << "Control+S saved nothing to the project's file";
+    if (after != bundled) {
+        ADD_FAILURE() << "with the factory bins the project changed: diff " << FF_EXAMPLES_DIR
+                      << "/title.vlp " << keptForDiff("factory-bins-title.vlp", after);
+    }
+}
+
 // Everything selected and deleted, then the deletion undone: the project saves as it was, each
 // letter with its own outline under its own name, and its material's size as it was (the letters
 // are drawn again while their text is selected).
