@@ -109,7 +109,9 @@ TEST_F(PlaybackProgram, EachFrameShownWhilePlayingIsTheRulersPictureOfIt) {
     for (const auto& [f, picture] : played) {
         SCOPED_TRACE("frame " + std::to_string(f));
         if (f < 30 || f >= 60) continue;
-        if (previous != nullptr) EXPECT_NE(differing(picture, *previous), 0);
+        if (previous != nullptr) {
+            EXPECT_NE(differing(picture, *previous), 0);
+        }
         previous = &picture;
         EXPECT_EQ(differing(picture, byRuler(f)), 0);
     }
