@@ -338,12 +338,14 @@ int LumiTrackManager::applyAnimationPresetThen(const std::string& name, const st
     if (beforePlacing && !beforePlacing()) return applyNothing(-1);
     row = singleSelectedRow();
     if (row == nullptr) return applyNothing(-1);
-    // Every camera setting of the preset but the clip distances.
-    if (mainCamera != nullptr) {
+    AnimTrack* target = row->track();
+    // A camera's preset sets every camera setting but the clip distances. An object preset
+    // leaves the view the user framed: it carries the camera it was saved with, which would
+    // throw that framing away for another project's.
+    if (mainCamera != nullptr && target->trackType() == AnimTrack::kCameraTrack) {
         mainCamera->copySettings(*camera);
         mainCamera->setClip(clipNear, clipFar);
     }
-    AnimTrack* target = row->track();
     const int before = target->segmentCount();
     placePresetSegments(*track);
     // Placing refused (cancelled, or no room): the caller learns that nothing came.
