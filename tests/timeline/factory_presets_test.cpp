@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "anim/anim_track.h"
+#include "anim/track_segment.h"
 #include "core/alert_message.h"
 #include "core/box3.h"
 #include "core/matrix4.h"
