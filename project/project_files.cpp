@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
@@ -420,6 +422,51 @@ class SetAsideProject {
     std::vector<std::unique_ptr<KeptProjectRecords>> records_;
 };
 
+// The profiles of the scene that are marked now.
+std::vector<SceneMember*> markedProfiles(SceneX& scene) {
+    std::vector<SceneMember*> marked;
+    DynArray<SceneMember*>& profiles = scene.memberList(SceneX::kProfileList);
+    for (int i = 0; i < profiles.count(); ++i)
+        if (profiles[i]->isMarked() != 0) marked.push_back(profiles[i]);
+    return marked;
+}
+
+// What a save writes of the scene. The swatch bins bring their materials and object styles,
+// with the bevels those name, into every project they open; their hold keeps them in the scene
+// but is no use of the project's, so they are written only where the project uses them.
+void markProjectForWrite(SceneX& scene, bool prefs) {
+    SwatchLibraryService* swatches = swatchLibraryService();
+    const std::vector<SceneMember*> binOnly = swatches != nullptr && !prefs
+                                                  ? swatches->membersOnlyInBins(&scene)
+                                                  : std::vector<SceneMember*>();
+    std::vector<int> holds;
+    for (SceneMember* member : binOnly) {
+        holds.push_back(member->alwaysMark());
+        member->setAlwaysMark(0);
+    }
+    // A save keeps every profile of the scene but those only the bins' members name.
+    std::vector<SceneMember*> binProfiles;
+    if (!binOnly.empty()) {
+        scene.clearMarks();
+        for (SceneMember* member : binOnly)
+            member->markWithDependencies();
+        binProfiles = markedProfiles(scene);
+        scene.clearMarks();
+        scene.markInternalMembers();
+        scene.markAll(scene.memberList(SceneX::kObjectList));
+        scene.markAll(scene.memberList(SceneX::kAnimTrackList));
+        const std::vector<SceneMember*> used = markedProfiles(scene);
+        const std::unordered_set<SceneMember*> kept(used.begin(), used.end());
+        std::erase_if(binProfiles,
+                      [&kept](SceneMember* profile) { return kept.contains(profile); });
+    }
+    scene.markForWrite(prefs ? 0 : 1, true);
+    for (SceneMember* profile : binProfiles)
+        profile->setMarked(0);
+    for (size_t i = 0; i < binOnly.size(); ++i)
+        binOnly[i]->setAlwaysMark(holds[i]);
+}
+
 }  // namespace project_files_detail
 
 using namespace project_files_detail;
@@ -482,7 +529,7 @@ int writeProjectFile(LumiSceneManager& manager, const char* path, bool keepHisto
     SceneX* scene = manager.scene();
     if (scene != nullptr) {
         scene->purgeUnused(1, true);
-        scene->markForWrite(manager.writingPrefs ? 0 : 1, true);
+        markProjectForWrite(*scene, manager.writingPrefs);
     }
     AFileIO io(&manager, false);
     int result = io.openWrite(path);

@@ -2,6 +2,11 @@
 
 // The swatch libraries as the project commands reach them: the bins and their loaders live in
 // the libraries below the project folder's own sources, which register them at start-up.
+#include <vector>
+
+class SceneMember;
+class SceneX;
+
 // The four bins.
 enum class SwatchBin { materials, objectStyles, lights, lightingStyles };
 
@@ -18,6 +23,10 @@ class SwatchLibraryService {
     virtual void releaseSwatches() = 0;
     // Empties one bin.
     virtual void releaseSwatches(SwatchBin bin) = 0;
+    // The members of the scene that only the material and object style bins hold there: not the
+    // Material Editor's material, nor a dock's. The bins bring them into every project they
+    // open, so a project save writes them only where the project itself uses them.
+    virtual std::vector<SceneMember*> membersOnlyInBins(SceneX* scene) = 0;
 
   protected:
     SwatchLibraryService() = default;

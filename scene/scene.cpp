@@ -52,6 +52,14 @@ void Scene::reservedHook1() {}
 
 void Scene::makeUniqueName(Scene* other, char* buffer) {
     if (buffer == nullptr || buffer[0] == '|') return;
+    numberName(other, buffer);
+}
+
+void Scene::numberNameInPlace(char* buffer) {
+    if (buffer != nullptr) numberName(nullptr, buffer);
+}
+
+void Scene::numberName(Scene* other, char* buffer) {
     char copy[NameEntry::kMaxName + 1];
     NameTable::cutName(buffer, copy);
     const std::string name = copy;

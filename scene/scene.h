@@ -46,6 +46,9 @@ class Scene : public CommandEnabler {
     // result has at most 255 characters.
     virtual void makeUniqueName(Scene* other, char* buffer);
     virtual void makeUniqueNameInPlace(char* buffer);
+    // The same number search for any name, "|" names too: the reader's repair of a taken name,
+    // which must give every member a name of its own.
+    void numberNameInPlace(char* buffer);
     virtual Root* root();
     virtual SceneMember* firstSelected();
 
@@ -139,6 +142,8 @@ class Scene : public CommandEnabler {
     void setBeingDestroyed() { beingDestroyed_ = true; }
 
   private:
+    void numberName(Scene* other, char* buffer);
+
     // Where the search for a free "<prefix>N" starts, per prefix as spelled (the prefix ends with
     // the point of the number): every smaller N is known to be taken in this scene's table. Keyed
     // by the lower-cased prefix, since a freed name frees every spelling that matches it without

@@ -298,7 +298,10 @@ int readMemberName(CommandIO* io, CommandEnabler* member) {
             // A base too long for the marker and its number is cut, the same way every time.
             if (static_cast<int>(std::strlen(name)) > room) name[room] = 0;
             std::snprintf(composed, sizeof composed, "%.*s%s", room, name, kDuplicateSuffix);
-            scene->makeUniqueNameInPlace(composed);
+            // The repaired name must itself read back unchanged: "_" and the marker would make a
+            // name that is never saved, and "|" names are numbered like any other here.
+            if (isHiddenMemberName(composed)) composed[1] = '-';
+            scene->numberNameInPlace(composed);
             // Links naming the first member stay with it; the reader must know which is which.
             noteMemberReadWarning(self,
                                   "Warning: Name <<%.70s>> for <<name>> in class <<%.40s>> at byte "

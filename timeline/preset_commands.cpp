@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "anim/anim_globals.h"
 #include "anim/anim_group.h"
 #include "anim/anim_pose.h"
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
+#include "anim/element_cache.h"
 #include "anim/sim_records.h"
 #include "anim/text_element_groups.h"
 #include "anim/track_segment.h"
@@ -28,6 +30,7 @@
 #include "core/gathered_notices.h"
 #include "scene/camera.h"
 #include "scene/camera_x.h"
+#include "scene/node_transform.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
@@ -339,12 +342,14 @@ int LumiTrackManager::applyAnimationPresetThen(const std::string& name, const st
     if (beforePlacing && !beforePlacing()) return applyNothing(-1);
     row = singleSelectedRow();
     if (row == nullptr) return applyNothing(-1);
-    // Every camera setting of the preset but the clip distances.
-    if (mainCamera != nullptr) {
+    AnimTrack* target = row->track();
+    // A camera's preset sets every camera setting but the clip distances. An object preset
+    // leaves the view the user framed: it carries the camera it was saved with, which would
+    // throw that framing away for another project's.
+    if (mainCamera != nullptr && target->trackType() == AnimTrack::kCameraTrack) {
         mainCamera->copySettings(*camera);
         mainCamera->setClip(clipNear, clipFar);
     }
-    AnimTrack* target = row->track();
     const int before = target->segmentCount();
     placePresetSegments(*track);
     // Placing refused (cancelled, or no room): the caller learns that nothing came.
@@ -551,6 +556,15 @@ int LumiTrackManager::placePresetSegments(const AnimTrack& preset) {
             last = std::max(last, first);
         }
         const bool pose = in->isTransition() == 0;
+        // The elements' place at rest, as the pose in force before the new one holds it: a new
+        // pose takes the place the animation reached there, which after an "out" preset is
+        // where it sent the letters, and the preset's moves are meant from the title's place.
+        std::unordered_map<const Object*, NodeTransform> rest;
+        if (pose)
+            if (const AnimTrackSegment* before = target.poseAtOrBefore(first - 1))
+                for (const auto& cache : before->elementCaches())
+                    if (cache->object() != nullptr)
+                        rest.emplace(cache->object(), cache->startTransform());
         AnimTrackSegment* made = nullptr;
         if (target.insertSegment(elements.objects, elements.cameras, elements.lights, pose ? 0 : 1,
                                  first, last, &made, nullptr) < 0 ||
@@ -568,6 +582,10 @@ int LumiTrackManager::placePresetSegments(const AnimTrack& preset) {
                 // The preset's elements are another scene's: the pose keeps its own objects
                 // and takes their animation data.
                 p->takePresetElementsFrom(*from);
+                for (const auto& cache : p->elementCaches()) {
+                    const auto place = rest.find(cache->object());
+                    if (place != rest.end()) cache->setStartTransform(place->second);
+                }
             }
         } else if (auto* t = dynamic_cast<AnimTransition*>(made)) {
             if (const auto* from = dynamic_cast<const AnimTransition*>(in))

@@ -168,6 +168,18 @@ void vlWindow::screenPosition(int32_t* x, int32_t* y) const {
     *y = r.top();
 }
 
+void vlWindow::placement(int32_t* x, int32_t* y) const {
+    if (handle_ && !windowless_) {
+        int px = 0, py = 0;
+        plat::windowBounds(handle_, &px, &py, nullptr, nullptr);
+        *x = px;
+        *y = py;
+        return;
+    }
+    *x = bounds_.left();
+    *y = bounds_.top();
+}
+
 void vlWindow::outerSize(int32_t* w, int32_t* h) const {
     vlRect r;
     windowRect(&r);

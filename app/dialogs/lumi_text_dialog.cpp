@@ -825,7 +825,8 @@ void runTextDialogSession(TextDialogSession& session) {
     int32_t y = 0;
     int32_t w = 0;
     int32_t h = 0;
-    dialog->screenPosition(&x, &y);
+    // Kept as the dialog is placed again next time: by its frame's corner, not its pixels'.
+    dialog->placement(&x, &y);
     dialog->outerSize(&w, &h);
     session.placementAnswered = true;
     session.windowX = x;

@@ -39,7 +39,10 @@ class NativeWindow {
     NativeWindow* parent = nullptr;
     std::vector<NativeWindow*> children;
     uint32_t style = 0;
+    // A top-level window's x and y are where its pixels start on the screen; the window
+    // manager's frame around them starts frameLeft and frameTop pixels up and to the left.
     int x = 0, y = 0, width = 0, height = 0;
+    int frameLeft = 0, frameTop = 0;
     int id = 0;
     bool shown = false;
     bool enabled = true;
@@ -464,8 +467,8 @@ void writeSizeHints(Window w) {
     if (!s.display || !w->xid || (w->parent && (w->style & ws::kChild))) return;
     XSizeHints* hints = XAllocSizeHints();
     hints->flags = USPosition | PPosition | USSize | PSize;
-    hints->x = w->x;
-    hints->y = w->y;
+    hints->x = w->x - w->frameLeft;
+    hints->y = w->y - w->frameTop;
     hints->width = std::max(1, w->width);
     hints->height = std::max(1, w->height);
     if (!(w->style & ws::kResizable)) {
@@ -711,6 +714,40 @@ void answerSelectionRequest(const XSelectionRequestEvent& req) {
     XSendEvent(s.display, req.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
 }
 
+// Where a top-level window's pixels are on the screen, and how far inside the window manager's
+// frame they lie. A window is moved by its frame's corner (the window manager places the frame
+// where the window was asked to be), so the place the program reads back must be that corner
+// too: taken as the pixels' place, every read and move would shift the window by the frame.
+void takeScreenPlace(Window w) {
+    State& s = st();
+    const ::Window root = RootWindow(s.display, DefaultScreen(s.display));
+    int rx = 0, ry = 0;
+    ::Window childX;
+    XTranslateCoordinates(s.display, w->xid, root, 0, 0, &rx, &ry, &childX);
+    w->x = rx;
+    w->y = ry;
+    // The frame is the window's ancestor just below the root (the window itself when unframed).
+    ::Window top = w->xid;
+    for (;;) {
+        ::Window rootX = 0, parentX = 0;
+        ::Window* kids = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(s.display, top, &rootX, &parentX, &kids, &count)) break;
+        if (kids) XFree(kids);
+        if (parentX == 0 || parentX == rootX) break;
+        top = parentX;
+    }
+    w->frameLeft = 0;
+    w->frameTop = 0;
+    if (top == w->xid) return;
+    ::Window rootX = 0;
+    int fx = 0, fy = 0;
+    unsigned fw = 0, fh = 0, border = 0, depth = 0;
+    if (!XGetGeometry(s.display, top, &rootX, &fx, &fy, &fw, &fh, &border, &depth)) return;
+    w->frameLeft = std::max(0, rx - fx);
+    w->frameTop = std::max(0, ry - fy);
+}
+
 void translateXEvent(XEvent& ev) {
     State& s = st();
     if (XFilterEvent(&ev, None)) return;
@@ -736,15 +773,12 @@ void translateXEvent(XEvent& ev) {
                     w->dirty = true;
             }
             break;
+        case ReparentNotify:
+            if (!(w->parent && (w->style & ws::kChild))) takeScreenPlace(w);
+            break;
         case ConfigureNotify: {
             if (w->parent && (w->style & ws::kChild)) break;
-            int rx = 0, ry = 0;
-            ::Window childX;
-            XTranslateCoordinates(s.display, w->xid,
-                                  RootWindow(s.display, DefaultScreen(s.display)), 0, 0, &rx, &ry,
-                                  &childX);
-            w->x = rx;
-            w->y = ry;
+            takeScreenPlace(w);
             if (ev.xconfigure.width != w->width || ev.xconfigure.height != w->height) {
                 w->width = ev.xconfigure.width;
                 w->height = ev.xconfigure.height;
@@ -1421,8 +1455,10 @@ void moveWindow(Window w, int x, int y, int width, int height) {
     width = std::max(0, width);
     height = std::max(0, height);
     const bool resized = width != w->width || height != w->height;
-    w->x = x;
-    w->y = y;
+    const bool framed = !(w->parent && (w->style & ws::kChild));
+    // A top-level window is placed by its frame's corner; its pixels follow inside the frame.
+    w->x = x + (framed ? w->frameLeft : 0);
+    w->y = y + (framed ? w->frameTop : 0);
     w->width = width;
     w->height = height;
     State& s = st();
@@ -1440,8 +1476,9 @@ void moveWindow(Window w, int x, int y, int width, int height) {
 
 void windowBounds(Window w, int* x, int* y, int* width, int* height) {
     const bool ok = alive(w);
-    if (x) *x = ok ? w->x : 0;
-    if (y) *y = ok ? w->y : 0;
+    const bool framed = ok && !(w->parent && (w->style & ws::kChild));
+    if (x) *x = ok ? w->x - (framed ? w->frameLeft : 0) : 0;
+    if (y) *y = ok ? w->y - (framed ? w->frameTop : 0) : 0;
     if (width) *width = ok ? w->width : 0;
     if (height) *height = ok ? w->height : 0;
 }

@@ -103,9 +103,11 @@ Window setParentWindow(Window window, Window parent);
 std::vector<Window> childWindows(Window window);
 std::vector<Window> topLevelWindows();
 
-// Position relative to the parent's client area (top-level: the screen), client size.
+// Position relative to the parent's client area (top-level: the screen place of the window
+// manager's frame around it, where moveWindow puts it back), client size.
 void moveWindow(Window window, int x, int y, int width, int height);
 void windowBounds(Window window, int* x, int* y, int* width, int* height);
+// Where the window's own pixels start on the screen, inside any frame.
 void screenPosition(Window window, int* x, int* y);
 // Converts a point from one window's client coordinates to another's (null: the screen).
 void mapPoint(Window from, Window to, int* x, int* y);

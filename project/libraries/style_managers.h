@@ -221,6 +221,8 @@ class LumiMaterialManager : public LumiStyleManager {
 
     // The record showing the material (by its name entry), or none.
     LumiStyle* findStyleForMaterial(const SceneMember* material) const;
+    // One of the six docks shows the record.
+    bool isDocked(const LumiStyle* record) const;
     // Selects the records whose material no dock, no editor and nothing in the current scene uses.
     void selectUnusedSwatches();
     // For a record outside the bin whose material the scene does not use: asks whether to keep
@@ -262,9 +264,6 @@ class LumiMaterialManager : public LumiStyleManager {
     void removeRecord(LumiStyle* record, bool deleteFiles) override;
     void afterRemoval() override;
     void refreshPanels() override;
-
-  private:
-    bool isDocked(const LumiStyle* record) const;
 };
 
 class LumiLightManager : public LumiStyleManager {

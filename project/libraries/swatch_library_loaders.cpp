@@ -338,6 +338,25 @@ class SwatchLibraries : public SwatchLibraryService {
         }
     }
 
+    std::vector<SceneMember*> membersOnlyInBins(SceneX* scene) override {
+        std::vector<SceneMember*> members;
+        const StyleManagers& managers = styleManagers();
+        for (LumiStyleManager* manager : {static_cast<LumiStyleManager*>(managers.materials),
+                                          static_cast<LumiStyleManager*>(managers.objectStyles)}) {
+            if (manager == nullptr) continue;
+            for (int i = 0; i < manager->list().count(); ++i) {
+                LumiStyle* record = manager->list().at(i);
+                if (!record->inBin()) continue;
+                if (managers.materials != nullptr && (record == managers.materials->editorRecord ||
+                                                      managers.materials->isDocked(record)))
+                    continue;
+                SceneMember* member = record->member();
+                if (member != nullptr && member->scene() == scene) members.push_back(member);
+            }
+        }
+        return members;
+    }
+
   private:
     static void releaseBin(Kind kind) {
         if (LumiStyleManager* manager = managerOf(kind)) manager->list().deleteAll();

@@ -176,6 +176,7 @@ class RecordingBins : public SwatchLibraryService {
         const char* names[] = {"materials", "objectStyles", "lights", "lightingStyles"};
         record(std::string("bin ") + names[static_cast<int>(bin)]);
     }
+    std::vector<SceneMember*> membersOnlyInBins(SceneX*) override { return {}; }
 };
 
 class Keys : public HeldKeysSource {

@@ -127,6 +127,22 @@ TEST(SceneMember, ReadingATakenNameAddsTheDuplicateMarkerAndANumber) {
     // Nothing to read: the name stays.
     EXPECT_EQ(readName(tabbed, ""), -1);
     EXPECT_STREQ(tabbed->name(), "a_b_DUPLICATE_FOUND.1");
+    // Each repaired name is a name of its own that the reader would keep: internal names are
+    // numbered too, and "_" with the marker does not begin with two underscores (never saved).
+    new TestMember(&scene, kMemberCamera, "|Cam");
+    new TestMember(&scene, kMemberMaterial, "_");
+    const struct {
+        const char* read;
+        const char* named;
+    } repairs[] = {{"|Cam", "|Cam_DUPLICATE_FOUND.1"},
+                   {"|Cam", "|Cam_DUPLICATE_FOUND.2"},
+                   {"_", "_-DUPLICATE_FOUND.1"},
+                   {"_", "_-DUPLICATE_FOUND.2"}};
+    for (const auto& repair : repairs) {
+        auto* member = new TestMember(&scene, kMemberMaterial, "m");
+        EXPECT_EQ(readName(member, repair.read), 0);
+        EXPECT_STREQ(member->name(), repair.named);
+    }
 }
 
 // A name read is kept as read, or changed once with a warning: a later save writes what the

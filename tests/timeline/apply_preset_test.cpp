@@ -56,10 +56,10 @@ struct TargetScene : ManagerScene {
     LumiMultiTrackControl control;
     AnimTrack* track;
     CameraX* camera;
-    explicit TargetScene(const char* existing) {
+    explicit TargetScene(const char* existing, int trackType = AnimTrack::kObjectTrack) {
         camera = new CameraX(&scene, "main");
         camera->setClip(1.0, 1000.0);
-        track = addTrack("Target", AnimTrack::kObjectTrack);
+        track = addTrack("Target", trackType);
         track->removeSegmentAt(0);
         int first = 0;
         int last = 0;
@@ -111,6 +111,28 @@ TEST_F(ApplyPreset, SegmentsLandFromTheCurrentFrameAndScaleIntoTheRoom) {
         EXPECT_EQ(m.spans(), c.spans) << c.existing << " answer " << c.answer;
         EXPECT_EQ(gAlert, c.alert) << c.existing;
         // The preset's camera settings, the main camera's clip distances.
+        EXPECT_DOUBLE_EQ(m.camera->clipNear(), 1.0);
+        EXPECT_DOUBLE_EQ(m.camera->clipFar(), 1000.0);
+    }
+}
+
+// A preset carries the camera it was saved with. Laid on the camera's track it sets the main
+// camera (but its clip distances); laid on an object's track it leaves the view the user framed.
+TEST_F(ApplyPreset, OnlyAPresetOnTheCamerasTrackSetsTheCamera) {
+    struct Case {
+        int trackType;
+        double lens;
+        const char* spans;
+    };
+    const Case cases[] = {{AnimTrack::kObjectTrack, 80, "0-9 20-29 "},
+                          {AnimTrack::kCameraTrack, 35, "0-9 20-29 "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trackType);
+        TargetScene m("", c.trackType);
+        m.camera->setLens(80);
+        EXPECT_EQ(m.manager.applyAnimationPreset("", "", file_), 0);
+        EXPECT_EQ(m.spans(), c.spans);
+        EXPECT_DOUBLE_EQ(m.camera->lens(), c.lens);
         EXPECT_DOUBLE_EQ(m.camera->clipNear(), 1.0);
         EXPECT_DOUBLE_EQ(m.camera->clipFar(), 1000.0);
     }
@@ -210,10 +232,11 @@ TEST_F(ApplyPreset, EveryRoadThatAppliesNothingHandsTheCameraToTheSceneManager) 
             const std::string label = std::string(c.name) + (secondKept ? " kept" : "");
             EXPECT_EQ(result, c.result) << label;
             const bool applied = c.result == 0;
-            // Applied: the preset's camera, the records untouched. Not applied: the camera is the
-            // first record and takes the second when it was kept, else the second counts as kept.
+            // Applied to an object track: the user's camera as it was, the records untouched.
+            // Not applied: the camera is the first record and takes the second when it was kept,
+            // else the second counts as kept.
             const Vector3 eye = m.camera->eye();
-            const Vector3 expected = applied      ? Vector3{0, 0, 100}
+            const Vector3 expected = applied      ? Vector3{1, 2, 3}
                                      : secondKept ? Vector3{7, 8, 9}
                                                   : Vector3{1, 2, 3};
             EXPECT_EQ(eye.x, expected.x) << label;
@@ -322,8 +345,8 @@ std::string firstTrackSpans(SceneX& scene) {
 }
 
 // Replacing a track with a preset reads the preset whole before anything changes, and is one
-// undo level that also holds the camera the preset sets; a preset that does not read leaves the
-// track, the camera and the undo history as they were.
+// undo level that also holds the main camera (which a preset on the camera's track sets); a preset
+// that does not read leaves the track, the camera and the undo history as they were.
 TEST_F(ApplyPreset, ReplacingReadsFirstAndIsOneUndoLevel) {
     {
         std::ofstream(path("newer"), std::ios::binary) << " animVersion \"5.1\"\n lensType \"3\"\n";
@@ -368,7 +391,8 @@ TEST_F(ApplyPreset, ReplacingReadsFirstAndIsOneUndoLevel) {
             EXPECT_DOUBLE_EQ(m.camera->lens(), 80);
             continue;
         }
-        EXPECT_DOUBLE_EQ(m.camera->lens(), 35);
+        // An object preset leaves the user's camera.
+        EXPECT_DOUBLE_EQ(m.camera->lens(), 80);
         EXPECT_EQ(m.manager.sceneCurrentFrame(), m.manager.sceneFrameStart());
         DynArray<SceneMember*> list(4, 4);
         EXPECT_EQ(undoStep(&m.scene, list), kUndoResultContent);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "anim/anim_track.h"
+#include "anim/track_segment.h"
 #include "core/alert_message.h"
 #include "core/box3.h"
 #include "core/matrix4.h"
@@ -177,6 +178,36 @@ TEST_F(FactoryPresets, InPresetsEndOnTheTitleAndOutPresetsStartOnIt) {
     }
     EXPECT_GE(in, 6);
     EXPECT_GE(static_cast<int>(names.size()) - in, 6);
+    EXPECT_EQ(alerts(), std::vector<std::string>());
+}
+
+// An "in" preset laid after an "out" preset brings the letters back to the title, not to where
+// the "out" left them.
+TEST_F(FactoryPresets, AnInPresetAfterAnOutPresetEndsOnTheTitle) {
+    const struct {
+        const char* out;
+        const char* in;
+    } cases[] = {{"Fly Out", "Fly In"}, {"Drop Out", "Drop In"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.out) + ", then " + c.in);
+        TitleScene m;
+        const auto still = m.pose();
+        AnimTrack* track = m.apply(0, kPresets + "/Object Animations/" + c.out);
+        ASSERT_NE(track, nullptr);
+        const int outEnd = track->segmentAt(track->segmentCount() - 1)->endFrame();
+        const int outCount = track->segmentCount();
+        m.at(outEnd + 1);
+        m.control.row(0)->setSelected(true);
+        ASSERT_EQ(m.manager.applyAnimationPreset("", "", kPresets + "/Object Animations/" + c.in),
+                  0);
+        ASSERT_GT(track->segmentCount(), outCount);
+        m.at(track->segmentAt(track->segmentCount() - 1)->endFrame());
+        const auto last = m.pose();
+        for (size_t i = 0; i < still.size(); ++i) {
+            SCOPED_TRACE(m.letters[i]->name());
+            EXPECT_LT(farthest(last[i], still[i]), kOnTheTitle);
+        }
+    }
     EXPECT_EQ(alerts(), std::vector<std::string>());
 }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/tools/ffdev_command.h"
@@ -277,6 +278,64 @@ TEST_F(FfdevDamagedScenesTest, ALinkToAMissingMemberWarnsAndTheSaveSaysRepaired)
         EXPECT_NE(err.find(c.warning), std::string::npos) << err;
         EXPECT_NE(err.find("repaired"), std::string::npos) << err;
         EXPECT_NE(written.find(c.written), std::string::npos);
+    }
+}
+
+// Names taken more than once are repaired in one pass: the saved scene gives every member a name
+// of its own that reads back unchanged, so a second round trip repairs nothing and writes the
+// same bytes. Internal "|" names are numbered like any other, and a repaired "_" does not become
+// a name that begins with two underscores (never saved, so the member would drop out).
+TEST_F(FfdevDamagedScenesTest, NamesRepairedOnReadingSettleInOnePass) {
+    struct Case {
+        const char* example;
+        std::vector<std::pair<const char*, const char*>> renames;  // line, damaged, in turn
+    };
+    const Case cases[] = {
+        {"title",
+         {{"name \"|CamAlt2\"", "name \"|CamAlt1\""}, {"name \"|CamFront\"", "name \"|CamAlt1\""}}},
+        {"title",
+         {{"name \"profile_cam\"", "name \"_\""}, {"name \"lighting_cam\"", "name \"_\""}}},
+        {"title",
+         {{"name \"TextBlock a-style.1\"", "name \"TextBlock F-style.1\""},
+          {"name \"TextBlock c-style.1\"", "name \"TextBlock F-style.1\""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.example) + ": " + c.renames.front().second);
+        std::string text = readAll(kExamples + "/" + c.example + ".vlscene");
+        for (const auto& [line, damaged] : c.renames) {
+            const size_t at = text.find(line);
+            ASSERT_NE(at, std::string::npos) << line;
+            text.replace(at, std::strlen(line), damaged);
+        }
+        std::string written[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            const std::string in = path("pass" + std::to_string(pass) + ".vlscene");
+            const std::string outFile = path("pass" + std::to_string(pass + 1) + ".vlscene");
+            put(in, pass == 0 ? text : written[0]);
+            std::string out;
+            std::string err;
+            ASSERT_EQ(
+                run(std::string(FF_FFDEV_PATH) + " scene-roundtrip '" + in + "' '" + outFile + "'",
+                    out, err),
+                0)
+                << err;
+            written[pass] = readAll(outFile);
+            if (pass == 0)
+                EXPECT_NE(err.find("is taken"), std::string::npos) << err;
+            else
+                EXPECT_EQ(err.find("Warning"), std::string::npos) << err;
+        }
+        EXPECT_EQ(written[1], written[0]) << "the second pass renamed again";
+        std::vector<std::string> names;
+        std::istringstream lines(written[0]);
+        // The members' own names, one level inside the scene block.
+        for (std::string line; std::getline(lines, line);)
+            if (line.compare(0, 8, "  name \"") == 0) names.push_back(line.substr(7));
+        for (const std::string& name : names)
+            EXPECT_NE(name.compare(0, 3, "\"__"), 0) << name;
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end())
+            << "two members share a name";
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "tests/support/program_window.h"
 #include "tests/support/screen_golden.h"
 #include "tests/support/test_files.h"
+#include "tests/support/window_manager.h"
 #include "tests/support/xvfb_server.h"
 
 // After our own headers: Xlib defines names (None, Status, Bool) that they may use.
@@ -432,6 +434,24 @@ TEST_F(FacetforgeProgram, ADraggedLetterUndoneSavesTheProjectAsItWas) {
     }
 }
 
+// The same with the factory swatch bins a first start fills: the bins bring their materials and
+// object styles into every project they open, and a save writes only those the project uses, so
+// the file is still the bundled project's own bytes (it had grown by the bins' 18 materials).
+TEST_F(FacetforgeProgram, WithTheFactoryBinsAnUndoneDragSavesTheProjectAsItWas) {
+    const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
+    put(path("title.vlp"), bundled);
+    int x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
+    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
+    ASSERT_NO_FATAL_FAILURE(dragALetterAndUndo(x, y));
+    const std::string after = saveWithControlS();
+    ASSERT_FALSE(after.empty()) << "Control+S saved nothing to the project's file";
+    if (after != bundled) {
+        ADD_FAILURE() << "with the factory bins the project changed: diff " << FF_EXAMPLES_DIR
+                      << "/title.vlp " << keptForDiff("factory-bins-title.vlp", after);
+    }
+}
+
 // Everything selected and deleted, then the deletion undone: the project saves as it was, each
 // letter with its own outline under its own name, and its material's size as it was (the letters
 // are drawn again while their text is selected).
@@ -594,6 +614,71 @@ TEST_F(FacetforgeProgram, OpeningAndSavingWithoutEditsKeepsTheBytes) {
         ADD_FAILURE() << "opened and saved again unedited, the project changed: diff "
                       << keptForDiff("opened-once.vlp", saved[0]) << " "
                       << keptForDiff("opened-twice.vlp", saved[1]);
+    }
+}
+
+// Under a window manager, which frames the windows: opening the bundled project, opening and
+// closing its 3D Text window and saving, three times over, keeps the main window and the text
+// window where the project put them. Each place is its frame's corner, where the window manager
+// puts the window back; taken as the window's pixels inside the frame, every round moved both
+// by the frame's border and title bar until they left the screen.
+TEST_F(FacetforgeProgram, UnderAWindowManagerOpenAndSaveKeepTheWindowsWhereTheyWere) {
+    window_manager::Openbox openbox;
+    ASSERT_TRUE(openbox.start(xvfbEnvironment()->display())) << "openbox: run tools/deps.sh";
+    const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
+    put(path("title.vlp"), bundled);
+    emptyTheBins();
+    // A "Key x y" line of the project, or "" when it has none.
+    const auto line = [](const std::string& text, const std::string& key) {
+        const size_t at = text.find("\n " + key + " ");
+        return at == std::string::npos ? std::string()
+                                       : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    };
+    // Where the window's pixels are, as the X server tells (xdotool adds the frame twice).
+    const auto pixelsAt = [](const std::string& window) {
+        const std::string info = output("xwininfo -id " + window + " 2>/dev/null");
+        const auto number = [&](const char* label) {
+            const size_t at = info.find(label);
+            return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(label));
+        };
+        return std::make_pair(number("Absolute upper-left X:"), number("Absolute upper-left Y:"));
+    };
+    std::pair<int, int> shown{-1, -1};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        start(path("title.vlp"));
+        window_ = mainWindow();
+        ASSERT_FALSE(window_.empty()) << "no window titled Facetforge";
+        // The window manager frames the window once it is shown: its place is read after that,
+        // when the menu bar is drawn there.
+        std::pair<int, int> pixels{-1, -1};
+        for (int tries = 0; tries < 60; ++tries) {
+            waitForIdle();
+            pixels = pixelsAt(window_);
+            if (pixels.first >= 0 && waitForMenuBar(pixels.first, pixels.second)) break;
+        }
+        waitForWindowStill();
+        ASSERT_EQ(pixels, pixelsAt(window_));
+        if (round == 0)
+            shown = pixels;
+        else
+            EXPECT_EQ(pixels, shown) << "the main window moved";
+        // A double-click on the title in the Main Camera view opens its text window; Escape
+        // closes it.
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + at(pixels.first + 633, pixels.second + 310) +
+                                        " click --repeat 2 --delay 80 1"));
+        const std::vector<std::string> text = windowsNamed("3D Text", 20000);
+        ASSERT_EQ(text.size(), 1u) << "the text's window did not open";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_NO_FATAL_FAILURE(xdotool("key Escape"));
+        ASSERT_TRUE(waitUntilGone("3D Text", std::chrono::seconds(20)));
+        waitForWindowStill();
+        const std::string saved = saveWithControlS();
+        ASSERT_FALSE(saved.empty()) << "Control+S saved nothing";
+        EXPECT_EQ(line(saved, "OuterWindowPos"), line(bundled, "OuterWindowPos"));
+        EXPECT_EQ(line(saved, "OuterWindowSize"), line(bundled, "OuterWindowSize"));
+        EXPECT_EQ(line(saved, "TextDialogPos"), line(bundled, "TextDialogPos"));
+        stopProgram();
     }
 }
 

@@ -97,6 +97,49 @@ TEST_F(FactoryPresetsProgram, FlyInFromTheMenuAnimatesANewTitleAsOneUndoLevel) {
     EXPECT_EQ(transitionPixels(), 0) << "Ctrl+Z left the animation";
 }
 
+// An object preset leaves the view the user framed: a three-line title framed with "F" (frame
+// all) in the Main Camera view, then "Fly In" from the menu, shows at the animation's last frame as
+// it was framed, its bottom line whole. (The delivered presets carry a new project's camera, which
+// the main camera took, throwing the framing away and cutting the bottom line.)
+TEST_F(FactoryPresetsProgram, AnObjectPresetKeepsTheFramedView) {
+    start("");
+    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+    ASSERT_TRUE(still());
+    click(585, 218);
+    ASSERT_NO_FATAL_FAILURE(answerNotices());
+    for (const char* line : {"ONE", "TWO"}) {
+        xdotool(std::string("type '") + line + "'");
+        xdotool("key Return");
+    }
+    xdotool("type 'THREE'");
+    xdotool("key ctrl+Return");
+    ASSERT_NO_FATAL_FAILURE(answerNotices());
+    // The Main Camera view (upper right): a click in it gives it the keyboard, "F" frames
+    // everything, Escape leaves nothing selected.
+    const auto mainView = [this] {
+        click(650, 200);
+        xdotool("key Escape");
+        EXPECT_TRUE(still());
+        return capture(x_ + 680, y_ + 175, 440, 300);
+    };
+    const std::vector<plat::Rgb> before = mainView();
+    xdotool("key F");
+    const std::vector<plat::Rgb> framed = mainView();
+    ASSERT_GT(differing(framed, before), 2000) << "F did not frame the title";
+
+    click(232, 37);
+    ASSERT_TRUE(timelineStill());
+    settled({"mousemove " + at(284, 64) + " click 1", "mousemove " + at(240, 265), "click 1"});
+    settled({"mousemove " + at(295, 94) + " click 1"});
+    ASSERT_TRUE(timelineStill());
+    ASSERT_GT(transitionPixels(), 500) << "no transition in the title's row";
+    click(402, 93);
+    click(120, 37);
+    ASSERT_TRUE(still());
+    EXPECT_LT(differing(mainView(), framed), 300)
+        << "the preset moved the main camera from the framed view";
+}
+
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
 
 }  // namespace factory_presets_program_x11_test
