@@ -168,7 +168,7 @@ void vlWindow::screenPosition(int32_t* x, int32_t* y) const {
     *y = r.top();
 }
 
-void vlWindow::placement(int32_t* x, int32_t* y) const {
+void vlWindow::framePlace(int32_t* x, int32_t* y) const {
     if (handle_ && !windowless_) {
         int px = 0, py = 0;
         plat::windowBounds(handle_, &px, &py, nullptr, nullptr);

@@ -48,7 +48,7 @@ class vlWindow {
     virtual void screenPosition(int32_t* x, int32_t* y) const;
     // Where the window stands as moveTo takes it: for a window of its own on the screen, the
     // corner of the window manager's frame, which lies above and left of its pixels.
-    virtual void placement(int32_t* x, int32_t* y) const;
+    virtual void framePlace(int32_t* x, int32_t* y) const;
     virtual void outerSize(int32_t* w, int32_t* h) const;
     virtual void invalidate();
     virtual void requestRedraw() { needsRedraw_ = true; }

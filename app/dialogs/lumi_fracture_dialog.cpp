@@ -609,6 +609,6 @@ bool runFractureDialog(const char* title, FragmentationParams& params, FractureD
     if (scenes != nullptr)
         dialog.moveTo(scenes->fragDialogPos[0], std::max(0, scenes->fragDialogPos[1]));
     dialog.runModal();
-    if (scenes != nullptr) dialog.placement(&scenes->fragDialogPos[0], &scenes->fragDialogPos[1]);
+    if (scenes != nullptr) dialog.framePlace(&scenes->fragDialogPos[0], &scenes->fragDialogPos[1]);
     return dialog.needsApply();
 }

@@ -826,7 +826,7 @@ void runTextDialogSession(TextDialogSession& session) {
     int32_t w = 0;
     int32_t h = 0;
     // Kept as the dialog is placed again next time: by its frame's corner, not its pixels'.
-    dialog->placement(&x, &y);
+    dialog->framePlace(&x, &y);
     dialog->outerSize(&w, &h);
     session.placementAnswered = true;
     session.windowX = x;
