@@ -189,4 +189,31 @@ TEST_F(ProgramUndoRedo, AStyleOnARetypedCopy) {
         copy, [this] { redStyle(); }, false));
 }
 
+// Control+D on the title: the copy's letters hang under the copy's own group, where the saved
+// track keeps them too (they once fell to the track's node "Objects"), the copy sits one offset
+// away (its letters do not move again under their moved group), and the selection is the copy
+// alone, not the track's node with the title in it. Undo and Redo give the bytes back.
+TEST_F(ProgramUndoRedo, ADuplicateOfTheTitle) {
+    const Action duplicate = [this] {
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+d"));
+        EXPECT_EQ(markValue("selected"), 11) << "the selection is not the copy's group and letters";
+    };
+    const std::string copied = play([] {}, &duplicate, {});
+    const auto count = [&copied](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = 0; (at = copied.find(line, at)) != std::string::npos; ++at)
+            ++n;
+        return n;
+    };
+    // Ten letters under each group, in the objects and in the track's element records.
+    EXPECT_EQ(count("\n   parent \"TextBlock.1\"\n"), 10u);
+    EXPECT_EQ(count("\n     parent \"TextBlock.1\"\n"), count("\n     parent \"TextBlock\"\n"));
+    EXPECT_NE(copied.find("   translate 50.000000 -50.000000 0.000000\n   rotate 0.000000 0.000000 "
+                          "0.000000\n   rotateOrder xyz\n   scale 1.000000 1.000000 1.000000\n   "
+                          "origin 0.000000 0.000000 0.000000\n   parent \"Objects\""),
+              std::string::npos)
+        << "the copy's group is not one offset away";
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, duplicate));
+}
+
 }  // namespace undo_redo_x11_test
