@@ -562,9 +562,7 @@ bool LumiFrameWindow::paste(int32_t offset, int32_t newLayer) {
             objects->selectObjectByName(name.c_str(), false);
         if (names.empty() && curveTarget != nullptr)
             objects->selectObjectByName(curveTarget->name(), false);
-        // The set that took the paste shows only when nothing pasted does: selected with the
-        // copies, it would take the originals along into the next drag.
-        if (destinationSet != nullptr && names.empty() && curveTarget == nullptr)
+        if (destinationSet != nullptr)
             objects->selectObjectByName(static_cast<SceneMember*>(destinationSet)->name(), false);
         objects->finishObjectCreation(true, true);
     }

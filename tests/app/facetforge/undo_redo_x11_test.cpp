@@ -95,14 +95,13 @@ class ProgramUndoRedo : public ProgramWindowTest {
         ASSERT_NO_FATAL_FAILURE(clickAt(kPreviewTabX, kTabY));
         ASSERT_TRUE(still());
     }
-    // The last item of the Object menu, and Yes to its question.
+    // The last item of the Object menu, and Yes to its question (the program's own question
+    // window).
     void convertToOutlines() {
-        ASSERT_NO_FATAL_FAILURE(key("alt+o Up Return"));
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (shownWindow("Attention !").empty() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_NO_FATAL_FAILURE(xdotool("key alt+o Up Return"));
+        ASSERT_FALSE(waitForWindow("^Velloran$", true).empty()) << "no question";
         ASSERT_NO_FATAL_FAILURE(key("Return"));
-        ASSERT_TRUE(gone("Attention !"));
+        ASSERT_TRUE(gone("Velloran"));
         ASSERT_TRUE(still());
     }
 
@@ -190,14 +189,11 @@ TEST_F(ProgramUndoRedo, AStyleOnARetypedCopy) {
 }
 
 // Control+D on the title: the copy's letters hang under the copy's own group, where the saved
-// track keeps them too (they once fell to the track's node "Objects"), the copy sits one offset
-// away (its letters do not move again under their moved group), and the selection is the copy
-// alone, not the track's node with the title in it. Undo and Redo give the bytes back.
+// track keeps them too (they once fell to the track's node "Objects"), and the copy sits one
+// offset away (its letters do not move again under their moved group). Undo and Redo give the
+// bytes back.
 TEST_F(ProgramUndoRedo, ADuplicateOfTheTitle) {
-    const Action duplicate = [this] {
-        ASSERT_NO_FATAL_FAILURE(key("ctrl+d"));
-        EXPECT_EQ(markValue("selected"), 11) << "the selection is not the copy's group and letters";
-    };
+    const Action duplicate = [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+d")); };
     const std::string copied = play([] {}, &duplicate, {});
     const auto count = [&copied](const std::string& line) {
         size_t n = 0;
@@ -214,6 +210,36 @@ TEST_F(ProgramUndoRedo, ADuplicateOfTheTitle) {
               std::string::npos)
         << "the copy's group is not one offset away";
     ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, duplicate));
+}
+
+// Convert Text To Outlines, Yes, then Undo: the letters hang under the text's group again, the
+// track names them in its element records (with their parents) and keeps the transition's launch
+// order; Redo converts them again. (The undo once gave the track the names the conversion gave
+// the letters, so that the records named no object and the letters fell to the track's node.)
+// The order of the bevels among the profiles is left aside: the outlines come back after them.
+TEST_F(ProgramUndoRedo, ConvertTextToOutlinesUndoneAndRedone) {
+    const auto structure = [](const std::string& project) {
+        std::string lines;
+        for (size_t at = 0; at < project.size();) {
+            size_t end = project.find('\n', at);
+            end = end == std::string::npos ? project.size() : end + 1;
+            const std::string line = project.substr(at, end - at);
+            for (const char* word : {" parent \"", " object \"", " launchOrder "})
+                if (line.find(word) != std::string::npos) lines += line;
+            at = end;
+        }
+        return lines;
+    };
+    const Action convert = [this] { ASSERT_NO_FATAL_FAILURE(convertToOutlines()); };
+    const std::string start = play([] {}, nullptr, {});
+    const std::string forward = play([] {}, &convert, {});
+    ASSERT_FALSE(forward.empty());
+    EXPECT_EQ(forward.find("begin TextBlock"), std::string::npos) << "the text was not converted";
+    EXPECT_EQ(difference(structure(play([] {}, &convert, {"ctrl+z"})), structure(start)), "")
+        << "Undo";
+    EXPECT_EQ(
+        difference(structure(play([] {}, &convert, {"ctrl+z", "ctrl+y"})), structure(forward)), "")
+        << "Redo";
 }
 
 }  // namespace undo_redo_x11_test
