@@ -364,13 +364,18 @@ void AnimTrackSegment::appendCopiesOf(const AnimTrackSegment& other) {
 
 AnimTrackSegment& AnimTrackSegment::copyFrom(const AnimTrackSegment& other) {
     if (this == &other) return *this;
-    scene_ = other.scene_;
+    // A copy keeps the scene it was made for: names held in the other's scene would follow the
+    // renames made there later (a track kept for an undo would name the letters as they are
+    // called after the edit).
+    if (scene_ == nullptr) scene_ = other.scene_;
     dirty_ = other.dirty_;
     startFrame_ = other.startFrame_;
     length_ = other.length_;
     selected_ = other.selected_;
     marked_ = other.marked_;
-    parentNode_ = other.parentNode_;
+    parentNode_ = other.parentNode_.isEmpty() || scene_ == other.scene_
+                      ? other.parentNode_
+                      : NameHandle(scene_->nameTable(), other.parentNode_.name());
     parentMatrix_ = other.parentMatrix_;
     parentFlag_ = other.parentFlag_;
     fragmentation_ = other.fragmentation_;

@@ -981,10 +981,12 @@ int rebuildUnguarded(TextBlock& textBlock, bool resetPlacement, bool buildObject
     collectCharacterObjects(textBlock, *copy, objects);
     const auto visible = static_cast<size_t>(textBlock.countVisibleChars());
     const auto all = visible + static_cast<size_t>(textBlock.countBlankChars());
-    if (objects.size() == visible && textBlock.createWhitespaces()) {
+    // A text without blanks tells nothing about them: its switch stays as the user left it.
+    const bool hasBlanks = visible != all;
+    if (hasBlanks && objects.size() == visible && textBlock.createWhitespaces()) {
         textBlock.setCreateWhitespaces(false);
         copy->setCreateWhitespaces(false);
-    } else if (objects.size() == all && !textBlock.createWhitespaces()) {
+    } else if (hasBlanks && objects.size() == all && !textBlock.createWhitespaces()) {
         textBlock.setCreateWhitespaces(true);
         copy->setCreateWhitespaces(true);
     }
@@ -1009,11 +1011,40 @@ int rebuildTextBlockObjects(TextBlock& textBlock, bool resetPlacement, bool buil
     });
 }
 
+namespace character_build_detail {
+
+// Whether the block's character objects stand for its characters one to one already: each names a
+// character of its own that makes an object, and each such character has one. Building such a
+// text again would change nothing the user sees, only the numbers and offsets the text was read
+// with.
+bool objectsStandForChars(const TextBlock& block) {
+    std::vector<ObjectX*> objects;
+    collectCharObjects(block, objects);
+    const int n = block.charCount();
+    std::vector<bool> taken(static_cast<size_t>(n), false);
+    const auto makesObject = [&block](int i) {
+        return !block.charAt(i)->isBlank() || block.createWhitespaces();
+    };
+    for (ObjectX* object : objects) {
+        const int i = charIndexOfObject(object);
+        if (i < 0 || i >= n || taken[static_cast<size_t>(i)] || !makesObject(i)) return false;
+        taken[static_cast<size_t>(i)] = true;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (makesObject(i) && !taken[static_cast<size_t>(i)]) return false;
+    }
+    return true;
+}
+
+}  // namespace character_build_detail
+
 int rebuildTextObjects(Scene& scene, bool resetPlacement, LumiTrackManager* tracks) {
     std::vector<TextBlock*> blocks;
     for (int i = 0; i < scene.textBlockCount(); ++i) {
         auto* block = dynamic_cast<TextBlock*>(scene.textBlock(i));
-        if (block != nullptr && block->hasEditorTextBlock()) blocks.push_back(block);
+        if (block != nullptr && block->hasEditorTextBlock() &&
+            !character_build_detail::objectsStandForChars(*block))
+            blocks.push_back(block);
     }
     for (TextBlock* block : blocks) {
         block->renumberChars();

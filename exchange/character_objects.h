@@ -85,6 +85,6 @@ class CharacterBuildSteps {
 void setCharacterBuildSteps(CharacterBuildSteps* steps);
 CharacterBuildSteps* characterBuildSteps();
 
-// Renumbers and rebuilds every text block of the scene that has an editor block (after undo and
-// redo); 0.
+// Renumbers and rebuilds every text block of the scene that has an editor block and whose character
+// objects do not stand for its characters one to one (after undo and redo); 0.
 int rebuildTextObjects(Scene& scene, bool resetPlacement, LumiTrackManager* tracks = nullptr);

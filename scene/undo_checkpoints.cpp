@@ -90,14 +90,6 @@ bool alreadyCopied(SceneX* snapshot, const SceneMember* member) {
     return present != nullptr && std::strcmp(present->className(), member->className()) == 0;
 }
 
-// Handles (in the scene's own table) of the selected members.
-// The clash answer while an inverse snapshot is filled: a member already copied along with another
-// is the live member's copy, so it stays. Answering "rename new" would rename the live member the
-// copy is taken from.
-MergeDecision keepFirstCopyPolicy(SceneMember* /*existing*/, SceneMember* /*incoming*/) {
-    return kMergeIgnoreNew;
-}
-
 }  // namespace undo_checkpoints_detail
 
 // --- the scene's history ---
@@ -293,11 +285,25 @@ int checkpointFromSnapshot(bool keep, UndoHistory* history, const UndoSlot& leve
         // Built before a level is reserved: reserving may free the level read from.
         auto snapshot = std::make_unique<SceneX>();
         DynArray<NameHandle> names(0, 10);
-        if (level.snapshot != nullptr)
-            copyMembersInto(snapshot.get(), level.snapshot, keepFirstCopyPolicy, override, keep);
+        bool copying = true;
         for (const NameHandle& name : level.names) {
-            names.append(name.isEmpty() ? NameHandle()
-                                        : NameHandle(snapshot->nameTable(), name.name()));
+            if (name.isEmpty()) {
+                copying = false;
+                names.append(NameHandle());
+                continue;
+            }
+            // Recorded the way the level itself was: each named member as it is now (the level's
+            // copy when it is gone), with the members it refers to carried along once, under
+            // their own names. Copying the snapshot member by member instead would carry a face
+            // or a material copied already a second time, under a new name.
+            auto* recorded = static_cast<SceneMember*>(name.target());
+            SceneMember* member = override != nullptr ? override->findMember(name.name()) : nullptr;
+            if (member == nullptr || (recorded != nullptr &&
+                                      std::strcmp(member->className(), recorded->className()) != 0))
+                member = recorded;
+            if (copying && member != nullptr && !alreadyCopied(snapshot.get(), member))
+                mergeMember(snapshot.get(), member, keep ? 5 : 3, nullptr);
+            names.append(NameHandle(snapshot->nameTable(), name.name()));
         }
         return install(history, push, kind, argument, keep, snapshot, names);
     } catch (const std::bad_alloc&) {

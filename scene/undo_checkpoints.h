@@ -71,8 +71,9 @@ int checkpointMember(SceneMember* member, bool keep);
 int checkpointRename(SceneX* scene, const char* oldName, const char* newName);
 int checkpointNames(UndoHistory* history, SceneX* scene, const char* name1, const char* name2,
                     int kind, int argument, bool push);
-// A new snapshot holding, for every member of the level's snapshot, the state of the member of that
-// name in override (the level's copy when override has none), and the level's names.
+// A new snapshot recorded as checkpointMembers records one: for every member the level names, the
+// state of the member of that name in override (the level's copy when override has none), with the
+// members it refers to; the level's names.
 int checkpointFromSnapshot(bool keep, UndoHistory* history, const UndoSlot& level, SceneX* override,
                            int kind, int argument, bool push);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "anim/anim_track.h"
@@ -444,6 +445,10 @@ bool LumiFrameWindow::paste(int32_t offset, int32_t newLayer) {
     std::vector<std::string> pastedNames;
     for (Object* object : pasted)
         pastedNames.emplace_back(object->name());
+    const std::unordered_set<const DAGNode*> pastedNodes(pasted.begin(), pasted.end());
+    const auto underPasted = [&pastedNodes](const Object& object) {
+        return pastedNodes.count(object.parent()) != 0;
+    };
 
     // Sets copied in set mode come apart: their contents join the set's parent where they are.
     std::vector<Object*> sets;
@@ -488,7 +493,8 @@ bool LumiFrameWindow::paste(int32_t offset, int32_t newLayer) {
             }
             continue;
         }
-        if (offset != 0) offsetObject(*object, shift);
+        // A member pasted with its group moves with the group.
+        if (offset != 0 && !underPasted(*object)) offsetObject(*object, shift);
         DAGNode* destination = nullptr;
         if (anchor != nullptr && !anchor->isTopLevel() && object->isTopLevel() &&
             anchor->parent() != nullptr) {
@@ -508,12 +514,23 @@ bool LumiFrameWindow::paste(int32_t offset, int32_t newLayer) {
         }
         if (!selectedCurveTarget)
             object->setHardShadingAngle(projectPrefs().hardShadingAngle, true);
-        if (timeline != nullptr && row >= 0)
-            timeline->addObjectsToTrack(row, {object}, anchor, true, true);
-        else
+        if (timeline == nullptr || row < 0) {
             needsNewLayer = true;
+        } else if (anchor == nullptr) {
+            timeline->addObjectsToTrack(row, {object}, nullptr, true, true);
+        }
         kept.push_back(object);
         destinations.push_back(destination);
+    }
+    if (timeline != nullptr && row >= 0 && anchor != nullptr) {
+        // First to last, each after the one before: a pasted group joins the track before the
+        // members pasted with it, which then keep it as their parent (a text's letters their
+        // group) instead of falling to the track's node while the group is still at the root.
+        Object* after = anchor;
+        for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+            timeline->addObjectsToTrack(row, {*it}, after, true, true);
+            after = *it;
+        }
     }
 
     if (needsNewLayer && timeline != nullptr && !kept.empty()) {
@@ -560,7 +577,7 @@ bool LumiFrameWindow::paste(int32_t offset, int32_t newLayer) {
             AnimElementCache* to = timeline->elementCacheOfObject(copy);
             if (from == nullptr || to == nullptr) continue;
             NodeTransform placement = from->startTransform();
-            if (offset != 0) offsetPlacement(*copy, placement, shift);
+            if (offset != 0 && !underPasted(*copy)) offsetPlacement(*copy, placement, shift);
             to->setStartTransform(placement);
         }
         timeline->recomputeTracks(nullptr);

@@ -726,6 +726,29 @@ TEST_F(UndoTextRebuildTest, NewLettersJoinTheTextsTrack) {
     EXPECT_EQ(memberNames(home), (std::vector<std::string>{"Object Track.1", "T A", "T B", "T C"}));
 }
 
+// A text whose letters stand for its characters one to one is left as it was read by the rebuild
+// after an undo or redo (that restored other members): its characters are not renumbered, their
+// offsets stay, and the scene writes the same bytes. A text without blanks that does need
+// building keeps its whitespace switch: it tells nothing about blanks it does not have.
+TEST_F(UndoTextRebuildTest, ATextWhoseLettersStandForItIsLeftAsItWas) {
+    TextBlock* block = makeBlock(u"AB");
+    ASSERT_EQ(buildInTrack(*block), 0);
+    block->setCreateWhitespaces(false);
+    // As a project is opened: the numbers of the last build are not this one's.
+    block->clearOrigIndices();
+    const std::string before = readAll(write(*scene_, "before.vlscene"));
+    undoRefreshHooks().rebuildTextObjects(0);
+    EXPECT_TRUE(readAll(write(*scene_, "after.vlscene")) == before)
+        << "the rebuild changed the text";
+
+    TextAttr attr;
+    attr.Name = "DejaVu Sans";
+    block->insertChar(block->charCount(), 'C', attr, false);
+    undoRefreshHooks().rebuildTextObjects(0);
+    EXPECT_EQ(objects(*block).size(), 3u);
+    EXPECT_FALSE(block->createWhitespaces());
+}
+
 // Undoing the making of an object and its track: the timeline keeps no row of the deleted track
 // and the selection that survived the undo stays.
 TEST_F(UndoTextRebuildTest, AnUndoneTrackLeavesNoRowBehindAndKeepsTheSelection) {

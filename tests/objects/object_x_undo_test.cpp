@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/dyn_array.h"
+#include "materials/material_x.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile_t.h"
@@ -53,6 +54,10 @@ class ObjectXUndo : public scene_files::WithSceneFiles<> {
     int undo() {
         DynArray<SceneMember*> list;
         return undoStep(scene_.get(), list);
+    }
+    int redo() {
+        DynArray<SceneMember*> list;
+        return redoStep(scene_.get(), list);
     }
     std::string saved(const char* name) { return readAll(write(*scene_, name)); }
 
@@ -120,6 +125,36 @@ TEST_F(ObjectXUndo, AnOutlineTakenMeanwhileStaysWithItsLetter) {
     for (SceneMember* m : scene_->memberList(SceneX::kProfileList))
         listed += m == back->faceProfile() ? 1 : 0;
     EXPECT_EQ(listed, 1) << "the letter's outline is missing from the scene's profiles";
+}
+
+// Letters given a style that names one material on every part, in one level of the letters (as a
+// style swatch gives it): undone, the scene writes what it wrote before; redone, what the style
+// gave it, and so on back and forth. Recording the redo once copied the style's material once per
+// part and the letters' outlines a second time, under new names the redo brought into the scene.
+TEST_F(ObjectXUndo, ARestyleUndoneAndRedoneWritesWhatEachStepWrote) {
+    letter("T A", "ProfileT.1", 10.0);
+    letter("T B", "ProfileT.2", 20.0);
+    new MaterialX(scene_.get(), "Red Plastic");
+    auto* red = new ObjectXStyle(scene_.get(), "Red Block", ObjectXStyle::kAllParts);
+    for (int slot = 0; slot < 5; ++slot)
+        red->setPartMaterial(slot, "Red Plastic", true);
+    const std::string before = saved("before.vlscene");
+    DynArray<SceneMember*> letters;
+    for (const char* name : {"T A", "T B"})
+        letters.append(scene_->findObject(name));
+    ASSERT_EQ(checkpointMemberList(letters, false), 0);
+    for (SceneMember* member : letters)
+        dynamic_cast<ObjectX*>(member)->setStyle("Red Block");
+    const std::string styled = saved("styled.vlscene");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_GE(undo(), 0);
+        EXPECT_TRUE(saved("undone.vlscene") == before) << "the undo did not give the scene back";
+        ASSERT_GE(redo(), 0);
+        EXPECT_TRUE(saved("redone.vlscene") == styled) << "the redo did not give the style back";
+        EXPECT_EQ(scene_->findMember("Red Plastic.1"), nullptr);
+        EXPECT_EQ(scene_->findMember("ProfileT.3"), nullptr);
+    }
 }
 
 // The same vertices, indices and element records, bit for bit.

@@ -141,6 +141,20 @@ TEST_F(TrackUndo, DeletingAndFlippingSegmentsUndoToTheSameBytes) {
     }
 }
 
+// Members renamed after the level was taken (Convert Text To Outlines renames the letters it
+// keeps): the undo gives the track back naming them as they were called, so that the members
+// brought back under those names are the track's again, in their places. The kept track once
+// held its names in the live scene, where they followed the rename.
+TEST_F(TrackUndo, AMemberRenamedAfterTheLevelIsTheTracksAgainOnUndo) {
+    const std::string before = saved("before.vlscene");
+    ASSERT_EQ(checkpointSceneContent(scene_.get(), true), 0);
+    scene_->findObject("a")->setName("Converted a");
+    undoAndRebuild();
+    EXPECT_EQ(scene_->findObject("Converted a"), nullptr);
+    const std::string undone = saved("undone.vlscene");
+    EXPECT_TRUE(undone == before) << difference("before.vlscene", "undone.vlscene");
+}
+
 TEST_F(TrackUndo, ARefusedCommandLeavesNoUndoLevel) {
     const int levels = undoLevels();
     control_.row(0)->segmentControl(1)->select(true);  // a transition alone
