@@ -96,11 +96,7 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=cl
 # Each source changed by the newest commits compiles on its own, outside its unity batch.
 ./tools/check_alone.sh
 cmake --build build/asan -j "$jobs"
-(cd build/asan &&
-  GTEST_FILTER="-$numeric_only" ctest -j "$jobs" -LE "$left_out_tests" --output-on-failure \
-    "${ctest_limits[@]}")
 
-echo "== release build and the numeric cases"
 # No debug information: the tests need none, and it is a third of the compile time. The test
 # code itself is not optimised (under half the compile time of -O2, and the numeric cases run as
 # fast: their work is in the libraries, which keep -O2).
@@ -110,7 +106,26 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFF_WERR
   "-DFF_BENCH_PROGRAMS_BUILT=$bench_programs" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
   >/dev/null
-cmake --build build/release -j "$jobs"
+# The optimised build compiles while the sanitizer tests run, at the lowest priority: the program
+# tests spend half their time waiting for the program under test, and the compilers take that
+# time instead of leaving it idle.
+release_log=build/release/build-output.txt
+nice -n 19 cmake --build build/release -j "$jobs" >"$release_log" 2>&1 &
+release_build=$!
+# A run stopped by a failed test stops the build as well (ninja stops its compilers).
+trap 'pkill -TERM -P "$release_build" 2>/dev/null; kill "$release_build" 2>/dev/null || true' EXIT
+(cd build/asan &&
+  GTEST_FILTER="-$numeric_only" ctest -j "$jobs" -LE "$left_out_tests" --output-on-failure \
+    "${ctest_limits[@]}")
+
+echo "== release build and the numeric cases"
+if ! wait "$release_build"; then
+  cat "$release_log"
+  echo "test.sh: the optimised build failed" >&2
+  exit 1
+fi
+trap - EXIT
+tail -n 1 "$release_log"
 cd build/release
 # Only the numeric cases: a program without any runs none and ends at once.
 GTEST_FILTER="$numeric_only" ctest -j "$jobs" -LE "$left_out_tests" --output-on-failure \

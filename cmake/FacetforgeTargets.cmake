@@ -96,10 +96,12 @@ endfunction()
 set(FF_TEST_PROGRAMS_BUILT "" CACHE STRING
     "When set, the only test programs built whole; the others are compiled with -fsyntax-only")
 
-# ff_test_folder(<folder> DEPS <libs>... [SANITIZER_ENV <VAR=value>...]): one GoogleTest
-# executable per source folder; SANITIZER_ENV is set for its runs in the sanitizer build.
+# ff_test_folder(<folder> DEPS <libs>... [SANITIZER_ENV <VAR=value>...] [COST <seconds>]): one
+# GoogleTest executable per source folder; SANITIZER_ENV is set for its runs in the sanitizer
+# build. COST, about the seconds a share takes, lets a fresh build's first run (which has no
+# timings of its own yet) start the longest shares first instead of ending on one of them.
 function(ff_test_folder folder)
-  cmake_parse_arguments(ARG "" "LABEL;SHARDS" "DEPS;SANITIZER_ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;SHARDS;COST" "DEPS;SANITIZER_ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
   if(NOT sources)
     return()
@@ -152,6 +154,9 @@ function(ff_test_folder folder)
       add_test(NAME ${tname}.${index} COMMAND ${tname})
       set_tests_properties(${tname}.${index} PROPERTIES LABELS "${label}"
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};${env}")
+      if(ARG_COST)
+        set_tests_properties(${tname}.${index} PROPERTIES COST ${ARG_COST})
+      endif()
     endforeach()
   else()
     gtest_discover_tests(${tname} PROPERTIES LABELS "${label}" ENVIRONMENT "${env}"
