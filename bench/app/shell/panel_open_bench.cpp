@@ -7,17 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +23,7 @@
 #include <vector>
 
 #include "anim/anim_track.h"
+#include "bench/support/program_driver.h"
 #include "bench/support/xdotool_pipe.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
@@ -36,93 +31,17 @@
 #include "scene/primitive_factory.h"
 #include "scene/scene_x.h"
 #include "startup/program_startup.h"
-#include "tests/support/stopped_child.h"
-#include "tests/support/xvfb_display.h"
 #include "timeline/track_manager.h"
 
 namespace panel_open_bench {
 
-int64_t monotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
+using program_driver::monotonicNs;
+using program_driver::output;
+using program_driver::processRunNs;
+using program_driver::threadRunNs;
 
-// What a shell command prints, without its trailing newlines.
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
-
-// The time one thread has run on a processor, in nanoseconds (the scheduler's own count).
-int64_t threadRunNs(pid_t pid, const std::string& thread) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + thread + "/schedstat");
-    long long ns = 0;
-    in >> ns;
-    return ns;
-}
-
-// The same summed over every thread of the process (llvmpipe's rasterising threads included).
-int64_t processRunNs(pid_t pid) {
-    int64_t sum = 0;
-    std::error_code ec;
-    for (const auto& task :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
-        sum += threadRunNs(pid, task.path().filename().string());
-    return sum;
-}
-
-// The run's folder, its own home inside, and the benchmark's X server (DISPLAY set to it).
-struct Scratch {
-    Scratch() {
-        char pattern[] = "/tmp/ff_panel_open_bench_XXXXXX";
-        if (mkdtemp(pattern) == nullptr) return;
-        folder = pattern;
-        home = folder / "home";
-        std::filesystem::create_directories(home);
-        setenv("FACETFORGE_HOME", home.c_str(), 1);
-        startServer();
-    }
-    ~Scratch() {
-        if (server > 0) stopped_child::stop(server);
-        if (!folder.empty()) std::filesystem::remove_all(folder);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-
-    // A few tries: two servers choosing a free display at the same moment can pick the same one,
-    // and the loser ends.
-    void startServer() {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            const xvfb_display::Server started = xvfb_display::startServer();
-            server = started.pid;
-            if (!started.number.empty()) {
-                display = ":" + started.number;
-                setenv("DISPLAY", display.c_str(), 1);
-                return;
-            }
-            if (server > 0) stopped_child::stop(server);
-            server = -1;
-            usleep(static_cast<useconds_t>(50'000 + 97'000 * attempt + getpid() % 89'000));
-        }
-    }
-
-    std::filesystem::path folder, home;
-    pid_t server = -1;
-    std::string display;  // empty when the server did not start
-};
-
-Scratch& scratch() {
-    static Scratch s;
+program_driver::Scratch& scratch() {
+    static program_driver::Scratch s("ff_panel_open_bench", "1280x1024x24");
     return s;
 }
 
@@ -168,25 +87,8 @@ using xdotool_pipe::Xdotool;
 // The program started on a project, its main window found, driven with xdotool.
 class Program {
   public:
-    explicit Program(const std::string& project) {
-        int marks[2];
-        if (pipe(marks) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(marks[0]);
-            setenv("FACETFORGE_IDLE_FD", std::to_string(marks[1]).c_str(), 1);
-            const int quiet = open("/dev/null", O_WRONLY);
-            if (quiet >= 0) {
-                dup2(quiet, 1);
-                dup2(quiet, 2);
-            }
-            execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, project.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(marks[1]);
-        idle_ = marks[0];
-        if (pid_ < 0 || idleAfter(0, std::chrono::minutes(3)) < 0) return;
+    explicit Program(const std::string& project) : program_(project, false) {
+        if (program_.pid() < 0 || program_.idleAfter(0, std::chrono::minutes(3)).stamp < 0) return;
         const std::string id = output("xdotool search --name '^Facetforge$' 2>/dev/null | head -1");
         if (id.empty()) return;
         const std::string where =
@@ -194,13 +96,6 @@ class Program {
         x_ = std::atoi(where.c_str());
         y_ = std::atoi(where.c_str() + where.find(',') + 1);
         ready_ = true;
-    }
-    ~Program() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (idle_ >= 0) close(idle_);
     }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -222,22 +117,31 @@ class Program {
         Open result;
         if (!pointAndWait(155, 9, true) || !pointAndWait(200, 31 + 20 * (item - 4001), false))
             return result;
-        const std::string main = std::to_string(pid_);
-        const int64_t mainBefore = threadRunNs(pid_, main);
-        const int64_t processBefore = processRunNs(pid_);
+        const pid_t pid = program_.pid();
+        const int64_t mainBefore = threadRunNs(pid, pid);
+        const int64_t processBefore = processRunNs(pid);
         const int64_t serverBefore = processRunNs(scratch().server);
         const int64_t began = monotonicNs();
         if (!input_.run("mousedown 1 mouseup 1")) return result;
-        int64_t shown = -1;
-        const int64_t mark = idleAfter(monotonicNs(), std::chrono::minutes(1), &shown);
+        // The first mark of either kind: the panel on screen; the first idle one: drawn.
+        const int64_t since = monotonicNs();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        int64_t shown = -1, mark = -1;
+        while (mark < 0 && std::chrono::steady_clock::now() < until) {
+            const program_driver::Mark next =
+                program_.next(since, until - std::chrono::steady_clock::now());
+            if (next.stamp < 0) return result;
+            if (shown < 0) shown = next.stamp;
+            if (next.idle) mark = next.stamp;
+        }
         if (mark < 0) return result;
         result.wallSeconds = static_cast<double>(mark - began) / 1e9;
         result.shownSeconds = static_cast<double>((shown < 0 ? mark : shown) - began) / 1e9;
-        result.mainThreadSeconds = static_cast<double>(threadRunNs(pid_, main) - mainBefore) / 1e9;
+        result.mainThreadSeconds = static_cast<double>(threadRunNs(pid, pid) - mainBefore) / 1e9;
         // A rasterising thread that ended meanwhile takes its time with it: never below the
         // main thread's.
         result.processSeconds =
-            std::max(static_cast<double>(processRunNs(pid_) - processBefore) / 1e9,
+            std::max(static_cast<double>(processRunNs(pid) - processBefore) / 1e9,
                      result.mainThreadSeconds);
         result.serverSeconds =
             static_cast<double>(processRunNs(scratch().server) - serverBefore) / 1e9;
@@ -249,41 +153,12 @@ class Program {
         const std::string move =
             "mousemove " + std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
         if (!input_.run(move + (click ? " click 1" : ""))) return false;
-        return idleAfter(monotonicNs(), std::chrono::minutes(1)) >= 0;
+        return program_.idleAfter(monotonicNs(), std::chrono::minutes(1)).stamp >= 0;
     }
 
-    // The stamp of the first idle mark taken after the moment: every input the X server had
-    // taken by then has been handled and drawn. -1 when none came within the time. `shown`, when
-    // given, receives the stamp of the first "shown" mark after the moment before it (a frame
-    // answering input with a picture still drawn in slices), else stays as it was.
-    int64_t idleAfter(int64_t since, std::chrono::steady_clock::duration limit,
-                      int64_t* shown = nullptr) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (idle_ >= 0 && std::chrono::steady_clock::now() < until) {
-            pollfd ready{idle_, POLLIN, 0};
-            if (poll(&ready, 1, 200) <= 0) continue;
-            char buf[512];
-            const ssize_t n = read(idle_, buf, sizeof buf);
-            if (n <= 0) return -1;
-            marks_.append(buf, static_cast<size_t>(n));
-            for (size_t end; (end = marks_.find('\n')) != std::string::npos;) {
-                const bool idle = marks_.rfind("idle ", 0) == 0;
-                const bool drawing = marks_.rfind("shown ", 0) == 0;
-                const int64_t stamp = std::strtoll(marks_.c_str() + (drawing ? 6 : 5), nullptr, 10);
-                marks_.erase(0, end + 1);
-                if (stamp <= since) continue;
-                if (drawing && shown != nullptr && *shown < 0) *shown = stamp;
-                if (idle) return stamp;
-            }
-        }
-        return -1;
-    }
-
-    pid_t pid_ = -1;
-    int idle_ = -1;
+    program_driver::Started program_;
     int x_ = 0, y_ = 0;
     bool ready_ = false;
-    std::string marks_;  // what was read of the idle marks past the last whole line
     Xdotool input_;
 };
 

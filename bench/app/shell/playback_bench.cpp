@@ -20,19 +20,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,95 +33,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/program_driver.h"
 #include "bench/support/xdotool_pipe.h"
-#include "tests/support/stopped_child.h"
-#include "tests/support/xvfb_display.h"
 
 namespace playback_bench {
 
-int64_t monotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
+using program_driver::monotonicNs;
+using program_driver::output;
+using program_driver::processRunNs;
 
-// What a shell command prints, without its trailing newlines.
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
-
-// The time every thread of a process has run on a processor, in nanoseconds (the scheduler's
-// own count; llvmpipe's rasterising threads included).
-int64_t processRunNs(pid_t pid) {
-    int64_t sum = 0;
-    std::error_code ec;
-    for (const auto& task :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        std::ifstream in(task.path() / "schedstat");
-        long long ns = 0;
-        in >> ns;
-        sum += ns;
-    }
-    return sum;
-}
-
-int64_t mainThreadRunNs(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                     "/schedstat");
-    long long ns = 0;
-    in >> ns;
-    return ns;
-}
-
-// The run's folder, its own home inside, and the benchmark's X server of 1920 x 1080 (DISPLAY
-// set to it).
-struct Scratch {
-    Scratch() {
-        char pattern[] = "/tmp/ff_playback_bench_XXXXXX";
-        if (mkdtemp(pattern) == nullptr) return;
-        folder = pattern;
-        home = folder / "home";
-        std::filesystem::create_directories(home);
-        setenv("FACETFORGE_HOME", home.c_str(), 1);
-        // A few tries: two servers choosing a free display at the same moment can pick the same
-        // one, and the loser ends.
-        for (int attempt = 0; attempt < 4 && display.empty(); ++attempt) {
-            const xvfb_display::Server started = xvfb_display::startServer("1920x1080x24");
-            server = started.pid;
-            if (!started.number.empty()) {
-                display = ":" + started.number;
-                setenv("DISPLAY", display.c_str(), 1);
-                break;
-            }
-            if (server > 0) stopped_child::stop(server);
-            server = -1;
-            usleep(static_cast<useconds_t>(50'000 + 97'000 * attempt + getpid() % 89'000));
-        }
-    }
-    ~Scratch() {
-        if (server > 0) stopped_child::stop(server);
-        if (!folder.empty()) std::filesystem::remove_all(folder);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-
-    std::filesystem::path folder, home;
-    pid_t server = -1;
-    std::string display;  // empty when the server did not start
-};
-
-Scratch& scratch() {
-    static Scratch s;
+// The benchmark's X server is of 1920 x 1080.
+program_driver::Scratch& scratch() {
+    static program_driver::Scratch s("ff_playback_bench", "1920x1080x24");
     return s;
 }
 
@@ -175,39 +91,12 @@ struct Mark {
     bool playing = false;
 };
 
-// The value after the word in a mark's line, or -1.
-int valueAfter(const std::string& line, const char* word) {
-    const size_t at = line.find(std::string(" ") + word + " ");
-    if (at == std::string::npos) return -1;
-    return std::atoi(line.c_str() + at + std::strlen(word) + 2);
-}
-
 // The program started on a project, its window filling the screen in the Animation workspace
 // with the loop switch off and the pointer on Play.
 class Program {
   public:
-    explicit Program(const std::string& project) {
-        int marks[2];
-        if (pipe(marks) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(marks[0]);
-            setenv("FACETFORGE_IDLE_FD", std::to_string(marks[1]).c_str(), 1);
-            // The program starts as a user's does and chooses its own heap.
-            unsetenv("GLIBC_TUNABLES");
-            unsetenv("FF_HEAP_RESTARTED");
-            const int quiet = open("/dev/null", O_WRONLY);
-            if (quiet >= 0) {
-                dup2(quiet, 1);
-                dup2(quiet, 2);
-            }
-            execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, project.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(marks[1]);
-        idle_ = marks[0];
-        if (pid_ < 0 || markAfter(0, std::chrono::minutes(3)).stamp < 0) return;
+    explicit Program(const std::string& project) : program_(project, true) {
+        if (program_.pid() < 0 || markAfter(0, std::chrono::minutes(3)).stamp < 0) return;
         const std::string id = output("xdotool search --name '^Facetforge$' 2>/dev/null | head -1");
         if (id.empty()) return;
         // No window manager: the window is placed and sized as asked.
@@ -219,13 +108,6 @@ class Program {
             clickAndSettle(440, 1069) && clickAndSettle(kLoopX, kButtonsY) &&
             input_.run("mousemove " + std::to_string(kPlayX) + " " + std::to_string(kButtonsY)) &&
             settled();
-    }
-    ~Program() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (idle_ >= 0) close(idle_);
     }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -247,8 +129,9 @@ class Program {
         Pass pass;
         const Mark before = markAfter(monotonicNs(), std::chrono::minutes(1));
         if (before.stamp < 0 || before.playing) return pass;
-        const int64_t processBefore = processRunNs(pid_);
-        const int64_t mainBefore = mainThreadRunNs(pid_);
+        const pid_t pid = program_.pid();
+        const int64_t processBefore = processRunNs(pid);
+        const int64_t mainBefore = program_driver::threadRunNs(pid, pid);
         const int64_t serverBefore = processRunNs(scratch().server);
         const int64_t began = monotonicNs();
         if (!input_.run("click 1")) return pass;
@@ -261,8 +144,9 @@ class Program {
         pass.wallSeconds = static_cast<double>(end.stamp - began) / 1e9;
         pass.pictures = end.pictures - before.pictures;
         pass.lastFrame = end.frame;
-        pass.processSeconds = static_cast<double>(processRunNs(pid_) - processBefore) / 1e9;
-        pass.mainThreadSeconds = static_cast<double>(mainThreadRunNs(pid_) - mainBefore) / 1e9;
+        pass.processSeconds = static_cast<double>(processRunNs(pid) - processBefore) / 1e9;
+        pass.mainThreadSeconds =
+            static_cast<double>(program_driver::threadRunNs(pid, pid) - mainBefore) / 1e9;
         pass.serverSeconds =
             static_cast<double>(processRunNs(scratch().server) - serverBefore) / 1e9;
         return pass;
@@ -282,35 +166,17 @@ class Program {
     // The first idle mark stamped after the moment (every input the X server had taken by then
     // handled and drawn), or one with stamp -1 when none came within the time.
     Mark markAfter(int64_t since, std::chrono::steady_clock::duration limit) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (idle_ >= 0) {
-            for (size_t end; (end = marks_.find('\n')) != std::string::npos;) {
-                const std::string line = marks_.substr(0, end);
-                marks_.erase(0, end + 1);
-                if (line.rfind("idle ", 0) != 0) continue;
-                Mark mark;
-                mark.stamp = std::strtoll(line.c_str() + 5, nullptr, 10);
-                if (mark.stamp <= since) continue;
-                mark.frame = valueAfter(line, "frame");
-                mark.pictures = valueAfter(line, "pictures");
-                mark.playing = valueAfter(line, "playing") == 1;
-                return mark;
-            }
-            if (std::chrono::steady_clock::now() >= until) break;
-            pollfd ready{idle_, POLLIN, 0};
-            if (poll(&ready, 1, 100) <= 0) continue;
-            char buf[4096];
-            const ssize_t n = read(idle_, buf, sizeof buf);
-            if (n <= 0) break;
-            marks_.append(buf, static_cast<size_t>(n));
-        }
-        return Mark{};
+        const program_driver::Mark idle = program_.idleAfter(since, limit);
+        Mark mark;
+        mark.stamp = idle.stamp;
+        mark.frame = idle.value("frame");
+        mark.pictures = idle.value("pictures");
+        mark.playing = idle.value("playing") == 1;
+        return mark;
     }
 
-    pid_t pid_ = -1;
-    int idle_ = -1;
+    program_driver::Started program_;
     bool ready_ = false;
-    std::string marks_;  // what was read of the idle marks past the last whole line
     Xdotool input_;
 };
 
