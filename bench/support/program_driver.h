@@ -20,6 +20,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/shell_output.h"
 #include "tests/support/stopped_child.h"
 #include "tests/support/xvfb_display.h"
 
@@ -31,20 +32,7 @@ inline int64_t monotonicNs() {
     return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// What a shell command prints, without its trailing newlines.
-inline std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
+using shell_output::output;
 
 // The time one thread has run on a processor, in nanoseconds (the scheduler's own count).
 inline int64_t threadRunNs(pid_t pid, pid_t thread) {

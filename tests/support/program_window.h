@@ -27,25 +27,13 @@
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
 #include "tests/support/background_input.h"
+#include "tests/support/shell_output.h"
 #include "tests/support/test_files.h"
 #include "tests/support/xvfb_server.h"
 
 namespace program_window {
 
-// What a shell command prints, without its trailing newlines.
-inline std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
+using shell_output::output;
 
 // A rectangle of the screen, row by row; empty when the capture failed.
 inline std::vector<plat::Rgb> capture(int x, int y, int width, int height) {

@@ -140,9 +140,8 @@ class Program {
         result.mainThreadSeconds = static_cast<double>(threadRunNs(pid, pid) - mainBefore) / 1e9;
         // A rasterising thread that ended meanwhile takes its time with it: never below the
         // main thread's.
-        result.processSeconds =
-            std::max(static_cast<double>(processRunNs(pid) - processBefore) / 1e9,
-                     result.mainThreadSeconds);
+        result.processSeconds = std::max(
+            static_cast<double>(processRunNs(pid) - processBefore) / 1e9, result.mainThreadSeconds);
         result.serverSeconds =
             static_cast<double>(processRunNs(scratch().server) - serverBefore) / 1e9;
         return result;
