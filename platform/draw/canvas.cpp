@@ -626,6 +626,24 @@ void Canvas::invertRect(int left, int top, int right, int bottom) {
     cairo_restore(cr);
 }
 
+namespace {
+
+// Each pixel of a rectangle's one-pixel border once, corners included, along the top and bottom
+// rows first and then down the sides.
+template <class Pixel>
+void forEachBorderPixel(int left, int top, int right, int bottom, Pixel pixel) {
+    for (int x = left; x < right; ++x) {
+        pixel(x, top);
+        if (bottom - 1 > top) pixel(x, bottom - 1);
+    }
+    for (int y = top + 1; y < bottom - 1; ++y) {
+        pixel(left, y);
+        if (right - 1 > left) pixel(right - 1, y);
+    }
+}
+
+}  // namespace
+
 void Canvas::xorFocusRect(int left, int top, int right, int bottom) {
     if (!cr_ || right <= left || bottom <= top) return;
     cairo_t* cr = static_cast<cairo_t*>(cr_);
@@ -633,17 +651,9 @@ void Canvas::xorFocusRect(int left, int top, int right, int bottom) {
     cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
     cairo_set_source_rgb(cr, 1, 1, 1);
     // Every pixel of the border whose x + y is even, each once (corners included).
-    auto dot = [&](int x, int y) {
+    forEachBorderPixel(left, top, right, bottom, [&](int x, int y) {
         if (((x + y) & 1) == 0) cairo_rectangle(cr, x, y, 1, 1);
-    };
-    for (int x = left; x < right; ++x) {
-        dot(x, top);
-        if (bottom - 1 > top) dot(x, bottom - 1);
-    }
-    for (int y = top + 1; y < bottom - 1; ++y) {
-        dot(left, y);
-        if (right - 1 > left) dot(right - 1, y);
-    }
+    });
     cairo_fill(cr);
     cairo_restore(cr);
 }
@@ -658,20 +668,12 @@ void Canvas::hatchedFrame(int left, int top, int right, int bottom, Rgb fore, Rg
     cairo_t* cr = static_cast<cairo_t*>(cr_);
     // Hatch lines run down to the right every 8 pixels, phased from the surface's corner (moved
     // by the brush origin) so that neighbouring frames line up.
-    auto pixel = [&](int x, int y) {
+    forEachBorderPixel(left, top, right, bottom, [&](int x, int y) {
         const int sx = x + originX_ - brushX, sy = y + originY_ + 1 - brushY;
         setColor(cr, (((sx - sy) % 8 + 8) % 8) == 0 ? fore : back);
         cairo_rectangle(cr, x, y, 1, 1);
         cairo_fill(cr);
-    };
-    for (int x = left; x < right; ++x) {
-        pixel(x, top);
-        if (bottom - 1 > top) pixel(x, bottom - 1);
-    }
-    for (int y = top + 1; y < bottom - 1; ++y) {
-        pixel(left, y);
-        if (right - 1 > left) pixel(right - 1, y);
-    }
+    });
 }
 
 void Canvas::circle(int cx, int cy, int radius) {
