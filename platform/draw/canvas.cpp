@@ -381,6 +381,26 @@ Rgb Surface::pixel(int x, int y) const {
     return {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
 }
 
+std::vector<Rgb> Surface::rgbPixels() const {
+    std::vector<Rgb> pixels;
+    if (!surface_ || empty()) return pixels;
+    cairo_surface_flush(cs(surface_));
+    const uint8_t* data = cairo_image_surface_get_data(cs(surface_));
+    const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(cs(surface_)));
+    pixels.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+    Rgb* to = pixels.data();
+    for (int y = 0; y < height_; ++y) {
+        const uint8_t* row = data + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < width_; ++x, ++to) {
+            uint32_t v;
+            std::memcpy(&v, row + 4 * x, 4);
+            *to = {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                   static_cast<uint8_t>(v)};
+        }
+    }
+    return pixels;
+}
+
 int Surface::stride() const {
     return surface_ ? cairo_image_surface_get_stride(cs(surface_)) : 0;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -29,6 +30,8 @@ class Surface {
     bool empty() const { return width_ <= 0 || height_ <= 0; }
     // The pixel at (x, y); black outside the surface.
     Rgb pixel(int x, int y) const;
+    // Every pixel, rows top first; empty for an empty surface.
+    std::vector<Rgb> rgbPixels() const;
     // Row stride in bytes and the pixel memory (null when empty); call flush after drawing.
     int stride() const;
     uint8_t* data();

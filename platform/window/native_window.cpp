@@ -1159,13 +1159,32 @@ bool captureScreen(int x, int y, int width, int height, Surface* out) {
     out->resize(width, height);
     uint8_t* data = out->data();
     const int stride = out->stride();
+    // A screen of 32-bit pixels in 0xXXRRGGBB order (Xvfb's and any true-colour X server's on
+    // this machine's byte order) is copied a word at a time; anything else pixel by pixel.
+    const uint32_t one = 1;
+    uint8_t first = 0;
+    std::memcpy(&first, &one, 1);
+    const bool nativeOrder = image->bits_per_pixel == 32 && image->red_mask == 0xff0000 &&
+                             image->green_mask == 0xff00 && image->blue_mask == 0xff &&
+                             (image->byte_order == LSBFirst) == (first == 1);
     for (int row = 0; row < height; ++row) {
+        uint8_t* to = data + static_cast<size_t>(row) * stride;
+        if (nativeOrder) {
+            const char* from = image->data + static_cast<size_t>(row) * image->bytes_per_line;
+            for (int col = 0; col < width; ++col) {
+                uint32_t v;
+                std::memcpy(&v, from + 4 * col, 4);
+                v &= 0xffffffu;
+                std::memcpy(to + 4 * col, &v, 4);
+            }
+            continue;
+        }
         for (int col = 0; col < width; ++col) {
             const unsigned long p = XGetPixel(image, col, row);
             const uint32_t v =
                 static_cast<uint32_t>(((p & image->red_mask) >> 16 << 16) |
                                       ((p & image->green_mask) >> 8 << 8) | (p & image->blue_mask));
-            std::memcpy(data + static_cast<size_t>(row) * stride + 4 * col, &v, 4);
+            std::memcpy(to + 4 * col, &v, 4);
         }
     }
     XDestroyImage(image);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -37,14 +38,18 @@ using shell_output::output;
 
 // A rectangle of the screen, row by row; empty when the capture failed.
 inline std::vector<plat::Rgb> capture(int x, int y, int width, int height) {
-    std::vector<plat::Rgb> pixels;
     plat::Surface shot(0, 0);
-    if (!plat::captureScreen(x, y, width, height, &shot) || shot.empty()) return pixels;
-    pixels.reserve(static_cast<size_t>(shot.width()) * static_cast<size_t>(shot.height()));
-    for (int py = 0; py < shot.height(); ++py)
-        for (int px = 0; px < shot.width(); ++px)
-            pixels.push_back(shot.pixel(px, py));
-    return pixels;
+    if (!plat::captureScreen(x, y, width, height, &shot) || shot.empty()) return {};
+    // The tests are built unoptimised: the conversion is the library's, and no call a pixel.
+    return shot.rgbPixels();
+}
+
+// Whether two captures hold the same pixels (Rgb is three bytes without padding; compared as
+// memory, since the unoptimised tests would call its comparison a pixel at a time).
+inline bool samePixels(const std::vector<plat::Rgb>& a, const std::vector<plat::Rgb>& b) {
+    static_assert(sizeof(plat::Rgb) == 3);
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(plat::Rgb)) == 0);
 }
 
 // Until the pixels stay the same over `captures` captures in a row, a quarter second apart; false
@@ -57,7 +62,7 @@ inline bool waitForStill(int x, int y, int width, int height, int captures = 4,
     while (std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         std::vector<plat::Rgb> now = capture(x, y, width, height);
-        same = !now.empty() && now == last ? same + 1 : 0;
+        same = !now.empty() && samePixels(now, last) ? same + 1 : 0;
         if (same >= captures) return true;
         last = std::move(now);
     }
@@ -68,7 +73,7 @@ inline bool waitForStill(int x, int y, int width, int height, int captures = 4,
 inline bool waitForChange(const std::vector<plat::Rgb>& before, int x, int y, int width,
                           int height) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (capture(x, y, width, height) == before) {
+    while (samePixels(capture(x, y, width, height), before)) {
         if (std::chrono::steady_clock::now() >= until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

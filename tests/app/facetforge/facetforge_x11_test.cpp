@@ -389,17 +389,9 @@ TEST_F(FacetforgeProgram, EditUndoByTwoClicksPutsATumbledCameraBack) {
     int x = 0, y = 0;
     ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
     // The inside of the Main Camera view (upper right), clear of its focus frame.
-    const auto shot = [&] {
-        std::vector<plat::Rgb> pixels;
-        plat::Surface view(0, 0);
-        if (!plat::captureScreen(x + 650, y + 150, 450, 280, &view) || view.empty()) return pixels;
-        for (int py = 0; py < view.height(); ++py)
-            for (int px = 0; px < view.width(); ++px)
-                pixels.push_back(view.pixel(px, py));
-        return pixels;
-    };
+    const auto shot = [&] { return capture(x + 650, y + 150, 450, 280); };
     const auto same = [](const std::vector<plat::Rgb>& a, const std::vector<plat::Rgb>& b) {
-        return !a.empty() && a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+        return !a.empty() && samePixels(a, b);
     };
     const std::vector<plat::Rgb> before = shot();
     ASSERT_FALSE(before.empty());

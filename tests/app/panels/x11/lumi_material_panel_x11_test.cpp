@@ -42,9 +42,7 @@ Shot capture(int x, int y, int width, int height) {
     if (!plat::captureScreen(x, y, width, height, &shot) || shot.empty()) return out;
     out.width = shot.width();
     out.height = shot.height();
-    for (int py = 0; py < shot.height(); ++py)
-        for (int px = 0; px < shot.width(); ++px)
-            out.pixels.push_back(shot.pixel(px, py));
+    out.pixels = shot.rgbPixels();
     return out;
 }
 
