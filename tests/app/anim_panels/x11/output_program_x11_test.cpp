@@ -85,6 +85,30 @@ TEST_F(OutputProgram, ThePanelMenuOpensTheOutputAndBatchPanels) {
         << "Render Projects on an empty queue said nothing";
 }
 
+// The size fields take a typed size as the user enters it: a triple click selects the width
+// shown, so that 1280 typed replaces it; Tab takes it and moves on to the height, whose text the
+// focus selects; Return takes that; the saved project holds both.
+TEST_F(OutputProgram, ATripleClickedSizeIsReplacedAndTabAndReturnTakeIt) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(panelMenuItem(kFirstItemY));
+    ASSERT_NE(saved().find("RenderSize 640 360"), std::string::npos);
+    settled({"mousemove " + std::to_string(x_ + kPanelX + 91) + " " +
+             std::to_string(y_ + kPanelY + 55) + " click --repeat 3 --delay 80 1"});
+    for (const char* step : {"type 1280", "key Tab", "type 720", "key Return"}) {
+        // The round trip apart: "type" would take it as text.
+        ASSERT_NO_FATAL_FAILURE(xdotool(step));
+        ASSERT_NO_FATAL_FAILURE(xdotool("getmouselocation >/dev/null"));
+        ASSERT_TRUE(waitForIdle()) << step;
+    }
+    EXPECT_TRUE(output("xdotool search --onlyvisible --name '^Velloran$'").empty())
+        << "a size was refused";
+    const std::string project = saved();
+    EXPECT_NE(project.find("RenderSize 1280 720"), std::string::npos)
+        << project.substr(project.find("RenderSize"), 30);
+}
+
 // The queue file of the program's home holds the bundled project, made small (32 x 18, frames 0
 // and 1), queued for stills: "Render Projects" renders it, marks it RenderedOK in the file, and
 // the row's status picture turns from the Q to the check mark.
