@@ -499,7 +499,7 @@ bool vlEditField::onMouseDown(vlEvent& event) {
                        std::abs(event.point.y() - doubleClickPoint_.y()) <= kTripleClickDistance;
     doubleClickTime_ = -1;
     if (third) {
-        selectLineAt(event.point.y());
+        selectLineAt(event.point.x(), event.point.y());
         return false;
     }
     moveCaret(offsetAtPoint(event.point.x(), event.point.y()), event.shift);
@@ -535,23 +535,12 @@ bool vlEditField::onDoubleClick(vlEvent& event) {
     return false;
 }
 
-void vlEditField::selectLineAt(int y) {
-    if (!multiLine_) {
-        select(0, text_.size());
-        return;
-    }
-    vlDevice device(this, true);
-    vlFont font(kFontFace, kFontHeight, false, false);
-    font.select(&device);
-    const int lineHeight = std::max(1, device.textHeight("X"));
-    size_t start = 0;
-    for (int line = (y - kEdge - kPadding) / lineHeight; line > 0; --line) {
-        const size_t next = text_.find('\n', start);
-        if (next == std::string::npos) break;
-        start = next + 1;
-    }
-    const size_t end = text_.find('\n', start);
-    select(start, end == std::string::npos ? text_.size() : end);
+void vlEditField::selectLineAt(int x, int y) {
+    const size_t at = offsetAtPoint(x, y);
+    const size_t before = at == 0 ? std::string::npos : text_.rfind('\n', at - 1);
+    const size_t end = text_.find('\n', at);
+    select(before == std::string::npos ? 0 : before + 1,
+           end == std::string::npos ? text_.size() : end);
 }
 
 bool vlEditField::draw(vlEvent&) {

@@ -103,8 +103,8 @@ class vlEditField : public vlControl {
     size_t previousCharacter(size_t at) const;
     size_t nextCharacter(size_t at) const;
     size_t offsetAtPoint(int x, int y);
-    // The line under the point: the whole text of a one-line field.
-    void selectLineAt(int y);
+    // Selects the line under the point: the whole text of a one-line field.
+    void selectLineAt(int x, int y);
     void keyEnter(bool keypad);
     void keyTab();
     void keySpace();
