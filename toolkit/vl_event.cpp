@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/menu/mdi_client.h"
 #include "platform/window/native_window.h"
 #include "toolkit/vl_loop.h"
 #include "toolkit/vl_tooltip.h"
@@ -246,6 +247,15 @@ bool isDigitKey(uint64_t k) {
     return k >= plat::key::kDigit0 && k <= plat::key::kDigit0 + 9;
 }
 
+// A press of a button, or the keyboard focus, in a window of a document makes that document the
+// active window (the Window menu checks it; Save Picture and Close act on it).
+void activateDocumentOf(plat::Window handle, uint32_t message) {
+    namespace m = plat::msg;
+    if (message == m::kLeftDown || message == m::kLeftDoubleClick || message == m::kRightDown ||
+        message == m::kRightDoubleClick || message == m::kMiddleDown || message == m::kSetFocus)
+        plat::mdiActivateHolder(handle);
+}
+
 int64_t dispatchOrDefault(plat::Window handle, uint32_t message, uint64_t wParam, int64_t lParam) {
     vlWindow* w = vlWindow::fromHandle(handle);
     if (!w) return plat::defaultWindowProc(handle, message, wParam, lParam);
@@ -260,6 +270,7 @@ int64_t dispatchOrDefault(plat::Window handle, uint32_t message, uint64_t wParam
 int64_t vlWindowProc(plat::Window handle, uint32_t message, uint64_t wParam, int64_t lParam) {
     namespace m = plat::msg;
     const bool control = (plat::currentModifiers() & plat::mod::kControl) != 0;
+    activateDocumentOf(handle, message);
     switch (message) {
         case m::kActivate: {
             setActiveWindow(nullptr);
@@ -310,6 +321,7 @@ int64_t vlWindowProc(plat::Window handle, uint32_t message, uint64_t wParam, int
 
 int64_t vlMDIWindowProc(plat::Window handle, uint32_t message, uint64_t wParam, int64_t lParam) {
     namespace m = plat::msg;
+    activateDocumentOf(handle, message);
     switch (message) {
         case m::kKeyDown:
             if (isNavigationKey(wParam) || isDigitKey(wParam)) {

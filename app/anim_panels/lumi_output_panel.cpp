@@ -384,12 +384,15 @@ void LumiOutputPanel::updateTextSubstitutionControls() {
 
 bool LumiOutputPanel::onCommand(vlEvent& event) {
     bool changed = false;
+    // Tab in the DPI and batch fields moves on along the panel's tab order once the value is
+    // taken; the size fields go to each other.
     switch (event.id) {
         case kWidthField:
         case kHeightField:
             changed = sizeEntered(event.id, event.value);
             break;
         case kDpiField:
+            if (event.value == vlEditField::kTabbed) return vlPanelChild::onCommand(event);
             if (event.value == vlEditField::kFinished) dpiEntered();
             break;
         case kUnitsMenu:
@@ -419,6 +422,7 @@ bool LumiOutputPanel::onCommand(vlEvent& event) {
             chooseTextSubstitutionFile();
             break;
         case kBatchField:
+            if (event.value == vlEditField::kTabbed) return vlPanelChild::onCommand(event);
             if (event.value == vlEditField::kFinished) batchEntered();
             break;
         default:

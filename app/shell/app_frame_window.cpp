@@ -64,7 +64,9 @@ int64_t frameWindowProc(plat::Window window, uint32_t message, uint64_t wParam, 
             plat::postQuitMessage(0);
             return 0;
         case plat::msg::kActivate:
-            return 0;
+            // Taken to the front again, the frame hands the activation on to its document.
+            if (wParam == 0) return 0;
+            break;
         case plat::msg::kInitMenu:
             if (VelloranApp* app = theApp()) app->updateMenus(-1);
             return 0;

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/anim_panels/lumi_render_panel.h"
 #include "app/controls/lumi_direction_control.h"
 #include "app/dialogs/lumi_about_dialog.h"
 #include "app/dialogs/lumi_lens_dialog.h"
@@ -437,6 +438,9 @@ int VelloranApp::saveUnderName(bool askAlways) {
     projectPath_ = projectSaveName(chosen);
     const std::string saved = std::filesystem::path(projectPath_).filename().string();
     if (saved != proposed) renameWindows(proposed, saved);
+    // A queued project's row shows the frames its file renders now.
+    if (auto* queue = dynamic_cast<LumiRenderPanel*>(appFrameManager().panel(kBatchRenderPanel)))
+        queue->refreshList();
     return 0;
 }
 

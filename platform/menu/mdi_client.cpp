@@ -169,7 +169,9 @@ void refreshMenu(Window client, ClientData& d) {
     d.listed = static_cast<int>(d.children.size());
 }
 
-void activate(Window client, ClientData& d, Window child) {
+// Makes the document the active one and raises it; with `focus`, the keyboard focus goes to it
+// (a click or a focus inside it has placed the focus already).
+void activate(Window client, ClientData& d, Window child, bool focus = true) {
     prune(client, d);
     Child* next = childOf(d, child);
     if (!next) return;
@@ -187,7 +189,7 @@ void activate(Window client, ClientData& d, Window child) {
     }
     if (!isWindow(child)) return;
     raiseWindow(child);
-    setFocus(child);
+    if (focus) setFocus(child);
     refreshMenu(client, d);
 }
 
@@ -328,6 +330,22 @@ std::vector<Window> mdiChildren(Window client) {
 
 void mdiActivate(Window client, Window child) {
     if (ClientData* d = data(client)) activate(client, *d, child);
+}
+
+bool mdiActivateHolder(Window window) {
+    // The document is the last window of the child chain below a client; a top-level window's
+    // parent is its owner, never its client.
+    for (Window w = window; isWindow(w) && (windowStyle(w) & ws::kChild);) {
+        const Window parent = parentWindow(w);
+        if (ClientData* d = data(parent)) {
+            prune(parent, *d);
+            if (d->active == w || !childOf(*d, w)) return d->active == w;
+            activate(parent, *d, w, false);
+            return true;
+        }
+        w = parent;
+    }
+    return false;
 }
 
 Window mdiActiveChild(Window client, bool* maximized) {
@@ -505,6 +523,13 @@ int64_t defFrameProc(Window frame, Window client, uint32_t message, uint64_t wPa
             }
             return 0;
         }
+    }
+    if (message == msg::kActivate && wParam != 0 && d) {
+        // The frame taken to the front again (by the window manager, or when a dialog goes):
+        // its active document is the active window again.
+        prune(client, *d);
+        if (isWindow(d->active)) sendMessage(d->active, msg::kActivate, 1, 0);
+        return 0;
     }
     if (message == msg::kSetFocus && d) {
         prune(client, *d);

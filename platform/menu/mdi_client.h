@@ -34,6 +34,11 @@ std::vector<Window> mdiChildren(Window client);
 // the one before; a maximised active document hands its state to the new one.
 void mdiActivate(Window client, Window child);
 Window mdiActiveChild(Window client, bool* maximized = nullptr);
+// A click or the keyboard focus in a window: the document that holds it (the window itself or
+// one of its ancestors) becomes the active one, raised, with kActivate as for mdiActivate; the
+// focus stays where it is. False when the window lies in no document; true when its document is
+// active (it was already, or is now).
+bool mdiActivateHolder(Window window);
 // The next (or previous) document after the active one becomes active.
 void mdiNext(Window client, bool previous);
 

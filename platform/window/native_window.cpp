@@ -1004,9 +1004,11 @@ void deliverKey(Window target, uint32_t keyNumber, bool press, const std::string
     if (keyNumber) enqueue(target, down, keyNumber, 1 | keypadBit, modifiers, time);
     if (text.empty() || alt) return;
     if (modifiers & mod::kControl) {
-        // Control with a letter types the control code of that letter; other keys type nothing.
+        // Control with a letter types the control code of that letter, Control with the comma
+        // the comma (the program's shortcut for its preferences); other keys type nothing.
         if (keyNumber >= key::kLetterA && keyNumber < key::kLetterA + 26)
             enqueue(target, msg::kChar, keyNumber - key::kLetterA + 1, 1, modifiers, time);
+        if (text == ",") enqueue(target, msg::kChar, ',', 1, modifiers, time);
         // Control with Return still types the carriage return, as Control+M does: text fields
         // take it as their accept key.
         if (keyNumber == key::kReturn)

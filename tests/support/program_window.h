@@ -369,6 +369,48 @@ class ProgramWindowFixture : public ProgramFixture<Home> {
     // Until the whole main window holds still.
     bool still() { return waitForStill(x_, y_, width_, height_); }
 
+    // Where the render window's picture lies in the main window: the rows most of whose pixels
+    // are the render's black background, and the columns black in most of those rows.
+    struct Place {
+        int left = -1, top = -1, right = -1, bottom = -1;
+    };
+    Place renderPicture() {
+        const std::vector<plat::Rgb> shot = capture(x_, y_, width_, height_);
+        const plat::Rgb black{0, 0, 0};
+        const auto at = [&](int x, int y) {
+            return shot[static_cast<size_t>(y) * static_cast<size_t>(width_) +
+                        static_cast<size_t>(x)];
+        };
+        Place p;
+        if (shot.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_)) return p;
+        // The longest run of such rows: the views may hold a dark row or two elsewhere.
+        for (int y = 0, runTop = -1; y < height_; ++y) {
+            int n = 0;
+            for (int x = 0; x < width_; ++x)
+                n += at(x, y) == black;
+            if (n < width_ / 3) {
+                runTop = -1;
+                continue;
+            }
+            if (runTop < 0) runTop = y;
+            if (p.top < 0 || y - runTop > p.bottom - p.top) {
+                p.top = runTop;
+                p.bottom = y;
+            }
+        }
+        // A picture, not a dark line of the views.
+        if (p.bottom - p.top < 50) return Place{};
+        for (int x = 0; x < width_; ++x) {
+            int n = 0;
+            for (int y = p.top; y <= p.bottom; ++y)
+                n += at(x, y) == black;
+            if (2 * n < p.bottom - p.top) continue;
+            if (p.left < 0) p.left = x;
+            p.right = x;
+        }
+        return p;
+    }
+
     std::string window_;
     int x_ = 0, y_ = 0, width_ = 1, height_ = 1;
 };

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
+#include "platform/clock.h"
 #include "platform/window/message.h"
 #include "platform/window/native_window.h"
 #include "toolkit/controls/vl_control_paint.h"
@@ -23,6 +25,10 @@ constexpr const char* kFontFace = "MS Sans Serif";
 // Text starts this far inside the sunken edge.
 constexpr int kEdge = 2;
 constexpr int kPadding = 1;
+// A press this soon after a double click, this near to it, is the third click of a triple click
+// (the platform's double-click limits).
+constexpr int64_t kTripleClickMs = 500;
+constexpr int kTripleClickDistance = 2;
 
 void appendUtf8(std::string* out, uint32_t cp) {
     if (cp < 0x80) {
@@ -487,6 +493,15 @@ bool vlEditField::onMouseDown(vlEvent& event) {
         takeFocus(this);
         return false;
     }
+    const bool third = doubleClickTime_ >= 0 &&
+                       plat::monotonicMillis() - doubleClickTime_ <= kTripleClickMs &&
+                       std::abs(event.point.x() - doubleClickPoint_.x()) <= kTripleClickDistance &&
+                       std::abs(event.point.y() - doubleClickPoint_.y()) <= kTripleClickDistance;
+    doubleClickTime_ = -1;
+    if (third) {
+        selectLineAt(event.point.x(), event.point.y());
+        return false;
+    }
     moveCaret(offsetAtPoint(event.point.x(), event.point.y()), event.shift);
     selecting_ = true;
     captureMouse();
@@ -515,7 +530,17 @@ bool vlEditField::onDoubleClick(vlEvent& event) {
     while (end < text_.size() && !isSpace(text_[end]))
         end = nextCharacter(end);
     select(start, end);
+    doubleClickTime_ = plat::monotonicMillis();
+    doubleClickPoint_ = event.point;
     return false;
+}
+
+void vlEditField::selectLineAt(int x, int y) {
+    const size_t at = offsetAtPoint(x, y);
+    const size_t before = at == 0 ? std::string::npos : text_.rfind('\n', at - 1);
+    const size_t end = text_.find('\n', at);
+    select(before == std::string::npos ? 0 : before + 1,
+           end == std::string::npos ? text_.size() : end);
 }
 
 bool vlEditField::draw(vlEvent&) {

@@ -103,6 +103,8 @@ class vlEditField : public vlControl {
     size_t previousCharacter(size_t at) const;
     size_t nextCharacter(size_t at) const;
     size_t offsetAtPoint(int x, int y);
+    // Selects the line under the point: the whole text of a one-line field.
+    void selectLineAt(int x, int y);
     void keyEnter(bool keypad);
     void keyTab();
     void keySpace();
@@ -131,5 +133,8 @@ class vlEditField : public vlControl {
     bool inputEnabled_ = true;
     bool selecting_ = false;
     bool focused_ = false;
+    // Where and when the last double click was: a press just after it selects the whole line.
+    int64_t doubleClickTime_ = -1;
+    vlPoint doubleClickPoint_;
     int scrollX_ = 0;
 };

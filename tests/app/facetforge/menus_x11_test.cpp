@@ -1,7 +1,8 @@
 // The menus and the windows they open, as a user reaches them in one running program on the
 // bundled title project: a click on a menu item closes the menu and runs at once, the keys come
 // back to the main window after a dialog closes, the edit commands ask the Material Editor first,
-// and the File and Window menus open what they name.
+// the File and Window menus open what they name, and Save Picture saves the render window that
+// was activated last.
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,12 @@
 #include <initializer_list>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/program_window.h"
 #include "tests/support/test_files.h"
+#include "tests/support/window_manager.h"
 
 namespace {
 
@@ -646,6 +649,129 @@ TEST_F(ProgramMenus, TheFileAndWindowMenusOpenWhatTheyName) {
     ASSERT_TRUE(waitForIdle());
     ASSERT_NO_FATAL_FAILURE(clickAt(kFileX + 300, recentY));
     EXPECT_EQ(objects(), objectCount) << "the recent scene did not open";
+}
+
+// Under a window manager: Control+, opens the preferences; a render window made by Control+R, or
+// clicked, or chosen in the Window menu, is the window Save Picture saves, also after the save
+// chooser has come and gone; the Window menu ticks the document in front.
+TEST_F(ProgramMenus, SavePictureSavesTheRenderWindowActivatedLast) {
+    window_manager::Openbox openbox;
+    ASSERT_TRUE(openbox.start(xvfbEnvironment()->display())) << "openbox: run tools/deps.sh";
+    start();
+    // Where a window's pixels are, as the X server tells (xdotool adds the frame twice).
+    const auto pixelsOf = [](const std::string& window) {
+        const std::string info = output("xwininfo -id " + window + " 2>/dev/null");
+        const auto number = [&](const std::string& label) {
+            const size_t at = info.find(label);
+            return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + label.size());
+        };
+        return WindowPlace{number("Absolute upper-left X:"), number("Absolute upper-left Y:"),
+                           number("Width:"), number("Height:")};
+    };
+    window_ = waitForWindow("^Facetforge$", true);
+    ASSERT_FALSE(window_.empty()) << "no main window";
+    const WindowPlace main = pixelsOf(window_);
+    x_ = main.x;
+    y_ = main.y;
+    width_ = main.width;
+    height_ = main.height;
+    ASSERT_TRUE(x_ >= 0 && y_ >= 0 && width_ > 0 && height_ > 0);
+    ASSERT_TRUE(waitForMenuBar(x_, y_) && waitForIdle());
+    ASSERT_TRUE(still());
+    const int savePictureY = itemY(6, 1);
+    const int mainDocumentY = itemY(2, 1), renderDocumentY = itemY(3, 1);
+
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+comma"));
+    const std::string preferences = shownWindow("User Preferences", 30000);
+    ASSERT_FALSE(preferences.empty()) << "Control+, opened no preferences";
+    const WindowPlace place = pixelsOf(preferences);
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(place.x + 189) + " " +
+                                    std::to_string(place.y + 649) + " click 1"));
+    ASSERT_TRUE(windowClosed(preferences));
+    ASSERT_TRUE(waitForIdle());
+
+    const int windows = markValue("windows");
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+r"));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (markValue("windows") == windows && std::chrono::steady_clock::now() < until)
+        ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(markValue("windows"), windows + 1) << "Control+R opened no window";
+    ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+    const Place p = renderPicture();
+    ASSERT_GE(p.left, 0) << "no render window on the screen";
+    const int w = p.right - p.left + 1, h = p.bottom - p.top + 1;
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 360);
+    const std::vector<plat::Rgb> shown = capture(x_ + p.left, y_ + p.top, w, h);
+
+    // Save Picture with the render window made last, then once more after a click in it (the
+    // save chooser has come and gone in between): the chooser each time; a name typed writes the
+    // picture the window shows.
+    const auto savePicture = [&](const std::string& file) {
+        ASSERT_NO_FATAL_FAILURE(chooseItem(kFileX, savePictureY));
+        ASSERT_FALSE(shownWindow("Save As", 30000).empty()) << "Save Picture opened no chooser";
+        EXPECT_TRUE(shownWindow("Attention !", 0).empty());
+        if (file.empty()) {
+            ASSERT_NO_FATAL_FAILURE(xdotool("key Escape"));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + file + "'"));
+            ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+        }
+        ASSERT_TRUE(gone("Save As"));
+        ASSERT_TRUE(waitForIdle());
+    };
+    ASSERT_NO_FATAL_FAILURE(savePicture(path("first")));
+    ASSERT_NO_FATAL_FAILURE(clickAt(p.left + w / 2, p.top + h / 2));
+    ASSERT_NO_FATAL_FAILURE(savePicture(""));
+    ASSERT_NO_FATAL_FAILURE(savePicture(path("second")));
+    for (const char* name : {"first", "second"}) {
+        SCOPED_TRACE(name);
+        const std::string png = path(std::string(name) + ".png");
+        ASSERT_TRUE(std::filesystem::exists(png)) << "Save Picture wrote no picture";
+        EXPECT_EQ(output("identify -format '%w %h' '" + png + "'"), "640 360");
+        const std::string rgb = path(std::string(name) + ".rgb");
+        ASSERT_EQ(std::system(("convert '" + png +
+                               "' -background black -alpha remove -depth 8 rgb:'" + rgb + "'")
+                                  .c_str()),
+                  0);
+        const std::string bytes = get(rgb);
+        ASSERT_EQ(bytes.size(), shown.size() * 3);
+        int off = 0;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const auto channel = [&](int c) {
+                return static_cast<int>(static_cast<unsigned char>(bytes[i * 3 + c]));
+            };
+            off += std::abs(channel(0) - shown[i].r) > 2 || std::abs(channel(1) - shown[i].g) > 2 ||
+                   std::abs(channel(2) - shown[i].b) > 2;
+        }
+        EXPECT_EQ(off, 0) << "the picture is not the render window's";
+    }
+
+    // The Window menu ticks the document in front: the main window after a click in a 3D view
+    // (below the render window), the render window again once chosen there.
+    const auto ticked = [&](int rowY) {
+        int dark = 0;
+        for (const plat::Rgb& c : capture(x_ + kWindowX - 27, y_ + rowY - 6, 17, 12))
+            dark += c.r < 80 && c.g < 80 && c.b < 80;
+        return dark > 4;
+    };
+    const auto tickedRows = [&] {
+        std::pair<bool, bool> rows;
+        if (::testing::Test::HasFatalFailure()) return rows;
+        clickAt(kWindowX, kBarY);
+        rows = {ticked(mainDocumentY), ticked(renderDocumentY)};
+        clickAt(kWindowX, kBarY);
+        return rows;
+    };
+    EXPECT_EQ(tickedRows(), std::make_pair(false, true));
+    ASSERT_NO_FATAL_FAILURE(clickAt(width_ - 100, height_ - 150));
+    EXPECT_EQ(tickedRows(), std::make_pair(true, false));
+    ASSERT_TRUE(renderPicture().left < 0) << "the render window stayed in front";
+    ASSERT_NO_FATAL_FAILURE(chooseItem(kWindowX, renderDocumentY));
+    ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+    EXPECT_EQ(renderPicture().left, p.left) << "the render window did not come to the front";
+    EXPECT_EQ(tickedRows(), std::make_pair(false, true));
+    ASSERT_NO_FATAL_FAILURE(savePicture(""));
 }
 
 }  // namespace

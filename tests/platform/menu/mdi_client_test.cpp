@@ -83,6 +83,34 @@ TEST_F(MdiClientTest, ADocumentChosenByMouseFromTheWindowMenuBecomesActive) {
     EXPECT_EQ(f.commands, std::vector<int>{51});
 }
 
+// A click or the focus in a window inside a document makes that document the active one, raised
+// and checked in the window menu, while the focus stays in the window.
+TEST_F(MdiClientTest, TheDocumentHoldingAClickedWindowBecomesActive) {
+    const Window a = f.document("alpha");
+    const Window b = f.document("beta");
+    CreateParams p;
+    p.className = "testDoc";
+    p.parent = a;
+    p.style = ws::kChild | ws::kVisible;
+    p.width = 20;
+    p.height = 10;
+    const Window inner = createWindow(p);
+    setFocus(inner);
+    ASSERT_EQ(mdiActiveChild(f.client), b);
+    EXPECT_TRUE(mdiActivateHolder(inner));
+    EXPECT_EQ(mdiActiveChild(f.client), a);
+    EXPECT_EQ(focusWindow(), inner);
+    EXPECT_EQ(listing(f.windowMenu),
+              (std::vector<std::string>{"41 &About", "-", "51 &1 alpha *", "52 &2 beta"}));
+    // Already active, or outside every document: nothing changes.
+    EXPECT_TRUE(mdiActivateHolder(a));
+    EXPECT_FALSE(mdiActivateHolder(f.frame));
+    EXPECT_FALSE(mdiActivateHolder(f.client));
+    EXPECT_EQ(mdiActiveChild(f.client), a);
+    EXPECT_TRUE(mdiActivateHolder(b));
+    EXPECT_EQ(mdiActiveChild(f.client), b);
+}
+
 TEST_F(MdiClientTest, MaximisedDocumentsFillTheClientAndHandTheStateOn) {
     const Window a = f.document("a", 10, 20, 200, 150);
     const Window b = f.document("b", 30, 40, 220, 160);

@@ -174,6 +174,8 @@ TEST_F(NativeWindowTest, KeysTypeCharactersAsTheKeyboardWould) {
         {"Tab", false, plat::key::kTab, "\t", {9}},
         {"Control+A", true, plat::key::kLetterA, "\x01", {1}},
         {"Control+5", true, plat::key::kDigit0 + 5, "\x1d", {}},
+        {"Control+comma", true, 0, ",", {','}},
+        {"Control+period", true, 0, ".", {}},
         {"Delete", false, plat::key::kDelete, "\x7f", {}},
         {"e acute", false, 0, "\xc3\xa9", {0xE9}},
     };

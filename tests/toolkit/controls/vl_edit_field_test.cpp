@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -242,6 +243,46 @@ TEST_F(EditFieldTest, MouseFocusesThenPlacesDragsAndSelectsWords) {
     EXPECT_EQ(field->selectedText(), "one two");
     field->onDoubleClick(start);
     EXPECT_EQ(field->selectedText(), "one");
+}
+
+// The third press of a triple click selects the whole line, so that what is typed next replaces
+// it; a press elsewhere after a double click only places the caret.
+TEST_F(EditFieldTest, ATripleClickSelectsTheLine) {
+    struct Case {
+        const char* what;
+        bool multiLine;
+        const char* text;
+        int x, y;    // the three presses
+        int thirdX;  // where the third one lands
+        const char* selected;
+        const char* typed;  // "1280" typed after it
+    };
+    const Case cases[] = {
+        {"one line", false, "640", 10, 8, 10, "640", "1280"},
+        {"words", false, "one two", 10, 8, 10, "one two", "1280"},
+        {"second line", true, "ab cd\nef gh", 10, 20, 10, "ef gh", "ab cd\n1280"},
+        {"third press elsewhere", false, "640", 10, 8, 60, "", "6401280"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<vlEditField> field(new vlEditField(vlRect(10, 10, 110, 40), &parent, 40,
+                                                           false, c.multiLine, false, false, false,
+                                                           false, false, false, false));
+        field->setText(c.text);
+        vlEvent at = mouseAt(field.get(), c.x, c.y);
+        field->onMouseDown(at);  // the focus, and the whole text
+        field->onMouseUp(at);
+        field->onMouseDown(at);
+        field->onMouseUp(at);
+        field->onDoubleClick(at);
+        field->onMouseUp(at);
+        vlEvent third = mouseAt(field.get(), c.thirdX, c.y);
+        field->onMouseDown(third);
+        field->onMouseUp(third);
+        EXPECT_EQ(field->selectedText(), c.selected);
+        type(*field, "1280");
+        EXPECT_EQ(field->getText(), c.typed);
+    }
 }
 
 TEST_F(EditFieldTest, ClipboardCutCopyAndFilteredPaste) {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <utility>
@@ -83,6 +84,40 @@ TEST_F(OutputProgram, ThePanelMenuOpensTheOutputAndBatchPanels) {
     click(width_ / 2, kPanelY + 17);
     ASSERT_FALSE(waitForWindow("^Attention !$").empty())
         << "Render Projects on an empty queue said nothing";
+}
+
+// The number fields take a typed value as the user enters it: a triple click selects the width
+// shown, so that 1280 typed replaces it; Tab takes it and moves on to the height, whose text the
+// focus selects; Return takes that. Tab in the DPI field takes it and moves on along the tab
+// order, to the batch number, and from there to the width. The saved project holds them all.
+TEST_F(OutputProgram, ATripleClickedSizeIsReplacedAndTabAndReturnTakeIt) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(panelMenuItem(kFirstItemY));
+    ASSERT_NE(saved().find("RenderSize 640 360"), std::string::npos);
+    // A triple click at a point of the panel, then the keys and texts in turn.
+    const auto entered = [&](int dx, int dy, std::initializer_list<const char*> steps) {
+        settled({"mousemove " + std::to_string(x_ + kPanelX + dx) + " " +
+                 std::to_string(y_ + kPanelY + dy) + " click --repeat 3 --delay 80 1"});
+        for (const char* step : steps) {
+            // The round trip apart: "type" would take it as text.
+            ASSERT_NO_FATAL_FAILURE(xdotool(step));
+            ASSERT_NO_FATAL_FAILURE(xdotool("getmouselocation >/dev/null"));
+            ASSERT_TRUE(waitForIdle()) << step;
+        }
+    };
+    // The width field (block arrangement: 66, 47, 50 x 17), then the DPI field (215, 49).
+    ASSERT_NO_FATAL_FAILURE(entered(91, 55, {"type 1280", "key Tab", "type 720", "key Return"}));
+    ASSERT_NO_FATAL_FAILURE(
+        entered(240, 57, {"type 96", "key Tab", "key Tab", "type 800", "key Return"}));
+    EXPECT_TRUE(output("xdotool search --onlyvisible --name '^Velloran$'").empty())
+        << "a value was refused";
+    const std::string project = saved();
+    EXPECT_NE(project.find("RenderSize 800 720"), std::string::npos)
+        << project.substr(project.find("RenderSize"), 30);
+    EXPECT_NE(project.find("RenderDPI 96"), std::string::npos)
+        << project.substr(project.find("RenderDPI"), 30);
 }
 
 // The queue file of the program's home holds the bundled project, made small (32 x 18, frames 0

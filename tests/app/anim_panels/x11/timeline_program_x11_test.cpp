@@ -385,6 +385,52 @@ TEST_F(TimelineProgram, TheRulerTakesClicksAndItsWorkAreaIsTheScenesWithOneUndo)
     EXPECT_LT(workEnd, 35.0);
 }
 
+// The Batch Project Rendering row of the open project follows its saved file: the work area's end
+// dragged on the ruler and the project saved with the panel in front, the row shows the frames
+// it renders now at once.
+TEST_F(TimelineProgram, AQueuedProjectsRowShowsTheFramesOfItsSavedFile) {
+    std::string project = get(path("p.vlp"));
+    // The current frame at the start: its marker would hide the red flag at the end.
+    const size_t current = project.find("   currFrame 89.000000");
+    ASSERT_NE(current, std::string::npos);
+    project.replace(current, 22, "   currFrame 0.000000");
+    put(path("p.vlp"), project);
+    put(path("home/config/Velloran/Velloran Facetforge " + std::to_string(FF_VERSION_MAJOR) +
+             " Batch Render List"),
+        " begin RenderItemUnit\n  Selected 0\n  RenderStatus NotRendered\n"
+        "  CompletedRenderStatus NotQueued\n  ProjectPath \"" +
+            path("p.vlp") + "\"\n  OutputPath \"" + path("still") +
+            "\"\n  OutputType PNG\n  OutputChunk 0\n\n  VariableIndex -1\n"
+            " end RenderItemUnit\n");
+    std::vector<plat::Rgb> line;
+    ASSERT_NO_FATAL_FAILURE(openTimeline(&line));
+    // The queue's first row, with its label, below the Batch Project Rendering panel's button.
+    const auto batchRow = [&] {
+        EXPECT_TRUE(still());
+        return capture(x_, y_ + 54 + 33, width_ / 2, 18);
+    };
+    // The red flag at the work area's end dragged 200 pixels left, then Control+S.
+    const int bandTop = rowY_ - 10 - 29;
+    const int redX = meanXOf(capture(x_, y_ + bandTop, width_, 24), width_, {255, 0, 0});
+    ASSERT_GT(redX, 400) << "no red flag on the ruler";
+    std::vector<std::string> drag;
+    for (int x = redX; x >= redX - 200; x -= 40)
+        drag.push_back("mousemove " + at(x, bandTop + 6) + (x == redX ? " mousedown 1" : ""));
+    drag.push_back("mouseup 1");
+    settled(drag);
+    // Panel > Batch Project Rendering (the fifteenth item, 20 pixels a row). Not saved yet: the
+    // row shows the frames the file holds. The panel stays in front while the project is saved.
+    settled({"mousemove " + at(156, 9) + " click 1", "mousemove " + at(206, 311) + " click 1"});
+    const std::vector<plat::Rgb> before = batchRow();
+    std::filesystem::remove(path("p.vlp"));
+    settled({"mousemove " + at(width_ - 40, 10) + " click 1", "key ctrl+s"});
+    const double workEnd = savedValue(get(path("p.vlp")), "workFrameEnd");
+    ASSERT_GT(workEnd, 5.0);
+    ASSERT_LT(workEnd, 80.0) << "the drag left the work area";
+    const std::vector<plat::Rgb> saved = batchRow();
+    EXPECT_GT(differing(before, saved), 0) << "the row still shows the frames before the save";
+}
+
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
 
 }  // namespace timeline_program_x11_test

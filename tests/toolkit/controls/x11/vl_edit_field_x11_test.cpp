@@ -46,6 +46,26 @@ TEST(EditFieldX11Test, TypingAndTheClipboardThroughTheXServer) {
     EXPECT_FALSE(field.hasFocus());
 }
 
+// Three clicks through the server: the first focuses, the second is a double click, the third
+// selects the line, so that a number typed then replaces the one shown.
+TEST(EditFieldX11Test, ATripleClickLetsTypingReplaceTheNumber) {
+    ReportingParent parent(vlRect(100, 80, 400, 200));
+    ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(parent.handle()); }));
+    vlEditField field(vlRect(20, 20, 120, 36), &parent, 12, true, false, false, false, false, false,
+                      false, false, false);
+    field.setText("640");
+    pumpFor(50);
+    int x = 0, y = 0;
+    plat::mapPoint(field.handle(), nullptr, &x, &y);
+    ASSERT_EQ(runTool("xdotool mousemove " + std::to_string(x + 80) + " " + std::to_string(y + 8) +
+                      " click --repeat 3 --delay 80 1"),
+              0);
+    ASSERT_TRUE(pumpUntil([&] { return field.hasFocus() && field.selectedText() == "640"; }))
+        << field.selectedText();
+    ASSERT_EQ(runTool("xdotool type --delay 20 1280"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return field.getText() == "1280"; })) << field.getText();
+}
+
 TEST(EditFieldX11Test, KeypadEnterCommitsAMultiLineFieldWhereReturnBreaksTheLine) {
     ReportingParent parent(vlRect(100, 80, 400, 200));
     ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(parent.handle()); }));
