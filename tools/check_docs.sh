@@ -10,7 +10,8 @@
 # facetforge is one its usage names. The pages for users and developers (all but the benchmark
 # figures, whose rows keep their history) never speak of the work as unfinished ("so far",
 # "nearly", "now"). Each menu item a page names as "Menu › Item" is an item of that menu; in
-# docs/reference.md's "Menus" section each row of a menu's table names an item of that menu with
+# docs/reference.md's "Menus" section each row of a menu's table ("### File menu") names an item
+# of that menu with
 # the key the menu shows, and every key there is one the main window runs (`ffdev menu-commands`
 # lists both). Prints each problem with its page and line and fails when there is any.
 set -euo pipefail
@@ -124,8 +125,10 @@ for page in pages:
         if page.name == "reference.md" and fence is None and line.startswith("## "):
             section, menu = line == "## Menus", None
         elif section and line.startswith("### "):
-            menu = line[4:].strip()
-            if menu not in menus:
+            # "### File menu" heads the File menu's table; another heading ends the menu tables.
+            heading = line[4:].strip()
+            menu = heading[:-5] if heading.endswith(" menu") else None
+            if menu is not None and menu not in menus:
                 say(page, number, f"the program has no menu {menu}")
                 menu = None
         if section and fence is None:

@@ -27,7 +27,7 @@ write_reference "$good" <<'TEXT'
 
 ## Menus
 
-### File
+### File menu
 
 | item | key | what it does |
 |---|---|---|
@@ -35,13 +35,17 @@ write_reference "$good" <<'TEXT'
 | Save Scene As… | | the scene under a new name |
 | Open Recent Scenes | | the last projects |
 
-### Object
+### Object menu
 
 | item | key | what it does |
 |---|---|---|
 | Create 3D Primitive › Sphere | Control+P | a sphere |
 
-Keys of no item: Control+Shift+G, Control+G, Escape.
+### Keys of no menu item
+
+| key | what it does |
+|---|---|
+| Control+Shift+G, Control+G, Escape | group, ungroup, deselect |
 
 ## Keys
 
@@ -58,7 +62,7 @@ write_reference "$bad" <<'TEXT'
 
 ## Menus
 
-### File
+### File menu
 
 | item | key | what it does |
 |---|---|---|
@@ -66,7 +70,7 @@ write_reference "$bad" <<'TEXT'
 | Save Scene | Control+D | the scene |
 | Exit | Control+Q | the end |
 
-### Tools
+### Tools menu
 
 ## Keys
 
