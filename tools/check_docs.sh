@@ -9,7 +9,11 @@
 # ffdev knows, each usage line of ffdev stands as ffdev itself prints it, and each option given to
 # facetforge is one its usage names. The pages for users and developers (all but the benchmark
 # figures, whose rows keep their history) never speak of the work as unfinished ("so far",
-# "nearly", "now"). Prints each problem with its page and line and fails when there is any.
+# "nearly", "now"). Each menu item a page names as "Menu › Item" is an item of that menu; in
+# docs/reference.md's "Menus" section each row of a menu's table ("### File menu") names an item
+# of that menu with
+# the key the menu shows, and every key there is one the main window runs (`ffdev menu-commands`
+# lists both). Prints each problem with its page and line and fails when there is any.
 set -euo pipefail
 
 [ $# -eq 2 ] || [ $# -eq 3 ] || {
@@ -21,8 +25,11 @@ top=$(cd "${3:-$(dirname "$0")/..}" && pwd)
 # The usage lines of both programs, as they print them (ffdev without arguments exits 2).
 ffdev_usage=$("$1" 2>&1 || true)
 facetforge_usage=$("$2" --help 2>&1)
+# The menus' items and the main window's keys, as the program defines them.
+menu_commands=$("$1" menu-commands)
 
-FFDEV_USAGE=$ffdev_usage FACETFORGE_USAGE=$facetforge_usage python3 - "$top" <<'PY'
+FFDEV_USAGE=$ffdev_usage FACETFORGE_USAGE=$facetforge_usage MENU_COMMANDS=$menu_commands \
+  python3 - "$top" <<'PY'
 import os, re, sys, pathlib
 
 top = pathlib.Path(sys.argv[1])
@@ -33,6 +40,33 @@ if not ffdev_commands:
 facetforge_options = set(re.findall(r"--[a-z-]+", os.environ["FACETFORGE_USAGE"]))
 if not facetforge_options:
     sys.exit("check_docs: facetforge printed no options")
+
+# The menus: title -> {item: shortcut shown}; the keys the main window runs.
+menus, keys = {}, set()
+for l in os.environ["MENU_COMMANDS"].splitlines():
+    fields = l.split("\t")
+    if fields[0] == "menu" and len(fields) == 4:
+        menus.setdefault(fields[1], {})[fields[2]] = fields[3]
+        if fields[3]:
+            keys.add(fields[3])
+    elif fields[0] == "key" and len(fields) == 3:
+        keys.add(fields[1])
+if not menus or not keys:
+    sys.exit("check_docs: ffdev listed no menu items or keys")
+menu_mention = re.compile(r"\b(" + "|".join(map(re.escape, menus)) + r") ›(?: |$)")
+key_mention = re.compile(r"\bControl\+(?:Shift\+)?(?:Alt\+)?(?:[A-Z]\b|,)")
+
+def shown(text):
+    return text.replace("…", "...").replace("`", "").strip()
+
+def menu_item(menu, text):
+    """The longest item of the menu that the text begins with, ending at a word's end."""
+    found = None
+    for item in menus[menu]:
+        if text.startswith(item) and (len(text) == len(item) or not text[len(item)].isalnum()):
+            if found is None or len(item) > len(found):
+                found = item
+    return found
 
 pages = [top / "README.md"] + sorted((top / "docs").glob("*.md"))
 unfinished = re.compile(r"\b(so far|nearly|now)\b", re.I)
@@ -65,10 +99,40 @@ def check_command(page, number, line):
                 if option.startswith("--") and option not in facetforge_options:
                     say(page, number, f"facetforge has no option {option}")
 
+def check_menus_section(page, number, line, menu):
+    """A line of the reference's "Menus" section: its keys, and a table row of a menu's items."""
+    for key in key_mention.findall(line):
+        if key not in keys:
+            say(page, number, f"the program has no key {key}")
+    cells = [c.strip() for c in line.strip().strip("|").split("|")] if line.startswith("|") else []
+    if menu is None or len(cells) < 2 or cells[0] in ("item", "") or set(cells[0]) <= set("-:"):
+        return
+    item = shown(cells[0])
+    if item not in menus[menu]:
+        say(page, number, f"the {menu} menu has no item \"{item}\"")
+        return
+    wanted = menus[menu][item]
+    if wanted and wanted not in cells[1]:
+        say(page, number, f"{menu} › {item} has the key {wanted}, not \"{cells[1]}\"")
+
 for page in pages:
     text = page.read_text(encoding="utf-8")
     fence = None
-    for number, line in enumerate(text.splitlines(), 1):
+    # Inside docs/reference.md's "Menus" section: None outside it, else the menu of the heading.
+    section, menu = False, None
+    lines = text.splitlines()
+    for number, line in enumerate(lines, 1):
+        if page.name == "reference.md" and fence is None and line.startswith("## "):
+            section, menu = line == "## Menus", None
+        elif section and line.startswith("### "):
+            # "### File menu" heads the File menu's table; another heading ends the menu tables.
+            heading = line[4:].strip()
+            menu = heading[:-5] if heading.endswith(" menu") else None
+            if menu is not None and menu not in menus:
+                say(page, number, f"the program has no menu {menu}")
+                menu = None
+        if section and fence is None:
+            check_menus_section(page, number, line, menu)
         if line.startswith("```"):
             fence = None if fence is not None else (line[3:].strip() or "text")
             continue
@@ -80,6 +144,12 @@ for page in pages:
             else:
                 check_command(page, number, command)
             continue
+        for mention in menu_mention.finditer(line):
+            # A mention broken at the line's end goes on at the next line's start.
+            rest = line[mention.end():] or (lines[number] if number < len(lines) else "")
+            if menu_item(mention.group(1), shown(rest)) is None:
+                say(page, number,
+                    f"the {mention.group(1)} menu has no item at \"{mention.group(0)}{shown(rest)[:30]}\"")
         if page.name != "benchmarks.md" and unfinished.search(line):
             say(page, number, f"speaks of the work as unfinished: \"{unfinished.search(line).group(0)}\"")
         for target in re.findall(r"\]\(([^)#\s]+)(?:#[^)]*)?\)", line):

@@ -65,6 +65,7 @@
 #include "tools/ffdev/controls_commands.h"
 #include "tools/ffdev/exchange_commands.h"
 #include "tools/ffdev/factory_commands.h"
+#include "tools/ffdev/menu_commands.h"
 #include "tools/ffdev/output_files.h"
 #include "tools/ffdev/preset_factory_commands.h"
 #include "tools/ffdev/project_commands.h"
@@ -1354,6 +1355,7 @@ const Subcommand kSubcommands[] = {
     {"factory-settings", "factory-settings OUT", factorySettingsCommand},
     {"factory-gradients", "factory-gradients OUT", factoryGradientsCommand},
     {"factory-presets", "factory-presets OUT", factoryPresetsCommand},
+    {"menu-commands", "menu-commands", menuCommandsCommand},
 };
 
 int usage() {
