@@ -1,7 +1,8 @@
 // The Object menu's imports in the running program: Import Image Object (Control+Shift+I), Import
-// Folder of Images (Control+Shift+F) and Import Illustrator File (Control+F) each open their
-// chooser; a chosen picture, folder or Illustrator file becomes objects as one undo level, which
-// one Control+Z takes back, and Cancel leaves the project as it was.
+// Folder of Images (Control+Shift+F), Import Illustrator File (Control+F) and Import 3D Model
+// (Control+I) each open their chooser; a chosen picture, folder, Illustrator file or model becomes
+// objects as one undo level, which one Control+Z takes back, and Cancel leaves the project as it
+// was.
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,8 @@ class ObjectImports : public ProgramWindowTest {
 TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
     const std::string picture = std::string(FF_EXAMPLES_DIR) + "/materials-image.png";
     const std::string artwork = std::string(FF_TEST_DATA_DIR) + "/illustrator/artwork.ai";
+    const std::string model = path("triangle.obj");
+    put(model, "v 0 0 0\nv 100 0 0\nv 0 100 0\nf 1 2 3\n");
     const std::string folder = path("pictures");
     std::filesystem::create_directories(folder);
     for (const char* name : {"a.png", "b.png", ".hidden.png"})
@@ -96,9 +99,10 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
         const char* keys;
         const char* window;
     };
-    for (const Cancelled& c : {Cancelled{"ctrl+shift+i", "Import Image Object"},
-                               Cancelled{"ctrl+shift+f", "Select a Folder of Images to Import"},
-                               Cancelled{"ctrl+f", "Open"}}) {
+    for (const Cancelled& c :
+         {Cancelled{"ctrl+shift+i", "Import Image Object"},
+          Cancelled{"ctrl+shift+f", "Select a Folder of Images to Import"},
+          Cancelled{"ctrl+f", "Open"}, Cancelled{"ctrl+i", "Select 3D Object to Import"}}) {
         SCOPED_TRACE(c.keys);
         std::string name;
         const std::string window = opened(c.keys, &name);
@@ -132,6 +136,7 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
          {}},
         {"ctrl+shift+f", folder, true, 2, {"a.png", "b.png", "\"Image.2\""}, {".hidden.png"}},
         {"ctrl+f", artwork, false, -1, {"artwork.ai"}, {}},
+        {"ctrl+i", model, false, -1, {}, {}},
     };
     std::string before = saved();
     for (const Import& i : imports) {
