@@ -344,7 +344,9 @@ TEST_F(TextObjectsTest, APlayingTimelineResumesAfterTheDialog) {
         EXPECT_NE(std::find(script().commands.begin(), script().commands.end(), kRefreshed),
                   script().commands.end())
             << "the timeline was never refreshed";
-        if (c.playing) EXPECT_EQ(script().commands.back(), c.commands.back());
+        if (c.playing) {
+            EXPECT_EQ(script().commands.back(), c.commands.back());
+        }
     }
     registerProjectPanel(kTimelinePanel, nullptr);
 }
