@@ -2,6 +2,7 @@
 // dispatch to the model library's readers and writers, and the objects and scale of an export.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -187,7 +188,14 @@ int LumiObjectManager::importModelObject(SceneX* scene, std::string* outPath, in
     const bool current = scene == nullptr;
     SceneX* into = current ? currentScene() : scene;
     if (into == nullptr || into->root() == nullptr) return -1;
-    if (current) checkpointSelection(into);
+    // Into the current scene one import is one undo level: the scene as it was before the
+    // chooser, kept once the objects stand in it; a cancelled chooser or a refused file leaves the
+    // history as it was.
+    std::optional<UndoAction> level;
+    if (current) {
+        level.emplace(UndoAction::Level::contentWhenKept, into);
+        checkpointSelection(into);
+    }
     const int firstIndex = into->objectCount();
     std::string path;
     int type = 0;
@@ -200,8 +208,10 @@ int LumiObjectManager::importModelObject(SceneX* scene, std::string* outPath, in
         currentObject_ = MemberRef();
         currentStyle_ = MemberRef();
     }
-    return readModelInto(into, current, path, type, target, firstIndex, newTrack, nullptr,
-                         outFileType);
+    const int result = readModelInto(into, current, path, type, target, firstIndex, newTrack,
+                                     nullptr, outFileType);
+    if (result == 0 && level) level->keep();
+    return result;
 }
 
 int LumiObjectManager::importModelFile(const char* path, int type, std::vector<Object*>* created) {

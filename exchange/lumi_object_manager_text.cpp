@@ -259,10 +259,6 @@ int LumiObjectManager::createTextObject(TextBlock* block, const double* position
 
     finishObjectCreation(true, true);
     selectionChanged(false);
-    if (playing)
-        objectCommandServices().sendTimelineCommand(
-            secondSwitch ? textcmd::kPlaySecondCommand : textcmd::kPlayCommand, 0,
-            textcmd::kNotifyKind);
 
     if (temporaryBlock) {
         if (TextBlock* kept = textcmd::blockOf(resultName)) deleteSceneMember(kept);
@@ -287,6 +283,12 @@ int LumiObjectManager::createTextObject(TextBlock* block, const double* position
         }
     }
     selectionChanged(false);
+    // Playing goes on last: the timeline's refresh above rebuilds its rows, and a rebuild stops
+    // the playback.
+    if (playing)
+        objectCommandServices().sendTimelineCommand(
+            secondSwitch ? textcmd::kPlaySecondCommand : textcmd::kPlayCommand, 0,
+            textcmd::kNotifyKind);
     return 0;
 }
 

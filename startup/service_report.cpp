@@ -19,6 +19,7 @@
 #include "app/panels/lumi_material_panel_dialogs.h"
 #include "app/shell/app_command_table.h"
 #include "app/shell/app_services.h"
+#include "app/vector/bevel_editor_host.h"
 #include "app/vector/lumi_profile_viewer.h"
 #include "app/vector/lumi_scene_view_vector.h"
 #include "app/vector/numeric_transform.h"
@@ -103,14 +104,27 @@ ServiceRow row(const char* name, bool required, std::string filler, const char* 
 #error "the operations' report reads virtual tables as the Itanium C++ ABI lays them out"
 #endif
 
+// A class that derives from the interface and overrides nothing.
+template <typename Interface>
+struct Plain final : Interface {};
+
+// The animation's pure operations are answered by every animation; only the two with default
+// bodies are compared.
+template <>
+struct Plain<SceneAnimation> final : SceneAnimation {
+    double currentFrame(Scene&) override { return 0.0; }
+    void setCurrentFrame(Scene&, double) override {}
+    void updateAnimation(Scene&, double) override {}
+    bool snapshotMoved(Scene&) override { return false; }
+};
+
 // Whether the object's class answers a virtual operation itself rather than with the
-// interface's default body: its virtual table's entry for the operation differs from that of a
-// class that derives from the interface and overrides nothing. In the Itanium C++ ABI (GCC and
-// Clang) a pointer to a virtual member holds 1 plus the entry's byte offset.
+// interface's default body: its virtual table's entry for the operation differs from that of the
+// plain class. In the Itanium C++ ABI (GCC and Clang) a pointer to a virtual member holds 1 plus
+// the entry's byte offset.
 template <typename Interface, typename Operation>
 bool answers(const Interface& object, Operation operation) {
-    struct Plain final : Interface {};
-    static const Plain plain;
+    static const Plain<Interface> plain;
     static_assert(sizeof(Operation) == 2 * sizeof(std::ptrdiff_t));
     std::ptrdiff_t words[2];
     std::memcpy(words, &operation, sizeof words);
@@ -153,7 +167,12 @@ OperationRow<Interface, Operation> op(const char* name, Operation operation,
     return {name, operation, whenDefault};
 }
 
-// The operations of the windows' interfaces that the object commands and the drawing view call.
+// The questions the bevel editor's default body asks itself through the toolkit's alerts and
+// prompt, owned by the host's window.
+constexpr const char* kOwnQuestion =
+    "the interface's own body asks the user through the toolkit's alert and prompt";
+
+// The operations of the interfaces the libraries call on the windows and the program.
 void addWindowOperations(std::vector<ServiceRow>& rows) {
     using O = ObjectCommandServices;
     addOperations(
@@ -177,6 +196,58 @@ void addWindowOperations(std::vector<ServiceRow>& rows) {
     addOperations(rows, "VectorViewHost", vectorViewHost(), op<V>("copyObjects", &V::copyObjects),
                   op<V>("pasteObjects", &V::pasteObjects),
                   op<V>("duplicateObjects", &V::duplicateObjects));
+    // The project commands' windows: the frame manager registers its own over the application's
+    // while the main window stands.
+    using P = ProjectWindows;
+    constexpr const char* kFrameManager =
+        "the frame manager's windows (FrameManagerWindows) answer it while the main window "
+        "stands; a start without one (ffdev, the library tests) has no frame manager to ask";
+    addOperations(
+        rows, "ProjectWindows", projectWindows(),
+        op<P>("closeSwatchEditors", &P::closeSwatchEditors, kFrameManager),
+        op<P>("clearWorkspaces", &P::clearWorkspaces, kFrameManager),
+        op<P>("loadWorkspaces", &P::loadWorkspaces, kFrameManager),
+        op<P>("restoreCurrentLayout", &P::restoreCurrentLayout, kFrameManager),
+        op<P>("resetPanels", &P::resetPanels, kFrameManager),
+        op<P>("refreshPanelViews", &P::refreshPanelViews, kFrameManager),
+        op<P>("fitFrameWindow", &P::fitFrameWindow, kFrameManager),
+        op<P>("syncFrameLayout", &P::syncFrameLayout, kFrameManager),
+        op<P>("hasDocumentWindow", &P::hasDocumentWindow, kFrameManager),
+        op<P>("documentWindowRect", &P::documentWindowRect, kFrameManager),
+        op<P>("documentWindowMaximized", &P::documentWindowMaximized, kFrameManager),
+        op<P>("showDocumentWindowMaximized", &P::showDocumentWindowMaximized, kFrameManager),
+        op<P>("placeDocumentWindow", &P::placeDocumentWindow, kFrameManager),
+        op<P>("focusDocumentWindow", &P::focusDocumentWindow, kFrameManager),
+        op<P>("renameDocumentWindows", &P::renameDocumentWindows),
+        op<P>("mainWindowRect", &P::mainWindowRect), op<P>("moveMainWindow", &P::moveMainWindow),
+        op<P>("screenSize", &P::screenSize), op<P>("askQuestion", &P::askQuestion),
+        op<P>("chooseFileToOpen", &P::chooseFileToOpen),
+        op<P>("editPreferences", &P::editPreferences));
+    using T = TimelineUserInterface;
+    addOperations(
+        rows, "TimelineUserInterface", registeredTimelineUserInterface(),
+        op<T>("frameChanged", &T::frameChanged), op<T>("askQuestion", &T::askQuestion),
+        op<T>("shiftDown", &T::shiftDown), op<T>("refreshRows", &T::refreshRows),
+        op<T>("layoutRows", &T::layoutRows), op<T>("updateRowLabels", &T::updateRowLabels),
+        op<T>("forwardedCommand", &T::forwardedCommand,
+              "no command reaches it: nothing in the libraries forwards a command through the "
+              "track manager, and the timeline control has no command of four arguments"),
+        op<T>("refreshPanel", &T::refreshPanel), op<T>("timelineCommand", &T::timelineCommand),
+        op<T>("showFrame", &T::showFrame));
+    using B = BevelEditorHost;
+    addOperations(rows, "BevelEditorHost", registeredBevelEditorHost(),
+                  op<B>("askCopyLockedBevel", &B::askCopyLockedBevel, kOwnQuestion),
+                  op<B>("askBevelName", &B::askBevelName, kOwnQuestion),
+                  op<B>("tellUser", &B::tellUser, kOwnQuestion),
+                  op<B>("reloadEdgeStyles", &B::reloadEdgeStyles),
+                  op<B>("bevelEdited", &B::bevelEdited));
+    using A = SceneAnimation;
+    constexpr const char* kTrackSwitches =
+        "not asked of the track manager yet: its hide, solo and fade switches do not reach the "
+        "renderer's geometry pass or the views' picking (left to mend)";
+    addOperations(rows, "SceneAnimation", sceneAnimation(),
+                  op<A>("isObjectShown", &A::isObjectShown, kTrackSwitches),
+                  op<A>("isObjectDrawn", &A::isObjectDrawn, kTrackSwitches));
 }
 
 // The libraries' services and the windows' interfaces, in subsystem order.
@@ -290,6 +361,7 @@ std::vector<ServiceRow> libraryServices() {
         row("MaterialDockService", kOptional, classOf(registeredMaterialDockService())),
         row("VectorToolMaker", kOptional, functionOf(vectorToolMaker())),
         row("VectorViewHost", kOptional, classOf(vectorViewHost())),
+        row("BevelEditorHost", kOptional, classOf(registeredBevelEditorHost())),
         // app/panels
         row("LightEditorNeighbours", kRequired, classOf(registeredLightEditorNeighbours())),
         row("LumiMaterialPanelDialogs", kOptional, classOf(materialPanelDialogs())),

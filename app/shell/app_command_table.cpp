@@ -394,7 +394,7 @@ constexpr AppCommand kCommands[] = {
     panelRow(kImportIllustrator, "Import Illustrator File", kObjectControlsPanel, pc::kCreate,
              pc::kIllustrator, U::firstRecorded),
     panelRow(kImportModel, "Import 3D Model", kObjectControlsPanel, pc::kCreate, pc::kModel,
-             U::content),
+             U::firstRecorded),
     handledRow(kExportModel, kExportModel, "Export 3D Model", runExportModel),
     noItemRow(3014),
     handledRow(kConvertToLathe, kConvertToLathe, "Convert To Lathe Object", runConvertToLathe,

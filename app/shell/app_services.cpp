@@ -10,9 +10,11 @@
 #include "app/dialogs/lumi_text_dialog.h"
 #include "app/dialogs/lumi_text_file_viewer.h"
 #include "app/panels/lumi_material_panel.h"
+#include "app/panels/lumi_object_controls_panel.h"
 #include "app/shell/app_parts.h"
 #include "app/shell/lumi_frame_window.h"
 #include "app/shell/velloran_app.h"
+#include "app/vector/bevel_editor_host.h"
 #include "app/vector/lumi_profile_panel.h"
 #include "app/vector/lumi_scene_view_vector.h"
 #include "exchange/illustrator_import_switches.h"
@@ -235,6 +237,23 @@ class FrameWindowObjects : public VectorViewHost {
     }
 };
 
+// The bevel editor's neighbours: the Object Controls list the edge styles again once a locked
+// bevel was copied, and the panels that show the edited object follow an edit of its bevel.
+class ProgramBevelEditorHost : public BevelEditorHost {
+  public:
+    void reloadEdgeStyles() override {
+        if (auto* controls = dynamic_cast<LumiObjectPanel*>(projectPanel(kObjectControlsPanel)))
+            controls->reloadEdgeStyles(false, false);
+    }
+    void bevelEdited() override {
+        for (const int number : {kPreviewPanel, kObjectDrawingPanel, kObjectListPanel}) {
+            if (ProjectPanel* panel = projectPanel(number)) panel->run(PanelStep::update, 1);
+        }
+        if (ProjectPanel* splits = projectPanel(kMaterialSplitsPanel))
+            splits->run(PanelStep::update, 0);
+    }
+};
+
 }  // namespace app_services_detail
 
 using namespace app_services_detail;
@@ -269,4 +288,6 @@ void registerAppShellServices() {
     setTimelineUserInterface(&timeline);
     static FrameWindowObjects drawingViewObjects;
     setVectorViewHost(&drawingViewObjects);
+    static ProgramBevelEditorHost bevelEditor;
+    setBevelEditorHost(&bevelEditor);
 }

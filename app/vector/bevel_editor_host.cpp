@@ -12,6 +12,8 @@ constexpr int kEditItem = 4;
 
 class DefaultHost : public BevelEditorHost {};
 
+BevelEditorHost* registered = nullptr;
+
 }  // namespace bevel_editor_host_detail
 
 bool BevelEditorHost::askCopyLockedBevel(const char* message) {
@@ -34,5 +36,14 @@ void BevelEditorHost::tellUser(const char* message) {
 
 BevelEditorHost& defaultBevelEditorHost() {
     static bevel_editor_host_detail::DefaultHost host;
-    return host;
+    return bevel_editor_host_detail::registered != nullptr ? *bevel_editor_host_detail::registered
+                                                           : host;
+}
+
+BevelEditorHost* registeredBevelEditorHost() {
+    return bevel_editor_host_detail::registered;
+}
+
+void setBevelEditorHost(BevelEditorHost* host) {
+    bevel_editor_host_detail::registered = host;
 }

@@ -5,9 +5,8 @@
 class vlWindow;
 
 // What the bevel editor asks of the user and of the panels around it. The default answers go to
-// the toolkit's own alerts and prompt and leave the panels alone (they follow the scene when they
-// draw); the Object Drawing panel installs its own host when it places the editor, and tests
-// answer the questions themselves.
+// the toolkit's own alerts and prompt and leave the panels alone; the program registers the host
+// that tells its panels, and tests give an editor a host of their own to answer the questions.
 class BevelEditorHost {
   public:
     virtual ~BevelEditorHost() = default;
@@ -34,5 +33,8 @@ class BevelEditorHost {
     BevelEditorHost& operator=(const BevelEditorHost&) = default;
 };
 
-// The host the editor starts with.
+// The host an editor answers through unless it was given its own: the registered one, else the
+// default answers above. Main thread.
 BevelEditorHost& defaultBevelEditorHost();
+BevelEditorHost* registeredBevelEditorHost();
+void setBevelEditorHost(BevelEditorHost* host);

@@ -83,7 +83,7 @@ std::string uniqueName(SceneX* scene, SceneX* drawn, const std::string& wanted) 
 
 using namespace bevel_profile_editor_detail;
 
-BevelProfileEditor::BevelProfileEditor() : host_(&defaultBevelEditorHost()) {
+BevelProfileEditor::BevelProfileEditor() {
     layout();
 }
 
@@ -96,7 +96,11 @@ SceneX* BevelProfileEditor::scene() const {
 }
 
 void BevelProfileEditor::setHost(BevelEditorHost* host) {
-    host_ = host != nullptr ? host : &defaultBevelEditorHost();
+    host_ = host;
+}
+
+BevelEditorHost& BevelProfileEditor::host() const {
+    return host_ != nullptr ? *host_ : defaultBevelEditorHost();
 }
 
 ObjectX* BevelProfileEditor::editedObject() const {
@@ -351,17 +355,17 @@ std::string BevelProfileEditor::askCopyName(const char* lockedName) {
     SceneX* drawn = userBevelLibraries().userDrawnBevels();
     std::string name = uniqueName(s, drawn, std::string("Based on ") + lockedName);
     for (;;) {
-        if (!host_->askBevelName(name)) return "";
+        if (!host().askBevelName(name)) return "";
         // Names are kept to the length the scenes store.
         char stored[Scene::kNameBufferSize] = {};
         NameTable::cutName(name.c_str(), stored);
         name = stored;
         if (!isSafeBevelName(name)) {
-            host_->tellUser(kNameRefused);
+            host().tellUser(kNameRefused);
             continue;
         }
         if (!nameIsLive(s, name.c_str()) && !nameIsLive(drawn, name.c_str())) return name;
-        host_->tellUser(kNameTaken);
+        host().tellUser(kNameTaken);
         name = uniqueName(s, drawn, name);
     }
 }
@@ -416,7 +420,7 @@ bool BevelProfileEditor::copyLockedBevel(const Vector3& world) {
     }
     for (Profile* p : shown_)
         p->deselectAll();
-    if (!host_->askCopyLockedBevel(kLockedQuestion)) {
+    if (!host().askCopyLockedBevel(kLockedQuestion)) {
         buildTempProfiles(true);
         return false;
     }
@@ -427,7 +431,7 @@ bool BevelProfileEditor::copyLockedBevel(const Vector3& world) {
     }
     adoptCopy(name, pressed, perimeterSide);
     buildTempProfiles(true);
-    host_->reloadEdgeStyles();
+    host().reloadEdgeStyles();
     userBevelLibraries().writeUserBevelSettings();
     commitTempProfiles(false);
     return false;
@@ -463,7 +467,7 @@ bool BevelProfileEditor::paste(bool offset) {
         shape.updateLinks();
     perim->updateAutoHandles();
     commitTempProfiles(true);
-    host_->bevelEdited();
+    host().bevelEdited();
     return true;
 }
 
@@ -497,14 +501,14 @@ void BevelProfileEditor::snapshotSelectionOnce() {
 void BevelProfileEditor::afterToolRelease() {
     if (tool_ != tool_numbers::kPencil) return;
     commitTempProfiles(false);
-    host_->bevelEdited();
+    host().bevelEdited();
 }
 
 void BevelProfileEditor::deleteSelectedPoints() {
     for (Profile* profile : shown_)
         profile->deleteSelectedPoints(nullptr, true);
     commitTempProfiles(false);
-    host_->bevelEdited();
+    host().bevelEdited();
 }
 
 void BevelProfileEditor::framePoints(DynArray<Vector3>& points) const {

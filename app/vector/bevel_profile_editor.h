@@ -48,9 +48,9 @@ class BevelProfileEditor {
     // The scene edited; none means the program's current scene.
     void setScene(SceneX* scene) { scene_ = scene; }
     SceneX* scene() const;
-    // None goes back to the default host.
+    // None goes back to the program's host.
     void setHost(BevelEditorHost* host);
-    BevelEditorHost& host() const { return *host_; }
+    BevelEditorHost& host() const;
     // The view's tool and sub-tool (tool shelf numbers), which decide what counts as an edit.
     void setTool(int tool, int subTool) {
         tool_ = tool;
@@ -144,7 +144,7 @@ class BevelProfileEditor {
     void adoptCopy(const std::string& name, Profile* locked, bool perimeterSide);
 
     SceneX* scene_ = nullptr;
-    BevelEditorHost* host_;
+    BevelEditorHost* host_ = nullptr;  // none: the program's host
     int tool_ = -1;
     int subTool_ = -1;
     bool upright_ = true;

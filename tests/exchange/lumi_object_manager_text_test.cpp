@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "project/lumi_scene_manager.h"
+#include "project/panel_registry.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
@@ -305,8 +307,16 @@ TEST_F(TextObjectsTest, AnExistingTextOpensWithItsOwnSwitches) {
 }
 
 // The timeline stops for the dialog and starts again with the command that matches its second
-// playback switch; a timeline that was not playing gets no command.
+// playback switch; a timeline that was not playing gets no command. The timeline's refresh
+// rebuilds its rows, which stops a playback: the command comes after the last refresh.
 TEST_F(TextObjectsTest, APlayingTimelineResumesAfterTheDialog) {
+    static constexpr int kRefreshed = -1;
+    struct TimelineRows : ProjectPanel {
+        void run(PanelStep step, int) override {
+            if (step == PanelStep::refresh) script().commands.push_back(kRefreshed);
+        }
+    } rows;
+    registerProjectPanel(kTimelinePanel, &rows);
     struct Case {
         bool playing;
         bool second;
@@ -326,8 +336,19 @@ TEST_F(TextObjectsTest, APlayingTimelineResumesAfterTheDialog) {
         script().keep = false;
         manager_.createTextObject(nullptr, nullptr, false, nullptr, false);
         EXPECT_EQ(script().stops, c.playing ? 1 : 0);
-        EXPECT_EQ(script().commands, c.commands);
+        std::vector<int> sent;
+        for (const int command : script().commands)
+            if (command != kRefreshed) sent.push_back(command);
+        EXPECT_EQ(sent, c.commands);
+        ASSERT_FALSE(script().commands.empty());
+        EXPECT_NE(std::find(script().commands.begin(), script().commands.end(), kRefreshed),
+                  script().commands.end())
+            << "the timeline was never refreshed";
+        if (c.playing) {
+            EXPECT_EQ(script().commands.back(), c.commands.back());
+        }
     }
+    registerProjectPanel(kTimelinePanel, nullptr);
 }
 
 // A text command while the dialog is open hands its block to the open dialog instead of running

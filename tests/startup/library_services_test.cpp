@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/frame_manager_services.h"
+#include "app/shell/lumi_frame_manager.h"
 #include "core/alert_message.h"
 #include "exchange/lumi_object_manager.h"
 #include "materials/images/image_map.h"
@@ -29,6 +31,7 @@
 #include "scene/scene_x.h"
 #include "startup/program_startup.h"
 #include "startup/service_report.h"
+#include "tests/app/shell/frame_manager_fakes.h"
 #include "tests/support/started_program.h"
 #include "tests/support/swapped_service.h"
 #include "tests/support/test_files.h"
@@ -108,28 +111,58 @@ TEST(LibraryServices, EveryDefaultAnswerSaysWhoFillsIt) {
     EXPECT_EQ(fillerOf("FileEventObserver"), kDefaultAnswer);
 }
 
-// Every operation the object commands and the drawing view call on the windows has a row of its
-// own, answered by the program's windows rather than by the interface's default body. A class
-// that answers one operation leaves the others to their defaults, and the report shows each of
-// them so: a service is never reported filled because one of its operations is.
+// Every operation the libraries call on the windows and the program has a row of its own,
+// answered by the program rather than by the interface's default body. A class that answers one
+// operation leaves the others to their defaults, and the report shows each of them so: a service
+// is never reported filled because one of its operations is.
 TEST(LibraryServices, EachOperationOfTheWindowsIsReportedAndAnswered) {
     started_program::start();
+    const auto operationRows = [](const std::string& prefix) {
+        std::vector<ServiceRow> rows;
+        for (const ServiceRow& row : serviceReport())
+            if (row.name.rfind(prefix, 0) == 0) rows.push_back(row);
+        return rows;
+    };
     int operations = 0;
-    for (const ServiceRow& row : serviceReport()) {
-        for (const char* prefix :
-             {"ObjectCommandServices.", "ModelDialogServices.", "VectorViewHost."}) {
-            if (row.name.rfind(prefix, 0) != 0) continue;
+    for (const char* prefix :
+         {"ObjectCommandServices.", "ModelDialogServices.", "VectorViewHost.", "ProjectWindows.",
+          "TimelineUserInterface.", "BevelEditorHost.", "SceneAnimation."}) {
+        for (const ServiceRow& row : operationRows(prefix)) {
             ++operations;
             EXPECT_TRUE(row.filler != kDefaultAnswer || !row.whenDefault.empty()) << row.name;
         }
     }
-    EXPECT_EQ(operations, 21);
+    EXPECT_EQ(operations, 59);
     for (const char* name :
          {"ObjectCommandServices.chooseImageSource", "ObjectCommandServices.chooseIllustratorFile",
           "ObjectCommandServices.locateFile", "ObjectCommandServices.editorMaterial",
           "ObjectCommandServices.splitEditorEntry", "ObjectCommandServices.timelinePlaying",
           "ObjectCommandServices.sendTimelineCommand"})
         EXPECT_EQ(fillerOf(name), "app_services_detail::AppObjectCommandServices") << name;
+    // The timeline panel answers all but the forwarded command, which nothing sends.
+    for (const ServiceRow& row : operationRows("TimelineUserInterface.")) {
+        if (row.name == "TimelineUserInterface.forwardedCommand") {
+            EXPECT_EQ(row.filler, kDefaultAnswer);
+        } else {
+            EXPECT_EQ(row.filler, "TimelinePanelInterface") << row.name;
+        }
+    }
+    // The bevel editor tells the Object Controls and the panels that show the object.
+    for (const char* name : {"BevelEditorHost.reloadEdgeStyles", "BevelEditorHost.bevelEdited"})
+        EXPECT_EQ(fillerOf(name), "app_services_detail::ProgramBevelEditorHost") << name;
+    // With the main window's frame manager every window operation of the project commands is
+    // answered.
+    {
+        PanelMakers makers;
+        int32_t width = 1280;
+        int32_t height = 1024;
+        LumiFrameManager manager(makers, frame_manager_fakes::testEnvironment(&width, &height));
+        FrameManagerServices services(manager, projectWindows());
+        const std::vector<ServiceRow> windows = operationRows("ProjectWindows.");
+        EXPECT_EQ(windows.size(), 21u);
+        for (const ServiceRow& row : windows)
+            EXPECT_EQ(row.filler, "FrameManagerWindows") << row.name;
+    }
 
     // One operation answered, by a class whose interface is not its first base.
     struct FirstBase {

@@ -1,7 +1,8 @@
 // The Object menu's imports in the running program: Import Image Object (Control+Shift+I), Import
-// Folder of Images (Control+Shift+F) and Import Illustrator File (Control+F) each open their
-// chooser; a chosen picture, folder or Illustrator file becomes objects as one undo level, which
-// one Control+Z takes back, and Cancel leaves the project as it was.
+// Folder of Images (Control+Shift+F), Import Illustrator File (Control+F) and Import 3D Model
+// (Control+I) each open their chooser; a chosen picture, folder, Illustrator file or model becomes
+// objects as one undo level, which one Control+Z takes back, and Cancel leaves the project as it
+// was. A model whose file has moved is offered for locating when it is reloaded.
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,8 @@ class ObjectImports : public ProgramWindowTest {
 TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
     const std::string picture = std::string(FF_EXAMPLES_DIR) + "/materials-image.png";
     const std::string artwork = std::string(FF_TEST_DATA_DIR) + "/illustrator/artwork.ai";
+    const std::string model = path("triangle.obj");
+    put(model, "v 0 0 0\nv 100 0 0\nv 0 100 0\nf 1 2 3\n");
     const std::string folder = path("pictures");
     std::filesystem::create_directories(folder);
     for (const char* name : {"a.png", "b.png", ".hidden.png"})
@@ -96,9 +99,10 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
         const char* keys;
         const char* window;
     };
-    for (const Cancelled& c : {Cancelled{"ctrl+shift+i", "Import Image Object"},
-                               Cancelled{"ctrl+shift+f", "Select a Folder of Images to Import"},
-                               Cancelled{"ctrl+f", "Open"}}) {
+    for (const Cancelled& c :
+         {Cancelled{"ctrl+shift+i", "Import Image Object"},
+          Cancelled{"ctrl+shift+f", "Select a Folder of Images to Import"},
+          Cancelled{"ctrl+f", "Open"}, Cancelled{"ctrl+i", "Select 3D Object to Import"}}) {
         SCOPED_TRACE(c.keys);
         std::string name;
         const std::string window = opened(c.keys, &name);
@@ -132,6 +136,7 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
          {}},
         {"ctrl+shift+f", folder, true, 2, {"a.png", "b.png", "\"Image.2\""}, {".hidden.png"}},
         {"ctrl+f", artwork, false, -1, {"artwork.ai"}, {}},
+        {"ctrl+i", model, false, -1, {}, {}},
     };
     std::string before = saved();
     for (const Import& i : imports) {
@@ -165,6 +170,77 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
         for (const std::string& text : i.notSaved)
             EXPECT_EQ(occurrences(before, text), 0) << text << " is in the saved project";
     }
+}
+
+// A model whose file has moved: the Object Controls' Reload offers the file for locating. Escape
+// leaves the project as it was; the file chosen in its new place is read again and the object
+// names it from then on.
+TEST_F(ObjectImports, ReloadOffersAMovedFileForLocating) {
+    const std::string model = path("triangle.obj");
+    put(model, "v 0 0 0\nv 100 0 0\nv 0 100 0\nf 1 2 3\n");
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
+                                    std::to_string(y_ + height_ / 2)));
+    ASSERT_TRUE(still()) << "the window never held still";
+    const std::string chooser = opened("ctrl+i");
+    ASSERT_FALSE(chooser.empty()) << "no chooser opened";
+    ASSERT_NO_FATAL_FAILURE(chooseTyped(chooser, model));
+    ASSERT_TRUE(still());
+    // The Object Controls' tab, then its Select All Children button: the model itself, whose
+    // controls show Reload.
+    ASSERT_NO_FATAL_FAILURE(clickAt(483, 44));
+    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(clickAt(213, 97));
+    ASSERT_TRUE(still());
+    const std::string before = saved();
+    ASSERT_GT(occurrences(before, model), 0) << "the project does not name the model's file";
+    const std::string moved = path("moved");
+    std::filesystem::create_directories(moved);
+    const std::string movedModel = moved + "/triangle.obj";
+    std::filesystem::rename(model, movedModel);
+
+    // Reload, then Escape or Skip in the locate dialog, which names the file: nothing changes.
+    const auto reload = [&] {
+        const std::vector<std::string> shown = programWindows();
+        click(255, 96);
+        return newWindow(shown);
+    };
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "Skip" : "Escape");
+        const std::string locate = reload();
+        ASSERT_FALSE(locate.empty()) << "Reload offered the moved file for no locating";
+        EXPECT_NE(nameOf(locate).find("Please locate the file: triangle.obj"), std::string::npos)
+            << nameOf(locate);
+        ASSERT_TRUE(waitForIdle());
+        if (skip) {
+            // Skip, at the dialog's bottom right.
+            const WindowPlace place = windowPlace(locate);
+            ASSERT_NO_FATAL_FAILURE(
+                xdotool("mousemove " + std::to_string(place.x + place.width - 48) + " " +
+                        std::to_string(place.y + place.height - 21) + " click 1"));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(xdotool("key Escape"));
+        }
+        ASSERT_TRUE(windowClosed(locate)) << "the locate dialog stayed";
+        ASSERT_TRUE(still());
+        EXPECT_TRUE(saved() == before) << "a cancelled locate changed the project";
+    }
+
+    // Reload, and the file chosen where it is now: the object is read from it and names it.
+    const std::string locate = reload();
+    ASSERT_FALSE(locate.empty()) << "Reload offered the moved file for no locating";
+    ASSERT_NO_FATAL_FAILURE(chooseTyped(locate, movedModel));
+    ASSERT_TRUE(still());
+    const std::string relinked = saved();
+    EXPECT_GT(occurrences(relinked, movedModel), 0) << "the object does not name the chosen file";
+    EXPECT_EQ(occurrences(relinked, model + "\""), 0) << "the old place is still named";
+    // Named where it is, the file is read without a question.
+    const std::vector<std::string> shown = programWindows();
+    ASSERT_NO_FATAL_FAILURE(clickAt(255, 96));
+    ASSERT_TRUE(still());
+    EXPECT_EQ(programWindows().size(), shown.size()) << "a file where it is was offered again";
+    EXPECT_TRUE(saved() == relinked);
 }
 
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();

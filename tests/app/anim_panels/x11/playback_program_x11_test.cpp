@@ -180,4 +180,74 @@ TEST_F(PlaybackProgram, TransportButtonsAndKeysShowTheFrameTheyGoTo) {
     EXPECT_EQ(differing(shown, byRuler(stopped)), 0) << "stopped at frame " << stopped;
 }
 
+// A text edited while the timeline plays (a double-click on a letter of the title, which stands
+// still over frames 60-89): the 3D Text window stops the playback while it is open, and once it
+// has closed the playback goes on, the frame moving again.
+TEST_F(PlaybackProgram, PlayingGoesOnAfterATextIsEdited) {
+    ASSERT_NO_FATAL_FAILURE(openAnimation());
+    // A point of the Main Camera view well inside a letter at frame 62.
+    const std::vector<plat::Rgb> standing = byRuler(62);
+    ASSERT_FALSE(standing.empty());
+    constexpr int kViewX = 286, kViewY = 134, kViewWidth = 262, kViewHeight = 146;
+    const auto letter = [&](int px, int py) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int x = px + dx, y = py + dy;
+                if (x < 0 || y < 0 || x >= kViewWidth || y >= kViewHeight) return false;
+                const plat::Rgb& p = standing[static_cast<size_t>(y * kViewWidth + x)];
+                if (p.r < p.b + 60) return false;
+            }
+        return true;
+    };
+    // The rows a little off the middle: an axis line crosses the letters there.
+    int hitX = -1, hitY = -1;
+    for (const int row : {-8, 8, -12, 12, -4, 4, -16, 16}) {
+        for (int r = 0; r < kViewWidth / 2 && hitX < 0; ++r)
+            for (const int px : {kViewWidth / 2 - r, kViewWidth / 2 + r})
+                if (hitX < 0 && letter(px, kViewHeight / 2 + row)) {
+                    hitX = px;
+                    hitY = kViewHeight / 2 + row;
+                }
+    }
+    ASSERT_GE(hitX, 0) << "no letter across the middle of the Main Camera view";
+
+    ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(kPlayX, kButtonsY) + " click 1"}));
+    ASSERT_EQ(markValue("playing"), 1);
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + at(kViewX + hitX, kViewY + hitY) +
+                                    " click --repeat 2 --delay 80 1"));
+    std::string text;
+    const auto opened = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (text.empty() && std::chrono::steady_clock::now() < opened) {
+        // The notice of a missing font may come first.
+        const std::string notice =
+            output("xdotool search --onlyvisible --name '^Attention !$' 2>/dev/null | head -1");
+        if (!notice.empty()) {
+            ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+            ASSERT_TRUE(windowClosed(notice));
+        }
+        text = output("xdotool search --onlyvisible --name '^3D Text$' 2>/dev/null | head -1");
+    }
+    ASSERT_FALSE(text.empty()) << "the double-click opened no 3D Text window";
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(markValue("playing"), 0) << "the playback went on under the 3D Text window";
+    // OK, at the window's top right.
+    const WindowPlace place = windowPlace(text);
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(place.x + place.width - 46) +
+                                    " " + std::to_string(place.y + 13) + " click 1"));
+    ASSERT_TRUE(windowClosed(text)) << "OK left the 3D Text window open";
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(markValue("playing"), 1) << "the playback stayed stopped after the text";
+    const int first = frame();
+    bool moved = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!moved && std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(waitForIdle());
+        moved = frame() != first;
+    }
+    EXPECT_TRUE(moved) << "the frame stood at " << first;
+    EXPECT_EQ(markValue("playing"), 1);
+    ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(kPlayX, kButtonsY) + " click 1"}));
+    EXPECT_EQ(markValue("playing"), 0);
+}
+
 }  // namespace playback_program_x11_test

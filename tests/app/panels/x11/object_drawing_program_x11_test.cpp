@@ -1,7 +1,8 @@
 // The Object Drawing panel in the running program: under an X server of the test's own, the
 // Panel menu brings the panel to the front with its bevel inset over the canvas, the Pen button
 // of its shelf is clicked and three clicks and a fourth on the first anchor draw a closed outline
-// that the canvas shows filled; Ctrl+Z takes the clicks back one at a time.
+// that the canvas shows filled; Ctrl+Z takes the clicks back one at a time. A locked bevel copied
+// in the inset is the drawn object's bevel in the Object Controls at once.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -103,6 +104,63 @@ TEST_F(ObjectDrawingProgram, ThePanelMenuOpensItAndThePenDrawsAClosedOutline) {
     ASSERT_TRUE(still());
     EXPECT_LT(filledPixels(), closed / 4);
     EXPECT_TRUE(insetShown());
+}
+
+// A press of the Arrow on a locked bevel in the inset asks to copy it; Yes and the proposed name
+// make the copy the drawn object's bevel, and the Object Controls' Outer Bevels menu shows it at
+// once, as the saved project names it.
+TEST_F(ObjectDrawingProgram, ACopiedLockedBevelIsListedByTheObjectControls) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+    ASSERT_TRUE(waitForStill(x_, y_, width_, height_, 12));
+    const auto objectDrawing =
+        [&] {
+            for (int attempt = 0; attempt < 5 && !insetShown(); ++attempt) {
+                settled({"mousemove " + at(156, 9) + " mousedown 1", "mouseup 1"});
+                xdotool("mousemove " + at(200, 111) + " click 1");
+                ASSERT_TRUE(still());
+            }
+            ASSERT_TRUE(insetShown())
+                << "the Panel menu did not bring the Object Drawing panel forward";
+        };
+    // The Object Controls' tab (the first of the strip once Object Drawing is in front), and
+    // the caption of its Outer Bevels menu.
+    const auto outerBevel = [&] {
+        settled({"mousemove " + at(23, 44) + " click 1"});
+        EXPECT_TRUE(still());
+        return capture(x_ + 36, y_ + 337, 120, 12);
+    };
+    ASSERT_NO_FATAL_FAILURE(objectDrawing());
+    // A triangle drawn with the Pen: an extruded object with the factory's locked bevel.
+    settled({"mousemove " + at(28, 75) + " click 1", "mousemove " + at(600, 700) + " click 1",
+             "mousemove " + at(51, 75) + " click 1"});
+    for (const auto& p :
+         {std::pair{200, 280}, std::pair{400, 280}, std::pair{300, 180}, std::pair{200, 280}}) {
+        settled({"mousemove " + at(p.first, p.second) + " click 1"});
+    }
+    ASSERT_TRUE(still());
+    const std::vector<plat::Rgb> factory = outerBevel();
+    ASSERT_NO_FATAL_FAILURE(objectDrawing());
+
+    // The Arrow pressed on the perimeter bevel, left in the inset: the question, then the name.
+    settled({"mousemove " + at(28, 75) + " click 1"});
+    const std::vector<std::string> shown = programWindows();
+    xdotool("mousemove " + at(886, 765) + " click 1");
+    for (const char* asked : {"Velloran", "Bevel Name"}) {
+        SCOPED_TRACE(asked);
+        const std::string window = newWindow(shown);
+        ASSERT_FALSE(window.empty()) << "nothing asked";
+        EXPECT_EQ(output("xdotool getwindowname " + window + " 2>/dev/null"), asked);
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+        ASSERT_TRUE(windowClosed(window));
+    }
+    ASSERT_TRUE(still());
+    EXPECT_NE(differing(outerBevel(), factory), 0)
+        << "the Outer Bevels menu still shows the factory bevel";
+    const std::string project = saved();
+    EXPECT_NE(project.find("\"Based on Bevel, Medium\""), std::string::npos)
+        << "the project names no copy of the bevel";
 }
 
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
