@@ -195,40 +195,18 @@ TEST_F(ProgramUndoRedo, ADuplicateOfTheTitle) {
     ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, duplicate));
 }
 
-// Convert Text To Outlines, Yes, then Undo: the letters hang under the text's group again, the
-// track names them in its element records (with their parents) and keeps the transition's launch
-// order; Redo converts them again. (The undo once gave the track the names the conversion gave
-// the letters, so that the records named no object and the letters fell to the track's node.)
-// The profiles come back in their places too (the letters' outlines once came back after the
-// library's bevels).
+// Convert Text To Outlines, Yes, on the title in the red style, then Undo: the bytes from before,
+// and Redo those of the conversion. The undo once gave the track the names the conversion gave
+// the letters, so that its element records named no object, the letters fell to the track's node
+// and the launch order was lost; and it put the letters' outlines back after the bevels the style
+// had brought.
 TEST_F(ProgramUndoRedo, ConvertTextToOutlinesUndoneAndRedone) {
-    const auto structure = [](const std::string& project) {
-        std::string lines;
-        bool profile = false;
-        for (size_t at = 0; at < project.size();) {
-            size_t end = project.find('\n', at);
-            end = end == std::string::npos ? project.size() : end + 1;
-            const std::string line = project.substr(at, end - at);
-            // A profile's name follows its begin line.
-            if (profile) lines += line;
-            profile = line.rfind("  begin Profile", 0) == 0;
-            if (profile) lines += line;
-            for (const char* word : {" parent \"", " object \"", " launchOrder "})
-                if (line.find(word) != std::string::npos) lines += line;
-            at = end;
-        }
-        return lines;
-    };
     const Action convert = [this] { ASSERT_NO_FATAL_FAILURE(convertToOutlines()); };
-    const std::string start = play([] {}, nullptr, {});
-    const std::string forward = play([] {}, &convert, {});
+    const Action styled = [this] { ASSERT_NO_FATAL_FAILURE(redStyle()); };
+    const std::string forward = play(styled, &convert, {});
     ASSERT_FALSE(forward.empty());
     EXPECT_EQ(forward.find("begin TextBlock"), std::string::npos) << "the text was not converted";
-    EXPECT_EQ(difference(structure(play([] {}, &convert, {"ctrl+z"})), structure(start)), "")
-        << "Undo";
-    EXPECT_EQ(
-        difference(structure(play([] {}, &convert, {"ctrl+z", "ctrl+y"})), structure(forward)), "")
-        << "Redo";
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(styled, convert));
 }
 
 }  // namespace undo_redo_x11_test
