@@ -300,17 +300,26 @@ int LumiTrackManager::recomputeTracksOfObjects(const std::vector<Object*>& objec
             editor->rebuildFragments(f.objects);
         recomputeTracks(trackRowOfObject(f.objects.front(), nullptr));
     }
-    // A launch order by place follows the shapes: the track of a changed object whose
-    // transition orders its elements by place works that order out again now, as reading the
-    // project, Undo and Redo do, so that the order saved is the one they give.
-    std::vector<AnimTrack*> byPlace;
+    // A launch order by place follows the shapes: a track whose transition orders its elements
+    // by place works that order out again now when it animates a changed object, as reading the
+    // project, Undo and Redo do, so that the order saved is the one they give. Each track's
+    // members are gathered once.
+    std::unordered_set<const Object*> changed;
     for (Object* object : objects) {
         if (object == nullptr || object->hasFlag(ObjectFlags::hasFragments)) continue;
-        AnimTrack* track = trackOfObject(object);
+        if (const Object* target = asObject(selectionTarget(object))) changed.insert(target);
+    }
+    for (AnimTrack* track : sceneTracks()) {
+        if (changed.empty()) break;
         if (track == nullptr || !membership_detail::launchesByPlace(*track)) continue;
-        if (std::find(byPlace.begin(), byPlace.end(), track) != byPlace.end()) continue;
-        byPlace.push_back(track);
-        if (LumiTrackControl* row = trackRowOfObject(object, nullptr)) recomputeTracks(row);
+        std::vector<Object*> members;
+        track->collectMembers(members, -1.0, false);
+        const bool animatesChanged =
+            changed.count(asObject(track->node())) != 0 ||
+            std::any_of(members.begin(), members.end(),
+                        [&changed](const Object* m) { return changed.count(m) != 0; });
+        if (!animatesChanged) continue;
+        if (LumiTrackControl* row = rowOfTrack(track)) recomputeTracks(row);
     }
     restoreTimelineSelection();
     return 0;
