@@ -198,6 +198,10 @@ class CommandIO {
     // as before).
     static std::string quoted(std::string_view text);
     static void appendQuoted(std::string& out, std::string_view text);
+    // The value that a number written as "%lf" reads back as: rounded to six decimals. A value
+    // computed from others that are written that way is computed from these, so that it reads
+    // and writes back the same.
+    static double asWrittenFixed(double value);
 
     // True once a write of this stream failed.
     bool writeFailed() const { return writeFailed_; }

@@ -136,6 +136,13 @@ bool LumiObjectManager::applyObjectStyle(const ObjectXStyle* style, bool noExtra
     if (fragmented) {
         if (TimelineObjectEditor* editor = timelineObjectEditor()) editor->rebuildFragments(styled);
     }
+    // A style changes the shapes, and with them a launch order by place (the fragments are
+    // rebuilt above).
+    std::vector<Object*> whole;
+    for (Object* object : styled)
+        if (!object->hasFlag(ObjectFlags::hasFragments)) whole.push_back(object);
+    if (LumiTrackManager* tracks = trackManager(); tracks != nullptr && !whole.empty())
+        tracks->recomputeTracksOfObjects(whole);
     selectionChanged(false);
     return true;
 }

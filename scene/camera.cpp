@@ -129,6 +129,50 @@ double dot3(const Vector3& a, const Vector3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
+// The fields a placement mode builds the camera's matrix from.
+struct Placement {
+    CameraMode mode;
+    Vector3 eye;
+    Vector3 target;
+    double distance;
+    double tumbleLeftRight;
+    double tumbleUpDown;
+    double roll;
+};
+
+Matrix4 placementOf(const Placement& p) {
+    const Matrix4 rollMatrix = Matrix4::fromEuler(0.0, 0.0, p.roll, nullptr);
+    switch (p.mode) {
+        case CameraMode::orbit: {
+            const Matrix4 tumble =
+                Matrix4::fromEuler(p.tumbleUpDown, p.tumbleLeftRight, 0.0, "zyx");
+            Matrix4 m =
+                Matrix4::multiply(rollMatrix, Matrix4::translationMatrix(0.0, 0.0, p.distance));
+            m = Matrix4::multiply(m, tumble);
+            return Matrix4::multiply(
+                m, Matrix4::translationMatrix(p.target.x, p.target.y, p.target.z));
+        }
+        case CameraMode::handheld: {
+            const Matrix4 tumble =
+                Matrix4::fromEuler(p.tumbleUpDown, p.tumbleLeftRight, 0.0, "zyx");
+            return Matrix4::multiply(Matrix4::multiply(rollMatrix, tumble),
+                                     Matrix4::translationMatrix(p.eye.x, p.eye.y, p.eye.z));
+        }
+        case CameraMode::lookAt: {
+            Vector3 d = (p.eye - p.target).normalized();
+            if (dot3(d, d) < 1e-5) d = {0.0, 0.0, 1.0};
+            Vector3 r = Vector3::cross({0.0, 1.0, 0.0}, d).normalized();
+            if (dot3(r, r) < 1e-5) r = {1.0, 0.0, 0.0};
+            const Vector3 u = Vector3::cross(d, r).normalized();
+            Matrix4 m = Matrix4::fromAxes(p.eye, r, u, d);
+            if (p.roll != 0.0) m = Matrix4::multiply(rollMatrix, m);
+            return m;
+        }
+        default:
+            return Matrix4::identity();
+    }
+}
+
 }  // namespace camera_detail
 
 const char* cameraModeName(CameraMode mode) {
@@ -727,39 +771,32 @@ void Camera::framePoints(const Box3& box, const DynArray<Vector3>& points, doubl
 }
 
 Matrix4 Camera::placementMatrix() const {
-    const Matrix4 rollMatrix = Matrix4::fromEuler(0.0, 0.0, roll_, nullptr);
-    switch (mode_) {
-        case CameraMode::orbit: {
-            const Matrix4 tumble = Matrix4::fromEuler(tumbleUpDown_, tumbleLeftRight_, 0.0, "zyx");
-            Matrix4 m =
-                Matrix4::multiply(rollMatrix, Matrix4::translationMatrix(0.0, 0.0, distance_));
-            m = Matrix4::multiply(m, tumble);
-            return Matrix4::multiply(m,
-                                     Matrix4::translationMatrix(target_.x, target_.y, target_.z));
-        }
-        case CameraMode::handheld: {
-            const Matrix4 tumble = Matrix4::fromEuler(tumbleUpDown_, tumbleLeftRight_, 0.0, "zyx");
-            return Matrix4::multiply(Matrix4::multiply(rollMatrix, tumble),
-                                     Matrix4::translationMatrix(eye_.x, eye_.y, eye_.z));
-        }
-        case CameraMode::lookAt: {
-            Vector3 d = (eye_ - target_).normalized();
-            if (camera_detail::dot3(d, d) < 1e-5) d = {0.0, 0.0, 1.0};
-            Vector3 r = Vector3::cross({0.0, 1.0, 0.0}, d).normalized();
-            if (camera_detail::dot3(r, r) < 1e-5) r = {1.0, 0.0, 0.0};
-            const Vector3 u = Vector3::cross(d, r).normalized();
-            Matrix4 m = Matrix4::fromAxes(eye_, r, u, d);
-            if (roll_ != 0.0) m = Matrix4::multiply(rollMatrix, m);
-            return m;
-        }
-        default:
-            return Matrix4::identity();
-    }
+    return camera_detail::placementOf(
+        {mode_, eye_, target_, distance_, tumbleLeftRight_, tumbleUpDown_, roll_});
 }
 
 NodeTransform& Camera::localTransform() {
     NodeTransform& t = DAGNode::localTransform();
     if (camera_detail::computedMode(mode_)) t.setMatrix(placementMatrix());
+    return t;
+}
+
+NodeTransform Camera::writtenTransform() {
+    NodeTransform& live = localTransform();
+    if (live.componentsStale()) live.decompose();
+    if (!camera_detail::computedMode(mode_)) return live;
+    // Reading gives back the fields as they are written, not as they are held, and builds the
+    // placement from them: the placement written is the one they build, so that a file read and
+    // written again has the same lines. The angles are searched from the present ones.
+    NodeTransform t = live;
+    const auto written = [](const Vector3& v) {
+        return Vector3{CommandIO::asWrittenFixed(v.x), CommandIO::asWrittenFixed(v.y),
+                       CommandIO::asWrittenFixed(v.z)};
+    };
+    t.setMatrix(camera_detail::placementOf(
+        {mode_, written(eye_), written(target_), CommandIO::asWrittenFixed(distance_),
+         CommandIO::asWrittenFixed(tumbleLeftRight_), CommandIO::asWrittenFixed(tumbleUpDown_),
+         CommandIO::asWrittenFixed(roll_)}));
     return t;
 }
 

@@ -69,6 +69,8 @@ class Camera : public DAGNode {
     // The node lines (of the placement the fields make), then the camera lines.
     int writeCommands(CommandIO* io) override;
     NodeTransform& localTransform() override;
+    // In the placement modes, the placement the fields build as they are written.
+    NodeTransform writtenTransform() override;
     void registerCommands() override;
 
     // Defaults, through the setters: aperture 35, lens 50, aspect 1, ortho width 400, eye (0, 0,

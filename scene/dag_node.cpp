@@ -177,8 +177,7 @@ int DAGNode::writeCommands(CommandIO* io) {
     };
     for (const auto& line : kFlagLines)
         io->printLine("%s %d\n", line.keyword, hasFlag(line.bit) ? 1 : 0);
-    // Through the virtual accessor, so a camera's placement fields are brought in first.
-    NodeTransform& placement = localTransform();
+    NodeTransform placement = writtenTransform();
     const Vector3 t = placement.translate();
     const Vector3 r = placement.rotate();
     const Vector3 s = placement.scale();
@@ -193,6 +192,14 @@ int DAGNode::writeCommands(CommandIO* io) {
     line += '\n';
     io->writeText(line);
     return io->writeFailed() ? -1 : 0;
+}
+
+NodeTransform DAGNode::writtenTransform() {
+    // Taken apart in place, as reading the components does: a copy would search the angles
+    // from none.
+    NodeTransform& live = localTransform();
+    if (live.componentsStale()) live.decompose();
+    return live;
 }
 
 void DAGNode::assignFrom(const DAGNode& other) {

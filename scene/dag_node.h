@@ -55,6 +55,9 @@ class DAGNode : public SceneMember {
     // Copies the flag word and the transform of another node.
     virtual void assignFrom(const DAGNode& other);
     virtual NodeTransform& localTransform() { return transform; }
+    // The placement the node's lines hold: the local transform (through the virtual accessor, so
+    // that a camera's placement fields are brought in first).
+    virtual NodeTransform writtenTransform();
     // A copy of the local transform whose matrix is the world matrix.
     virtual void worldTransform(NodeTransform& out);
     virtual Matrix4 worldMatrix();

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/name_handle.h"
 #include "scene/object.h"
@@ -161,7 +162,30 @@ void collectSceneContent(SceneX* scene, DynArray<SceneMember*>& list) {
 
 namespace undo_checkpoints_detail {
 
-int checkpointContent(SceneX* scene, int kind, bool push) {
+// The lists whose members a scene-content level brings back only as what its members refer to.
+// A member that comes back is put in at the end of its list: the level keeps the lists' order
+// so that the scene is written as it was.
+constexpr int kOrderedLists[] = {
+    SceneX::kCameraList,   SceneX::kLightList,     SceneX::kProfileList,     SceneX::kMaterialList,
+    SceneX::kImageMapList, SceneX::kImageFileList, SceneX::kObjectStyleList,
+};
+
+void recordListOrder(SceneX* scene, UndoSlot& level) {
+    level.listOrder.clear();
+    for (int list : kOrderedLists) {
+        std::vector<std::string> order;
+        const DynArray<SceneMember*>& members = scene->memberList(list);
+        order.reserve(static_cast<size_t>(members.count()));
+        for (const SceneMember* member : members)
+            order.emplace_back(member->name());
+        level.listOrder.emplace_back(list, std::move(order));
+    }
+}
+
+}  // namespace undo_checkpoints_detail
+
+int checkpointContentOf(SceneX* scene, int kind, bool push) {
+    using namespace undo_checkpoints_detail;
     if (scene == nullptr) return -1;
     UndoHistory* history = scene->undoHistory();
     if (!canRecord(history, push)) return -1;
@@ -172,19 +196,23 @@ int checkpointContent(SceneX* scene, int kind, bool push) {
         if (push) history->clear();
         return -1;
     }
-    return checkpointMembers(history, list, kind, 1, push, false);
+    if (checkpointMembers(history, list, kind, 1, push, false) != 0) return -1;
+    UndoSlot* level = push ? history->slot(history->position() - 1) : history->spare();
+    if (level == nullptr) return 0;
+    try {
+        recordListOrder(scene, *level);
+    } catch (const std::bad_alloc&) {
+        return failRecording(history, push);
+    }
+    return 0;
 }
 
-}  // namespace undo_checkpoints_detail
-
 int checkpointSceneContent(SceneX* scene, bool push) {
-    return undo_checkpoints_detail::checkpointContent(currentUndoScene(scene), kUndoSceneContent,
-                                                      push);
+    return checkpointContentOf(currentUndoScene(scene), kUndoSceneContent, push);
 }
 
 int checkpointSceneContentBeforeDelete(SceneX* scene, bool push) {
-    return undo_checkpoints_detail::checkpointContent(currentUndoScene(scene),
-                                                      kUndoSceneContentBeforeDelete, push);
+    return checkpointContentOf(currentUndoScene(scene), kUndoSceneContentBeforeDelete, push);
 }
 
 void selectedMemberNames(SceneX* scene, DynArray<NameHandle>& out) {
@@ -374,10 +402,12 @@ void UndoAction::keep() {
     const int kind = spare->kind;
     const int argument = spare->argument;
     std::vector<std::unique_ptr<UndoSideValue>> sides = std::move(spare->sides);
+    std::vector<std::pair<int, std::vector<std::string>>> listOrder = std::move(spare->listOrder);
     history->setSlot(index, kind, argument, spare->releaseContent());
     record->keep = keepFlag;
     record->names = std::move(names);
     record->sides = std::move(sides);
+    record->listOrder = std::move(listOrder);
     history->advance();
     UndoAction::levelTaken();
 }

@@ -56,6 +56,9 @@ void collectSceneContent(SceneX* scene, DynArray<SceneMember*>& list);
 // Kinds 0 and 1 for the scene manager's current scene (the scene given when there is none).
 int checkpointSceneContent(SceneX* scene, bool push);
 int checkpointSceneContentBeforeDelete(SceneX* scene, bool push);
+// Kind 0 or 1 for the scene given, with the order of the lists whose members the level brings
+// back as what its members refer to.
+int checkpointContentOf(SceneX* scene, int kind, bool push);
 // Kind 2: the names of the selected members, in the scene's own name table.
 int checkpointSelection(SceneX* scene);
 // The names of the selected members, in selection order, appended to `out`.

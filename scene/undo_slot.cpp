@@ -15,5 +15,6 @@ void UndoSlot::clearContent() {
 
 SceneX* UndoSlot::releaseContent() {
     names = DynArray<NameHandle>(0, 10);
+    listOrder.clear();
     return std::exchange(snapshot, nullptr);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/dyn_array.h"
@@ -33,9 +35,12 @@ class UndoSlot {
 
     // Releases the names, deletes the snapshot and the side values; kind, argument and keep stay.
     void clearContent();
-    // Releases the names and hands the snapshot to the caller without deleting it.
+    // Releases the names and the list order and hands the snapshot to the caller without
+    // deleting it.
     SceneX* releaseContent();
-    bool isEmpty() const { return snapshot == nullptr && names.isEmpty() && sides.empty(); }
+    bool isEmpty() const {
+        return snapshot == nullptr && names.isEmpty() && sides.empty() && listOrder.empty();
+    }
 
     int kind = kEmptyKind;
     // Chosen by the recording operation and kept when the level is inverted.
@@ -47,4 +52,8 @@ class UndoSlot {
     DynArray<NameHandle> names{0, 10};
     // Given back after the members, in order.
     std::vector<std::unique_ptr<UndoSideValue>> sides;
+    // A scene-content level: for each list whose members come back as what the named members
+    // refer to (materials, profiles, styles, cameras, lights, pictures), the names in the order
+    // the list had when the level was recorded.
+    std::vector<std::pair<int, std::vector<std::string>>> listOrder;
 };

@@ -195,6 +195,7 @@ class StepApplier {
         }
         removeMembersNotIn(kept);
         putInRecordedOrder(names);
+        putInRecordedOrder(level_->listOrder);
         // The recorded selection follows the separator: the members as they were selected.
         // Resolved again, a selected letter would bring its text's owner node along.
         for (++i; i < names.count(); ++i) {
@@ -244,6 +245,27 @@ class StepApplier {
         }
     }
 
+    // The lists whose members came back as what others refer to take the order they had when the
+    // level was recorded; members made since stay after the others, in their order.
+    void putInRecordedOrder(const std::vector<std::pair<int, std::vector<std::string>>>& lists) {
+        for (const auto& [list, order] : lists) {
+            std::unordered_map<std::string, size_t> at;
+            for (size_t i = 0; i < order.size(); ++i)
+                at.emplace(order[i], i);
+            DynArray<SceneMember*>& members = scene_->memberList(list);
+            std::vector<SceneMember*> sorted(members.begin(), members.end());
+            const auto place = [&at](SceneMember* m) {
+                const auto found = at.find(m->name());
+                return found != at.end() ? found->second : at.size();
+            };
+            std::stable_sort(
+                sorted.begin(), sorted.end(),
+                [&place](SceneMember* a, SceneMember* b) { return place(a) < place(b); });
+            for (int i = 0; i < members.count(); ++i)
+                members[i] = sorted[static_cast<size_t>(i)];
+        }
+    }
+
     int applyMemberList(Outcome& outcome) {
         if (!canRestoreMembers(*level_)) return -1;
         // The inverse keeps the level's keep flag in both directions, so that undo, redo, undo
@@ -261,11 +283,7 @@ class StepApplier {
     }
 
     // The scene's current content into the spare.
-    int recordContent(int kind) {
-        DynArray<SceneMember*> list(0, 10);
-        collectSceneContent(scene_, list);
-        return checkpointMembers(history_, list, kind, 1, false, false);
-    }
+    int recordContent(int kind) { return checkpointContentOf(scene_, kind, false); }
 
     SceneX* scene_;
     UndoHistory* history_;

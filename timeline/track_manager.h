@@ -503,8 +503,9 @@ class LumiTrackManager : public CommandEnabler {
     // 0 also with the children of the other groups, which are deleted), then go.
     void convertSetGroups();
     // After object commands changed the objects: the fragmented ones split again, track by
-    // track, and their rows (every track when no row holds them) recomputed, keeping the
-    // timeline selection: 0.
+    // track, and their rows (every track when no row holds them) recomputed; the rows of the
+    // others whose track launches its elements by place recomputed too; keeping the timeline
+    // selection: 0.
     int recomputeTracksOfObjects(const std::vector<Object*>& objects);
 
     // --- adjusting at a pose ---

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "anim/anim_track.h"
+#include "anim/anim_transition.h"
 #include "anim/element_cache.h"
 #include "anim/track_segment.h"
 #include "objects/object_p.h"
@@ -35,6 +36,20 @@ bool isNull(const Object* o) {
     const auto* p = dynamic_cast<const ObjectP*>(o);
     return p != nullptr &&
            (p->primitiveType() == kPrimitiveNull || p->primitiveType() == kPrimitiveGroupNull);
+}
+
+// Whether one of the track's transitions orders its elements by their boxes (top to bottom ...
+// outside in).
+bool launchesByPlace(const AnimTrack& track) {
+    for (const AnimTrackSegment* segment : track.segments()) {
+        const auto* transition = dynamic_cast<const AnimTransition*>(segment);
+        if (transition == nullptr) continue;
+        const int32_t type = transition->sequence.launchType;
+        if (type >= static_cast<int32_t>(LaunchType::TopBottom) &&
+            type <= static_cast<int32_t>(LaunchType::OutIn))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace membership_detail
@@ -284,6 +299,27 @@ int LumiTrackManager::recomputeTracksOfObjects(const std::vector<Object*>& objec
         if (TimelineObjectEditor* editor = timelineObjectEditor())
             editor->rebuildFragments(f.objects);
         recomputeTracks(trackRowOfObject(f.objects.front(), nullptr));
+    }
+    // A launch order by place follows the shapes: a track whose transition orders its elements
+    // by place works that order out again now when it animates a changed object, as reading the
+    // project, Undo and Redo do, so that the order saved is the one they give. Each track's
+    // members are gathered once.
+    std::unordered_set<const Object*> changed;
+    for (Object* object : objects) {
+        if (object == nullptr || object->hasFlag(ObjectFlags::hasFragments)) continue;
+        if (const Object* target = asObject(selectionTarget(object))) changed.insert(target);
+    }
+    for (AnimTrack* track : sceneTracks()) {
+        if (changed.empty()) break;
+        if (track == nullptr || !membership_detail::launchesByPlace(*track)) continue;
+        std::vector<Object*> members;
+        track->collectMembers(members, -1.0, false);
+        const bool animatesChanged =
+            changed.count(asObject(track->node())) != 0 ||
+            std::any_of(members.begin(), members.end(),
+                        [&changed](const Object* m) { return changed.count(m) != 0; });
+        if (!animatesChanged) continue;
+        if (LumiTrackControl* row = rowOfTrack(track)) recomputeTracks(row);
     }
     restoreTimelineSelection();
     return 0;

@@ -498,6 +498,30 @@ TEST_F(CameraTest, WriteReadWriteIsByteIdentical) {
     EXPECT_EQ(copy.lens(), 85.0);
 }
 
+// A camera placed by its fields writes the placement they build as the file holds them: read
+// back, the fields are rounded to their written decimals, and a placement built from the held
+// values once came out another way in its sixth decimal.
+TEST_F(CameraTest, APlacementBuiltFromManyDecimalsReadsAndWritesBackTheSame) {
+    const CameraMode modes[] = {CameraMode::orbit, CameraMode::handheld, CameraMode::lookAt};
+    for (CameraMode mode : modes) {
+        SCOPED_TRACE(cameraModeName(mode));
+        CameraX camera(&scene, "dragged");
+        camera.setMode(mode);
+        camera.setEye({300.00000049, 200.0000004, 299.9999996});
+        camera.setTarget({0.00000049, -0.0012254999, 0.00000045});
+        camera.setDistance(515.8963854999);
+        camera.setTumbleLeftRight(1.7271164999);
+        camera.setTumbleUpDown(-20.6703914999);
+        camera.setRoll(0.0000004999);
+        const std::string first = writeLines(camera);
+
+        SceneX other;
+        CameraX copy(&other, "fresh");
+        ASSERT_EQ(readLines(copy, first + "end CameraX\n"), 0) << commandErrorText;
+        EXPECT_EQ(writeLines(copy), first);
+    }
+}
+
 TEST_F(CameraTest, KeywordHandlersKeepTheFieldWhenAValueCannotBeUsed) {
     struct Case {
         const char* name;

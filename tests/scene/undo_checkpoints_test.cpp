@@ -168,6 +168,38 @@ TEST(UndoContent, DeletedMembersComeBackInTheirPlaces) {
     EXPECT_EQ(order(), before);
 }
 
+// A member that comes back only as what a restored object uses (a letter's outline, a material)
+// takes its place in its list again, before the members that stood after it: it once came back
+// at the end, after the library's bevels.
+TEST(UndoContent, MembersBroughtBackByTheirObjectsComeBackInTheirPlaces) {
+    UndoClasses classes;
+    SceneX scene;
+    addMaterial(scene, "Own", 1);
+    addMaterial(scene, "Library One", 2);
+    addMaterial(scene, "Library Two", 3);
+    addObject(scene, "A")->use("Own");
+    addTrack(scene, "A");
+    const auto materials = [&scene] {
+        Names names;
+        for (SceneMember* member : scene.memberList(SceneX::kMaterialList))
+            names.emplace_back(member->name());
+        return names;
+    };
+    const std::string before = sceneText(scene);
+    ASSERT_EQ(checkpointSceneContent(&scene, true), 0);
+    deleteWithTrack(scene, "A");
+    delete scene.findMember("Own");
+    ASSERT_EQ(materials(), (Names{"Library One", "Library Two"}));
+    EXPECT_EQ(undo(scene), 12);
+    EXPECT_EQ(sceneText(scene), before);
+    // A member made after the level stays, after those the level knew.
+    EXPECT_EQ(redo(scene), 12);
+    delete scene.findMember("Own");
+    addMaterial(scene, "Made Since", 4);
+    EXPECT_EQ(undo(scene), 12);
+    EXPECT_EQ(materials(), (Names{"Own", "Library One", "Library Two", "Made Since"}));
+}
+
 // One user action is one level, whatever its steps record: the content taken when it opens, or
 // the first level a step records; an action opened inside it is a step of it.
 TEST(UndoAction, OneActionIsOneLevel) {

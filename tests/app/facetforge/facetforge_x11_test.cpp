@@ -444,6 +444,37 @@ TEST_F(FacetforgeProgram, WithTheFactoryBinsAnUndoneDragSavesTheProjectAsItWas) 
     }
 }
 
+// The program started on the bundled project and Control+S at once: the same bytes but for which
+// letters are selected (opening selects nothing; the file was saved after an undone drag, with
+// the text selected). The Object List puts its preview's camera at the three-quarter view as it
+// takes the project, where the file holds it: the file once held a new camera's front view, and
+// the first save moved the camera.
+TEST_F(FacetforgeProgram, TheBundledProjectStartedOnAndSavedAtOnceKeepsItsBytes) {
+    const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
+    put(path("title.vlp"), bundled);
+    emptyTheBins();
+    int x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(path("title.vlp"), &x, &y));
+    const std::string after = saveWithControlS();
+    ASSERT_FALSE(after.empty()) << "Control+S saved nothing to the project's file";
+    const auto withoutSelection = [](const std::string& project) {
+        std::string kept;
+        for (size_t at = 0; at < project.size();) {
+            size_t end = project.find('\n', at);
+            end = end == std::string::npos ? project.size() : end + 1;
+            const size_t key = project.find_first_not_of(' ', at);
+            if (key >= end || project.compare(key, 9, "selected ") != 0)
+                kept.append(project, at, end - at);
+            at = end;
+        }
+        return kept;
+    };
+    if (withoutSelection(after) != withoutSelection(bundled)) {
+        ADD_FAILURE() << "the unedited project saved other bytes: diff " << FF_EXAMPLES_DIR
+                      << "/title.vlp " << keptForDiff("unedited-title.vlp", after);
+    }
+}
+
 // Everything selected and deleted, then the deletion undone: the project saves as it was, each
 // letter with its own outline under its own name, and its material's size as it was (the letters
 // are drawn again while their text is selected).

@@ -137,33 +137,17 @@ class ProgramUndoRedo : public ProgramWindowTest {
             key(k);
         return ::testing::Test::HasFatalFailure() ? "" : saved();
     }
-    // The project without the transitions' launch order.
-    static std::string withoutLaunchOrder(const std::string& project) {
-        std::string out;
-        for (size_t at = 0; at < project.size();) {
-            size_t end = project.find('\n', at);
-            end = end == std::string::npos ? project.size() : end + 1;
-            if (project.compare(at, 16, "    launchOrder ") != 0) out.append(project, at, end - at);
-            at = end;
-        }
-        return out;
-    }
     // The action's programs: Undo gives the bytes before it, Redo (also the second time) those it
-    // saved itself. Without launch order: a launch order by place follows the shapes the next
-    // time the track is computed, which Undo and Redo do and a style leaves for later.
-    void undoAndRedoGiveTheBytesBack(const Action& before, const Action& action,
-                                     bool withLaunchOrder = true) {
-        const auto kept = [withLaunchOrder](const std::string& project) {
-            return withLaunchOrder ? project : withoutLaunchOrder(project);
-        };
+    // saved itself.
+    void undoAndRedoGiveTheBytesBack(const Action& before, const Action& action) {
         const std::string start = play(before, nullptr, {});
         const std::string forward = play(before, &action, {});
         ASSERT_FALSE(forward.empty());
         EXPECT_NE(forward, start) << "the action changed nothing";
-        EXPECT_EQ(difference(kept(play(before, &action, {"ctrl+z"})), kept(start)), "") << "Undo";
-        EXPECT_EQ(difference(kept(play(before, &action, {"ctrl+z", "ctrl+y", "ctrl+z", "ctrl+y"})),
-                             kept(forward)),
-                  "")
+        EXPECT_EQ(difference(play(before, &action, {"ctrl+z"}), start), "") << "Undo";
+        EXPECT_EQ(
+            difference(play(before, &action, {"ctrl+z", "ctrl+y", "ctrl+z", "ctrl+y"}), forward),
+            "")
             << "Redo";
     }
 };
@@ -177,15 +161,14 @@ TEST_F(ProgramUndoRedo, AStyleOnTheTitle) {
 // A copy of the title retyped as "Copy", then the style on the copy: Redo once gave the copy's
 // letters the outlines of the title's first letters, so that the title showed "tforge" under a
 // gold "Copy". The copy's letters launch among the title's by place: the wider red letters take
-// another place in the launch order when the track is computed again.
+// another place in the launch order, which the style works out as Undo and Redo do.
 TEST_F(ProgramUndoRedo, AStyleOnARetypedCopy) {
     const Action copy = [this] {
         ASSERT_NO_FATAL_FAILURE(key("ctrl+d"));
         ASSERT_NO_FATAL_FAILURE(key("Escape"));
         ASSERT_NO_FATAL_FAILURE(retype(kCopyLetterX, kCopyLetterY, "Copy"));
     };
-    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(
-        copy, [this] { redStyle(); }, false));
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(copy, [this] { redStyle(); }));
 }
 
 // Control+D on the title: the copy's letters hang under the copy's own group, where the saved
@@ -212,34 +195,18 @@ TEST_F(ProgramUndoRedo, ADuplicateOfTheTitle) {
     ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, duplicate));
 }
 
-// Convert Text To Outlines, Yes, then Undo: the letters hang under the text's group again, the
-// track names them in its element records (with their parents) and keeps the transition's launch
-// order; Redo converts them again. (The undo once gave the track the names the conversion gave
-// the letters, so that the records named no object and the letters fell to the track's node.)
-// The order of the bevels among the profiles is left aside: the outlines come back after them.
+// Convert Text To Outlines, Yes, on the title in the red style, then Undo: the bytes from before,
+// and Redo those of the conversion. The undo once gave the track the names the conversion gave
+// the letters, so that its element records named no object, the letters fell to the track's node
+// and the launch order was lost; and it put the letters' outlines back after the bevels the style
+// had brought.
 TEST_F(ProgramUndoRedo, ConvertTextToOutlinesUndoneAndRedone) {
-    const auto structure = [](const std::string& project) {
-        std::string lines;
-        for (size_t at = 0; at < project.size();) {
-            size_t end = project.find('\n', at);
-            end = end == std::string::npos ? project.size() : end + 1;
-            const std::string line = project.substr(at, end - at);
-            for (const char* word : {" parent \"", " object \"", " launchOrder "})
-                if (line.find(word) != std::string::npos) lines += line;
-            at = end;
-        }
-        return lines;
-    };
     const Action convert = [this] { ASSERT_NO_FATAL_FAILURE(convertToOutlines()); };
-    const std::string start = play([] {}, nullptr, {});
-    const std::string forward = play([] {}, &convert, {});
+    const Action styled = [this] { ASSERT_NO_FATAL_FAILURE(redStyle()); };
+    const std::string forward = play(styled, &convert, {});
     ASSERT_FALSE(forward.empty());
     EXPECT_EQ(forward.find("begin TextBlock"), std::string::npos) << "the text was not converted";
-    EXPECT_EQ(difference(structure(play([] {}, &convert, {"ctrl+z"})), structure(start)), "")
-        << "Undo";
-    EXPECT_EQ(
-        difference(structure(play([] {}, &convert, {"ctrl+z", "ctrl+y"})), structure(forward)), "")
-        << "Redo";
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(styled, convert));
 }
 
 }  // namespace undo_redo_x11_test
