@@ -260,10 +260,34 @@ class StepApplier {
         return first != nullptr ? first->typeId() : -1;
     }
 
-    // The scene's current content into the spare.
+    // The scene's current content into the spare, with the other members the level holds (the
+    // camera and the animation settings an applied preset's level records): redo gives back
+    // every member that undo restored.
     int recordContent(int kind) {
         DynArray<SceneMember*> list(0, 10);
         collectSceneContent(scene_, list);
+        std::unordered_set<const SceneMember*> listed;
+        int separator = list.count();
+        for (int i = 0; i < list.count(); ++i) {
+            if (list[i] == nullptr && separator == list.count()) separator = i;
+            listed.insert(list[i]);
+        }
+        DynArray<SceneMember*> extra(0, 4);
+        for (const NameHandle& name : level_->names) {
+            if (name.isEmpty()) break;
+            SceneMember* member = scene_->findMember(name.name());
+            if (member != nullptr && listed.insert(member).second) extra.append(member);
+        }
+        if (extra.count() > 0) {
+            DynArray<SceneMember*> ordered(list.count() + extra.count(), 10);
+            for (int i = 0; i < separator; ++i)
+                ordered.append(list[i]);
+            for (SceneMember* member : extra)
+                ordered.append(member);
+            for (int i = separator; i < list.count(); ++i)
+                ordered.append(list[i]);
+            return checkpointMembers(history_, ordered, kind, 1, false, false);
+        }
         return checkpointMembers(history_, list, kind, 1, false, false);
     }
 
