@@ -46,42 +46,13 @@ class ProgramUndoRedo : public ProgramWindowTest {
         return "line " + std::to_string(line) + ": \"" + lineAt(a) + "\" against \"" + lineAt(b) +
                "\"";
     }
-    static std::string shownWindow(const std::string& name) {
-        return output("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -1");
-    }
-    // Until no shown window has the name; false when one still has after half a minute.
-    static bool gone(const std::string& name) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!shownWindow(name).empty()) {
-            if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return true;
-    }
     // The 3D Text window the double-click on a letter opens, its text replaced by the typed one
     // (the window opens with all of it selected), then OK. The notice of a missing font may come
     // first, once a run.
     void retype(int letterX, int letterY, const std::string& typed) {
         ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + letterX) + " " +
                                         std::to_string(y_ + letterY) + " click --repeat 2 1"));
-        std::string window;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (window.empty() && std::chrono::steady_clock::now() < until) {
-            if (!shownWindow("Attention !").empty()) {
-                ASSERT_EQ(std::system("xdotool key Return"), 0);
-                ASSERT_TRUE(gone("Attention !"));
-            }
-            window = shownWindow("3D Text");
-            if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ASSERT_FALSE(window.empty()) << "no 3D Text window";
-        ASSERT_TRUE(waitForIdle());
-        ASSERT_NO_FATAL_FAILURE(xdotool("type " + typed));
-        const WindowPlace place = windowPlace(window);
-        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(place.x + place.width - 46) +
-                                        " " + std::to_string(place.y + 13) + " click 1"));
-        ASSERT_TRUE(gone("3D Text"));
-        ASSERT_TRUE(waitForIdle());
+        ASSERT_NO_FATAL_FAILURE(textWindowSession(typed, true));
     }
     // A double-click on the red swatch of the Object Style Swatches gives the selection its
     // style; the 3D Preview comes to the front again.
@@ -98,10 +69,7 @@ class ProgramUndoRedo : public ProgramWindowTest {
     // The last item of the Object menu, and Yes to its question (the program's own question
     // window).
     void convertToOutlines() {
-        ASSERT_NO_FATAL_FAILURE(xdotool("key alt+o Up Return"));
-        ASSERT_FALSE(waitForWindow("^Velloran$", true).empty()) << "no question";
-        ASSERT_NO_FATAL_FAILURE(key("Return"));
-        ASSERT_TRUE(gone("Velloran"));
+        ASSERT_TRUE(convertTextToOutlines()) << "no question";
         ASSERT_TRUE(still());
     }
 
