@@ -27,6 +27,17 @@ constexpr int kLetterX = 634, kLetterY = 300;
 constexpr int kCopyLetterX = 702, kCopyLetterY = 357;
 constexpr int kPreviewTabX = 123, kStylesTabX = 610, kTabY = 44;
 constexpr int kRedSwatchX = 191, kRedSwatchY = 118;
+// The timeline's tab, its Object Animations menu and the menu's "Fly In", and the first-frame and
+// Play Work Area buttons.
+constexpr int kTimelineTabX = 232, kTimelineTabY = 37;
+constexpr int kObjectPresetsX = 284, kObjectPresetsY = 64, kFlyInX = 240, kFlyInY = 265;
+constexpr int kFirstFrameX = 209, kPlayWorkAreaX = 295, kTransportY = 93;
+// Lines of a saved project that Undo and Redo may change: a launch order by place follows the
+// shapes the next time the track is computed, which Undo and Redo do and a style leaves for
+// later; which members are selected takes no undo level, and an applied preset selects its
+// track's members.
+const char* const kLaunchOrder = "    launchOrder ";
+const char* const kSelected = "   selected ";
 
 class ProgramUndoRedo : public ProgramWindowTest {
   protected:
@@ -65,6 +76,28 @@ class ProgramUndoRedo : public ProgramWindowTest {
         ASSERT_TRUE(waitForIdle());
         ASSERT_NO_FATAL_FAILURE(clickAt(kPreviewTabX, kTabY));
         ASSERT_TRUE(still());
+    }
+    // The timeline's first frame, by its button in the timeline's tab; the 3D Preview in front
+    // again. A save holds the placements at the frame shown.
+    void firstFrame() {
+        ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kFirstFrameX, kTransportY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kPreviewTabX, kTabY));
+        ASSERT_TRUE(still());
+    }
+    // "Fly In" from the timeline's Object Animations menu (the third preset); the play the apply
+    // starts is stopped and the first frame shown.
+    void flyIn() {
+        ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
+        const auto at = [this](int dx, int dy) {
+            return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
+        };
+        settled({"mousemove " + at(kObjectPresetsX, kObjectPresetsY) + " click 1",
+                 "mousemove " + at(kFlyInX, kFlyInY), "click 1"});
+        if (markValue("playing") == 1)
+            settled({"mousemove " + at(kPlayWorkAreaX, kTransportY) + " click 1"});
+        ASSERT_EQ(markValue("playing"), 0) << "the preset's play did not stop";
+        ASSERT_NO_FATAL_FAILURE(firstFrame());
     }
     // The last item of the Object menu, and Yes to its question (the program's own question
     // window).
@@ -105,25 +138,25 @@ class ProgramUndoRedo : public ProgramWindowTest {
             key(k);
         return ::testing::Test::HasFatalFailure() ? "" : saved();
     }
-    // The project without the transitions' launch order.
-    static std::string withoutLaunchOrder(const std::string& project) {
+    // The project without the lines that begin so.
+    static std::string without(const std::string& project, const std::vector<std::string>& lines) {
         std::string out;
         for (size_t at = 0; at < project.size();) {
             size_t end = project.find('\n', at);
             end = end == std::string::npos ? project.size() : end + 1;
-            if (project.compare(at, 16, "    launchOrder ") != 0) out.append(project, at, end - at);
+            bool aside = false;
+            for (const std::string& line : lines)
+                aside = aside || project.compare(at, line.size(), line) == 0;
+            if (!aside) out.append(project, at, end - at);
             at = end;
         }
         return out;
     }
     // The action's programs: Undo gives the bytes before it, Redo (also the second time) those it
-    // saved itself. Without launch order: a launch order by place follows the shapes the next
-    // time the track is computed, which Undo and Redo do and a style leaves for later.
+    // saved itself, the lines that begin as those set aside given.
     void undoAndRedoGiveTheBytesBack(const Action& before, const Action& action,
-                                     bool withLaunchOrder = true) {
-        const auto kept = [withLaunchOrder](const std::string& project) {
-            return withLaunchOrder ? project : withoutLaunchOrder(project);
-        };
+                                     const std::vector<std::string>& aside = {}) {
+        const auto kept = [&aside](const std::string& project) { return without(project, aside); };
         const std::string start = play(before, nullptr, {});
         const std::string forward = play(before, &action, {});
         ASSERT_FALSE(forward.empty());
@@ -152,8 +185,8 @@ TEST_F(ProgramUndoRedo, AStyleOnARetypedCopy) {
         ASSERT_NO_FATAL_FAILURE(key("Escape"));
         ASSERT_NO_FATAL_FAILURE(retype(kCopyLetterX, kCopyLetterY, "Copy"));
     };
-    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(
-        copy, [this] { redStyle(); }, false));
+    ASSERT_NO_FATAL_FAILURE(
+        undoAndRedoGiveTheBytesBack(copy, [this] { redStyle(); }, {kLaunchOrder}));
 }
 
 // Control+D on the title: the copy's letters hang under the copy's own group, where the saved
@@ -178,6 +211,14 @@ TEST_F(ProgramUndoRedo, ADuplicateOfTheTitle) {
               std::string::npos)
         << "the copy's group is not one offset away";
     ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, duplicate));
+}
+
+// An animation preset from the timeline's menu, the saves at the first frame: Redo once left the
+// work area and the main camera as Undo had put them (the preset's level holds both), so the
+// animation ended at the old work area's end. The selection aside.
+TEST_F(ProgramUndoRedo, AnObjectPresetFromTheTimeline) {
+    ASSERT_NO_FATAL_FAILURE(
+        undoAndRedoGiveTheBytesBack([this] { firstFrame(); }, [this] { flyIn(); }, {kSelected}));
 }
 
 // Convert Text To Outlines, Yes, then Undo: the letters hang under the text's group again, the

@@ -138,10 +138,15 @@ std::vector<std::string> sharedNames(const std::string& project) {
     return shared;
 }
 
+// The short run's seeds when none are given: each is a ctest entry of its own (a share of the
+// program), so that the run takes about as long as one sequence. Between them they reach every
+// command, the bevel menu and the outlines question among them.
+constexpr const char* kShortRunSeeds = "1,2,5";
+
 std::vector<unsigned> seedsToPlay() {
     std::vector<unsigned> seeds;
     const char* listed = std::getenv("FF_SEQUENCE_SEEDS");
-    std::istringstream in(listed != nullptr ? listed : "1,2,3");
+    std::istringstream in(listed != nullptr ? listed : kShortRunSeeds);
     for (std::string seed; std::getline(in, seed, ',');)
         if (!seed.empty()) seeds.push_back(static_cast<unsigned>(std::stoul(seed)));
     return seeds;
@@ -222,12 +227,17 @@ class CommandSequences : public ProgramWindowTest {
         clickAt(width_ - 40, 10);
         if (markValue("frame") == frame) return;
         key("alt+Home");
+        bool tens = true;
         for (int guard = 0; guard < 200 && markValue("frame") < frame; ++guard) {
             const int before = markValue("frame");
-            key(before + 10 <= frame ? "ctrl+shift+Down" : "ctrl+Down");
-            if (markValue("frame") == before) break;
+            tens = tens && before + 10 <= frame;
+            key(tens ? "ctrl+shift+Down" : "ctrl+Down");
+            if (markValue("frame") != before) continue;
+            if (!tens) break;
+            tens = false;
         }
-        EXPECT_EQ(markValue("frame"), frame) << "the keys did not bring the frame back";
+        EXPECT_EQ(markValue("frame"), frame) << "Alt+Home and Control+(Shift+)Down did not bring "
+                                                "the frame back";
     }
     // Where two projects differ: the start of diff's account of them (each difference, not
     // only the first, so that one known drift does not hide another); empty when they are the
