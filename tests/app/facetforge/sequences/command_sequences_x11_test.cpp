@@ -385,9 +385,14 @@ class CommandSequences : public ProgramWindowTest {
                  std::string up;
                  for (int k = 0; k <= fromLast; ++k)
                      up += " Up";
-                 settled({"key" + up, "key Return"});
+                 settled({"key" + up});
+                 // The applied preset plays its work area; while a played frame takes longer
+                 // than a frame's time the program never rests, so its Play Work Area button is
+                 // clicked at once (a play it starts instead is stopped like any other).
+                 xdotool("key Return" + std::string(kTaken));
+                 settled({"mousemove " + at(kPlayWorkArea) + " click 1"});
                  return std::string(camera ? "Camera" : "Object") + " Animations, preset " +
-                        number(fromLast + 1) + " from the last";
+                        number(fromLast + 1) + " from the last, Play Work Area";
              }},
             {"outlines",
              [=, this](std::mt19937&) {
