@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -182,9 +183,36 @@ void recordListOrder(SceneX* scene, UndoSlot& level) {
     }
 }
 
+// The named members the content list leaves out, put before its separator (the null that ends
+// the scene's own members), in the order named.
+void addNamedMembers(SceneX* scene, const DynArray<NameHandle>& names,
+                     DynArray<SceneMember*>& list) {
+    std::unordered_set<const SceneMember*> listed;
+    int separator = list.count();
+    for (int i = 0; i < list.count(); ++i) {
+        if (list[i] == nullptr && separator == list.count()) separator = i;
+        listed.insert(list[i]);
+    }
+    DynArray<SceneMember*> extra(0, 4);
+    for (const NameHandle& name : names) {
+        if (name.isEmpty()) break;
+        SceneMember* member = scene->findMember(name.name());
+        if (member != nullptr && listed.insert(member).second) extra.append(member);
+    }
+    if (extra.count() == 0) return;
+    DynArray<SceneMember*> ordered(list.count() + extra.count(), 10);
+    for (int i = 0; i < separator; ++i)
+        ordered.append(list[i]);
+    for (SceneMember* member : extra)
+        ordered.append(member);
+    for (int i = separator; i < list.count(); ++i)
+        ordered.append(list[i]);
+    list = std::move(ordered);
+}
+
 }  // namespace undo_checkpoints_detail
 
-int checkpointContentOf(SceneX* scene, int kind, bool push) {
+int checkpointContentOf(SceneX* scene, int kind, bool push, const DynArray<NameHandle>* alsoNamed) {
     using namespace undo_checkpoints_detail;
     if (scene == nullptr) return -1;
     UndoHistory* history = scene->undoHistory();
@@ -192,6 +220,7 @@ int checkpointContentOf(SceneX* scene, int kind, bool push) {
     DynArray<SceneMember*> list(0, 10);
     try {
         collectSceneContent(scene, list);
+        if (alsoNamed != nullptr) addNamedMembers(scene, *alsoNamed, list);
     } catch (const std::bad_alloc&) {
         if (push) history->clear();
         return -1;

@@ -57,8 +57,10 @@ void collectSceneContent(SceneX* scene, DynArray<SceneMember*>& list);
 int checkpointSceneContent(SceneX* scene, bool push);
 int checkpointSceneContentBeforeDelete(SceneX* scene, bool push);
 // Kind 0 or 1 for the scene given, with the order of the lists whose members the level brings
-// back as what its members refer to.
-int checkpointContentOf(SceneX* scene, int kind, bool push);
+// back as what its members refer to. Members named in `alsoNamed` (up to its first empty name)
+// that the content leaves out are recorded with it.
+int checkpointContentOf(SceneX* scene, int kind, bool push,
+                        const DynArray<NameHandle>* alsoNamed = nullptr);
 // Kind 2: the names of the selected members, in the scene's own name table.
 int checkpointSelection(SceneX* scene);
 // The names of the selected members, in selection order, appended to `out`.

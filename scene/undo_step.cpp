@@ -282,8 +282,10 @@ class StepApplier {
         return first != nullptr ? first->typeId() : -1;
     }
 
-    // The scene's current content into the spare.
-    int recordContent(int kind) { return checkpointContentOf(scene_, kind, false); }
+    // The scene's current content into the spare, with the other members the level holds (the
+    // camera and the animation settings an applied preset's level records): redo gives back
+    // every member that undo restored.
+    int recordContent(int kind) { return checkpointContentOf(scene_, kind, false, &level_->names); }
 
     SceneX* scene_;
     UndoHistory* history_;

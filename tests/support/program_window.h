@@ -111,6 +111,38 @@ inline WindowPlace windowPlace(const std::string& id) {
     return place;
 }
 
+// A window's inside on the screen as the X server places it; zeros when it cannot tell. Under a
+// window manager xdotool's geometry counts the frame's title bar twice.
+inline WindowPlace insidePlace(const std::string& id) {
+    const std::string info = output("xwininfo -id " + id + " 2>/dev/null");
+    const auto value = [&info](const std::string& label) {
+        const size_t at = info.find(label);
+        return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + label.size());
+    };
+    return {value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"),
+            value("Height:")};
+}
+
+// The id of a shown window of exactly that name, waiting up to the time; empty when none came.
+inline std::string shownWindow(const std::string& name, int waitMs = 0) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const std::string id =
+            output("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -1");
+        if (!id.empty() || std::chrono::steady_clock::now() >= until) return id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+// Until no shown window has the name; false when one still has after half a minute.
+inline bool noWindowNamed(const std::string& name) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!shownWindow(name).empty()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
 // Until the main window at (x, y) has drawn its menu bar (after the splash): the bar's right end
 // is light. False after a minute (a sanitizer build on a busy machine starts slowly).
 inline bool waitForMenuBar(int x, int y) {
@@ -360,6 +392,42 @@ class ProgramWindowFixture : public ProgramFixture<Home> {
             return "";
         if (!std::filesystem::exists(project)) return "";
         return Home::get(project);
+    }
+    // The 3D Text window the input just given opens (the notice of a missing font, which may
+    // come first once a run, answered): the text typed into it (none when empty), then OK or
+    // Cancel clicked, and the program idle once the window has gone.
+    void textWindowSession(const std::string& typed, bool ok) {
+        std::string window;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (window.empty() && std::chrono::steady_clock::now() < until) {
+            if (!shownWindow("Attention !").empty()) {
+                ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+                ASSERT_TRUE(noWindowNamed("Attention !"));
+            }
+            window = shownWindow("3D Text");
+            if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_FALSE(window.empty()) << "no 3D Text window";
+        ASSERT_TRUE(this->waitForIdle());
+        if (!typed.empty()) {
+            ASSERT_NO_FATAL_FAILURE(xdotool("type " + typed));
+        }
+        // OK and Cancel from the window's top right.
+        const WindowPlace place = insidePlace(window);
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(place.x + place.width - 46) +
+                                        " " + std::to_string(place.y + (ok ? 13 : 38)) +
+                                        " click 1"));
+        ASSERT_TRUE(noWindowNamed("3D Text"));
+        ASSERT_TRUE(this->waitForIdle());
+    }
+    // Object > Convert Text To Outlines (the menu's last item), and Yes to its question; false
+    // when no question came (nothing to convert brings a notice instead, left to the caller).
+    bool convertTextToOutlines() {
+        xdotool("key alt+o Up Return" + std::string(kTaken));
+        if (!this->waitForIdle() || shownWindow("Velloran", 5000).empty()) return false;
+        xdotool("key Return" + std::string(kTaken));
+        EXPECT_TRUE(noWindowNamed("Velloran"));
+        return this->waitForIdle();
     }
     // Until the program is idle and the rectangle holds still: a capture alone can find a
     // still picture before the program has taken the input that will change it.

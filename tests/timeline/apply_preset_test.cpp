@@ -345,8 +345,9 @@ std::string firstTrackSpans(SceneX& scene) {
 }
 
 // Replacing a track with a preset reads the preset whole before anything changes, and is one
-// undo level that also holds the main camera (which a preset on the camera's track sets); a preset
-// that does not read leaves the track, the camera and the undo history as they were.
+// undo level that also holds the main camera (which a preset on the camera's track sets) and the
+// work area, both ways; a preset that does not read leaves the track, the camera and the undo
+// history as they were.
 TEST_F(ApplyPreset, ReplacingReadsFirstAndIsOneUndoLevel) {
     {
         std::ofstream(path("newer"), std::ios::binary) << " animVersion \"5.1\"\n lensType \"3\"\n";
@@ -394,12 +395,25 @@ TEST_F(ApplyPreset, ReplacingReadsFirstAndIsOneUndoLevel) {
         // An object preset leaves the user's camera.
         EXPECT_DOUBLE_EQ(m.camera->lens(), 80);
         EXPECT_EQ(m.manager.sceneCurrentFrame(), m.manager.sceneFrameStart());
+        // The timeline then sets the preset's work area, and a camera preset the lens, under
+        // the same level: Undo gives back the earlier ones, Redo the later ones (Redo once left
+        // the work area and the camera as Undo had put them).
+        const int workEnd = m.manager.sceneWorkFrameEnd();
+        m.manager.setSceneWorkFrameEnd(29);
+        m.camera->setLens(35);
         DynArray<SceneMember*> list(4, 4);
         EXPECT_EQ(undoStep(&m.scene, list), kUndoResultContent);
         EXPECT_EQ(firstTrackSpans(m.scene), "40-50 ");
         auto* camera = dynamic_cast<Camera*>(m.scene.camera(0));
         ASSERT_NE(camera, nullptr);
         EXPECT_DOUBLE_EQ(camera->lens(), 80);
+        EXPECT_EQ(m.manager.sceneWorkFrameEnd(), workEnd);
+        EXPECT_EQ(redoStep(&m.scene, list), kUndoResultContent);
+        EXPECT_EQ(firstTrackSpans(m.scene), c.spans);
+        camera = dynamic_cast<Camera*>(m.scene.camera(0));
+        ASSERT_NE(camera, nullptr);
+        EXPECT_DOUBLE_EQ(camera->lens(), 35);
+        EXPECT_EQ(m.manager.sceneWorkFrameEnd(), 29);
     }
 }
 

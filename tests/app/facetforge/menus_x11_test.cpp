@@ -50,25 +50,6 @@ const plat::Rgb kMenuHighlight{51, 153, 255};
 
 class ProgramMenus : public ProgramWindowTest {
   protected:
-    // The id of a shown window of exactly that name within the time, empty when none came.
-    static std::string shownWindow(const std::string& name, int waitMs) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-        for (;;) {
-            const std::string id = output("xdotool search --onlyvisible --name '^" + name +
-                                          "$' 2>/dev/null | head -1");
-            if (!id.empty() || std::chrono::steady_clock::now() >= until) return id;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    // Until no shown window has the name; false when one still has after the time.
-    static bool gone(const std::string& name) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!shownWindow(name, 0).empty()) {
-            if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return true;
-    }
     // A click on a bar title, then on the item at a height of its drop-down.
     void chooseItem(int titleX, int itemDy) {
         ASSERT_NO_FATAL_FAILURE(clickAt(titleX, kBarY));
@@ -128,37 +109,6 @@ class ProgramMenus : public ProgramWindowTest {
         };
         return "line " + std::to_string(line) + ": \"" + lineAt(a) + "\" against \"" + lineAt(b) +
                "\"";
-    }
-    // The notice of a missing font may come first, once a run; then the window.
-    std::string textWindow() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < until) {
-            if (!shownWindow("Attention !", 0).empty()) {
-                if (std::system("xdotool key Return") != 0) return "";
-                if (!gone("Attention !")) return "";
-            }
-            const std::string id = shownWindow("3D Text", 0);
-            if (!id.empty()) return id;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return "";
-    }
-    // The 3D Text window that the input just given opens: the text typed into it (none when
-    // empty), then OK or Cancel clicked, and the program idle once the window has gone.
-    void textWindowSession(const std::string& typed, bool ok) {
-        const std::string window = textWindow();
-        ASSERT_FALSE(window.empty()) << "no 3D Text window";
-        ASSERT_TRUE(waitForIdle());
-        if (!typed.empty()) {
-            ASSERT_NO_FATAL_FAILURE(xdotool("type " + typed));
-        }
-        // OK and Cancel from the window's top right.
-        const WindowPlace place = windowPlace(window);
-        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(place.x + place.width - 46) +
-                                        " " + std::to_string(place.y + (ok ? 13 : 38)) +
-                                        " click 1"));
-        ASSERT_TRUE(gone("3D Text"));
-        ASSERT_TRUE(waitForIdle());
     }
 };
 
@@ -521,7 +471,7 @@ TEST_F(ProgramMenus, ClearBackgroundAndClearSceneThroughTheEditMenu) {
         ASSERT_NO_FATAL_FAILURE(chooseItem(kEditX, kClearSceneY));
         ASSERT_FALSE(shownWindow("Velloran", 30000).empty()) << "Clear Scene asked nothing";
         ASSERT_NO_FATAL_FAILURE(xdotool(std::string("key ") + answer));
-        ASSERT_TRUE(gone("Velloran"));
+        ASSERT_TRUE(noWindowNamed("Velloran"));
         ASSERT_TRUE(waitForIdle());
         if (std::string(answer) == "Escape") {
             EXPECT_EQ(objects(), objectCount) << "No cleared the scene";
@@ -606,7 +556,7 @@ TEST_F(ProgramMenus, TheFileAndWindowMenusOpenWhatTheyName) {
     ASSERT_FALSE(shownWindow("Save As", 30000).empty());
     ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + path("q.vlp") + "'"));
     ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
-    ASSERT_TRUE(gone("Save As"));
+    ASSERT_TRUE(noWindowNamed("Save As"));
     ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(std::filesystem::exists(path("q.vlp"))) << "Save Scene As wrote nothing";
 
@@ -614,7 +564,7 @@ TEST_F(ProgramMenus, TheFileAndWindowMenusOpenWhatTheyName) {
     ASSERT_NO_FATAL_FAILURE(fileItem(collectY));
     ASSERT_FALSE(shownWindow("Attention !", 30000).empty()) << "Collect Files said nothing";
     ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
-    ASSERT_TRUE(gone("Attention !"));
+    ASSERT_TRUE(noWindowNamed("Attention !"));
     ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(std::filesystem::is_directory(path("q Folder"))) << "no folder collected";
 

@@ -27,6 +27,16 @@ constexpr int kLetterX = 634, kLetterY = 300;
 constexpr int kCopyLetterX = 702, kCopyLetterY = 357;
 constexpr int kPreviewTabX = 123, kStylesTabX = 610, kTabY = 44;
 constexpr int kRedSwatchX = 191, kRedSwatchY = 118;
+// The timeline's tab, its Object Animations menu and the menu's "Fly In", and the first-frame and
+// Play Work Area buttons.
+constexpr int kTimelineTabX = 232, kTimelineTabY = 37;
+constexpr int kObjectPresetsX = 284, kObjectPresetsY = 64, kFlyInX = 240, kFlyInY = 265;
+constexpr int kFirstFrameX = 209, kPlayWorkAreaX = 295, kTransportY = 93;
+// Lines of a saved project that Undo and Redo may change: a launch order by place follows the
+// shapes the next time the track is computed, which Undo and Redo do and a style leaves for
+// later; which members are selected takes no undo level, and an applied preset selects its
+// track's members.
+const char* const kSelected = "   selected ";
 
 class ProgramUndoRedo : public ProgramWindowTest {
   protected:
@@ -46,42 +56,13 @@ class ProgramUndoRedo : public ProgramWindowTest {
         return "line " + std::to_string(line) + ": \"" + lineAt(a) + "\" against \"" + lineAt(b) +
                "\"";
     }
-    static std::string shownWindow(const std::string& name) {
-        return output("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -1");
-    }
-    // Until no shown window has the name; false when one still has after half a minute.
-    static bool gone(const std::string& name) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!shownWindow(name).empty()) {
-            if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return true;
-    }
     // The 3D Text window the double-click on a letter opens, its text replaced by the typed one
     // (the window opens with all of it selected), then OK. The notice of a missing font may come
     // first, once a run.
     void retype(int letterX, int letterY, const std::string& typed) {
         ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + letterX) + " " +
                                         std::to_string(y_ + letterY) + " click --repeat 2 1"));
-        std::string window;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (window.empty() && std::chrono::steady_clock::now() < until) {
-            if (!shownWindow("Attention !").empty()) {
-                ASSERT_EQ(std::system("xdotool key Return"), 0);
-                ASSERT_TRUE(gone("Attention !"));
-            }
-            window = shownWindow("3D Text");
-            if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ASSERT_FALSE(window.empty()) << "no 3D Text window";
-        ASSERT_TRUE(waitForIdle());
-        ASSERT_NO_FATAL_FAILURE(xdotool("type " + typed));
-        const WindowPlace place = windowPlace(window);
-        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(place.x + place.width - 46) +
-                                        " " + std::to_string(place.y + 13) + " click 1"));
-        ASSERT_TRUE(gone("3D Text"));
-        ASSERT_TRUE(waitForIdle());
+        ASSERT_NO_FATAL_FAILURE(textWindowSession(typed, true));
     }
     // A double-click on the red swatch of the Object Style Swatches gives the selection its
     // style; the 3D Preview comes to the front again.
@@ -95,13 +76,32 @@ class ProgramUndoRedo : public ProgramWindowTest {
         ASSERT_NO_FATAL_FAILURE(clickAt(kPreviewTabX, kTabY));
         ASSERT_TRUE(still());
     }
+    // The timeline's first frame, by its button in the timeline's tab; the 3D Preview in front
+    // again. A save holds the placements at the frame shown.
+    void firstFrame() {
+        ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kFirstFrameX, kTransportY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kPreviewTabX, kTabY));
+        ASSERT_TRUE(still());
+    }
+    // "Fly In" from the timeline's Object Animations menu (the third preset); the play the apply
+    // starts is stopped and the first frame shown.
+    void flyIn() {
+        ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
+        const auto at = [this](int dx, int dy) {
+            return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
+        };
+        settled({"mousemove " + at(kObjectPresetsX, kObjectPresetsY) + " click 1",
+                 "mousemove " + at(kFlyInX, kFlyInY), "click 1"});
+        if (markValue("playing") == 1)
+            settled({"mousemove " + at(kPlayWorkAreaX, kTransportY) + " click 1"});
+        ASSERT_EQ(markValue("playing"), 0) << "the preset's play did not stop";
+        ASSERT_NO_FATAL_FAILURE(firstFrame());
+    }
     // The last item of the Object menu, and Yes to its question (the program's own question
     // window).
     void convertToOutlines() {
-        ASSERT_NO_FATAL_FAILURE(xdotool("key alt+o Up Return"));
-        ASSERT_FALSE(waitForWindow("^Velloran$", true).empty()) << "no question";
-        ASSERT_NO_FATAL_FAILURE(key("Return"));
-        ASSERT_TRUE(gone("Velloran"));
+        ASSERT_TRUE(convertTextToOutlines()) << "no question";
         ASSERT_TRUE(still());
     }
 
@@ -137,17 +137,33 @@ class ProgramUndoRedo : public ProgramWindowTest {
             key(k);
         return ::testing::Test::HasFatalFailure() ? "" : saved();
     }
+    // The project without the lines that begin so.
+    static std::string without(const std::string& project, const std::vector<std::string>& lines) {
+        std::string out;
+        for (size_t at = 0; at < project.size();) {
+            size_t end = project.find('\n', at);
+            end = end == std::string::npos ? project.size() : end + 1;
+            bool aside = false;
+            for (const std::string& line : lines)
+                aside = aside || project.compare(at, line.size(), line) == 0;
+            if (!aside) out.append(project, at, end - at);
+            at = end;
+        }
+        return out;
+    }
     // The action's programs: Undo gives the bytes before it, Redo (also the second time) those it
-    // saved itself.
-    void undoAndRedoGiveTheBytesBack(const Action& before, const Action& action) {
+    // saved itself, the lines that begin as those set aside given.
+    void undoAndRedoGiveTheBytesBack(const Action& before, const Action& action,
+                                     const std::vector<std::string>& aside = {}) {
+        const auto kept = [&aside](const std::string& project) { return without(project, aside); };
         const std::string start = play(before, nullptr, {});
         const std::string forward = play(before, &action, {});
         ASSERT_FALSE(forward.empty());
         EXPECT_NE(forward, start) << "the action changed nothing";
-        EXPECT_EQ(difference(play(before, &action, {"ctrl+z"}), start), "") << "Undo";
-        EXPECT_EQ(
-            difference(play(before, &action, {"ctrl+z", "ctrl+y", "ctrl+z", "ctrl+y"}), forward),
-            "")
+        EXPECT_EQ(difference(kept(play(before, &action, {"ctrl+z"})), kept(start)), "") << "Undo";
+        EXPECT_EQ(difference(kept(play(before, &action, {"ctrl+z", "ctrl+y", "ctrl+z", "ctrl+y"})),
+                             kept(forward)),
+                  "")
             << "Redo";
     }
 };
@@ -193,6 +209,14 @@ TEST_F(ProgramUndoRedo, ADuplicateOfTheTitle) {
               std::string::npos)
         << "the copy's group is not one offset away";
     ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, duplicate));
+}
+
+// An animation preset from the timeline's menu, the saves at the first frame: Redo once left the
+// work area and the main camera as Undo had put them (the preset's level holds both), so the
+// animation ended at the old work area's end. The selection aside.
+TEST_F(ProgramUndoRedo, AnObjectPresetFromTheTimeline) {
+    ASSERT_NO_FATAL_FAILURE(
+        undoAndRedoGiveTheBytesBack([this] { firstFrame(); }, [this] { flyIn(); }, {kSelected}));
 }
 
 // Convert Text To Outlines, Yes, on the title in the red style, then Undo: the bytes from before,

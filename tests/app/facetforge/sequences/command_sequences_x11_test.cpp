@@ -1,11 +1,16 @@
 // Seeded random sequences of user commands through the running program, on its bundled project
-// under openbox: after each sequence, Undo back to its start gives the start's saved bytes, Redo
-// to its end gives the end's, the project saved, opened again and saved gives the same bytes, no
-// two members share a name and the program wrote nothing on its error output. A failure prints
-// its seed and its steps.
+// under openbox in the Animation workspace: the edit keys, a new primitive, text or flag, a click
+// and a drag in the Main Camera view, a style swatch, a material swatch dropped in the view, a
+// bevel from the Object Controls, an animation preset, Convert Text To Outlines, a click on the
+// time ruler, ten frames on or back and a save. A save empties the undo history, so each sequence
+// is played three times, each in a program of its own: saved at its end, then opened again and
+// saved, gives the same bytes; Undo back to its last save gives that save's bytes; Undo and then
+// Redo to its end gives the end's bytes. No two members share a name and the program writes
+// nothing on its error output. A failure prints its seed and its steps.
 //
 // FF_SEQUENCE_SEEDS (a comma-separated list) and FF_SEQUENCE_STEPS choose the sequences
-// (tools/command_sequences.sh plays new seeds for as long as it is given).
+// (tools/command_sequences.sh plays new seeds for as long as it is given); FF_SEQUENCE_COMMANDS
+// (names) plays only those commands, to find the smallest sequence that fails.
 
 #include <gtest/gtest.h>
 
@@ -33,44 +38,93 @@ using namespace program_window;
 XvfbEnvironment* gServer = xvfbEnvironment();
 
 // Lines of a saved project that hold what the windows show rather than what the user made: where
-// the windows stand, the 3D Preview's viewer mode, the frame shown and which members are selected
-// (none of them takes an undo level). They may move between two saves of one scene.
-const char* const kWindowLines[] = {"OuterWindowPos ", "OuterWindowSize ",   "TextDialogPos ",
-                                    "TextDialogSize ", "GradientEditorPos ", "Mode ",
-                                    "currFrame ",      "selected "};
+// the windows stand, the font the 3D Text window last showed, the 3D Preview's viewer mode, the
+// frame shown and which members are selected (none of them takes an undo level). They may move
+// between two saves of one scene.
+const char* const kWindowLines[] = {"OuterWindowPos ",
+                                    "OuterWindowSize ",
+                                    "TextDialogPos ",
+                                    "TextDialogSize ",
+                                    "TextDialogLastFontUsed ",
+                                    "GradientEditorPos ",
+                                    "Mode ",
+                                    "currFrame ",
+                                    "selected "};
 // What opening a project changes by design: it selects nothing and forgets which letter of its
 // text each character was typed as.
 const char* const kOpenedLines[] = {"OrigIndex "};
 
-std::string without(const std::string& project, bool opened) {
+// Places in the main window (1180 x 924) with the Animation workspace, the workspace bar's
+// button: the Main Camera view, the upper right of the 3D Preview's four (left, top, width,
+// height); the upper notebook's Animation Controls and Object Controls tabs and a text's Outer
+// Bevels menu there, with the rectangle its list opens over; the lower notebook's tabs of the
+// Animation Timeline, Object Style Swatches and Material Swatches, and the first swatch of each
+// (x, y, the step to the next); the timeline's preset menus, its Play Work Area and Play
+// buttons, and its ruler (left, y, width).
+constexpr int kAnimationWorkspace = 439;
+constexpr int kMainView[] = {290, 138, 255, 138};
+constexpr int kAnimationControlsTab[] = {623, 37};
+constexpr int kObjectControlsTab[] = {811, 37};
+constexpr int kOuterBevels[] = {655, 335};
+constexpr int kBevelList[] = {590, 345, 140, 140};
+constexpr int kBevelRows = 19;
+constexpr int kTimelineTab[] = {70, 570};
+constexpr int kStylesTab[] = {210, 570};
+constexpr int kMaterialsTab[] = {346, 570};
+constexpr int kStyleSwatch[] = {44, 643, 74};
+constexpr int kStyleSwatches = 3;
+constexpr int kMaterialSwatch[] = {37, 633, 60};
+constexpr int kMaterialSwatches = 18;
+constexpr int kObjectMenu[] = {284, 597};
+constexpr int kCameraMenu[] = {571, 597};
+constexpr int kObjectPresets = 14, kCameraPresets = 4;
+constexpr int kPlayWorkArea[] = {297, 626};
+constexpr int kPlay[] = {333, 626};
+constexpr int kRuler[] = {211, 659, 930};
+// Object > Create Flag, after Create 3D Null.
+constexpr const char* kCreateFlagKeys = "alt+o Down Down Down Down Down Return";
+
+// The cameras of the panels' own views (the Material Splits' profile view, the bevel editor's,
+// the drawing canvas's, the Object List's preview): they frame what the panel shows, following
+// the selection without an undo level, so Undo and Redo leave them where the panels last put
+// them. An unchanged project opened again keeps them.
+const char* const kPanelCameras[] = {"profile_cam", "|VectorEdgeCam", "|VectorCanvasCam",
+                                     "|ObjectPreviewCam"};
+
+// Seeds a new pose or transition draws from the clock: two plays of one sequence, each in a
+// program of its own, draw them at other times.
+const char* const kClockSeedLines[] = {"shuffleSeed ", "distributeSeed ", "randomizeSeed ",
+                                       "launchSeed "};
+
+// How two saves of one scene came about: before and after Undo in one program, in two plays of
+// the sequence (the second undone and redone), or before and after the project was opened again.
+enum class Saves { kUndone, kPlayedAgain, kReopened };
+
+// The project without the lines that may move between two such saves.
+std::string without(const std::string& project, Saves saves) {
+    const bool opened = saves == Saves::kReopened;
     std::istringstream in(project);
     std::string kept;
+    bool inPanelCamera = false;
     for (std::string line; std::getline(in, line);) {
         const size_t key = line.find_first_not_of(' ');
+        const auto starts = [&line, key](const char* word) {
+            return line.compare(key, std::strlen(word), word) == 0;
+        };
         bool moving = false;
         for (const char* word : kWindowLines)
-            moving = moving || line.compare(key, std::strlen(word), word) == 0;
+            moving = moving || starts(word);
         for (const char* word : kOpenedLines)
-            moving = moving || (opened && line.compare(key, std::strlen(word), word) == 0);
-        if (!moving) kept += line + "\n";
+            moving = moving || (opened && starts(word));
+        for (const char* word : kClockSeedLines)
+            moving = moving || (saves == Saves::kPlayedAgain && starts(word));
+        if (line == "  end CameraX") inPanelCamera = false;
+        if (!opened && line.rfind("   name \"", 0) == 0)
+            for (const char* camera : kPanelCameras)
+                inPanelCamera = inPanelCamera || line == "   name \"" + std::string(camera) + "\"";
+        if (!moving && !inPanelCamera) kept += line + "\n";
     }
     return kept;
-}
-
-// The first line where two projects differ, with its number; empty when they are the same.
-// opened: one of them was saved after the project was opened again.
-std::string firstDifference(const std::string& a, const std::string& b, bool opened = false) {
-    std::istringstream ia(without(a, opened));
-    std::istringstream ib(without(b, opened));
-    std::string la, lb;
-    for (int n = 1;; ++n) {
-        const bool ha = static_cast<bool>(std::getline(ia, la));
-        const bool hb = static_cast<bool>(std::getline(ib, lb));
-        if (!ha && !hb) return "";
-        if (!ha || !hb || la != lb)
-            return "line " + std::to_string(n) + ": \"" + (ha ? la : "<end>") + "\" against \"" +
-                   (hb ? lb : "<end>") + "\"";
-    }
 }
 
 // The names two members of the saved scene share (the scene's members stand three deep).
@@ -84,10 +138,15 @@ std::vector<std::string> sharedNames(const std::string& project) {
     return shared;
 }
 
+// The short run's seeds when none are given: each is a ctest entry of its own (a share of the
+// program), so that the run takes about as long as one sequence. Between them they reach every
+// command, the bevel menu and the outlines question among them.
+constexpr const char* kShortRunSeeds = "1,2,5";
+
 std::vector<unsigned> seedsToPlay() {
     std::vector<unsigned> seeds;
     const char* listed = std::getenv("FF_SEQUENCE_SEEDS");
-    std::istringstream in(listed != nullptr ? listed : "1,2,3");
+    std::istringstream in(listed != nullptr ? listed : kShortRunSeeds);
     for (std::string seed; std::getline(in, seed, ',');)
         if (!seed.empty()) seeds.push_back(static_cast<unsigned>(std::stoul(seed)));
     return seeds;
@@ -109,25 +168,23 @@ class CommandSequences : public ProgramWindowTest {
         openbox_.stop();
     }
 
-    // The program on the project, its window found where the X server shows its inside (under a
-    // window manager xdotool's geometry counts the frame's title bar twice).
+    // The program on the project, its window found where the X server shows its inside, with
+    // the Animation workspace (the workspace bar's button) that shows every panel the commands
+    // reach.
     void open() {
         start();
         window_ = waitForWindow("^Facetforge$", true);
         ASSERT_FALSE(window_.empty()) << "no window titled Facetforge";
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         do {
-            const std::string info = output("xwininfo -id " + window_ + " 2>/dev/null");
-            const auto value = [&](const std::string& label) {
-                const size_t at = info.find(label);
-                return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + label.size());
-            };
-            x_ = value("Absolute upper-left X:");
-            y_ = value("Absolute upper-left Y:");
-            width_ = std::max(1, value("Width:"));
-            height_ = std::max(1, value("Height:"));
+            const WindowPlace place = insidePlace(window_);
+            x_ = place.x;
+            y_ = place.y;
+            width_ = std::max(1, place.width);
+            height_ = std::max(1, place.height);
         } while (!waitForMenuBar(x_, y_) && std::chrono::steady_clock::now() < until);
         ASSERT_TRUE(waitForIdle()) << "the program never came to rest";
+        ASSERT_NO_FATAL_FAILURE(clickAt(kAnimationWorkspace, height_ - 11));
         ASSERT_TRUE(still());
         // The keys go to the main window: a click on the menu bar's empty end.
         ASSERT_NO_FATAL_FAILURE(clickAt(width_ - 40, 10));
@@ -135,23 +192,62 @@ class CommandSequences : public ProgramWindowTest {
     std::string at(int dx, int dy) const {
         return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
     }
+    std::string at(const int* place) const { return at(place[0], place[1]); }
     // A notice or question the command brought (nothing selected, a name taken) is answered
     // with its default button; true when there was one.
     bool answerNotices() {
         bool any = false;
         for (int i = 0; i < 5; ++i) {
             if (!waitForIdle()) return any;
-            if (output("xdotool search --onlyvisible --name '^Attention !$' 2>/dev/null").empty())
-                return any;
+            if (shownWindow("Attention !").empty() && shownWindow("Velloran").empty()) return any;
             any = true;
-            xdotool("key Return");
+            xdotool(std::string("key Return") + kTaken);
         }
         return any;
+    }
+    // A command that set the timeline playing (an applied preset plays its work area) is
+    // stopped by the Play Work Area button, or else by Play; true when it played.
+    bool stopPlaying() {
+        if (!waitForIdle() || markValue("playing") != 1) return false;
+        for (const int* button : {kPlayWorkArea, kPlay}) {
+            settled({"mousemove " + at(button) + " click 1"});
+            if (markValue("playing") != 1) break;
+        }
+        return true;
     }
     // Control+S with the keys on the main window, then the saved bytes (empty: nothing saved).
     std::string save() {
         clickAt(width_ - 40, 10);
         return saved();
+    }
+    // A save holds the members' placements at the frame shown, and a frame shown takes no undo
+    // level: before the saves compared the frame is brought back, by the keys, to the one the
+    // other was saved at (Alt+Home the first, Control+Shift+Down ten on, Control+Down one on).
+    void showFrame(int frame) {
+        clickAt(width_ - 40, 10);
+        if (markValue("frame") == frame) return;
+        key("alt+Home");
+        bool tens = true;
+        for (int guard = 0; guard < 200 && markValue("frame") < frame; ++guard) {
+            const int before = markValue("frame");
+            tens = tens && before + 10 <= frame;
+            key(tens ? "ctrl+shift+Down" : "ctrl+Down");
+            if (markValue("frame") != before) continue;
+            if (!tens) break;
+            tens = false;
+        }
+        EXPECT_EQ(markValue("frame"), frame) << "Alt+Home and Control+(Shift+)Down did not bring "
+                                                "the frame back";
+    }
+    // Where two projects differ: the start of diff's account of them (each difference, not
+    // only the first, so that one known drift does not hide another); empty when they are the
+    // same.
+    std::string differences(const std::string& a, const std::string& b, Saves saves) {
+        const std::string left = without(a, saves), right = without(b, saves);
+        if (left == right) return "";
+        put(path("left.vlp"), left);
+        put(path("right.vlp"), right);
+        return output("diff " + path("left.vlp") + " " + path("right.vlp") + " | head -40");
     }
     int undoLevels() const { return markValue("undo", 0); }
     int redoLevels() const { return markValue("undo", 1); }
@@ -162,15 +258,18 @@ class CommandSequences : public ProgramWindowTest {
     // One command of a sequence: what it was, for the report.
     using Command = std::function<std::string(std::mt19937&)>;
     std::vector<std::pair<const char*, Command>> commands() {
-        // The Main Camera view, the upper right of the default workspace's four views.
         const auto inView = [](std::mt19937& rng, int* vx, int* vy) {
-            *vx = 620 + static_cast<int>(rng() % 520);
-            *vy = 150 + static_cast<int>(rng() % 300);
+            *vx = kMainView[0] + static_cast<int>(rng() % static_cast<unsigned>(kMainView[2]));
+            *vy = kMainView[1] + static_cast<int>(rng() % static_cast<unsigned>(kMainView[3]));
         };
         const auto keys = [this](const std::string& k) {
             settled({"mousemove " + at(width_ - 40, 10) + " click 1", "key " + k});
             return "key " + k;
         };
+        const auto clickOn = [this](const int* place) {
+            settled({"mousemove " + at(place) + " click 1"});
+        };
+        const auto number = [](int n) { return std::to_string(n); };
         return {
             {"primitive", [=](std::mt19937&) { return keys("ctrl+p"); }},
             {"duplicate", [=](std::mt19937&) { return keys("ctrl+d"); }},
@@ -193,7 +292,7 @@ class CommandSequences : public ProgramWindowTest {
                  inView(rng, &vx, &vy);
                  settled({"mousemove " + at(vx, vy) + " click 1", "key o"});
                  settled({"mousemove " + at(vx, vy) + " click 1"});
-                 return "object mode, click at " + std::to_string(vx) + "," + std::to_string(vy);
+                 return "object mode, click at " + number(vx) + "," + number(vy);
              }},
             {"drag",
              [=, this](std::mt19937& rng) {
@@ -204,66 +303,249 @@ class CommandSequences : public ProgramWindowTest {
                  settled({"mousemove " + at(vx, vy) + " mousedown 1",
                           "mousemove " + at(vx + dx / 2, vy + dy / 2),
                           "mousemove " + at(vx + dx, vy + dy) + " mouseup 1"});
-                 return "drag from " + std::to_string(vx) + "," + std::to_string(vy) + " by " +
-                        std::to_string(dx) + "," + std::to_string(dy);
+                 return "drag from " + number(vx) + "," + number(vy) + " by " + number(dx) + "," +
+                        number(dy);
+             }},
+            // Control+T, a few capital letters typed into the 3D Text window, OK.
+            {"text",
+             [=, this](std::mt19937& rng) {
+                 std::string typed;
+                 for (unsigned n = 1 + rng() % 4; n > 0; --n)
+                     typed += static_cast<char>('A' + rng() % 26);
+                 settled({"mousemove " + at(width_ - 40, 10) + " click 1"});
+                 xdotool(std::string("key ctrl+t") + kTaken);
+                 textWindowSession(typed, true);
+                 return "Control+T, \"" + typed + "\", OK";
+             }},
+            {"flag",
+             [=](std::mt19937&) { return "Object > Create Flag: " + keys(kCreateFlagKeys); }},
+            // A double-click on one of the Object Style Swatches.
+            {"style",
+             [=, this](std::mt19937& rng) {
+                 const int swatch = static_cast<int>(rng() % kStyleSwatches);
+                 clickOn(kStylesTab);
+                 settled({"mousemove " +
+                          at(kStyleSwatch[0] + swatch * kStyleSwatch[2], kStyleSwatch[1]) +
+                          " click --repeat 2 --delay 80 1"});
+                 clickOn(kTimelineTab);
+                 return "style swatch " + number(swatch + 1) + " double-clicked";
+             }},
+            // A material swatch dragged into the Main Camera view and dropped there.
+            {"material",
+             [=, this](std::mt19937& rng) {
+                 const int swatch = static_cast<int>(rng() % kMaterialSwatches);
+                 const int sx = kMaterialSwatch[0] + swatch * kMaterialSwatch[2];
+                 const int sy = kMaterialSwatch[1];
+                 int vx = 0, vy = 0;
+                 inView(rng, &vx, &vy);
+                 clickOn(kMaterialsTab);
+                 // A drag starts once the pointer has left the press by some pixels.
+                 std::vector<std::string> steps{"mousemove " + at(sx, sy) + " mousedown 1",
+                                                "mousemove " + at(sx + 10, sy - 10)};
+                 for (int k = 1; k <= 4; ++k)
+                     steps.push_back("mousemove " +
+                                     at(sx + (vx - sx) * k / 4, sy + (vy - sy) * k / 4));
+                 steps.push_back("mouseup 1");
+                 settled(steps);
+                 clickOn(kTimelineTab);
+                 return "material swatch " + number(swatch + 1) + " dropped at " + number(vx) +
+                        "," + number(vy);
+             }},
+            // The Object Controls' Outer Bevels menu (a text's), its Bevels submenu, one of its
+            // rows by the keys; the Animation Controls in front again.
+            {"bevel",
+             [=, this](std::mt19937& rng) {
+                 const int row = static_cast<int>(rng() % kBevelRows);
+                 clickOn(kObjectControlsTab);
+                 const std::vector<plat::Rgb> below =
+                     capture(x_ + kBevelList[0], y_ + kBevelList[1], kBevelList[2], kBevelList[3]);
+                 clickOn(kOuterBevels);
+                 std::string done = "Object Controls: no Outer Bevels menu";
+                 if (differing(below, capture(x_ + kBevelList[0], y_ + kBevelList[1], kBevelList[2],
+                                              kBevelList[3])) > 2000) {
+                     // Right opens the submenu on its first row.
+                     std::vector<std::string> steps{"key Down Right"};
+                     for (int k = 0; k < row; ++k)
+                         steps.push_back("key Down");
+                     steps.push_back("key Return");
+                     settled(steps);
+                     done = "Object Controls: Outer Bevels > Bevels, row " + number(row + 1);
+                 }
+                 clickOn(kAnimationControlsTab);
+                 return done;
+             }},
+            // Object Animations or Camera Animations in the timeline, one of the presets that
+            // end its list chosen by the keys from the bottom; the play it starts stopped.
+            {"preset",
+             [=, this](std::mt19937& rng) {
+                 const bool camera = rng() % 3 == 0;
+                 const int fromLast = static_cast<int>(
+                     rng() % static_cast<unsigned>(camera ? kCameraPresets : kObjectPresets));
+                 clickOn(camera ? kCameraMenu : kObjectMenu);
+                 std::string up;
+                 for (int k = 0; k <= fromLast; ++k)
+                     up += " Up";
+                 settled({"key" + up});
+                 // The applied preset plays its work area; while a played frame takes longer
+                 // than a frame's time the program never rests, so its Play Work Area button is
+                 // clicked at once (a play it starts instead is stopped like any other).
+                 xdotool("key Return" + std::string(kTaken));
+                 settled({"mousemove " + at(kPlayWorkArea) + " click 1"});
+                 return std::string(camera ? "Camera" : "Object") + " Animations, preset " +
+                        number(fromLast + 1) + " from the last, Play Work Area";
+             }},
+            {"outlines",
+             [=, this](std::mt19937&) {
+                 settled({"mousemove " + at(width_ - 40, 10) + " click 1"});
+                 return std::string("Object > Convert Text To Outlines") +
+                        (convertTextToOutlines() ? ", Yes" : ": no question");
+             }},
+            {"ruler",
+             [=, this](std::mt19937& rng) {
+                 const int rx =
+                     kRuler[0] + static_cast<int>(rng() % static_cast<unsigned>(kRuler[2]));
+                 settled({"mousemove " + at(rx, kRuler[1]) + " click 1"});
+                 return "ruler click at " + number(rx) + " (frame " + number(markValue("frame")) +
+                        ")";
              }},
         };
     }
 
-    // Plays one seeded sequence and checks it; the failures name the seed and the steps.
-    void play(unsigned seed, int steps) {
-        stopProgram();
-        // Every sequence starts from the bundled project.
-        put(path("p.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
-        std::filesystem::remove(errorFile_);
-        std::mt19937 rng(seed);
+    // What one play of a sequence left: the steps done, the bytes of the last save (the start's
+    // or a save among the steps: a save starts a new undo history) and the frame shown then, and
+    // the marks at the end, by which the plays of one sequence are seen to agree.
+    struct Played {
         std::vector<std::string> done;
-        const auto trace = [&] {
+        std::string lastSaved;
+        int savedFrame = 0;
+        int undo = 0, objects = 0;
+        std::string trace(unsigned seed) const {
             std::string text = "seed " + std::to_string(seed) + ", steps:";
             for (size_t i = 0; i < done.size(); ++i)
                 text += "\n  " + std::to_string(i + 1) + ". " + done[i];
             return text;
-        };
-        ASSERT_NO_FATAL_FAILURE(open());
-        const int startLevel = undoLevels();
-        const std::string start = save();
-        ASSERT_FALSE(start.empty()) << "the project was not saved at the start";
-        const auto list = commands();
+        }
+    };
+    // The program started afresh on the bundled project, saved, and the seeded steps played.
+    Played playSteps(unsigned seed, int steps) {
+        Played played;
+        stopProgram();
+        put(path("p.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+        std::mt19937 rng(seed);
+        open();
+        if (::testing::Test::HasFatalFailure()) return played;
+        played.lastSaved = save();
+        played.savedFrame = markValue("frame");
+        if (played.lastSaved.empty()) {
+            ADD_FAILURE() << "the project was not saved at the start";
+            return played;
+        }
+        // FF_SEQUENCE_COMMANDS (names, comma-separated) draws from those commands alone.
+        auto list = commands();
+        if (const char* only = std::getenv("FF_SEQUENCE_COMMANDS"); only != nullptr && *only) {
+            const std::string names = "," + std::string(only) + ",";
+            std::erase_if(list, [&names](const auto& command) {
+                return names.find("," + std::string(command.first) + ",") == std::string::npos;
+            });
+            if (list.empty()) {
+                ADD_FAILURE() << "FF_SEQUENCE_COMMANDS names no command";
+                return played;
+            }
+        }
         for (int i = 0; i < steps; ++i) {
             const auto& [name, run] = list[rng() % list.size()];
-            done.push_back(std::string(name) + ": " + run(rng));
-            if (answerNotices()) done.back() += " (a notice answered)";
-            ASSERT_FALSE(::testing::Test::HasFatalFailure()) << trace();
+            const std::string project = path("p.vlp");
+            std::filesystem::remove(project);
+            played.done.push_back(std::string(name) + ": " + run(rng));
+            if (answerNotices()) played.done.back() += " (a notice answered)";
+            if (stopPlaying()) played.done.back() += " (its play stopped)";
+            if (std::filesystem::exists(project)) {
+                played.lastSaved = get(project);
+                played.savedFrame = markValue("frame");
+            } else {
+                // The file stays for the next start.
+                put(project, played.lastSaved);
+            }
+            if (::testing::Test::HasFatalFailure()) {
+                ADD_FAILURE() << played.trace(seed);
+                return played;
+            }
         }
+        played.undo = undoLevels();
+        played.objects = markValue("objects");
+        return played;
+    }
+    // Whether a play came where the first came: a play that went otherwise is told, not judged.
+    bool sameAsFirst(const Played& play, const Played& first, unsigned seed) {
+        if (play.done == first.done && play.undo == first.undo && play.objects == first.objects)
+            return true;
+        ADD_FAILURE() << "the steps played again went otherwise (undo " << play.undo << " against "
+                      << first.undo << ", objects " << play.objects << " against " << first.objects
+                      << ")\n"
+                      << play.trace(seed);
+        return false;
+    }
+    void undoAll() {
+        const std::string menuBar = "mousemove " + at(width_ - 40, 10) + " click 1";
+        for (int guard = 0; guard < 200 && undoLevels() > 0; ++guard)
+            settled({menuBar, "key ctrl+z"});
+    }
+
+    // Plays one seeded sequence three times, each in a program of its own (a save empties the
+    // undo history): saved at its end, then opened again and saved; Undo back to its last save;
+    // Undo and then Redo back to its end. The failures name the seed and the steps.
+    void play(unsigned seed, int steps) {
+        std::filesystem::remove(errorFile_);
+        const auto keep = [&](const std::string& name, const std::string& bytes) {
+            if (const char* folder = std::getenv("FF_SEQUENCE_KEEP"))
+                put(std::string(folder) + "/seq" + std::to_string(seed) + "_" + name + ".vlp",
+                    bytes);
+        };
+        const Played first = playSteps(seed, steps);
+        if (::testing::Test::HasFailure()) return;
+        const std::string trace = first.trace(seed);
+        const int endFrame = markValue("frame");
         const std::string end = save();
-        ASSERT_FALSE(end.empty()) << "the project was not saved at the end\n" << trace();
+        ASSERT_FALSE(end.empty()) << "the project was not saved at the end\n" << trace;
+        keep("start", get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+        keep("end", end);
         EXPECT_TRUE(sharedNames(end).empty())
             << "members share the name " << sharedNames(end).front() << "\n"
-            << trace();
-
-        // Undo to the start, Redo to the end: each gives its saved bytes.
-        const std::string menuBar = "mousemove " + at(width_ - 40, 10) + " click 1";
-        for (int guard = 0; guard < 200 && undoLevels() > startLevel; ++guard)
-            settled({menuBar, "key ctrl+z"});
-        EXPECT_EQ(firstDifference(save(), start), "") << "Undo to the start\n" << trace();
-        for (int guard = 0; guard < 200 && redoLevels() > 0; ++guard)
-            settled({menuBar, "key ctrl+y"});
-        const std::string redone = save();
-        EXPECT_EQ(firstDifference(redone, end), "") << "Redo to the end\n" << trace();
-
+            << trace;
         // Saved, opened again and saved: the same bytes.
         stopProgram();
         ASSERT_NO_FATAL_FAILURE(open());
         const std::string reopened = save();
-        EXPECT_EQ(firstDifference(reopened, redone, true), "") << "save, open, save\n" << trace();
-        if (const char* keep = std::getenv("FF_SEQUENCE_KEEP")) {
-            const std::string stem = std::string(keep) + "/seq" + std::to_string(seed);
-            put(stem + "_start.vlp", start);
-            put(stem + "_end.vlp", end);
-            put(stem + "_redone.vlp", redone);
-            put(stem + "_reopened.vlp", reopened);
-        }
-        EXPECT_EQ(errorOutput(), "") << trace();
+        keep("reopened", reopened);
+        EXPECT_EQ(differences(reopened, end, Saves::kReopened), "") << "save, open, save\n"
+                                                                    << trace;
+
+        // Undo back to the last save gives its bytes.
+        const Played second = playSteps(seed, steps);
+        if (::testing::Test::HasFatalFailure() || !sameAsFirst(second, first, seed)) return;
+        undoAll();
+        showFrame(second.savedFrame);
+        const std::string undone = save();
+        keep("lastsave", second.lastSaved);
+        keep("undone", undone);
+        EXPECT_EQ(differences(undone, second.lastSaved, Saves::kUndone), "")
+            << "Undo back to the last save\n"
+            << trace;
+
+        // Undo, then Redo to the end, gives the end's bytes.
+        const Played third = playSteps(seed, steps);
+        if (::testing::Test::HasFatalFailure() || !sameAsFirst(third, first, seed)) return;
+        undoAll();
+        const std::string menuBar = "mousemove " + at(width_ - 40, 10) + " click 1";
+        for (int guard = 0; guard < 200 && redoLevels() > 0; ++guard)
+            settled({menuBar, "key ctrl+y"});
+        showFrame(endFrame);
+        const std::string redone = save();
+        keep("redone", redone);
+        EXPECT_EQ(differences(redone, end, Saves::kPlayedAgain), "")
+            << "Undo, then Redo to the end\n"
+            << trace;
+        EXPECT_EQ(errorOutput(), "") << trace;
         stopProgram();
     }
 
