@@ -1,8 +1,8 @@
 // Seeded random sequences of user commands through the running program, on its bundled project
-// under openbox: after each sequence, Undo back to its start gives the start's saved bytes, Redo
-// to its end gives the end's, the project saved, opened again and saved gives the same bytes, no
-// two members share a name and the program wrote nothing on its error output. A failure prints
-// its seed and its steps.
+// under openbox: after each sequence, Undo back to its start (its last save, which empties the
+// history) gives the start's saved bytes, Redo to its end gives the end's, the project saved,
+// opened again and saved gives the same bytes, no two members share a name and the program wrote
+// nothing on its error output. A failure prints its seed and its steps.
 //
 // FF_SEQUENCE_SEEDS (a comma-separated list) and FF_SEQUENCE_STEPS choose the sequences
 // (tools/command_sequences.sh plays new seeds for as long as it is given).
@@ -41,8 +41,17 @@ const char* const kWindowLines[] = {"OuterWindowPos ", "OuterWindowSize ",   "Te
 // What opening a project changes by design: it selects nothing and forgets which letter of its
 // text each character was typed as.
 const char* const kOpenedLines[] = {"OrigIndex "};
+// What a new pose takes from the clock: two runs of one sequence differ in it.
+const char* const kClockLines[] = {"shuffleSeed ", "distributeSeed ", "randomizeSeed "};
 
-std::string without(const std::string& project, bool opened) {
+// How the two saves compared came about.
+enum class Saves {
+    ofOneRun,   // in one run of the program
+    ofTwoRuns,  // in two runs of the sequence
+    reopened,   // one of them after the project was opened again
+};
+
+std::string without(const std::string& project, Saves saves) {
     std::istringstream in(project);
     std::string kept;
     for (std::string line; std::getline(in, line);) {
@@ -51,17 +60,21 @@ std::string without(const std::string& project, bool opened) {
         for (const char* word : kWindowLines)
             moving = moving || line.compare(key, std::strlen(word), word) == 0;
         for (const char* word : kOpenedLines)
-            moving = moving || (opened && line.compare(key, std::strlen(word), word) == 0);
+            moving = moving ||
+                     (saves == Saves::reopened && line.compare(key, std::strlen(word), word) == 0);
+        for (const char* word : kClockLines)
+            moving = moving ||
+                     (saves == Saves::ofTwoRuns && line.compare(key, std::strlen(word), word) == 0);
         if (!moving) kept += line + "\n";
     }
     return kept;
 }
 
 // The first line where two projects differ, with its number; empty when they are the same.
-// opened: one of them was saved after the project was opened again.
-std::string firstDifference(const std::string& a, const std::string& b, bool opened = false) {
-    std::istringstream ia(without(a, opened));
-    std::istringstream ib(without(b, opened));
+std::string firstDifference(const std::string& a, const std::string& b,
+                            Saves saves = Saves::ofOneRun) {
+    std::istringstream ia(without(a, saves));
+    std::istringstream ib(without(b, saves));
     std::string la, lb;
     for (int n = 1;; ++n) {
         const bool ha = static_cast<bool>(std::getline(ia, la));
@@ -186,12 +199,19 @@ class CommandSequences : public ProgramWindowTest {
              [=](std::mt19937& rng) {
                  return keys(rng() % 2 ? "ctrl+shift+Down" : "ctrl+shift+Up");
              }},
-            {"save", [=](std::mt19937&) { return keys("ctrl+s"); }},
+            // A save empties the undo history: Undo goes back to it, not further.
+            {"save",
+             [=, this](std::mt19937&) {
+                 lastSave_ = save();
+                 return "key ctrl+s";
+             }},
+            // Object mode from the main window, so that the one click in the view is no second
+            // click of a double-click (which opens the 3D Text window on a letter).
             {"pick",
              [=, this](std::mt19937& rng) {
                  int vx = 0, vy = 0;
                  inView(rng, &vx, &vy);
-                 settled({"mousemove " + at(vx, vy) + " click 1", "key o"});
+                 keys("o");
                  settled({"mousemove " + at(vx, vy) + " click 1"});
                  return "object mode, click at " + std::to_string(vx) + "," + std::to_string(vy);
              }},
@@ -210,64 +230,116 @@ class CommandSequences : public ProgramWindowTest {
         };
     }
 
-    // Plays one seeded sequence and checks it; the failures name the seed and the steps.
-    void play(unsigned seed, int steps) {
+    // Where a run of the sequence stands for Undo: the bytes of its start (its last save, since a
+    // save empties the history), the undo levels and the frame shown then.
+    struct Start {
+        std::string bytes;
+        int level = 0;
+        int frame = 0;
+    };
+    static std::string traced(unsigned seed, const std::vector<std::string>& done) {
+        std::string text = "seed " + std::to_string(seed) + ", steps:";
+        for (size_t i = 0; i < done.size(); ++i)
+            text += "\n  " + std::to_string(i + 1) + ". " + done[i];
+        return text;
+    }
+    // The program afresh on the bundled project, the seeded sequence played in it; the steps as
+    // played and where Undo is to end.
+    void perform(unsigned seed, int steps, std::vector<std::string>& done, Start& start) {
         stopProgram();
-        // Every sequence starts from the bundled project.
         put(path("p.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
-        std::filesystem::remove(errorFile_);
         std::mt19937 rng(seed);
-        std::vector<std::string> done;
-        const auto trace = [&] {
-            std::string text = "seed " + std::to_string(seed) + ", steps:";
-            for (size_t i = 0; i < done.size(); ++i)
-                text += "\n  " + std::to_string(i + 1) + ". " + done[i];
-            return text;
-        };
+        done.clear();
         ASSERT_NO_FATAL_FAILURE(open());
-        const int startLevel = undoLevels();
-        const std::string start = save();
-        ASSERT_FALSE(start.empty()) << "the project was not saved at the start";
+        start.level = undoLevels();
+        start.bytes = save();
+        start.frame = markValue("frame");
+        ASSERT_FALSE(start.bytes.empty()) << "the project was not saved at the start";
         const auto list = commands();
         for (int i = 0; i < steps; ++i) {
             const auto& [name, run] = list[rng() % list.size()];
+            lastSave_.clear();
             done.push_back(std::string(name) + ": " + run(rng));
             if (answerNotices()) done.back() += " (a notice answered)";
-            ASSERT_FALSE(::testing::Test::HasFatalFailure()) << trace();
+            ASSERT_FALSE(::testing::Test::HasFatalFailure()) << traced(seed, done);
+            if (std::strcmp(name, "save") == 0) {
+                ASSERT_FALSE(lastSave_.empty()) << "Control+S saved nothing\n"
+                                                << traced(seed, done);
+                start = {lastSave_, undoLevels(), markValue("frame")};
+            }
         }
+    }
+    // Control+Z until the history stands where it stood at the start.
+    void undoToTheStart(const Start& start) {
+        for (int guard = 0; guard < 200 && undoLevels() > start.level; ++guard)
+            ASSERT_NO_FATAL_FAILURE(settled({menuBar(), "key ctrl+z"}));
+    }
+    // The frame shown at the start again (a save writes the placements of that frame; the frame
+    // takes no undo level): a frame, or ten, back or on.
+    void goToFrame(int frame) {
+        for (int guard = 0; guard < 200 && markValue("frame") != frame; ++guard) {
+            const int by = frame - markValue("frame");
+            const std::string arrow = by < 0 ? "Up" : "Down";
+            ASSERT_NO_FATAL_FAILURE(settled(
+                {menuBar(), std::abs(by) >= 10 ? "key ctrl+shift+" + arrow : "key ctrl+" + arrow}));
+        }
+        ASSERT_EQ(markValue("frame"), frame) << "the frame of the start was not reached";
+    }
+    std::string menuBar() const { return "mousemove " + at(width_ - 40, 10) + " click 1"; }
+
+    // Plays one seeded sequence and checks it; the failures name the seed and the steps. A save
+    // empties the undo history, so the end, Undo to the start and Redo to the end are each saved
+    // in a run of the sequence of their own.
+    void play(unsigned seed, int steps) {
+        std::filesystem::remove(errorFile_);
+        std::vector<std::string> done, again;
+        Start start;
+        ASSERT_NO_FATAL_FAILURE(perform(seed, steps, done, start));
+        const std::string trace = traced(seed, done);
         const std::string end = save();
-        ASSERT_FALSE(end.empty()) << "the project was not saved at the end\n" << trace();
+        ASSERT_FALSE(end.empty()) << "the project was not saved at the end\n" << trace;
         EXPECT_TRUE(sharedNames(end).empty())
             << "members share the name " << sharedNames(end).front() << "\n"
-            << trace();
+            << trace;
 
-        // Undo to the start, Redo to the end: each gives its saved bytes.
-        const std::string menuBar = "mousemove " + at(width_ - 40, 10) + " click 1";
-        for (int guard = 0; guard < 200 && undoLevels() > startLevel; ++guard)
-            settled({menuBar, "key ctrl+z"});
-        EXPECT_EQ(firstDifference(save(), start), "") << "Undo to the start\n" << trace();
+        // Undo to the start gives its saved bytes.
+        ASSERT_NO_FATAL_FAILURE(perform(seed, steps, again, start));
+        ASSERT_EQ(again, done) << "the sequence played otherwise the second time\n" << trace;
+        ASSERT_NO_FATAL_FAILURE(undoToTheStart(start));
+        ASSERT_NO_FATAL_FAILURE(goToFrame(start.frame));
+        const std::string undone = save();
+        EXPECT_EQ(firstDifference(undone, start.bytes), "") << "Undo to the start\n" << trace;
+
+        // Redo to the end after it gives the end's.
+        ASSERT_NO_FATAL_FAILURE(perform(seed, steps, again, start));
+        ASSERT_EQ(again, done) << "the sequence played otherwise the third time\n" << trace;
+        ASSERT_NO_FATAL_FAILURE(undoToTheStart(start));
         for (int guard = 0; guard < 200 && redoLevels() > 0; ++guard)
-            settled({menuBar, "key ctrl+y"});
+            ASSERT_NO_FATAL_FAILURE(settled({menuBar(), "key ctrl+y"}));
         const std::string redone = save();
-        EXPECT_EQ(firstDifference(redone, end), "") << "Redo to the end\n" << trace();
+        EXPECT_EQ(firstDifference(redone, end, Saves::ofTwoRuns), "") << "Redo to the end\n"
+                                                                      << trace;
 
         // Saved, opened again and saved: the same bytes.
         stopProgram();
         ASSERT_NO_FATAL_FAILURE(open());
         const std::string reopened = save();
-        EXPECT_EQ(firstDifference(reopened, redone, true), "") << "save, open, save\n" << trace();
+        EXPECT_EQ(firstDifference(reopened, redone, Saves::reopened), "") << "save, open, save\n"
+                                                                          << trace;
         if (const char* keep = std::getenv("FF_SEQUENCE_KEEP")) {
             const std::string stem = std::string(keep) + "/seq" + std::to_string(seed);
-            put(stem + "_start.vlp", start);
+            put(stem + "_start.vlp", start.bytes);
             put(stem + "_end.vlp", end);
+            put(stem + "_undone.vlp", undone);
             put(stem + "_redone.vlp", redone);
             put(stem + "_reopened.vlp", reopened);
         }
-        EXPECT_EQ(errorOutput(), "") << trace();
+        EXPECT_EQ(errorOutput(), "") << trace;
         stopProgram();
     }
 
     window_manager::Openbox openbox_;
+    std::string lastSave_;  // what the last save step wrote
 };
 
 class CommandSequence : public CommandSequences, public ::testing::WithParamInterface<unsigned> {};
