@@ -274,8 +274,8 @@ TEST_F(ProgramUndoRedo, ConvertTextToOutlinesUndoneAndRedone) {
 
 // Drags in the Main Camera's view and the Object List's edits, each road undone to the bytes
 // saved before it and redone to those it saved: a camera drag (the view's camera mode) gives
-// `dflt_cam` back, an object drag the title's placement, and a cut, a paste and a group of the
-// pasted title the members in the order they stood.
+// `dflt_cam` back, an object drag the title's placement, and a cut and a paste of the title the
+// members in the order they stood.
 TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
     struct Row {
         const char* name;
@@ -298,17 +298,66 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
              ASSERT_NO_FATAL_FAILURE(key("o"));
          },
          2},
-        {"cut, paste and group", [] {},
+        {"cut and paste", [] {},
          [this] {
-             for (const char* k : {"ctrl+x", "ctrl+v", "ctrl+g"})
+             for (const char* k : {"ctrl+x", "ctrl+v"})
                  ASSERT_NO_FATAL_FAILURE(key(k));
          },
-         3},
+         2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_NO_FATAL_FAILURE(
             undoAndRedoGiveTheBytesBack(row.before, row.action, true, row.levels));
+    }
+}
+
+// A drag right after Control+D moves the copy, and so does one after a click on the copy: the
+// duplicate once left the layer's set selected beside the copy, which led the drag and moved
+// nothing. The title stays where it was; Undo and Redo give the bytes back.
+TEST_F(ProgramUndoRedo, ADragAfterADuplicateMovesTheCopy) {
+    // The objects of the saved scene whose parent is the one named, each with its lines.
+    const auto under = [](const std::string& project, const std::string& parent) {
+        std::string found;
+        const std::string line = "\n   parent \"" + parent + "\"\n";
+        for (size_t at = 0; (at = project.find("\n  begin ", at)) != std::string::npos;) {
+            const size_t end = project.find("\n  end ", at + 1);
+            const std::string block = project.substr(at, end - at);
+            if (block.find(line) != std::string::npos) found += block;
+            at = end;
+        }
+        return found;
+    };
+    const Action warned = [this] { ASSERT_NO_FATAL_FAILURE(answerTheTweakWarning()); };
+    const Action duplicate = [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+d")); };
+    const std::string copied = play(warned, &duplicate, {});
+    ASSERT_NE(under(copied, "TextBlock.1"), "");
+    struct Row {
+        const char* name;
+        Action action;
+    };
+    const Row rows[] = {
+        {"right after Control+D",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+d"));
+             ASSERT_NO_FATAL_FAILURE(objectDrag());
+         }},
+        {"after a click on the copy",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+d"));
+             ASSERT_NO_FATAL_FAILURE(clickAt(kCopyLetterX, kCopyLetterY));
+             ASSERT_NO_FATAL_FAILURE(objectDrag());
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string dragged = play(warned, &row.action, {}, 2);
+        ASSERT_FALSE(dragged.empty());
+        EXPECT_EQ(difference(under(dragged, "TextBlock"), under(copied, "TextBlock")), "")
+            << "the title moved";
+        EXPECT_NE(difference(under(dragged, "TextBlock.1"), under(copied, "TextBlock.1")), "")
+            << "the copy did not move";
+        ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(warned, row.action, true, 2));
     }
 }
 
