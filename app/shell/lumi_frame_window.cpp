@@ -562,7 +562,9 @@ bool LumiFrameWindow::paste(int32_t offset, int32_t newLayer) {
             objects->selectObjectByName(name.c_str(), false);
         if (names.empty() && curveTarget != nullptr)
             objects->selectObjectByName(curveTarget->name(), false);
-        if (destinationSet != nullptr)
+        // The set that took the paste is selected only when nothing pasted is: beside the copies
+        // it would lead the next drag, cut or delete, which would take the originals along.
+        if (destinationSet != nullptr && names.empty() && curveTarget == nullptr)
             objects->selectObjectByName(static_cast<SceneMember*>(destinationSet)->name(), false);
         objects->finishObjectCreation(true, true);
     }

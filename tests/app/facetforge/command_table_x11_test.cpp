@@ -106,10 +106,10 @@ class CommandTable : public ProgramWindowTest {
 };
 
 // The rows run in order on one program, each on what the rows before it left: a null made, the
-// title's letters selected, copied, duplicated and the copy cut, duplicated again, cut and pasted
-// back, the pasted copy moved to the 3D centre and its transform reset, pasted again and on new
-// layers, a flag made; Edit > Clear Objects and Edit > Clear Scene end the run, their questions
-// answered.
+// title's letters selected, copied, duplicated, the copy duplicated, its transform reset and cut,
+// duplicated again, cut and pasted back, the pasted copy moved to the 3D centre, pasted again and
+// on new layers, a flag made; Edit > Clear Objects and Edit > Clear Scene end the run, their
+// questions answered.
 TEST_F(CommandTable, EveryRowTakesItsEffectAndUndoGivesTheSavedBytesBack) {
     start();
     ASSERT_TRUE(findWindow()) << "no main window";
@@ -148,11 +148,12 @@ TEST_F(CommandTable, EveryRowTakesItsEffectAndUndoGivesTheSavedBytesBack) {
         // Each duplicate and paste adds the title's letters again: cuts between them keep the
         // saved project small.
         {"Edit > Duplicate", edit(10), Effect::changes},
-        // After a duplicate the layer's set leads the selection: Duplicate only copies a set, says
-        // so and takes no level.
-        {"Control+D on a set", [this] { answer("key ctrl+d", "Attention !", "key Return"); },
-         Effect::keeps},
-        // A cut takes the selection away as one level (the layer's set with all it holds).
+        // A duplicate selects its copies alone (the layer's set beside them would lead the next
+        // command and take the originals along): Control+D copies them again, one level.
+        {"Control+D after a duplicate", keys("ctrl+d"), Effect::changes},
+        // The second copy stands two offsets away: its transform is reset.
+        {"Object > Reset Object Transform", object(0), Effect::changes},
+        // A cut takes the copies away as one level.
         {"Control+X", keys("ctrl+x"), Effect::changes},
         // Select All takes what is left, not the layer's set.
         {"Control+A before Control+D", keys("ctrl+a"), Effect::selects},
@@ -160,7 +161,6 @@ TEST_F(CommandTable, EveryRowTakesItsEffectAndUndoGivesTheSavedBytesBack) {
         {"Edit > Cut", edit(2), Effect::changes},
         {"Control+V after a cut", keys("ctrl+v"), Effect::changes},
         {"Edit > Move To 3D Center", edit(14), Effect::changes},
-        {"Object > Reset Object Transform", object(0), Effect::changes},
         {"Edit > Paste", edit(4), Effect::changes},
         {"Edit > Paste On New Layer", edit(5), Effect::changes},
         {"Control+Shift+V", keys("ctrl+shift+v"), Effect::changes},

@@ -109,7 +109,7 @@ class ProgramUndoRedo : public ProgramWindowTest {
     // (object mode); the steps before the action, a save (the history starts there), the action
     // (none for the bytes before it) and the keys; the bytes saved at the end.
     std::string play(const Action& before, const Action* action,
-                     const std::vector<std::string>& keys) {
+                     const std::vector<std::string>& keys, int levels = 1) {
         stopProgram();
         put(path("p.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
         start();
@@ -131,7 +131,7 @@ class ProgramUndoRedo : public ProgramWindowTest {
         }
         if (action != nullptr) {
             (*action)();
-            EXPECT_EQ(markValue("undo"), 1) << "the action is not one undo level";
+            EXPECT_EQ(markValue("undo"), levels) << "not the action's undo levels";
         }
         for (const std::string& k : keys)
             key(k);
@@ -152,19 +152,49 @@ class ProgramUndoRedo : public ProgramWindowTest {
         return out;
     }
     // The action's programs: Undo gives the bytes before it, Redo (also the second time) those it
-    // saved itself, the lines that begin as those set aside given.
+    // saved itself, the lines that begin as those set aside given. An action of several steps
+    // takes as many levels: Undo and Redo are pressed for each.
     void undoAndRedoGiveTheBytesBack(const Action& before, const Action& action,
-                                     const std::vector<std::string>& aside = {}) {
+                                     const std::vector<std::string>& aside = {}, int levels = 1) {
         const auto kept = [&aside](const std::string& project) { return without(project, aside); };
+        const std::vector<std::string> undo(levels, "ctrl+z"), redo(levels, "ctrl+y");
+        std::vector<std::string> back = undo, again = undo;
+        again.insert(again.end(), redo.begin(), redo.end());
+        again.insert(again.end(), undo.begin(), undo.end());
+        again.insert(again.end(), redo.begin(), redo.end());
         const std::string start = play(before, nullptr, {});
-        const std::string forward = play(before, &action, {});
+        const std::string forward = play(before, &action, {}, levels);
         ASSERT_FALSE(forward.empty());
-        EXPECT_NE(forward, start) << "the action changed nothing";
-        EXPECT_EQ(difference(kept(play(before, &action, {"ctrl+z"})), kept(start)), "") << "Undo";
-        EXPECT_EQ(difference(kept(play(before, &action, {"ctrl+z", "ctrl+y", "ctrl+z", "ctrl+y"})),
-                             kept(forward)),
-                  "")
+        EXPECT_NE(difference(forward, start), "") << "the action changed nothing";
+        EXPECT_EQ(difference(kept(play(before, &action, back, levels)), kept(start)), "") << "Undo";
+        EXPECT_EQ(difference(kept(play(before, &action, again, levels)), kept(forward)), "")
             << "Redo";
+    }
+    // A press in the Main Camera's view, a move half-way and the release at the end, each
+    // handled before the next. (Two presses at one point within half a second would be a
+    // double-click: drags one after the other start at other points.)
+    std::vector<std::string> dragInputs(int fromX, int fromY, int byX, int byY) const {
+        const auto at = [this](int dx, int dy) {
+            return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
+        };
+        return {"mousemove " + at(fromX, fromY) + " mousedown 1",
+                "mousemove " + at(fromX + byX / 2, fromY + byY / 2),
+                "mousemove " + at(fromX + byX, fromY + byY) + " mouseup 1"};
+    }
+    void objectDrag() {
+        ASSERT_NO_FATAL_FAILURE(settled(dragInputs(kMainViewX, kMainViewY, -30, 22)));
+    }
+    void cameraDrag() {
+        ASSERT_NO_FATAL_FAILURE(settled(dragInputs(kMainViewX + 80, kMainViewY - 30, 34, -17)));
+    }
+    // The first object drag of a run only warns of tweaks (the notice takes the drag); once
+    // answered, the next drag moves the selection.
+    void answerTheTweakWarning() {
+        for (const std::string& input : dragInputs(kMainViewX - 60, kMainViewY, -30, 22))
+            ASSERT_NO_FATAL_FAILURE(xdotool(input));
+        ASSERT_FALSE(waitForWindow("^Attention !$", true).empty()) << "no warning of a tweak";
+        ASSERT_NO_FATAL_FAILURE(key("Return"));
+        ASSERT_TRUE(gone("Attention !"));
     }
 };
 
@@ -231,6 +261,95 @@ TEST_F(ProgramUndoRedo, ConvertTextToOutlinesUndoneAndRedone) {
     ASSERT_FALSE(forward.empty());
     EXPECT_EQ(forward.find("begin TextBlock"), std::string::npos) << "the text was not converted";
     ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(styled, convert));
+}
+
+// Drags in the Main Camera's view and the Object List's edits, each road undone to the bytes
+// saved before it and redone to those it saved: a camera drag (the view's camera mode) gives
+// `dflt_cam` back, an object drag the title's placement, and a cut and a paste of the title the
+// members in the order they stood.
+TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
+    struct Row {
+        const char* name;
+        Action before;
+        Action action;
+        int levels;
+    };
+    const Row rows[] = {
+        {"a camera drag", [this] { ASSERT_NO_FATAL_FAILURE(key("c")); },
+         [this] { ASSERT_NO_FATAL_FAILURE(cameraDrag()); }, 1},
+        {"an object drag", [this] { ASSERT_NO_FATAL_FAILURE(answerTheTweakWarning()); },
+         [this] { ASSERT_NO_FATAL_FAILURE(objectDrag()); }, 1},
+        {"an object drag, then a camera drag",
+         [this] { ASSERT_NO_FATAL_FAILURE(answerTheTweakWarning()); },
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(objectDrag());
+             ASSERT_NO_FATAL_FAILURE(key("c"));
+             ASSERT_NO_FATAL_FAILURE(cameraDrag());
+             // The viewer mode is saved but takes no level: back to the one of the start.
+             ASSERT_NO_FATAL_FAILURE(key("o"));
+         },
+         2},
+        {"cut and paste", [] {},
+         [this] {
+             for (const char* k : {"ctrl+x", "ctrl+v"})
+                 ASSERT_NO_FATAL_FAILURE(key(k));
+         },
+         2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(
+            undoAndRedoGiveTheBytesBack(row.before, row.action, {}, row.levels));
+    }
+}
+
+// A drag right after Control+D moves the copy, and so does one after a click on the copy: the
+// duplicate once left the layer's set selected beside the copy, which led the drag and moved
+// nothing. The title stays where it was; Undo and Redo give the bytes back.
+TEST_F(ProgramUndoRedo, ADragAfterADuplicateMovesTheCopy) {
+    // The objects of the saved scene whose parent is the one named, each with its lines.
+    const auto under = [](const std::string& project, const std::string& parent) {
+        std::string found;
+        const std::string line = "\n   parent \"" + parent + "\"\n";
+        for (size_t at = 0; (at = project.find("\n  begin ", at)) != std::string::npos;) {
+            const size_t end = project.find("\n  end ", at + 1);
+            const std::string block = project.substr(at, end - at);
+            if (block.find(line) != std::string::npos) found += block;
+            at = end;
+        }
+        return found;
+    };
+    const Action warned = [this] { ASSERT_NO_FATAL_FAILURE(answerTheTweakWarning()); };
+    const Action duplicate = [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+d")); };
+    const std::string copied = play(warned, &duplicate, {});
+    ASSERT_NE(under(copied, "TextBlock.1"), "");
+    struct Row {
+        const char* name;
+        Action action;
+    };
+    const Row rows[] = {
+        {"right after Control+D",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+d"));
+             ASSERT_NO_FATAL_FAILURE(objectDrag());
+         }},
+        {"after a click on the copy",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+d"));
+             ASSERT_NO_FATAL_FAILURE(clickAt(kCopyLetterX, kCopyLetterY));
+             ASSERT_NO_FATAL_FAILURE(objectDrag());
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string dragged = play(warned, &row.action, {}, 2);
+        ASSERT_FALSE(dragged.empty());
+        EXPECT_EQ(difference(under(dragged, "TextBlock"), under(copied, "TextBlock")), "")
+            << "the title moved";
+        EXPECT_NE(difference(under(dragged, "TextBlock.1"), under(copied, "TextBlock.1")), "")
+            << "the copy did not move";
+        ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(warned, row.action, {}, 2));
+    }
 }
 
 }  // namespace undo_redo_x11_test
