@@ -667,7 +667,7 @@ TEST_F(ProgramMenus, SavePictureSavesTheRenderWindowActivatedLast) {
             ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + file + "'"));
             ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
         }
-        ASSERT_TRUE(gone("Save As"));
+        ASSERT_TRUE(noWindowNamed("Save As"));
         ASSERT_TRUE(waitForIdle());
     };
     ASSERT_NO_FATAL_FAILURE(savePicture(path("first")));

@@ -194,7 +194,7 @@ class ProgramUndoRedo : public ProgramWindowTest {
             ASSERT_NO_FATAL_FAILURE(xdotool(input));
         ASSERT_FALSE(waitForWindow("^Attention !$", true).empty()) << "no warning of a tweak";
         ASSERT_NO_FATAL_FAILURE(key("Return"));
-        ASSERT_TRUE(gone("Attention !"));
+        ASSERT_TRUE(noWindowNamed("Attention !"));
     }
 };
 
