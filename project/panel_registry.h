@@ -43,8 +43,11 @@ enum class PanelStep {
     dropEdited,     // Material Editor: let go of the swatch it edits
     rebuildBins,    // Object Style Swatches: lay its bins out again
     clearContents,  // Object List / Object Drawing: show nothing (argument: the flag)
-    aimLight,       // 3D Preview: the views aim the Light Editor's light (argument: its index)
-    holdDrawing,    // 3D Preview: its main view stops drawing the scene (1) or draws it again (0)
+    // Object List: refit its preview after an edit, when its Auto-Fit is on (argument 0) or
+    // always (1)
+    refitPreview,
+    aimLight,     // 3D Preview: the views aim the Light Editor's light (argument: its index)
+    holdDrawing,  // 3D Preview: its main view stops drawing the scene (1) or draws it again (0)
     // Object Style Swatches: the swatch of the object manager's current extrusion style shows
     // that style again (a bevel or its materials were edited)
     refreshStyleSwatch,

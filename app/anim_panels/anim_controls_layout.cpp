@@ -514,7 +514,9 @@ const AnimControlEntry kObjectPose[] = {
            f::kNumberField | f::kCurve | f::kBeyondMax | f::kDisabled, 0, 190),
     slider("", 359, 10237, {146, 144, 124, 28}, 0, 100, 50, f::kNumberField | f::kDisabled),
     menu("Horizontal Bend", 0, 10239, {151, 139, 275, 17}, kBend, f::kHidden),
-    menu("Face Up", 0, 10240, {151, 80, 275, 17}, kFaceUp, f::kFixedTitle | f::kHidden),
+    told(menu("Face Up", 0, 10240, {151, 80, 275, 17}, kFaceUp, f::kFixedTitle | f::kHidden),
+         "Determines which face is pointing up before rotation.",
+         "Constrained faces will only be rotated about the face pointing up."),
     told(check("", 0, 10241, {198, 174, 20, 17}, f::kChecked | f::kHidden),
          "Slide along the cylinder.",
          "When using a Pose Action this option will\rmake the objects appear to slide along\rthe "

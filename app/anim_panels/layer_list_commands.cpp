@@ -2,6 +2,7 @@
 // clicks and the strip's buttons; deleting, grouping, ungrouping and pruning.
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "anim/anim_track.h"
 #include "app/anim_panels/layer_list.h"
@@ -14,6 +15,7 @@
 #include "exchange/lumi_object_manager.h"
 #include "objects/object_p.h"
 #include "objects/primitive_settings.h"
+#include "project/panel_registry.h"
 #include "render/output/batch_queue.h"
 #include "scene/dag_node.h"
 #include "scene/object.h"
@@ -240,12 +242,32 @@ void LumiLayerList::toggleIcon(LumiLayer& row, int sub) {
             announce = false;
             break;
         case LumiLayer::kLinkSub: {
-            DAGNode* n = row.node();
-            if (n == nullptr) return;
-            const bool on = !n->hasFlag(DAGNodeFlags::linkChildren);
-            n->setFlag(DAGNodeFlags::linkChildren, on);
+            SceneMember* member = row.item();
+            auto* object = dynamic_cast<Object*>(member);
+            TextBlock* block = member != nullptr ? textBlockOfObject(member) : nullptr;
+            bool on = false;
+            if (block != nullptr &&
+                (object == nullptr || !object->hasFlag(ObjectFlags::hasFragments))) {
+                // A text block's characters are selected one by one while it is unlinked.
+                on = block->isLinked() == 2;
+                block->setIsLinked(on ? 1 : 2);
+            } else {
+                DAGNode* n = row.node();
+                if (n == nullptr) return;
+                on = !n->hasFlag(DAGNodeFlags::linkChildren);
+                n->setFlag(DAGNodeFlags::linkChildren, on);
+            }
             row.icon(sub).state = on ? 1 : 0;
             row.icon(LumiLayer::kSelectChildrenSub).enabled = !on;
+            if (on) {
+                // Selected characters or fragments give way to their block or parent again.
+                if (SceneX* s = scene()) s->normalizeSelection();
+                if (LumiObjectManager* objects = objectManager()) objects->selectionChanged(false);
+            }
+            for (int number : {kObjectControlsPanel, kPreviewPanel}) {
+                if (ProjectPanel* panel = projectPanel(number)) panel->run(PanelStep::refresh, 0);
+            }
+            refreshRows();
             markForRedraw();
             return;
         }
@@ -284,9 +306,15 @@ void LumiLayerList::sweepIcon(LumiLayer& row, int sub, int count) {
     const int from = shownIndexOf(&row);
     if (from < 0 || count == 0) return;
     const int step = count > 0 ? 1 : -1;
-    for (int i = from + step; i != from + count + step; i += step) {
-        if (LumiLayer* r = shownRowAt(i); r != nullptr && r->hasIcon(sub))
-            r->copyIconState(sub, row);
+    // The count is of the rows the pointer passed on screen: the parked head rows of a single
+    // track stand among the shown rows but not on screen, and are passed over.
+    int left = std::abs(count);
+    for (int i = from + step; left > 0; i += step) {
+        LumiLayer* r = shownRowAt(i);
+        if (r == nullptr) break;
+        if (!r->isShown()) continue;
+        --left;
+        if (r->hasIcon(sub)) r->copyIconState(sub, row);
     }
 }
 

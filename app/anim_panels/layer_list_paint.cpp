@@ -34,7 +34,8 @@ constexpr plat::Rgb kPaintDropMark{0xFF, 0xE8, 0x00};
 constexpr plat::Rgb kPaintEdgeLight{0xFF, 0xFF, 0xFF};
 constexpr plat::Rgb kPaintBlack{0, 0, 0};
 constexpr plat::Rgb kPaintWhite{0xFF, 0xFF, 0xFF};
-constexpr plat::Rgb kPaintListBack{0x7E, 0x8C, 0x8C};
+// The holder's grey below the rows: the frame's light grey at nine tenths.
+constexpr plat::Rgb kPaintListBack{0x7E, 0x7E, 0x7E};
 constexpr plat::Rgb kPaintStripGrey{0xBF, 0xBF, 0xBF};
 constexpr plat::Rgb kPaintIconBack{0xDC, 0xDC, 0xDC};
 constexpr plat::Rgb kPaintIconFrame{0x80, 0x80, 0x80};

@@ -461,7 +461,11 @@ void LumiObjectPanel::placeAtPose(Object* object) {
 }
 
 void LumiObjectPanel::refreshOtherPanels() {
-    if (ProjectPanel* list = projectPanel(kObjectListPanel)) list->run(PanelStep::refresh, 1);
+    // An edit may change the objects' extent: the Object List's preview refits under Auto-Fit.
+    if (ProjectPanel* list = projectPanel(kObjectListPanel)) {
+        list->run(PanelStep::refitPreview, 0);
+        list->run(PanelStep::refresh, 1);
+    }
     for (int number : {kPreviewPanel, kObjectDrawingPanel, kMaterialDocksPanel,
                        kMaterialSplitsPanel, kAnimationControlsPanel}) {
         if (ProjectPanel* panel = projectPanel(number)) panel->run(PanelStep::refresh, 0);

@@ -196,6 +196,12 @@ void LumiObjectEditorPanel::buildToolShelf(int right) {
     shelf.relayout();
 }
 
+bool LumiObjectEditorPanel::onCommand(vlEvent& event) {
+    if (event.id == kToolShelfId && multiView_ != nullptr)
+        multiView_->sendCommand(kToolShelfId, event.value, event.kind);
+    return false;
+}
+
 LumiObjectEditorPanel::~LumiObjectEditorPanel() {
     if (projectPanel(kObjectDrawingPanel) == this)
         registerProjectPanel(kObjectDrawingPanel, nullptr);

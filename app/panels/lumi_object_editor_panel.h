@@ -25,7 +25,8 @@ class ToolShelfVectorTools;
 // below it, the large drawing canvas where the front faces of vector objects and the profiles of
 // lathe objects are drawn, with the small edge view of the bevels as an inset over the canvas's
 // lower right part. The panel handles no commands of its own: it builds and lays out its parts,
-// attaches them to the scene, passes refreshes on and keeps its settings in its saved state.
+// attaches them to the scene, passes refreshes and its shelf's notices on and keeps its settings
+// in its saved state.
 class LumiObjectEditorPanel : public vlPanelChild, public ProjectPanel {
   public:
     enum CommandId : int32_t {
@@ -46,7 +47,8 @@ class LumiObjectEditorPanel : public vlPanelChild, public ProjectPanel {
     LumiObjectEditorPanel& operator=(const LumiObjectEditorPanel&) = delete;
 
     std::string className() const override { return "LumiObjectEditorPanel"; }
-    bool onCommand(vlEvent&) override { return false; }
+    // The shelf's notice goes on to the multi view, which gives the canvas the keyboard.
+    bool onCommand(vlEvent& event) override;
     bool onSize(vlEvent& event) override;
     void reload(int32_t) override { refreshFromScene(); }
     void onTabActivated(int32_t) override {}

@@ -330,6 +330,9 @@ void LumiObjectListPanel::run(PanelStep step, int argument) {
         case PanelStep::showFrame:
             showFrame();
             break;
+        case PanelStep::refitPreview:
+            setPreviewOption(argument != 0);
+            break;
         case PanelStep::clearContents:
             // The project closes: its names are let go while its scene still holds them.
             layerList_->deleteRows();

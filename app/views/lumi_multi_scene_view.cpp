@@ -330,7 +330,10 @@ bool LumiMultiSceneView::onDoubleClick(vlEvent& event) {
 
 bool LumiMultiSceneView::onCommand(vlEvent& event) {
     if (event.id == 1 && layout_ == kInset && !views_.empty()) {
-        views_[0]->requestRedraw();
+        // A tool chosen on the shelf hands the canvas the keyboard: its keys choose the next one
+        // without a click in it first.
+        takeFocus(views_[0]);
+        views_[0]->onMouseEnter(vlPoint(0, 0));
     }
     for (LumiSceneView* view : views_) {
         if (view->commandId() == event.id) {

@@ -662,8 +662,18 @@ void LumiSceneView::frameMembers(bool selectedOnly) {
     Camera* cam = camera();
     if (scene == nullptr || cam == nullptr) return;
     DynArray<DAGNode*> nodes;
+    std::unordered_set<const DAGNode*> taken;
     auto take = [&](Object* object) {
-        if (object != nullptr && (!selectedOnly || object->isSelected())) nodes.append(object);
+        if (object == nullptr || (selectedOnly && !object->isSelected())) return;
+        // An object already taken came with its descendants.
+        if (!taken.insert(object).second) return;
+        nodes.append(object);
+        DynArray<NameHandle> below(0, 10);
+        object->collectDescendants(below, false);
+        for (int i = 0; i < below.count(); ++i) {
+            Object* descendant = objectOf(below[i]);
+            if (descendant != nullptr && taken.insert(descendant).second) nodes.append(descendant);
+        }
     };
     if (memberHandles_.count() > 0) {
         for (int i = 0; i < memberHandles_.count(); ++i)
@@ -672,8 +682,21 @@ void LumiSceneView::frameMembers(bool selectedOnly) {
         for (int i = 0; i < scene->objectCount(); ++i)
             take(scene->object(i));
     }
+    if (nodes.count() > 1) {
+        // A null under the root, or one carrying a text block's characters, has no box of its own
+        // to frame: a Null far off would shrink everything else to a dot.
+        DynArray<DAGNode*> framed;
+        for (int i = 0; i < nodes.count(); ++i) {
+            auto* object = static_cast<Object*>(nodes[i]);
+            if (object->subkind() == 1 && isNullObject(object) &&
+                (object->isTopLevel() || isTextBlockNull(object)))
+                continue;
+            framed.append(object);
+        }
+        nodes = std::move(framed);
+    }
     if (nodes.count() == 0) return;
-    cam->frameObjects(nodes, 0.1, false, false, nullptr);
+    cam->frameObjects(nodes, 0.1, false, drawingEditor_, nullptr);
     requestRedraw();
 }
 

@@ -219,8 +219,11 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     void setDrawingEditor(bool on) { drawingEditor_ = on; }
     const DynArray<NameHandle>& viewMembers() const { return memberHandles_; }
     bool isEditableInView(const Object* object) const;
-    // Fits the camera to the members (the scene's objects without a member list), only the
-    // selected ones with selectedOnly, with a margin of 0.1.
+    // Fits the camera to the members (the scene's objects without a member list) and their
+    // descendants, only the selected ones with selectedOnly, with a margin of 0.1. Nulls directly
+    // under the root and text-block nulls frame nothing (a lone object is framed whatever it is).
+    // The boxes are always framed where the objects stand: nothing draws them in a frame of their
+    // own.
     void frameMembers(bool selectedOnly);
 
     bool spaceNavigation() const { return spaceNavigation_; }

@@ -38,6 +38,8 @@ const char* stepName(PanelStep step) {
             return "rebuildLayers";
         case PanelStep::showFrame:
             return "showFrame";
+        case PanelStep::refitPreview:
+            return "refitPreview";
         case PanelStep::setStyle:
             return "setStyle";
         case PanelStep::refreshTools:

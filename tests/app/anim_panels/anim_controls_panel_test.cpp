@@ -231,6 +231,8 @@ TEST_F(AnimControlsTest, ControlsCarryTheirTooltipAndHelpTexts) {
          "page of\rtext or a page of Illustrator objects. Cylinder\rWrap then distributes the "
          "positions of these\robjects around a cylinder.  It doesn't bend\rthe individual "
          "objects, it rotates them to\rform an arc or a cylinder."},
+        {P::objectPose, 10240, "Determines which face is pointing up before rotation.",
+         "Constrained faces will only be rotated about the face pointing up."},
         {P::objectPose, 10263, "Reveals the XYZ value fields.", nullptr},
         {P::objectPose, 10261, nullptr,
          "Drag the Red lines for X scaling.\r\rDrag the Green lines for Y scaling.\r\rDrag the "

@@ -837,7 +837,7 @@ TEST_F(LayerListTest, QueueRowsArePaintedWithoutMembersTheSelectedOneDarkRed) {
     EXPECT_TRUE(surface.pixel(150, 10) == (plat::Rgb{0xEE, 0xEE, 0xEE}));
     EXPECT_TRUE(surface.pixel(150, 30) == (plat::Rgb{0x99, 0x20, 0x1F}));
     // Below the rows the list's own colour; the strip at the bottom.
-    EXPECT_TRUE(surface.pixel(150, 200) == (plat::Rgb{0x7E, 0x8C, 0x8C}));
+    EXPECT_TRUE(surface.pixel(150, 200) == (plat::Rgb{0x7E, 0x7E, 0x7E}));
     EXPECT_TRUE(surface.pixel(20, 390) == (plat::Rgb{0xBF, 0xBF, 0xBF}));
     // The output button shows a dark gear with a light hole in its middle.
     const LumiLayer& first = *list->rowAt(0);

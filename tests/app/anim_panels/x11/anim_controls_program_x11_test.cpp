@@ -1,7 +1,7 @@
 // The Animation Controls panel in the running program: under an X server of the test's own, the
 // Panel menu opens it in Easy mode, a click on "Advanced" shows the Advanced pane, and the mode
 // is in the preferences the program writes when it exits; a chosen pose action gives its slider
-// the tip the user rests on.
+// the tip the user rests on, and so does the Face Up menu that a spread distribution shows.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -138,6 +138,29 @@ TEST_F(AnimControlsProgram, ThePoseActionGivesItsSliderItsTip) {
     }
     // Two lines of about 13 pixels; one line alone is under 25.
     EXPECT_GT(tall, 2 * 11) << "no tip of two lines on the Rate slider";
+}
+
+// Distribute "Spread On Ground" shows the Face Up menu; resting on it shows its tip: the title,
+// a rule and the help below, three lines on the tooltip's pale yellow.
+TEST_F(AnimControlsProgram, TheFaceUpMenuTellsWhatItDoes) {
+    ASSERT_NO_FATAL_FAILURE(openOnFirstPose());
+    ASSERT_NO_FATAL_FAILURE(clickAdvanced());
+    xdotool("mousemove " + std::to_string(x_ + 324) + " " + std::to_string(y_ + 128) + " click 1");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    xdotool("mousemove " + std::to_string(x_ + 331) + " " + std::to_string(y_ + 350) + " click 1");
+    ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
+    const int px = x_ + 300, py = y_ + 157;
+    xdotool("mousemove " + std::to_string(px) + " " + std::to_string(py));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    xdotool("mousemove " + std::to_string(px + 1) + " " + std::to_string(py));
+    const plat::Rgb tip{255, 255, 225};
+    int tall = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until && tall == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        tall = count(capture(px + 16, py, 1, 200), tip);
+    }
+    EXPECT_GT(tall, 3 * 11) << "no tip of three lines on the Face Up menu";
 }
 
 // The pose's fragmentation tab, then its on box: the track's letters split into pieces, as one

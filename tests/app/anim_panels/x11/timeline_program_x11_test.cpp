@@ -240,7 +240,7 @@ TEST_F(TimelineProgram, ZoomButtonsAndTheFrameRateMenuChangeTheViewAndUndoPutsIt
     EXPECT_EQ(capture(x_ + 1045, y_ + 90, 120, 16), caption);
 }
 
-// The layer column beside the rows is the track layers' list: its own grey-green beside the bars
+// The layer column beside the rows is the track layers' list: its own grey beside the bars
 // (a loaded project animates its objects as one set, and the list then keeps its track layers out
 // of sight) and, in the band over it, the pictures of its visibility, solo and lock columns.
 TEST_F(TimelineProgram, TheLayerColumnStandsBesideTheRowsUnderItsColumnPictures) {
@@ -250,7 +250,7 @@ TEST_F(TimelineProgram, TheLayerColumnStandsBesideTheRowsUnderItsColumnPictures)
     const int firstBar = firstOf(line, kPoseFill);
     const int areaLeft = firstBar - 201;
     ASSERT_GE(areaLeft, 0);
-    const plat::Rgb listGrey{0x7E, 0x8C, 0x8C};
+    const plat::Rgb listGrey{0x7E, 0x7E, 0x7E};
     for (int x = areaLeft + 6; x < areaLeft + 199; ++x)
         ASSERT_EQ(line[static_cast<size_t>(x)], listGrey) << "at x " << x;
     // The band's pictures stand 3 pixels below its top, 29 pixels above the first row's top.

@@ -2,7 +2,8 @@
 // Panel menu brings the panel to the front with its bevel inset over the canvas, the Pen button
 // of its shelf is clicked and three clicks and a fourth on the first anchor draw a closed outline
 // that the canvas shows filled; Ctrl+Z takes the clicks back one at a time. A locked bevel copied
-// in the inset is the drawn object's bevel in the Object Controls at once.
+// in the inset is the drawn object's bevel in the Object Controls at once. A tool chosen on the
+// shelf leaves the keys to the canvas.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -64,22 +65,29 @@ class ObjectDrawingProgram : public program_window::ProgramWindowTest {
             if (p.r >= p.b + 40) ++n;
         return n;
     }
+
+    // The program started, then Panel > Object Drawing, the fifth item; the menu is opened by
+    // its title and left open.
+    void openPanel() {
+        start();
+        ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+        // The program builds its panels one after the other while it starts: wait until the
+        // window has held still for a while.
+        ASSERT_TRUE(waitForStill(x_, y_, width_, height_, 12));
+        ASSERT_FALSE(insetShown())
+            << "the Object Drawing panel is in front before it was asked for";
+        for (int attempt = 0; attempt < 5 && !insetShown(); ++attempt) {
+            settled({"mousemove " + at(156, 9) + " mousedown 1", "mouseup 1"});
+            xdotool("mousemove " + at(200, 111) + " click 1");
+            ASSERT_TRUE(still());
+        }
+        ASSERT_TRUE(insetShown())
+            << "the Panel menu did not bring the Object Drawing panel forward";
+    }
 };
 
 TEST_F(ObjectDrawingProgram, ThePanelMenuOpensItAndThePenDrawsAClosedOutline) {
-    start();
-    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
-    // The program builds its panels one after the other while it starts: wait until the window
-    // has held still for a while.
-    ASSERT_TRUE(waitForStill(x_, y_, width_, height_, 12));
-    ASSERT_FALSE(insetShown()) << "the Object Drawing panel is in front before it was asked for";
-    // Panel > Object Drawing, the fifth item; the menu is opened by its title and left open.
-    for (int attempt = 0; attempt < 5 && !insetShown(); ++attempt) {
-        settled({"mousemove " + at(156, 9) + " mousedown 1", "mouseup 1"});
-        xdotool("mousemove " + at(200, 111) + " click 1");
-        ASSERT_TRUE(still());
-    }
-    ASSERT_TRUE(insetShown()) << "the Panel menu did not bring the Object Drawing panel forward";
+    ASSERT_NO_FATAL_FAILURE(openPanel());
     const int before = filledPixels();
     EXPECT_LT(before, 50);
 
@@ -161,6 +169,25 @@ TEST_F(ObjectDrawingProgram, ACopiedLockedBevelIsListedByTheObjectControls) {
     const std::string project = saved();
     EXPECT_NE(project.find("\"Based on Bevel, Medium\""), std::string::npos)
         << "the project names no copy of the bevel";
+}
+
+// A tool chosen on the shelf gives the canvas the keyboard: after a click on the Pen and one on
+// the Arrow, with the pointer still over the shelf, N chooses the Pencil, which the shelf shows
+// and the project saves.
+TEST_F(ObjectDrawingProgram, AToolChosenOnTheShelfLeavesTheKeysToTheCanvas) {
+    ASSERT_NO_FATAL_FAILURE(openPanel());
+    settled({"mousemove " + at(51, 75) + " click 1", "mousemove " + at(28, 75) + " click 1"});
+    const std::vector<plat::Rgb> shelf = capture(x_ + 5, y_ + 60, 300, 60);
+    ASSERT_NO_FATAL_FAILURE(key("n"));
+    ASSERT_TRUE(still());
+    EXPECT_GT(differing(shelf, capture(x_ + 5, y_ + 60, 300, 60)), 50)
+        << "the shelf shows no change";
+    const std::string project = saved();
+    const size_t state = project.find("begin LumiObjectEditorPanelUIState");
+    ASSERT_NE(state, std::string::npos) << "nothing saved";
+    const size_t tool = project.find("   Tool ", state);
+    ASSERT_NE(tool, std::string::npos);
+    EXPECT_EQ(project.substr(tool, project.find('\n', tool) - tool), "   Tool \"Pencil\"");
 }
 
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
