@@ -37,6 +37,8 @@ constexpr int kFirstFrameX = 209, kPlayWorkAreaX = 295, kTransportY = 93;
 // later; which members are selected takes no undo level, and an applied preset selects its
 // track's members.
 const char* const kSelected = "   selected ";
+// The Object List preview's camera, whose block is set aside where an edit refits it.
+const char* const kPreviewCamera = "\"|ObjectPreviewCam\"";
 
 class ProgramUndoRedo : public ProgramWindowTest {
   protected:
@@ -137,16 +139,22 @@ class ProgramUndoRedo : public ProgramWindowTest {
             key(k);
         return ::testing::Test::HasFatalFailure() ? "" : saved();
     }
-    // The project without the lines that begin so.
+    // The project without the lines that begin so; an entry that is a member's name in quotes
+    // sets aside the rest of that member's block.
     static std::string without(const std::string& project, const std::vector<std::string>& lines) {
         std::string out;
+        bool inMember = false;
         for (size_t at = 0; at < project.size();) {
             size_t end = project.find('\n', at);
             end = end == std::string::npos ? project.size() : end + 1;
-            bool aside = false;
-            for (const std::string& line : lines)
-                aside = aside || project.compare(at, line.size(), line) == 0;
-            if (!aside) out.append(project, at, end - at);
+            const std::string line = project.substr(at, end - at);
+            if (inMember && line.rfind("  end ", 0) == 0) inMember = false;
+            bool aside = inMember;
+            for (const std::string& entry : lines) {
+                if (entry.front() == '"' && line == "   name " + entry + "\n") inMember = true;
+                aside = aside || inMember || line.compare(0, entry.size(), entry) == 0;
+            }
+            if (!aside) out += line;
             at = end;
         }
         return out;
@@ -260,7 +268,9 @@ TEST_F(ProgramUndoRedo, ConvertTextToOutlinesUndoneAndRedone) {
     const std::string forward = play(styled, &convert, {});
     ASSERT_FALSE(forward.empty());
     EXPECT_EQ(forward.find("begin TextBlock"), std::string::npos) << "the text was not converted";
-    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(styled, convert));
+    // The conversion's refresh refits the Object List's preview to the outlines (Auto-Fit), which
+    // takes no undo level: Undo and Redo leave the preview's camera where the panel last put it.
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(styled, convert, {kPreviewCamera}));
 }
 
 // Drags in the Main Camera's view and the Object List's edits, each road undone to the bytes
