@@ -4,9 +4,9 @@ class Object;
 class Scene;
 
 // What the renderers ask of the animation: the frame a scene stands at, moving it to another
-// frame, and whether that moved anything. The animation library implements it from the scene's
-// tracks and the start-up unit registers it; the track manager's solo and hide switches come
-// later.
+// frame, whether that moved anything, and which objects the tracks' hide, solo and fade switches
+// leave undrawn. The animation library implements the frames from the scene's tracks; the
+// start-up unit registers it with the switches answered by the track manager.
 class SceneAnimation {
   public:
     virtual ~SceneAnimation() = default;
@@ -19,14 +19,12 @@ class SceneAnimation {
     virtual void updateAnimation(Scene& scene, double frame) = 0;
     // Notes where the cameras and objects are now; true when some moved since the last note.
     virtual bool snapshotMoved(Scene& scene) = 0;
-    // Whether the animation shows the object at that position of the scene's object list.
-    // Optional until the track manager is handed the scene it animates (the scene manager's
-    // step): every object is shown.
-    // The application shell hands the track manager its scene; until then, shown.
+    // Whether the animation shows the object at that position of the scene's object list (not
+    // hidden, faded out or left out by solo): the renderer pulls no geometry for one it does not.
+    // An animation without such switches shows every object.
     virtual bool isObjectShown(Scene& /*scene*/, int /*objectIndex*/) { return true; }
-    // Whether the views draw the object (not faded out, not hidden by solo): picking skips what
-    // is not drawn. Optional for the same reason: every object is drawn.
-    // The application shell hands the track manager its scene; until then, drawn.
+    // Whether the views draw the object (not hidden, faded out or left out by solo): picking skips
+    // what is not drawn. An animation without such switches draws every object.
     virtual bool isObjectDrawn(Object& /*object*/) { return true; }
 
   protected:

@@ -96,6 +96,7 @@
 #include "scene/default_scene_services.h"
 #include "scene/light_services.h"
 #include "scene/member_class_registry.h"
+#include "scene/object.h"
 #include "scene/object_geometry_services.h"
 #include "scene/object_services.h"
 #include "scene/primitive_factory.h"
@@ -104,6 +105,7 @@
 #include "scene/ray_tree_builder.h"
 #include "scene/scene_animation.h"
 #include "scene/scene_loader.h"
+#include "scene/scene_x.h"
 #include "scene/undo_services.h"
 #include "sim/flag_cloth.h"
 #include "sim/track_warp_fitter.h"
@@ -118,6 +120,7 @@
 #include "text/text_services.h"
 #include "timeline/object_simulation.h"
 #include "timeline/timeline_services.h"
+#include "timeline/track_manager.h"
 #include "timeline/track_solo_reader.h"
 #include "timeline/view_clock.h"
 #include "timeline/view_simulations_reader.h"
@@ -335,6 +338,30 @@ class ApplicationOutputHost : public OutputPanelHost {
     }
 };
 
+// The scene's tracks move it to a frame; for the scene the track manager animates, the manager
+// also answers which objects its hide, solo and fade switches leave undrawn, so that the
+// renderer's geometry pass and the views' picking pass over them. Other scenes (the previews, a
+// start without the main window) draw every object.
+class ProgramSceneAnimation : public TrackSceneAnimation {
+  public:
+    bool isObjectShown(Scene& scene, int objectIndex) override {
+        const LumiTrackManager* tracks = managerOf(&scene);
+        return tracks == nullptr || tracks->isObjectShown(scene.object(objectIndex));
+    }
+    bool isObjectDrawn(Object& object) override {
+        const LumiTrackManager* tracks = managerOf(object.scene());
+        return tracks == nullptr || tracks->isObjectShown(&object);
+    }
+
+  private:
+    static const LumiTrackManager* managerOf(const Scene* scene) {
+        const VelloranApp* app = theApp();
+        const LumiTrackManager* tracks = app != nullptr ? app->trackManager() : nullptr;
+        if (tracks == nullptr || scene == nullptr) return nullptr;
+        return static_cast<const Scene*>(tracks->mainScene()) == scene ? tracks : nullptr;
+    }
+};
+
 // Render Test of the 3D Preview is the Output panel's render over a viewport.
 class OutputPanelRenderTest : public RenderTestService {
   public:
@@ -462,7 +489,7 @@ void registerLibraries() {
     registerAnimTrackClass();
     registerAnimPoseClass();
     registerAnimTransitionClass();
-    static TrackSceneAnimation animation;
+    static ProgramSceneAnimation animation;
     setSceneAnimation(&animation);
     // timeline
     installViewClock();

@@ -242,12 +242,9 @@ void addWindowOperations(std::vector<ServiceRow>& rows) {
                   op<B>("reloadEdgeStyles", &B::reloadEdgeStyles),
                   op<B>("bevelEdited", &B::bevelEdited));
     using A = SceneAnimation;
-    constexpr const char* kTrackSwitches =
-        "not asked of the track manager yet: its hide, solo and fade switches do not reach the "
-        "renderer's geometry pass or the views' picking (left to mend)";
     addOperations(rows, "SceneAnimation", sceneAnimation(),
-                  op<A>("isObjectShown", &A::isObjectShown, kTrackSwitches),
-                  op<A>("isObjectDrawn", &A::isObjectDrawn, kTrackSwitches));
+                  op<A>("isObjectShown", &A::isObjectShown),
+                  op<A>("isObjectDrawn", &A::isObjectDrawn));
 }
 
 // The libraries' services and the windows' interfaces, in subsystem order.

@@ -147,6 +147,9 @@ TEST(LibraryServices, EachOperationOfTheWindowsIsReportedAndAnswered) {
             EXPECT_EQ(row.filler, "TimelinePanelInterface") << row.name;
         }
     }
+    // The track manager's hide, solo and fade switches reach the renderer and the views' picking.
+    for (const char* name : {"SceneAnimation.isObjectShown", "SceneAnimation.isObjectDrawn"})
+        EXPECT_EQ(fillerOf(name), "program_startup_detail::ProgramSceneAnimation") << name;
     // The bevel editor tells the Object Controls and the panels that show the object.
     for (const char* name : {"BevelEditorHost.reloadEdgeStyles", "BevelEditorHost.bevelEdited"})
         EXPECT_EQ(fillerOf(name), "app_services_detail::ProgramBevelEditorHost") << name;

@@ -1,0 +1,100 @@
+// The tracks' switches in the running program on the bundled title project: letters the
+// animation fades out at the current frame are drawn neither in the Main Camera's view nor in a
+// render, and a click where they stand picks none of them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/draw/canvas.h"
+#include "platform/window/native_window.h"
+#include "tests/support/program_window.h"
+#include "tests/support/test_files.h"
+
+namespace track_switches_x11_test {
+
+using namespace program_window;
+
+// From the main window's top left: the Main Camera's view, the title's first letter in it, and a
+// band about the letter.
+constexpr int kMainViewX = 950, kMainViewY = 420;
+constexpr int kLetterX = 634, kLetterY = 300;
+constexpr int kBandX = 584, kBandY = 250, kBandW = 100, kBandH = 100;
+
+class TrackSwitches : public ProgramWindowTest {
+  protected:
+    int selected() const { return markValue("selected"); }
+    // Control+R: how many pixels of the render window's picture are of a strong colour (the
+    // title's gold), -1 when no window came.
+    int renderedColour() {
+        const int windows = markValue("windows");
+        xdotool("key ctrl+r");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (markValue("windows") == windows && std::chrono::steady_clock::now() < until)
+            if (!waitForIdle()) return -1;
+        if (markValue("windows") != windows + 1 || !waitForIdle()) return -1;
+        const Place p = renderPicture();
+        if (p.left < 0 || p.right - p.left < 100) return -1;
+        const int w = p.right - p.left + 1;
+        const int h = p.bottom - p.top + 1;
+        if (!program_window::waitForStill(x_ + p.left, y_ + p.top, w, h)) return -1;
+        int n = 0;
+        for (const plat::Rgb& c : capture(x_ + p.left, y_ + p.top, w, h))
+            n += std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 60;
+        return n;
+    }
+    // The main window as it stands, kept to look at after a failure.
+    void keepShot(const std::string& name) {
+        plat::Surface shot(0, 0);
+        if (plat::captureScreen(x_, y_, width_, height_, &shot))
+            shot.writePng(::testing::TempDir() + name);
+    }
+};
+
+TEST_F(TrackSwitches, ALetterFadedOutIsNotDrawnAndAClickWhereItStandsSelectsNothing) {
+    const std::string project = get(path("p.vlp"));
+    // The last pose holds the current frame (89); its visibility is the fade the letters take.
+    const size_t last = project.rfind("     visType On\n");
+    ASSERT_NE(last, std::string::npos);
+    struct Row {
+        const char* visType;
+        bool picked;
+    };
+    const Row rows[] = {{"On", true}, {"Off", false}};
+    std::vector<std::vector<plat::Rgb>> bands;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.visType);
+        stopProgram();
+        std::string shown = project;
+        shown.replace(last, 16, std::string("     visType ") + r.visType + "\n");
+        put(path("p.vlp"), shown);
+        start();
+        ASSERT_TRUE(findWindow()) << "no main window";
+        ASSERT_TRUE(still());
+        bands.push_back(capture(x_ + kBandX, y_ + kBandY, kBandW, kBandH));
+        keepShot(std::string("track_switches_") + r.visType + ".png");
+        // Object mode in the view, then a click on the letter.
+        ASSERT_NO_FATAL_FAILURE(clickAt(kMainViewX, kMainViewY));
+        ASSERT_NO_FATAL_FAILURE(key("o"));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kLetterX, kLetterY));
+        EXPECT_EQ(selected() > 0, r.picked) << "selected " << selected();
+        const int gold = renderedColour();
+        keepShot(std::string("track_switches_render_") + r.visType + ".png");
+        ASSERT_GE(gold, 0) << "Control+R showed no render window";
+        if (r.picked) {
+            EXPECT_GT(gold, 5000) << "the render shows no title";
+        } else {
+            EXPECT_EQ(gold, 0) << "the render shows the faded letters";
+        }
+    }
+    // The faded letters leave the band as the background shows it.
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_GT(differing(bands[0], bands[1]), 1000) << "the faded letters are still drawn";
+}
+
+[[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
+
+}  // namespace track_switches_x11_test
