@@ -198,7 +198,9 @@ int LumiTrackManager::reparentAnimatedObjects(DAGNode* newParent,
             ++animated;
         }
     }
-    if (newParent == nullptr) return animated;
+    if (newParent == nullptr || byTrack.empty()) return animated;
+    // Each pose is shown to be adjusted; the frame the user looks at comes back after them.
+    const double frame = sceneCurrentFrame();
     for (auto& entry : byTrack) {
         AnimTrack* track = entry.first;
         const std::vector<Object*>& members = entry.second;
@@ -237,5 +239,6 @@ int LumiTrackManager::reparentAnimatedObjects(DAGNode* newParent,
             if (segment->isTransition() != 0) recordParent(*segment);
         recomputeTrack(track, -1);
     }
+    updateAnimation(frame, true, 0, false);
     return animated;
 }

@@ -470,8 +470,9 @@ void LumiLayerList::groupSelected() {
             " to Animate By Character.\r\rNo existing groups will be removed.";
         if (alertDialog(this, question.c_str(), "OK", "Cancel", nullptr, 0, "") != 1) return;
     }
-    // One undo level of the objects and the tracks, after the checks and the question.
-    takeUndoLevel();
+    // One undo level of the scene's content, after the checks and the question: a refused
+    // group takes none.
+    checkpointSceneContent(s, true);
     if (loose && block != nullptr) revertToCharacters(*block);
     if (LumiObjectManager* objects = objectManager(); objects != nullptr) {
         if (objects->selectWholeTextBlocks(true)) refreshRows();
@@ -549,6 +550,17 @@ void LumiLayerList::groupSelectedRows() {
     ObjectP* group = ObjectP::createNullObject(s, name.c_str(), 0);
     group->setPrimitiveType(kPrimitiveGroupNull);
     group->setParentByName(p->name());
+    // The group joins the track of what it holds just before it, under the same parent: added
+    // without a reference, its element would take the track's first element as its parent.
+    if (manager_ != nullptr && !objects.empty()) {
+        const int trackIndex = manager_->trackIndexOfObject(objects.front());
+        AnimTrack* track = trackIndex >= 0 ? manager_->sceneTrackAt(trackIndex) : nullptr;
+        if (track != nullptr) {
+            auto* node = dynamic_cast<Object*>(track->node());
+            Object* reference = node != nullptr && node == p ? node : objects.front();
+            manager_->addObjectsToTrack(trackIndex, {group}, reference, false, true);
+        }
+    }
     // The group's pivot stands at the centre of what it holds, the members keeping their place.
     Box3 box;
     for (Object* o : objects) {
@@ -564,6 +576,12 @@ void LumiLayerList::groupSelectedRows() {
                              (box.zMin + box.zMax) / 2};
         const Vector3 local = Matrix4::transformPoint(Matrix4::inverseOf(p->worldMatrix()), centre);
         group->localTransform().setTranslate(local.x, local.y, local.z);
+    }
+    // The group stands just before what it holds in the scene's order, the one the Object
+    // List's rows give when they are rebuilt (after Undo and Redo too).
+    if (!objects.empty() && s->indexOfObject(objects.front()) >= 0) {
+        s->removeMember(group, kMemberObject);
+        s->insertObject(group, s->indexOfObject(objects.front()) - 1);
     }
     // The group's world placement is brought up to date before anything is hung under it.
     (void)group->worldMatrix();
@@ -608,7 +626,7 @@ void LumiLayerList::ungroupSelected(bool withUndo) {
         alertMessage(kUngroupText, this);
         return;
     }
-    if (withUndo) takeUndoLevel();
+    if (withUndo) checkpointSceneContent(s, true);
     ungroupRows();
     refreshRows();
     layoutRows();

@@ -514,18 +514,16 @@ bool LumiFrameWindow::paste(int32_t offset, int32_t newLayer) {
         }
         if (!selectedCurveTarget)
             object->setHardShadingAngle(projectPrefs().hardShadingAngle, true);
-        if (timeline == nullptr || row < 0) {
-            needsNewLayer = true;
-        } else if (anchor == nullptr) {
-            timeline->addObjectsToTrack(row, {object}, nullptr, true, true);
-        }
+        if (timeline == nullptr || row < 0) needsNewLayer = true;
         kept.push_back(object);
         destinations.push_back(destination);
     }
-    if (timeline != nullptr && row >= 0 && anchor != nullptr) {
+    if (timeline != nullptr && row >= 0) {
         // First to last, each after the one before: a pasted group joins the track before the
         // members pasted with it, which then keep it as their parent (a text's letters their
         // group) instead of falling to the track's node while the group is still at the root.
+        // Without a selected object the first goes in first: taken last, a text's letters
+        // joined before their group and hung under the first of them.
         Object* after = anchor;
         for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
             timeline->addObjectsToTrack(row, {*it}, after, true, true);

@@ -360,11 +360,16 @@ TEST(ReparentAnimatedObject, ManyObjectsShareOneAdjustmentPerPose) {
     first->localTransform().setTranslate(3, 0, 0);
     ObjectP* stray = m.object("stray");
     m.selectMember("Am");
+    // The frame shown comes back once the poses have been shown.
+    m.manager.updateAnimation(25, true, 0, false);
+    const double shown = m.manager.sceneCurrentFrame();
 
     segmentLog().clear();
     EXPECT_EQ(m.manager.reparentAnimatedObjects(parent, {first, stray, second, first}), 2);
     EXPECT_EQ(m.stores(),
               "store 0 3 under P at 3, store 20 3 under P at 3, store 40 3 under P at 3");
+    EXPECT_EQ(m.manager.sceneCurrentFrame(), shown);
+    EXPECT_EQ(shown, 25.0);
     // Every segment that holds an object hangs it under the new parent from now on.
     for (Object* o : {first, static_cast<Object*>(second)}) {
         int poses = 0;

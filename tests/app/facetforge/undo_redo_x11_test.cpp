@@ -283,6 +283,7 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
         Action before;
         Action action;
         int levels;
+        std::vector<std::string> aside = {};
     };
     const Row rows[] = {
         {"a camera drag", [this] { ASSERT_NO_FATAL_FAILURE(key("c")); },
@@ -305,12 +306,115 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
                  ASSERT_NO_FATAL_FAILURE(key(k));
          },
          2},
+        // Redo selects the text's letters beside the group and its text-block null.
+        {"cut, paste and group",
+         [] {},
+         [this] {
+             for (const char* k : {"ctrl+x", "ctrl+v", "ctrl+g"})
+                 ASSERT_NO_FATAL_FAILURE(key(k));
+         },
+         3,
+         {kSelected}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_NO_FATAL_FAILURE(
-            undoAndRedoGiveTheBytesBack(row.before, row.action, {}, row.levels));
+            undoAndRedoGiveTheBytesBack(row.before, row.action, row.aside, row.levels));
     }
+}
+
+// A cut of the title leaves only the track's node; the paste hangs the letters under their own
+// text-block null again (they once hung under the last of them, the null with them), and a
+// group of the pasted title holds it under the track's node, its element recorded there too
+// (it once named the null it holds as its parent). Neither moves the frame shown (the group
+// once showed each pose and stayed at the last), nor does Undo.
+TEST_F(ProgramUndoRedo, ACutPasteAndGroupOfTheTitle) {
+    // The saved parent of each object, "name<parent" a line; the element records' parents
+    // after the objects' when asked.
+    const auto parents = [](const std::string& project, const std::string& indent) {
+        std::string found, named;
+        const auto quoted = [](const std::string& line, size_t from) {
+            return line.substr(from, line.find('"', from) - from);
+        };
+        for (size_t at = 0; at < project.size();) {
+            size_t end = project.find('\n', at);
+            end = end == std::string::npos ? project.size() : end;
+            const std::string line = project.substr(at, end - at);
+            for (const std::string& key : {indent + "name \"", indent + "object \""})
+                if (line.rfind(key, 0) == 0) named = quoted(line, key.size());
+            const std::string parent = indent + "parent \"";
+            if (line.rfind(parent, 0) == 0)
+                found += named + "<" + quoted(line, parent.size()) + "\n";
+            at = end + 1;
+        }
+        return found;
+    };
+    const auto objectsOf = [](const std::string& lines, const std::string& prefix) {
+        std::string found;
+        for (size_t at = 0; at < lines.size();) {
+            const size_t end = lines.find('\n', at);
+            const std::string line = lines.substr(at, end - at);
+            if (line.rfind(prefix, 0) == 0) found += line + "\n";
+            at = end + 1;
+        }
+        return found;
+    };
+    const int startFrame = 89;
+    const Action cut = [&] {
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+x"));
+        EXPECT_EQ(markValue("objects"), 1) << "the cut left objects behind";
+    };
+    const std::string cutBytes = play([] {}, &cut, {});
+    EXPECT_EQ(parents(cutBytes, "   ").find("TextBlock"), std::string::npos) << "a letter stayed";
+
+    const Action pasted = [&] {
+        ASSERT_NO_FATAL_FAILURE(cut());
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+v"));
+    };
+    const std::string pasteBytes = play([] {}, &pasted, {}, 2);
+    const std::string pasteParents = parents(pasteBytes, "   ");
+    EXPECT_NE(pasteParents.find("TextBlock<Objects\n"), std::string::npos) << pasteParents;
+    size_t letters = 0;
+    for (size_t at = 0; (at = pasteParents.find("<TextBlock\n", at)) != std::string::npos; ++at)
+        ++letters;
+    EXPECT_EQ(letters, 10u) << pasteParents;
+
+    const Action grouped = [&] {
+        ASSERT_NO_FATAL_FAILURE(pasted());
+        ASSERT_EQ(markValue("frame"), startFrame);
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+g"));
+        EXPECT_EQ(markValue("frame"), startFrame) << "the group moved the frame shown";
+    };
+    const std::string groupBytes = play([] {}, &grouped, {}, 3);
+    EXPECT_EQ(objectsOf(parents(groupBytes, "   "), "Group.1<"), "Group.1<Objects\n");
+    const std::string elements = objectsOf(parents(groupBytes, "     "), "Group.1<");
+    EXPECT_NE(elements, "");
+    EXPECT_EQ(elements.find("Group.1<TextBlock"), std::string::npos)
+        << "the group's elements hang under what it holds";
+    EXPECT_EQ(objectsOf(parents(groupBytes, "   "), "TextBlock<"), "TextBlock<Group.1\n");
+    // The group stands before what it holds, as the Object List's rows show it.
+    EXPECT_LT(groupBytes.find("   name \"Group.1\""), groupBytes.find("   name \"TextBlock\""));
+    play([] {}, &grouped, {"ctrl+z"}, 3);
+    EXPECT_EQ(markValue("frame"), startFrame) << "Undo moved the frame shown";
+}
+
+// Group Selected and Ungroup Selected with nothing selected only say so: the cut's level is the
+// only one.
+TEST_F(ProgramUndoRedo, GroupingNothingTakesNoLevel) {
+    const Action nothing = [this] {
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+x"));
+        for (const char* k : {"ctrl+g", "ctrl+shift+g"}) {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(markValue("selected"), 0);
+            ASSERT_NO_FATAL_FAILURE(xdotool(std::string("key ") + k + kTaken));
+            ASSERT_FALSE(shownWindow("Attention !", 10000).empty()) << "no notice";
+            ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+            ASSERT_TRUE(noWindowNamed("Attention !"));
+            ASSERT_TRUE(waitForIdle());
+            EXPECT_EQ(markValue("undo", 1), 0);
+        }
+    };
+    EXPECT_FALSE(play([] {}, &nothing, {}, 1).empty());
 }
 
 // A drag right after Control+D moves the copy, and so does one after a click on the copy: the
