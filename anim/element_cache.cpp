@@ -74,13 +74,30 @@ void writeCameraValues(CommandIO* io, const char* keyword, const CameraState& s)
 
 using Setter = void (NodeTransform::*)(double, double, double);
 
+// Held as the writer gives it back, as every start and tweak is: a file written with more
+// digits places its elements once as it will place them after the next save.
 int readTransformPart(CommandIO* io, NodeTransform& t, Vector3 current, Setter set) {
     if (readVector(io, current) != 0) return -1;
-    (t.*set)(current.x, current.y, current.z);
+    (t.*set)(CommandIO::asWrittenShort(current.x), CommandIO::asWrittenShort(current.y),
+             CommandIO::asWrittenShort(current.z));
     return 0;
 }
 
 const char* const kAnimateByNames[] = {"BLOCK", "PARAGRAPH", "LINE", "WORD", "CHARACTER"};
+
+// The components as the writer's "%g" gives them back.
+void holdAsWritten(NodeTransform& t) {
+    const auto written = [](const Vector3& v) {
+        return Vector3{CommandIO::asWrittenShort(v.x), CommandIO::asWrittenShort(v.y),
+                       CommandIO::asWrittenShort(v.z)};
+    };
+    const Vector3 o = written(t.origin()), tr = written(t.translate()), r = written(t.rotate()),
+                  s = written(t.scale());
+    t.setOrigin(o.x, o.y, o.z);
+    t.setTranslate(tr.x, tr.y, tr.z);
+    t.setRotate(r.x, r.y, r.z);
+    t.setScale(s.x, s.y, s.z);
+}
 
 NodeTransform& sharedIdentity() {
     static NodeTransform identity("trs", "xyz");
@@ -291,7 +308,13 @@ bool AnimElementCache::takeIsAnimated(const AnimElementCache& other) {
 
 void AnimElementCache::setStartTransform(const NodeTransform& t) {
     startTransform_ = t;
+    element_cache_detail::holdAsWritten(startTransform_);
     frameTransforms_.clear();
+}
+
+void AnimElementCache::setTweak(const NodeTransform& t) {
+    tweakTransform_ = t;
+    element_cache_detail::holdAsWritten(tweakTransform_);
 }
 
 const NodeTransform& AnimElementCache::firstFrameTransform() const {
@@ -655,7 +678,8 @@ int AnimElementCache::readTweakOrigin(CommandIO* io, CommandEnabler* self) {
     if (element_cache_detail::readVector(io, v) != 0) return -1;
     // Files before version 5 kept no tweak origin.
     if (cache->versionMajor_ < 5) v = Vector3{};
-    cache->tweakTransform_.setOrigin(v.x, v.y, v.z);
+    cache->tweakTransform_.setOrigin(CommandIO::asWrittenShort(v.x), CommandIO::asWrittenShort(v.y),
+                                     CommandIO::asWrittenShort(v.z));
     return 0;
 }
 

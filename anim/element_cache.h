@@ -110,11 +110,13 @@ class AnimElementCache : public CommandEnabler {
     // --- transforms and caches ---
     const NodeTransform& startTransform() const { return startTransform_; }
     NodeTransform& startTransform() { return startTransform_; }
-    // Also empties the frame transforms, which were computed from the old start.
+    // Also empties the frame transforms, which were computed from the old start. The start and
+    // the tweak are held as they are written, so that what they place is placed the same once
+    // the project is read again.
     void setStartTransform(const NodeTransform& t);
     const NodeTransform& tweakTransform() const { return tweakTransform_; }
     NodeTransform& tweakTransform() { return tweakTransform_; }
-    void setTweak(const NodeTransform& t) { tweakTransform_ = t; }
+    void setTweak(const NodeTransform& t);
     void clearMatrixCache() { frameTransforms_.clear(); }
     void appendFrameTransform(const NodeTransform& t) { frameTransforms_.push_back(t); }
     int frameTransformCount() const { return static_cast<int>(frameTransforms_.size()); }

@@ -662,6 +662,16 @@ double CommandIO::asWrittenFixed(double value) {
     return command_io_detail::parseFloating(text, &read) ? read : value;
 }
 
+double CommandIO::asWrittenShort(double value) {
+    char text[400];
+    const std::to_chars_result r =
+        std::to_chars(text, text + sizeof text - 1, value, std::chars_format::general, 6);
+    if (r.ec != std::errc()) return value;
+    *r.ptr = 0;
+    double read = value;
+    return command_io_detail::parseFloating(text, &read) ? read : value;
+}
+
 int CommandIO::readDoubles6(double* values) {
     return command_io_detail::readDoubleRun(*this, values, 6);
 }

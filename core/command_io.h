@@ -202,6 +202,8 @@ class CommandIO {
     // computed from others that are written that way is computed from these, so that it reads
     // and writes back the same.
     static double asWrittenFixed(double value);
+    // The same for "%g": rounded to six significant digits.
+    static double asWrittenShort(double value);
 
     // True once a write of this stream failed.
     bool writeFailed() const { return writeFailed_; }

@@ -423,7 +423,9 @@ void FlagCluster::placeCaps(const FlagLayout& l, double x, double y, Object* cap
         if (!named && ball != nullptr) ball->setPrimVal1(2.0 * s);
         const Attachment at = capAttachment(l, i);
         const Vector3 o = t.origin();
-        t.setTranslate(x + at.x - o.x, y + at.y - o.y, -o.z);
+        // 0 - z rather than -z: a cap without a pivot depth stands at 0, not at -0, which a
+        // save would write as "-0.000000".
+        t.setTranslate(x + at.x - o.x, y + at.y - o.y, 0.0 - o.z);
         t.setRotate(0.0, 0.0, at.angle);
     }
     for (int i = 0; i < 4; ++i) {

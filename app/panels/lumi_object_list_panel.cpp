@@ -299,11 +299,20 @@ void LumiObjectListPanel::syncSceneOrderToLayers() {
     layerList_->forEachRow(rows);
     // The rows' order leads the list, as it does for the timeline's column. Appending them
     // instead turned the order around at every pass: each undo reversed a text's letters.
+    // The nodes of the camera, light and warp tracks stay after the objects of the object
+    // tracks, where rebuilding the timeline puts them: else a camera track's null stood first
+    // until the project was read again.
+    std::set<const SceneMember*> otherNodes;
+    if (manager_ != nullptr)
+        for (AnimTrack* track : manager_->sceneTracks())
+            if (track != nullptr && track->trackType() != AnimTrack::kObjectTrack)
+                otherNodes.insert(static_cast<const SceneMember*>(track->trackNode().target()));
     std::vector<Object*> objects;
     objects.reserve(rows.size());
     for (LumiLayer* row : rows) {
         auto* object = dynamic_cast<Object*>(row->item());
-        if (object != nullptr && object->scene() == s) objects.push_back(object);
+        if (object != nullptr && object->scene() == s && !otherNodes.contains(object))
+            objects.push_back(object);
     }
     s->bringObjectsToFront(objects);
 }

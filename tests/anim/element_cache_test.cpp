@@ -1,6 +1,7 @@
 #include "anim/element_cache.h"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,40 @@ TEST(AnimElementCache, EveryFieldChangedRoundTripsByteForByte) {
     EXPECT_EQ(back.animateFragmentsBy(), AnimElementCache::kFragmentsByObject);
     EXPECT_EQ(back.object(), body);
     EXPECT_EQ(back.parentMember(), holder);
+}
+
+// A start and a tweak computed to more digits than "%g" writes (a transition's start is the
+// previous pose's placement) place the element the same once written and read back: the letters
+// of a title saved and opened again stood 48.938700 for 48.938692.
+TEST(AnimElementCache, StartAndTweakPlaceTheSameOnceWrittenAndRead) {
+    anim_record_test::prepareObjectClasses();
+    SceneX scene;
+    AnimElementCache cache(&scene, 5, 0);
+    NodeTransform start("trs", "xyz");
+    start.setTranslate(48.938692, -219.352216, 283.290410);
+    start.setRotate(0.1234567, 90.00000049, -1e-9);
+    start.setScale(1.00000012, 1, 0.99999987);
+    start.setOrigin(12.3456789, 0, -0.5);
+    NodeTransform tweak("trs", "xyz");
+    tweak.setTranslate(0.33333333, -1234.56789, 7);
+    tweak.setRotate(1e-7, 0, 45.000001);
+    cache.setStartTransform(start);
+    cache.setTweak(tweak);
+    const std::string written = savedRecordLines(cache);
+    AnimElementCache back(&scene, 5, 0);
+    ASSERT_EQ(loadRecordLines(back, written), 0);
+    EXPECT_EQ(savedRecordLines(back), written);
+    const NodeTransform placed = cache.applyTweak(cache.startTransform());
+    const NodeTransform placedBack = back.applyTweak(back.startTransform());
+    for (const auto& [name, v, w] :
+         {std::tuple{"translate", placed.translate(), placedBack.translate()},
+          std::tuple{"rotate", placed.rotate(), placedBack.rotate()},
+          std::tuple{"scale", placed.scale(), placedBack.scale()},
+          std::tuple{"origin", placed.origin(), placedBack.origin()}}) {
+        EXPECT_EQ(v.x, w.x) << name;
+        EXPECT_EQ(v.y, w.y) << name;
+        EXPECT_EQ(v.z, w.z) << name;
+    }
 }
 
 TEST(AnimElementCache, IndexModeWritesPositions) {

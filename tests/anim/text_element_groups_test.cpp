@@ -16,6 +16,7 @@
 #include "anim/element_cache.h"
 #include "anim/track_segment.h"
 #include "core/alert_message.h"
+#include "core/command_io.h"
 #include "exchange/character_objects.h"
 #include "exchange/text_block_fonts.h"
 #include "objects/object_classes.h"
@@ -223,7 +224,8 @@ TEST_F(TextElementGroupsTest, GroupNullsAreNamedCentredAndListedBeforeTheirChara
     const AnimElementCache* element =
         AnimTrackSegment::findElementCache(segment.elementCaches(), nulls[0], nullptr);
     ASSERT_NE(element, nullptr);
-    EXPECT_NEAR(element->startTransform().origin().x, origin.x, 1e-12);
+    // The start holds the origin as a save writes it, six significant digits.
+    EXPECT_EQ(element->startTransform().origin().x, CommandIO::asWrittenShort(origin.x));
     EXPECT_TRUE(element->isInherited());
     EXPECT_TRUE(element->isAnimatedFlag());
     // In the scene's object list each null comes right before its first character.

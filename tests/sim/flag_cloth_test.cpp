@@ -118,6 +118,11 @@ TEST(FlagCluster, RebuildMakesAndPlacesTheDefaultMembers) {
     EXPECT_NEAR((s.at("Flag") - Vector3{32.96, 48, 0}).length(), 0.0, 1e-9);
     EXPECT_NEAR((s.at("Pole1") - Vector3{0, 48, 0}).length(), 0.0, 1e-9);
     EXPECT_NEAR((s.at("Cap1") - Vector3{0, 96, 0}).length(), 0.0, 1e-9);
+    // No placement is a negative zero, which a save writes as "-0.000000".
+    for (const char* name : {"Flag", "Pole1", "Cap1"}) {
+        const Vector3 t = s.member(name)->localTransform().translate();
+        EXPECT_FALSE(std::signbit(t.x) || std::signbit(t.y) || std::signbit(t.z)) << name;
+    }
     ObjectP* pole = s.member("Pole1");
     ASSERT_NE(pole, nullptr);
     EXPECT_EQ(pole->primitiveType(), 6);

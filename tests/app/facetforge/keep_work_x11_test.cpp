@@ -43,9 +43,9 @@ std::map<std::string, std::string> blocks(const std::string& project, const std:
     return found;
 }
 
-// Every name a member of the project's scene is saved under, with how often it is.
-std::map<std::string, int> memberNames(const std::string& project) {
-    std::map<std::string, int> names;
+// The names the members of the project's scene are saved under, in the order they are saved.
+std::vector<std::string> memberOrder(const std::string& project) {
+    std::vector<std::string> names;
     const size_t first = project.find("\n begin SceneX\n");
     const size_t last = project.find("\n end SceneX\n");
     if (first == std::string::npos || last == std::string::npos) return names;
@@ -55,8 +55,16 @@ std::map<std::string, int> memberNames(const std::string& project) {
         const size_t line = project.find('\n', at + 1);
         if (project.compare(line, 10, "\n   name \"") != 0) continue;
         const size_t close = project.find('"', line + 10);
-        ++names[project.substr(line + 10, close - line - 10)];
+        names.push_back(project.substr(line + 10, close - line - 10));
     }
+    return names;
+}
+
+// Every name a member of the project's scene is saved under, with how often it is.
+std::map<std::string, int> memberNames(const std::string& project) {
+    std::map<std::string, int> names;
+    for (const std::string& name : memberOrder(project))
+        ++names[name];
     return names;
 }
 
@@ -332,6 +340,64 @@ TEST_F(KeepWork, ACameraPresetSavedAtAnyFrameEndsWhereItEnded) {
     const std::string reopened = saveAgain(project);
     ASSERT_EQ(globalFrame(reopened, "currFrame"), last);
     EXPECT_EQ(camera(reopened), camera(atEnd));
+}
+
+// A camera preset's track null stands after the text's members in the object list, as reading
+// the project puts it: it stood first until the project was opened again, and every save,
+// open and save moved it.
+TEST_F(KeepWork, ACameraTrackKeepsItsPlaceInTheMemberListWhenOpenedAgain) {
+    const std::string project = path("order.vlp");
+    ASSERT_NO_FATAL_FAILURE(makeATitleWithACameraPreset(project));
+    const std::string saved = get(project);
+    ASSERT_NO_FATAL_FAILURE(chooseExit());
+    ASSERT_EQ(waitForExit(60000), 0) << "Exit asked to save a saved scene or did not end";
+
+    start(project);
+    ASSERT_TRUE(findWindow()) << "the saved project did not open";
+    ASSERT_NO_FATAL_FAILURE(answerFontNotice());
+    const std::string reopened = saveAgain(project);
+    const std::vector<std::string> order = memberOrder(saved);
+    const auto null = std::find(order.begin(), order.end(), "Camera Track");
+    ASSERT_NE(null, order.end()) << "no camera track null was saved";
+    EXPECT_LT(std::find(order.begin(), order.end(), "Objects"), null);
+    EXPECT_EQ(memberOrder(reopened), order);
+}
+
+// The bundled title at the first frame of its transition, whose start for the F is written to
+// more digits than the program writes it: opened and saved, then opened and saved again, its
+// objects keep their bytes. The letters came back with six significant digits (48.938700 for
+// 48.938692) from a transition's start, which a save writes that way.
+TEST_F(KeepWork, ATitleOpenedAndSavedTwiceKeepsItsPlacements) {
+    std::string bytes = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
+    const auto replace = [&bytes](const std::string& from, const std::string& to) {
+        const size_t at = bytes.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        bytes.replace(at, from.size(), to);
+    };
+    ASSERT_NO_FATAL_FAILURE(replace("currFrame 89.000000", "currFrame 30.000000"));
+    ASSERT_NO_FATAL_FAILURE(replace("startTranslate 48.9387 -219.352 283.29",
+                                    "startTranslate 48.938692 -219.352216 283.290410"));
+    const std::string project = path("twice.vlp");
+    put(project, bytes);
+    const auto openAndSave = [&](std::string& saved) {
+        start(project);
+        ASSERT_TRUE(findWindow()) << "the project did not open";
+        ASSERT_NO_FATAL_FAILURE(answerFontNotice());
+        saved = saveAgain(project);
+        ASSERT_FALSE(saved.empty()) << "Control+S saved nothing";
+        ASSERT_NO_FATAL_FAILURE(chooseExit());
+        ASSERT_EQ(waitForExit(60000), 0) << "Exit asked to save a saved scene or did not end";
+    };
+    std::string first, second;
+    ASSERT_NO_FATAL_FAILURE(openAndSave(first));
+    ASSERT_NO_FATAL_FAILURE(openAndSave(second));
+    const auto letters = blocks(first, "ObjectX");
+    ASSERT_EQ(letters.count("TextBlock F"), 1u);
+    EXPECT_NE(letters.at("TextBlock F").find("translate 48.938700 -219.352000 283.290000"),
+              std::string::npos)
+        << "the F does not stand at the start of the transition";
+    EXPECT_EQ(blocks(second, "ObjectX"), letters);
+    EXPECT_EQ(blocks(second, "ObjectP"), blocks(first, "ObjectP"));
 }
 
 // A folder the save cannot write to: a read-only file system, or a full one (both need root to
