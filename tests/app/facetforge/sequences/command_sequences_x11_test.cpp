@@ -539,9 +539,11 @@ class CommandSequences : public ProgramWindowTest {
         // Undo, then Redo to the end, gives the end's bytes.
         const Played third = playSteps(seed, steps);
         if (::testing::Test::HasFatalFailure() || !sameAsFirst(third, first, seed)) return;
+        // As many levels are redone as were undone: a sequence that ended on Undo keeps the
+        // levels it undid for Redo, and the end does not have them.
         undoAll();
         const std::string menuBar = "mousemove " + at(width_ - 40, 10) + " click 1";
-        for (int guard = 0; guard < 200 && redoLevels() > 0; ++guard)
+        for (int redone = 0; redone < third.undo && redoLevels() > 0; ++redone)
             settled({menuBar, "key ctrl+y"});
         showFrame(endFrame);
         const std::string redone = save();
