@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/command_io.h"
@@ -13,6 +14,7 @@
 #include "scene/scene_x.h"
 #include "scene/standard_view.h"
 #include "scene/undo_checkpoints.h"
+#include "scene/undo_slot.h"
 
 namespace camera_view_manager_detail {
 
@@ -189,11 +191,48 @@ int standardViewCode(int index) {
     return index >= 0 && index <= 10 ? kStandardViewCodes[index] : -1;
 }
 
+namespace camera_view_manager_detail {
+
+LumiCameraManager*& undoCameraViews() {
+    static LumiCameraManager* manager = nullptr;
+    return manager;
+}
+
+// The recorded current view as an undo level found it (none when there was none).
+class RecordedCurrentView : public UndoSideValue {
+  public:
+    explicit RecordedCurrentView(const LumiCameraManager& views) {
+        if (const LumiCameraView* view = views.currentView()) view_.emplace(*view);
+    }
+    std::unique_ptr<UndoSideValue> restore() override {
+        LumiCameraManager* views = undoCameraViews();
+        if (views == nullptr) return nullptr;
+        auto replaced = std::make_unique<RecordedCurrentView>(*views);
+        views->putBackCurrentView(view_ ? &*view_ : nullptr);
+        return replaced;
+    }
+
+  private:
+    std::optional<LumiCameraView> view_;
+};
+
+std::unique_ptr<UndoSideValue> recordedViewForLevel(const UndoHistory* history) {
+    LumiCameraManager* views = undoCameraViews();
+    LumiSceneManager* scenes = sceneManager();
+    SceneX* scene = scenes != nullptr ? scenes->scene() : nullptr;
+    if (views == nullptr || scene == nullptr || scene->undoHistory() != history) return nullptr;
+    return std::make_unique<RecordedCurrentView>(*views);
+}
+
+}  // namespace camera_view_manager_detail
+
 void registerCameraViewBlocks(LumiCameraManager* manager) {
     static CameraViewBlocks* blocks = nullptr;
     delete blocks;
     blocks = manager != nullptr ? new CameraViewBlocks(manager) : nullptr;
     registerProjectBlockOwner("LumiCameraView", blocks);
+    undoCameraViews() = manager;
+    setUndoSideValueSource(manager != nullptr ? recordedViewForLevel : nullptr);
 }
 
 // ---- LumiCameraView ----
@@ -264,6 +303,19 @@ LumiCameraManager::~LumiCameraManager() = default;
 const LumiCameraView* LumiCameraManager::currentView() const {
     if (views_.empty() || views_.front()->name != kCurrentViewName) return nullptr;
     return views_.front().get();
+}
+
+void LumiCameraManager::putBackCurrentView(const LumiCameraView* view) {
+    const bool recorded = currentView() != nullptr;
+    if (view == nullptr) {
+        if (recorded) views_.erase(views_.begin());
+        return;
+    }
+    auto copy = std::make_unique<LumiCameraView>(*view);
+    if (recorded)
+        views_.front() = std::move(copy);
+    else
+        views_.insert(views_.begin(), std::move(copy));
 }
 
 bool LumiCameraManager::refreshCurrentView() {

@@ -83,6 +83,8 @@ class LumiCameraManager : public CameraViewService {
     LumiCameraView* view(int i) const { return views_[static_cast<size_t>(i)].get(); }
     // The recorded current view, or none.
     const LumiCameraView* currentView() const;
+    // The recorded current view put back as a copy of the one given; none forgets it.
+    void putBackCurrentView(const LumiCameraView* view);
 
     // One item of the view menu: its id and text (an empty text is a separator).
     struct MenuItem {
@@ -108,5 +110,6 @@ void setNamedCameraAspects(int width, int height);
 // The standard view code of a view menu index 0-10; -1 outside.
 int standardViewCode(int index);
 // Reads and writes the manager's views in project files (registered by the start-up unit with
-// the program's manager).
+// the program's manager), and has every undo level of the current scene give back the recorded
+// current view it found: a project saves that view, and a click records it without a level.
 void registerCameraViewBlocks(LumiCameraManager* manager);

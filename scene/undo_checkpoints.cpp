@@ -40,6 +40,18 @@ OpenAction& openAction() {
     return action;
 }
 
+UndoSideValueSource& sideValueSource() {
+    static UndoSideValueSource source = nullptr;
+    return source;
+}
+
+// The registered outside value as it stands now, into the record of a new level of the scene.
+void recordSideValue(UndoSlot& record, const UndoHistory* history) {
+    if (UndoSideValueSource source = sideValueSource())
+        if (std::unique_ptr<UndoSideValue> value = source(history))
+            record.sides.push_back(std::move(value));
+}
+
 // Puts a record built by a recorder in place: a new level (push) or the spare. The snapshot and the
 // names are taken over; when there is no place, both are dropped, the names first because they may
 // live in the snapshot's name table.
@@ -56,6 +68,7 @@ int install(UndoHistory* history, bool push, int kind, int argument, bool keep,
     record->keep = keep;
     record->names = std::move(names);
     if (push) {
+        recordSideValue(*record, history);
         history->advance();
         UndoAction::levelTaken();
     }
@@ -397,6 +410,9 @@ UndoAction::UndoAction(Level level, SceneX* scene) {
             held_.reset();
             return;
         }
+        // The outside value as it is before the action, like the scene.
+        if (UndoSlot* spare = held_->spare())
+            undo_checkpoints_detail::recordSideValue(*spare, heldScene_->undoHistory());
         // The steps of the action record nothing of their own while the level is held.
         action.hasLevel = true;
     }
@@ -406,6 +422,10 @@ UndoAction::~UndoAction() {
     // A held level that was not kept leaves the action as it was before: without a level.
     if (held_ != nullptr) undo_checkpoints_detail::openAction().hasLevel = false;
     if (outermost_) undo_checkpoints_detail::openAction() = undo_checkpoints_detail::OpenAction{};
+}
+
+void setUndoSideValueSource(UndoSideValueSource source) {
+    undo_checkpoints_detail::sideValueSource() = source;
 }
 
 void UndoAction::alsoGiveBack(std::unique_ptr<UndoSideValue> value) {

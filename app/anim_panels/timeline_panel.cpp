@@ -671,7 +671,10 @@ bool LumiAnimTimelinePanel::playbackTick() {
     }
     if (!loopPausing_) setCurrentFrame(frame, false);
     tracks_->requestRedraw();
-    lastShownFrame_ = frame;
+    // The frame the ruler took: it keeps to the frame range, and a work area that ends past
+    // the range would otherwise read as the user moving the frame back at every tick, so that
+    // the play never came to its end.
+    lastShownFrame_ = loopPausing_ ? frame : tracks_->ruler()->currentFrame();
     return true;
 }
 

@@ -325,6 +325,45 @@ TEST(UndoAction, AHeldLevelGoesIntoTheHistoryOnlyWhenKept) {
     }
 }
 
+// A value outside the scene that no level of its own records (a click records it): every new
+// level of the history the source answers for takes it as it stands, so that Undo gives back the
+// value from before the step, also one changed later without a level, and Redo the one it
+// replaced. A held level takes it when its action opens. Another scene's levels take nothing.
+TEST(UndoAction, EveryLevelGivesBackTheRegisteredOutsideValue) {
+    static const UndoHistory* answered = nullptr;
+    setUndoSideValueSource([](const UndoHistory* history) -> std::unique_ptr<UndoSideValue> {
+        if (history != answered) return nullptr;
+        return std::make_unique<RememberedValue>(remembered());
+    });
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held level" : "recorded level");
+        UndoClasses classes;
+        SceneX scene, other;
+        buildAnimatedScene(scene);
+        buildAnimatedScene(other);
+        answered = scene.undoHistory();
+        remembered() = "before";
+        if (held) {
+            UndoAction action(UndoAction::Level::contentWhenKept, &scene);
+            remembered() = "during";
+            editAnimatedScene(scene);
+            action.keep();
+        } else {
+            ASSERT_EQ(checkpointSceneContent(&scene, true), 0);
+            editAnimatedScene(scene);
+        }
+        ASSERT_EQ(checkpointSceneContent(&other, true), 0);
+        remembered() = "after";
+        EXPECT_EQ(undo(other), 12);
+        EXPECT_EQ(remembered(), "after") << "another scene's level gave the value back";
+        EXPECT_EQ(undo(scene), 12);
+        EXPECT_EQ(remembered(), "before");
+        EXPECT_EQ(redo(scene), 12);
+        EXPECT_EQ(remembered(), "after");
+    }
+    setUndoSideValueSource(nullptr);
+}
+
 TEST(UndoContent, ALevelThatCannotBeRestoredLeavesTheSceneAlone) {
     // The objects' class can make no copy: either when the level is recorded (the snapshot misses
     // them) or when it is undone.

@@ -31,6 +31,8 @@ constexpr int kRedSwatchX = 191, kRedSwatchY = 118;
 // Play Work Area buttons.
 constexpr int kTimelineTabX = 232, kTimelineTabY = 37;
 constexpr int kObjectPresetsX = 284, kObjectPresetsY = 64, kFlyInX = 240, kFlyInY = 265;
+// The Camera Animations menu beside it.
+constexpr int kCameraPresetsX = 571;
 constexpr int kFirstFrameX = 209, kPlayWorkAreaX = 295, kTransportY = 93;
 // Lines of a saved project that Undo and Redo may change: a launch order by place follows the
 // shapes the next time the track is computed, which Undo and Redo do and a style leaves for
@@ -97,6 +99,19 @@ class ProgramUndoRedo : public ProgramWindowTest {
                  "mousemove " + at(kFlyInX, kFlyInY), "click 1"});
         if (markValue("playing") == 1)
             settled({"mousemove " + at(kPlayWorkAreaX, kTransportY) + " click 1"});
+        ASSERT_EQ(markValue("playing"), 0) << "the preset's play did not stop";
+        ASSERT_NO_FATAL_FAILURE(firstFrame());
+    }
+    // The last preset of the timeline's Camera Animations menu, chosen by the keys; its play
+    // stopped and the first frame shown.
+    void lastCameraPreset() {
+        ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
+        const std::string at =
+            std::to_string(x_ + kCameraPresetsX) + " " + std::to_string(y_ + kObjectPresetsY);
+        settled({"mousemove " + at + " click 1", "key Up", "key Return"});
+        if (markValue("playing") == 1)
+            settled({"mousemove " + std::to_string(x_ + kPlayWorkAreaX) + " " +
+                     std::to_string(y_ + kTransportY) + " click 1"});
         ASSERT_EQ(markValue("playing"), 0) << "the preset's play did not stop";
         ASSERT_NO_FATAL_FAILURE(firstFrame());
     }
@@ -255,6 +270,28 @@ TEST_F(ProgramUndoRedo, ADuplicateOfTheTitle) {
 TEST_F(ProgramUndoRedo, AnObjectPresetFromTheTimeline) {
     ASSERT_NO_FATAL_FAILURE(
         undoAndRedoGiveTheBytesBack([this] { firstFrame(); }, [this] { flyIn(); }, {kSelected}));
+}
+
+// A camera preset, then a click in the Main Camera's view, which records the camera the preset
+// placed as the project's current view: Undo once left that record as it was, so that the saved
+// project (and the project opened again) held the preset's view. The selection aside.
+TEST_F(ProgramUndoRedo, ACameraPresetAndAClickInTheView) {
+    const Action preset = [this] {
+        ASSERT_NO_FATAL_FAILURE(lastCameraPreset());
+        ASSERT_NO_FATAL_FAILURE(clickAt(kMainViewX, kMainViewY));
+    };
+    const auto currentView = [](const std::string& project) {
+        const size_t at = project.find("Name \"##LumiCurrentCameraView##\"");
+        return at == std::string::npos
+                   ? std::string()
+                   : project.substr(at, project.find("end LumiCameraView", at) - at);
+    };
+    const Action firstShown = [this] { ASSERT_NO_FATAL_FAILURE(firstFrame()); };
+    const std::string start = play(firstShown, nullptr, {});
+    const std::string forward = play(firstShown, &preset, {}, 2);
+    ASSERT_NE(currentView(start), "");
+    EXPECT_NE(currentView(forward), currentView(start)) << "the click recorded no other view";
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(firstShown, preset, {kSelected}, 2));
 }
 
 // Convert Text To Outlines, Yes, on the title in the red style, then Undo: the bytes from before,

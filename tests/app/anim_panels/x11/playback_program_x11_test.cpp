@@ -9,6 +9,8 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/draw/canvas.h"
@@ -75,7 +77,7 @@ class PlaybackProgram : public ProgramWindowTest {
     // The transport buttons in the timeline's top strip, and the ruler's line under them.
     static constexpr int kButtonsY = 626;
     static constexpr int kFirstX = 223, kPreviousX = 260, kPlayWorkAreaX = 297, kPlayX = 333,
-                         kNextX = 368, kLastX = 405, kMotionPathsX = 540;
+                         kNextX = 368, kLastX = 405, kLoopX = 455, kMotionPathsX = 540;
     static constexpr int kRulerY = 659, kRulerProbeA = 400, kRulerProbeB = 1000;
     double pixelsPerFrame_ = 0.0;
     int originFrame_ = 0;
@@ -178,6 +180,51 @@ TEST_F(PlaybackProgram, TransportButtonsAndKeysShowTheFrameTheyGoTo) {
     const std::vector<plat::Rgb> shown = mainView();
     EXPECT_NE(differing(shown, first), 0);
     EXPECT_EQ(differing(shown, byRuler(stopped)), 0) << "stopped at frame " << stopped;
+}
+
+// A work area that ends past the frame range (a preset laid on a track whose segments run
+// past it): Play Work Area plays up to the last frame the ruler shows and ends there. The ruler
+// keeps its frame to the range, and the play once took that for the user moving the frame back
+// at every tick, so that it never ended and the program never came to rest.
+TEST_F(PlaybackProgram, AWorkAreaPastTheRangeEndsItsPlay) {
+    std::string project = get(path("p.vlp"));
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{
+                                       "   workFrameStart 0.000000", "   workFrameStart 80.000000"},
+                                   {"   workFrameEnd 89.000000", "   workFrameEnd 95.000000"}}) {
+        const size_t at = project.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        project.replace(at, from.size(), to);
+    }
+    put(path("p.vlp"), project);
+    ASSERT_NO_FATAL_FAILURE(openAnimation());
+    // The Loop switch, on in a new program, off: the play is to end.
+    ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(kLoopX, kButtonsY) + " click 1",
+                                     "mousemove " + at(kPlayWorkAreaX, kButtonsY) + " click 1"}));
+    ASSERT_EQ(markValue("playing"), 1) << "Play Work Area did not play";
+    // Fifteen frames at six a second, and the sanitizers' slower frames.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (markValue("playing") == 1 && std::chrono::steady_clock::now() < until)
+        ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(markValue("playing"), 0) << "the play never ended, at frame " << frame();
+    EXPECT_EQ(frame(), 89);
+    // The project kept the work area as it was read: the play had it to play.
+    EXPECT_NE(saved().find("   workFrameEnd 95.000000"), std::string::npos);
+}
+
+// Play Work Area at the project's own 30 frames a second with the Loop switch on, as a preset's
+// apply starts it: a sanitizer build may draw a frame in longer than a frame's time, so that the
+// program does not rest while it plays, yet the play answers its button at once.
+TEST_F(PlaybackProgram, ALoopingPlayAnswersItsButton) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(440, height_ - 11) + " click 1"}));
+    const std::string button = "mousemove " + at(kPlayWorkAreaX, kButtonsY) + " click 1";
+    ASSERT_NO_FATAL_FAILURE(xdotool(button));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_NO_FATAL_FAILURE(xdotool(button));
+    ASSERT_TRUE(waitForIdle()) << "the program did not rest after the play's button";
+    EXPECT_EQ(markValue("playing"), 0) << "the play went on";
 }
 
 // A text edited while the timeline plays (a double-click on a letter of the title, which stands

@@ -59,8 +59,8 @@ const char* const kOpenedLines[] = {"OrigIndex "};
 // height); the upper notebook's Animation Controls and Object Controls tabs and a text's Outer
 // Bevels menu there, with the rectangle its list opens over; the lower notebook's tabs of the
 // Animation Timeline, Object Style Swatches and Material Swatches, and the first swatch of each
-// (x, y, the step to the next); the timeline's preset menus, its Play Work Area and Play
-// buttons, and its ruler (left, y, width).
+// (x, y, the step to the next); the timeline's preset menus, its Play Work Area button, and
+// its ruler (left, y, width).
 constexpr int kAnimationWorkspace = 439;
 constexpr int kMainView[] = {290, 138, 255, 138};
 constexpr int kAnimationControlsTab[] = {623, 37};
@@ -79,7 +79,6 @@ constexpr int kObjectMenu[] = {284, 597};
 constexpr int kCameraMenu[] = {571, 597};
 constexpr int kObjectPresets = 14, kCameraPresets = 4;
 constexpr int kPlayWorkArea[] = {297, 626};
-constexpr int kPlay[] = {333, 626};
 constexpr int kRuler[] = {211, 659, 930};
 // Object > Create Flag, after Create 3D Null.
 constexpr const char* kCreateFlagKeys = "alt+o Down Down Down Down Down Return";
@@ -206,12 +205,17 @@ class CommandSequences : public ProgramWindowTest {
         return any;
     }
     // A command that set the timeline playing (an applied preset plays its work area) is
-    // stopped by the Play Work Area button, or else by Play; true when it played.
+    // stopped by the Play Work Area button; true when it played. The button stops a play of the
+    // work area and turns a play of the range into one, which its next click stops. A play that
+    // began after the command's own stop (a question answered first applied the preset) loops
+    // on, and while its frames take longer than their time the program never rests: the button
+    // is clicked without waiting for a rest, and again should that click have started a play.
     bool stopPlaying() {
-        if (!waitForIdle() || markValue("playing") != 1) return false;
-        for (const int* button : {kPlayWorkArea, kPlay}) {
-            settled({"mousemove " + at(button) + " click 1"});
-            if (markValue("playing") != 1) break;
+        bool rested = waitForIdle();
+        if (rested && markValue("playing") != 1) return false;
+        for (int click = 0; click < 3 && (!rested || markValue("playing") == 1); ++click) {
+            xdotool("mousemove " + at(kPlayWorkArea) + " click 1");
+            rested = waitForIdle();
         }
         return true;
     }
@@ -535,9 +539,11 @@ class CommandSequences : public ProgramWindowTest {
         // Undo, then Redo to the end, gives the end's bytes.
         const Played third = playSteps(seed, steps);
         if (::testing::Test::HasFatalFailure() || !sameAsFirst(third, first, seed)) return;
+        // As many levels are redone as were undone: a sequence that ended on Undo keeps the
+        // levels it undid for Redo, and the end does not have them.
         undoAll();
         const std::string menuBar = "mousemove " + at(width_ - 40, 10) + " click 1";
-        for (int guard = 0; guard < 200 && redoLevels() > 0; ++guard)
+        for (int redone = 0; redone < third.undo && redoLevels() > 0; ++redone)
             settled({menuBar, "key ctrl+y"});
         showFrame(endFrame);
         const std::string redone = save();
