@@ -87,6 +87,31 @@ class AnimControlsProgram : public program_window::ProgramWindowTest {
                 " click 1");
         ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
     }
+    // A click on a menu of the panel, a second later one on its item (points of the window).
+    void chooseFromMenu(int menuX, int menuY, int itemX, int itemY) {
+        xdotool("mousemove " + std::to_string(x_ + menuX) + " " + std::to_string(y_ + menuY) +
+                " click 1");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        xdotool("mousemove " + std::to_string(x_ + itemX) + " " + std::to_string(y_ + itemY) +
+                " click 1");
+        ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
+    }
+    // The pointer rested at a point of the window: the height of the tooltip that opens below and
+    // right of it after half a second (its pale yellow down one column), within ten seconds.
+    int tipHeightAt(int dx, int dy) {
+        const int px = x_ + dx, py = y_ + dy;
+        xdotool("mousemove " + std::to_string(px) + " " + std::to_string(py));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        xdotool("mousemove " + std::to_string(px + 1) + " " + std::to_string(py));
+        const plat::Rgb tip{255, 255, 225};
+        int tall = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until && tall == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            tall = count(capture(px + 16, py, 1, 200), tip);
+        }
+        return tall;
+    }
 };
 
 TEST_F(AnimControlsProgram, OpensEasyAndAdvancedIsKeptInThePreferences) {
@@ -115,22 +140,8 @@ TEST_F(AnimControlsProgram, OpensEasyAndAdvancedIsKeptInThePreferences) {
 TEST_F(AnimControlsProgram, ThePoseActionGivesItsSliderItsTip) {
     ASSERT_NO_FATAL_FAILURE(openOnFirstPose());
     ASSERT_NO_FATAL_FAILURE(clickAdvanced());
-    xdotool("mousemove " + std::to_string(x_ + 843) + " " + std::to_string(y_ + 143) + " click 1");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    xdotool("mousemove " + std::to_string(x_ + 828) + " " + std::to_string(y_ + 180) + " click 1");
-    ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
-    const int px = x_ + 800, py = y_ + 276;
-    xdotool("mousemove " + std::to_string(px) + " " + std::to_string(py));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    xdotool("mousemove " + std::to_string(px + 1) + " " + std::to_string(py));
-    // The tooltip opens below and right of the pointer after half a second.
-    const plat::Rgb tip{255, 255, 225};
-    int tall = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until && tall == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        tall = count(capture(px + 16, py, 1, 200), tip);
-    }
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(843, 143, 828, 180));
+    const int tall = tipHeightAt(800, 276);
     if (const char* shot = std::getenv("FF_SHOT")) {
         plat::Surface screen(1, 1);
         if (plat::captureScreen(0, 0, plat::screenWidth(), plat::screenHeight(), &screen))
@@ -145,22 +156,8 @@ TEST_F(AnimControlsProgram, ThePoseActionGivesItsSliderItsTip) {
 TEST_F(AnimControlsProgram, TheFaceUpMenuTellsWhatItDoes) {
     ASSERT_NO_FATAL_FAILURE(openOnFirstPose());
     ASSERT_NO_FATAL_FAILURE(clickAdvanced());
-    xdotool("mousemove " + std::to_string(x_ + 324) + " " + std::to_string(y_ + 128) + " click 1");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    xdotool("mousemove " + std::to_string(x_ + 331) + " " + std::to_string(y_ + 350) + " click 1");
-    ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
-    const int px = x_ + 300, py = y_ + 157;
-    xdotool("mousemove " + std::to_string(px) + " " + std::to_string(py));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    xdotool("mousemove " + std::to_string(px + 1) + " " + std::to_string(py));
-    const plat::Rgb tip{255, 255, 225};
-    int tall = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until && tall == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        tall = count(capture(px + 16, py, 1, 200), tip);
-    }
-    EXPECT_GT(tall, 3 * 11) << "no tip of three lines on the Face Up menu";
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(324, 128, 331, 350));
+    EXPECT_GT(tipHeightAt(300, 157), 3 * 11) << "no tip of three lines on the Face Up menu";
 }
 
 // The pose's fragmentation tab, then its on box: the track's letters split into pieces, as one
