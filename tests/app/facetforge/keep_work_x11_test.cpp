@@ -228,10 +228,12 @@ class KeepWork : public ProgramWindowTest {
         if (!waitForIdle()) return "";
         return std::filesystem::exists(project) ? get(project) : "";
     }
-    // File > Exit.
+    // File > Exit. The click on Exit goes without xdotool's round trip: the program may end
+    // while xdotool asks about the window under the pointer, which then fails.
     void chooseExit() {
         ASSERT_NO_FATAL_FAILURE(clickIn(kFileMenu));
-        ASSERT_NO_FATAL_FAILURE(click(kExit[0], kExit[1]));
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + kExit[0]) + " " +
+                                        std::to_string(y_ + kExit[1]) + " click 1"));
     }
 };
 
