@@ -44,6 +44,20 @@ inline std::vector<plat::Rgb> capture(int x, int y, int width, int height) {
     return shot.rgbPixels();
 }
 
+// Empty when the two projects are the same bytes, else the first line that differs.
+inline std::string difference(const std::string& a, const std::string& b) {
+    if (a == b) return "";
+    size_t at = 0, line = 1;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        line += a[at++] == '\n';
+    const auto lineAt = [at](const std::string& s) {
+        const size_t start = at == 0 ? std::string::npos : s.rfind('\n', at - 1);
+        const size_t from = start == std::string::npos ? 0 : start + 1;
+        return s.substr(from, s.find('\n', from) - from);
+    };
+    return "line " + std::to_string(line) + ": \"" + lineAt(a) + "\" against \"" + lineAt(b) + "\"";
+}
+
 // Whether two captures hold the same pixels (Rgb is three bytes without padding; compared as
 // memory, since the unoptimised tests would call its comparison a pixel at a time).
 inline bool samePixels(const std::vector<plat::Rgb>& a, const std::vector<plat::Rgb>& b) {

@@ -96,20 +96,6 @@ class ProgramMenus : public ProgramWindowTest {
             EXPECT_EQ(markValue("undo", 1), s.redo);
         }
     }
-    // Empty when the two projects are the same bytes, else the first line that differs.
-    static std::string difference(const std::string& a, const std::string& b) {
-        if (a == b) return "";
-        size_t at = 0, line = 1;
-        while (at < a.size() && at < b.size() && a[at] == b[at])
-            line += a[at++] == '\n';
-        const auto lineAt = [at](const std::string& s) {
-            const size_t start = at == 0 ? std::string::npos : s.rfind('\n', at - 1);
-            const size_t from = start == std::string::npos ? 0 : start + 1;
-            return s.substr(from, s.find('\n', from) - from);
-        };
-        return "line " + std::to_string(line) + ": \"" + lineAt(a) + "\" against \"" + lineAt(b) +
-               "\"";
-    }
 };
 
 // A click on a menu item ends the menu at once: the bar is drawn unhighlighted and the command

@@ -46,20 +46,6 @@ class ProgramUndoRedo : public ProgramWindowTest {
   protected:
     using Action = std::function<void()>;
 
-    // Empty when the two projects are the same bytes, else the first line that differs.
-    static std::string difference(const std::string& a, const std::string& b) {
-        if (a == b) return "";
-        size_t at = 0, line = 1;
-        while (at < a.size() && at < b.size() && a[at] == b[at])
-            line += a[at++] == '\n';
-        const auto lineAt = [at](const std::string& s) {
-            const size_t start = at == 0 ? std::string::npos : s.rfind('\n', at - 1);
-            const size_t from = start == std::string::npos ? 0 : start + 1;
-            return s.substr(from, s.find('\n', from) - from);
-        };
-        return "line " + std::to_string(line) + ": \"" + lineAt(a) + "\" against \"" + lineAt(b) +
-               "\"";
-    }
     // The 3D Text window the double-click on a letter opens, its text replaced by the typed one
     // (the window opens with all of it selected), then OK. The notice of a missing font may come
     // first, once a run.
