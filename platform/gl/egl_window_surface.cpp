@@ -163,7 +163,12 @@ bool GLWindowSurface::beginDrawing() {
 
 void GLWindowSurface::endDrawing(bool swap) {
     if (!impl_->drawing) return;
-    if (swap) eglSwapBuffers(impl_->display, impl_->surface);
+    if (swap) {
+        eglSwapBuffers(impl_->display, impl_->surface);
+        // The swap's pixels travel on the contexts' own X connection: waited for here, so that
+        // a picture the window's connection shows next is not overdrawn by this older one.
+        if (windowDisplay().x != nullptr) XSync(windowDisplay().x, False);
+    }
     eglMakeCurrent(impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     impl_->drawing = false;
     // The off-screen family still counts its context as current: it is made current anew.
