@@ -26,6 +26,10 @@ class SceneAnimation {
     // Whether the views draw the object (not hidden, faded out or left out by solo): picking skips
     // what is not drawn. An animation without such switches draws every object.
     virtual bool isObjectDrawn(Object& /*object*/) { return true; }
+    // Marks the scene's objects that the hide and solo switches leave out of a render with the
+    // hidden-for-render flag, and clears it on the others; the renderer puts every object's flag
+    // back once its frame is made. An animation without such switches marks nothing.
+    virtual void markHiddenForRender(Scene& /*scene*/) {}
 
   protected:
     SceneAnimation() = default;

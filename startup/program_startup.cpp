@@ -340,8 +340,9 @@ class ApplicationOutputHost : public OutputPanelHost {
 
 // The scene's tracks move it to a frame; for the scene the track manager animates, the manager
 // also answers which objects its hide, solo and fade switches leave undrawn, so that the
-// renderer's geometry pass and the views' picking pass over them. Other scenes (the previews, a
-// start without the main window) draw every object.
+// renderer's geometry pass and the views' picking pass over them, and marks for a render the
+// objects its hide and solo switches leave out. Other scenes (the previews, a start without the
+// main window) draw every object.
 class ProgramSceneAnimation : public TrackSceneAnimation {
   public:
     bool isObjectShown(Scene& scene, int objectIndex) override {
@@ -352,11 +353,14 @@ class ProgramSceneAnimation : public TrackSceneAnimation {
         const LumiTrackManager* tracks = managerOf(object.scene());
         return tracks == nullptr || tracks->isObjectShown(&object);
     }
+    void markHiddenForRender(Scene& scene) override {
+        if (LumiTrackManager* tracks = managerOf(&scene)) tracks->markHiddenForRender();
+    }
 
   private:
-    static const LumiTrackManager* managerOf(const Scene* scene) {
+    static LumiTrackManager* managerOf(const Scene* scene) {
         const VelloranApp* app = theApp();
-        const LumiTrackManager* tracks = app != nullptr ? app->trackManager() : nullptr;
+        LumiTrackManager* tracks = app != nullptr ? app->trackManager() : nullptr;
         if (tracks == nullptr || scene == nullptr) return nullptr;
         return static_cast<const Scene*>(tracks->mainScene()) == scene ? tracks : nullptr;
     }

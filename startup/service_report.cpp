@@ -244,7 +244,8 @@ void addWindowOperations(std::vector<ServiceRow>& rows) {
     using A = SceneAnimation;
     addOperations(rows, "SceneAnimation", sceneAnimation(),
                   op<A>("isObjectShown", &A::isObjectShown),
-                  op<A>("isObjectDrawn", &A::isObjectDrawn));
+                  op<A>("isObjectDrawn", &A::isObjectDrawn),
+                  op<A>("markHiddenForRender", &A::markHiddenForRender));
 }
 
 // The libraries' services and the windows' interfaces, in subsystem order.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "core/alert_message.h"
 #include "core/box3.h"
@@ -17,6 +18,7 @@
 #include "render/images/raster_image.h"
 #include "render/output/float_accum_buffer.h"
 #include "render/software/software_renderer.h"
+#include "scene/dag_node.h"
 #include "scene/object.h"
 #include "scene/progress.h"
 #include "scene/scene.h"
@@ -67,6 +69,37 @@ void setViewportAids(RenderView& view, uint8_t on) {
     view.showViewBorder = on;
     view.isEditorView = on;
 }
+
+// The animation's hidden-for-render marks for the life of one frame: each object's flag as it
+// was comes back however the render ends (done, stopped, failed or thrown), since a render
+// leaves the open scene as it found it.
+class HiddenForRenderMarks {
+  public:
+    HiddenForRenderMarks(Scene& scene, SceneAnimation* animation) : scene_(scene) {
+        if (animation == nullptr) return;
+        const int count = scene.objectCount();
+        kept_.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const Object* object = scene.object(i);
+            kept_[static_cast<size_t>(i)] =
+                object != nullptr && object->DAGNode::hasFlag(DAGNodeFlags::noRender);
+        }
+        animation->markHiddenForRender(scene);
+    }
+    ~HiddenForRenderMarks() {
+        const int count = std::min(scene_.objectCount(), static_cast<int>(kept_.size()));
+        for (int i = 0; i < count; ++i) {
+            if (Object* object = scene_.object(i))
+                object->DAGNode::setFlag(DAGNodeFlags::noRender, kept_[static_cast<size_t>(i)]);
+        }
+    }
+    HiddenForRenderMarks(const HiddenForRenderMarks&) = delete;
+    HiddenForRenderMarks& operator=(const HiddenForRenderMarks&) = delete;
+
+  private:
+    Scene& scene_;
+    std::vector<bool> kept_;
+};
 
 }  // namespace
 
@@ -147,12 +180,14 @@ std::unique_ptr<RasterImage> LumiSceneRenderer::renderFrame(Scene& scene, const 
 
     const int width = static_cast<int>(frameView.viewWidth);
     const int height = static_cast<int>(frameView.viewHeight);
+    SceneAnimation* a = animation();
+    // The objects the tracks hide or leave out by solo are marked for the renderers to pass over.
+    const HiddenForRenderMarks hidden(scene, a);
     auto image = std::make_unique<RasterImage>(width, height, RasterImage::kFloat);
     if (frameView.auxiliaryValues != 0) image->createAuxValues();
 
     // Every object's geometry is made here, so that the parallel loops only read cached results.
     const int quality = frameView.renderType == 2 && frameView.isFinalRender == 0 ? 0 : 1;
-    SceneAnimation* a = animation();
     for (int i = 0; i < scene.objectCount(); ++i) {
         Object* object = scene.object(i);
         if (object == nullptr || !object->isVisibleInherited()) continue;

@@ -132,7 +132,7 @@ TEST(LibraryServices, EachOperationOfTheWindowsIsReportedAndAnswered) {
             EXPECT_TRUE(row.filler != kDefaultAnswer || !row.whenDefault.empty()) << row.name;
         }
     }
-    EXPECT_EQ(operations, 59);
+    EXPECT_EQ(operations, 60);
     for (const char* name :
          {"ObjectCommandServices.chooseImageSource", "ObjectCommandServices.chooseIllustratorFile",
           "ObjectCommandServices.locateFile", "ObjectCommandServices.editorMaterial",
@@ -147,8 +147,9 @@ TEST(LibraryServices, EachOperationOfTheWindowsIsReportedAndAnswered) {
             EXPECT_EQ(row.filler, "TimelinePanelInterface") << row.name;
         }
     }
-    // The track manager's hide, solo and fade switches reach the renderer and the views' picking.
-    for (const char* name : {"SceneAnimation.isObjectShown", "SceneAnimation.isObjectDrawn"})
+    // The track manager's hide, solo and fade switches reach the renderers and the views' picking.
+    for (const char* name : {"SceneAnimation.isObjectShown", "SceneAnimation.isObjectDrawn",
+                             "SceneAnimation.markHiddenForRender"})
         EXPECT_EQ(fillerOf(name), "program_startup_detail::ProgramSceneAnimation") << name;
     // The bevel editor tells the Object Controls and the panels that show the object.
     for (const char* name : {"BevelEditorHost.reloadEdgeStyles", "BevelEditorHost.bevelEdited"})

@@ -1,6 +1,7 @@
 // The tracks' switches in the running program on the bundled title project: letters the
 // animation fades out at the current frame are drawn neither in the Main Camera's view nor in a
-// render, and a click where they stand picks none of them.
+// render, and a click where they stand picks none of them; a soloed track leaves the letters of
+// the other track out of the pictures of every renderer, and a render changes nothing saved.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,11 @@ using namespace program_window;
 constexpr int kMainViewX = 950, kMainViewY = 420;
 constexpr int kLetterX = 634, kLetterY = 300;
 constexpr int kBandX = 584, kBandY = 250, kBandW = 100, kBandH = 100;
+// The Output and Animation Timeline tabs; the Track Commands menu and its second item ("Add Light
+// Track"); the Output panel's renderer menu and its first item, 18 pixels a row.
+constexpr int kTabY = 45, kOutputTabX = 43, kTimelineTabX = 232;
+constexpr int kTrackMenuX = 80, kTrackMenuY = 99, kAddLightTrackX = 76, kAddLightTrackY = 136;
+constexpr int kRendererMenuX = 226, kRendererMenuY = 164, kFirstRendererY = 183;
 
 class TrackSwitches : public ProgramWindowTest {
   protected:
@@ -45,6 +51,30 @@ class TrackSwitches : public ProgramWindowTest {
         for (const plat::Rgb& c : capture(x_ + p.left, y_ + p.top, w, h))
             n += std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 60;
         return n;
+    }
+    // The Output panel's renderer menu, the item at that index chosen.
+    void chooseRenderer(int item) {
+        ASSERT_NO_FATAL_FAILURE(clickAt(kOutputTabX, kTabY));
+        ASSERT_TRUE(still());
+        ASSERT_NO_FATAL_FAILURE(clickAt(kRendererMenuX, kRendererMenuY));
+        ASSERT_TRUE(still());
+        ASSERT_NO_FATAL_FAILURE(clickAt(kRendererMenuX, kFirstRendererY + 18 * item));
+        ASSERT_TRUE(still());
+    }
+    // The render window in front closed with Control+W; false when it stays.
+    bool closeRender() {
+        const int windows = markValue("windows");
+        xdotool("key ctrl+w");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (markValue("windows") != windows - 1 && std::chrono::steady_clock::now() < until)
+            if (!waitForIdle()) return false;
+        return markValue("windows") == windows - 1;
+    }
+    // Control+S with the keyboard on the main window (the menu bar's empty end clicked first: a
+    // render window in front would take the key), then the saved bytes.
+    std::string savedProject() {
+        clickAt(width_ - 40, 10);
+        return saved();
     }
     // The main window as it stands, kept to look at after a failure.
     void keepShot(const std::string& name) {
@@ -93,6 +123,68 @@ TEST_F(TrackSwitches, ALetterFadedOutIsNotDrawnAndAClickWhereItStandsSelectsNoth
     // The faded letters leave the band as the background shows it.
     ASSERT_EQ(bands.size(), 2u);
     EXPECT_GT(differing(bands[0], bands[1]), 1000) << "the faded letters are still drawn";
+}
+
+// Solo is in force once one track is soloed: the objects of every track that is not are left out
+// of the views and of the pictures of the software renderer, the OpenGL renderer and the ray
+// tracer alike. The project's tracks stand in the program as one set, whose layer rows the
+// timeline keeps out of sight, so the solo comes with the file: Track Commands > Add Light Track
+// makes a second track, and the project saved with it is given that track's solo and opened
+// again. Before the solo every renderer shows the title; after it none does, and the project
+// saves the same bytes after a render as before it.
+TEST_F(TrackSwitches, ASoloedTrackLeavesTheOtherTracksLettersOutOfEveryRenderer) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTabY));
+    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(clickAt(kTrackMenuX, kTrackMenuY));
+    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(clickAt(kAddLightTrackX, kAddLightTrackY));
+    ASSERT_TRUE(still());
+    std::string project = savedProject();
+    const std::string unsoloed = "   name \"Light Track.1\"\n   vis 1\n   solo 0\n";
+    const size_t light = project.find(unsoloed);
+    ASSERT_NE(light, std::string::npos) << "Add Light Track made no track";
+
+    struct Row {
+        const char* renderer;
+        int item;
+    };
+    const Row rows[] = {{"Lumenbright Renderer", 0}, {"OpenGL Renderer", 1}, {"Ray Tracer", 2}};
+    // The project saves the renderer chosen; each render window is closed before the next
+    // choice, which it would cover.
+    const auto chosen = [&](const Row& r, const std::string& saved) {
+        return saved.find("RenderMethod \"" + std::to_string(r.item + 1) + "\"") !=
+               std::string::npos;
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.renderer);
+        ASSERT_NO_FATAL_FAILURE(chooseRenderer(r.item));
+        ASSERT_TRUE(chosen(r, savedProject())) << "the renderer was not chosen";
+        EXPECT_GT(renderedColour(), 5000) << "the render shows no title before the solo";
+        ASSERT_TRUE(closeRender());
+    }
+
+    stopProgram();
+    project.replace(light + unsoloed.size() - 2, 1, "1");
+    put(path("p.vlp"), project);
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    ASSERT_TRUE(still());
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.renderer);
+        ASSERT_NO_FATAL_FAILURE(chooseRenderer(r.item));
+        const std::string before = savedProject();
+        ASSERT_TRUE(chosen(r, before)) << "the renderer was not chosen";
+        ASSERT_NE(before.find("solo 1"), std::string::npos) << "the solo was not read";
+        const int gold = renderedColour();
+        keepShot(std::string("track_switches_solo_") + std::to_string(r.item) + ".png");
+        ASSERT_GE(gold, 0) << "Control+R showed no render window";
+        EXPECT_EQ(gold, 0) << "the render shows the letters of the track not soloed";
+        ASSERT_TRUE(closeRender());
+        EXPECT_EQ(difference(before, savedProject()), "") << "the render changed the project";
+    }
 }
 
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();

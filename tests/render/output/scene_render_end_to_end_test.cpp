@@ -8,12 +8,14 @@
 #include <cstring>
 #include <string>
 
+#include "anim/track_scene_animation.h"
 #include "core/file_types.h"
 #include "render/effects/image_filters.h"
 #include "render/images/raster_image.h"
 #include "render/output/render_saving.h"
 #include "render/output/scene_renderer.h"
 #include "render/software/software_ray_tracing.h"
+#include "scene/dag_node.h"
 #include "tests/render/software/software_test_support.h"
 #include "tests/support/started_program.h"
 
@@ -165,6 +167,43 @@ TEST_F(EndToEndTest, OpenGLFramesAreBlurredAfterTheirPasses) {
     }
     EXPECT_EQ(differing, 0);
     EXPECT_GE(softEdge, 64);
+}
+
+// The objects the animation marks hidden for the render are left out by the software renderer and
+// the ray tracer, and the next render, marked no more, shows them again.
+TEST_F(EndToEndTest, ObjectsMarkedHiddenForTheRenderAreLeftOut) {
+    started_program::start();
+    struct HidingAnimation : TrackSceneAnimation {
+        Object* hidden = nullptr;
+        void markHiddenForRender(Scene& scene) override {
+            for (int i = 0; i < scene.objectCount(); ++i)
+                scene.object(i)->DAGNode::setFlag(DAGNodeFlags::noRender,
+                                                  scene.object(i) == hidden);
+        }
+    };
+    MaterialX* green = studio.addMaterial("green", kStyleAbsolute, 0.0f, 1.0f, 0.0f);
+    studio.addObject("bottom", makeGrid(-60.0, -60.0, 60.0, 0.0, 0.0, 3, 2), green);
+    HidingAnimation hiding;
+    renderer.setAnimation(&hiding);
+    for (const int32_t renderType : {1, 3}) {
+        SCOPED_TRACE(renderType);
+        view.renderType = renderType;
+        for (Object* hidden : {studio.scene.findObject("top"), static_cast<Object*>(nullptr)}) {
+            hiding.hidden = hidden;
+            std::unique_ptr<RasterImage> image = renderer.renderFrame(studio.scene, view);
+            ASSERT_NE(image, nullptr);
+            float top[4];
+            float bottom[4];
+            image->getPixel(10, 5, top);
+            image->getPixel(10, 60, bottom);
+            EXPECT_EQ(top[3], hidden != nullptr ? 0.0f : 1.0f);
+            EXPECT_EQ(top[0], hidden != nullptr ? 0.0f : 1.0f);
+            EXPECT_EQ(bottom[1], 1.0f);
+            EXPECT_EQ(bottom[3], 1.0f);
+            EXPECT_FALSE(studio.scene.findObject("top")->DAGNode::hasFlag(DAGNodeFlags::noRender));
+        }
+    }
+    renderer.setAnimation(nullptr);
 }
 
 TEST_F(EndToEndTest, AnOpaqueOutputLiesOnTheBackground) {

@@ -7,9 +7,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "objects/object_p.h"
 #include "platform/gl/gl_context.h"
 #include "render/gl/gl_context_family.h"
 #include "render/images/raster_image.h"
+#include "scene/dag_node.h"
 #include "scene/progress.h"
 #include "scene/scene_x.h"
 #include "tests/support/swapped_service.h"
@@ -28,6 +30,10 @@ struct FakeAnimation : SceneAnimation {
     bool throwInFrame = false;
     float alpha = 1.0f;
     double restoredTo = -1.0;
+    bool failFrame = false;
+    // Marked hidden for the render, as the track manager marks: the others cleared.
+    Object* hidden = nullptr;
+    std::vector<bool> marksSeen;  // each object's mark while the frame drew
 
     double currentFrame(Scene&) override { return frame; }
     void updateAnimation(Scene&, double t) override {
@@ -39,14 +45,22 @@ struct FakeAnimation : SceneAnimation {
         frame = t;
         restoredTo = t;
     }
+    void markHiddenForRender(Scene& scene) override {
+        for (int i = 0; i < scene.objectCount(); ++i)
+            scene.object(i)->DAGNode::setFlag(DAGNodeFlags::noRender, scene.object(i) == hidden);
+    }
 };
 
 FakeAnimation* fake = nullptr;
 
-int fakeFrame(RasterImage& image, Scene&, const RenderView&) {
+int fakeFrame(RasterImage& image, Scene& scene, const RenderView&) {
     setProgressAbort(false, 0);
     ++fake->renders;
+    fake->marksSeen.clear();
+    for (int i = 0; i < scene.objectCount(); ++i)
+        fake->marksSeen.push_back(scene.object(i)->DAGNode::hasFlag(DAGNodeFlags::noRender));
     if (fake->throwInFrame) throw std::bad_alloc();
+    if (fake->failFrame) return -1;
     const float red = static_cast<float>((fake->frame - 10.0) * 1.5);
     const float rgba[4] = {red * fake->alpha, 0.25f * fake->alpha, 0.0f, fake->alpha};
     image.fill(rgba);
@@ -217,6 +231,37 @@ TEST_F(SceneRendererTest, AnExceptionInTheFrameIsAnAllocationFailure) {
     state.throwInFrame = false;
     view.viewWidth = -5;
     EXPECT_THROW(renderer.renderFrame(scene, view), std::bad_alloc);
+}
+
+// The animation's hidden-for-render marks hold while the frame draws, and every object's mark is
+// back as it was once the render ends, however it ends: a render leaves the scene as it was.
+TEST_F(SceneRendererTest, HiddenForRenderMarksLastAsLongAsTheFrame) {
+    Object* kept = ObjectP::createNullObject(&scene, "kept", 0);
+    Object* soloedOut = ObjectP::createNullObject(&scene, "soloedOut", 0);
+    Object* plain = ObjectP::createNullObject(&scene, "plain", 0);
+    // A mark the scene already had, which the animation clears for the frame.
+    kept->DAGNode::setFlag(DAGNodeFlags::noRender, true);
+    struct Case {
+        const char* ending;
+        bool fail, throws;
+    };
+    const Case cases[] = {{"done", false, false}, {"failed", true, false}, {"thrown", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ending);
+        state = FakeAnimation{};
+        state.hidden = soloedOut;
+        state.failFrame = c.fail;
+        state.throwInFrame = c.throws;
+        if (c.throws) {
+            EXPECT_THROW(renderer.renderFrame(scene, view), std::bad_alloc);
+        } else {
+            EXPECT_EQ(renderer.renderFrame(scene, view) == nullptr, c.fail);
+        }
+        EXPECT_EQ(state.marksSeen, (std::vector<bool>{false, true, false}));
+        EXPECT_TRUE(kept->DAGNode::hasFlag(DAGNodeFlags::noRender));
+        EXPECT_FALSE(soloedOut->DAGNode::hasFlag(DAGNodeFlags::noRender));
+        EXPECT_FALSE(plain->DAGNode::hasFlag(DAGNodeFlags::noRender));
+    }
 }
 
 TEST_F(SceneRendererTest, BackgroundAndAlpha) {
