@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/draw/canvas.h"
@@ -29,6 +31,8 @@ constexpr int kBandX = 584, kBandY = 250, kBandW = 100, kBandH = 100;
 constexpr int kTabY = 45, kOutputTabX = 43, kTimelineTabX = 232;
 constexpr int kTrackMenuX = 80, kTrackMenuY = 99, kAddLightTrackX = 76, kAddLightTrackY = 136;
 constexpr int kRendererMenuX = 226, kRendererMenuY = 164, kFirstRendererY = 183;
+// The Panel menu's title; its items start 31 pixels down, 20 pixels a row.
+constexpr int kPanelMenuX = 156;
 
 class TrackSwitches : public ProgramWindowTest {
   protected:
@@ -130,8 +134,9 @@ TEST_F(TrackSwitches, ALetterFadedOutIsNotDrawnAndAClickWhereItStandsSelectsNoth
 // tracer alike. The project's tracks stand in the program as one set, whose layer rows the
 // timeline keeps out of sight, so the solo comes with the file: Track Commands > Add Light Track
 // makes a second track, and the project saved with it is given that track's solo and opened
-// again. Before the solo every renderer shows the title; after it none does, and the project
-// saves the same bytes after a render as before it.
+// again. Before the solo every renderer shows the title; after it none does, in Render Frame
+// and in the stills of Render Projects, and the project saves the same bytes after a render as
+// before it.
 TEST_F(TrackSwitches, ASoloedTrackLeavesTheOtherTracksLettersOutOfEveryRenderer) {
     start();
     ASSERT_TRUE(findWindow()) << "no main window";
@@ -167,6 +172,39 @@ TEST_F(TrackSwitches, ASoloedTrackLeavesTheOtherTracksLettersOutOfEveryRenderer)
     }
 
     stopProgram();
+    // The queue of the program's home holds the project small, at its last frame, unsoloed and
+    // soloed, for the software renderer and the ray tracer.
+    const auto variant = [&](char solo, int method) {
+        std::string text = project;
+        text[light + unsoloed.size() - 2] = solo;
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{
+                  "RenderMethod \"1\"", "RenderMethod \"" + std::to_string(method) + "\""},
+              {"RenderSize 640 360", "RenderSize 128 72"},
+              {"workFrameStart 0.000000", "workFrameStart 89.000000"}}) {
+            const size_t at = text.find(from);
+            if (at == std::string::npos) return from + " is not in the project";
+            text.replace(at, from.size(), to);
+        }
+        const std::string name = std::string("batch_") + solo + "_" + std::to_string(method);
+        put(path(name + ".vlp"), text);
+        return " begin RenderItemUnit\n  Selected 0\n  RenderStatus NotRendered\n"
+               "  CompletedRenderStatus NotQueued\n  ProjectPath \"" +
+               path(name + ".vlp") + "\"\n  OutputPath \"" + path(name) +
+               "\"\n  OutputType PNG\n  OutputChunk 0\n\n  VariableIndex -1\n"
+               " end RenderItemUnit\n";
+    };
+    std::string queued;
+    for (const char solo : {'0', '1'})
+        for (const int method : {1, 3}) {
+            const std::string entry = variant(solo, method);
+            ASSERT_EQ(entry.find(" is not in the project"), std::string::npos) << entry;
+            queued += entry;
+        }
+    const std::string queue = path("home/config/Velloran/Velloran Facetforge " +
+                                   std::to_string(FF_VERSION_MAJOR) + " Batch Render List");
+    put(queue, queued);
+
     project.replace(light + unsoloed.size() - 2, 1, "1");
     put(path("p.vlp"), project);
     start();
@@ -185,6 +223,43 @@ TEST_F(TrackSwitches, ASoloedTrackLeavesTheOtherTracksLettersOutOfEveryRenderer)
         ASSERT_TRUE(closeRender());
         EXPECT_EQ(difference(before, savedProject()), "") << "the render changed the project";
     }
+
+    // Panel > Batch Project Rendering (the fifteenth item, 20 pixels a row), Render Projects.
+    ASSERT_NO_FATAL_FAILURE(clickAt(kPanelMenuX, 9));
+    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(clickAt(kPanelMenuX + 50, 31 + 14 * 20));
+    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(clickAt(width_ / 2, 71));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    std::string filed;
+    const auto rendered = [&filed] {
+        int n = 0;
+        for (size_t at = 0; (at = filed.find("  RenderStatus RenderedOK", at)) != std::string::npos;
+             ++at)
+            ++n;
+        return n;
+    };
+    while (rendered() < 4 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        filed = get(queue);
+    }
+    ASSERT_EQ(rendered(), 4) << filed;
+    for (const char solo : {'0', '1'})
+        for (const int method : {1, 3}) {
+            const std::string still =
+                path(std::string("batch_") + solo + "_" + std::to_string(method) + "_0089.png");
+            SCOPED_TRACE(still);
+            plat::Surface picture(0, 0);
+            ASSERT_TRUE(picture.readPng(still));
+            int gold = 0;
+            for (const plat::Rgb& c : picture.rgbPixels())
+                gold += std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 60;
+            if (solo == '0') {
+                EXPECT_GT(gold, 300) << "the queue rendered no title";
+            } else {
+                EXPECT_EQ(gold, 0) << "the queue rendered the letters of the track not soloed";
+            }
+        }
 }
 
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
