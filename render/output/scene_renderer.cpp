@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <optional>
 #include <vector>
@@ -72,25 +73,30 @@ void setViewportAids(RenderView& view, uint8_t on) {
 
 // The animation's hidden-for-render marks for the life of one frame: each object's flag as it
 // was comes back however the render ends (done, stopped, failed or thrown), since a render
-// leaves the open scene as it found it.
+// leaves the open scene as it found it. The objects marked before are kept by identity, not by
+// place, so that a list changed while the frame was made is put back right too.
 class HiddenForRenderMarks {
   public:
-    HiddenForRenderMarks(Scene& scene, SceneAnimation* animation) : scene_(scene) {
-        if (animation == nullptr) return;
-        const int count = scene.objectCount();
-        kept_.resize(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) {
+    HiddenForRenderMarks(Scene& scene, SceneAnimation* animation)
+        : scene_(scene), active_(animation != nullptr) {
+        if (!active_) return;
+        for (int i = 0; i < scene.objectCount(); ++i) {
             const Object* object = scene.object(i);
-            kept_[static_cast<size_t>(i)] =
-                object != nullptr && object->DAGNode::hasFlag(DAGNodeFlags::noRender);
+            if (object != nullptr && object->DAGNode::hasFlag(DAGNodeFlags::noRender))
+                markedBefore_.push_back(object);
         }
+        std::sort(markedBefore_.begin(), markedBefore_.end(), std::less<>());
         animation->markHiddenForRender(scene);
     }
     ~HiddenForRenderMarks() {
-        const int count = std::min(scene_.objectCount(), static_cast<int>(kept_.size()));
-        for (int i = 0; i < count; ++i) {
-            if (Object* object = scene_.object(i))
-                object->DAGNode::setFlag(DAGNodeFlags::noRender, kept_[static_cast<size_t>(i)]);
+        if (!active_) return;
+        for (int i = 0; i < scene_.objectCount(); ++i) {
+            Object* object = scene_.object(i);
+            if (object == nullptr) continue;
+            const bool marked =
+                std::binary_search(markedBefore_.begin(), markedBefore_.end(),
+                                   static_cast<const Object*>(object), std::less<>());
+            object->DAGNode::setFlag(DAGNodeFlags::noRender, marked);
         }
     }
     HiddenForRenderMarks(const HiddenForRenderMarks&) = delete;
@@ -98,7 +104,8 @@ class HiddenForRenderMarks {
 
   private:
     Scene& scene_;
-    std::vector<bool> kept_;
+    bool active_;
+    std::vector<const Object*> markedBefore_;
 };
 
 }  // namespace

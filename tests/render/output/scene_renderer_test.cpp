@@ -31,6 +31,7 @@ struct FakeAnimation : SceneAnimation {
     float alpha = 1.0f;
     double restoredTo = -1.0;
     bool failFrame = false;
+    bool reorderInFrame = false;  // the frame moves the first object to the end of the list
     // Marked hidden for the render, as the track manager marks: the others cleared.
     Object* hidden = nullptr;
     std::vector<bool> marksSeen;  // each object's mark while the frame drew
@@ -59,6 +60,10 @@ int fakeFrame(RasterImage& image, Scene& scene, const RenderView&) {
     fake->marksSeen.clear();
     for (int i = 0; i < scene.objectCount(); ++i)
         fake->marksSeen.push_back(scene.object(i)->DAGNode::hasFlag(DAGNodeFlags::noRender));
+    if (fake->reorderInFrame) {
+        Object* first = scene.detachObject(scene.object(0)->name());
+        scene.insertObject(first, scene.objectCount());
+    }
     if (fake->throwInFrame) throw std::bad_alloc();
     if (fake->failFrame) return -1;
     const float red = static_cast<float>((fake->frame - 10.0) * 1.5);
@@ -234,7 +239,8 @@ TEST_F(SceneRendererTest, AnExceptionInTheFrameIsAnAllocationFailure) {
 }
 
 // The animation's hidden-for-render marks hold while the frame draws, and every object's mark is
-// back as it was once the render ends, however it ends: a render leaves the scene as it was.
+// back as it was once the render ends, however it ends, and also when the frame changed the
+// order of the object list: a render leaves the scene as it was.
 TEST_F(SceneRendererTest, HiddenForRenderMarksLastAsLongAsTheFrame) {
     Object* kept = ObjectP::createNullObject(&scene, "kept", 0);
     Object* soloedOut = ObjectP::createNullObject(&scene, "soloedOut", 0);
@@ -243,15 +249,19 @@ TEST_F(SceneRendererTest, HiddenForRenderMarksLastAsLongAsTheFrame) {
     kept->DAGNode::setFlag(DAGNodeFlags::noRender, true);
     struct Case {
         const char* ending;
-        bool fail, throws;
+        bool fail, throws, reorders;
     };
-    const Case cases[] = {{"done", false, false}, {"failed", true, false}, {"thrown", false, true}};
+    const Case cases[] = {{"done", false, false, false},
+                          {"failed", true, false, false},
+                          {"thrown", false, true, false},
+                          {"reordered", false, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ending);
         state = FakeAnimation{};
         state.hidden = soloedOut;
         state.failFrame = c.fail;
         state.throwInFrame = c.throws;
+        state.reorderInFrame = c.reorders;
         if (c.throws) {
             EXPECT_THROW(renderer.renderFrame(scene, view), std::bad_alloc);
         } else {
