@@ -5,6 +5,7 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -249,6 +250,77 @@ TEST_F(ImageFileIoReference, FilesLoadAsBefore) {
         EXPECT_EQ(image.hasTransparentPixels(), expected.hasTransparentPixels) << file;
         EXPECT_EQ(std::memcmp(image.pixels(), expected.rgba.data(), expected.rgba.size() * 4), 0)
             << file;
+    }
+}
+
+// The loader reads colour JPEGs with the codec itself; every layout of block sizes, progressive
+// files and the pictures cut short (the codec's warning hands them back to the library) must
+// still give the library's bytes. Smooth pictures show a different upsampler or transform; noise
+// shows the entropy and block paths.
+TEST_F(ImageFileIoReference, JpegsOfEveryLayoutLoadAsBefore) {
+    struct Case {
+        const char* name;
+        int flags;
+        int bpp;
+        int w;
+        int h;
+        bool smooth;
+    };
+    const Case cases[] = {
+        {"420.jpg", JPEG_SUBSAMPLING_420, 24, 517, 301, true},
+        {"411.jpg", JPEG_SUBSAMPLING_411, 24, 517, 301, true},
+        {"422.jpg", JPEG_SUBSAMPLING_422, 24, 517, 301, true},
+        {"444.jpg", JPEG_SUBSAMPLING_444 | JPEG_QUALITYSUPERB, 24, 517, 301, true},
+        {"progressive.jpg", JPEG_PROGRESSIVE, 24, 517, 301, true},
+        {"optimized_noise.jpg", JPEG_OPTIMIZE | JPEG_QUALITYBAD, 24, 333, 257, false},
+        {"tiny.jpg", 0, 24, 1, 1, true},
+        {"narrow.jpg", 0, 24, 3, 17, false},
+        {"wide_band.jpg", JPEG_SUBSAMPLING_420, 24, 2049, 19, true},
+        {"grey.jpg", 0, 8, 131, 77, true},
+    };
+    std::mt19937 random(20261220);
+    for (const Case& c : cases) {
+        Bitmap dib(FreeImage_Allocate(c.w, c.h, c.bpp));
+        ASSERT_NE(dib.dib, nullptr) << c.name;
+        if (c.bpp == 8) {
+            RGBQUAD* palette = FreeImage_GetPalette(dib.dib);
+            for (int i = 0; i < 256; ++i)
+                palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+        }
+        const int step = c.bpp / 8;
+        for (int y = 0; y < c.h; ++y) {
+            BYTE* line = FreeImage_GetScanLine(dib.dib, y);
+            for (int x = 0; x < c.w; ++x) {
+                for (int k = 0; k < step; ++k) {
+                    line[x * step + k] =
+                        c.smooth ? static_cast<BYTE>((x * 255 / std::max(1, c.w - 1) + y * 3 +
+                                                      k * 85 + ((x / 7 + y / 5) % 2) * 40) %
+                                                     256)
+                                 : static_cast<BYTE>(random());
+                }
+            }
+        }
+        ASSERT_TRUE(FreeImage_Save(FIF_JPEG, dib.dib, path(c.name).c_str(), c.flags)) << c.name;
+        // The same file cut short, past its first scan's start.
+        std::vector<char> bytes = fileBytes(path(c.name));
+        const std::string cut = path(std::string("cut_") + c.name);
+        std::ofstream(cut, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size() * 3 / 4));
+        for (const std::string& file : {path(c.name), cut}) {
+            Loaded expected;
+            const bool known = referenceLoad(file, expected);
+            RasterImage image;
+            const int result = image.load(file.c_str(), false);
+            EXPECT_EQ(result, known ? 0 : -1) << file;
+            if (!known || result != 0) continue;
+            ASSERT_EQ(image.width(), expected.width) << file;
+            ASSERT_EQ(image.height(), expected.height) << file;
+            EXPECT_FALSE(image.hasAlpha()) << file;
+            EXPECT_FALSE(image.hasTransparentPixels()) << file;
+            EXPECT_EQ(std::memcmp(image.pixels(), expected.rgba.data(), expected.rgba.size() * 4),
+                      0)
+                << file;
+        }
     }
 }
 
