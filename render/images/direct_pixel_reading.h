@@ -5,9 +5,9 @@
 
 class RasterImage;
 
-// The common pictures, 8-bit colour JPEGs, read by their codec straight into the float image a
-// few lines at a time, without the library's whole-picture bitmap in between (a 4096 x 4096
-// picture: 48 MB written, swapped and read again). Only files whose decoded bytes are exactly
+// The common pictures, 8-bit colour JPEGs and PNGs, read straight into the float image a few
+// lines at a time, without the library's whole-picture bitmap in between (a 4096 x 4096
+// picture: 48 MB written and read again). Only files whose decoded bytes are exactly
 // the library's are taken; anything else, a damaged file included, is left to the library's own
 // load, which then reports it as before.
 enum class DirectRead {
@@ -21,10 +21,19 @@ enum class DirectRead {
 DirectRead readJpegDirect(const uint8_t* bytes, size_t size, uint64_t pixelBudget,
                           RasterImage& image);
 
-// Rows of four-byte pixels (R, G, B, A in memory order) into float RGBA: each byte b as
-// b / 255 rounded to float, alpha 1 without alpha; the transparency flag is raised when a read
-// alpha is below 255. stream: the row is written past the caches (a large picture read once).
-void bytesToFloatRow(const uint8_t* rgba, int count, bool alpha, bool stream, float* out,
+// An 8-bit RGB or RGBA PNG, not interlaced, with no chunk that changes its pixels (gamma, colour
+// profile, transparency key), decoded as the library decodes it; the whole file is in memory. A
+// damaged or unusual file, or one of more than pixelBudget pixels, is not taken.
+DirectRead readPngDirect(const uint8_t* bytes, size_t size, uint64_t pixelBudget,
+                         RasterImage& image);
+
+// How a row's pixels lie in its bytes: R, G, B; R, G, B and a byte not read; R, G, B, A.
+enum class PixelBytes { kRgb, kRgbx, kRgba };
+
+// A row of byte pixels into float RGBA: each byte b as b / 255 rounded to float, alpha 1 without
+// alpha; the transparency flag is raised when an alpha byte is below 255. stream: the row is
+// written past the caches (a large picture read once).
+void bytesToFloatRow(const uint8_t* bytes, int count, PixelBytes layout, bool stream, float* out,
                      bool& transparent);
 
 namespace direct_pixel_reading_detail {
@@ -32,7 +41,7 @@ namespace direct_pixel_reading_detail {
 // The conversion's forms, each giving the same floats: the widest the processor has (what
 // bytesToFloatRow uses), four values a step, one at a time.
 enum class Lanes { kWidest, kFour, kOne };
-void bytesToFloatRowIn(Lanes lanes, const uint8_t* rgba, int count, bool alpha, bool stream,
+void bytesToFloatRowIn(Lanes lanes, const uint8_t* bytes, int count, PixelBytes layout, bool stream,
                        float* out, bool& transparent);
 
 }  // namespace direct_pixel_reading_detail

@@ -1157,15 +1157,18 @@ bool writeBitmap(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, const char* path, std::st
         &why);
 }
 
-// A plain JPEG read by its codec straight into the image (see readJpegDirect); false, with the
-// image's store left for the library's load to replace, for any other file.
-bool readDirect(plat::FileHandle& file, uint64_t budget, RasterImage& image) {
+// A plain JPEG or PNG read straight into the image (see readJpegDirect, readPngDirect); false,
+// with the image's store left for the library's load to replace, for any other file.
+bool readDirect(FREE_IMAGE_FORMAT fif, plat::FileHandle& file, uint64_t budget,
+                RasterImage& image) {
     const int64_t size = file.size();
     if (size <= 0 || file.seekTo(0) != 0) return false;
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
     if (bytes == nullptr || file.read(bytes.get(), static_cast<size_t>(size)) != size) return false;
-    return readJpegDirect(bytes.get(), static_cast<size_t>(size), budget, image) ==
-           DirectRead::kRead;
+    const auto count = static_cast<size_t>(size);
+    const DirectRead read = fif == FIF_JPEG ? readJpegDirect(bytes.get(), count, budget, image)
+                                            : readPngDirect(bytes.get(), count, budget, image);
+    return read == DirectRead::kRead;
 }
 
 }  // namespace image_file_io_detail
@@ -1326,7 +1329,7 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
                    "the image could not be decoded: a chunk runs past the file's end", where);
         return -1;
     }
-    if (fif == FIF_JPEG && readDirect(file, budget, image)) {
+    if ((fif == FIF_JPEG || fif == FIF_PNG) && readDirect(fif, file, budget, image)) {
         image.setRowOrder(RasterImage::RowOrder::bottomLineFirst);
         image.setPath(path);
         return 0;
