@@ -340,10 +340,8 @@ constexpr uint32_t kPngMostSide = 1000000;
 // chunks that change no pixel (pHYs before the data, tEXt, tIME). Gamma, colour profiles,
 // transparency keys, palettes and everything else go to the library, which acts on them.
 bool planPng(const uint8_t* bytes, size_t size, uint64_t pixelBudget, PngPlan& plan) {
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!pngHeaderTaken(bytes, size)) return false;
     CheckedReader in(bytes, size);
-    const uint8_t* signature = in.bytesAt(0, 8, "the PNG signature");
-    if (signature == nullptr || std::memcmp(signature, kSignature, 8) != 0) return false;
     uint64_t at = 8;
     bool dataSeen = false;
     bool dataOver = false;
@@ -578,6 +576,14 @@ bool decodePng(const uint8_t* bytes, const PngPlan& plan, RasterImage& image) {
 }
 
 }  // namespace direct_pixel_reading_detail
+
+bool pngHeaderTaken(const uint8_t* bytes, size_t size) {
+    static const uint8_t kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                       0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    // Bit depth 8, RGB or RGBA, then compression, filter and interlace methods 0.
+    return size >= kPngHeaderBytes && std::memcmp(bytes, kStart, 16) == 0 && bytes[24] == 8 &&
+           (bytes[25] == 2 || bytes[25] == 6) && bytes[26] == 0 && bytes[27] == 0 && bytes[28] == 0;
+}
 
 DirectRead readPngDirect(const uint8_t* bytes, size_t size, uint64_t pixelBudget,
                          RasterImage& image) {

@@ -27,6 +27,11 @@ DirectRead readJpegDirect(const uint8_t* bytes, size_t size, uint64_t pixelBudge
 DirectRead readPngDirect(const uint8_t* bytes, size_t size, uint64_t pixelBudget,
                          RasterImage& image);
 
+// Whether a file's first kPngHeaderBytes bytes (signature and IHDR) leave it to readPngDirect:
+// the other PNGs need not be read whole for it.
+inline constexpr size_t kPngHeaderBytes = 33;
+bool pngHeaderTaken(const uint8_t* bytes, size_t size);
+
 // How a row's pixels lie in its bytes: R, G, B; R, G, B and a byte not read; R, G, B, A.
 enum class PixelBytes { kRgb, kRgbx, kRgba };
 

@@ -1161,6 +1161,10 @@ bool writeBitmap(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, const char* path, std::st
 // with the image's store left for the library's load to replace, for any other file.
 bool readDirect(FREE_IMAGE_FORMAT fif, plat::FileHandle& file, uint64_t budget,
                 RasterImage& image) {
+    uint8_t head[kPngHeaderBytes];
+    if (fif == FIF_PNG &&
+        (readAt(file, 0, head, sizeof head) != sizeof head || !pngHeaderTaken(head, sizeof head)))
+        return false;
     const int64_t size = file.size();
     if (size <= 0 || file.seekTo(0) != 0) return false;
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
