@@ -309,6 +309,13 @@ TEST_F(ImageFileIoReference, JpegsOfEveryLayoutLoadAsBefore) {
         std::ofstream(cut, std::ios::binary)
             .write(bytes.data(), static_cast<std::streamsize>(bytes.size() * 3 / 4));
         for (const std::string& file : {path(c.name), cut}) {
+            // Colour files whole are read by the codec directly; grey ones and the cut ones
+            // (the codec warns) are left to FreeImage.
+            const std::vector<char> content = fileBytes(file);
+            RasterImage direct;
+            const DirectRead read = readJpegDirect(reinterpret_cast<const uint8_t*>(content.data()),
+                                                   content.size(), uint64_t{1} << 40, direct);
+            EXPECT_EQ(read == DirectRead::kRead, c.bpp == 24 && file != cut) << file;
             Loaded expected;
             const bool known = referenceLoad(file, expected);
             RasterImage image;
