@@ -427,36 +427,72 @@ inline __m128i choose(__m128i mask, __m128i a, __m128i b) {
 }
 #endif
 
+#if defined(__SSE2__)
+// One pixel of Paeth's predictor undone, its bytes in 16-bit lanes.
+inline __m128i paethStep(__m128i filtered, __m128i a, __m128i b, __m128i c) {
+    const __m128i towardA = _mm_sub_epi16(b, c);
+    const __m128i towardB = _mm_sub_epi16(a, c);
+    const __m128i pa = absWords(towardA);
+    const __m128i pb = absWords(towardB);
+    const __m128i pc = absWords(_mm_add_epi16(towardA, towardB));
+    const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+    const __m128i nearest =
+        choose(_mm_cmpeq_epi16(smallest, pa), a, choose(_mm_cmpeq_epi16(smallest, pb), b, c));
+    return _mm_and_si128(_mm_add_epi16(filtered, nearest), _mm_set1_epi16(0xFF));
+}
+
+template <size_t kBytes>
+inline void storePixelWords(uint8_t* p, __m128i words) {
+    const auto word = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    std::memcpy(p, &word, kBytes);
+}
+#endif
+
 // A whole line: a pixel's bytes in the lanes of one vector where there are vectors (each pixel
 // waits for the one before it, but its three or four bytes go together). Both lines have a byte
 // readable past their end.
 template <size_t kBytes>
 void paethLine(uint8_t* line, const uint8_t* above, size_t bytes) {
-    constexpr size_t step = kBytes;
 #if defined(__SSE2__)
     __m128i a = _mm_setzero_si128();
     __m128i c = _mm_setzero_si128();
-    for (size_t i = 0; i + step <= bytes; i += step) {
+    for (size_t i = 0; i + kBytes <= bytes; i += kBytes) {
         const __m128i b = loadPixelWords(above + i);
-        const __m128i filtered = loadPixelWords(line + i);
-        const __m128i towardA = _mm_sub_epi16(b, c);
-        const __m128i towardB = _mm_sub_epi16(a, c);
-        const __m128i pa = absWords(towardA);
-        const __m128i pb = absWords(towardB);
-        const __m128i pc = absWords(_mm_add_epi16(towardA, towardB));
-        const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
-        const __m128i nearest =
-            choose(_mm_cmpeq_epi16(smallest, pa), a, choose(_mm_cmpeq_epi16(smallest, pb), b, c));
-        a = _mm_and_si128(_mm_add_epi16(filtered, nearest), _mm_set1_epi16(0xFF));
+        a = paethStep(loadPixelWords(line + i), a, b, c);
         c = b;
-        const auto word = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(a, a)));
-        std::memcpy(line + i, &word, kBytes);
+        storePixelWords<kBytes>(line + i, a);
     }
 #else
-    for (size_t i = 0; i < step; ++i)
+    for (size_t i = 0; i < kBytes; ++i)
         line[i] = paethByte(line[i], 0, above[i], 0);
-    for (size_t i = step; i < bytes; ++i)
-        line[i] = paethByte(line[i], line[i - step], above[i], above[i - step]);
+    for (size_t i = kBytes; i < bytes; ++i)
+        line[i] = paethByte(line[i], line[i - kBytes], above[i], above[i - kBytes]);
+#endif
+}
+
+// Two lines one under the other, pixel by pixel side by side: the second line's pixel needs the
+// first's above it and above-left, both just made, and the two lines' chains of pixels then run
+// at once instead of one after the other.
+template <size_t kBytes>
+void paethLinePair(uint8_t* first, uint8_t* second, const uint8_t* above, size_t bytes) {
+#if defined(__SSE2__)
+    __m128i a0 = _mm_setzero_si128();
+    __m128i c0 = _mm_setzero_si128();
+    __m128i a1 = _mm_setzero_si128();
+    __m128i c1 = _mm_setzero_si128();
+    for (size_t i = 0; i + kBytes <= bytes; i += kBytes) {
+        const __m128i b0 = loadPixelWords(above + i);
+        const __m128i filtered1 = loadPixelWords(second + i);
+        a0 = paethStep(loadPixelWords(first + i), a0, b0, c0);
+        a1 = paethStep(filtered1, a1, a0, c1);
+        c0 = b0;
+        c1 = a0;
+        storePixelWords<kBytes>(first + i, a0);
+        storePixelWords<kBytes>(second + i, a1);
+    }
+#else
+    paethLine<kBytes>(first, above, bytes);
+    paethLine<kBytes>(second, first, bytes);
 #endif
 }
 
@@ -491,85 +527,126 @@ bool unfilterLine(uint8_t filter, uint8_t* line, const uint8_t* above, size_t by
     }
 }
 
-// The direct read of a planned PNG, line by line from the inflated data into the image; false
-// when the data do not hold exactly the picture's lines.
+// The inflated data of a planned PNG's IDAT chunks, a line at a time.
+class InflatedLines {
+  public:
+    InflatedLines(const uint8_t* bytes, const PngPlan& plan) : bytes_(bytes), plan_(plan) {
+        ready_ = inflateInit(&z_) == Z_OK;
+    }
+    ~InflatedLines() {
+        if (ready_) inflateEnd(&z_);
+    }
+    InflatedLines(const InflatedLines&) = delete;
+    InflatedLines& operator=(const InflatedLines&) = delete;
+
+    // The next count bytes; false when the data end before them, or end with them when they are
+    // not the last line's (last), or hold something else than a stream.
+    bool next(uint8_t* out, size_t count, bool last) {
+        if (!ready_) return false;
+        z_.next_out = out;
+        z_.avail_out = static_cast<uInt>(count);
+        while (z_.avail_out > 0) {
+            while (z_.avail_in == 0) {
+                if (!feed()) return false;
+            }
+            const int result = inflate(&z_, Z_NO_FLUSH);
+            if (result == Z_STREAM_END) {
+                ended_ = true;
+                return z_.avail_out == 0 && last;
+            }
+            if (result != Z_OK) return false;
+        }
+        return true;
+    }
+
+    // After the last line: whether the stream ends there, in the last IDAT chunk, with nothing
+    // after it.
+    bool endsHere() {
+        uint8_t spare = 0;
+        while (!ended_) {
+            while (z_.avail_in == 0) {
+                if (!feed()) return false;
+            }
+            z_.next_out = &spare;
+            z_.avail_out = 1;
+            const int result = inflate(&z_, Z_NO_FLUSH);
+            if (result == Z_STREAM_END && z_.avail_out == 1) ended_ = true;
+            if (!ended_ && (result != Z_OK || z_.avail_out == 0)) return false;
+        }
+        return z_.avail_in == 0 && nextChunk_ == plan_.data.size();
+    }
+
+  private:
+    // The next chunk's data as input (none from an empty chunk); false past the last one or the
+    // stream's end.
+    bool feed() {
+        if (ended_ || nextChunk_ == plan_.data.size()) return false;
+        z_.next_in = const_cast<Bytef*>(bytes_ + plan_.data[nextChunk_].first);
+        z_.avail_in = plan_.data[nextChunk_].second;
+        ++nextChunk_;
+        return true;
+    }
+
+    const uint8_t* bytes_;
+    const PngPlan& plan_;
+    z_stream z_{};
+    bool ready_ = false;
+    bool ended_ = false;
+    size_t nextChunk_ = 0;
+};
+
+// The direct read of a planned PNG, two lines at a time from the inflated data into the image;
+// false when the data do not hold exactly the picture's lines.
 bool decodePng(const uint8_t* bytes, const PngPlan& plan, RasterImage& image) {
     const size_t step = plan.channels;
     const size_t lineBytes = static_cast<size_t>(plan.width) * step;
+    const size_t stride = lineBytes + 1;
     std::vector<uint8_t> lines;
     try {
-        // The filter byte and the line, twice: this line and the one above, and a spare byte
-        // the filters may read past the second.
-        lines.assign(2 * (lineBytes + 1) + 1, 0);
+        // Three lines of a filter byte and the pixels: the line above and the two being made,
+        // and a spare byte the filters may read past the last.
+        lines.assign(3 * stride + 1, 0);
         image.allocateUnfilled(static_cast<int>(plan.width), static_cast<int>(plan.height));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    uint8_t* line = lines.data();
-    uint8_t* above = lines.data() + lineBytes + 1;
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return false;
+    uint8_t* above = lines.data();
+    uint8_t* first = above + stride;
+    uint8_t* second = first + stride;
+    InflatedLines data(bytes, plan);
     auto* pixels = reinterpret_cast<float*>(image.pixels());
     const size_t width = plan.width;
     const size_t height = plan.height;
     const bool stream = width * height * 16 >= kStreamFrom;
     const PixelBytes layout = step == 4 ? PixelBytes::kRgba : PixelBytes::kRgb;
     bool transparent = false;
-    size_t nextChunk = 0;
-    bool ended = false;
-    bool sound = true;
-    for (size_t y = 0; y < height && sound; ++y) {
-        z.next_out = line;
-        z.avail_out = static_cast<uInt>(lineBytes + 1);
-        while (z.avail_out > 0 && sound) {
-            if (z.avail_in == 0) {
-                if (nextChunk == plan.data.size() || ended) {
-                    sound = false;
-                    break;
-                }
-                z.next_in = const_cast<Bytef*>(bytes + plan.data[nextChunk].first);
-                z.avail_in = plan.data[nextChunk].second;
-                ++nextChunk;
-                continue;
-            }
-            const int result = inflate(&z, Z_NO_FLUSH);
-            if (result == Z_STREAM_END) {
-                ended = true;
-                sound = z.avail_out == 0 && y + 1 == height;
-            } else if (result != Z_OK) {
-                sound = false;
-            }
-        }
-        if (!sound || !unfilterLine(line[0], line + 1, above + 1, lineBytes, step)) {
-            sound = false;
-            break;
-        }
+    auto put = [&](const uint8_t* line, size_t y) {
         bytesToFloatRow(line + 1, static_cast<int>(width), layout, stream,
                         pixels + (height - 1 - y) * width * 4, transparent);
-        std::swap(line, above);
-    }
-    // The stream ends right after the last line, in the last IDAT chunk, and nothing follows it.
-    if (sound && !ended) {
-        uint8_t spare = 0;
-        for (;;) {
-            if (z.avail_in == 0) {
-                if (nextChunk == plan.data.size()) break;
-                z.next_in = const_cast<Bytef*>(bytes + plan.data[nextChunk].first);
-                z.avail_in = plan.data[nextChunk].second;
-                ++nextChunk;
-                continue;
-            }
-            z.next_out = &spare;
-            z.avail_out = 1;
-            const int result = inflate(&z, Z_NO_FLUSH);
-            if (result == Z_STREAM_END && z.avail_out == 1) ended = true;
-            if (result != Z_OK || z.avail_out == 0) break;
+    };
+    for (size_t y = 0; y < height;) {
+        const bool pair = y + 1 < height;
+        if (!data.next(first, stride, y + 1 == height)) return false;
+        if (pair && !data.next(second, stride, y + 2 == height)) return false;
+        if (pair && first[0] == 4 && second[0] == 4) {
+            if (step == 4)
+                paethLinePair<4>(first + 1, second + 1, above + 1, lineBytes);
+            else
+                paethLinePair<3>(first + 1, second + 1, above + 1, lineBytes);
+        } else if (!unfilterLine(first[0], first + 1, above + 1, lineBytes, step) ||
+                   (pair && !unfilterLine(second[0], second + 1, first + 1, lineBytes, step))) {
+            return false;
         }
-        sound = ended;
+        put(first, y);
+        if (pair) {
+            put(second, y + 1);
+            std::swap(above, second);
+        } else {
+            std::swap(above, first);
+        }
+        y += pair ? 2 : 1;
     }
-    sound = sound && z.avail_in == 0 && nextChunk == plan.data.size();
-    inflateEnd(&z);
-    if (!sound) return false;
+    if (!data.endsHere()) return false;
     image.setHasAlpha(step == 4);
     image.setHasTransparentPixels(transparent);
     return true;
