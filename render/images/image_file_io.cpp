@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -23,6 +24,7 @@
 #include "platform/memory_block.h"
 #include "platform/module.h"
 #include "platform/whole_file.h"
+#include "render/images/direct_pixel_reading.h"
 #include "render/images/pixel_conversion.h"
 #include "render/images/raster_image.h"
 
@@ -1155,6 +1157,24 @@ bool writeBitmap(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, const char* path, std::st
         &why);
 }
 
+// A plain JPEG or PNG read straight into the image (see readJpegDirect, readPngDirect); false,
+// with the image's store left for the library's load to replace, for any other file.
+bool readDirect(FREE_IMAGE_FORMAT fif, plat::FileHandle& file, uint64_t budget,
+                RasterImage& image) {
+    uint8_t head[kPngHeaderBytes];
+    if (fif == FIF_PNG &&
+        (readAt(file, 0, head, sizeof head) != sizeof head || !pngHeaderTaken(head, sizeof head)))
+        return false;
+    const int64_t size = file.size();
+    if (size <= 0 || file.seekTo(0) != 0) return false;
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+    if (bytes == nullptr || file.read(bytes.get(), static_cast<size_t>(size)) != size) return false;
+    const auto count = static_cast<size_t>(size);
+    const DirectRead read = fif == FIF_JPEG ? readJpegDirect(bytes.get(), count, budget, image)
+                                            : readPngDirect(bytes.get(), count, budget, image);
+    return read == DirectRead::kRead;
+}
+
 }  // namespace image_file_io_detail
 
 using namespace image_file_io_detail;
@@ -1313,6 +1333,12 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
                    "the image could not be decoded: a chunk runs past the file's end", where);
         return -1;
     }
+    if ((fif == FIF_JPEG || fif == FIF_PNG) && readDirect(fif, file, budget, image)) {
+        image.setRowOrder(RasterImage::RowOrder::bottomLineFirst);
+        image.setPath(path);
+        return 0;
+    }
+    file.seekTo(0);
     Bitmap loaded(FreeImage_LoadFromHandle(fif, &io, &file, 0));
     if (loaded.dib == nullptr || !FreeImage_HasPixels(loaded.dib)) {
         // Content no decoder recognised, named like an image: not an image after all.

@@ -5,7 +5,9 @@
 
 class RasterImage;
 
-// Image files through the FreeImage library.
+// Image files through the FreeImage library; plain colour JPEGs and 8-bit RGB and RGBA PNGs are
+// decoded straight into the float picture with the same codecs (direct_pixel_reading.h), to the
+// same floats.
 
 // Movies named ".mov", ".MOV" or ".Mov" are accepted at once (the image cache opens them
 // itself); any other file when its first bytes carry the signature of a format FreeImage reads,

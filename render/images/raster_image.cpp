@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
 #include "render/images/image_file_io.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 RasterImage::RasterImage(int width, int height, int format, const void* initial) {
     allocate(width, height, format, initial);
@@ -245,6 +250,33 @@ int RasterImage::flipVertical() {
     return 0;
 }
 
+namespace raster_image_detail {
+
+// One source line added into a line of target sums: pixel x into the target cells from first[x]
+// on, weighed by weights[start[x]] to weights[start[x + 1] - 1]. Each sum takes its products in
+// the source's order, a multiplication and an addition in single precision, as ever; the vector
+// form does the four channels of a cell at once with the same operations.
+void addWeightedLine(const float* source, int count, const int* first, const size_t* start,
+                     const float* weights, float* sums) {
+    for (int x = 0; x < count; ++x) {
+        const float* px = source + static_cast<size_t>(x) * 4;
+        float* acc = sums + static_cast<size_t>(first[x]) * 4;
+#if defined(__SSE2__)
+        const __m128 colour = _mm_loadu_ps(px);
+        for (size_t k = start[x]; k < start[x + 1]; ++k, acc += 4)
+            _mm_storeu_ps(
+                acc, _mm_add_ps(_mm_loadu_ps(acc), _mm_mul_ps(colour, _mm_set1_ps(weights[k]))));
+#else
+        for (size_t k = start[x]; k < start[x + 1]; ++k, acc += 4) {
+            for (int c = 0; c < 4; ++c)
+                acc[c] += px[c] * weights[k];
+        }
+#endif
+    }
+}
+
+}  // namespace raster_image_detail
+
 void RasterImage::resampleInto(RasterImage& target) const {
     const int sw = width_;
     const int sh = height_;
@@ -253,8 +285,9 @@ void RasterImage::resampleInto(RasterImage& target) const {
     if (!hasStore() || !target.hasStore() || sw < 1 || sh < 1 || tw < 1 || th < 1) return;
     target.rowOrder_ = rowOrder_;
     std::vector<float> sum(static_cast<size_t>(tw) * static_cast<size_t>(th) * 4, 0.0f);
-    // Each source column and row covers a span of target columns and rows; precomputed, the
-    // inner loop only weighs and adds.
+    // Each source column and row covers a span of target columns and rows, each with its weight
+    // (its share of the target cell, in double precision); precomputed, the inner loop only
+    // weighs and adds.
     struct Span {
         int first;
         int last;
@@ -276,33 +309,43 @@ void RasterImage::resampleInto(RasterImage& target) const {
     auto weight = [](const Span& s, int i) {
         return 1.0 - std::max(0.0, s.lo - i) - std::max(0.0, (i + 1) - s.hi);
     };
-    float px[4];
+    // The columns' weights one after another, column x's from columnStart[x] on.
+    std::vector<int> columnFirst(static_cast<size_t>(sw));
+    std::vector<size_t> columnStart(static_cast<size_t>(sw) + 1, 0);
+    std::vector<double> columnWeights;
+    for (int x = 0; x < sw; ++x) {
+        const Span& sx = xs[static_cast<size_t>(x)];
+        columnFirst[static_cast<size_t>(x)] = sx.first;
+        for (int i = sx.first; i <= sx.last; ++i)
+            columnWeights.push_back(weight(sx, i));
+        columnStart[static_cast<size_t>(x) + 1] = columnWeights.size();
+    }
+    // A pixel's weight is the column's times the row's, rounded to float: made once for each
+    // row weight, which most rows share (1 inside a target row).
+    std::vector<float> weights(columnWeights.size());
+    double weightsFor = std::numeric_limits<double>::quiet_NaN();
+    std::vector<float> line(static_cast<size_t>(sw) * 4);
     const auto* floats = format_ == kFloat ? reinterpret_cast<const float*>(pixels()) : nullptr;
     for (int y = 0; y < sh; ++y) {
         const Span& sy = ys[static_cast<size_t>(y)];
-        for (int x = 0; x < sw; ++x) {
-            if (floats != nullptr) {
-                const float* p =
-                    floats +
-                    (static_cast<size_t>(y) * static_cast<size_t>(sw) + static_cast<size_t>(x)) * 4;
-                px[0] = p[0];
-                px[1] = p[1];
-                px[2] = p[2];
-                px[3] = p[3];
-            } else {
-                getPixel(x, y, px);
+        const float* source = nullptr;
+        if (floats != nullptr) {
+            source = floats + static_cast<size_t>(y) * static_cast<size_t>(sw) * 4;
+        } else {
+            for (int x = 0; x < sw; ++x)
+                getPixel(x, y, line.data() + static_cast<size_t>(x) * 4);
+            source = line.data();
+        }
+        for (int j = sy.first; j <= sy.last; ++j) {
+            const double wy = weight(sy, j);
+            if (!(wy == weightsFor)) {
+                for (size_t k = 0; k < weights.size(); ++k)
+                    weights[k] = static_cast<float>(columnWeights[k] * wy);
+                weightsFor = wy;
             }
-            const Span& sx = xs[static_cast<size_t>(x)];
-            for (int j = sy.first; j <= sy.last; ++j) {
-                const double wy = weight(sy, j);
-                float* row = sum.data() + static_cast<size_t>(j) * static_cast<size_t>(tw) * 4;
-                for (int i = sx.first; i <= sx.last; ++i) {
-                    const auto w = static_cast<float>(weight(sx, i) * wy);
-                    float* acc = row + static_cast<size_t>(i) * 4;
-                    for (int c = 0; c < 4; ++c)
-                        acc[c] += px[c] * w;
-                }
-            }
+            float* row = sum.data() + static_cast<size_t>(j) * static_cast<size_t>(tw) * 4;
+            raster_image_detail::addWeightedLine(source, sw, columnFirst.data(), columnStart.data(),
+                                                 weights.data(), row);
         }
     }
     for (int j = 0; j < th; ++j) {

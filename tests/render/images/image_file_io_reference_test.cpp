@@ -4,7 +4,9 @@
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "platform/memory_block.h"
+#include "render/images/direct_pixel_reading.h"
 #include "render/images/image_file_io.h"
 #include "render/images/pixel_conversion.h"
 #include "render/images/raster_image.h"
@@ -237,6 +240,267 @@ TEST_F(ImageFileIoReference, FilesLoadAsBefore) {
         files.push_back(path(n.name));
     }
     for (const std::string& file : files) {
+        Loaded expected;
+        const bool known = referenceLoad(file, expected);
+        RasterImage image;
+        const int result = image.load(file.c_str(), false);
+        EXPECT_EQ(result, known ? 0 : -1) << file;
+        if (!known || result != 0) continue;
+        ASSERT_EQ(image.width(), expected.width) << file;
+        ASSERT_EQ(image.height(), expected.height) << file;
+        EXPECT_EQ(image.hasAlpha(), expected.hasAlpha) << file;
+        EXPECT_EQ(image.hasTransparentPixels(), expected.hasTransparentPixels) << file;
+        EXPECT_EQ(std::memcmp(image.pixels(), expected.rgba.data(), expected.rgba.size() * 4), 0)
+            << file;
+    }
+}
+
+// The loader reads colour JPEGs with the codec itself; every layout of block sizes, progressive
+// files and the pictures cut short (the codec's warning hands them back to the library) must
+// still give the library's bytes. Smooth pictures show a different upsampler or transform; noise
+// shows the entropy and block paths.
+TEST_F(ImageFileIoReference, JpegsOfEveryLayoutLoadAsBefore) {
+    struct Case {
+        const char* name;
+        int flags;
+        int bpp;
+        int w;
+        int h;
+        bool smooth;
+    };
+    const Case cases[] = {
+        {"420.jpg", JPEG_SUBSAMPLING_420, 24, 517, 301, true},
+        {"411.jpg", JPEG_SUBSAMPLING_411, 24, 517, 301, true},
+        {"422.jpg", JPEG_SUBSAMPLING_422, 24, 517, 301, true},
+        {"444.jpg", JPEG_SUBSAMPLING_444 | JPEG_QUALITYSUPERB, 24, 517, 301, true},
+        {"progressive.jpg", JPEG_PROGRESSIVE, 24, 517, 301, true},
+        {"optimized_noise.jpg", JPEG_OPTIMIZE | JPEG_QUALITYBAD, 24, 333, 257, false},
+        {"tiny.jpg", 0, 24, 1, 1, true},
+        {"narrow.jpg", 0, 24, 3, 17, false},
+        {"wide_band.jpg", JPEG_SUBSAMPLING_420, 24, 2049, 19, true},
+        {"grey.jpg", 0, 8, 131, 77, true},
+    };
+    std::mt19937 random(20261220);
+    for (const Case& c : cases) {
+        Bitmap dib(FreeImage_Allocate(c.w, c.h, c.bpp));
+        ASSERT_NE(dib.dib, nullptr) << c.name;
+        if (c.bpp == 8) {
+            RGBQUAD* palette = FreeImage_GetPalette(dib.dib);
+            for (int i = 0; i < 256; ++i)
+                palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+        }
+        const int step = c.bpp / 8;
+        for (int y = 0; y < c.h; ++y) {
+            BYTE* line = FreeImage_GetScanLine(dib.dib, y);
+            for (int x = 0; x < c.w; ++x) {
+                for (int k = 0; k < step; ++k) {
+                    line[x * step + k] =
+                        c.smooth ? static_cast<BYTE>((x * 255 / std::max(1, c.w - 1) + y * 3 +
+                                                      k * 85 + ((x / 7 + y / 5) % 2) * 40) %
+                                                     256)
+                                 : static_cast<BYTE>(random());
+                }
+            }
+        }
+        ASSERT_TRUE(FreeImage_Save(FIF_JPEG, dib.dib, path(c.name).c_str(), c.flags)) << c.name;
+        // The same file cut short, past its first scan's start.
+        std::vector<char> bytes = fileBytes(path(c.name));
+        const std::string cut = path(std::string("cut_") + c.name);
+        std::ofstream(cut, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size() * 3 / 4));
+        for (const std::string& file : {path(c.name), cut}) {
+            // Colour files whole are read by the codec directly; grey ones and the cut ones
+            // (the codec warns) are left to FreeImage.
+            const std::vector<char> content = fileBytes(file);
+            RasterImage direct;
+            const DirectRead read = readJpegDirect(reinterpret_cast<const uint8_t*>(content.data()),
+                                                   content.size(), uint64_t{1} << 40, direct);
+            EXPECT_EQ(read == DirectRead::kRead, c.bpp == 24 && file != cut) << file;
+            Loaded expected;
+            const bool known = referenceLoad(file, expected);
+            RasterImage image;
+            const int result = image.load(file.c_str(), false);
+            EXPECT_EQ(result, known ? 0 : -1) << file;
+            if (!known || result != 0) continue;
+            ASSERT_EQ(image.width(), expected.width) << file;
+            ASSERT_EQ(image.height(), expected.height) << file;
+            EXPECT_FALSE(image.hasAlpha()) << file;
+            EXPECT_FALSE(image.hasTransparentPixels()) << file;
+            EXPECT_EQ(std::memcmp(image.pixels(), expected.rgba.data(), expected.rgba.size() * 4),
+                      0)
+                << file;
+        }
+    }
+}
+
+// A PNG built by hand: every filter of its own choosing, its data in pieces, the chunks it is
+// given, and the faults it is asked for.
+struct PngBuild {
+    int w = 0;
+    int h = 0;
+    int channels = 3;
+    // The filter of line y: filters[y % size].
+    std::vector<int> filters = {0, 1, 2, 3, 4};
+    int pieces = 1;
+    bool emptyPiece = false;
+    bool clearAlpha = true;
+    // Whole chunks (type and data) before and after the image data.
+    std::vector<std::pair<std::string, std::string>> before;
+    std::vector<std::pair<std::string, std::string>> after;
+    bool badDataCheck = false;  // an IDAT's check value wrong
+    bool cutStream = false;     // the compressed data short of its end
+    bool extraData = false;     // bytes after the compressed stream's end
+    bool badAdler = false;      // the stream's own check value wrong
+    bool junkAfterEnd = false;  // bytes after IEND
+};
+
+uint8_t paethPredictor(int a, int b, int c) {
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : (pb <= pc ? b : c));
+}
+
+void putChunk(std::string& file, const std::string& type, const std::string& data,
+              bool badCheck = false) {
+    auto word = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            file.push_back(static_cast<char>((v >> shift) & 0xFF));
+    };
+    word(static_cast<uint32_t>(data.size()));
+    const std::string body = type + data;
+    file += body;
+    uLong crc =
+        crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    word(static_cast<uint32_t>(crc) ^ (badCheck ? 1u : 0u));
+}
+
+std::string buildPng(const PngBuild& b, std::mt19937& random) {
+    const size_t step = static_cast<size_t>(b.channels);
+    const size_t lineBytes = static_cast<size_t>(b.w) * step;
+    std::vector<uint8_t> above(lineBytes, 0);
+    std::string raw;
+    for (int y = 0; y < b.h; ++y) {
+        std::vector<uint8_t> line(lineBytes);
+        for (size_t i = 0; i < lineBytes; ++i) {
+            const size_t x = i / step;
+            // Flat runs (ties in the predictors) beside noise.
+            line[i] = (x / 4 + static_cast<size_t>(y) / 3) % 2 == 0
+                          ? static_cast<uint8_t>(x / 8 + static_cast<size_t>(y) * 5)
+                          : static_cast<uint8_t>(random());
+            if (step == 4 && i % 4 == 3 && !b.clearAlpha) line[i] = 255;
+        }
+        const int filter = b.filters[static_cast<size_t>(y) % b.filters.size()];
+        raw.push_back(static_cast<char>(filter));
+        for (size_t i = 0; i < lineBytes; ++i) {
+            const int a = i >= step ? line[i - step] : 0;
+            const int c = i >= step ? above[i - step] : 0;
+            int predicted = 0;
+            if (filter == 1) predicted = a;
+            if (filter == 2) predicted = above[i];
+            if (filter == 3) predicted = (a + above[i]) / 2;
+            if (filter == 4) predicted = paethPredictor(a, above[i], c);
+            raw.push_back(static_cast<char>(static_cast<uint8_t>(line[i] - predicted)));
+        }
+        above = line;
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+             reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()));
+    packed.resize(packedSize);
+    if (b.badAdler) packed.back() = static_cast<char>(packed.back() ^ 1);
+    if (b.cutStream) packed.resize(packed.size() * 2 / 3);
+    if (b.extraData) packed += std::string(5, '\x03');
+
+    std::string file("\x89PNG\r\n\x1A\n", 8);
+    std::string header;
+    for (uint32_t v : {static_cast<uint32_t>(b.w), static_cast<uint32_t>(b.h)})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.push_back(static_cast<char>((v >> shift) & 0xFF));
+    header += std::string{8, static_cast<char>(b.channels == 4 ? 6 : 2), 0, 0, 0};
+    putChunk(file, "IHDR", header);
+    for (const auto& [type, data] : b.before)
+        putChunk(file, type, data);
+    const size_t piece = packed.size() / static_cast<size_t>(b.pieces) + 1;
+    for (size_t at = 0, n = 0; at < packed.size(); at += piece, ++n) {
+        putChunk(file, "IDAT", packed.substr(at, piece), b.badDataCheck && n == 0);
+        if (b.emptyPiece && n == 0) putChunk(file, "IDAT", "");
+    }
+    for (const auto& [type, data] : b.after)
+        putChunk(file, type, data);
+    putChunk(file, "IEND", "");
+    if (b.junkAfterEnd) file += "not a chunk";
+    return file;
+}
+
+// PNGs read straight into the image must give FreeImage's bytes; the ones it leaves to FreeImage
+// (chunks that change pixels, damaged data) load, or fail, as they did.
+TEST_F(ImageFileIoReference, PngsLoadAsBefore) {
+    const std::string phys("\0\0\x0B\x13\0\0\x0B\x13\x01", 9);
+    const std::string gamma("\0\0\xB1\x8F", 4);
+    const std::string key("\0\x10\0\x20\0\x30", 6);
+    struct Case {
+        const char* name;
+        PngBuild build;
+        bool taken;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* name, bool taken, auto&& change) {
+        PngBuild b;
+        b.w = 61;
+        b.h = 29;
+        change(b);
+        cases.push_back({name, b, taken});
+    };
+    add("rgb_every_filter", true, [](PngBuild&) {});
+    add("rgba_every_filter", true, [](PngBuild& b) { b.channels = 4; });
+    add("rgba_opaque", true, [](PngBuild& b) {
+        b.channels = 4;
+        b.clearAlpha = false;
+    });
+    for (int filter = 0; filter <= 4; ++filter) {
+        add("rgb_one_filter", true, [&](PngBuild& b) { b.filters = {filter}; });
+        add("rgba_one_filter", true, [&](PngBuild& b) {
+            b.filters = {filter};
+            b.channels = 4;
+        });
+    }
+    add("one_pixel", true, [](PngBuild& b) { b.w = b.h = 1; });
+    add("one_column", true, [](PngBuild& b) {
+        b.w = 1;
+        b.h = 40;
+    });
+    add("one_line", true, [](PngBuild& b) {
+        b.w = 300;
+        b.h = 1;
+    });
+    add("pieces_and_text", true, [&](PngBuild& b) {
+        b.pieces = 7;
+        b.emptyPiece = true;
+        b.before = {{"pHYs", phys}, {"tEXt", std::string("Comment\0made here", 17)}};
+        b.after = {{"tIME", std::string("\x07\xEA\x0C\x14\x01\x02\x03", 7)}};
+    });
+    add("junk_after_end", true, [](PngBuild& b) { b.junkAfterEnd = true; });
+    add("gamma", false, [&](PngBuild& b) { b.before = {{"gAMA", gamma}}; });
+    add("srgb", false, [&](PngBuild& b) { b.before = {{"sRGB", std::string(1, '\0')}}; });
+    add("transparency_key", false, [&](PngBuild& b) { b.before = {{"tRNS", key}}; });
+    add("bad_data_check", false, [](PngBuild& b) { b.badDataCheck = true; });
+    add("cut_stream", false, [](PngBuild& b) { b.cutStream = true; });
+    add("extra_data", false, [](PngBuild& b) { b.extraData = true; });
+    add("bad_adler", false, [](PngBuild& b) { b.badAdler = true; });
+    add("unknown_filter", false, [](PngBuild& b) { b.filters = {0, 1, 5}; });
+    std::mt19937 random(20261221);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const std::string file = path(std::to_string(i) + "_" + c.name + ".png");
+        const std::string bytes = buildPng(c.build, random);
+        std::ofstream(file, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        RasterImage direct;
+        const DirectRead read = readPngDirect(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                              bytes.size(), uint64_t{1} << 40, direct);
+        EXPECT_EQ(read == DirectRead::kRead, c.taken) << file;
         Loaded expected;
         const bool known = referenceLoad(file, expected);
         RasterImage image;

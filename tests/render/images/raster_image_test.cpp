@@ -201,6 +201,96 @@ TEST(RasterImage, ResampleSameSizeIsCopyHalvingAverages) {
     EXPECT_NEAR(px[3], 1.0f, 1e-6);
 }
 
+// The area resampling as it was first written, a source pixel at a time, kept as the reference
+// the faster form must match bit for bit.
+void referenceResample(const RasterImage& source, RasterImage& target) {
+    const int sw = source.width();
+    const int sh = source.height();
+    const int tw = target.width();
+    const int th = target.height();
+    std::vector<float> sum(static_cast<size_t>(tw) * static_cast<size_t>(th) * 4, 0.0f);
+    for (int y = 0; y < sh; ++y) {
+        const double ylo = static_cast<double>(y) * th / sh;
+        const double yhi = static_cast<double>(y + 1) * th / sh;
+        for (int x = 0; x < sw; ++x) {
+            const double xlo = static_cast<double>(x) * tw / sw;
+            const double xhi = static_cast<double>(x + 1) * tw / sw;
+            float px[4];
+            source.getPixel(x, y, px);
+            for (int j = std::max(0, static_cast<int>(ylo));
+                 j <= std::min(th - 1, static_cast<int>(yhi)); ++j) {
+                const double wy = 1.0 - std::max(0.0, ylo - j) - std::max(0.0, (j + 1) - yhi);
+                for (int i = std::max(0, static_cast<int>(xlo));
+                     i <= std::min(tw - 1, static_cast<int>(xhi)); ++i) {
+                    const double wx = 1.0 - std::max(0.0, xlo - i) - std::max(0.0, (i + 1) - xhi);
+                    const auto w = static_cast<float>(wx * wy);
+                    float* acc = &sum[(static_cast<size_t>(j) * static_cast<size_t>(tw) +
+                                       static_cast<size_t>(i)) *
+                                      4];
+                    for (int c = 0; c < 4; ++c)
+                        acc[c] += px[c] * w;
+                }
+            }
+        }
+    }
+    for (int j = 0; j < th; ++j) {
+        for (int i = 0; i < tw; ++i)
+            target.setPixel(
+                i, j,
+                &sum[(static_cast<size_t>(j) * static_cast<size_t>(tw) + static_cast<size_t>(i)) *
+                     4]);
+    }
+}
+
+// Down, up, by whole and by uneven factors, to and from one pixel, in both formats, over values
+// that include the ones arithmetic treats apart (infinities, no number, negative zero): every
+// target byte as the reference makes it.
+TEST(RasterImage, ResampleMatchesTheReferenceBitForBit) {
+    struct Size {
+        int w;
+        int h;
+    };
+    const Size pairs[][2] = {{{64, 48}, {16, 12}}, {{64, 48}, {21, 17}}, {{37, 29}, {64, 50}},
+                             {{5, 3}, {1, 1}},     {{1, 1}, {7, 4}},     {{33, 1}, {10, 1}},
+                             {{1, 40}, {1, 13}},   {{50, 50}, {49, 51}}, {{17, 9}, {17, 9}}};
+    const float specials[] = {std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN(),
+                              -0.0f,
+                              1e30f,
+                              -1e-30f};
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f * 1.5f - 0.25f;
+    };
+    for (const auto& pair : pairs) {
+        for (int format : {RasterImage::kFloat, RasterImage::kByte}) {
+            for (bool withSpecials : {false, true}) {
+                RasterImage source(pair[0].w, pair[0].h, format);
+                int k = 0;
+                for (int y = 0; y < pair[0].h; ++y) {
+                    for (int x = 0; x < pair[0].w; ++x, ++k) {
+                        float px[4] = {next(), next(), next(), next()};
+                        if (withSpecials && k % 7 == 3) px[k % 4] = specials[k % 6];
+                        source.setPixel(x, y, px);
+                    }
+                }
+                RasterImage ours(pair[1].w, pair[1].h, format);
+                RasterImage reference(pair[1].w, pair[1].h, format);
+                source.resampleInto(ours);
+                referenceResample(source, reference);
+                const size_t bytes = static_cast<size_t>(pair[1].w) *
+                                     static_cast<size_t>(pair[1].h) *
+                                     (format == RasterImage::kFloat ? 16 : 4);
+                EXPECT_EQ(std::memcmp(ours.pixels(), reference.pixels(), bytes), 0)
+                    << pair[0].w << "x" << pair[0].h << " to " << pair[1].w << "x" << pair[1].h
+                    << " format " << format << (withSpecials ? " with specials" : "");
+            }
+        }
+    }
+}
+
 TEST(RasterImage, ChannelValues) {
     RasterImage opaque(1, 1, RasterImage::kFloat);
     RasterImage clear(1, 1, RasterImage::kFloat);
