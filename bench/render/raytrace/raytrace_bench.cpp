@@ -181,7 +181,7 @@ void castAll(benchmark::State& state, bool surfaceless, bool coherent = false) {
 void BM_KdClosestHit(benchmark::State& state) {
     castAll(state, true);
 }
-BENCHMARK(BM_KdClosestHit)->Arg(200000)->Arg(1000000);
+BENCHMARK(BM_KdClosestHit)->Arg(2000)->Arg(200000)->Arg(1000000)->Arg(5000000);
 
 // Closest hit with the surface at the hit (point, normal, texture coordinates, gradients).
 void BM_KdClosestHitWithSurface(benchmark::State& state) {
@@ -193,7 +193,7 @@ BENCHMARK(BM_KdClosestHitWithSurface)->Arg(200000);
 void BM_KdClosestHitCoherent(benchmark::State& state) {
     castAll(state, true, true);
 }
-BENCHMARK(BM_KdClosestHitCoherent)->Arg(200000)->Arg(1000000);
+BENCHMARK(BM_KdClosestHitCoherent)->Arg(2000)->Arg(200000)->Arg(1000000)->Arg(5000000);
 
 #ifdef FF_HAVE_EMBREE3
 void embreeIntersect(benchmark::State& state, bool coherent) {
@@ -268,12 +268,12 @@ void embreeIntersect(benchmark::State& state, bool coherent) {
 void BM_EmbreeIntersect1(benchmark::State& state) {
     embreeIntersect(state, false);
 }
-BENCHMARK(BM_EmbreeIntersect1)->Arg(200000)->Arg(1000000);
+BENCHMARK(BM_EmbreeIntersect1)->Arg(2000)->Arg(200000)->Arg(1000000)->Arg(5000000);
 
 void BM_EmbreeIntersect1Coherent(benchmark::State& state) {
     embreeIntersect(state, true);
 }
-BENCHMARK(BM_EmbreeIntersect1Coherent)->Arg(200000)->Arg(1000000);
+BENCHMARK(BM_EmbreeIntersect1Coherent)->Arg(2000)->Arg(200000)->Arg(1000000)->Arg(5000000);
 #endif
 
 // The ray structure of one object (its box hierarchy; the kd-tree only when memory runs short)
