@@ -1,8 +1,8 @@
 // Ray casting through the two-level kd-tree on one thread: closest hits per second on spheres of
-// 2,000 (a title's size) to 5,000,000 triangles, next to Embree's rtcIntersect1 on the same triangles and rays
-// (when Embree 3 is installed; it is only a yardstick here). Tree build time over 10k, 100k and
-// 1M triangles, and an object's first ray structure in a fresh process beside Embree's first
-// commit in one.
+// 2,000 (a title's size) to 5,000,000 triangles, next to Embree's rtcIntersect1 on the same
+// triangles and rays (when Embree 3 is installed; it is only a yardstick here). Tree build time
+// over 10k, 100k and 1M triangles, and an object's first ray structure in a fresh process beside
+// Embree's first commit in one.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -181,7 +181,6 @@ void castAll(benchmark::State& state, bool surfaceless, bool coherent = false) {
 void BM_KdClosestHit(benchmark::State& state) {
     castAll(state, true);
 }
-BENCHMARK(BM_KdClosestHit)->Arg(2000)->Arg(200000)->Arg(1000000)->Arg(5000000);
 
 // Closest hit with the surface at the hit (point, normal, texture coordinates, gradients).
 void BM_KdClosestHitWithSurface(benchmark::State& state) {
@@ -193,7 +192,6 @@ BENCHMARK(BM_KdClosestHitWithSurface)->Arg(200000);
 void BM_KdClosestHitCoherent(benchmark::State& state) {
     castAll(state, true, true);
 }
-BENCHMARK(BM_KdClosestHitCoherent)->Arg(2000)->Arg(200000)->Arg(1000000)->Arg(5000000);
 
 #ifdef FF_HAVE_EMBREE3
 void embreeIntersect(benchmark::State& state, bool coherent) {
@@ -268,13 +266,31 @@ void embreeIntersect(benchmark::State& state, bool coherent) {
 void BM_EmbreeIntersect1(benchmark::State& state) {
     embreeIntersect(state, false);
 }
-BENCHMARK(BM_EmbreeIntersect1)->Arg(2000)->Arg(200000)->Arg(1000000)->Arg(5000000);
 
 void BM_EmbreeIntersect1Coherent(benchmark::State& state) {
     embreeIntersect(state, true);
 }
-BENCHMARK(BM_EmbreeIntersect1Coherent)->Arg(2000)->Arg(200000)->Arg(1000000)->Arg(5000000);
 #endif
+
+// Ours and Embree's rays at each size one after the other, so that both see the same machine:
+// on a shared one its load moves in the minutes a run of all sizes takes.
+#ifdef FF_HAVE_EMBREE3
+#define FF_CLOSEST_HIT_PEERS(size)             \
+    BENCHMARK(BM_EmbreeIntersect1)->Arg(size); \
+    BENCHMARK(BM_EmbreeIntersect1Coherent)->Arg(size)
+#else
+#define FF_CLOSEST_HIT_PEERS(size) static_assert(true)
+#endif
+#define FF_CLOSEST_HIT_SIZE(size)                  \
+    BENCHMARK(BM_KdClosestHit)->Arg(size);         \
+    BENCHMARK(BM_KdClosestHitCoherent)->Arg(size); \
+    FF_CLOSEST_HIT_PEERS(size)
+FF_CLOSEST_HIT_SIZE(2000);
+FF_CLOSEST_HIT_SIZE(200000);
+FF_CLOSEST_HIT_SIZE(1000000);
+FF_CLOSEST_HIT_SIZE(5000000);
+#undef FF_CLOSEST_HIT_SIZE
+#undef FF_CLOSEST_HIT_PEERS
 
 // The ray structure of one object (its box hierarchy; the kd-tree only when memory runs short)
 // over a sphere of state.range(0) triangles, world copy and element boxes made beforehand.
