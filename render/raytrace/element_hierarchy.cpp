@@ -128,8 +128,12 @@ bool segmentReachesBox(const Box3& box, const Vector3& origin, const Vector3& di
     return segmentHitsBox(box, origin, end);
 }
 
-bool ElementHierarchy::insideTriangleBox(const Pack& pack, int k, const Vector3& origin,
-                                         const Vector3& direction, double t, double margin) {
+// Inlined into each walk, so that it takes the walk's instruction set: called from the AVX2 walk
+// as a function of its own, its SSE instructions ran after eight-lane ones without the switch
+// between the two being cleared, and each waited on the registers' upper halves.
+__attribute__((always_inline)) inline bool ElementHierarchy::insideTriangleBox(
+    const Pack& pack, int k, const Vector3& origin, const Vector3& direction, double t,
+    double margin) {
     // The element's box holds the box of the triangle's corners; the corners a + e1 and a + e2
     // lie within a few units in the last place of the edges of the true ones.
     if (!(t < 0.99 * 100000.0)) return false;

@@ -1,8 +1,8 @@
 // Ray casting through the two-level kd-tree on one thread: closest hits per second on spheres of
-// 200,000 and 1,000,000 triangles, next to Embree's rtcIntersect1 on the same triangles and rays
-// (when Embree 3 is installed; it is only a yardstick here). Tree build time over 10k, 100k and
-// 1M triangles, and an object's first ray structure in a fresh process beside Embree's first
-// commit in one.
+// 2,000 (a title's size) to 5,000,000 triangles, next to Embree's rtcIntersect1 on the same
+// triangles and rays (when Embree 3 is installed; it is only a yardstick here). Tree build time
+// over 10k, 100k and 1M triangles, and an object's first ray structure in a fresh process beside
+// Embree's first commit in one.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -181,7 +181,6 @@ void castAll(benchmark::State& state, bool surfaceless, bool coherent = false) {
 void BM_KdClosestHit(benchmark::State& state) {
     castAll(state, true);
 }
-BENCHMARK(BM_KdClosestHit)->Arg(200000)->Arg(1000000);
 
 // Closest hit with the surface at the hit (point, normal, texture coordinates, gradients).
 void BM_KdClosestHitWithSurface(benchmark::State& state) {
@@ -193,7 +192,6 @@ BENCHMARK(BM_KdClosestHitWithSurface)->Arg(200000);
 void BM_KdClosestHitCoherent(benchmark::State& state) {
     castAll(state, true, true);
 }
-BENCHMARK(BM_KdClosestHitCoherent)->Arg(200000)->Arg(1000000);
 
 #ifdef FF_HAVE_EMBREE3
 void embreeIntersect(benchmark::State& state, bool coherent) {
@@ -268,13 +266,31 @@ void embreeIntersect(benchmark::State& state, bool coherent) {
 void BM_EmbreeIntersect1(benchmark::State& state) {
     embreeIntersect(state, false);
 }
-BENCHMARK(BM_EmbreeIntersect1)->Arg(200000)->Arg(1000000);
 
 void BM_EmbreeIntersect1Coherent(benchmark::State& state) {
     embreeIntersect(state, true);
 }
-BENCHMARK(BM_EmbreeIntersect1Coherent)->Arg(200000)->Arg(1000000);
 #endif
+
+// Ours and Embree's rays at each size one after the other, so that both see the same machine:
+// on a shared one its load moves in the minutes a run of all sizes takes.
+#ifdef FF_HAVE_EMBREE3
+#define FF_CLOSEST_HIT_PEERS(size)             \
+    BENCHMARK(BM_EmbreeIntersect1)->Arg(size); \
+    BENCHMARK(BM_EmbreeIntersect1Coherent)->Arg(size)
+#else
+#define FF_CLOSEST_HIT_PEERS(size) static_assert(true)
+#endif
+#define FF_CLOSEST_HIT_SIZE(size)                  \
+    BENCHMARK(BM_KdClosestHit)->Arg(size);         \
+    BENCHMARK(BM_KdClosestHitCoherent)->Arg(size); \
+    FF_CLOSEST_HIT_PEERS(size)
+FF_CLOSEST_HIT_SIZE(2000);
+FF_CLOSEST_HIT_SIZE(200000);
+FF_CLOSEST_HIT_SIZE(1000000);
+FF_CLOSEST_HIT_SIZE(5000000);
+#undef FF_CLOSEST_HIT_SIZE
+#undef FF_CLOSEST_HIT_PEERS
 
 // The ray structure of one object (its box hierarchy; the kd-tree only when memory runs short)
 // over a sphere of state.range(0) triangles, world copy and element boxes made beforehand.
@@ -406,7 +422,7 @@ BENCHMARK(BM_EmbreeCommit)
 // of the benchmark started anew from its program file makes the object and its render mesh, then
 // times the first structure (world copy, element boxes and hierarchy) or, as the yardstick,
 // Embree's first commit over the same triangles in a fresh device, and counts the page faults of
-// that step. One thread.
+// that step. On the given number of threads: OMP_NUM_THREADS for ours, the device's for Embree.
 constexpr const char* kFreshChild = "FF_FIRST_RAY_CHILD";
 
 struct FirstBuild {
@@ -427,11 +443,12 @@ FirstBuild timed(Build build) {
     return r;
 }
 
-FirstBuild firstStructure(const PackedObjDB& mesh, bool embree) {
+FirstBuild firstStructure(const PackedObjDB& mesh, bool embree, int threads) {
 #ifdef FF_HAVE_EMBREE3
     if (embree) {
         const EmbreeMesh shared = embreeMesh(mesh);
-        RTCDevice device = rtcNewDevice("threads=1");
+        const std::string config = "threads=" + std::to_string(threads);
+        RTCDevice device = rtcNewDevice(config.c_str());
         const FirstBuild r = timed([&] {
             embreeCommit(device, shared);
             return rtcGetDeviceError(device) == RTC_ERROR_NONE;
@@ -440,6 +457,7 @@ FirstBuild firstStructure(const PackedObjDB& mesh, bool embree) {
         return r;
     }
 #else
+    (void)threads;
     if (embree) return {};
 #endif
     SceneX scene;
@@ -450,19 +468,21 @@ FirstBuild firstStructure(const PackedObjDB& mesh, bool embree) {
     return timed([&] { return object->buildRayStructure(nullptr) != nullptr; });
 }
 
-// The child's part, registered only in a child: "pipe embree triangles" in the variable.
+// The child's part, registered only in a child: "pipe embree triangles threads" in the variable.
 void BM_FirstRayStructureChild(benchmark::State& state) {
     int fd = -1;
     int embree = 0;
     int triangles = 0;
-    if (std::sscanf(std::getenv(kFreshChild), "%d %d %d", &fd, &embree, &triangles) != 3) {
-        state.SkipWithError("the child's variable is not \"pipe embree triangles\"");
+    int threads = 0;
+    if (std::sscanf(std::getenv(kFreshChild), "%d %d %d %d", &fd, &embree, &triangles, &threads) !=
+        4) {
+        state.SkipWithError("the child's variable is not \"pipe embree triangles threads\"");
         return;
     }
     FirstBuild r;
     for (auto _ : state) {
         startProgramOrExit();
-        r = firstStructure(sphereMesh(triangles), embree != 0);
+        r = firstStructure(sphereMesh(triangles), embree != 0, threads);
     }
     if (write(fd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) state.SkipWithError("no pipe");
 }
@@ -471,12 +491,13 @@ void BM_FirstRayStructureChild(benchmark::State& state) {
     benchmark::RegisterBenchmark("BM_FirstRayStructureChild", BM_FirstRayStructureChild)
             ->Iterations(1) != nullptr;
 
-FirstBuild firstStructureInChild(bool embree, int triangles) {
-    // What names its work, and one thread.
-    const auto settings = [embree, triangles](int fd) {
+FirstBuild firstStructureInChild(bool embree, int triangles, int threads) {
+    // What names its work, and its threads.
+    const auto settings = [embree, triangles, threads](int fd) {
         return std::vector<std::string>{std::string(kFreshChild) + "=" + std::to_string(fd) + " " +
-                                            (embree ? "1 " : "0 ") + std::to_string(triangles),
-                                        "OMP_NUM_THREADS=1"};
+                                            (embree ? "1 " : "0 ") + std::to_string(triangles) +
+                                            " " + std::to_string(threads),
+                                        "OMP_NUM_THREADS=" + std::to_string(threads)};
     };
     return fresh_process::report<FirstBuild>("^BM_FirstRayStructureChild/", settings);
 }
@@ -489,9 +510,11 @@ double median(std::vector<double> v) {
 }
 
 // Ours and Embree's first builds, each in a process of its own run alone, taking turns at going
-// first; the time is ours, the counters the medians of both and of the ratio of each pair.
+// first, on state.range(1) threads; the time is ours, the counters the medians of both and of the
+// ratio of each pair.
 void BM_FirstRayStructureFreshProcess(benchmark::State& state) {
     const int triangles = static_cast<int>(state.range(0));
+    const int threads = static_cast<int>(state.range(1));
 #ifdef FF_HAVE_EMBREE3
     const bool peer = true;
 #else
@@ -504,9 +527,9 @@ void BM_FirstRayStructureFreshProcess(benchmark::State& state) {
     bool peerFirst = false;
     for (auto _ : state) {
         FirstBuild theirs;
-        if (peer && peerFirst) theirs = firstStructureInChild(true, triangles);
-        const FirstBuild ours = firstStructureInChild(false, triangles);
-        if (peer && !peerFirst) theirs = firstStructureInChild(true, triangles);
+        if (peer && peerFirst) theirs = firstStructureInChild(true, triangles, threads);
+        const FirstBuild ours = firstStructureInChild(false, triangles, threads);
+        if (peer && !peerFirst) theirs = firstStructureInChild(true, triangles, threads);
         peerFirst = !peerFirst;
         if (ours.seconds < 0.0 || (peer && theirs.seconds < 0.0)) {
             state.SkipWithError("a child did not report");
@@ -528,8 +551,12 @@ void BM_FirstRayStructureFreshProcess(benchmark::State& state) {
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
 BENCHMARK(BM_FirstRayStructureFreshProcess)
-    ->Arg(200000)
-    ->Arg(1000000)
+    ->Args({200000, 1})
+    ->Args({1000000, 1})
+    ->Args({5000000, 1})
+    ->Args({200000, 5})
+    ->Args({1000000, 5})
+    ->Args({5000000, 5})
     ->UseManualTime()
     ->Iterations(6)
     ->Unit(benchmark::kMillisecond);
