@@ -89,6 +89,12 @@ constexpr const char* kCreateFlagKeys = "alt+o Down Down Down Down Down Return";
 // them. An unchanged project opened again keeps them.
 const char* const kPanelCameras[] = {"profile_cam", "|VectorEdgeCam", "|VectorCanvasCam",
                                      "|ObjectPreviewCam"};
+// The Object List's preview camera is placed afresh whenever the list takes a scene: at its
+// three-quarter view and lens, then framed on what the list shows as the preview is shaped and
+// the scene placed at that moment. Opening a project does not take the pose it was saved with,
+// the last framing of the program that saved it (made in another workspace, or at another
+// frame).
+const char* const kReopenedCameras[] = {"|ObjectPreviewCam"};
 
 // Seeds a new pose or transition draws from the clock: two plays of one sequence, each in a
 // program of its own, draw them at other times.
@@ -118,9 +124,15 @@ std::string without(const std::string& project, Saves saves) {
         for (const char* word : kClockSeedLines)
             moving = moving || (saves == Saves::kPlayedAgain && starts(word));
         if (line == "  end CameraX") inPanelCamera = false;
-        if (!opened && line.rfind("   name \"", 0) == 0)
+        if (line.rfind("   name \"", 0) == 0) {
+            const auto named = [&line](const char* camera) {
+                return line == "   name \"" + std::string(camera) + "\"";
+            };
             for (const char* camera : kPanelCameras)
-                inPanelCamera = inPanelCamera || line == "   name \"" + std::string(camera) + "\"";
+                inPanelCamera = inPanelCamera || (!opened && named(camera));
+            for (const char* camera : kReopenedCameras)
+                inPanelCamera = inPanelCamera || (opened && named(camera));
+        }
         if (!moving && !inPanelCamera) kept += line + "\n";
     }
     return kept;
