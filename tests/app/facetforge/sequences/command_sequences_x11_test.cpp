@@ -10,10 +10,12 @@
 //
 // FF_SEQUENCE_SEEDS (a comma-separated list) and FF_SEQUENCE_STEPS choose the sequences
 // (tools/command_sequences.sh plays new seeds for as long as it is given); FF_SEQUENCE_COMMANDS
-// (names) plays only those commands, to find the smallest sequence that fails.
+// (names) draws from those commands alone and FF_SEQUENCE_PLAY (names) plays those in that order,
+// to find the smallest sequence that fails.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -468,8 +470,26 @@ class CommandSequences : public ProgramWindowTest {
                 return played;
             }
         }
+        // FF_SEQUENCE_PLAY (names, comma-separated) plays those commands in that order; what
+        // each draws (a place, a letter) still comes from the seed.
+        std::vector<size_t> order;
+        if (const char* given = std::getenv("FF_SEQUENCE_PLAY"); given != nullptr && *given) {
+            std::istringstream in(given);
+            for (std::string wanted; std::getline(in, wanted, ',');) {
+                const auto named = std::find_if(list.begin(), list.end(), [&wanted](const auto& c) {
+                    return wanted == c.first;
+                });
+                if (named == list.end()) {
+                    ADD_FAILURE() << "FF_SEQUENCE_PLAY names no command \"" << wanted << "\"";
+                    return played;
+                }
+                order.push_back(static_cast<size_t>(named - list.begin()));
+            }
+            steps = static_cast<int>(order.size());
+        }
         for (int i = 0; i < steps; ++i) {
-            const auto& [name, run] = list[rng() % list.size()];
+            const size_t drawn = rng() % list.size();
+            const auto& [name, run] = list[order.empty() ? drawn : order[static_cast<size_t>(i)]];
             const std::string project = path("p.vlp");
             std::filesystem::remove(project);
             played.done.push_back(std::string(name) + ": " + run(rng));
