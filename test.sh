@@ -70,9 +70,13 @@ bench_programs="ff_render_raytrace_bench;ff_text_fonts_bench;ff_exchange_bench"
 # lld links the test programs several times faster than the default linker.
 linker="-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld"
 program_tests='^tools$'
-# The random command sequences (tools/command_sequences.sh) are not part of the run yet: the faults
-# they find are still being mended.
-left_out_tests='^(tools|sequences)$'
+left_out_tests='^tools$'
+# The random command sequences play one fixed seed in the sanitizer run instead of their short
+# run's three: on two cores the three take two and a half minutes and one a minute and a half of
+# the half hour the whole run may take. Seed 15133 reaches a new text with a style, a bevel, a
+# group, a material, Convert Text To Outlines, presets, a cut and the ruler
+# (docs/development.md). tools/command_sequences.sh plays new seeds for as long as it is given.
+export FF_SEQUENCE_SEEDS=15133
 
 # Test programs run side by side: an OpenMP thread that waits for work sleeps instead of
 # spinning, which would take the processor from the other programs.

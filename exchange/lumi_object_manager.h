@@ -171,8 +171,10 @@ class LumiObjectManager {
     // The part as its selection unit sees it: unchanged for a unit or below a non-object, else
     // translated by the nearest unit above.
     int partThroughSelectionUnit(Object* object, int part);
-    // One undo level of the distinct styles the selected members use, kept with their members.
-    void checkpointSelectedStyles();
+    // One undo level of the distinct styles the selected members use, kept with their members;
+    // withReferences: with the members they refer to as well (a bevel profile the edit brings into
+    // the scene comes back with Redo).
+    void checkpointSelectedStyles(bool withReferences);
     // With a current style: after an undo level of the selected styles, every perimeter split
     // entry of each (and every hole entry unless the hole follows the perimeter) back to one
     // interval, the objects told to rebuild and the style's library swatch marked out of date.

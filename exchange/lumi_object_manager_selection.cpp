@@ -295,8 +295,8 @@ void LumiObjectManager::removeOrphanObjects() {
     }
 }
 
-void LumiObjectManager::checkpointSelectedStyles() {
-    if (SceneX* scene = currentScene()) checkpointStylesOfSelection(scene, true);
+void LumiObjectManager::checkpointSelectedStyles(bool withReferences) {
+    if (SceneX* scene = currentScene()) checkpointStylesOfSelection(scene, !withReferences);
 }
 
 void LumiObjectManager::resetSelectedBevelProperties() {

@@ -29,7 +29,7 @@ while [ "$(date +%s)" -lt "$until" ]; do
   seeds=$(for _ in 1 2 3 4 5; do echo $((RANDOM * 32768 + RANDOM)); done | paste -sd,)
   batch=$((batch + 1))
   log="$out/batch-$batch.txt"
-  FF_SEQUENCE_SEEDS=$seeds FF_SEQUENCE_STEPS=$steps "$program" >"$log" 2>&1 || true
+  FF_SEQUENCE_SEEDS=$seeds FF_SEQUENCE_STEPS=$steps "$program" --gtest_filter='Seeds/*' >"$log" 2>&1 || true
   played=$((played + 5))
   mapfile -t bad < <(sed -n 's/^\[  FAILED  \] .*GetParam() = \([0-9]*\).*/\1/p' "$log" | sort -u)
   if [ "${#bad[@]}" -gt 0 ]; then

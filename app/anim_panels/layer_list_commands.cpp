@@ -557,8 +557,24 @@ void LumiLayerList::groupSelectedRows() {
         AnimTrack* track = trackIndex >= 0 ? manager_->sceneTrackAt(trackIndex) : nullptr;
         if (track != nullptr) {
             auto* node = dynamic_cast<Object*>(track->node());
-            Object* reference = node != nullptr && node == p ? node : objects.front();
-            manager_->addObjectsToTrack(trackIndex, {group}, reference, false, true);
+            // The member listed just before what it holds: the group follows it, so that the
+            // track lists the group ahead of its members as the rows do. Put after the first
+            // member held, it stood between the held letters once the timeline ordered the
+            // scene by the track, and Redo, which orders it by the rows, put it before them.
+            Object* before = nullptr;
+            if (node == nullptr || node != p) {
+                const std::vector<NameHandle>& listed = track->associatedObjects();
+                for (size_t k = 1; k < listed.size() && before == nullptr; ++k)
+                    if (listed[k].target() == objects.front())
+                        before = dynamic_cast<Object*>(
+                            static_cast<SceneMember*>(listed[k - 1].target()));
+            }
+            if (before != nullptr)
+                manager_->addObjectsToTrack(trackIndex, {group}, before, true, true);
+            else
+                manager_->addObjectsToTrack(trackIndex, {group},
+                                            node != nullptr && node == p ? node : objects.front(),
+                                            false, true);
         }
     }
     // The group's pivot stands at the centre of what it holds, the members keeping their place.

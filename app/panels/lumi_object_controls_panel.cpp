@@ -81,10 +81,10 @@ constexpr LumiObjectPanel::Route kRoutes[] = {
     {38, 43, Checkpoint::none, Checkpoint::objects, Receiver::extruded},
     {44, 45, Checkpoint::none, Checkpoint::objects, Receiver::anyObject},
     // A bevel chosen from a menu sends no begin-edit: the styles are kept before it applies.
-    {46, 46, Checkpoint::styles, Checkpoint::objects, Receiver::extruded},
+    {46, 46, Checkpoint::bevelStyles, Checkpoint::objects, Receiver::extruded},
     {47, 48, Checkpoint::none, Checkpoint::styles, Receiver::extruded},
     {49, 49, Checkpoint::styles, Checkpoint::objects, Receiver::extruded},
-    {50, 50, Checkpoint::styles, Checkpoint::objects, Receiver::extruded},
+    {50, 50, Checkpoint::bevelStyles, Checkpoint::objects, Receiver::extruded},
     {51, 52, Checkpoint::styles, Checkpoint::objects, Receiver::extruded},
     {53, 55, Checkpoint::none, Checkpoint::styles, Receiver::extruded},
     {56, 59, Checkpoint::styles, Checkpoint::objects, Receiver::extruded},
@@ -125,7 +125,8 @@ void takeCheckpoint(Checkpoint kind) {
     LumiObjectManager* manager = objectManager();
     if (manager == nullptr) return;
     if (kind == Checkpoint::objects) manager->checkpointSelectionAndTracks();
-    if (kind == Checkpoint::styles) manager->checkpointSelectedStyles();
+    if (kind == Checkpoint::styles) manager->checkpointSelectedStyles(false);
+    if (kind == Checkpoint::bevelStyles) manager->checkpointSelectedStyles(true);
 }
 
 // The candidate of the primary selection: the first selected member, or a group's first child.

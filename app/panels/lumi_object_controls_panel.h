@@ -55,7 +55,9 @@ class LumiObjectPanel : public vlPanelChild, public ProjectPanel {
 
     // How the routing treats the ids of one range: the undo level it takes before applying a
     // value, the one it takes on a begin-edit notification, and the kind of object it hands over.
-    enum class Checkpoint : uint8_t { none, objects, styles };
+    // bevelStyles: the styles with the members they refer to, since the chosen bevel comes into
+    // the scene with the edit.
+    enum class Checkpoint : uint8_t { none, objects, styles, bevelStyles };
     enum class Receiver : uint8_t { panel, anyObject, transform, extruded, primitive, flag };
     struct Route {
         int32_t first;

@@ -400,7 +400,7 @@ TEST_F(SceneEditsTest, BevelResetsBringEverySplitEntryBackToOneInterval) {
             EXPECT_EQ(hole->intervals.count(), holeFollows ? 2 : 1);
         }
         const int styles = undoPosition();
-        manager_.checkpointSelectedStyles();
+        manager_.checkpointSelectedStyles(false);
         EXPECT_EQ(undoPosition(), styles + 1);
     }
 }

@@ -338,6 +338,16 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          },
          3,
          {kSelected}},
+        // A new text's letters grouped: the group once stood between the first two letters in
+        // the saved member list, and before them after Redo.
+        {"a new text grouped",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+t"));
+             ASSERT_NO_FATAL_FAILURE(textWindowSession("IJ", true));
+         },
+         [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+g")); },
+         1,
+         {kSelected}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

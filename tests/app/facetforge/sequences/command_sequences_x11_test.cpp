@@ -10,10 +10,12 @@
 //
 // FF_SEQUENCE_SEEDS (a comma-separated list) and FF_SEQUENCE_STEPS choose the sequences
 // (tools/command_sequences.sh plays new seeds for as long as it is given); FF_SEQUENCE_COMMANDS
-// (names) plays only those commands, to find the smallest sequence that fails.
+// (names) draws from those commands alone and FF_SEQUENCE_PLAY (names) plays those in that order,
+// to find the smallest sequence that fails.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +91,12 @@ constexpr const char* kCreateFlagKeys = "alt+o Down Down Down Down Down Return";
 // them. An unchanged project opened again keeps them.
 const char* const kPanelCameras[] = {"profile_cam", "|VectorEdgeCam", "|VectorCanvasCam",
                                      "|ObjectPreviewCam"};
+// The Object List's preview camera is placed afresh whenever the list takes a scene: at its
+// three-quarter view and lens, then framed on what the list shows as the preview is shaped and
+// the scene placed at that moment. Opening a project does not take the pose it was saved with,
+// the last framing of the program that saved it (made in another workspace, or at another
+// frame).
+const char* const kReopenedCameras[] = {"|ObjectPreviewCam"};
 
 // Seeds a new pose or transition draws from the clock: two plays of one sequence, each in a
 // program of its own, draw them at other times.
@@ -118,9 +126,15 @@ std::string without(const std::string& project, Saves saves) {
         for (const char* word : kClockSeedLines)
             moving = moving || (saves == Saves::kPlayedAgain && starts(word));
         if (line == "  end CameraX") inPanelCamera = false;
-        if (!opened && line.rfind("   name \"", 0) == 0)
+        if (line.rfind("   name \"", 0) == 0) {
+            const auto named = [&line](const char* camera) {
+                return line == "   name \"" + std::string(camera) + "\"";
+            };
             for (const char* camera : kPanelCameras)
-                inPanelCamera = inPanelCamera || line == "   name \"" + std::string(camera) + "\"";
+                inPanelCamera = inPanelCamera || (!opened && named(camera));
+            for (const char* camera : kReopenedCameras)
+                inPanelCamera = inPanelCamera || (opened && named(camera));
+        }
         if (!moving && !inPanelCamera) kept += line + "\n";
     }
     return kept;
@@ -431,7 +445,9 @@ class CommandSequences : public ProgramWindowTest {
         }
     };
     // The program started afresh on the bundled project, saved, and the seeded steps played.
-    Played playSteps(unsigned seed, int steps) {
+    // named: the commands to play in that order (each still drawing its place or letters from
+    // the seed) instead of as many as the steps drawn from the seed.
+    Played playSteps(unsigned seed, int steps, const std::vector<std::string>& named) {
         Played played;
         stopProgram();
         put(path("p.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
@@ -456,8 +472,20 @@ class CommandSequences : public ProgramWindowTest {
                 return played;
             }
         }
+        std::vector<size_t> order;
+        for (const std::string& wanted : named) {
+            const auto command = std::find_if(
+                list.begin(), list.end(), [&wanted](const auto& c) { return wanted == c.first; });
+            if (command == list.end()) {
+                ADD_FAILURE() << "no command is named \"" << wanted << "\"";
+                return played;
+            }
+            order.push_back(static_cast<size_t>(command - list.begin()));
+        }
+        if (!named.empty()) steps = static_cast<int>(order.size());
         for (int i = 0; i < steps; ++i) {
-            const auto& [name, run] = list[rng() % list.size()];
+            const size_t drawn = rng() % list.size();
+            const auto& [name, run] = list[order.empty() ? drawn : order[static_cast<size_t>(i)]];
             const std::string project = path("p.vlp");
             std::filesystem::remove(project);
             played.done.push_back(std::string(name) + ": " + run(rng));
@@ -498,14 +526,14 @@ class CommandSequences : public ProgramWindowTest {
     // Plays one seeded sequence three times, each in a program of its own (a save empties the
     // undo history): saved at its end, then opened again and saved; Undo back to its last save;
     // Undo and then Redo back to its end. The failures name the seed and the steps.
-    void play(unsigned seed, int steps) {
+    void play(unsigned seed, int steps, const std::vector<std::string>& named = {}) {
         std::filesystem::remove(errorFile_);
         const auto keep = [&](const std::string& name, const std::string& bytes) {
             if (const char* folder = std::getenv("FF_SEQUENCE_KEEP"))
                 put(std::string(folder) + "/seq" + std::to_string(seed) + "_" + name + ".vlp",
                     bytes);
         };
-        const Played first = playSteps(seed, steps);
+        const Played first = playSteps(seed, steps, named);
         if (::testing::Test::HasFailure()) return;
         const std::string trace = first.trace(seed);
         const int endFrame = markValue("frame");
@@ -525,7 +553,7 @@ class CommandSequences : public ProgramWindowTest {
                                                                     << trace;
 
         // Undo back to the last save gives its bytes.
-        const Played second = playSteps(seed, steps);
+        const Played second = playSteps(seed, steps, named);
         if (::testing::Test::HasFatalFailure() || !sameAsFirst(second, first, seed)) return;
         undoAll();
         showFrame(second.savedFrame);
@@ -537,7 +565,7 @@ class CommandSequences : public ProgramWindowTest {
             << trace;
 
         // Undo, then Redo to the end, gives the end's bytes.
-        const Played third = playSteps(seed, steps);
+        const Played third = playSteps(seed, steps, named);
         if (::testing::Test::HasFatalFailure() || !sameAsFirst(third, first, seed)) return;
         // As many levels are redone as were undone: a sequence that ended on Undo keeps the
         // levels it undid for Redo, and the end does not have them.
@@ -560,9 +588,36 @@ class CommandSequences : public ProgramWindowTest {
 
 class CommandSequence : public CommandSequences, public ::testing::WithParamInterface<unsigned> {};
 
+// FF_SEQUENCE_PLAY (names, comma-separated) plays those commands in that order.
+std::vector<std::string> namedCommands() {
+    std::vector<std::string> named;
+    const char* given = std::getenv("FF_SEQUENCE_PLAY");
+    std::istringstream in(given != nullptr ? given : "");
+    for (std::string name; std::getline(in, name, ',');)
+        if (!name.empty()) named.push_back(name);
+    return named;
+}
+
 TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
-    play(GetParam(), envNumber("FF_SEQUENCE_STEPS", 12));
+    play(GetParam(), envNumber("FF_SEQUENCE_STEPS", 12), namedCommands());
+}
+
+// The sequences the guard once failed on, brought down to their few steps, each played as the
+// guard plays any: a bevel from the Outer Bevels menu on the title came back from Undo and Redo
+// as the old bevel, without the scene's copy of the new one.
+TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
+    errorFile_ = path("stderr.txt");
+    const struct {
+        unsigned seed;
+        std::vector<std::string> named;
+    } found[] = {
+        {9806, {"select all", "bevel"}},
+    };
+    for (const auto& sequence : found) {
+        SCOPED_TRACE(sequence.named.back());
+        play(sequence.seed, 0, sequence.named);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CommandSequence, ::testing::ValuesIn(seedsToPlay()));
