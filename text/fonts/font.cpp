@@ -611,6 +611,7 @@ void Font::assign(const Font& other) {
     charList = other.charList;
     listSorted_ = other.listSorted_;
     glyphs_ = other.glyphs_;
+    slotsFilled_ = other.slotsFilled_;
     scale_ = other.scale_;
     scaledType_ = other.scaledType_;
     advances = other.advances;
@@ -732,9 +733,13 @@ int Font::scaleGlyphs() {
     bboxHeight = static_cast<float>(int64_t{yMax} - yMin) * s;
     bboxWidth = static_cast<float>(int64_t{xMax} - xMin) * s;
     // No slot has a glyph until a record fills it; the slots' array is kept (a large font's is
-    // megabytes of fresh pages).
-    for (GlyphContours& slot : glyphs_)
-        if (slot.isPacked() || slot.count() != 0 || slot.pointCount() != 0) slot = GlyphContours();
+    // megabytes of fresh pages), and read only when glyphs were scaled into it before.
+    if (slotsFilled_) {
+        for (GlyphContours& slot : glyphs_)
+            if (slot.isPacked() || slot.count() != 0 || slot.pointCount() != 0)
+                slot = GlyphContours();
+    }
+    slotsFilled_ = true;
     damagedGlyphs = 0;
     scale_ = s;
     scaledType_ = fontType;

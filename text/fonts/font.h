@@ -381,6 +381,7 @@ class Font : public CommandEnabler {
     // they set, and thousands of curve arrays kept for every glyph cost more to build and free
     // than reading the whole file.
     DynArray<GlyphContours> glyphs_;
+    bool slotsFilled_ = false;             // scaleGlyphs has put glyphs into the slots
     float scale_ = 0.0f;                   // em units per font unit
     FontFileType scaledType_ = kFontNone;  // the file type the points were read as
 };
