@@ -278,29 +278,50 @@ void GlyphContours::assignPacked(const GlyphContours& other) {
     glyph_detail::release(block);
 }
 
+GlyphPackList::~GlyphPackList() {
+    glyph_detail::release(storage_);
+}
+
 void GlyphPackList::clear() {
     // A very large font's packed glyphs are not kept for the next.
     constexpr std::size_t kKeptBytes = std::size_t{16} << 20;
-    if (capacityBytes_ > kKeptBytes) {
-        words_.reset();
+    if (capacityBytes_ > kKeptBytes || givenBytes_ > kKeptBytes) {
+        glyph_detail::release(storage_);
+        storage_ = nullptr;
         capacityBytes_ = 0;
+        givenBytes_ = 0;
         entries_ = std::vector<Entry>();
     }
     usedBytes_ = 0;
     entries_.clear();
 }
 
+unsigned char* GlyphPackList::bytes() const {
+    return reinterpret_cast<unsigned char*>(storage_) + glyph_detail::kHeaderBytes;
+}
+
+void GlyphPackList::regrow(std::size_t capacity) {
+    // Whole words: every glyph's room is.
+    capacity = (capacity + 3) / 4 * 4;
+    glyph_detail::PackedBlock* fresh =
+        glyph_detail::newBlock(glyph_detail::kHeaderBytes + capacity);
+    if (usedBytes_ > 0) {
+        std::memcpy(reinterpret_cast<unsigned char*>(fresh) + glyph_detail::kHeaderBytes, bytes(),
+                    usedBytes_);
+    }
+    glyph_detail::release(storage_);
+    storage_ = fresh;
+    capacityBytes_ = capacity;
+}
+
 unsigned char* GlyphPackList::roomFor(std::size_t bytes) {
     if (usedBytes_ + bytes > capacityBytes_) {
-        // Doubling keeps the copies to as many bytes again as the font packs.
-        const std::size_t grown =
-            std::max(usedBytes_ + bytes, std::max<std::size_t>(capacityBytes_ * 2, 1 << 16));
-        auto fresh = std::make_unique_for_overwrite<uint32_t[]>(grown / 4);
-        if (usedBytes_ > 0) std::memcpy(fresh.get(), words_.get(), usedBytes_);
-        words_ = std::move(fresh);
-        capacityBytes_ = grown;
+        // Storage given away is made again at its size: a list that packs one large font after
+        // another grows once. Doubling keeps the copies to as many bytes again as the font packs.
+        const std::size_t doubled = capacityBytes_ > 0 ? capacityBytes_ * 2 : givenBytes_;
+        regrow(std::max(usedBytes_ + bytes, std::max<std::size_t>(doubled, 1 << 16)));
     }
-    return reinterpret_cast<unsigned char*>(words_.get()) + usedBytes_;
+    return this->bytes() + usedBytes_;
 }
 
 GlyphPackList::NarrowRoom GlyphPackList::narrowRoom(int contours, int points) {
@@ -330,15 +351,32 @@ void GlyphPackList::add(int position, const GlyphContours& glyph) {
 
 void GlyphPackList::finish(GlyphContours* const* outs) {
     if (entries_.empty()) return;
-    glyph_detail::PackedBlock* block =
-        glyph_detail::newBlock(glyph_detail::kHeaderBytes + usedBytes_);
+    glyph_detail::PackedBlock* block = nullptr;
+    // Glyphs that fill half the storage or more are given it (no more than their size again left
+    // unused, and as the list grows by doubling, pages it never wrote): a whole font is not
+    // copied once more.
+    const bool handOver = 2 * usedBytes_ >= capacityBytes_;
+    if (handOver) {
+        block = storage_;
+        storage_ = nullptr;
+        givenBytes_ = capacityBytes_;
+        capacityBytes_ = 0;
+    } else {
+        block = glyph_detail::newBlock(glyph_detail::kHeaderBytes + usedBytes_);
+        std::memcpy(reinterpret_cast<unsigned char*>(block) + glyph_detail::kHeaderBytes, bytes(),
+                    usedBytes_);
+    }
     unsigned char* at = reinterpret_cast<unsigned char*>(block) + glyph_detail::kHeaderBytes;
-    std::memcpy(at, words_.get(), usedBytes_);
     block->used += usedBytes_;
     for (const Entry& e : entries_)
         outs[e.position]->viewAt(at + e.at, e.contours, e.points, e.narrow, block);
     // The block lives on in its glyphs.
     glyph_detail::release(block);
+    if (handOver) {
+        // Nothing of the glyphs given away is this list's any more.
+        usedBytes_ = 0;
+        entries_.clear();
+    }
 }
 
 namespace {
@@ -573,6 +611,7 @@ void Font::assign(const Font& other) {
     charList = other.charList;
     listSorted_ = other.listSorted_;
     glyphs_ = other.glyphs_;
+    slotsFilled_ = other.slotsFilled_;
     scale_ = other.scale_;
     scaledType_ = other.scaledType_;
     advances = other.advances;
@@ -694,9 +733,13 @@ int Font::scaleGlyphs() {
     bboxHeight = static_cast<float>(int64_t{yMax} - yMin) * s;
     bboxWidth = static_cast<float>(int64_t{xMax} - xMin) * s;
     // No slot has a glyph until a record fills it; the slots' array is kept (a large font's is
-    // megabytes of fresh pages).
-    for (GlyphContours& slot : glyphs_)
-        if (slot.isPacked() || slot.count() != 0 || slot.pointCount() != 0) slot = GlyphContours();
+    // megabytes of fresh pages), and read only when glyphs were scaled into it before.
+    if (slotsFilled_) {
+        for (GlyphContours& slot : glyphs_)
+            if (slot.isPacked() || slot.count() != 0 || slot.pointCount() != 0)
+                slot = GlyphContours();
+    }
+    slotsFilled_ = true;
     damagedGlyphs = 0;
     scale_ = s;
     scaledType_ = fontType;

@@ -223,9 +223,16 @@ class GlyphContours {
 
 // Glyphs packed one at a time, each right after it is read while its points are still in
 // cache, into storage this list keeps from one font to the next (keep one per thread); `finish`
-// copies them all into one shared block of their exact size, one allocation for a whole font.
+// makes them all one shared block, one allocation for a whole font: the list's storage itself
+// when the glyphs fill half of it or more (the list makes new storage of that size for the next
+// font), else a copy of their exact size.
 class GlyphPackList {
   public:
+    GlyphPackList() = default;
+    GlyphPackList(const GlyphPackList&) = delete;
+    GlyphPackList& operator=(const GlyphPackList&) = delete;
+    ~GlyphPackList();
+
     // Forgets the glyphs added, keeping the storage (unless a very large font grew it).
     void clear();
     // Packs every contour of glyph (which has at least one) as the glyph of `position`.
@@ -247,6 +254,9 @@ class GlyphPackList {
   private:
     // Room for `bytes` more bytes at usedBytes_.
     unsigned char* roomFor(std::size_t bytes);
+    // Storage of `capacity` bytes, the bytes used so far copied into it.
+    void regrow(std::size_t capacity);
+    unsigned char* bytes() const;
 
     struct Entry {
         std::size_t at = 0;  // byte offset in bytes_
@@ -255,9 +265,11 @@ class GlyphPackList {
         int32_t points = 0;
         bool narrow = false;
     };
-    // Words, so that every glyph starts 4-byte aligned.
-    std::unique_ptr<uint32_t[]> words_;
+    // A block of its own, which finish may give to the glyphs; its bytes start 16-byte aligned,
+    // so that every glyph starts 4-byte aligned.
+    glyph_detail::PackedBlock* storage_ = nullptr;
     std::size_t capacityBytes_ = 0;
+    std::size_t givenBytes_ = 0;  // the size of the storage finish last gave away
     std::size_t usedBytes_ = 0;
     std::vector<Entry> entries_;
 };
@@ -369,6 +381,7 @@ class Font : public CommandEnabler {
     // they set, and thousands of curve arrays kept for every glyph cost more to build and free
     // than reading the whole file.
     DynArray<GlyphContours> glyphs_;
+    bool slotsFilled_ = false;             // scaleGlyphs has put glyphs into the slots
     float scale_ = 0.0f;                   // em units per font unit
     FontFileType scaledType_ = kFontNone;  // the file type the points were read as
 };

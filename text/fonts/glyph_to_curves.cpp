@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "geometry/composite_curve2.h"
 #include "geometry/curve2.h"
@@ -50,15 +55,28 @@ Vector2 midpoint(const Vector2& a, const Vector2& b) {
     return Vector2{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5};
 }
 
-// A point as appendPoint makes it, before its position is set.
-const CurvePoint2 kPlainPoint{};
-
-// The whole record copied, then the position and type: no point is assembled field by field.
-void setPlainPoint(CurvePoint2& out, const Vector2& p, int16_t type) {
-    out = kPlainPoint;
-    out.x = p.x;
-    out.y = p.y;
+// A point as appendPoint makes it, of the given position and type: the position as one store,
+// the type with the cleared fields after it (selection, corner, radius) as another, and the
+// tightness, rather than a store per field.
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(CurvePoint2) == 40 && offsetof(CurvePoint2, pType) == 16 &&
+              offsetof(CurvePoint2, selected) == 18 && offsetof(CurvePoint2, pCornerType) == 20 &&
+              offsetof(CurvePoint2, pCornerRadius) == 24 &&
+              offsetof(CurvePoint2, pPointTightness) == 32);
+static_assert(CurvePoint2::NONE == 0);
+[[gnu::always_inline]] inline void setPlainPoint(CurvePoint2& out, const Vector2& p, int16_t type) {
+#if defined(__SSE2__)
+    auto* at = reinterpret_cast<unsigned char*>(&out);
+    _mm_storeu_pd(reinterpret_cast<double*>(at), _mm_set_pd(p.y, p.x));
+    // The type in the low 16 bits, every other bit clear: selected, pCornerType, the padding
+    // and pCornerRadius (0.0) are zero bytes.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + offsetof(CurvePoint2, pType)),
+                     _mm_cvtsi64_si128(static_cast<int64_t>(static_cast<uint16_t>(type))));
+    out.pPointTightness = CurvePoint2::kDefaultTightness;
+#else
+    out = CurvePoint2(p);
     out.pType = type;
+#endif
 }
 
 // The pieces of one contour as they are found, before any Curve2 exists: the points of every

@@ -253,6 +253,35 @@ struct TrueTypeFontParser::GlyphLoad {
     };
     std::vector<Placed> placed;
 
+    // Ready for the next font, the lists' storage kept (unless a very large font grew them): a
+    // thread that reads one font after another decodes their bases into memory it has used. The
+    // scratch of one glyph (flags, coordinates) only grows, as it does within a font.
+    void reset() {
+        constexpr size_t kKeptBytes = size_t{16} << 20;
+        const size_t bytes =
+            visiting.capacity() + flags.capacity() + 2 * ends.capacity() + coordinates.capacity() +
+            4 * baseOf.capacity() + sizeof(Base) * bases.capacity() +
+            sizeof(GlyphPoint) * basePoints.capacity() + 4 * baseEnds.capacity() +
+            2 * baseXY.capacity() + baseOn.capacity() + sizeof(Placed) * placed.capacity();
+        if (bytes > kKeptBytes) {
+            *this = GlyphLoad();
+            return;
+        }
+        componentLoads = 0;
+        points = 0;
+        origin = 0;
+        originSet = false;
+        damaged = false;
+        visiting.clear();
+        baseOf.clear();
+        bases.clear();
+        basePoints.clear();
+        baseEnds.clear();
+        baseXY.clear();
+        baseOn.clear();
+        placed.clear();
+    }
+
     // Registers g's base, its points and ends appended last: its 16-bit copy made when they fit.
     void keep(uint32_t g, Base base) {
         const GlyphPoint* kept = basePoints.data();
@@ -1710,7 +1739,9 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
     glyfTable_ = glyf;
     hmtxTable_ = findTable(kTagHmtx);
     BusyCursor cursor(true, 0, 1);
-    GlyphLoad load;
+    thread_local GlyphLoad kept;
+    GlyphLoad& load = kept;
+    load.reset();
     const int positions = charMap.count();
     // Each glyph's origin reads its left side bearing.
     hmtxBytes_ = hmtxTable_.present && positions >= kWholeMetricsFrom

@@ -3,8 +3,8 @@
 // keeps the scaled glyphs' points and builds a glyph's curves each time its outline is asked for,
 // so three figures: the glyph records only, the font as it is loaded (metrics set, outlines ready
 // to build), and the font with every code's outline asked for once (curves, point types and arc
-// lengths). DejaVu Sans and Liberation Sans have TrueType (quadratic) outlines, Nimbus Sans in its
-// OpenType form CFF (cubic) ones and in its Type 1 form Type 1 ones.
+// lengths). DejaVu Sans, Liberation Sans and Liberation Serif have TrueType (quadratic) outlines,
+// Nimbus Sans in its OpenType form CFF (cubic) ones and in its Type 1 form Type 1 ones.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -28,6 +28,8 @@ const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 const char* const kNimbusSans = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
 const char* const kLiberationSans =
     "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+const char* const kLiberationSerif =
+    "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
 const char* const kNimbusSansType1 = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
 // A large CJK collection (42k codes); its first face.
 const char* const kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
@@ -179,6 +181,10 @@ void BM_FontLoadLiberation_OursEveryOutline(benchmark::State& state) {
     loadOurs(state, kLiberationSans, kFontTrueType, Load::EveryOutline);
 }
 
+void BM_FontLoadLiberationSerif_OursEveryOutline(benchmark::State& state) {
+    loadOurs(state, kLiberationSerif, kFontTrueType, Load::EveryOutline);
+}
+
 // A Type 1 font is read whole, without a list of codes (as the text dialog builds it): its 256
 // encoded slots, then a slot for each other character its glyph names stand for. Every slot's
 // outline is built once; FreeType loads the same glyphs, slot by slot, in loadFreeTypeType1.
@@ -254,6 +260,10 @@ void BM_FontLoadLiberation_FreeType(benchmark::State& state) {
     loadFreeType(state, kLiberationSans);
 }
 
+void BM_FontLoadLiberationSerif_FreeType(benchmark::State& state) {
+    loadFreeType(state, kLiberationSerif);
+}
+
 // FreeType on the glyphs of our Type 1 font's slots: the first 256 through the font's own
 // encoding, the rest through the characters their names stand for.
 void BM_FontLoadType1_FreeType(benchmark::State& state) {
@@ -318,6 +328,8 @@ BENCHMARK(BM_FontLoadNimbus_OursRecordsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadNimbus_FreeType)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadLiberation_OursEveryOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadLiberation_FreeType)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontLoadLiberationSerif_OursEveryOutline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontLoadLiberationSerif_FreeType)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadType1_OursEveryOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadType1_FreeType)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadCjk_Ours)->Unit(benchmark::kMillisecond);

@@ -449,3 +449,39 @@ TEST(Font, GlyphsPackedOneByOneReadBackAtTheirPositions) {
         EXPECT_EQ(pointsOf(decoded), pointsOf(source)) << g;
     }
 }
+
+// Whole fonts packed one after another by one list: each font's glyphs are given the storage
+// they fill, and the next font's packing never writes over them, whether it fills its own storage
+// (given away again) or a few glyphs of it (copied out).
+TEST(Font, FontsPackedInTurnKeepTheirOwnGlyphs) {
+    auto glyphOf = [](int font, int g) {
+        GlyphContours glyph;
+        const int n = 2 + (g + font) % 30;
+        for (int i = 0; i < n; ++i) {
+            if (i == n / 2) glyph.openContour();
+            glyph.appendPoint({1000 * font + g, i - g % 50, static_cast<uint32_t>(i % 2)});
+        }
+        return glyph;
+    };
+    const int sizes[] = {5000, 5000, 40, 7000};
+    std::vector<std::vector<GlyphContours>> fonts;
+    GlyphPackList list;
+    for (int f = 0; f < 4; ++f) {
+        fonts.emplace_back(static_cast<size_t>(sizes[f]));
+        std::vector<GlyphContours*> outs;
+        list.clear();
+        for (int g = 0; g < sizes[f]; ++g) {
+            outs.push_back(&fonts.back()[static_cast<size_t>(g)]);
+            list.add(g, glyphOf(f, g));
+        }
+        list.finish(outs.data());
+    }
+    for (int f = 0; f < 4; ++f) {
+        SCOPED_TRACE(f);
+        for (int g = 0; g < sizes[f]; ++g) {
+            const GlyphContours& glyph = fonts[static_cast<size_t>(f)][static_cast<size_t>(g)];
+            ASSERT_TRUE(glyph.isPacked()) << g;
+            ASSERT_EQ(pointsOf(glyph), pointsOf(glyphOf(f, g))) << g;
+        }
+    }
+}
