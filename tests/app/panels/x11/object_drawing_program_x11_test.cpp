@@ -208,8 +208,8 @@ TEST_F(ObjectDrawingProgram, AToolChosenOnTheShelfLeavesTheKeysToTheCanvas) {
 
 // An edit of the copied bevel in the inset reaches the panels that show the object: with the
 // Modeling workspace's 3D Preview beside the Object Drawing panel, the bevel's outline chosen
-// in the inset and Delete take it away, and the 3D Preview's side view of the triangle shows it
-// at once; the saved project holds the bevel without it.
+// in the inset and Delete take it away; the inset and the 3D Preview's side view of the triangle
+// show it at once, and the saved project holds the bevel without it.
 TEST_F(ObjectDrawingProgram, ABevelEditedInTheInsetIsShownByThe3DPreviewAtOnce) {
     ASSERT_NO_FATAL_FAILURE(openPanel());
     ASSERT_NO_FATAL_FAILURE(drawTriangle());
@@ -225,6 +225,9 @@ TEST_F(ObjectDrawingProgram, ABevelEditedInTheInsetIsShownByThe3DPreviewAtOnce) 
     // The Right Camera's view of the triangle's edge, where the bevel makes its sides.
     const auto side = [&] { return capture(x_ + 555, y_ + 555, 40, 70); };
     const std::vector<plat::Rgb> bevelled = side();
+    // The inset at the panel's bottom right.
+    const auto inset = [&] { return capture(x_ + 1040, y_ + 375, 120, 95); };
+    const std::vector<plat::Rgb> shownBevel = inset();
     ASSERT_GT(count(bevelled, plat::Rgb{0xE6, 0xE6, 0xE6}), 0) << "no view there";
     // The Arrow's third sub-tool (A, with the pointer over the inset), a click on the bevel's
     // outline, then Delete.
@@ -236,6 +239,7 @@ TEST_F(ObjectDrawingProgram, ABevelEditedInTheInsetIsShownByThe3DPreviewAtOnce) 
     if (plat::captureScreen(x_, y_, width_, height_, &shot))
         shot.writePng(::testing::TempDir() + "object_drawing_bevel_deleted.png");
     EXPECT_GT(differing(bevelled, edited), 100) << "the 3D Preview did not follow the bevel";
+    EXPECT_GT(differing(shownBevel, inset()), 50) << "the inset still shows the bevel as it was";
     const std::string after = savedBevel(saved(), "Based on Bevel, Medium");
     EXPECT_FALSE(after.empty()) << "the copied bevel is not saved";
     EXPECT_NE(after, copied) << "the saved bevel did not change";
