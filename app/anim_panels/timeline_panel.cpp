@@ -153,6 +153,8 @@ LumiAnimTimelinePanel::LumiAnimTimelinePanel(const vlRect& bounds, vlWindow* par
     startField_ = field(kStartField, "Set the start time for\rthe animation timeline.");
     durationCaption_ = caption("Duration");
     durationField_ = field(kDurationField, "Set the duration of the\ranimation timeline.");
+    addToTabOrder(startField_.get());
+    addToTabOrder(durationField_.get());
     makeFrameRateMenu();
     tracks_ = std::make_unique<LumiTrackArea>(vlRect(0, kTracksTop, 350, 143), this, manager_);
     layoutControls();
@@ -324,6 +326,8 @@ void LumiAnimTimelinePanel::rangeTyped() {
 // --- commands ---
 
 bool LumiAnimTimelinePanel::onCommand(vlEvent& event) {
+    // Tab moves between the Start and Duration fields once the field took its text.
+    if (vlTabbedWindow::onCommand(event)) return true;
     if (event.value == vlControl::kChangeBegins) return false;
     switch (event.id) {
         case kPlayStop:

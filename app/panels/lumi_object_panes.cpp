@@ -139,7 +139,7 @@ vlSlider* addSlider(vlTwirlyPane& pane, const SliderRow& row) {
     slider->setPreNotifies(true);
     if (row.tooltip != nullptr) slider->setTooltip(row.tooltip, false);
     if (row.help != nullptr) slider->setTooltipText(row.help, false);
-    pane.contents()->addToTabOrder(slider);
+    pane.addToTabOrder(slider);
     return slider;
 }
 
@@ -260,7 +260,7 @@ void LumiObjectPanel::buildInfoPanes(PaneList& list, bool withMeshing, bool with
         vlEditField* angle = pane.addEditField(240, 5, 19, "40", 38);
         angle->setPreNotifies(true);
         angle->setTooltip("Sets where surfaces\rappear smooth or with\ran edge", false);
-        pane.contents()->addToTabOrder(angle);
+        pane.addToTabOrder(angle);
     }
     for (const TransformColumn& column : kColumns) {
         pane.addLabel(column.captionX, d + 5, column.caption)->setTooltip(column.tooltip, false);
@@ -269,7 +269,7 @@ void LumiObjectPanel::buildInfoPanes(PaneList& list, bool withMeshing, bool with
                 pane.addWideCapEd(column.fieldX, d + 22 + 23 * axis, 12, column.firstId + axis,
                                   kAxes[axis], column.value, column.step, column.bigStep);
             field->field()->setPreNotifies(true);
-            pane.contents()->addToTabOrder(field->field());
+            pane.addToTabOrder(field->field());
         }
         pane.addButton(column.fieldX, d + 89, column.firstId + 3, "Reset", false)
             ->setTooltip(column.resetTooltip, false);
@@ -304,7 +304,7 @@ void LumiObjectPanel::buildInfoPanes(PaneList& list, bool withMeshing, bool with
                 vlCapEd* field = pane.addCapEd(84 + 79 * axis, row.y, 12, row.firstId + axis,
                                                kAxes[axis], 20, 1, 5);
                 field->field()->setPreNotifies(true);
-                pane.contents()->addToTabOrder(field->field());
+                pane.addToTabOrder(field->field());
             }
         }
     }

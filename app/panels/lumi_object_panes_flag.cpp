@@ -172,7 +172,7 @@ void addRow(vlTwirlyPane& pane, const FlagRow& row, const LumiObjectPanel& panel
                 slider->setTooltip(kMeshTip, false);
                 slider->setTooltipText(kMeshHelp, false);
             }
-            pane.contents()->addToTabOrder(slider);
+            pane.addToTabOrder(slider);
             break;
         }
         case Kind::menu:
@@ -201,7 +201,7 @@ void addRow(vlTwirlyPane& pane, const FlagRow& row, const LumiObjectPanel& panel
                                            row.decimals, row.middle);
             field->field()->setPreNotifies(true);
             field->field()->setRange(row.minimum, row.maximum);
-            pane.contents()->addToTabOrder(field->field());
+            pane.addToTabOrder(field->field());
             break;
         }
         case Kind::caption:

@@ -95,7 +95,7 @@ void LumiObjectPanel::buildLathePanes(PaneList& list) {
             pane->addSlider(170, cap.sliderY, cap.sliderId, "End Cap Size", 0, 100, 20, 0, false);
         size->setPreNotifies(true);
         size->setTooltip(kCapSizeTip, false);
-        pane->contents()->addToTabOrder(size);
+        pane->addToTabOrder(size);
     }
     pane->showOpen(false);
     list.push_back(std::move(pane));

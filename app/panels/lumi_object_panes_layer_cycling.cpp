@@ -72,7 +72,7 @@ void LumiObjectPanel::buildLayerCyclingPanes(PaneList& list) {
         vlCapEd* field =
             pane->addCapEd(row.x, row.y, row.captionWidth, row.id, row.label, 1, 1, 10);
         field->field()->setPreNotifies(true);
-        pane->contents()->addToTabOrder(field->field());
+        pane->addToTabOrder(field->field());
     }
     pane->addCheckbox(5, 84, 203, "Show before Start frame", false);
     pane->addLabel(170, 3, "Change every");

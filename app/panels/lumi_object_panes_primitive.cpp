@@ -174,7 +174,7 @@ void LumiObjectPanel::buildPrimitivePanes(PaneList& list) {
     for (int i = 0; i < 3; ++i) {
         vlSlider* size = pane->addSlider(5, 27 + 36 * i, 302 + i, "Size", 1, 1000, 100, 0, false);
         size->setPreNotifies(true);
-        pane->contents()->addToTabOrder(size);
+        pane->addToTabOrder(size);
     }
     pane->addVerticalDivider(160, 5, 123);
     for (int i = 0; i < 6; ++i)

@@ -1936,6 +1936,8 @@ void LumiSceneViewVector::drawEditing(bool now) {
     syncEditingView();
     // At once only where it shows; otherwise at the next redraw.
     if (now && !isWindowless() && handle() != nullptr && plat::isViewable(handle())) {
+        // The edit is drawn, not the picture kept from before it.
+        forgetKeptPicture();
         vlEvent paint;
         draw(paint);
     } else {

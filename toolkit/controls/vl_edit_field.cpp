@@ -358,7 +358,8 @@ void vlEditField::keyTab() {
     } else {
         acceptedText_ = text_;
     }
-    if (text_ != reportedText_) reportedText_ = text_;
+    // The text is reported by the commit, or, in a field that keeps the focus on commit, by the
+    // focus leaving it there: a typed value is taken as Enter takes it before the focus moves on.
     commit();
     notifyParent(kTabbed, kEventOther);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -93,9 +94,9 @@ class vlImportFileDialog : public vlOptionFileDialog {
 // The locate-a-file dialog's "Skip All" box, stored into the caller's flag at every change.
 class vlLocateFileDialog : public vlOptionFileDialog {
   public:
-    vlLocateFileDialog(std::vector<vlFileFilter> filters, const char* title, bool* skipAll)
-        : vlOptionFileDialog(false, std::move(filters), 0, fileDialogFolder(), nullptr, title,
-                             nullptr, unitsToHeight(42)),
+    vlLocateFileDialog(std::vector<vlFileFilter> filters, const char* prompt, bool* skipAll)
+        : vlOptionFileDialog(false, std::move(filters), 0, fileDialogFolder(),
+                             promptLine(prompt).c_str(), "Locate file", nullptr, unitsToHeight(42)),
           skipAll_(skipAll) {
         setItemText(2, "Skip");
         vlCheckbox* b = addBox(kSkipAll, "Skip All", 6, 0, 80, false);
@@ -114,6 +115,13 @@ class vlLocateFileDialog : public vlOptionFileDialog {
     }
 
   private:
+    // The prompt's opening line breaks, which space an alert's text, leave the one prompt line
+    // empty.
+    static std::string promptLine(const char* prompt) {
+        std::string line = prompt ? prompt : "";
+        line.erase(0, line.find_first_not_of("\r\n"));
+        return line;
+    }
     bool* skipAll_;
 };
 
@@ -367,11 +375,11 @@ void vlExportFileDialog::press(int id) {
     vlOptionFileDialog::press(id);
 }
 
-bool locateFile(vlFileChoice& chooser, int count, const int* typeIds, const char* title,
+bool locateFile(vlFileChoice& chooser, int count, const int* typeIds, const char* prompt,
                 bool* skipAll) {
     std::vector<int> types;
     if (typeIds != nullptr && count > 0) types.assign(typeIds, typeIds + count);
-    vlLocateFileDialog dialog(fileFiltersForTypes(types), title, skipAll);
+    vlLocateFileDialog dialog(fileFiltersForTypes(types), prompt, skipAll);
     return dialog.choose(chooser);
 }
 

@@ -131,9 +131,10 @@ class vlExportFileDialog : public vlOptionFileDialog {
     vlExportOptions options_;
 };
 
-// The locate-a-missing-file dialog: Cancel reads "Skip"; the "Skip All" box is stored in the
-// caller's flag whichever way the dialog closes. False (and the chooser emptied) on Skip.
-bool locateFile(vlFileChoice& chooser, int count, const int* typeIds, const char* title,
+// The locate-a-missing-file dialog, titled "Locate file", with the caller's prompt naming the
+// file: Cancel reads "Skip"; the "Skip All" box is stored in the caller's flag whichever way the
+// dialog closes. False (and the chooser emptied) on Skip.
+bool locateFile(vlFileChoice& chooser, int count, const int* typeIds, const char* prompt,
                 bool* skipAll);
 // The Illustrator open dialog, owned by the given window or else the foreground window. The five
 // values are written back on OK unless the options are disabled; the last three start as false,

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/draw/canvas.h"
+#include "platform/window/native_window.h"
 #include "tests/support/program_window.h"
 #include "tests/support/test_files.h"
 
@@ -210,9 +212,18 @@ TEST_F(ObjectImports, ReloadOffersAMovedFileForLocating) {
         SCOPED_TRACE(skip ? "Skip" : "Escape");
         const std::string locate = reload();
         ASSERT_FALSE(locate.empty()) << "Reload offered the moved file for no locating";
-        EXPECT_NE(nameOf(locate).find("Please locate the file: triangle.obj"), std::string::npos)
-            << nameOf(locate);
+        EXPECT_EQ(nameOf(locate), "Locate file");
         ASSERT_TRUE(waitForIdle());
+        // The prompt line at the dialog's top, which names the file, holds its text.
+        const WindowPlace inside = insidePlace(locate);
+        ASSERT_TRUE(waitForStill(inside.x + 10, inside.y + 8, 440, 16));
+        int ink = 0;
+        for (const plat::Rgb& p : capture(inside.x + 10, inside.y + 8, 440, 16))
+            ink += p.r < 80 && p.g < 80 && p.b < 80;
+        EXPECT_GT(ink, 150) << "the locate dialog shows no prompt";
+        plat::Surface shot(0, 0);
+        if (plat::captureScreen(inside.x, inside.y, inside.width, inside.height, &shot))
+            shot.writePng(::testing::TempDir() + "locate_dialog.png");
         if (skip) {
             // Skip, at the dialog's bottom right.
             const WindowPlace place = windowPlace(locate);

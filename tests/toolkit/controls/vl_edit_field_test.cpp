@@ -149,6 +149,7 @@ TEST_F(EditFieldTest, EnterTabEscapeReportAndRestore) {
         {"empty taken", {.allowEmpty = true}, "", '\r', "", {"40=-12345", "40=1", "40=0"}},
         {"no number refused", {.numeric = true}, "1-2", '\r', "5", {"40=-12345", "40=1", "40=0"}},
         {"select all on commit", {.selectAll = true}, "12", '\r', "12", {"40=0"}},
+        {"tab, select all on commit", {.selectAll = true}, "12", kKeyTab, "12", {"40=0", "40=2"}},
     };
     for (const Case& c : cases) {
         std::unique_ptr<vlEditField> field(makeField(&parent, c.flags));

@@ -68,6 +68,10 @@ TEST_F(FileOptionDialogsTest, LocateFileStoresSkipAllOnSkipAndOnOk) {
                  {true, 0, 1, true, true}};
     for (const Case& c : cases) {
         user = [&](vlOptionFileDialog& d) {
+            // The window is titled as a locate dialog; the prompt, its opening break dropped,
+            // names the file.
+            EXPECT_STREQ(d.title(), "Locate file");
+            EXPECT_EQ(d.itemText(vlFileDialog::kPromptItem), "Please locate the file: car.obj");
             EXPECT_EQ(d.itemText(2), "Skip");
             EXPECT_EQ(checked(d, kSkipAll), c.startsSet);
             for (int i = 0; i < c.clicks; ++i)
@@ -77,7 +81,8 @@ TEST_F(FileOptionDialogsTest, LocateFileStoresSkipAllOnSkipAndOnOk) {
         };
         bool skipAll = c.startsSet;
         vlFileChoice chooser("/old/place/car.obj");
-        EXPECT_EQ(locateFile(chooser, 1, types, "Locate car.obj", &skipAll), c.chosen);
+        EXPECT_EQ(locateFile(chooser, 1, types, "\rPlease locate the file: car.obj", &skipAll),
+                  c.chosen);
         EXPECT_EQ(skipAll, c.skipAll);
         EXPECT_EQ(chooser.path(), c.chosen ? root + "/models/car.obj" : "");
     }

@@ -2,8 +2,8 @@
 // Panel menu brings the panel to the front with its bevel inset over the canvas, the Pen button
 // of its shelf is clicked and three clicks and a fourth on the first anchor draw a closed outline
 // that the canvas shows filled; Ctrl+Z takes the clicks back one at a time. A locked bevel copied
-// in the inset is the drawn object's bevel in the Object Controls at once. A tool chosen on the
-// shelf leaves the keys to the canvas.
+// in the inset is the drawn object's bevel in the Object Controls at once, and an edit of it there
+// is shown by the 3D Preview at once. A tool chosen on the shelf leaves the keys to the canvas.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -84,7 +84,42 @@ class ObjectDrawingProgram : public program_window::ProgramWindowTest {
         ASSERT_TRUE(insetShown())
             << "the Panel menu did not bring the Object Drawing panel forward";
     }
+    // The shelf's Arrow clicks the canvas's selection away; its Pen then draws a triangle: an
+    // extruded object with the factory's locked bevel.
+    void drawTriangle() {
+        settled({"mousemove " + at(28, 75) + " click 1", "mousemove " + at(600, 700) + " click 1",
+                 "mousemove " + at(51, 75) + " click 1"});
+        for (const auto& p :
+             {std::pair{200, 280}, std::pair{400, 280}, std::pair{300, 180}, std::pair{200, 280}}) {
+            settled({"mousemove " + at(p.first, p.second) + " click 1"});
+        }
+        ASSERT_TRUE(still());
+    }
+    // The Arrow pressed on the perimeter bevel in the inset: the question to copy the locked
+    // bevel, then its name, each answered with Return.
+    void copyLockedBevel() {
+        settled({"mousemove " + at(28, 75) + " click 1"});
+        const std::vector<std::string> shown = programWindows();
+        xdotool("mousemove " + at(886, 765) + " click 1");
+        for (const char* asked : {"Velloran", "Bevel Name"}) {
+            SCOPED_TRACE(asked);
+            const std::string window = newWindow(shown);
+            ASSERT_FALSE(window.empty()) << "nothing asked";
+            EXPECT_EQ(output("xdotool getwindowname " + window + " 2>/dev/null"), asked);
+            ASSERT_TRUE(waitForIdle());
+            ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+            ASSERT_TRUE(windowClosed(window));
+        }
+        ASSERT_TRUE(still());
+    }
 };
+
+// The saved bevel of that name: its profile block, empty when the project has none.
+std::string savedBevel(const std::string& project, const std::string& name) {
+    const size_t at = project.find("  begin ProfileI\n   name \"" + name + "\"\n");
+    if (at == std::string::npos) return "";
+    return project.substr(at, project.find("  end ProfileI\n", at) - at);
+}
 
 TEST_F(ObjectDrawingProgram, ThePanelMenuOpensItAndThePenDrawsAClosedOutline) {
     ASSERT_NO_FATAL_FAILURE(openPanel());
@@ -139,31 +174,12 @@ TEST_F(ObjectDrawingProgram, ACopiedLockedBevelIsListedByTheObjectControls) {
         return capture(x_ + 36, y_ + 337, 120, 12);
     };
     ASSERT_NO_FATAL_FAILURE(objectDrawing());
-    // A triangle drawn with the Pen: an extruded object with the factory's locked bevel.
-    settled({"mousemove " + at(28, 75) + " click 1", "mousemove " + at(600, 700) + " click 1",
-             "mousemove " + at(51, 75) + " click 1"});
-    for (const auto& p :
-         {std::pair{200, 280}, std::pair{400, 280}, std::pair{300, 180}, std::pair{200, 280}}) {
-        settled({"mousemove " + at(p.first, p.second) + " click 1"});
-    }
-    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(drawTriangle());
     const std::vector<plat::Rgb> factory = outerBevel();
     ASSERT_NO_FATAL_FAILURE(objectDrawing());
 
     // The Arrow pressed on the perimeter bevel, left in the inset: the question, then the name.
-    settled({"mousemove " + at(28, 75) + " click 1"});
-    const std::vector<std::string> shown = programWindows();
-    xdotool("mousemove " + at(886, 765) + " click 1");
-    for (const char* asked : {"Velloran", "Bevel Name"}) {
-        SCOPED_TRACE(asked);
-        const std::string window = newWindow(shown);
-        ASSERT_FALSE(window.empty()) << "nothing asked";
-        EXPECT_EQ(output("xdotool getwindowname " + window + " 2>/dev/null"), asked);
-        ASSERT_TRUE(waitForIdle());
-        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
-        ASSERT_TRUE(windowClosed(window));
-    }
-    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(copyLockedBevel());
     EXPECT_NE(differing(outerBevel(), factory), 0)
         << "the Outer Bevels menu still shows the factory bevel";
     const std::string project = saved();
@@ -188,6 +204,45 @@ TEST_F(ObjectDrawingProgram, AToolChosenOnTheShelfLeavesTheKeysToTheCanvas) {
     const size_t tool = project.find("   Tool ", state);
     ASSERT_NE(tool, std::string::npos);
     EXPECT_EQ(project.substr(tool, project.find('\n', tool) - tool), "   Tool \"Pencil\"");
+}
+
+// An edit of the copied bevel in the inset reaches the panels that show the object: with the
+// Modeling workspace's 3D Preview beside the Object Drawing panel, the bevel's outline chosen
+// in the inset and Delete take it away; the inset and the 3D Preview's side view of the triangle
+// show it at once, and the saved project holds the bevel without it.
+TEST_F(ObjectDrawingProgram, ABevelEditedInTheInsetIsShownByThe3DPreviewAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(openPanel());
+    ASSERT_NO_FATAL_FAILURE(drawTriangle());
+    ASSERT_NO_FATAL_FAILURE(copyLockedBevel());
+    const std::string copied = savedBevel(saved(), "Based on Bevel, Medium");
+    ASSERT_NE(copied.find("begin CompositeCurve2"), std::string::npos) << "no copied bevel saved";
+    // The workspace bar's Modeling button, then the Object Drawing tab of the panels at the
+    // right, whose inset shows the bevel at its bottom right.
+    ASSERT_NO_FATAL_FAILURE(clickAt(220, 913));
+    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(clickAt(1023, 44));
+    ASSERT_TRUE(still());
+    // The Right Camera's view of the triangle's edge, where the bevel makes its sides.
+    const auto side = [&] { return capture(x_ + 555, y_ + 555, 40, 70); };
+    const std::vector<plat::Rgb> bevelled = side();
+    // The inset at the panel's bottom right.
+    const auto inset = [&] { return capture(x_ + 1040, y_ + 375, 120, 95); };
+    const std::vector<plat::Rgb> shownBevel = inset();
+    ASSERT_GT(count(bevelled, plat::Rgb{0xE6, 0xE6, 0xE6}), 0) << "no view there";
+    // The Arrow's third sub-tool (A, with the pointer over the inset), a click on the bevel's
+    // outline, then Delete.
+    settled({"mousemove " + at(1100, 430), "key a", "mousemove " + at(1073, 415) + " click 1",
+             "key Delete"});
+    ASSERT_TRUE(still());
+    const std::vector<plat::Rgb> edited = side();
+    plat::Surface shot(0, 0);
+    if (plat::captureScreen(x_, y_, width_, height_, &shot))
+        shot.writePng(::testing::TempDir() + "object_drawing_bevel_deleted.png");
+    EXPECT_GT(differing(bevelled, edited), 100) << "the 3D Preview did not follow the bevel";
+    EXPECT_GT(differing(shownBevel, inset()), 50) << "the inset still shows the bevel as it was";
+    const std::string after = savedBevel(saved(), "Based on Bevel, Medium");
+    EXPECT_FALSE(after.empty()) << "the copied bevel is not saved";
+    EXPECT_NE(after, copied) << "the saved bevel did not change";
 }
 
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
