@@ -390,6 +390,13 @@ NameTable& ObjectXStyle::styleTable() {
 }
 
 void ObjectXStyle::registerCommands() {
+    // The keywords and their readers are the class's, in its one table: the first style made
+    // registers them, where every style (a text's letters each clone one) hashed them all again.
+    static const bool registered = (registerKeywords(), true);
+    (void)registered;
+}
+
+void ObjectXStyle::registerKeywords() {
     SceneMember::registerCommands();
     registerCommand("extrusionStyle", readExtrusionStyle);
     registerCommand("perim", readPerim);

@@ -290,6 +290,7 @@ class ObjectXStyle : public SceneMember, public ExtrusionStyleInterface {
 
     static NameTable& styleTable();
     void registerCommands();
+    void registerKeywords();
     // The fields that are plain values and the property lists (not the names and stacks).
     void copyValues(const ObjectXStyle& source);
     // The profile the name resolves to in the scene, or none.

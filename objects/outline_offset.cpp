@@ -74,7 +74,11 @@ int offsetImpl(const DynArray<Vector2>& outline, double d, DynArray<Vector2>& re
         const Vector2 u = unitOf(in.d);
         const Vector2 w = unitOf(out.d);
         const double dot = Vector2::dot(u, w);
-        const double turn = std::atan2(cross(u, w), dot);
+        const double sine = cross(u, w);
+        // A turn whose tangent is under a half (26.6 degrees), most corners of a flattened
+        // curve, is told without its angle: it lies far from 30 degrees either way.
+        const bool gentle = dot > 0.0 && std::fabs(sine) < 0.5 * dot;
+        const double turn = gentle ? 0.0 : std::atan2(sine, dot);
         const bool sharp = (faceVariant && d < 0.0) ? turn > kSharpTurn : turn < -kSharpTurn;
         const Vector2& p = outline[i];
         if (sharp) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -48,11 +49,25 @@ class SfntFile {
         }
     }
 
+    // The reads are of a few bytes each, mostly close together (a table directory's records, a
+    // table's fields): they are served from one block of the file read at a time, where a seek
+    // and a read of the stream each cost a call to the system.
     bool read(uint64_t at, uint8_t* out, uint64_t n) {
         if (!in_ || at > size_ || n > size_ - at) return false;
-        in_.seekg(static_cast<std::streamoff>(at));
-        in_.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
-        return static_cast<bool>(in_);
+        if (n == 0) return true;
+        if (at < blockAt_ || n > block_.size() || at - blockAt_ > block_.size() - n) {
+            const uint64_t length = std::max<uint64_t>(n, std::min<uint64_t>(kBlock, size_ - at));
+            block_.resize(length);
+            in_.seekg(static_cast<std::streamoff>(at));
+            in_.read(reinterpret_cast<char*>(block_.data()), static_cast<std::streamsize>(length));
+            if (!in_) {
+                block_.clear();
+                return false;
+            }
+            blockAt_ = at;
+        }
+        std::memcpy(out, block_.data() + (at - blockAt_), n);
+        return true;
     }
     bool u16(uint64_t at, uint32_t& v) {
         uint8_t b[2];
@@ -134,8 +149,11 @@ class SfntFile {
     uint64_t size() const { return size_; }
 
   private:
+    static constexpr uint64_t kBlock = 4096;
     std::ifstream in_;
     uint64_t size_ = 0;
+    std::vector<uint8_t> block_;
+    uint64_t blockAt_ = 0;  // the file offset of block_'s first byte
 };
 
 }  // namespace screen_font_measurer_detail

@@ -68,6 +68,13 @@ NameTable& TextChar::commandTable() {
 }
 
 void TextChar::registerCommands() {
+    // The keywords and their readers are the class's, in its one table: the first character made
+    // registers them, where every character (and every copy of one) hashed them all again.
+    static const bool registered = (registerKeywords(), true);
+    (void)registered;
+}
+
+void TextChar::registerKeywords() {
     using namespace text_keywords;
     using text_char_detail::readChar;
     using text_char_detail::readVector;

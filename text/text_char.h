@@ -60,4 +60,5 @@ class TextChar : public CommandEnabler {
 
   private:
     void registerCommands();
+    void registerKeywords();
 };

@@ -321,14 +321,21 @@ void BM_TextPeerFreshProcessPerTriangle(benchmark::State& state) {
     fresh_text::reportPerTriangle(state, fresh_text::peerRun);
 }
 
-// Both sides at the same sizes, one fresh process each per repetition.
-void perTriangleSizes(benchmark::internal::Benchmark* b) {
-    b->ArgName("letters")->Arg(26)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime();
+// Both sides at the same sizes, one fresh process each per repetition. Each size is registered
+// for ours and then the peer, so that the two run one after the other (a run of every size of one
+// side first left the peer's 26 letters a minute or more after ours, on a machine whose load
+// moves in that time).
+void perTriangleSize(benchmark::internal::Benchmark* b, int letters) {
+    b->ArgName("letters")->Arg(letters)->Iterations(1)->UseManualTime();
     b->Unit(benchmark::kNanosecond);
 }
 
-BENCHMARK(BM_TextFreshProcessPerTriangle)->Apply(perTriangleSizes);
 BENCHMARK(BM_TextFreshChild)->Iterations(1);
-BENCHMARK(BM_TextPeerFreshProcessPerTriangle)->Apply(perTriangleSizes);
+BENCHMARK(BM_TextFreshProcessPerTriangle)->Apply([](auto* b) { perTriangleSize(b, 26); });
+BENCHMARK(BM_TextPeerFreshProcessPerTriangle)->Apply([](auto* b) { perTriangleSize(b, 26); });
+BENCHMARK(BM_TextFreshProcessPerTriangle)->Apply([](auto* b) { perTriangleSize(b, 1000); });
+BENCHMARK(BM_TextPeerFreshProcessPerTriangle)->Apply([](auto* b) { perTriangleSize(b, 1000); });
+BENCHMARK(BM_TextFreshProcessPerTriangle)->Apply([](auto* b) { perTriangleSize(b, 10000); });
+BENCHMARK(BM_TextPeerFreshProcessPerTriangle)->Apply([](auto* b) { perTriangleSize(b, 10000); });
 
 }  // namespace

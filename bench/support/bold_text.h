@@ -17,6 +17,7 @@
 #include "scene/scene_x.h"
 #include "startup/program_startup.h"
 #include "text/character_objects.h"
+#include "text/installed_fonts.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_classes.h"
@@ -57,10 +58,15 @@ inline void installBoldFont() {
     setInstalledFontService(&service);
 }
 
-// Scene, object and text classes and the built-in profile library, once per process.
+// Scene, object and text classes and the built-in profile library, once per process. The start
+// lists the installed fonts on a thread of its own, which a user's first build does not run
+// beside: the build needs the list and waits for it. The benchmarks' own font service needs none,
+// so they take the list in before they time: a build beside the listing (10 to 20 ms of
+// fontconfig's work on a loaded machine) took half as long again at 26 letters.
 inline void start() {
     static const bool started = [] {
         startProgramOrExit();
+        installedFontList();
         installBoldFont();
         return true;
     }();

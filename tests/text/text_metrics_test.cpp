@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include "core/alert_message.h"
 #include "scene/scene_x.h"
@@ -237,6 +239,37 @@ TEST(ScreenFontMetricsTest, ExternalLeadingOfAFace) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FontScreenMeasurer::externalLeadingUnits(c.path, c.fullName), c.units) << c.what;
+}
+
+// The vertical units of whole font files, whose tables lie far apart and far into the file (a
+// collection's first face among them), against FreeType's reading of the same tables.
+TEST(ScreenFontMetricsTest, VerticalUnitsAreTheFilesOwn) {
+    const char* const files[] = {
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+        "/usr/share/fonts/truetype/liberation2/LiberationMono-Bold.ttf",
+        "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc",
+    };
+    for (const char* file : files) {
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_Init_FreeType(&library), 0);
+        ASSERT_EQ(FT_New_Face(library, file, 0, &face), 0) << file;
+        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+        ASSERT_NE(os2, nullptr) << file;
+        ASSERT_NE(hhea, nullptr) << file;
+        const int extra = os2->usWinAscent + os2->usWinDescent - (hhea->Ascender - hhea->Descender);
+        const int leading = std::max(0, hhea->Line_Gap - extra);
+        // No face of that name: the collection's first face, as FreeType's face 0.
+        const FontScreenMeasurer::VerticalUnits units =
+            FontScreenMeasurer::verticalUnits(file, "No Such Face");
+        EXPECT_TRUE(units.hasWindowsExtent) << file;
+        EXPECT_EQ(units.winAscent, os2->usWinAscent) << file;
+        EXPECT_EQ(units.winDescent, os2->usWinDescent) << file;
+        EXPECT_EQ(units.externalLeading, leading) << file;
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
 }
 
 TEST(ScreenFontMetricsTest, ExternalLeadingOfADamagedFileIsZero) {
