@@ -116,6 +116,23 @@ bool referenceLoad(const std::string& path, Loaded& out) {
     return true;
 }
 
+// The loader gives the former loader's answer for the file: refused where it was, else the same
+// size, alpha and pixels.
+void expectLoadsAsTheReference(const std::string& file) {
+    Loaded expected;
+    const bool known = referenceLoad(file, expected);
+    RasterImage image;
+    const int result = image.load(file.c_str(), false);
+    EXPECT_EQ(result, known ? 0 : -1) << file;
+    if (!known || result != 0) return;
+    ASSERT_EQ(image.width(), expected.width) << file;
+    ASSERT_EQ(image.height(), expected.height) << file;
+    EXPECT_EQ(image.hasAlpha(), expected.hasAlpha) << file;
+    EXPECT_EQ(image.hasTransparentPixels(), expected.hasTransparentPixels) << file;
+    EXPECT_EQ(std::memcmp(image.pixels(), expected.rgba.data(), expected.rgba.size() * 4), 0)
+        << file;
+}
+
 // The former saver: FreeImage's own bitmap filled a pixel at a time, saved by FreeImage.
 bool referenceSave(const RasterImage& image, const std::string& path, bool withAlpha) {
     const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(path.c_str());
@@ -239,20 +256,8 @@ TEST_F(ImageFileIoReference, FilesLoadAsBefore) {
         writeNoise(path(n.name), n.type, n.bpp, 517, 301, n.alpha, random);
         files.push_back(path(n.name));
     }
-    for (const std::string& file : files) {
-        Loaded expected;
-        const bool known = referenceLoad(file, expected);
-        RasterImage image;
-        const int result = image.load(file.c_str(), false);
-        EXPECT_EQ(result, known ? 0 : -1) << file;
-        if (!known || result != 0) continue;
-        ASSERT_EQ(image.width(), expected.width) << file;
-        ASSERT_EQ(image.height(), expected.height) << file;
-        EXPECT_EQ(image.hasAlpha(), expected.hasAlpha) << file;
-        EXPECT_EQ(image.hasTransparentPixels(), expected.hasTransparentPixels) << file;
-        EXPECT_EQ(std::memcmp(image.pixels(), expected.rgba.data(), expected.rgba.size() * 4), 0)
-            << file;
-    }
+    for (const std::string& file : files)
+        expectLoadsAsTheReference(file);
 }
 
 // The loader reads colour JPEGs with the codec itself; every layout of block sizes, progressive
@@ -316,19 +321,7 @@ TEST_F(ImageFileIoReference, JpegsOfEveryLayoutLoadAsBefore) {
             const DirectRead read = readJpegDirect(reinterpret_cast<const uint8_t*>(content.data()),
                                                    content.size(), uint64_t{1} << 40, direct);
             EXPECT_EQ(read == DirectRead::kRead, c.bpp == 24 && file != cut) << file;
-            Loaded expected;
-            const bool known = referenceLoad(file, expected);
-            RasterImage image;
-            const int result = image.load(file.c_str(), false);
-            EXPECT_EQ(result, known ? 0 : -1) << file;
-            if (!known || result != 0) continue;
-            ASSERT_EQ(image.width(), expected.width) << file;
-            ASSERT_EQ(image.height(), expected.height) << file;
-            EXPECT_FALSE(image.hasAlpha()) << file;
-            EXPECT_FALSE(image.hasTransparentPixels()) << file;
-            EXPECT_EQ(std::memcmp(image.pixels(), expected.rgba.data(), expected.rgba.size() * 4),
-                      0)
-                << file;
+            expectLoadsAsTheReference(file);
         }
     }
 }
@@ -501,18 +494,7 @@ TEST_F(ImageFileIoReference, PngsLoadAsBefore) {
         const DirectRead read = readPngDirect(reinterpret_cast<const uint8_t*>(bytes.data()),
                                               bytes.size(), uint64_t{1} << 40, direct);
         EXPECT_EQ(read == DirectRead::kRead, c.taken) << file;
-        Loaded expected;
-        const bool known = referenceLoad(file, expected);
-        RasterImage image;
-        const int result = image.load(file.c_str(), false);
-        EXPECT_EQ(result, known ? 0 : -1) << file;
-        if (!known || result != 0) continue;
-        ASSERT_EQ(image.width(), expected.width) << file;
-        ASSERT_EQ(image.height(), expected.height) << file;
-        EXPECT_EQ(image.hasAlpha(), expected.hasAlpha) << file;
-        EXPECT_EQ(image.hasTransparentPixels(), expected.hasTransparentPixels) << file;
-        EXPECT_EQ(std::memcmp(image.pixels(), expected.rgba.data(), expected.rgba.size() * 4), 0)
-            << file;
+        expectLoadsAsTheReference(file);
     }
 }
 

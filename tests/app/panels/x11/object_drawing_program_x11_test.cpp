@@ -126,14 +126,7 @@ TEST_F(ObjectDrawingProgram, ThePanelMenuOpensItAndThePenDrawsAClosedOutline) {
     const int before = filledPixels();
     EXPECT_LT(before, 50);
 
-    // The shelf's Arrow clicks the canvas's selection away; its Pen then draws.
-    settled({"mousemove " + at(28, 75) + " click 1", "mousemove " + at(600, 700) + " click 1",
-             "mousemove " + at(51, 75) + " click 1"});
-    for (const auto& p :
-         {std::pair{200, 280}, std::pair{400, 280}, std::pair{300, 180}, std::pair{200, 280}}) {
-        settled({"mousemove " + at(p.first, p.second) + " click 1"});
-    }
-    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(drawTriangle());
     const int closed = filledPixels();
     // The triangle covers half of the 200 x 100 patch, a quarter of it through the screen door.
     EXPECT_GT(closed, 1000) << "no filled outline where the Pen drew";
