@@ -128,8 +128,13 @@ TEST_F(PlaybackProgram, EachFrameShownWhilePlayingIsTheRulersPictureOfIt) {
 // Each transport button and key shows the frame it goes to, as the ruler shows it.
 TEST_F(PlaybackProgram, TransportButtonsAndKeysShowTheFrameTheyGoTo) {
     ASSERT_NO_FATAL_FAILURE(openAnimation());
-    // The fly-in's frames all differ; the steps start from frame 40.
-    ASSERT_NE(differing(byRuler(41), byRuler(40)), 0) << "frames 40 and 41 look alike";
+    // The fly-in's frames all differ; the steps start from frame 40. The two clicks are
+    // statements of their own: as arguments of one call either may come last (GCC and Clang
+    // take them in opposite orders), and the last one leaves its frame current.
+    const std::vector<plat::Rgb> at41 = byRuler(41);
+    const std::vector<plat::Rgb> at40 = byRuler(40);
+    ASSERT_NE(differing(at41, at40), 0) << "frames 40 and 41 look alike";
+    ASSERT_EQ(frame(), 40) << "the steps start from another frame";
     // The keys of the main window (the menu bar's empty end takes the click) and of the
     // timeline (a click in its empty rows).
     const std::string mainWindow = "mousemove " + at(width_ - 40, 10) + " click 1";
