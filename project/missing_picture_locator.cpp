@@ -75,8 +75,8 @@ int MissingPictureLocator::locate(const char* stored, FilePath& found,
     };
     for (const std::string& entry : remembered_)
         if (take(folderOf(entry) + "/" + name)) return 0;
-    if (projectPath_) {
-        std::string project = projectPath_();
+    if (!reading_.empty() || projectPath_) {
+        std::string project = !reading_.empty() ? reading_ : projectPath_();
         std::replace(project.begin(), project.end(), '\\', '/');
         if (!project.empty()) {
             const std::string folder = folderOf(project);

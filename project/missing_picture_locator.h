@@ -42,6 +42,22 @@ class MissingPictureLocator : public ImageFileLocator {
     void setDialog(Dialog dialog) { dialog_ = std::move(dialog); }
     // The current project's path (empty without one).
     void setProjectPath(ProjectPath source) { projectPath_ = std::move(source); }
+    // While a project is read it is the current one for the pictures it names, before the
+    // program takes its path: set for the read's length.
+    class ReadingProject {
+      public:
+        ReadingProject(MissingPictureLocator& locator, const char* path)
+            : locator_(locator), before_(std::move(locator.reading_)) {
+            locator_.reading_ = path != nullptr ? path : "";
+        }
+        ~ReadingProject() { locator_.reading_ = std::move(before_); }
+        ReadingProject(const ReadingProject&) = delete;
+        ReadingProject& operator=(const ReadingProject&) = delete;
+
+      private:
+        MissingPictureLocator& locator_;
+        std::string before_;
+    };
 
     // The picture named (a stored path: only its file name counts): 0 with the found path and,
     // when the file can be read, its preview; -1 when not found or skipped; -3 after "Skip All".
@@ -57,6 +73,7 @@ class MissingPictureLocator : public ImageFileLocator {
     std::vector<std::string> remembered_;
     Dialog dialog_;
     ProjectPath projectPath_;
+    std::string reading_;
 };
 
 // The program's locator, which the image files ask when re-resolving a scene's pictures.

@@ -15,6 +15,7 @@
 #include "project/camera_view_service.h"
 #include "project/held_keys_source.h"
 #include "project/lumi_scene_manager.h"
+#include "project/missing_picture_locator.h"
 #include "project/panel_registry.h"
 #include "project/project_blocks.h"
 #include "project/project_prefs.h"
@@ -302,8 +303,10 @@ int readProjectFile(LumiSceneManager& manager, const char* path, ReadInto scenes
         manager.scene()->purgeUnused(1, true);
         // Pictures that moved are looked for where the locator knows to look (and the user
         // asked), so that a project opened on another machine finds its maps.
-        if (repairMaps)
+        if (repairMaps) {
+            const MissingPictureLocator::ReadingProject reading(missingPictureLocator(), path);
             relinkSceneImages(manager.scene(), manager.imageCache(), nullptr, true, false, false);
+        }
     }
     if (notAProject) {
         // The file is no project: what reading it met would only list its bytes.

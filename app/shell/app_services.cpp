@@ -17,9 +17,11 @@
 #include "app/vector/bevel_editor_host.h"
 #include "app/vector/lumi_profile_panel.h"
 #include "app/vector/lumi_scene_view_vector.h"
+#include "core/file_types.h"
 #include "exchange/illustrator_import_switches.h"
 #include "exchange/lumi_object_manager.h"
 #include "platform/window/native_window.h"
+#include "project/missing_picture_locator.h"
 #include "project/panel_registry.h"
 #include "project/project_windows.h"
 #include "scene/undo_checkpoints.h"
@@ -254,6 +256,22 @@ class ProgramBevelEditorHost : public BevelEditorHost {
     }
 };
 
+// The locate dialog for a picture a material or style names but that is not where it was,
+// over the picture types in the order the locator offers them; Skip and "Skip All" come back as
+// the user left them.
+LocateFileAnswer locateMissingPicture(const LocateFileRequest& request) {
+    static constexpr int kPictureTypes[] = {
+        kFileTypeImages, kFileTypeQuicktimeMovie, kFileTypePng, kFileTypeTarga,
+        kFileTypeJpeg,   kFileTypeJpeg2000,       kFileTypeBmp, kFileTypeTiff};
+    vlFileChoice chosen;
+    LocateFileAnswer answer;
+    const bool taken = ::locateFile(chosen, static_cast<int>(std::size(kPictureTypes)),
+                                    kPictureTypes, request.prompt.c_str(), &answer.skipAll);
+    answer.path = taken ? chosen.path() : std::string();
+    answer.skipped = answer.path.empty();
+    return answer;
+}
+
 }  // namespace app_services_detail
 
 using namespace app_services_detail;
@@ -279,6 +297,12 @@ ProjectWindows* appProjectWindows() {
 }
 
 void registerAppShellServices() {
+    MissingPictureLocator& pictures = missingPictureLocator();
+    pictures.setDialog(locateMissingPicture);
+    pictures.setProjectPath([] {
+        const VelloranApp* app = theApp();
+        return app != nullptr ? app->projectPath() : std::string();
+    });
     setProjectWindows(appProjectWindows());
     static AppObjectCommandServices objects;
     setObjectCommandServices(&objects);

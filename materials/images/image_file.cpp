@@ -113,6 +113,7 @@ void ImageFile::dropCacheEntry() {
 
 void ImageFile::copyFrom(const ImageFile& other) {
     missing_ = other.missing_;
+    asked_ = other.asked_;
     path_ = other.path_;
     setThumbnail(other.thumbnail_.get(), true);
 }
@@ -206,7 +207,7 @@ ImageFileLocator* imageFileLocator() {
 }
 
 int ImageFile::refreshThumbnail(ImageFileLocator* locator, bool* missingOut, bool mayAsk) {
-    if (missing_ != 0 || path_.c_str()[0] == '|') return 0;
+    if ((missing_ != 0 && asked_ != 0) || path_.c_str()[0] == '|') return 0;
     if (!image_file_detail::canOpen(path_.c_str())) {
         if (missingOut != nullptr) *missingOut = true;
         thumbnail_.reset();
@@ -214,6 +215,7 @@ int ImageFile::refreshThumbnail(ImageFileLocator* locator, bool* missingOut, boo
         if (locator != nullptr) {
             const std::string original = path_.c_str();
             r = locator->locate(original.c_str(), path_, thumbnail_, mayAsk);
+            if (mayAsk) asked_ = 1;
             if (r == 0) {
                 if (thumbnail_ == nullptr || thumbnail_->width() < 1) makeThumbnailFromFile();
                 detachCacheEntry();

@@ -83,6 +83,9 @@ class ImageFile : public SceneMember, public ImageFileInterface {
     FilePath path_;
     std::unique_ptr<ImageThumbnail> thumbnail_;
     uint8_t missing_ = 0;
+    // The user was asked for the missing file (and skipped it): not asked again. A file the cache
+    // found missing while it was read is still looked for.
+    uint8_t asked_ = 0;
     ImageMedia* cacheEntry_ = nullptr;
 };
 

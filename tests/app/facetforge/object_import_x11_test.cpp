@@ -45,20 +45,10 @@ class ObjectImports : public ProgramWindowTest {
         ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
         ASSERT_TRUE(windowClosed(window)) << "the chooser stayed";
     }
-    // The id of a shown window of exactly that name within half a minute, empty when none came.
-    static std::string shownWindow(const std::string& name) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (;;) {
-            const std::string id = output("xdotool search --onlyvisible --name '^" + name +
-                                          "$' 2>/dev/null | head -1");
-            if (!id.empty() || std::chrono::steady_clock::now() >= until) return id;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
     // The template question that follows a chosen picture, answered with its first button (Yes:
     // the Material Editor's material is the template).
     void answerTemplateQuestion() {
-        const std::string question = shownWindow("Velloran");
+        const std::string question = shownWindow("Velloran", 30000);
         ASSERT_FALSE(question.empty()) << "no question about the template material";
         ASSERT_TRUE(waitForIdle());
         ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
@@ -252,6 +242,75 @@ TEST_F(ObjectImports, ReloadOffersAMovedFileForLocating) {
     ASSERT_TRUE(still());
     EXPECT_EQ(programWindows().size(), shown.size()) << "a file where it is was offered again";
     EXPECT_TRUE(saved() == relinked);
+}
+
+// A project whose picture has moved: found without a question in the project's folder; from
+// elsewhere the program asks for it while the project opens. Skip keeps the stored place; the
+// picture chosen in its new place is the one the project names from then on.
+TEST_F(ObjectImports, AProjectWhosePictureMovedFindsItOrOffersItForLocating) {
+    const std::string away = path("away");
+    std::filesystem::create_directories(away);
+    const std::string picture = away + "/wood.png";
+    std::filesystem::copy_file(std::string(FF_EXAMPLES_DIR) + "/materials-image.png", picture);
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
+                                    std::to_string(y_ + height_ / 2)));
+    ASSERT_TRUE(still()) << "the window never held still";
+    const std::string chooser = opened("ctrl+shift+i");
+    ASSERT_FALSE(chooser.empty()) << "no chooser opened";
+    ASSERT_NO_FATAL_FAILURE(chooseTyped(chooser, picture));
+    ASSERT_NO_FATAL_FAILURE(answerTemplateQuestion());
+    const std::string imported = saved();
+    ASSERT_GT(occurrences(imported, picture), 0) << "the project does not name the picture";
+    stopProgram();
+
+    // Started again on the project: the program idle with its window shown, any locate dialog
+    // answered with the keys given first.
+    const auto reopened = [&](const std::string& answer) {
+        start();
+        if (!answer.empty()) {
+            const std::string locate = shownWindow("Locate file", 30000);
+            ASSERT_FALSE(locate.empty()) << "the moved picture was not offered for locating";
+            ASSERT_TRUE(waitForIdle());
+            if (answer == "Escape") {
+                ASSERT_NO_FATAL_FAILURE(xdotool("key Escape"));
+                ASSERT_TRUE(windowClosed(locate)) << "the locate dialog stayed";
+            } else {
+                ASSERT_NO_FATAL_FAILURE(chooseTyped(locate, answer));
+            }
+        }
+        ASSERT_TRUE(findWindow()) << "no main window";
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
+                                        std::to_string(y_ + height_ / 2)));
+        ASSERT_TRUE(still()) << "the window never held still";
+        EXPECT_TRUE(shownWindow("Locate file").empty()) << "a locate dialog is left open";
+    };
+
+    // Beside the project: found there without a question.
+    const std::string beside = path("wood.png");
+    std::filesystem::rename(picture, beside);
+    ASSERT_NO_FATAL_FAILURE(reopened(""));
+    const std::string found = saved();
+    EXPECT_GT(occurrences(found, beside + "\""), 0)
+        << "the picture beside the project is not named";
+    EXPECT_EQ(occurrences(found, picture), 0) << "the old place is still named";
+    stopProgram();
+
+    // Elsewhere: asked for; Escape (Skip) keeps the place the project names.
+    const std::string elsewhere = path("elsewhere");
+    std::filesystem::create_directories(elsewhere);
+    const std::string moved = elsewhere + "/wood.png";
+    std::filesystem::rename(beside, moved);
+    ASSERT_NO_FATAL_FAILURE(reopened("Escape"));
+    const std::string skipped = saved();
+    EXPECT_GT(occurrences(skipped, beside + "\""), 0) << "a skipped picture lost its place";
+    stopProgram();
+    // Chosen in its new place: named there.
+    ASSERT_NO_FATAL_FAILURE(reopened(moved));
+    const std::string located = saved();
+    EXPECT_GT(occurrences(located, moved), 0) << "the located picture is not named";
+    EXPECT_EQ(occurrences(located, beside + "\""), 0) << "the old place is still named";
 }
 
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
