@@ -95,8 +95,9 @@ const char* const kPanelCameras[] = {"profile_cam", "|VectorEdgeCam", "|VectorCa
 // three-quarter view and lens, then framed on what the list shows as the preview is shaped and
 // the scene placed at that moment. Opening a project does not take the pose it was saved with,
 // the last framing of the program that saved it (made in another workspace, or at another
-// frame).
-const char* const kReopenedCameras[] = {"|ObjectPreviewCam"};
+// frame). The Light Editor's viewer camera likewise looks from where the main camera looks at the
+// viewer's last drawing: an open draws it with the main camera of the frame it opens at.
+const char* const kReopenedCameras[] = {"|ObjectPreviewCam", "lighting_cam"};
 
 // Seeds a new pose or transition draws from the clock: two plays of one sequence, each in a
 // program of its own, draw them at other times.
