@@ -30,6 +30,14 @@ class ObjectImports : public ProgramWindowTest {
     static std::string nameOf(const std::string& id) {
         return output("xdotool getwindowname " + id + " 2>/dev/null");
     }
+    // The main window found and held still with the pointer at its middle: without a window
+    // manager the keys go to the window under the pointer.
+    void pointerInside() {
+        ASSERT_TRUE(findWindow()) << "no main window";
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
+                                        std::to_string(y_ + height_ / 2)));
+        ASSERT_TRUE(still()) << "the window never held still";
+    }
     // The keys, then the window they open: its id and its name; empty when none came.
     std::string opened(const std::string& keys, std::string* name = nullptr) {
         const std::vector<std::string> shown = programWindows();
@@ -75,11 +83,7 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
         std::filesystem::copy_file(picture, folder + "/" + name);
 
     start();
-    ASSERT_TRUE(findWindow()) << "no main window";
-    // Without a window manager the keys go to the window under the pointer.
-    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
-                                    std::to_string(y_ + height_ / 2)));
-    ASSERT_TRUE(still()) << "the window never held still";
+    ASSERT_NO_FATAL_FAILURE(pointerInside());
     const std::string original = saved();
     ASSERT_FALSE(original.empty()) << "Control+S saved nothing";
     const int objectCount = objects();
@@ -171,10 +175,7 @@ TEST_F(ObjectImports, ReloadOffersAMovedFileForLocating) {
     const std::string model = path("triangle.obj");
     put(model, "v 0 0 0\nv 100 0 0\nv 0 100 0\nf 1 2 3\n");
     start();
-    ASSERT_TRUE(findWindow()) << "no main window";
-    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
-                                    std::to_string(y_ + height_ / 2)));
-    ASSERT_TRUE(still()) << "the window never held still";
+    ASSERT_NO_FATAL_FAILURE(pointerInside());
     const std::string chooser = opened("ctrl+i");
     ASSERT_FALSE(chooser.empty()) << "no chooser opened";
     ASSERT_NO_FATAL_FAILURE(chooseTyped(chooser, model));
@@ -253,10 +254,7 @@ TEST_F(ObjectImports, AProjectWhosePictureMovedFindsItOrOffersItForLocating) {
     const std::string picture = away + "/wood.png";
     std::filesystem::copy_file(std::string(FF_EXAMPLES_DIR) + "/materials-image.png", picture);
     start();
-    ASSERT_TRUE(findWindow()) << "no main window";
-    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
-                                    std::to_string(y_ + height_ / 2)));
-    ASSERT_TRUE(still()) << "the window never held still";
+    ASSERT_NO_FATAL_FAILURE(pointerInside());
     const std::string chooser = opened("ctrl+shift+i");
     ASSERT_FALSE(chooser.empty()) << "no chooser opened";
     ASSERT_NO_FATAL_FAILURE(chooseTyped(chooser, picture));
@@ -280,10 +278,7 @@ TEST_F(ObjectImports, AProjectWhosePictureMovedFindsItOrOffersItForLocating) {
                 ASSERT_NO_FATAL_FAILURE(chooseTyped(locate, answer));
             }
         }
-        ASSERT_TRUE(findWindow()) << "no main window";
-        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
-                                        std::to_string(y_ + height_ / 2)));
-        ASSERT_TRUE(still()) << "the window never held still";
+        ASSERT_NO_FATAL_FAILURE(pointerInside());
         EXPECT_TRUE(shownWindow("Locate file").empty()) << "a locate dialog is left open";
     };
 
