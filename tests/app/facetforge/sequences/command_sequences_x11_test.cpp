@@ -620,6 +620,40 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     }
 }
 
+// A notice answered with its default button gives the keys back to the window that had them:
+// the frame keys go on without a click. The notice's window once left them to the main window's
+// top level, which takes none, so that only the menu shortcuts still worked.
+TEST_F(CommandSequences, FrameKeysGoOnAfterANoticeIsAnswered) {
+    errorFile_ = path("stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(key("alt+Home"));
+    ASSERT_EQ(markValue("frame"), 0);
+    // A drag of a new primitive in the Main Camera view warns first that it would be a tweak.
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+p"));
+    const int cx = kMainView[0] + kMainView[2] / 2, cy = kMainView[1] + kMainView[3] / 2;
+    // Object mode (the key o over the view), the primitive picked, then the drag.
+    ASSERT_NO_FATAL_FAILURE(settled(
+        {"mousemove " + at(cx, cy) + " click 1", "key o", "mousemove " + at(cx, cy) + " click 1"}));
+    ASSERT_NO_FATAL_FAILURE(
+        settled({"mousemove " + at(cx, cy) + " mousedown 1", "mousemove " + at(cx + 10, cy + 10),
+                 "mousemove " + at(cx + 20, cy + 20) + " mouseup 1"}));
+    ASSERT_FALSE(shownWindow("Attention !", 5000).empty()) << "no warning before a tweak";
+    ASSERT_TRUE(answerNotices());
+    // The pointer off the view (over it the view takes the keys as it is entered), a click on
+    // the menu bar's empty end, then the keys.
+    ASSERT_NO_FATAL_FAILURE(clickAt(width_ - 40, 10));
+    const struct {
+        const char* key;
+        int frame;
+    } steps[] = {{"ctrl+shift+Down", 10}, {"ctrl+Down", 11}, {"ctrl+Up", 10}, {"alt+Home", 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        ASSERT_NO_FATAL_FAILURE(key(step.key));
+        EXPECT_EQ(markValue("frame"), step.frame);
+    }
+    EXPECT_EQ(errorOutput(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, CommandSequence, ::testing::ValuesIn(seedsToPlay()));
 
 }  // namespace command_sequences_x11_test
