@@ -86,17 +86,19 @@ constexpr int kRuler[] = {211, 659, 930};
 constexpr const char* kCreateFlagKeys = "alt+o Down Down Down Down Down Return";
 
 // The cameras of the panels' own views (the Material Splits' profile view, the bevel editor's,
-// the drawing canvas's, the Object List's preview): they frame what the panel shows, following
-// the selection without an undo level, so Undo and Redo leave them where the panels last put
-// them. An unchanged project opened again keeps them.
+// the drawing canvas's, the Object List's preview, the Light Editor's): they frame what the
+// panel shows, following the selection or the main camera without an undo level, so Undo and
+// Redo leave them where the panels last put them. An unchanged project opened again keeps them.
 const char* const kPanelCameras[] = {"profile_cam", "|VectorEdgeCam", "|VectorCanvasCam",
-                                     "|ObjectPreviewCam"};
+                                     "|ObjectPreviewCam", "lighting_cam"};
 // The Object List's preview camera is placed afresh whenever the list takes a scene: at its
 // three-quarter view and lens, then framed on what the list shows as the preview is shaped and
-// the scene placed at that moment. Opening a project does not take the pose it was saved with,
-// the last framing of the program that saved it (made in another workspace, or at another
-// frame).
-const char* const kReopenedCameras[] = {"|ObjectPreviewCam"};
+// the scene placed at that moment. The Light Editor's looks from where the main camera looks
+// from when the panel takes the scene, at the frame shown (a camera preset moves the main
+// camera over the frames; the panel follows it when it is refreshed, not at each frame).
+// Opening a project does not take the poses they were saved with, the last framing of the
+// program that saved it (made in another workspace, or at another frame).
+const char* const kReopenedCameras[] = {"|ObjectPreviewCam", "lighting_cam"};
 
 // Seeds a new pose or transition draws from the clock: two plays of one sequence, each in a
 // program of its own, draw them at other times.
