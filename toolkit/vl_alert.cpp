@@ -407,6 +407,9 @@ int vlModalDialog::run() {
     // A dialog whose window could not be made cannot be answered either.
     if (!handle()) return kAlertCancel;
     plat::setWindowModal(handle(), true);
+    // Closed, the dialog gives the keys back to the window that had them: the server hands its
+    // focus to the owner's top level, which takes no keys, and the next key would be lost.
+    const plat::Window focusedBefore = plat::focusWindow();
     show();
     markTreeForRedraw();
     vlWindow* first = nullptr;
@@ -424,7 +427,21 @@ int vlModalDialog::run() {
         inLoop_ = false;
     }
     hide();
+    giveFocusBack(focusedBefore);
     return answer_;
+}
+
+void vlModalDialog::giveFocusBack(plat::Window before) {
+    // Only while the keys are still the dialog's: an answer that moved them elsewhere keeps that.
+    bool ours = plat::focusWindow() == nullptr;
+    plat::Window w = plat::focusWindow();
+    for (int depth = 0; w != nullptr && !ours && depth < 1000; ++depth, w = plat::parentWindow(w))
+        ours = w == handle();
+    if (!ours || before == nullptr || !plat::isWindowVisible(before)) return;
+    if (vlWindow* window = vlWindow::fromHandle(before))
+        window->takeFocus(window);
+    else
+        plat::setFocus(before);
 }
 
 bool vlModalDialog::onCommand(vlEvent& event) {

@@ -44,6 +44,8 @@ class vlModalDialog : public vlTabbedWindow {
 
   private:
     vlWindow* item(int id) const;
+    // The keyboard focus to the window that held it before the dialog opened.
+    void giveFocusBack(plat::Window before);
     std::vector<std::unique_ptr<vlWindow>> items_;
     bool ended_ = false;
     bool inLoop_ = false;

@@ -86,17 +86,18 @@ constexpr int kRuler[] = {211, 659, 930};
 constexpr const char* kCreateFlagKeys = "alt+o Down Down Down Down Down Return";
 
 // The cameras of the panels' own views (the Material Splits' profile view, the bevel editor's,
-// the drawing canvas's, the Object List's preview): they frame what the panel shows, following
-// the selection without an undo level, so Undo and Redo leave them where the panels last put
-// them. An unchanged project opened again keeps them.
+// the drawing canvas's, the Object List's preview, the Light Editor's): they frame what the
+// panel shows, following the selection or the main camera without an undo level, so Undo and
+// Redo leave them where the panels last put them. An unchanged project opened again keeps them.
 const char* const kPanelCameras[] = {"profile_cam", "|VectorEdgeCam", "|VectorCanvasCam",
-                                     "|ObjectPreviewCam"};
+                                     "|ObjectPreviewCam", "lighting_cam"};
 // The Object List's preview camera is placed afresh whenever the list takes a scene: at its
 // three-quarter view and lens, then framed on what the list shows as the preview is shaped and
-// the scene placed at that moment. Opening a project does not take the pose it was saved with,
-// the last framing of the program that saved it (made in another workspace, or at another
-// frame). The Light Editor's viewer camera likewise looks from where the main camera looks at the
-// viewer's last drawing: an open draws it with the main camera of the frame it opens at.
+// the scene placed at that moment. The Light Editor's looks from where the main camera looks
+// from when the panel takes the scene, at the frame shown (a camera preset moves the main
+// camera over the frames; the panel follows it when it is refreshed, not at each frame).
+// Opening a project does not take the poses they were saved with, the last framing of the
+// program that saved it (made in another workspace, or at another frame).
 const char* const kReopenedCameras[] = {"|ObjectPreviewCam", "lighting_cam"};
 
 // Seeds a new pose or transition draws from the clock: two plays of one sequence, each in a
@@ -619,6 +620,40 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         SCOPED_TRACE(sequence.named.back());
         play(sequence.seed, 0, sequence.named);
     }
+}
+
+// A notice answered with its default button gives the keys back to the window that had them:
+// the frame keys go on without a click. The notice's window once left them to the main window's
+// top level, which takes none, so that only the menu shortcuts still worked.
+TEST_F(CommandSequences, FrameKeysGoOnAfterANoticeIsAnswered) {
+    errorFile_ = path("stderr.txt");
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(key("alt+Home"));
+    ASSERT_EQ(markValue("frame"), 0);
+    // A drag of a new primitive in the Main Camera view warns first that it would be a tweak.
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+p"));
+    const int cx = kMainView[0] + kMainView[2] / 2, cy = kMainView[1] + kMainView[3] / 2;
+    // Object mode (the key o over the view), the primitive picked, then the drag.
+    ASSERT_NO_FATAL_FAILURE(settled(
+        {"mousemove " + at(cx, cy) + " click 1", "key o", "mousemove " + at(cx, cy) + " click 1"}));
+    ASSERT_NO_FATAL_FAILURE(
+        settled({"mousemove " + at(cx, cy) + " mousedown 1", "mousemove " + at(cx + 10, cy + 10),
+                 "mousemove " + at(cx + 20, cy + 20) + " mouseup 1"}));
+    ASSERT_FALSE(shownWindow("Attention !", 5000).empty()) << "no warning before a tweak";
+    ASSERT_TRUE(answerNotices());
+    // The pointer off the view (over it the view takes the keys as it is entered), a click on
+    // the menu bar's empty end, then the keys.
+    ASSERT_NO_FATAL_FAILURE(clickAt(width_ - 40, 10));
+    const struct {
+        const char* key;
+        int frame;
+    } steps[] = {{"ctrl+shift+Down", 10}, {"ctrl+Down", 11}, {"ctrl+Up", 10}, {"alt+Home", 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        ASSERT_NO_FATAL_FAILURE(key(step.key));
+        EXPECT_EQ(markValue("frame"), step.frame);
+    }
+    EXPECT_EQ(errorOutput(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CommandSequence, ::testing::ValuesIn(seedsToPlay()));
