@@ -392,6 +392,22 @@ class ProgramWindowFixture : public ProgramFixture<Home> {
         }
     }
     // A click at a point of the main window, then the wait until the program has handled it.
+    // The pointer rested at a point of the window: the height of the tooltip that opens below and
+    // right of it after half a second (its pale yellow down one column), within ten seconds.
+    int tipHeightAt(int dx, int dy) {
+        const int px = x_ + dx, py = y_ + dy;
+        xdotool("mousemove " + std::to_string(px) + " " + std::to_string(py));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        xdotool("mousemove " + std::to_string(px + 1) + " " + std::to_string(py));
+        const plat::Rgb tip{255, 255, 225};
+        int tall = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until && tall == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            tall = count(capture(px + 16, py, 1, 300), tip);
+        }
+        return tall;
+    }
     void clickAt(int dx, int dy) {
         ASSERT_NO_FATAL_FAILURE(click(dx, dy));
         ASSERT_TRUE(this->waitForIdle());

@@ -96,22 +96,6 @@ class AnimControlsProgram : public program_window::ProgramWindowTest {
                 " click 1");
         ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
     }
-    // The pointer rested at a point of the window: the height of the tooltip that opens below and
-    // right of it after half a second (its pale yellow down one column), within ten seconds.
-    int tipHeightAt(int dx, int dy) {
-        const int px = x_ + dx, py = y_ + dy;
-        xdotool("mousemove " + std::to_string(px) + " " + std::to_string(py));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        xdotool("mousemove " + std::to_string(px + 1) + " " + std::to_string(py));
-        const plat::Rgb tip{255, 255, 225};
-        int tall = 0;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < until && tall == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            tall = count(capture(px + 16, py, 1, 200), tip);
-        }
-        return tall;
-    }
 };
 
 TEST_F(AnimControlsProgram, OpensEasyAndAdvancedIsKeptInThePreferences) {

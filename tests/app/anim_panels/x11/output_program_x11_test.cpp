@@ -181,20 +181,8 @@ TEST_F(OutputProgram, TheStatusTooltipShowsEveryLine) {
     ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
     ASSERT_TRUE(still());
     ASSERT_NO_FATAL_FAILURE(panelMenuItem(kBatchItemY));
-    const int px = x_ + kPanelX + 5, py = y_ + kPanelY + 48;
-    xdotool("mousemove " + std::to_string(px) + " " + std::to_string(py));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    xdotool("mousemove " + std::to_string(px + 1) + " " + std::to_string(py));
     // The tooltip opens below and right of the pointer after half a second.
-    const plat::Rgb tip{255, 255, 225};
-    int tall = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until && tall == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        const std::vector<plat::Rgb> column = capture(px + 16, py, 1, 300);
-        for (size_t i = 0; i < column.size(); ++i)
-            if (column[i] == tip) ++tall;
-    }
+    const int tall = tipHeightAt(kPanelX + 5, kPanelY + 48);
     if (const char* shot = std::getenv("FF_SHOT")) {
         plat::Surface screen(1, 1);
         if (plat::captureScreen(0, 0, plat::screenWidth(), plat::screenHeight(), &screen))

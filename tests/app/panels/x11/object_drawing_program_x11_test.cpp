@@ -76,6 +76,10 @@ class ObjectDrawingProgram : public program_window::ProgramWindowTest {
         ASSERT_TRUE(waitForStill(x_, y_, width_, height_, 12));
         ASSERT_FALSE(insetShown())
             << "the Object Drawing panel is in front before it was asked for";
+        ASSERT_NO_FATAL_FAILURE(bringForward());
+    }
+    // Panel > Object Drawing until the panel is in front.
+    void bringForward() {
         for (int attempt = 0; attempt < 5 && !insetShown(); ++attempt) {
             settled({"mousemove " + at(156, 9) + " mousedown 1", "mouseup 1"});
             xdotool("mousemove " + at(200, 111) + " click 1");
@@ -149,16 +153,6 @@ TEST_F(ObjectDrawingProgram, ACopiedLockedBevelIsListedByTheObjectControls) {
     start();
     ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
     ASSERT_TRUE(waitForStill(x_, y_, width_, height_, 12));
-    const auto objectDrawing =
-        [&] {
-            for (int attempt = 0; attempt < 5 && !insetShown(); ++attempt) {
-                settled({"mousemove " + at(156, 9) + " mousedown 1", "mouseup 1"});
-                xdotool("mousemove " + at(200, 111) + " click 1");
-                ASSERT_TRUE(still());
-            }
-            ASSERT_TRUE(insetShown())
-                << "the Panel menu did not bring the Object Drawing panel forward";
-        };
     // The Object Controls' tab (the first of the strip once Object Drawing is in front), and
     // the caption of its Outer Bevels menu.
     const auto outerBevel = [&] {
@@ -166,10 +160,10 @@ TEST_F(ObjectDrawingProgram, ACopiedLockedBevelIsListedByTheObjectControls) {
         EXPECT_TRUE(still());
         return capture(x_ + 36, y_ + 337, 120, 12);
     };
-    ASSERT_NO_FATAL_FAILURE(objectDrawing());
+    ASSERT_NO_FATAL_FAILURE(bringForward());
     ASSERT_NO_FATAL_FAILURE(drawTriangle());
     const std::vector<plat::Rgb> factory = outerBevel();
-    ASSERT_NO_FATAL_FAILURE(objectDrawing());
+    ASSERT_NO_FATAL_FAILURE(bringForward());
 
     // The Arrow pressed on the perimeter bevel, left in the inset: the question, then the name.
     ASSERT_NO_FATAL_FAILURE(copyLockedBevel());
