@@ -433,8 +433,8 @@ int vlModalDialog::run() {
 
 void vlModalDialog::giveFocusBack(plat::Window before) {
     // Only while the keys are still the dialog's: an answer that moved them elsewhere keeps that.
-    bool ours = plat::focusWindow() == nullptr;
     plat::Window w = plat::focusWindow();
+    bool ours = w == nullptr;
     for (int depth = 0; w != nullptr && !ours && depth < 1000; ++depth, w = plat::parentWindow(w))
         ours = w == handle();
     if (!ours || before == nullptr || !plat::isWindowVisible(before)) return;
