@@ -1568,6 +1568,7 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
     // The rounding margin of the element box test (see segmentReachesBox); the point tested
     // lies in the root box.
     from.margin = 1e-12 * (maxAbs(origin) + rootScale_ + 100000.0);
+    from.originScale = maxAbs(origin);
     if (wideWalkAllowed.load(std::memory_order_relaxed) && wideWalkAvailable())
         return walkWide(from, origin, direction, segmentEnd, of, df, tHit);
     return walk(from, origin, direction, segmentEnd, of, df, tHit);

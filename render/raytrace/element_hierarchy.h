@@ -118,13 +118,14 @@ class ElementHierarchy {
                                   const Vector3& direction, double t, double margin);
     // Where the walk starts: the ray's point where it enters the root box and the inverse
     // direction in single precision, that distance, the distance of the origin from that point
-    // rounded down, and the element box test's rounding margin.
+    // rounded down, the element box test's rounding margin and the origin's largest coordinate.
     struct WalkStart {
         alignas(16) float so[4];
         alignas(16) float inv[4];
         double start;
         float behind;
         double margin;
+        double originScale;
     };
     // The walk of nearest from its start: on the vector unit the build targets, and on the
     // eight lanes of AVX2 with fused multiply-adds where the processor has them.
