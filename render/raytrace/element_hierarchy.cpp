@@ -26,9 +26,13 @@ namespace {
 // eight-lane step); up to kLeafElements when splitting does not pay by the surface-area
 // estimate. That weighs a node's step as kNodeCost element tests: a step waits on memory, while
 // a leaf tests its triangles eight at a time, so fewer, larger leaves make a shallower walk.
+// Hierarchies of up to kSmallLeavesUpTo elements (a title's, whose nodes stay in the nearer
+// caches) keep to leaves of kSmallLeaf: there the larger leaves' extra triangle steps cost more
+// than the node steps they save.
 constexpr int kSmallLeaf = 8;
 constexpr int kLeafElements = 24;
 constexpr double kNodeCost = 16.0;
+constexpr int32_t kSmallLeavesUpTo = 32768;
 // The collapse into eight-wide nodes weighs a node's step against one eight-triangle step of a
 // leaf (about alike in the walk's profile), each by the chance of a ray entering the box.
 constexpr float kCollapseNodeStep = 1.0f;
@@ -492,6 +496,8 @@ struct ElementHierarchy::Builder {
     // start. Threads beyond them only wait for a turn, and OpenMP's waiting threads spin on
     // processors the working ones need: on a busy machine six threads built slower than one.
     int threads = 1;
+    // The most elements a leaf takes when splitting does not pay.
+    int leafElements = kLeafElements;
 
     // The box of a node's elements and the box of their centres (fourth lanes zero).
     struct alignas(16) Bounds {
@@ -840,7 +846,7 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         }
     }
     const double area = halfArea(bounds.lo, bounds.hi);
-    if (bestAxis < 0 || (count <= kLeafElements && bestCost + kNodeCost * area >= area * count))
+    if (bestAxis < 0 || (count <= leafElements && bestCost + kNodeCost * area >= area * count))
         return leafPacks(tree[static_cast<size_t>(node)]);
 
     // The elements of bins up to bestBin first, in the order a two-ended exchange gives (chunked
@@ -1212,6 +1218,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
     Builder builder{boxes, first, context, write, {}, {}, {}, {}, {}, {}};
     try {
         if (n >= kParallelFrom) builder.threads = threadsForItems(n);
+        if (n <= kSmallLeavesUpTo) builder.leafElements = kSmallLeaf;
         const size_t lists = n >= kChunkedFrom ? 2 : 1;
         const size_t itemCount = static_cast<size_t>(n);
         builder.itemBytes = lists * itemCount * sizeof(Builder::Item);
