@@ -115,23 +115,6 @@ inline float floatAbove(double x) {
 
 }  // namespace
 
-bool segmentReachesBox(const Box3& box, const Vector3& origin, const Vector3& direction,
-                       const Vector3& end, double reach, double t) {
-    // The segment test rounds its slab distances to within a few units in the last place of
-    // the coordinates, the reach and the end point; a point of the ray farther than this
-    // margin inside every face, well before the end, lies within every slab as the test
-    // computes them, so the test answers yes.
-    if (t >= 0.0 && t < 0.99 * reach) {
-        const Vector3 p = origin + direction * t;
-        const double m = 1e-12 * (maxAbs(origin) + maxAbs(p) + reach);
-        if (p.x > box.xMin + m && p.x < box.xMax - m && p.y > box.yMin + m && p.y < box.yMax - m &&
-            p.z > box.zMin + m && p.z < box.zMax - m) {
-            return true;
-        }
-    }
-    return segmentHitsBox(box, origin, end);
-}
-
 // Inlined into each walk, so that it takes the walk's instruction set: called from the AVX2 walk
 // as a function of its own, its SSE instructions ran after eight-lane ones without the switch
 // between the two being cleared, and each waited on the registers' upper halves.

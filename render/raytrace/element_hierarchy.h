@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -8,6 +9,7 @@
 #include "core/box3.h"
 #include "core/vector3.h"
 #include "platform/memory_block.h"
+#include "scene/dag_node.h"
 
 // The walk of a cast inside one object: an eight-wide box hierarchy over the boxes of the mesh
 // elements, with the element test's triangles stored leaf by leaf, four to a pack, coordinate by
@@ -168,6 +170,28 @@ class ElementHierarchy {
 };
 
 // segmentHitsBox(box, origin, end) for end = origin + reach direction, answered at once when the
-// ray's point at distance t lies well inside the box.
-bool segmentReachesBox(const Box3& box, const Vector3& origin, const Vector3& direction,
-                       const Vector3& end, double reach, double t);
+// ray's point at distance t lies well inside the box. (Inline: every cast asks it of the hit's
+// object box, nearly always answered at once, and the end point is then never needed.)
+inline bool segmentReachesBox(const Box3& box, const Vector3& origin, const Vector3& direction,
+                              const Vector3& end, double reach, double t) {
+    // The segment test rounds its slab distances to within a few units in the last place of
+    // the coordinates, the reach and the end point; a point of the ray farther than this
+    // margin inside every face, well before the end, lies within every slab as the test
+    // computes them, so the test answers yes.
+    if (t >= 0.0 && t < 0.99 * reach) {
+        const Vector3 p = origin + direction * t;
+        auto largest = [](const Vector3& v) {
+            const double x = std::abs(v.x);
+            const double y = std::abs(v.y);
+            const double z = std::abs(v.z);
+            return x > y ? (x > z ? x : z) : (y > z ? y : z);
+        };
+        const double m = 1e-12 * (largest(origin) + largest(p) + reach);
+        // The six sides joined without branches: each is nearly always passed.
+        if ((p.x > box.xMin + m) & (p.x < box.xMax - m) & (p.y > box.yMin + m) &
+            (p.y < box.yMax - m) & (p.z > box.zMin + m) & (p.z < box.zMax - m)) {
+            return true;
+        }
+    }
+    return segmentHitsBox(box, origin, end);
+}
