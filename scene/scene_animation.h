@@ -20,8 +20,9 @@ class SceneAnimation {
     // Notes where the cameras and objects are now; true when some moved since the last note.
     virtual bool snapshotMoved(Scene& scene) = 0;
     // Whether the animation shows the object at that position of the scene's object list (not
-    // hidden, faded out or left out by solo): the renderer pulls no geometry for one it does not.
-    // An animation without such switches shows every object.
+    // hidden, faded out or left out by solo): the renderer pulls no geometry for one it does not,
+    // and leaves it out of the frame unless only its fade hides it. An animation without such
+    // switches shows every object.
     virtual bool isObjectShown(Scene& /*scene*/, int /*objectIndex*/) { return true; }
     // Whether the views draw the object (not hidden, faded out or left out by solo): picking skips
     // what is not drawn. An animation without such switches draws every object.

@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "platform/cursor.h"
+#include "platform/draw/canvas.h"
+#include "platform/window/native_window.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_event.h"
@@ -14,6 +16,23 @@ namespace vl_file_dialog_window_detail {
 
 constexpr int kWidth = 460, kHeight = 340;
 constexpr int kLineHeight = 16;
+// The prompt's box: one line at the dialog's top, as wide as the list below it.
+constexpr int kPromptLeft = 10, kPromptTop = 8, kPromptRight = 450;
+
+// How much lower than its one line the folder line and everything under it must stand for the
+// prompt to show whole, wrapped at words as the dialog draws it; no more than the screen leaves
+// room for.
+int promptGrowth(const char* prompt, int dialogHeight) {
+    if (prompt == nullptr || *prompt == 0) return 0;
+    plat::Surface scratch(1, 1);
+    plat::Canvas canvas(&scratch);
+    vlDevice device(&canvas);
+    vlFont font(0);
+    font.select(&device);
+    const int needed = device.wrappedTextHeight(prompt, kPromptRight - kPromptLeft) - kLineHeight;
+    const int room = plat::screenHeight() - 40 - dialogHeight;
+    return std::max(0, std::min(needed, room));
+}
 
 std::string& lastFolder() {
     static std::string folder;
@@ -109,23 +128,31 @@ void setFileDialogFolder(const std::string& folder) {
 vlFileDialog::vlFileDialog(bool forSave, std::vector<vlFileFilter> filters, int filterIndex,
                            const std::string& folder, const char* prompt, const char* title,
                            const char* initialName, int optionsHeight, plat::Window owner)
-    : vlModalDialog(vlRect(0, 0, kWidth, kHeight + std::max(0, optionsHeight)),
+    : vlModalDialog(vlRect(0, 0, kWidth,
+                           kHeight + std::max(0, optionsHeight) +
+                               promptGrowth(prompt, kHeight + std::max(0, optionsHeight))),
                     title && *title ? title : (forSave ? "Save As" : "Open"),
                     owner ? owner : foregroundWindow()),
       forSave_(forSave),
       browser_(std::move(filters), filterIndex) {
     if (!browser_.openFolder(folder)) browser_.openFolder("/");
-    addText(kPromptItem, prompt ? prompt : "", vlRect(10, 8, 450, 24));
-    addText(kFolderItem, "", vlRect(10, 28, 450, 44));
-    list_ = std::make_unique<vlFileList>(vlRect(10, 48, 450, 250), this);
-    addText(1105, "File name:", vlRect(10, 260, 78, 276));
-    addEdit(kNameItem, initialName ? initialName : "", vlRect(80, 258, 450, 276));
-    addText(1106, "Files of type:", vlRect(10, 284, 78, 300));
-    addButton(kFilterItem, filterText(browser_).c_str(), vlRect(80, 282, 450, 300), false);
     const int extra = std::max(0, optionsHeight);
-    if (extra > 0) optionsArea_ = vlRect(5, 304, kWidth - 5, 304 + extra);
-    addButton(1, forSave ? "Save" : "Open", vlRect(290, 308 + extra, 365, 330 + extra), true);
-    addButton(2, "Cancel", vlRect(375, 308 + extra, 450, 330 + extra), false);
+    // A prompt longer than its line takes the lines it needs; the rest moves down by as much.
+    const int down = promptGrowth(prompt, kHeight + extra);
+    addText(kPromptItem, prompt ? prompt : "",
+            vlRect(kPromptLeft, kPromptTop, kPromptRight, kPromptTop + kLineHeight + down));
+    addText(kFolderItem, "", vlRect(10, 28 + down, 450, 44 + down));
+    list_ = std::make_unique<vlFileList>(vlRect(10, 48 + down, 450, 250 + down), this);
+    addText(1105, "File name:", vlRect(10, 260 + down, 78, 276 + down));
+    addEdit(kNameItem, initialName ? initialName : "", vlRect(80, 258 + down, 450, 276 + down));
+    addText(1106, "Files of type:", vlRect(10, 284 + down, 78, 300 + down));
+    addButton(kFilterItem, filterText(browser_).c_str(), vlRect(80, 282 + down, 450, 300 + down),
+              false);
+    const int bottom = 304 + down;
+    if (extra > 0) optionsArea_ = vlRect(5, bottom, kWidth - 5, bottom + extra);
+    addButton(1, forSave ? "Save" : "Open",
+              vlRect(290, bottom + 4 + extra, 365, bottom + 26 + extra), true);
+    addButton(2, "Cancel", vlRect(375, bottom + 4 + extra, 450, bottom + 26 + extra), false);
     showFolder();
 }
 

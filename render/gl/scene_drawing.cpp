@@ -1431,6 +1431,9 @@ int drawScene(Scene& scene, RenderView& view, bool withProgress) {
         if (object == nullptr) continue;
         if (view.is2DView == 0 && !object->isDrawn()) continue;
         if (tracks != nullptr && k < solo.drawnNow.size() && solo.drawnNow[k] == 0) continue;
+        // A render leaves out what the tracks mark for it: the others of a ghosted track too,
+        // which the editor views show ghosted.
+        if (view.isFinalRender != 0 && object->DAGNode::hasFlag(DAGNodeFlags::noRender)) continue;
         if (view.is2DView == 0 && view.isProfileView == 0 &&
             isCulled(*camera, *object, view, c.quality))
             continue;

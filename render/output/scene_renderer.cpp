@@ -198,7 +198,14 @@ std::unique_ptr<RasterImage> LumiSceneRenderer::renderFrame(Scene& scene, const 
     for (int i = 0; i < scene.objectCount(); ++i) {
         Object* object = scene.object(i);
         if (object == nullptr || !object->isVisibleInherited()) continue;
-        if (a != nullptr && !a->isObjectShown(scene, i)) continue;
+        if (a != nullptr && !a->isObjectShown(scene, i)) {
+            // What the tracks do not show is left out of the frame too, also when they left it
+            // unmarked (an object in no track under a solo): no renderer then draws an object
+            // whose geometry was not made here. A faded-out object stays the renderers' own,
+            // which weigh it by its opacity.
+            if (object->opacity() > 0.0) object->DAGNode::setFlag(DAGNodeFlags::noRender, true);
+            continue;
+        }
         Box3 bounds;
         object->localBounds(bounds, frameView.isFinalRender != 0 ? 1 : 0);
         object->geometryAt(quality, nullptr);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "platform/window/native_window.h"
 #include "tests/support/test_files.h"
 #include "tests/toolkit/vl_test_support.h"
+#include "toolkit/vl_device.h"
+#include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_loop.h"
 
 namespace vl_file_dialog_window_test {
@@ -106,6 +109,59 @@ TEST_F(VlFileDialogWindowTest, CancelAndNoTypesChooseNothing) {
     EXPECT_FALSE(none.chooseSaveFile(0, types, nullptr, nullptr, &type, &index));
     EXPECT_FALSE(shown);
     EXPECT_EQ(none.path(), "");
+}
+
+// A prompt wider than its line takes as many lines as its words wrap to, and the folder line,
+// the list and the rest move down by as much, the list keeping its size; a prompt that fits
+// leaves the dialog as it was.
+TEST_F(VlFileDialogWindowTest, ALongPromptTakesTheLinesItNeedsAndTheRestMovesDown) {
+    const struct {
+        const char* prompt;
+        bool wraps;
+    } rows[] = {
+        {"Pick artwork", false},
+        {"A picture is missing from one of your materials or object styles. Please locate "
+         "image: a picture with a long name.png",
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.prompt);
+        std::map<int, vlRect> at;
+        vlRect dialog;
+        user = [&](vlFileDialog& d) {
+            d.bounds(&dialog);
+            for (vlWindow* child : d.children())
+                child->bounds(&at[child->windowId()]);
+            d.press(2);
+        };
+        const int types[] = {kFileTypePng};
+        vlFileChoice chooser;
+        EXPECT_FALSE(chooser.chooseOpenFile(1, types, row.prompt, "Locate"));
+        ASSERT_EQ(at.count(vlFileDialog::kPromptItem), 1u);
+        const vlRect prompt = at[vlFileDialog::kPromptItem];
+        const vlRect folder = at[vlFileDialog::kFolderItem];
+        const vlRect list = at[vlFileDialog::kListItem];
+        // The prompt's text as the dialog's font wraps it in the prompt's width.
+        plat::Surface scratch(1, 1);
+        plat::Canvas canvas(&scratch);
+        vlDevice device(&canvas);
+        vlFont font(0);
+        font.select(&device);
+        const int needed = device.wrappedTextHeight(row.prompt, prompt.width());
+        EXPECT_GE(prompt.height(), needed) << "the prompt is cut";
+        EXPECT_EQ(needed > 16, row.wraps);
+        EXPECT_EQ(folder.top(), prompt.bottom() + 4);
+        EXPECT_EQ(list.top(), folder.bottom() + 4);
+        EXPECT_EQ(list.height(), 202);
+        if (!row.wraps) {
+            EXPECT_EQ(prompt.height(), 16);
+            EXPECT_EQ(dialog.height(), 340);
+        }
+        // Every item stays inside the dialog.
+        for (const auto& [id, r] : at)
+            EXPECT_LE(r.bottom(), dialog.height()) << "item " << id;
+        EXPECT_EQ(at[2].bottom() - list.bottom(), 80) << "Cancel did not move with the list";
+    }
 }
 
 // A dialog that runs a step of the test from inside its own loop.

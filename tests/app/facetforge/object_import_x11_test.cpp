@@ -63,6 +63,47 @@ class ObjectImports : public ProgramWindowTest {
         ASSERT_TRUE(windowClosed(question));
         ASSERT_TRUE(waitForIdle());
     }
+    // The locate dialog's prompt read whole: the list's frame (its edge colour across the
+    // list's width) stands lower by as much as the prompt's lines need beyond its one line, and
+    // each of those lines holds letters, then the folder line under them; a prompt cut to one
+    // line leaves the list at 48. The dialog is kept as a picture to look at.
+    void promptReadWhole(const std::string& locate, int lines) {
+        const WindowPlace inside = insidePlace(locate);
+        ASSERT_TRUE(waitForStill(inside.x, inside.y, inside.width, 120));
+        plat::Surface shot(0, 0);
+        if (plat::captureScreen(inside.x, inside.y, inside.width, inside.height, &shot))
+            shot.writePng(::testing::TempDir() + "locate_picture_dialog.png");
+        constexpr int kLeft = 10, kWidth = 440, kRows = 120;
+        const std::vector<plat::Rgb> top = capture(inside.x + kLeft, inside.y, kWidth, kRows);
+        ASSERT_EQ(top.size(), size_t{kWidth} * kRows);
+        const auto ink = [&](int from, int to) {
+            int n = 0;
+            for (int y = from; y < to; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const plat::Rgb& p = top[static_cast<size_t>(y * kWidth + x)];
+                    n += p.r < 80 && p.g < 80 && p.b < 80;
+                }
+            return n;
+        };
+        int frame = -1;
+        for (int y = 40; y < kRows && frame < 0; ++y) {
+            int edge = 0;
+            for (int x = 0; x < kWidth; ++x) {
+                const plat::Rgb& p = top[static_cast<size_t>(y * kWidth + x)];
+                edge += p.r == 90 && p.g == 90 && p.b == 90;
+            }
+            if (edge > kWidth / 2) frame = y;
+        }
+        ASSERT_GT(frame, 48) << "the list stands where a one-line prompt leaves it";
+        // From the prompt's top (8) to the folder line, 4 above its 16 pixels and the list.
+        const int promptHeight = frame - 24 - 8;
+        EXPECT_EQ(promptHeight % lines, 0) << "the prompt's room is not whole lines";
+        const int line = promptHeight / lines;
+        for (int k = 0; k < lines; ++k)
+            EXPECT_GT(ink(8 + k * line, 8 + (k + 1) * line), 40)
+                << "prompt line " << k + 1 << " holds no letters";
+        EXPECT_GT(ink(frame - 20, frame - 4), 40) << "no folder line under the prompt";
+    }
     // How often a text stands in the saved project.
     static int occurrences(const std::string& bytes, const std::string& text) {
         int n = 0;
@@ -271,6 +312,9 @@ TEST_F(ObjectImports, AProjectWhosePictureMovedFindsItOrOffersItForLocating) {
             const std::string locate = shownWindow("Locate file", 30000);
             ASSERT_FALSE(locate.empty()) << "the moved picture was not offered for locating";
             ASSERT_TRUE(waitForIdle());
+            // "A picture is missing from one of your materials or object styles. Please
+            // locate image: wood.png" takes two lines.
+            ASSERT_NO_FATAL_FAILURE(promptReadWhole(locate, 2));
             if (answer == "Escape") {
                 ASSERT_NO_FATAL_FAILURE(xdotool("key Escape"));
                 ASSERT_TRUE(windowClosed(locate)) << "the locate dialog stayed";

@@ -133,14 +133,15 @@ TEST_F(TrackSwitches, ALetterFadedOutIsNotDrawnAndAClickWhereItStandsSelectsNoth
     EXPECT_GT(differing(bands[0], bands[1]), 1000) << "the faded letters are still drawn";
 }
 
-// Solo is in force once one track is soloed: the objects of every track that is not are left out
-// of the views and of the pictures of the software renderer, the OpenGL renderer and the ray
-// tracer alike. The project's tracks stand in the program as one set, whose layer rows the
-// timeline keeps out of sight, so the solo comes with the file: Track Commands > Add Light Track
-// makes a second track, and the project saved with it is given that track's solo and opened
-// again. Before the solo every renderer shows the title; after it none does, in Render Frame
-// and in the stills of Render Projects, and the project saves the same bytes after a render as
-// before it.
+// Solo is in force once one track is soloed or ghosted: the objects of every track that is not,
+// and the objects in no track, are left out of the pictures of the software renderer, the OpenGL
+// renderer and the ray tracer alike, and out of the views unless a track is ghosted. The
+// project's tracks stand in the program as one set, whose layer rows the timeline keeps out of
+// sight, so the solo comes with the file: Track Commands > Add Light Track makes a second track,
+// and the project saved with it is given that track's solo or ghost, with or without the title's
+// own track, and opened again. Without a solo every renderer shows the title; with one none
+// does, in Render Frame and in the stills of Render Projects, and the project saves the same
+// bytes after a render as before it.
 TEST_F(TrackSwitches, ASoloedTrackLeavesTheOtherTracksLettersOutOfEveryRenderer) {
     start();
     ASSERT_TRUE(findWindow()) << "no main window";
@@ -167,14 +168,6 @@ TEST_F(TrackSwitches, ASoloedTrackLeavesTheOtherTracksLettersOutOfEveryRenderer)
         return saved.find("RenderMethod \"" + std::to_string(r.item + 1) + "\"") !=
                std::string::npos;
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.renderer);
-        ASSERT_NO_FATAL_FAILURE(chooseRenderer(r.item));
-        ASSERT_TRUE(chosen(r, savedProject())) << "the renderer was not chosen";
-        EXPECT_GT(renderedColour(), 5000) << "the render shows no title before the solo";
-        ASSERT_TRUE(closeRender());
-    }
-
     stopProgram();
     // The queue of the program's home holds the project small, at its last frame, unsoloed and
     // soloed, for the software renderer and the ray tracer.
@@ -209,23 +202,86 @@ TEST_F(TrackSwitches, ASoloedTrackLeavesTheOtherTracksLettersOutOfEveryRenderer)
                                    std::to_string(FF_VERSION_MAJOR) + " Batch Render List");
     put(queue, queued);
 
-    project.replace(light + unsoloed.size() - 2, 1, "1");
-    put(path("p.vlp"), project);
-    start();
-    ASSERT_TRUE(findWindow()) << "no main window";
-    ASSERT_TRUE(still());
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.renderer);
-        ASSERT_NO_FATAL_FAILURE(chooseRenderer(r.item));
-        const std::string before = savedProject();
-        ASSERT_TRUE(chosen(r, before)) << "the renderer was not chosen";
-        ASSERT_NE(before.find("solo 1"), std::string::npos) << "the solo was not read";
-        const int gold = renderedColour();
-        keepShot(std::string("track_switches_solo_") + std::to_string(r.item) + ".png");
-        ASSERT_GE(gold, 0) << "Control+R showed no render window";
-        EXPECT_EQ(gold, 0) << "the render shows the letters of the track not soloed";
-        ASSERT_TRUE(closeRender());
-        EXPECT_EQ(difference(before, savedProject()), "") << "the render changed the project";
+    // The project as the program opens it for each row: the light track soloed or ghosted, the
+    // title's track kept or taken out (the title is then in no track). An object in no track is
+    // left out like those of a track not soloed, from the views and from every renderer, while
+    // any track is soloed; a ghosted track leaves the others in the views (drawn ghosted) but
+    // out of the renders. The soloed row comes last: the queue below renders in its program.
+    const std::string titleTrack = "  begin AnimTrack\n   name \"Objects_AnimTrack\"";
+    const size_t titleAt = project.find(titleTrack);
+    ASSERT_NE(titleAt, std::string::npos) << "the title's track is not in the project";
+    const size_t titleEnd = project.find("\n  end AnimTrack\n", titleAt);
+    ASSERT_NE(titleEnd, std::string::npos);
+    const std::string ghostLine = "   solo_ghost 0\n";
+    ASSERT_EQ(project.compare(light + unsoloed.size(), ghostLine.size(), ghostLine), 0)
+        << "the light track's ghost switch does not follow its solo";
+    enum class View { reference, drawn, hidden, unchecked };
+    const struct Opened {
+        const char* how;
+        const char* solo;  // the light track's "solo" and "solo_ghost" words
+        const char* ghost;
+        bool inNoTrack;
+        View view;
+        bool rendered;
+    } opened[] = {
+        {"nothing soloed", "0", "0", false, View::reference, true},
+        {"the title in no track", "0", "0", true, View::drawn, true},
+        {"the title in no track, the light track soloed", "1", "0", true, View::hidden, false},
+        {"the light track ghosted", "0", "1", false, View::unchecked, false},
+        {"the light track soloed", "1", "0", false, View::hidden, false},
+    };
+    std::vector<plat::Rgb> titleBand;  // the title in the Main Camera's view, nothing soloed
+    for (const Opened& o : opened) {
+        SCOPED_TRACE(o.how);
+        std::string text = project;
+        text[light + unsoloed.size() + ghostLine.size() - 2] = o.ghost[0];
+        text[light + unsoloed.size() - 2] = o.solo[0];
+        if (o.inNoTrack)
+            text.erase(titleAt, titleEnd + std::string("\n  end AnimTrack\n").size() - titleAt);
+        stopProgram();
+        put(path("p.vlp"), text);
+        start();
+        ASSERT_TRUE(findWindow()) << "no main window";
+        ASSERT_TRUE(still());
+        // Panel > 3D Preview over the timeline the project was saved with in front.
+        ASSERT_NO_FATAL_FAILURE(key("--delay 80 alt+p Down Return"));
+        ASSERT_TRUE(still());
+        keepShot(std::string("track_switches_opened_") + o.solo + o.ghost +
+                 (o.inNoTrack ? "_no_track" : "") + ".png");
+        const std::vector<plat::Rgb> band = capture(x_ + kBandX, y_ + kBandY, kBandW, kBandH);
+        if (o.view == View::reference) {
+            titleBand = band;
+        } else if (o.view != View::unchecked) {
+            const int changed = differing(band, titleBand);
+            if (o.view == View::drawn) {
+                EXPECT_LT(changed, 100) << "the view does not show the title";
+            } else {
+                EXPECT_GT(changed, 1000) << "the view shows the title";
+            }
+        }
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.renderer);
+            ASSERT_NO_FATAL_FAILURE(chooseRenderer(r.item));
+            const std::string before = savedProject();
+            ASSERT_TRUE(chosen(r, before)) << "the renderer was not chosen";
+            EXPECT_EQ(before.find("associatedObject \"TextBlock") == std::string::npos, o.inNoTrack)
+                << "the title's objects are not where the row puts them";
+            ASSERT_EQ(before.find("solo 1") != std::string::npos, o.solo[0] == '1')
+                << "the solo was not read";
+            ASSERT_EQ(before.find("solo_ghost 1") != std::string::npos, o.ghost[0] == '1')
+                << "the ghost was not read";
+            const int gold = renderedColour();
+            keepShot(std::string("track_switches_solo_") + o.solo + o.ghost +
+                     (o.inNoTrack ? "_no_track_" : "_") + std::to_string(r.item) + ".png");
+            ASSERT_GE(gold, 0) << "Control+R showed no render window";
+            if (o.rendered) {
+                EXPECT_GT(gold, 5000) << "the render shows no title";
+            } else {
+                EXPECT_EQ(gold, 0) << "the render shows the title";
+            }
+            ASSERT_TRUE(closeRender());
+            EXPECT_EQ(difference(before, savedProject()), "") << "the render changed the project";
+        }
     }
 
     // Panel > Batch Project Rendering (the fifteenth item, 20 pixels a row), Render Projects.

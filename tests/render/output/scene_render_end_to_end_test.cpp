@@ -169,38 +169,57 @@ TEST_F(EndToEndTest, OpenGLFramesAreBlurredAfterTheirPasses) {
     EXPECT_GE(softEdge, 64);
 }
 
-// The objects the animation marks hidden for the render are left out by the software renderer and
-// the ray tracer, and the next render, marked no more, shows them again.
+// The objects the animation marks hidden for the render, and those it does not show although it
+// left them unmarked (an object in no track while a track is soloed), are left out by the
+// software renderer, the OpenGL renderer and the ray tracer alike; the next render, hiding
+// nothing, shows them again and leaves no mark behind.
 TEST_F(EndToEndTest, ObjectsMarkedHiddenForTheRenderAreLeftOut) {
     started_program::start();
     struct HidingAnimation : TrackSceneAnimation {
         Object* hidden = nullptr;
+        Object* unshown = nullptr;
         void markHiddenForRender(Scene& scene) override {
             for (int i = 0; i < scene.objectCount(); ++i)
                 scene.object(i)->DAGNode::setFlag(DAGNodeFlags::noRender,
                                                   scene.object(i) == hidden);
         }
+        bool isObjectShown(Scene& scene, int objectIndex) override {
+            return scene.object(objectIndex) != unshown;
+        }
     };
     MaterialX* green = studio.addMaterial("green", kStyleAbsolute, 0.0f, 1.0f, 0.0f);
     studio.addObject("bottom", makeGrid(-60.0, -60.0, 60.0, 0.0, 0.0, 3, 2), green);
+    Object* top = studio.scene.findObject("top");
     HidingAnimation hiding;
     renderer.setAnimation(&hiding);
-    for (const int32_t renderType : {1, 3}) {
-        SCOPED_TRACE(renderType);
-        view.renderType = renderType;
-        for (Object* hidden : {studio.scene.findObject("top"), static_cast<Object*>(nullptr)}) {
-            hiding.hidden = hidden;
+    const struct {
+        const char* how;
+        Object* hidden;
+        Object* unshown;
+    } ways[] = {{"marked", top, nullptr}, {"not shown", nullptr, top}, {"shown", nullptr, nullptr}};
+    // OpenGL clears to transparent black as the software frames start, as an OpenGL output does.
+    for (float& c : view.clearColor)
+        c = 0.0f;
+    for (const int32_t renderType : {1, 2, 3}) {
+        // OpenGL's sums of its passes come near the colours rather than on them.
+        const float near = renderType == 2 ? 0.02f : 0.0f;
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::to_string(renderType) + " " + way.how);
+            view.renderType = renderType;
+            hiding.hidden = way.hidden;
+            hiding.unshown = way.unshown;
+            const bool left = way.hidden != nullptr || way.unshown != nullptr;
             std::unique_ptr<RasterImage> image = renderer.renderFrame(studio.scene, view);
             ASSERT_NE(image, nullptr);
-            float top[4];
+            float upper[4];
             float bottom[4];
-            image->getPixel(10, 5, top);
+            image->getPixel(10, 5, upper);
             image->getPixel(10, 60, bottom);
-            EXPECT_EQ(top[3], hidden != nullptr ? 0.0f : 1.0f);
-            EXPECT_EQ(top[0], hidden != nullptr ? 0.0f : 1.0f);
-            EXPECT_EQ(bottom[1], 1.0f);
-            EXPECT_EQ(bottom[3], 1.0f);
-            EXPECT_FALSE(studio.scene.findObject("top")->DAGNode::hasFlag(DAGNodeFlags::noRender));
+            EXPECT_NEAR(upper[3], left ? 0.0f : 1.0f, near);
+            EXPECT_NEAR(upper[0], left ? 0.0f : 1.0f, near);
+            EXPECT_NEAR(bottom[1], 1.0f, near);
+            EXPECT_NEAR(bottom[3], 1.0f, near);
+            EXPECT_FALSE(top->DAGNode::hasFlag(DAGNodeFlags::noRender));
         }
     }
     renderer.setAnimation(nullptr);

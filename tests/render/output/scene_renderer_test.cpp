@@ -34,6 +34,8 @@ struct FakeAnimation : SceneAnimation {
     bool reorderInFrame = false;  // the frame moves the first object to the end of the list
     // Marked hidden for the render, as the track manager marks: the others cleared.
     Object* hidden = nullptr;
+    // Not shown by the tracks, though left unmarked (an object in no track under a solo).
+    Object* unshown = nullptr;
     std::vector<bool> marksSeen;  // each object's mark while the frame drew
 
     double currentFrame(Scene&) override { return frame; }
@@ -49,6 +51,9 @@ struct FakeAnimation : SceneAnimation {
     void markHiddenForRender(Scene& scene) override {
         for (int i = 0; i < scene.objectCount(); ++i)
             scene.object(i)->DAGNode::setFlag(DAGNodeFlags::noRender, scene.object(i) == hidden);
+    }
+    bool isObjectShown(Scene& scene, int objectIndex) override {
+        return scene.object(objectIndex) != unshown;
     }
 };
 
@@ -238,13 +243,15 @@ TEST_F(SceneRendererTest, AnExceptionInTheFrameIsAnAllocationFailure) {
     EXPECT_THROW(renderer.renderFrame(scene, view), std::bad_alloc);
 }
 
-// The animation's hidden-for-render marks hold while the frame draws, and every object's mark is
-// back as it was once the render ends, however it ends, and also when the frame changed the
-// order of the object list: a render leaves the scene as it was.
+// The animation's hidden-for-render marks hold while the frame draws, and so does a mark on
+// what the animation does not show although it left it unmarked; every object's mark is back as
+// it was once the render ends, however it ends, and also when the frame changed the order of the
+// object list: a render leaves the scene as it was.
 TEST_F(SceneRendererTest, HiddenForRenderMarksLastAsLongAsTheFrame) {
     Object* kept = ObjectP::createNullObject(&scene, "kept", 0);
     Object* soloedOut = ObjectP::createNullObject(&scene, "soloedOut", 0);
     Object* plain = ObjectP::createNullObject(&scene, "plain", 0);
+    Object* inNoTrack = ObjectP::createNullObject(&scene, "inNoTrack", 0);
     // A mark the scene already had, which the animation clears for the frame.
     kept->DAGNode::setFlag(DAGNodeFlags::noRender, true);
     struct Case {
@@ -259,6 +266,7 @@ TEST_F(SceneRendererTest, HiddenForRenderMarksLastAsLongAsTheFrame) {
         SCOPED_TRACE(c.ending);
         state = FakeAnimation{};
         state.hidden = soloedOut;
+        state.unshown = inNoTrack;
         state.failFrame = c.fail;
         state.throwInFrame = c.throws;
         state.reorderInFrame = c.reorders;
@@ -267,10 +275,11 @@ TEST_F(SceneRendererTest, HiddenForRenderMarksLastAsLongAsTheFrame) {
         } else {
             EXPECT_EQ(renderer.renderFrame(scene, view) == nullptr, c.fail);
         }
-        EXPECT_EQ(state.marksSeen, (std::vector<bool>{false, true, false}));
+        EXPECT_EQ(state.marksSeen, (std::vector<bool>{false, true, false, true}));
         EXPECT_TRUE(kept->DAGNode::hasFlag(DAGNodeFlags::noRender));
         EXPECT_FALSE(soloedOut->DAGNode::hasFlag(DAGNodeFlags::noRender));
         EXPECT_FALSE(plain->DAGNode::hasFlag(DAGNodeFlags::noRender));
+        EXPECT_FALSE(inNoTrack->DAGNode::hasFlag(DAGNodeFlags::noRender));
     }
 }
 
