@@ -513,8 +513,8 @@ TEST_F(ImageFileIoReference, ImagesSaveAsBefore) {
         int w;
         int h;
     };
-    // One pixel wide, short of a padded line, and large.
-    const Size sizes[] = {{1, 1}, {1, 5}, {2, 3}, {3, 2}, {517, 301}};
+    // One pixel wide, short of a padded line, whole steps of four pixels across, and large.
+    const Size sizes[] = {{1, 1}, {1, 5}, {2, 3}, {3, 2}, {4, 4}, {64, 37}, {517, 301}};
     const char* names[] = {"png", "bmp", "tga", "tif", "jpg", "ppm"};
     for (const Size& size : sizes) {
         for (int format : {RasterImage::kFloat, RasterImage::kByte}) {
@@ -543,6 +543,31 @@ TEST_F(ImageFileIoReference, ImagesSaveAsBefore) {
                     EXPECT_TRUE(a == fileBytes(theirs)) << label;
                 }
             }
+        }
+    }
+}
+
+// The rows of a picture may run either way in memory; the file is the same.
+TEST_F(ImageFileIoReference, EitherRowOrderSavesTheSameFile) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f);
+    for (int format : {RasterImage::kFloat, RasterImage::kByte}) {
+        RasterImage image(67, 35, format);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const float px[4] = {value(random), value(random), value(random), 1.0f};
+                image.setPixel(x, y, px);
+            }
+        for (const char* extension : {"jpg", "png", "bmp"}) {
+            const std::string label = std::string(extension) + " format " + std::to_string(format);
+            const std::string before = path(std::string("top_first.") + extension);
+            const std::string after = path(std::string("bottom_first.") + extension);
+            ASSERT_EQ(saveImageFile(image, before.c_str(), false), 0) << label;
+            ASSERT_EQ(image.flipVertical(), 0);
+            ASSERT_EQ(image.rowOrder(), RasterImage::RowOrder::bottomLineFirst);
+            ASSERT_EQ(saveImageFile(image, after.c_str(), false), 0) << label;
+            ASSERT_EQ(image.flipVertical(), 0);
+            EXPECT_TRUE(fileBytes(before) == fileBytes(after)) << label;
         }
     }
 }
