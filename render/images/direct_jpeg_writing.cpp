@@ -14,7 +14,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "render/images/jpeg_data_managers.h"
 #include "render/images/pixel_conversion.h"
 #include "render/images/raster_image.h"
 
@@ -89,12 +88,48 @@ struct JpegWriteStop {
     std::jmp_buf jump;
     // errno when the codec stopped (a failed write leaves the system's reason there).
     int error;
+    char message[JMSG_LENGTH_MAX];
 };
 
 [[noreturn]] void stopWriting(j_common_ptr cinfo) {
     auto* stop = reinterpret_cast<JpegWriteStop*>(cinfo->err);
     stop->error = errno;
+    (*cinfo->err->format_message)(cinfo, stop->message);
     std::longjmp(stop->jump, 1);
+}
+
+// Compressed bytes go to the file through a working buffer of this size, each full buffer and
+// the last part handed over whole, as the image library's own writer hands them over. The file's
+// own buffer is flushed by the caller: a failure found only then is the system's, not the codec's.
+constexpr size_t kOutputBuffer = 4096;
+
+struct FileDestination {
+    jpeg_destination_mgr pub;
+    std::FILE* file;
+    JOCTET buffer[kOutputBuffer];
+};
+
+void startOutput(j_compress_ptr cinfo) {
+    auto* dest = reinterpret_cast<FileDestination*>(cinfo->dest);
+    dest->pub.next_output_byte = dest->buffer;
+    dest->pub.free_in_buffer = kOutputBuffer;
+}
+
+boolean emptyOutput(j_compress_ptr cinfo) {
+    auto* dest = reinterpret_cast<FileDestination*>(cinfo->dest);
+    // Called with the whole buffer full, whatever free_in_buffer says.
+    if (std::fwrite(dest->buffer, 1, kOutputBuffer, dest->file) != kOutputBuffer)
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+    dest->pub.next_output_byte = dest->buffer;
+    dest->pub.free_in_buffer = kOutputBuffer;
+    return TRUE;
+}
+
+void endOutput(j_compress_ptr cinfo) {
+    auto* dest = reinterpret_cast<FileDestination*>(cinfo->dest);
+    const size_t count = kOutputBuffer - dest->pub.free_in_buffer;
+    if (count > 0 && std::fwrite(dest->buffer, 1, count, dest->file) != count)
+        ERREXIT(cinfo, JERR_FILE_WRITE);
 }
 
 // Lines handed to the codec at once: half a band of its 16-line blocks, which stays in the cache.
@@ -106,7 +141,13 @@ void compressLines(jpeg_compress_struct& cinfo, const RasterImage& image, std::F
                    std::vector<uint8_t>& band, std::vector<float>& row) {
     const int w = image.width();
     const int h = image.height();
-    setupJpegDestination(&cinfo, file, nullptr);
+    auto* dest = static_cast<FileDestination*>((*cinfo.mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, sizeof(FileDestination)));
+    dest->pub.init_destination = startOutput;
+    dest->pub.empty_output_buffer = emptyOutput;
+    dest->pub.term_destination = endOutput;
+    dest->file = file;
+    cinfo.dest = &dest->pub;
     cinfo.image_width = static_cast<JDIMENSION>(w);
     cinfo.image_height = static_cast<JDIMENSION>(h);
     cinfo.in_color_space = kInputSpace;
@@ -153,12 +194,15 @@ void compressLines(jpeg_compress_struct& cinfo, const RasterImage& image, std::F
 
 }  // namespace direct_jpeg_writing_detail
 
-bool writeJpegDirect(const RasterImage& image, std::FILE* file, int& error) {
+bool writeJpegDirect(const RasterImage& image, std::FILE* file, int& error,
+                     std::string& codecMessage) {
     error = 0;
+    codecMessage.clear();
     jpeg_compress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
     direct_jpeg_writing_detail::JpegWriteStop stop;
     stop.error = 0;
+    stop.message[0] = '\0';
     cinfo.err = jpeg_std_error(&stop.manager);
     stop.manager.error_exit = direct_jpeg_writing_detail::stopWriting;
     // Made before the jump point: the codec's long jump must not pass a destructor.
@@ -175,6 +219,7 @@ bool writeJpegDirect(const RasterImage& image, std::FILE* file, int& error) {
     if (setjmp(stop.jump) != 0) {
         jpeg_destroy_compress(&cinfo);
         error = stop.manager.msg_code == JERR_FILE_WRITE ? stop.error : 0;
+        codecMessage = stop.message;
         return false;
     }
     jpeg_create_compress(&cinfo);

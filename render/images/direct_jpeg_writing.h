@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 class RasterImage;
 
@@ -10,6 +11,8 @@ class RasterImage;
 // 75, colour halved across and down, baseline, a JFIF header of 72 dots an inch, the top line
 // first, each component clamped to 0..1, times 255 and truncated.
 //
-// Writes to the open file; false when a write failed, with the system's reason in error (0 when
-// none was given) or when the codec's memory ran out.
-bool writeJpegDirect(const RasterImage& image, std::FILE* file, int& error);
+// Writes to the open file, whose own buffer the caller flushes. False when the codec stopped (a
+// failed write, a picture too large for the format, no memory), with its message in codecMessage
+// and, for a failed write, the system's reason in error (0 otherwise).
+bool writeJpegDirect(const RasterImage& image, std::FILE* file, int& error,
+                     std::string& codecMessage);

@@ -1170,7 +1170,16 @@ bool writeJpegFile(const RasterImage& image, const char* path, std::string& why)
                 return false;
             }
             int error = 0;
-            bool ok = writeJpegDirect(image, file, error);
+            std::string codecMessage;
+            bool ok = writeJpegDirect(image, file, error, codecMessage);
+            // The codec's word on a failure, as the library passes it on.
+            if (!codecMessage.empty()) tLastLibraryMessage = codecMessage;
+            errno = 0;
+            const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
+            if (!flushed && ok) {
+                ok = false;
+                error = errno;
+            }
             errno = 0;
             if (std::fclose(file) != 0 && ok) {
                 ok = false;
