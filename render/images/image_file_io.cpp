@@ -24,6 +24,7 @@
 #include "platform/memory_block.h"
 #include "platform/module.h"
 #include "platform/whole_file.h"
+#include "render/images/direct_jpeg_writing.h"
 #include "render/images/direct_pixel_reading.h"
 #include "render/images/pixel_conversion.h"
 #include "render/images/raster_image.h"
@@ -1157,6 +1158,44 @@ bool writeBitmap(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, const char* path, std::st
         &why);
 }
 
+// A colour JPEG written by the codec itself (see writeJpegDirect), its bytes the library's, to a
+// file at path as writeBitmap writes one.
+bool writeJpegFile(const RasterImage& image, const char* path, std::string& why) {
+    return plat::writeFileWhole(
+        path,
+        [&](const std::string& partial) {
+            std::FILE* file = std::fopen(partial.c_str(), "wb");
+            if (file == nullptr) {
+                why = std::strerror(errno);
+                return false;
+            }
+            int error = 0;
+            std::string codecMessage;
+            bool ok = writeJpegDirect(image, file, error, codecMessage);
+            // The codec's word on a failure, as the library passes it on.
+            if (!codecMessage.empty()) tLastLibraryMessage = codecMessage;
+            errno = 0;
+            const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
+            if (!flushed && ok) {
+                ok = false;
+                error = errno;
+            }
+            errno = 0;
+            if (std::fclose(file) != 0 && ok) {
+                ok = false;
+                error = errno;
+            }
+            if (!ok && error != 0) why = std::strerror(error);
+            return ok;
+        },
+        &why);
+}
+
+std::string failedWriteReason(const std::string& why) {
+    return why.empty() ? std::string("the file could not be written")
+                       : "the file could not be written: " + why;
+}
+
 // A plain JPEG or PNG read straight into the image (see readJpegDirect, readPngDirect); false,
 // with the image's store left for the library's load to replace, for any other file.
 bool readDirect(FREE_IMAGE_FORMAT fif, plat::FileHandle& file, uint64_t budget,
@@ -1427,6 +1466,14 @@ int saveImageFile(const RasterImage& image, const char* path, bool withAlpha,
                              : "this format cannot be written");
         return -1;
     }
+    if (fif == FIF_JPEG && !withAlpha) {
+        std::string why;
+        if (!writeJpegFile(image, buffer, why)) {
+            setMessage(message, path, failedWriteReason(why).c_str());
+            return -1;
+        }
+        return 0;
+    }
     // The scan lines live in a block of our own, which a large picture takes from pages written
     // before instead of fresh ones.
     const int pitch = ((w * bpp + 31) / 32) * 4;
@@ -1448,9 +1495,7 @@ int saveImageFile(const RasterImage& image, const char* path, bool withAlpha,
         putByteRows<3>(image, out.dib);
     std::string why;
     if (!writeBitmap(fif, out.dib, buffer, why)) {
-        const std::string reason = why.empty() ? std::string("the file could not be written")
-                                               : "the file could not be written: " + why;
-        setMessage(message, path, reason.c_str());
+        setMessage(message, path, failedWriteReason(why).c_str());
         return -1;
     }
     return 0;

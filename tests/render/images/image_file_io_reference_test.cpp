@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,11 +21,15 @@
 #include <string>
 #include <vector>
 
+#include <jerror.h>
+#include <jpeglib.h>
+
 #include "platform/memory_block.h"
 #include "render/images/direct_pixel_reading.h"
 #include "render/images/image_file_io.h"
 #include "render/images/pixel_conversion.h"
 #include "render/images/raster_image.h"
+#include "tests/support/test_files.h"
 
 namespace image_file_io_reference_test {
 
@@ -513,8 +518,8 @@ TEST_F(ImageFileIoReference, ImagesSaveAsBefore) {
         int w;
         int h;
     };
-    // One pixel wide, short of a padded line, and large.
-    const Size sizes[] = {{1, 1}, {1, 5}, {2, 3}, {3, 2}, {517, 301}};
+    // One pixel wide, short of a padded line, whole steps of four pixels across, and large.
+    const Size sizes[] = {{1, 1}, {1, 5}, {2, 3}, {3, 2}, {4, 4}, {64, 37}, {517, 301}};
     const char* names[] = {"png", "bmp", "tga", "tif", "jpg", "ppm"};
     for (const Size& size : sizes) {
         for (int format : {RasterImage::kFloat, RasterImage::kByte}) {
@@ -544,6 +549,69 @@ TEST_F(ImageFileIoReference, ImagesSaveAsBefore) {
                 }
             }
         }
+    }
+}
+
+// The rows of a picture may run either way in memory; the file is the same.
+TEST_F(ImageFileIoReference, EitherRowOrderSavesTheSameFile) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f);
+    for (int format : {RasterImage::kFloat, RasterImage::kByte}) {
+        RasterImage image(67, 35, format);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const float px[4] = {value(random), value(random), value(random), 1.0f};
+                image.setPixel(x, y, px);
+            }
+        for (const char* extension : {"jpg", "png", "bmp"}) {
+            const std::string label = std::string(extension) + " format " + std::to_string(format);
+            const std::string before = path(std::string("top_first.") + extension);
+            const std::string after = path(std::string("bottom_first.") + extension);
+            ASSERT_EQ(saveImageFile(image, before.c_str(), false), 0) << label;
+            ASSERT_EQ(image.flipVertical(), 0);
+            ASSERT_EQ(image.rowOrder(), RasterImage::RowOrder::bottomLineFirst);
+            ASSERT_EQ(saveImageFile(image, after.c_str(), false), 0) << label;
+            ASSERT_EQ(image.flipVertical(), 0);
+            EXPECT_TRUE(fileBytes(before) == fileBytes(after)) << label;
+        }
+    }
+}
+
+// The codec's own text for a failed write, which the library's JPEG writer passed on when it
+// stopped at one; read from the codec's table, since hearing it from the library would replace
+// the library's one message handler for the other tests too.
+std::string codecWriteFailureText() {
+    jpeg_error_mgr manager;
+    jpeg_std_error(&manager);
+    return manager.jpeg_message_table[JERR_FILE_WRITE];
+}
+
+// A JPEG that cannot be written whole says why as the library's writer did: the system's reason,
+// and the codec's own word when it stopped at a write (a large picture, whose buffers fill before
+// the end), none when only the file's last flush failed (a picture of a few hundred bytes).
+TEST_F(ImageFileIoReference, FailedJpegWritesSayWhatTheLibrarySaid) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f);
+    const struct {
+        int side;
+        rlim_t limit;
+        bool codecStops;  // a write of a full buffer fails, not only the last flush
+    } cases[] = {{96, 1000, true}, {8, 300, false}};
+    for (const auto& c : cases) {
+        RasterImage image(c.side, c.side, RasterImage::kFloat);
+        for (int y = 0; y < c.side; ++y)
+            for (int x = 0; x < c.side; ++x) {
+                const float px[4] = {value(random), value(random), value(random), 1.0f};
+                image.setPixel(x, y, px);
+            }
+        const std::string file = path("failed.jpg");
+        std::string message;
+        {
+            ff_test::ScopedFileSizeLimit limit(c.limit);
+            ASSERT_EQ(saveImageFile(image, file.c_str(), false, &message), -1) << c.side;
+        }
+        const std::string word = c.codecStops ? " (" + codecWriteFailureText() + ")" : "";
+        EXPECT_EQ(message, file + ": the file could not be written: File too large" + word);
     }
 }
 
