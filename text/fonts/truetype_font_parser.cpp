@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "core/a_file.h"
 #include "core/byte_stream.h"
@@ -1241,21 +1242,30 @@ TrueTypeFontParser::SimpleRead TrueTypeFontParser::readSimpleGlyph(const uint8_t
     // the caller's count, which would be read and written back at every flag.
     // x's bytes in the low half, y's in the high one: at most 2 * 65,536 each.
     uint64_t bytes = 0;
-    for (size_t i = 0; i < points;) {
-        if (!has(p, 1)) return SimpleRead::kBroken;
-        const uint8_t flag = *p++;
-        load.flags[i++] = flag;
-        size_t run = 1;
-        if ((flag & 0x08) != 0) {
-            if (!has(p, 1)) return SimpleRead::kBroken;
-            // Repeats past the last point are dropped.
-            const size_t repeat = std::min<size_t>(*p++, points - i);
-            for (size_t k = 0; k < repeat; ++k)
-                load.flags[i++] = flag;
-            run += repeat;
+    auto readFlags = [&](auto checked) {
+        constexpr bool kChecked = decltype(checked)::value;
+        for (size_t i = 0; i < points;) {
+            if (kChecked && !has(p, 1)) return false;
+            const uint8_t flag = *p++;
+            load.flags[i++] = flag;
+            size_t run = 1;
+            if ((flag & 0x08) != 0) {
+                if (kChecked && !has(p, 1)) return false;
+                // Repeats past the last point are dropped.
+                const size_t repeat = std::min<size_t>(*p++, points - i);
+                for (size_t k = 0; k < repeat; ++k)
+                    load.flags[i++] = flag;
+                run += repeat;
+            }
+            bytes += run * changeBytesOf(flag);
         }
-        bytes += run * changeBytesOf(flag);
-    }
+        return true;
+    };
+    // Every flag byte gives a point at least, with at most one repeat byte after it: the flags
+    // take two bytes a point at most, and where that many are left none of them is checked.
+    const bool flagsRead =
+        has(p, 2 * points) ? readFlags(std::false_type{}) : readFlags(std::true_type{});
+    if (!flagsRead) return SimpleRead::kBroken;
     xBytes = static_cast<size_t>(bytes & 0xFFFFFFFFu);
     const auto yBytes = static_cast<size_t>(bytes >> 32);
     if (!has(p, xBytes + yBytes)) return SimpleRead::kBroken;
