@@ -8,6 +8,10 @@
 #include <string>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/a_file.h"
 #include "core/byte_stream.h"
 #include "core/file_path.h"
@@ -1683,7 +1687,19 @@ bool TrueTypeFontParser::packCompositeGlyph(uint32_t g, int position, GlyphLoad&
         const auto n = static_cast<size_t>(base.filePoints + base.contours);
         const int32_t dx = placed.dx - origin;
         int16_t* xy = room.xy + 2 * at;
-        for (size_t i = 0; i < n; ++i) {
+        size_t i = 0;
+#if defined(__SSE2__)
+        // Four points to an addition: every sum fits 16 bits (checked above), so adding in 16
+        // bits gives each coordinate exactly.
+        const __m128i offset = _mm_set1_epi32(
+            static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(dx)) |
+                                 static_cast<uint32_t>(static_cast<uint16_t>(placed.dy)) << 16));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(xy + 2 * i), _mm_add_epi16(v, offset));
+        }
+#endif
+        for (; i < n; ++i) {
             xy[2 * i] = static_cast<int16_t>(from[2 * i] + dx);
             xy[2 * i + 1] = static_cast<int16_t>(from[2 * i + 1] + placed.dy);
         }
