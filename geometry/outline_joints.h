@@ -86,8 +86,8 @@ inline int16_t jointHandleTypeByUnitVectors(const Vector2& out, const Vector2& i
 // Swapping handle and partner gives the same type. Decided from the cosine of the angle, without
 // a root, unless the joint lies within a hair of the bound or its handles are of no length, no
 // number or out of scale; those are decided from the unit vectors.
-inline int16_t jointHandleType(const Vector2& handle, const Vector2& anchor,
-                               const Vector2& partner) {
+[[gnu::always_inline]] inline int16_t jointHandleType(const Vector2& handle, const Vector2& anchor,
+                                                      const Vector2& partner) {
     using namespace outline_joints_detail;
     const Vector2 out = handle - anchor;
     const Vector2 in = anchor - partner;

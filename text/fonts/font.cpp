@@ -95,10 +95,7 @@ void release(PackedBlock* block) noexcept {
 GlyphContours::GlyphContours(const GlyphContours& other)
     : points_(other.points_),
       ends_(other.ends_),
-      packedPoints_(other.packedPoints_),
-      packedEnds_(other.packedEnds_),
-      narrowXY_(other.narrowXY_),
-      narrowOn_(other.narrowOn_),
+      packed_(other.packed_),
       packedPointCount_(other.packedPointCount_),
       packedContours_(other.packedContours_),
       block_(other.block_) {
@@ -108,10 +105,7 @@ GlyphContours::GlyphContours(const GlyphContours& other)
 GlyphContours::GlyphContours(GlyphContours&& other) noexcept
     : points_(std::move(other.points_)),
       ends_(std::move(other.ends_)),
-      packedPoints_(std::exchange(other.packedPoints_, nullptr)),
-      packedEnds_(std::exchange(other.packedEnds_, nullptr)),
-      narrowXY_(std::exchange(other.narrowXY_, nullptr)),
-      narrowOn_(std::exchange(other.narrowOn_, nullptr)),
+      packed_(std::exchange(other.packed_, 0)),
       packedPointCount_(std::exchange(other.packedPointCount_, 0)),
       packedContours_(std::exchange(other.packedContours_, 0)),
       block_(std::exchange(other.block_, nullptr)) {}
@@ -123,10 +117,7 @@ GlyphContours& GlyphContours::operator=(const GlyphContours& other) {
     dropPacked();
     points_ = other.points_;
     ends_ = other.ends_;
-    packedPoints_ = other.packedPoints_;
-    packedEnds_ = other.packedEnds_;
-    narrowXY_ = other.narrowXY_;
-    narrowOn_ = other.narrowOn_;
+    packed_ = other.packed_;
     packedPointCount_ = other.packedPointCount_;
     packedContours_ = other.packedContours_;
     block_ = other.block_;
@@ -138,10 +129,7 @@ GlyphContours& GlyphContours::operator=(GlyphContours&& other) noexcept {
     dropPacked();
     points_ = std::move(other.points_);
     ends_ = std::move(other.ends_);
-    packedPoints_ = std::exchange(other.packedPoints_, nullptr);
-    packedEnds_ = std::exchange(other.packedEnds_, nullptr);
-    narrowXY_ = std::exchange(other.narrowXY_, nullptr);
-    narrowOn_ = std::exchange(other.narrowOn_, nullptr);
+    packed_ = std::exchange(other.packed_, 0);
     packedPointCount_ = std::exchange(other.packedPointCount_, 0);
     packedContours_ = std::exchange(other.packedContours_, 0);
     block_ = std::exchange(other.block_, nullptr);
@@ -150,13 +138,10 @@ GlyphContours& GlyphContours::operator=(GlyphContours&& other) noexcept {
 
 void GlyphContours::dropPacked() noexcept {
     // A narrow list's widened points go with it.
-    if (block_ != nullptr && packedPoints_ == nullptr) points_.setCount(0);
+    if (isNarrow()) points_.setCount(0);
     glyph_detail::release(block_);
     block_ = nullptr;
-    packedPoints_ = nullptr;
-    packedEnds_ = nullptr;
-    narrowXY_ = nullptr;
-    narrowOn_ = nullptr;
+    packed_ = 0;
     packedPointCount_ = 0;
     packedContours_ = 0;
 }
@@ -230,26 +215,12 @@ bool GlyphContours::writePacked(const GlyphPoint* from, const int32_t* ends, int
 
 void GlyphContours::viewAt(const unsigned char* at, int contours, int points, bool narrow,
                            glyph_detail::PackedBlock* block) {
-    const auto n = static_cast<std::size_t>(points);
-    const auto* packedEnds = reinterpret_cast<const int32_t*>(at);
-    const unsigned char* pointsAt = at + sizeof(int32_t) * static_cast<std::size_t>(contours);
-    const GlyphPoint* wide = nullptr;
-    const int16_t* xy = nullptr;
-    const uint8_t* on = nullptr;
-    if (narrow) {
-        xy = reinterpret_cast<const int16_t*>(pointsAt);
-        on = reinterpret_cast<const uint8_t*>(xy + 2 * n);
-    } else {
-        wide = reinterpret_cast<const GlyphPoint*>(pointsAt);
-    }
     glyph_detail::retain(block);
     dropPacked();
     points_ = DynArray<GlyphPoint>();
     ends_ = DynArray<int32_t>();
-    packedPoints_ = wide;
-    packedEnds_ = packedEnds;
-    narrowXY_ = xy;
-    narrowOn_ = on;
+    // Every glyph starts 4-byte aligned, which leaves the low bit for the form.
+    packed_ = reinterpret_cast<std::uintptr_t>(at) | (narrow ? kNarrowBit : 0);
     packedPointCount_ = points;
     packedContours_ = contours;
     block_ = block;
@@ -268,7 +239,7 @@ void GlyphContours::assignPacked(const GlyphContours& other) {
     }
     const GlyphPoint* from = other.pointData();
     const bool narrow = fitsNarrow(from, points);
-    const int32_t* ends = other.block_ != nullptr ? other.packedEnds_ : other.ends_.data();
+    const int32_t* ends = other.block_ != nullptr ? other.packedEnds() : other.ends_.data();
     glyph_detail::PackedBlock* block = nullptr;
     // Sized for the form writePacked chooses by the same rule.
     unsigned char* at = glyph_detail::allocatePacked(packedBytes(contours, points, narrow), block);
@@ -343,7 +314,7 @@ void GlyphPackList::add(int position, const GlyphContours& glyph) {
     const GlyphPoint* from = glyph.pointData();
     // Room for the wide form, which is never smaller than the narrow one.
     unsigned char* at = roomFor(packedBytes(contours, points, false));
-    const int32_t* ends = glyph.block_ != nullptr ? glyph.packedEnds_ : glyph.ends_.data();
+    const int32_t* ends = glyph.block_ != nullptr ? glyph.packedEnds() : glyph.ends_.data();
     const bool narrow = GlyphContours::writePacked(from, ends, contours, points, at);
     entries_.push_back(Entry{usedBytes_, position, contours, points, narrow});
     usedBytes_ += packedBytes(contours, points, narrow);
@@ -395,7 +366,7 @@ void widenInto(const int16_t* xy, const uint8_t* on, int count, GlyphPoint* out)
 const GlyphPoint* GlyphContours::widened() const {
     if (points_.count() != packedPointCount_) {
         points_.setCount(packedPointCount_);
-        widenInto(narrowXY_, narrowOn_, packedPointCount_, points_.data());
+        widenInto(narrowXY(), narrowOn(), packedPointCount_, points_.data());
     }
     return points_.data();
 }
@@ -409,9 +380,11 @@ void GlyphContours::decodeTo(GlyphContours& out) const {
         out.ends_[c] = endOf(c);
     out.points_.setCount(points);
     if (isNarrow()) {
-        widenInto(narrowXY_, narrowOn_, points, out.points_.data());
+        widenInto(narrowXY(), narrowOn(), points, out.points_.data());
     } else if (points > 0) {
-        const GlyphPoint* from = block_ != nullptr ? packedPoints_ : points_.data();
+        const GlyphPoint* from = block_ != nullptr
+                                     ? reinterpret_cast<const GlyphPoint*>(packedPointsAt())
+                                     : points_.data();
         std::memcpy(static_cast<void*>(out.points_.data()), from, sizeof(GlyphPoint) * points);
     }
 }

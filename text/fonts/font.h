@@ -176,14 +176,21 @@ class GlyphContours {
     // out becomes an unpacked copy; reads nothing but this list's packed data, so several
     // threads may decode one glyph at once.
     void decodeTo(GlyphContours& out) const;
-    bool isNarrow() const { return block_ != nullptr && packedPoints_ == nullptr; }
+    bool isNarrow() const { return block_ != nullptr && (packed_ & kNarrowBit) != 0; }
     // One past the last point of contour c in points().
     int contourEnd(int c) const { return endOf(c); }
     // A narrow list's points as packed, for readers that take them without widening them (which
     // any number of threads may do at once): x and y of point i at xy[2 * i] and xy[2 * i + 1],
     // bit i % 8 of on[i / 8] set for a point on the outline. Null for a list that is not narrow.
-    const int16_t* narrowXY() const { return isNarrow() ? narrowXY_ : nullptr; }
-    const uint8_t* narrowOn() const { return isNarrow() ? narrowOn_ : nullptr; }
+    const int16_t* narrowXY() const {
+        return isNarrow() ? reinterpret_cast<const int16_t*>(packedPointsAt()) : nullptr;
+    }
+    const uint8_t* narrowOn() const {
+        return isNarrow() ? reinterpret_cast<const uint8_t*>(
+                                reinterpret_cast<const int16_t*>(packedPointsAt()) +
+                                2 * static_cast<std::size_t>(packedPointCount_))
+                          : nullptr;
+    }
 
   private:
     friend class GlyphPackList;
@@ -198,10 +205,18 @@ class GlyphContours {
                 glyph_detail::PackedBlock* block);
     const GlyphPoint* pointData() const {
         if (block_ == nullptr) return points_.data();
-        return packedPoints_ != nullptr ? packedPoints_ : widened();
+        return (packed_ & kNarrowBit) == 0 ? reinterpret_cast<const GlyphPoint*>(packedPointsAt())
+                                           : widened();
     }
     const GlyphPoint* widened() const;
-    int endOf(int c) const { return block_ != nullptr ? packedEnds_[c] : ends_[c]; }
+    int endOf(int c) const { return block_ != nullptr ? packedEnds()[c] : ends_[c]; }
+    // A packed list's ends, where its glyph starts in the block, and its points after them.
+    const int32_t* packedEnds() const {
+        return reinterpret_cast<const int32_t*>(packed_ & ~kNarrowBit);
+    }
+    const unsigned char* packedPointsAt() const {
+        return reinterpret_cast<const unsigned char*>(packedEnds() + packedContours_);
+    }
     void unpack() {
         if (block_ != nullptr) unpackSlow();
     }
@@ -212,10 +227,12 @@ class GlyphContours {
     mutable DynArray<GlyphPoint> points_;
     DynArray<int32_t> ends_;  // one past the last point of each contour
     // While packed: the points and ends in the shared block, which this list holds a count on.
-    const GlyphPoint* packedPoints_ = nullptr;  // null when packed narrow
-    const int32_t* packedEnds_ = nullptr;
-    const int16_t* narrowXY_ = nullptr;  // narrow: x and y of each point
-    const uint8_t* narrowOn_ = nullptr;  // narrow: a bit per point, set for a point on the outline
+    // While packed: where the glyph starts in the shared block (its ends, 4-byte aligned), with
+    // kNarrowBit set when its points are narrow; they follow the ends, the narrow ones as x and
+    // y of each point, then a bit per point. One word rather than a pointer to each part: a
+    // font's slots and records hold one list each, by the thousand.
+    static constexpr std::uintptr_t kNarrowBit = 1;
+    std::uintptr_t packed_ = 0;
     int32_t packedPointCount_ = 0;
     int32_t packedContours_ = 0;
     glyph_detail::PackedBlock* block_ = nullptr;

@@ -409,7 +409,25 @@ PreparedPoints prepare(const NarrowPoints& contour, int n, float s) {
     Vector2* points = scratch.points.data();
     uint64_t* words = scratch.onWords.data();
     const int16_t* xy = contour.xy;
-    for (int j = 0; j < n; ++j) {
+    int j = 0;
+#if defined(__SSE2__)
+    // Four points at a time: the same conversions and single-precision products, each exact or
+    // correctly rounded as the scalar ones are, eight coordinates to a load.
+    const __m128 scale = _mm_set1_ps(s);
+    for (; j + 4 <= n; j += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xy + 2 * j));
+        const __m128 lo =
+            _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16)), scale);
+        const __m128 hi =
+            _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16)), scale);
+        auto* out = reinterpret_cast<double*>(points + j);
+        _mm_storeu_pd(out, _mm_cvtps_pd(lo));
+        _mm_storeu_pd(out + 2, _mm_cvtps_pd(_mm_movehl_ps(lo, lo)));
+        _mm_storeu_pd(out + 4, _mm_cvtps_pd(hi));
+        _mm_storeu_pd(out + 6, _mm_cvtps_pd(_mm_movehl_ps(hi, hi)));
+    }
+#endif
+    for (; j < n; ++j) {
         points[j].x = static_cast<double>(static_cast<float>(xy[2 * j]) * s);
         points[j].y = static_cast<double>(static_cast<float>(xy[2 * j + 1]) * s);
     }

@@ -6,6 +6,11 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/a_file.h"
 #include "core/byte_stream.h"
@@ -1241,21 +1246,30 @@ TrueTypeFontParser::SimpleRead TrueTypeFontParser::readSimpleGlyph(const uint8_t
     // the caller's count, which would be read and written back at every flag.
     // x's bytes in the low half, y's in the high one: at most 2 * 65,536 each.
     uint64_t bytes = 0;
-    for (size_t i = 0; i < points;) {
-        if (!has(p, 1)) return SimpleRead::kBroken;
-        const uint8_t flag = *p++;
-        load.flags[i++] = flag;
-        size_t run = 1;
-        if ((flag & 0x08) != 0) {
-            if (!has(p, 1)) return SimpleRead::kBroken;
-            // Repeats past the last point are dropped.
-            const size_t repeat = std::min<size_t>(*p++, points - i);
-            for (size_t k = 0; k < repeat; ++k)
-                load.flags[i++] = flag;
-            run += repeat;
+    auto readFlags = [&](auto checked) {
+        constexpr bool kChecked = decltype(checked)::value;
+        for (size_t i = 0; i < points;) {
+            if (kChecked && !has(p, 1)) return false;
+            const uint8_t flag = *p++;
+            load.flags[i++] = flag;
+            size_t run = 1;
+            if ((flag & 0x08) != 0) {
+                if (kChecked && !has(p, 1)) return false;
+                // Repeats past the last point are dropped.
+                const size_t repeat = std::min<size_t>(*p++, points - i);
+                for (size_t k = 0; k < repeat; ++k)
+                    load.flags[i++] = flag;
+                run += repeat;
+            }
+            bytes += run * changeBytesOf(flag);
         }
-        bytes += run * changeBytesOf(flag);
-    }
+        return true;
+    };
+    // Every flag byte gives a point at least, with at most one repeat byte after it: the flags
+    // take two bytes a point at most, and where that many are left none of them is checked.
+    const bool flagsRead =
+        has(p, 2 * points) ? readFlags(std::false_type{}) : readFlags(std::true_type{});
+    if (!flagsRead) return SimpleRead::kBroken;
     xBytes = static_cast<size_t>(bytes & 0xFFFFFFFFu);
     const auto yBytes = static_cast<size_t>(bytes >> 32);
     if (!has(p, xBytes + yBytes)) return SimpleRead::kBroken;
@@ -1673,7 +1687,19 @@ bool TrueTypeFontParser::packCompositeGlyph(uint32_t g, int position, GlyphLoad&
         const auto n = static_cast<size_t>(base.filePoints + base.contours);
         const int32_t dx = placed.dx - origin;
         int16_t* xy = room.xy + 2 * at;
-        for (size_t i = 0; i < n; ++i) {
+        size_t i = 0;
+#if defined(__SSE2__)
+        // Four points to an addition: every sum fits 16 bits (checked above), so adding in 16
+        // bits gives each coordinate exactly.
+        const __m128i offset = _mm_set1_epi32(
+            static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(dx)) |
+                                 static_cast<uint32_t>(static_cast<uint16_t>(placed.dy)) << 16));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(xy + 2 * i), _mm_add_epi16(v, offset));
+        }
+#endif
+        for (; i < n; ++i) {
             xy[2 * i] = static_cast<int16_t>(from[2 * i] + dx);
             xy[2 * i + 1] = static_cast<int16_t>(from[2 * i + 1] + placed.dy);
         }
