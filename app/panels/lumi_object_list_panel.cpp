@@ -618,17 +618,7 @@ bool LumiObjectListPanel::updateRows(int mode) {
         drawing->run(PanelStep::refresh, 0);
     layerList_->markForRedraw();
     if (s != nullptr) {
-        DynArray<NameHandle> drawn(0, 10);
-        std::vector<NameHandle> list;
-        for (int i = 0; i < s->objectCount(); ++i) {
-            auto* object = dynamic_cast<Object*>(s->object(i));
-            if (object == nullptr || isNullObject(object)) continue;
-            drawn.append(object->nameHandle());
-            list.push_back(object->nameHandle());
-        }
-        const bool membersChanged = list != drawnObjects_;
-        preview_->setViewMembers(drawn, membersChanged);
-        drawnObjects_ = std::move(list);
+        const bool membersChanged = takeDrawnObjects(s, true);
         std::vector<uint64_t> selection;
         selection.reserve(static_cast<size_t>(s->selectionCount()));
         for (int i = 0; i < s->selectionCount(); ++i)
@@ -647,8 +637,26 @@ bool LumiObjectListPanel::updateRows(int mode) {
     return changed;
 }
 
+bool LumiObjectListPanel::takeDrawnObjects(SceneX* s, bool fitWhenChanged) {
+    DynArray<NameHandle> drawn(0, 10);
+    std::vector<NameHandle> list;
+    for (int i = 0; i < s->objectCount(); ++i) {
+        auto* object = dynamic_cast<Object*>(s->object(i));
+        if (object == nullptr || isNullObject(object)) continue;
+        drawn.append(object->nameHandle());
+        list.push_back(object->nameHandle());
+    }
+    const bool changed = list != drawnObjects_;
+    preview_->setViewMembers(drawn, fitWhenChanged && changed);
+    drawnObjects_ = std::move(list);
+    return changed;
+}
+
 void LumiObjectListPanel::setPreviewOption(bool force) {
     if (!force && !preview_->autoFit()) return;
+    // Framed on the objects the scene holds now: an undo may have brought back or taken away
+    // objects since the rows were last brought up to date.
+    if (SceneX* s = scene()) takeDrawnObjects(s, false);
     preview_->frameMembers(false);
 }
 
