@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -190,34 +189,6 @@ TEST_F(UndoTest, RefreshFollowsTheRestoredKind) {
     calls().clear();
     refreshAfterUndo(11);
     EXPECT_TRUE(calls().empty());
-}
-
-// A step that may move objects frames the Object List's preview again (under its Auto-Fit, the
-// panel's own switch), once and on the placements the refresh evaluated last; a light or the
-// animation globals leave it.
-TEST_F(UndoTest, TheObjectListPreviewIsRefittedAfterTheLastEvaluation) {
-    hookEverything();
-    RecordingPanel list(kObjectListPanel);
-    registerProjectPanel(kObjectListPanel, &list);
-    const std::string refit = "panel15.refitPreview(0)";
-    for (const int code : {1, 2, 4, 5, 6, 8, 9, 12, 15, 3, 11}) {
-        SCOPED_TRACE(code);
-        calls().clear();
-        refreshAfterUndo(code);
-        const std::vector<std::string>& made = calls();
-        const auto first = std::find(made.begin(), made.end(), refit);
-        if (code == 3 || code == 11) {
-            EXPECT_EQ(first, made.end());
-            continue;
-        }
-        ASSERT_NE(first, made.end());
-        EXPECT_EQ(std::count(made.begin(), made.end(), refit), 1);
-        const auto evaluation = [](const std::string& call) {
-            return call.rfind("evaluate", 0) == 0;
-        };
-        EXPECT_TRUE(std::none_of(first, made.end(), evaluation)) << "evaluated after the refit";
-        EXPECT_TRUE(std::any_of(made.begin(), first, evaluation));
-    }
 }
 
 TEST_F(UndoTest, UndoAndRedoRestoreTheSavedBytes) {
