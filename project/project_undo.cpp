@@ -57,11 +57,6 @@ constexpr Step panel(int number, PanelStep step, int argument, bool ifShown = fa
         Step{Hook::refreshTimelineRows, 0, kTimelinePanel, PanelStep::refresh, true}, \
         panel(kTimelinePanel, PanelStep::showFrame, flag, true)
 
-// The Object List's preview framed again on the restored placements while its Auto-Fit is on,
-// as the edit undone or redone framed it: the preview's camera is always the fit of what the
-// scene holds, so Undo gives back the camera the project had.
-constexpr Step kRefitPreview = panel(kObjectListPanel, PanelStep::refitPreview, 0);
-
 constexpr Step kObjectSteps[] = {
     hook(Hook::rememberSelection),
     hook(Hook::deselectAll),
@@ -80,7 +75,6 @@ constexpr Step kObjectSteps[] = {
     panel(kObjectListPanel, PanelStep::refresh, 1),
     panel(kTimelinePanel, PanelStep::showFrame, 1),
     hook(Hook::evaluate, 1),
-    kRefitPreview,
     hook(Hook::reselectRemembered),
     hook(Hook::selectionChanged, 1),
     panel(kPreviewPanel, PanelStep::refresh, 1),
@@ -122,7 +116,6 @@ constexpr Step kTrackSteps[] = {
     hook(Hook::selectionChanged, 0),
     panel(kTimelinePanel, PanelStep::showFrame, 0),
     hook(Hook::evaluate, 0),
-    kRefitPreview,
     panel(kPreviewPanel, PanelStep::refresh, 1),
 };
 
@@ -138,7 +131,6 @@ constexpr Step kTextSteps[] = {
     panel(kObjectListPanel, PanelStep::refresh, 1),
     hook(Hook::selectionChanged, 0),
     hook(Hook::evaluate, 0),
-    kRefitPreview,
     panel(kTimelinePanel, PanelStep::showFrame, 0),
     panel(kPreviewPanel, PanelStep::refresh, 1),
 };
