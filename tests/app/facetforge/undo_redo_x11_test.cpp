@@ -302,20 +302,19 @@ TEST_F(ProgramUndoRedo, ConvertTextToOutlinesUndoneAndRedone) {
     const std::string forward = play(styled, &convert, {});
     ASSERT_FALSE(forward.empty());
     EXPECT_EQ(forward.find("begin TextBlock"), std::string::npos) << "the text was not converted";
-    // The conversion's refresh refits the Object List's preview to the outlines (Auto-Fit), and
-    // Undo refits it to the styled letters; the style before the save did not refit it, so the
-    // camera saved before is the unstyled title's fit: the preview's camera is set aside.
-    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(styled, convert, {kPreviewCamera}));
+    // The conversion's refresh refits the Object List's preview to the outlines (Auto-Fit), which
+    // takes no level of its own: the conversion's level gives the preview's camera back too (it
+    // once stayed where the refit put it).
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(styled, convert));
 }
 
 // Drags in the Main Camera's view and the Object List's edits, each road undone to the bytes
 // saved before it and redone to those it saved: a camera drag (the view's camera mode) gives
 // `dflt_cam` back, an object drag the title's placement, and a cut and a paste of the title the
 // members in the order they stood. An object drag refits the Object List's preview under its
-// Auto-Fit, and Undo and Redo refit it again: the preview's camera is saved as the drag left it,
-// and Undo gives back the one saved before (the drag once left it where it was, and with the
-// refit Undo left the dragged title's). Undo and Redo of a cut and a paste refit it on the letters
-// they bring back, not on those the preview last listed.
+// Auto-Fit: the preview's camera is saved as the drag left it, and Undo gives back the one saved
+// before with the drag's level (the drag once left it where it was, and then Undo left the
+// dragged title's framing); a camera drag leaves it.
 TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
     const Saves refitted = [](const std::string& start, const std::string& forward) {
         ASSERT_NE(previewCamera(start), "");
