@@ -232,7 +232,8 @@ void registerCameraViewBlocks(LumiCameraManager* manager) {
     blocks = manager != nullptr ? new CameraViewBlocks(manager) : nullptr;
     registerProjectBlockOwner("LumiCameraView", blocks);
     undoCameraViews() = manager;
-    setUndoSideValueSource(manager != nullptr ? recordedViewForLevel : nullptr);
+    setUndoSideValueSource(UndoSideValueKind::currentCameraView,
+                           manager != nullptr ? recordedViewForLevel : nullptr);
 }
 
 // ---- LumiCameraView ----

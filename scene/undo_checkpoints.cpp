@@ -1,5 +1,6 @@
 #include "scene/undo_checkpoints.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -40,16 +41,17 @@ OpenAction& openAction() {
     return action;
 }
 
-UndoSideValueSource& sideValueSource() {
-    static UndoSideValueSource source = nullptr;
-    return source;
+std::array<UndoSideValueSource, static_cast<size_t>(UndoSideValueKind::count)>& sideValueSources() {
+    static std::array<UndoSideValueSource, static_cast<size_t>(UndoSideValueKind::count)> sources{};
+    return sources;
 }
 
-// The registered outside value as it stands now, into the record of a new level of the scene.
+// The registered outside values as they stand now, into the record of a new level of the scene.
 void recordSideValue(UndoSlot& record, const UndoHistory* history) {
-    if (UndoSideValueSource source = sideValueSource())
-        if (std::unique_ptr<UndoSideValue> value = source(history))
-            record.sides.push_back(std::move(value));
+    for (UndoSideValueSource source : sideValueSources())
+        if (source != nullptr)
+            if (std::unique_ptr<UndoSideValue> value = source(history))
+                record.sides.push_back(std::move(value));
 }
 
 // Puts a record built by a recorder in place: a new level (push) or the spare. The snapshot and the
@@ -424,8 +426,8 @@ UndoAction::~UndoAction() {
     if (outermost_) undo_checkpoints_detail::openAction() = undo_checkpoints_detail::OpenAction{};
 }
 
-void setUndoSideValueSource(UndoSideValueSource source) {
-    undo_checkpoints_detail::sideValueSource() = source;
+void setUndoSideValueSource(UndoSideValueKind kind, UndoSideValueSource source) {
+    undo_checkpoints_detail::sideValueSources()[static_cast<size_t>(kind)] = source;
 }
 
 void UndoAction::alsoGiveBack(std::unique_ptr<UndoSideValue> value) {

@@ -14,10 +14,13 @@ class UndoSlot;
 
 // A value outside the scene that every new level of the scene records as it stands then, so that
 // Undo gives it back and Redo the value it replaced (the view a project keeps of its camera, which
-// a click records without a level of its own). None: the levels hold the members alone.
-// The source answers for the history a level goes to.
+// a click records without a level of its own; the placement a panel frames its own view camera at
+// after an edit, without a level of its own). None: the levels hold the members alone.
+// The source answers for the history a level goes to; one source a kind of value, given back in
+// this order.
+enum class UndoSideValueKind { currentCameraView, panelViewCamera, count };
 using UndoSideValueSource = std::unique_ptr<UndoSideValue> (*)(const UndoHistory* history);
-void setUndoSideValueSource(UndoSideValueSource source);
+void setUndoSideValueSource(UndoSideValueKind kind, UndoSideValueSource source);
 
 // Recording undo levels (checkpoints) and applying them. Editing commands record a level before
 // they change the scene; undoStep and redoStep apply one level and answer what the panels must

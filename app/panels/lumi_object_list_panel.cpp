@@ -18,12 +18,14 @@
 #include "objects/object_p.h"
 #include "platform/draw/canvas.h"
 #include "project/lumi_scene_manager.h"
+#include "scene/camera_state.h"
 #include "scene/camera_x.h"
 #include "scene/dag_node.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
 #include "scene/standard_view.h"
 #include "scene/undo_checkpoints.h"
+#include "scene/undo_slot.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
@@ -77,6 +79,50 @@ class ViewSetButton : public vlPictureButton {
 
 namespace olp = object_list_panel_detail;
 
+namespace object_list_panel_detail {
+
+LumiObjectListPanel* openPanel() {
+    return dynamic_cast<LumiObjectListPanel*>(projectPanel(kObjectListPanel));
+}
+
+Camera* previewCameraOf(SceneX* scene) {
+    return scene != nullptr
+               ? dynamic_cast<Camera*>(scene->findMember(LumiObjectListPanel::kPreviewCamera))
+               : nullptr;
+}
+
+// Where the preview's camera stood when a level was recorded. The refit after an edit (a drag,
+// an Object Controls field, a conversion) takes no level of its own: the edit's level gives the
+// camera back with the members, and Redo the refitted one, whatever frame is shown then.
+class PreviewCameraPlacement : public UndoSideValue {
+  public:
+    explicit PreviewCameraPlacement(const Camera& camera) { camera.storeState(state_, true); }
+    std::unique_ptr<UndoSideValue> restore() override {
+        LumiSceneManager* manager = sceneManager();
+        Camera* camera = previewCameraOf(manager != nullptr ? manager->scene() : nullptr);
+        if (camera == nullptr) return nullptr;
+        auto replaced = std::make_unique<PreviewCameraPlacement>(*camera);
+        camera->loadState(state_, true);
+        if (LumiObjectListPanel* panel = openPanel())
+            if (panel->preview() != nullptr) panel->preview()->requestRedraw();
+        return replaced;
+    }
+
+  private:
+    CameraState state_;
+};
+
+std::unique_ptr<UndoSideValue> previewCameraForLevel(const UndoHistory* history) {
+    LumiSceneManager* manager = sceneManager();
+    SceneX* scene = manager != nullptr ? manager->scene() : nullptr;
+    Camera* camera = previewCameraOf(scene);
+    if (camera == nullptr || scene->undoHistory() != history || openPanel() == nullptr)
+        return nullptr;
+    return std::make_unique<PreviewCameraPlacement>(*camera);
+}
+
+}  // namespace object_list_panel_detail
+
 LumiObjectListPanel::LumiObjectListPanel(const vlRect& bounds, vlWindow* parent,
                                          LumiTrackManager* manager)
     : vlPanelChild(bounds, parent, "LumiObjectListPanel", true, false, false, false, false),
@@ -92,12 +138,16 @@ LumiObjectListPanel::LumiObjectListPanel(const vlRect& bounds, vlWindow* parent,
     layout();
     attachScene(scene());
     registerProjectPanel(kObjectListPanel, this);
+    setUndoSideValueSource(UndoSideValueKind::panelViewCamera, olp::previewCameraForLevel);
     // The rebuilds that notifications leave pending run at idle, focused or not.
     requestIdle(this, true);
 }
 
 LumiObjectListPanel::~LumiObjectListPanel() {
-    if (projectPanel(kObjectListPanel) == this) registerProjectPanel(kObjectListPanel, nullptr);
+    if (projectPanel(kObjectListPanel) == this) {
+        registerProjectPanel(kObjectListPanel, nullptr);
+        setUndoSideValueSource(UndoSideValueKind::panelViewCamera, nullptr);
+    }
 }
 
 LumiTrackManager* LumiObjectListPanel::tracks() {
@@ -618,17 +668,7 @@ bool LumiObjectListPanel::updateRows(int mode) {
         drawing->run(PanelStep::refresh, 0);
     layerList_->markForRedraw();
     if (s != nullptr) {
-        DynArray<NameHandle> drawn(0, 10);
-        std::vector<NameHandle> list;
-        for (int i = 0; i < s->objectCount(); ++i) {
-            auto* object = dynamic_cast<Object*>(s->object(i));
-            if (object == nullptr || isNullObject(object)) continue;
-            drawn.append(object->nameHandle());
-            list.push_back(object->nameHandle());
-        }
-        const bool membersChanged = list != drawnObjects_;
-        preview_->setViewMembers(drawn, membersChanged);
-        drawnObjects_ = std::move(list);
+        const bool membersChanged = takeDrawnObjects(s, true);
         std::vector<uint64_t> selection;
         selection.reserve(static_cast<size_t>(s->selectionCount()));
         for (int i = 0; i < s->selectionCount(); ++i)
@@ -647,8 +687,26 @@ bool LumiObjectListPanel::updateRows(int mode) {
     return changed;
 }
 
+bool LumiObjectListPanel::takeDrawnObjects(SceneX* s, bool fitWhenChanged) {
+    DynArray<NameHandle> drawn(0, 10);
+    std::vector<NameHandle> list;
+    for (int i = 0; i < s->objectCount(); ++i) {
+        auto* object = dynamic_cast<Object*>(s->object(i));
+        if (object == nullptr || isNullObject(object)) continue;
+        drawn.append(object->nameHandle());
+        list.push_back(object->nameHandle());
+    }
+    const bool changed = list != drawnObjects_;
+    preview_->setViewMembers(drawn, fitWhenChanged && changed);
+    drawnObjects_ = std::move(list);
+    return changed;
+}
+
 void LumiObjectListPanel::setPreviewOption(bool force) {
     if (!force && !preview_->autoFit()) return;
+    // Framed on the objects the scene holds now: an undo may have brought back or taken away
+    // objects since the rows were last brought up to date.
+    if (SceneX* s = scene()) takeDrawnObjects(s, false);
     preview_->frameMembers(false);
 }
 

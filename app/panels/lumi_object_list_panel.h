@@ -131,6 +131,9 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
     // The rows and the preview's settings brought up to date; true when what the preview shows
     // changed since it was last brought up to date (rows rebuilt, members, selection, fit).
     bool updateRows(int mode);
+    // The preview given the objects it draws, the scene's objects but its nulls; fitted on them
+    // when asked and they changed. Whether they changed.
+    bool takeDrawnObjects(SceneX* s, bool fitWhenChanged);
 
     LumiTrackManager* manager_;
     bool layersChanged_ = false;

@@ -1207,6 +1207,14 @@ bool LumiSceneView::onMouseUp(vlEvent& event) {
         if (auto* cameras = dynamic_cast<LumiCameraManager*>(cameraViewService()))
             cameras->refreshCurrentView();
     }
+    // Objects dragged about change what the Object List's preview frames while its Auto-Fit is
+    // on, and the placement the Object Controls show.
+    if (pressed && dragStarted_ && mode_ == tool_numbers::kObjectMode) {
+        if (ProjectPanel* list = projectPanel(kObjectListPanel))
+            list->run(PanelStep::refitPreview, 0);
+        if (ProjectPanel* controls = projectPanel(kObjectControlsPanel))
+            controls->run(PanelStep::update, 0);
+    }
     for (int32_t& v : renderView_.bandRect)
         v = -1;
     redrawPanelViews();

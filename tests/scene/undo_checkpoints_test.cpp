@@ -239,14 +239,21 @@ std::string& remembered() {
     static std::string value;
     return value;
 }
+// A second one, of another owner (a panel's view camera).
+std::string& placed() {
+    static std::string value;
+    return value;
+}
 struct RememberedValue : UndoSideValue {
-    explicit RememberedValue(std::string v) : value(std::move(v)) {}
+    explicit RememberedValue(std::string v, std::string& (*where)() = remembered)
+        : value(std::move(v)), place(where) {}
     std::unique_ptr<UndoSideValue> restore() override {
-        auto replaced = std::make_unique<RememberedValue>(remembered());
-        remembered() = value;
+        auto replaced = std::make_unique<RememberedValue>(place(), place);
+        place() = value;
         return replaced;
     }
     std::string value;
+    std::string& (*place)();
 };
 
 // An action that holds its level back records the scene as it was when the action opened, before
@@ -329,12 +336,19 @@ TEST(UndoAction, AHeldLevelGoesIntoTheHistoryOnlyWhenKept) {
 // level of the history the source answers for takes it as it stands, so that Undo gives back the
 // value from before the step, also one changed later without a level, and Redo the one it
 // replaced. A held level takes it when its action opens. Another scene's levels take nothing.
+// Each owner's value comes back, not only the last registered.
 TEST(UndoAction, EveryLevelGivesBackTheRegisteredOutsideValue) {
     static const UndoHistory* answered = nullptr;
-    setUndoSideValueSource([](const UndoHistory* history) -> std::unique_ptr<UndoSideValue> {
-        if (history != answered) return nullptr;
-        return std::make_unique<RememberedValue>(remembered());
-    });
+    setUndoSideValueSource(UndoSideValueKind::currentCameraView,
+                           [](const UndoHistory* history) -> std::unique_ptr<UndoSideValue> {
+                               if (history != answered) return nullptr;
+                               return std::make_unique<RememberedValue>(remembered());
+                           });
+    setUndoSideValueSource(UndoSideValueKind::panelViewCamera,
+                           [](const UndoHistory* history) -> std::unique_ptr<UndoSideValue> {
+                               if (history != answered) return nullptr;
+                               return std::make_unique<RememberedValue>(placed(), placed);
+                           });
     for (const bool held : {false, true}) {
         SCOPED_TRACE(held ? "held level" : "recorded level");
         UndoClasses classes;
@@ -343,9 +357,11 @@ TEST(UndoAction, EveryLevelGivesBackTheRegisteredOutsideValue) {
         buildAnimatedScene(other);
         answered = scene.undoHistory();
         remembered() = "before";
+        placed() = "placed before";
         if (held) {
             UndoAction action(UndoAction::Level::contentWhenKept, &scene);
             remembered() = "during";
+            placed() = "placed during";
             editAnimatedScene(scene);
             action.keep();
         } else {
@@ -354,14 +370,18 @@ TEST(UndoAction, EveryLevelGivesBackTheRegisteredOutsideValue) {
         }
         ASSERT_EQ(checkpointSceneContent(&other, true), 0);
         remembered() = "after";
+        placed() = "placed after";
         EXPECT_EQ(undo(other), 12);
         EXPECT_EQ(remembered(), "after") << "another scene's level gave the value back";
         EXPECT_EQ(undo(scene), 12);
         EXPECT_EQ(remembered(), "before");
+        EXPECT_EQ(placed(), "placed before");
         EXPECT_EQ(redo(scene), 12);
         EXPECT_EQ(remembered(), "after");
+        EXPECT_EQ(placed(), "placed after");
     }
-    setUndoSideValueSource(nullptr);
+    setUndoSideValueSource(UndoSideValueKind::currentCameraView, nullptr);
+    setUndoSideValueSource(UndoSideValueKind::panelViewCamera, nullptr);
 }
 
 TEST(UndoContent, ALevelThatCannotBeRestoredLeavesTheSceneAlone) {

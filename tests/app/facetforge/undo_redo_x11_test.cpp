@@ -160,11 +160,21 @@ class ProgramUndoRedo : public ProgramWindowTest {
         }
         return out;
     }
+    // The preview camera's block in a saved project (empty when it has none).
+    static std::string previewCamera(const std::string& project) {
+        const size_t at = project.find(std::string("   name ") + kPreviewCamera + "\n");
+        return at == std::string::npos
+                   ? std::string()
+                   : project.substr(at, project.find("\n  end CameraX", at) - at);
+    }
+    // What the bytes saved before the action and after it must show besides (none: nothing).
+    using Saves = std::function<void(const std::string& start, const std::string& forward)>;
     // The action's programs: Undo gives the bytes before it, Redo (also the second time) those it
     // saved itself, the lines that begin as those set aside given. An action of several steps
     // takes as many levels: Undo and Redo are pressed for each.
     void undoAndRedoGiveTheBytesBack(const Action& before, const Action& action,
-                                     const std::vector<std::string>& aside = {}, int levels = 1) {
+                                     const std::vector<std::string>& aside = {}, int levels = 1,
+                                     const Saves& saves = {}) {
         const auto kept = [&aside](const std::string& project) { return without(project, aside); };
         const std::vector<std::string> undo(levels, "ctrl+z"), redo(levels, "ctrl+y");
         std::vector<std::string> back = undo, again = undo;
@@ -175,6 +185,7 @@ class ProgramUndoRedo : public ProgramWindowTest {
         const std::string forward = play(before, &action, {}, levels);
         ASSERT_FALSE(forward.empty());
         EXPECT_NE(difference(forward, start), "") << "the action changed nothing";
+        if (saves) saves(start, forward);
         EXPECT_EQ(difference(kept(play(before, &action, back, levels)), kept(start)), "") << "Undo";
         EXPECT_EQ(difference(kept(play(before, &action, again, levels)), kept(forward)), "")
             << "Redo";
@@ -292,27 +303,48 @@ TEST_F(ProgramUndoRedo, ConvertTextToOutlinesUndoneAndRedone) {
     ASSERT_FALSE(forward.empty());
     EXPECT_EQ(forward.find("begin TextBlock"), std::string::npos) << "the text was not converted";
     // The conversion's refresh refits the Object List's preview to the outlines (Auto-Fit), which
-    // takes no undo level: Undo and Redo leave the preview's camera where the panel last put it.
-    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(styled, convert, {kPreviewCamera}));
+    // takes no level of its own: the conversion's level gives the preview's camera back too (it
+    // once stayed where the refit put it).
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(styled, convert));
 }
 
 // Drags in the Main Camera's view and the Object List's edits, each road undone to the bytes
 // saved before it and redone to those it saved: a camera drag (the view's camera mode) gives
 // `dflt_cam` back, an object drag the title's placement, and a cut and a paste of the title the
-// members in the order they stood.
+// members in the order they stood. An object drag refits the Object List's preview under its
+// Auto-Fit: the preview's camera is saved as the drag left it, and Undo gives back the one saved
+// before with the drag's level (the drag once left it where it was, and then Undo left the
+// dragged title's framing); a camera drag leaves it.
 TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
+    const Saves refitted = [](const std::string& start, const std::string& forward) {
+        ASSERT_NE(previewCamera(start), "");
+        EXPECT_NE(previewCamera(forward), previewCamera(start)) << "the preview was not refitted";
+    };
+    const Saves unmoved = [](const std::string& start, const std::string& forward) {
+        ASSERT_NE(previewCamera(start), "");
+        EXPECT_EQ(previewCamera(forward), previewCamera(start)) << "the preview moved";
+    };
     struct Row {
         const char* name;
         Action before;
         Action action;
         int levels;
         std::vector<std::string> aside = {};
+        Saves saves = {};
     };
     const Row rows[] = {
-        {"a camera drag", [this] { ASSERT_NO_FATAL_FAILURE(key("c")); },
-         [this] { ASSERT_NO_FATAL_FAILURE(cameraDrag()); }, 1},
-        {"an object drag", [this] { ASSERT_NO_FATAL_FAILURE(answerTheTweakWarning()); },
-         [this] { ASSERT_NO_FATAL_FAILURE(objectDrag()); }, 1},
+        {"a camera drag",
+         [this] { ASSERT_NO_FATAL_FAILURE(key("c")); },
+         [this] { ASSERT_NO_FATAL_FAILURE(cameraDrag()); },
+         1,
+         {},
+         unmoved},
+        {"an object drag",
+         [this] { ASSERT_NO_FATAL_FAILURE(answerTheTweakWarning()); },
+         [this] { ASSERT_NO_FATAL_FAILURE(objectDrag()); },
+         1,
+         {},
+         refitted},
         {"an object drag, then a camera drag",
          [this] { ASSERT_NO_FATAL_FAILURE(answerTheTweakWarning()); },
          [this] {
@@ -322,7 +354,9 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
              // The viewer mode is saved but takes no level: back to the one of the start.
              ASSERT_NO_FATAL_FAILURE(key("o"));
          },
-         2},
+         2,
+         {},
+         refitted},
         {"cut and paste", [] {},
          [this] {
              for (const char* k : {"ctrl+x", "ctrl+v"})
@@ -352,7 +386,7 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_NO_FATAL_FAILURE(
-            undoAndRedoGiveTheBytesBack(row.before, row.action, row.aside, row.levels));
+            undoAndRedoGiveTheBytesBack(row.before, row.action, row.aside, row.levels, row.saves));
     }
 }
 

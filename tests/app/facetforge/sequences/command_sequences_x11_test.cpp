@@ -86,11 +86,12 @@ constexpr int kRuler[] = {211, 659, 930};
 constexpr const char* kCreateFlagKeys = "alt+o Down Down Down Down Down Return";
 
 // The cameras of the panels' own views (the Material Splits' profile view, the bevel editor's,
-// the drawing canvas's, the Object List's preview, the Light Editor's): they frame what the
-// panel shows, following the selection or the main camera without an undo level, so Undo and
-// Redo leave them where the panels last put them. An unchanged project opened again keeps them.
+// the drawing canvas's, the Light Editor's): they frame what the panel shows, following the
+// selection or the main camera without an undo level, so Undo and Redo leave them where the
+// panels last put them. An unchanged project opened again keeps them. (The Object List's preview
+// camera goes back with the level of the edit that refitted it.)
 const char* const kPanelCameras[] = {"profile_cam", "|VectorEdgeCam", "|VectorCanvasCam",
-                                     "|ObjectPreviewCam", "lighting_cam"};
+                                     "lighting_cam"};
 // The Object List's preview camera is placed afresh whenever the list takes a scene: at its
 // three-quarter view and lens, then framed on what the list shows as the preview is shaped and
 // the scene placed at that moment. The Light Editor's looks from where the main camera looks
