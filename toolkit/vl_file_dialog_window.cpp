@@ -5,8 +5,6 @@
 #include <system_error>
 
 #include "platform/cursor.h"
-#include "platform/draw/canvas.h"
-#include "platform/window/native_window.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_event.h"
@@ -16,22 +14,6 @@ namespace vl_file_dialog_window_detail {
 
 constexpr int kWidth = 460, kHeight = 340;
 constexpr int kLineHeight = 16;
-constexpr int kPromptWidth = 440;
-
-// How much more than its one line the prompt needs to show all of it, wrapped at its width as
-// its text item draws it, no more than the screen leaves room for: a long prompt (the place of
-// a missing picture) was cut after its first line.
-int promptGrowth(const char* prompt) {
-    if (prompt == nullptr || *prompt == '\0') return 0;
-    plat::Surface scratch(1, 1);
-    plat::Canvas canvas(&scratch);
-    vlDevice device(&canvas);
-    vlFont font(0);
-    font.select(&device);
-    const int needed = device.wrappedTextHeight(prompt, kPromptWidth) - kLineHeight;
-    const int room = plat::screenHeight() - 40 - kHeight;
-    return std::max(0, std::min(needed, room));
-}
 
 std::string& lastFolder() {
     static std::string folder;
@@ -127,27 +109,23 @@ void setFileDialogFolder(const std::string& folder) {
 vlFileDialog::vlFileDialog(bool forSave, std::vector<vlFileFilter> filters, int filterIndex,
                            const std::string& folder, const char* prompt, const char* title,
                            const char* initialName, int optionsHeight, plat::Window owner)
-    : vlModalDialog(
-          vlRect(0, 0, kWidth, kHeight + std::max(0, optionsHeight) + promptGrowth(prompt)),
-          title && *title ? title : (forSave ? "Save As" : "Open"),
-          owner ? owner : foregroundWindow()),
+    : vlModalDialog(vlRect(0, 0, kWidth, kHeight + std::max(0, optionsHeight)),
+                    title && *title ? title : (forSave ? "Save As" : "Open"),
+                    owner ? owner : foregroundWindow()),
       forSave_(forSave),
       browser_(std::move(filters), filterIndex) {
     if (!browser_.openFolder(folder)) browser_.openFolder("/");
-    // Everything below the prompt moves down by the lines a long prompt adds.
-    const int g = promptGrowth(prompt);
-    addText(kPromptItem, prompt ? prompt : "", vlRect(10, 8, 10 + kPromptWidth, 24 + g));
-    addText(kFolderItem, "", vlRect(10, 28 + g, 450, 44 + g));
-    list_ = std::make_unique<vlFileList>(vlRect(10, 48 + g, 450, 250 + g), this);
-    addText(1105, "File name:", vlRect(10, 260 + g, 78, 276 + g));
-    addEdit(kNameItem, initialName ? initialName : "", vlRect(80, 258 + g, 450, 276 + g));
-    addText(1106, "Files of type:", vlRect(10, 284 + g, 78, 300 + g));
-    addButton(kFilterItem, filterText(browser_).c_str(), vlRect(80, 282 + g, 450, 300 + g), false);
+    addText(kPromptItem, prompt ? prompt : "", vlRect(10, 8, 450, 24));
+    addText(kFolderItem, "", vlRect(10, 28, 450, 44));
+    list_ = std::make_unique<vlFileList>(vlRect(10, 48, 450, 250), this);
+    addText(1105, "File name:", vlRect(10, 260, 78, 276));
+    addEdit(kNameItem, initialName ? initialName : "", vlRect(80, 258, 450, 276));
+    addText(1106, "Files of type:", vlRect(10, 284, 78, 300));
+    addButton(kFilterItem, filterText(browser_).c_str(), vlRect(80, 282, 450, 300), false);
     const int extra = std::max(0, optionsHeight);
-    if (extra > 0) optionsArea_ = vlRect(5, 304 + g, kWidth - 5, 304 + g + extra);
-    addButton(1, forSave ? "Save" : "Open", vlRect(290, 308 + g + extra, 365, 330 + g + extra),
-              true);
-    addButton(2, "Cancel", vlRect(375, 308 + g + extra, 450, 330 + g + extra), false);
+    if (extra > 0) optionsArea_ = vlRect(5, 304, kWidth - 5, 304 + extra);
+    addButton(1, forSave ? "Save" : "Open", vlRect(290, 308 + extra, 365, 330 + extra), true);
+    addButton(2, "Cancel", vlRect(375, 308 + extra, 450, 330 + extra), false);
     showFolder();
 }
 

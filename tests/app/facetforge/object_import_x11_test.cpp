@@ -65,31 +65,6 @@ class ObjectImports : public ProgramWindowTest {
         ASSERT_TRUE(windowClosed(question));
         ASSERT_TRUE(waitForIdle());
     }
-    // The lines of text a dialog shows above its file list (the prompt's lines, then the
-    // folder's): bands of rows holding dark ink, down to the list's dark frame; -1 when no frame
-    // came within 120 rows.
-    static int linesAboveTheList(const std::string& dialog) {
-        const WindowPlace inside = insidePlace(dialog);
-        const int width = 440, rows = 120;
-        if (!program_window::waitForStill(inside.x + 10, inside.y, width, rows)) return -1;
-        const std::vector<plat::Rgb> shot = capture(inside.x + 10, inside.y, width, rows);
-        if (shot.size() != static_cast<size_t>(width * rows)) return -1;
-        // A band of a whole line of text is several rows high; the top rows of a line cut off by
-        // the one below are not a line.
-        int lines = 0;
-        int band = 0;
-        for (int y = 0; y < rows; ++y) {
-            int dark = 0;
-            for (int x = 0; x < width; ++x) {
-                const plat::Rgb& p = shot[static_cast<size_t>(y * width + x)];
-                dark += p.r < 100 && p.g < 100 && p.b < 100;
-            }
-            if (dark > width * 3 / 4) return lines;
-            band = dark > 0 ? band + 1 : 0;
-            lines += band == 6;
-        }
-        return -1;
-    }
     // How often a text stands in the saved project.
     static int occurrences(const std::string& bytes, const std::string& text) {
         int n = 0;
@@ -310,8 +285,7 @@ TEST_F(ObjectImports, ReloadOffersAMovedFileForLocating) {
 }
 
 // A project whose picture has moved: found without a question in the project's folder; from
-// elsewhere the program asks for it while the project opens, by a prompt that shows the
-// picture's name. Skip keeps the stored place; the
+// elsewhere the program asks for it while the project opens. Skip keeps the stored place; the
 // picture chosen in its new place is the one the project names from then on.
 TEST_F(ObjectImports, AProjectWhosePictureMovedFindsItOrOffersItForLocating) {
     const std::string away = path("away");
@@ -336,9 +310,6 @@ TEST_F(ObjectImports, AProjectWhosePictureMovedFindsItOrOffersItForLocating) {
             const std::string locate = shownWindow("Locate file", 30000);
             ASSERT_FALSE(locate.empty()) << "the moved picture was not offered for locating";
             ASSERT_TRUE(waitForIdle());
-            // The prompt wraps onto a second line, which names the picture (it was cut off
-            // after the first), and the folder below it.
-            EXPECT_EQ(linesAboveTheList(locate), 3) << "the prompt does not show its second line";
             if (answer == "Escape") {
                 ASSERT_NO_FATAL_FAILURE(xdotool("key Escape"));
                 ASSERT_TRUE(windowClosed(locate)) << "the locate dialog stayed";
