@@ -114,6 +114,9 @@ std::vector<ObjectX*> LumiObjectManager::importImageFiles(const std::vector<std:
             shader->setKey(path.c_str());
             shader->setImageMap(map->nameHandle());
         }
+        // The layer's link resolved and its picture prepared, as a read material has them: the
+        // renderers sample only a prepared picture.
+        material->relinkChannels();
         double objectWidth = 0.0;
         double objectHeight = 0.0;
         imageObjectSize(width, height, objectWidth, objectHeight);

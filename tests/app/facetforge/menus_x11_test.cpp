@@ -374,6 +374,84 @@ TEST_F(ProgramMenus, OneTextWindowIsOneUndoLevel) {
     }
 }
 
+// Letters of another script typed into the 3D Text window on the layout a user switched to while
+// the program runs (the Greek, then the Russian keyboard) arrive as the keys typed (a program
+// that kept the keyboard mapping it read at start typed Latin letters or nothing), and a project
+// saved with them and opened again saves the same letters.
+TEST_F(ProgramMenus, LettersTypedOnAnotherLayoutAreSavedAndReadAsTheyWere) {
+    // The server's layout is the whole test program's: the US one comes back however this ends.
+    struct UsLayoutAtEnd {
+        ~UsLayoutAtEnd() { EXPECT_EQ(std::system("setxkbmap us"), 0); }
+    } usLayoutAtEnd;
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    ASSERT_NO_FATAL_FAILURE(clickAt(733, 410));
+    struct Row {
+        const char* layout;
+        const char* typed;
+        std::vector<int> codes;
+    };
+    const Row rows[] = {
+        // Omega, mu, epsilon with tonos, gamma, alpha, a space, omega.
+        {"gr",
+         "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xCF\x89",
+         {937, 956, 941, 947, 945, 32, 969}},
+        // Zhe, u, ka, a space, ya.
+        {"ru", "\xD0\x96\xD1\x83\xD0\xBA \xD1\x8F", {1046, 1091, 1082, 32, 1103}},
+    };
+    // The saved letters' character codes in the project's order, between commas.
+    const auto codes = [](const std::string& project) {
+        std::string all = ",";
+        const std::string word = "\n    Char ";
+        for (size_t at = project.find(word); at != std::string::npos;
+             at = project.find(word, at + 1))
+            all += std::to_string(std::atoi(project.c_str() + at + word.size())) + ",";
+        return all;
+    };
+    std::vector<std::string> typed;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.layout);
+        // A new text's window (the notice of a missing font, which may come first, answered),
+        // the layout switched, the letters typed, the US layout back and OK.
+        ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+t"));
+        std::string window;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (window.empty() && std::chrono::steady_clock::now() < until) {
+            if (!shownWindow("Attention !").empty()) {
+                ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+                ASSERT_TRUE(noWindowNamed("Attention !"));
+            }
+            window = shownWindow("3D Text", 100);
+        }
+        ASSERT_FALSE(window.empty()) << "no 3D Text window";
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_EQ(std::system((std::string("setxkbmap ") + r.layout).c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(xdotool(std::string("type --delay 40 '") + r.typed + "'"));
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_EQ(std::system("setxkbmap us"), 0);
+        const WindowPlace place = insidePlace(window);
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(place.x + place.width - 46) +
+                                        " " + std::to_string(place.y + 13) + " click 1"));
+        ASSERT_TRUE(noWindowNamed("3D Text"));
+        ASSERT_TRUE(waitForIdle());
+        std::string letters = ",";
+        for (const int code : r.codes)
+            letters += std::to_string(code) + ",";
+        typed.push_back(letters);
+    }
+    const std::string first = codes(saved());
+    for (const std::string& letters : typed)
+        EXPECT_NE(first.find(letters), std::string::npos)
+            << letters << " is not among the saved letters " << first;
+    stopProgram();
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window on the saved project";
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
+                                    std::to_string(y_ + height_ / 2)));
+    ASSERT_TRUE(still());
+    EXPECT_EQ(codes(saved()), first) << "the reopened project saved other letters";
+}
+
 // With a shader block selected in the Material Editor, the edit keys act on the block and leave
 // the selected objects alone: Control+D and Delete/Backspace add and remove a block (one undo
 // level each), Cut, Copy and Paste keep the objects. Every object is selected, so a key that went

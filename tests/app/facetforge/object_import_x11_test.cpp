@@ -2,12 +2,14 @@
 // Folder of Images (Control+Shift+F), Import Illustrator File (Control+F) and Import 3D Model
 // (Control+I) each open their chooser; a chosen picture, folder, Illustrator file or model becomes
 // objects as one undo level, which one Control+Z takes back, and Cancel leaves the project as it
-// was. A model whose file has moved is offered for locating when it is reloaded.
+// was. An imported picture renders at once. A model whose file has moved is offered for locating
+// when it is reloaded.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -207,6 +209,43 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
         for (const std::string& text : i.notSaved)
             EXPECT_EQ(occurrences(before, text), 0) << text << " is in the saved project";
     }
+}
+
+// A picture just imported is in Render Frame's picture, as it is once the project has been
+// saved and opened again (the render once showed the template's plain colour in its place).
+TEST_F(ObjectImports, AnImportedPictureRendersAtOnce) {
+    const std::string picture = path("blue.png");
+    {
+        plat::Surface blue(96, 64);
+        for (int y = 0; y < blue.height(); ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(blue.data() + y * blue.stride());
+            std::fill(row, row + blue.width(), 0x002040E0u);
+        }
+        blue.markDirty();
+        ASSERT_TRUE(blue.writePng(picture));
+    }
+    start();
+    ASSERT_NO_FATAL_FAILURE(pointerInside());
+    const std::string chooser = opened("ctrl+shift+i");
+    ASSERT_FALSE(chooser.empty()) << "no chooser opened";
+    ASSERT_NO_FATAL_FAILURE(chooseTyped(chooser, picture));
+    ASSERT_NO_FATAL_FAILURE(answerTemplateQuestion());
+    ASSERT_TRUE(still());
+    // Control+R, and the render window's picture once it has come and holds still.
+    const int windows = markValue("windows");
+    ASSERT_NO_FATAL_FAILURE(xdotool(std::string("key ctrl+r") + kTaken));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (markValue("windows") == windows && std::chrono::steady_clock::now() < until)
+        ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(markValue("windows"), windows + 1) << "no render window";
+    ASSERT_TRUE(still());
+    const Place p = renderPicture();
+    ASSERT_GE(p.left, 0) << "no rendered picture on the screen";
+    int blue = 0;
+    for (const plat::Rgb& c :
+         capture(x_ + p.left, y_ + p.top, p.right - p.left + 1, p.bottom - p.top + 1))
+        blue += c.b > c.r + 80 && c.b > c.g + 60;
+    EXPECT_GT(blue, 2000) << "the render shows no picture on the imported object";
 }
 
 // A model whose file has moved: the Object Controls' Reload offers the file for locating. Escape
