@@ -166,9 +166,6 @@ void compressLines(jpeg_compress_struct& cinfo, const RasterImage& image, std::F
     jpeg_set_quality(&cinfo, 75, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
 
-    const auto* floats = image.format() == RasterImage::kFloat
-                             ? reinterpret_cast<const float*>(image.pixels())
-                             : nullptr;
     const size_t lineBytes = static_cast<size_t>(w) * kInputBytes;
     JSAMPROW lines[kWriteBandLines];
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -177,13 +174,7 @@ void compressLines(jpeg_compress_struct& cinfo, const RasterImage& image, std::F
         for (int i = 0; i < count; ++i) {
             // The file's line first + i, counted from the top, is the image's row rowOfLine.
             const int r = image.rowOfLine(first + i);
-            const float* px = row.data();
-            if (floats != nullptr) {
-                px = floats + static_cast<size_t>(r) * static_cast<size_t>(w) * 4;
-            } else {
-                for (int x = 0; x < w; ++x)
-                    image.getPixel(x, r, &row[static_cast<size_t>(x) * 4]);
-            }
+            const float* px = image.rgbaRow(r, row);
             lines[i] = band.data() + static_cast<size_t>(i) * lineBytes;
             inputRow(px, w, lines[i]);
         }

@@ -1064,20 +1064,11 @@ template <int kStep>
 void putByteRows(const RasterImage& image, FIBITMAP* dib) {
     const int w = image.width();
     const int h = image.height();
-    const auto* floats = image.format() == RasterImage::kFloat
-                             ? reinterpret_cast<const float*>(image.pixels())
-                             : nullptr;
-    std::vector<float> row(floats != nullptr ? 0 : static_cast<size_t>(w) * 4);
+    std::vector<float> row;
     const size_t used = static_cast<size_t>(w) * kStep;
     const size_t padding = FreeImage_GetPitch(dib) - used;
     for (int r = 0; r < h; ++r) {
-        const float* px = row.data();
-        if (floats != nullptr) {
-            px = floats + static_cast<size_t>(r) * static_cast<size_t>(w) * 4;
-        } else {
-            for (int x = 0; x < w; ++x)
-                image.getPixel(x, r, &row[static_cast<size_t>(x) * 4]);
-        }
+        const float* px = image.rgbaRow(r, row);
         // Scan line 0 is the file's bottom line.
         BYTE* p = FreeImage_GetScanLine(dib, h - 1 - image.rowOfLine(r));
         // Whole words, each 3-byte pixel's fourth byte overwritten by the next pixel; the last

@@ -107,6 +107,16 @@ void RasterImage::setFileName(const char* name) {
     setPath(fileName_.c_str());
 }
 
+const float* RasterImage::rgbaRow(int y, std::vector<float>& scratch) const {
+    const size_t w = static_cast<size_t>(width_);
+    if (format() == kFloat)
+        return reinterpret_cast<const float*>(pixels()) + static_cast<size_t>(y) * w * 4;
+    scratch.resize(w * 4);
+    for (int x = 0; x < width_; ++x)
+        getPixel(x, y, &scratch[static_cast<size_t>(x) * 4]);
+    return scratch.data();
+}
+
 int RasterImage::getPixel(int x, int y, float rgba[4]) const {
     if (store_ == nullptr) return -1;
     if (format_ == kFloat) return store_->getPixelFloat(x, y, rgba);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/file_path.h"
 #include "render/images/pixel_store.h"
@@ -79,6 +80,8 @@ class RasterImage {
 
     // -1 without a store; otherwise the store accessor's answer (edge-clamped, -1 outside).
     int getPixel(int x, int y, float rgba[4]) const;
+    // Row y as RGBA floats: the float picture's own row, else `scratch` filled pixel by pixel.
+    const float* rgbaRow(int y, std::vector<float>& scratch) const;
     // -1 without a store or outside the image (nothing is written); a written alpha below 1 sets
     // hasTransparentPixels.
     int setPixel(int x, int y, const float rgba[4]);

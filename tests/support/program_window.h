@@ -424,9 +424,10 @@ class ProgramWindowFixture : public ProgramFixture<Home> {
         return Home::get(project);
     }
     // The 3D Text window the input just given opens (the notice of a missing font, which may
-    // come first once a run, answered): the text typed into it (none when empty), then OK or
-    // Cancel clicked, and the program idle once the window has gone.
-    void textWindowSession(const std::string& typed, bool ok) {
+    // come first once a run, answered): the text typed into it (none when empty), on the given
+    // keyboard layout when one is named (the US layout back after it), then OK or Cancel
+    // clicked, and the program idle once the window has gone.
+    void textWindowSession(const std::string& typed, bool ok, const char* layout = nullptr) {
         std::string window;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (window.empty() && std::chrono::steady_clock::now() < until) {
@@ -439,7 +440,12 @@ class ProgramWindowFixture : public ProgramFixture<Home> {
         }
         ASSERT_FALSE(window.empty()) << "no 3D Text window";
         ASSERT_TRUE(this->waitForIdle());
-        if (!typed.empty()) {
+        if (layout != nullptr) {
+            ASSERT_EQ(std::system((std::string("setxkbmap ") + layout).c_str()), 0);
+            ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 40 '" + typed + "'"));
+            ASSERT_TRUE(this->waitForIdle());
+            ASSERT_EQ(std::system("setxkbmap us"), 0);
+        } else if (!typed.empty()) {
             ASSERT_NO_FATAL_FAILURE(xdotool("type " + typed));
         }
         // OK and Cancel from the window's top right.

@@ -392,10 +392,11 @@ TEST_F(ProgramMenus, LettersTypedOnAnotherLayoutAreSavedAndReadAsTheyWere) {
         std::vector<int> codes;
     };
     const Row rows[] = {
-        // Omega, mu, epsilon with tonos, gamma, alpha, a space, omega.
+        // Omega, mu, epsilon, gamma, alpha, a space, omega: letters of the layout's own keys (one
+        // behind a dead key makes xdotool bind a spare key, which a busy program can read late).
         {"gr",
-         "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xCF\x89",
-         {937, 956, 941, 947, 945, 32, 969}},
+         "\xCE\xA9\xCE\xBC\xCE\xB5\xCE\xB3\xCE\xB1 \xCF\x89",
+         {937, 956, 949, 947, 945, 32, 969}},
         // Zhe, u, ka, a space, ya.
         {"ru", "\xD0\x96\xD1\x83\xD0\xBA \xD1\x8F", {1046, 1091, 1082, 32, 1103}},
     };
@@ -411,29 +412,8 @@ TEST_F(ProgramMenus, LettersTypedOnAnotherLayoutAreSavedAndReadAsTheyWere) {
     std::vector<std::string> typed;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.layout);
-        // A new text's window (the notice of a missing font, which may come first, answered),
-        // the layout switched, the letters typed, the US layout back and OK.
         ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+t"));
-        std::string window;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (window.empty() && std::chrono::steady_clock::now() < until) {
-            if (!shownWindow("Attention !").empty()) {
-                ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
-                ASSERT_TRUE(noWindowNamed("Attention !"));
-            }
-            window = shownWindow("3D Text", 100);
-        }
-        ASSERT_FALSE(window.empty()) << "no 3D Text window";
-        ASSERT_TRUE(waitForIdle());
-        ASSERT_EQ(std::system((std::string("setxkbmap ") + r.layout).c_str()), 0);
-        ASSERT_NO_FATAL_FAILURE(xdotool(std::string("type --delay 40 '") + r.typed + "'"));
-        ASSERT_TRUE(waitForIdle());
-        ASSERT_EQ(std::system("setxkbmap us"), 0);
-        const WindowPlace place = insidePlace(window);
-        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(place.x + place.width - 46) +
-                                        " " + std::to_string(place.y + 13) + " click 1"));
-        ASSERT_TRUE(noWindowNamed("3D Text"));
-        ASSERT_TRUE(waitForIdle());
+        ASSERT_NO_FATAL_FAILURE(textWindowSession(r.typed, true, r.layout));
         std::string letters = ",";
         for (const int code : r.codes)
             letters += std::to_string(code) + ",";

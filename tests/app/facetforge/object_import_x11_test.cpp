@@ -55,6 +55,12 @@ class ObjectImports : public ProgramWindowTest {
         ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
         ASSERT_TRUE(windowClosed(window)) << "the chooser stayed";
     }
+    // The chooser the keys open, and the path typed into it.
+    void chooseThrough(const std::string& keys, const std::string& typed) {
+        const std::string chooser = opened(keys);
+        ASSERT_FALSE(chooser.empty()) << "no chooser opened";
+        ASSERT_NO_FATAL_FAILURE(chooseTyped(chooser, typed));
+    }
     // The template question that follows a chosen picture, answered with its first button (Yes:
     // the Material Editor's material is the template).
     void answerTemplateQuestion() {
@@ -182,9 +188,7 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
         SCOPED_TRACE(i.keys);
         const int count = objects();
         const auto importOnce = [&] {
-            const std::string chooser = opened(i.keys);
-            ASSERT_FALSE(chooser.empty()) << "no chooser opened";
-            ASSERT_NO_FATAL_FAILURE(chooseTyped(chooser, i.chosen));
+            ASSERT_NO_FATAL_FAILURE(chooseThrough(i.keys, i.chosen));
             if (i.asksForTemplate) {
                 ASSERT_NO_FATAL_FAILURE(answerTemplateQuestion());
             } else {
@@ -226,9 +230,7 @@ TEST_F(ObjectImports, AnImportedPictureRendersAtOnce) {
     }
     start();
     ASSERT_NO_FATAL_FAILURE(pointerInside());
-    const std::string chooser = opened("ctrl+shift+i");
-    ASSERT_FALSE(chooser.empty()) << "no chooser opened";
-    ASSERT_NO_FATAL_FAILURE(chooseTyped(chooser, picture));
+    ASSERT_NO_FATAL_FAILURE(chooseThrough("ctrl+shift+i", picture));
     ASSERT_NO_FATAL_FAILURE(answerTemplateQuestion());
     ASSERT_TRUE(still());
     // Control+R, and the render window's picture once it has come and holds still.
@@ -256,9 +258,7 @@ TEST_F(ObjectImports, ReloadOffersAMovedFileForLocating) {
     put(model, "v 0 0 0\nv 100 0 0\nv 0 100 0\nf 1 2 3\n");
     start();
     ASSERT_NO_FATAL_FAILURE(pointerInside());
-    const std::string chooser = opened("ctrl+i");
-    ASSERT_FALSE(chooser.empty()) << "no chooser opened";
-    ASSERT_NO_FATAL_FAILURE(chooseTyped(chooser, model));
+    ASSERT_NO_FATAL_FAILURE(chooseThrough("ctrl+i", model));
     ASSERT_TRUE(still());
     // The Object Controls' tab, then its Select All Children button: the model itself, whose
     // controls show Reload.
@@ -335,9 +335,7 @@ TEST_F(ObjectImports, AProjectWhosePictureMovedFindsItOrOffersItForLocating) {
     std::filesystem::copy_file(std::string(FF_EXAMPLES_DIR) + "/materials-image.png", picture);
     start();
     ASSERT_NO_FATAL_FAILURE(pointerInside());
-    const std::string chooser = opened("ctrl+shift+i");
-    ASSERT_FALSE(chooser.empty()) << "no chooser opened";
-    ASSERT_NO_FATAL_FAILURE(chooseTyped(chooser, picture));
+    ASSERT_NO_FATAL_FAILURE(chooseThrough("ctrl+shift+i", picture));
     ASSERT_NO_FATAL_FAILURE(answerTemplateQuestion());
     const std::string imported = saved();
     ASSERT_GT(occurrences(imported, picture), 0) << "the project does not name the picture";

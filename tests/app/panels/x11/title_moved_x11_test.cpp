@@ -38,14 +38,18 @@ class TitleMoved : public ProgramWindowTest {
         ASSERT_TRUE(still());
     }
     // The program on the title, the title selected with a click on its "F" in the Main Camera
-    // view (in Object mode) and the Object Controls' Info pane opened.
-    void startOnTitle() {
+    // view (in Object mode).
+    void startWithTitleSelected() {
         start();
         ASSERT_TRUE(findWindow(true)) << "no window titled Facetforge";
         ASSERT_TRUE(still());
         ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(690, 370), "key o"}));
         ASSERT_NO_FATAL_FAILURE(clickAt(640, 284));
         ASSERT_GT(markValue("selected"), 0) << "the click did not select the title";
+    }
+    // As above, and the Object Controls' Info pane opened.
+    void startOnTitle() {
+        ASSERT_NO_FATAL_FAILURE(startWithTitleSelected());
         ASSERT_NO_FATAL_FAILURE(openPanel(3));
         ASSERT_NO_FATAL_FAILURE(clickAt(27, 136));
     }
@@ -116,12 +120,7 @@ TEST_F(TitleMoved, AutoFitFollowsAPositionEdit) {
 // Preview meanwhile, shows the title framed where the drag left it, and after Control+Z where it
 // stood before (the drag once left the preview as it was, the title off its centre).
 TEST_F(TitleMoved, AutoFitFollowsADragInObjectModeAndItsUndo) {
-    start();
-    ASSERT_TRUE(findWindow(true)) << "no window titled Facetforge";
-    ASSERT_TRUE(still());
-    ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(690, 370), "key o"}));
-    ASSERT_NO_FATAL_FAILURE(clickAt(640, 284));
-    ASSERT_GT(markValue("selected"), 0) << "the click did not select the title";
+    ASSERT_NO_FATAL_FAILURE(startWithTitleSelected());
     const std::vector<plat::Rgb> opened = previewShot();
     EXPECT_GT(titleColumns(kPreview[0], kPreview[1], kPreview[2], kPreview[3]).size(), 300u);
     ASSERT_NO_FATAL_FAILURE(openPanel(1));
