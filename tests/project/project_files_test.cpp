@@ -506,6 +506,9 @@ TEST_F(ProjectFilesTest, ADamagedPreferenceFileIsReadOnNamedAndKept) {
         {"a number of 70,000 digits",
          replaced(undos, " NumberUndos " + std::string(70000, '9') + "\n"),
          lineOf(undos) + "Warning: Unreadable value <<999", 0},
+        {"a string of 400,000 characters",
+         replaced(tool, " ViewerTool \"" + std::string(400000, 'D') + "\"\n"),
+         lineOf(tool) + "Error processing scene command <<ViewerTool>>", 0},
         {"an empty file", "", "It holds no settings.", 1},
     };
     const std::string project = path("p.vlp");

@@ -2,8 +2,9 @@
 // Folder of Images (Control+Shift+F), Import Illustrator File (Control+F) and Import 3D Model
 // (Control+I) each open their chooser; a chosen picture, folder, Illustrator file or model becomes
 // objects as one undo level, which one Control+Z takes back, and Cancel leaves the project as it
-// was. An imported picture renders at once. A model whose file has moved is offered for locating
-// when it is reloaded.
+// was. A picture answered Yes to the template question takes the Material Editor's material, and
+// an imported picture renders at once. A model whose file has moved is offered for locating when
+// it is reloaded.
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,29 @@ class ObjectImports : public ProgramWindowTest {
                 << "prompt line " << k + 1 << " holds no letters";
         EXPECT_GT(ink(frame - 20, frame - 4), 40) << "no folder line under the prompt";
     }
+    // The saved block of the material of that name, "" when the project has none.
+    static std::string materialBlock(const std::string& bytes, const std::string& name) {
+        const size_t at = bytes.find("   name \"" + name + "\"\n");
+        if (at == std::string::npos) return "";
+        return bytes.substr(at, bytes.find("  end MaterialX\n", at) - at);
+    }
+    // The material the saved Material Editor shows.
+    static std::string editorMaterial(const std::string& bytes) {
+        const std::string key = "CurrentMaterial \"";
+        const size_t at = bytes.find(key);
+        if (at == std::string::npos) return "";
+        const size_t from = at + key.size();
+        return bytes.substr(from, bytes.find('"', from) - from);
+    }
+    // A material's block without its name line and the picture in its colour channel.
+    static std::string withoutNameAndPicture(std::string block) {
+        block.erase(0, block.find('\n') + 1);
+        const size_t shader = block.find("    begin ShaderBlock\n");
+        const std::string end = "    end ShaderBlock\n";
+        if (shader != std::string::npos && block.find(end, shader) != std::string::npos)
+            block.erase(shader, block.find(end, shader) + end.size() - shader);
+        return block;
+    }
     // How often a text stands in the saved project.
     static int occurrences(const std::string& bytes, const std::string& text) {
         int n = 0;
@@ -131,10 +155,23 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
     for (const char* name : {"a.png", "b.png", ".hidden.png"})
         std::filesystem::copy_file(picture, folder + "/" + name);
 
+    // The Material Editor's material made unlike a new one, so that a template copy shows.
+    std::string project = get(path("p.vlp"));
+    const size_t editorAt = project.find("   name \"New Material.1\"\n");
+    ASSERT_NE(editorAt, std::string::npos);
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"color 0.85 0.62 0.22 1", "color 0.1 0.7 0.3 1"},
+          {"brightness 0.6\n", "brightness 0.35\n"}}) {
+        const size_t at = project.find(from, editorAt);
+        ASSERT_NE(at, std::string::npos) << from;
+        project.replace(at, from.size(), to);
+    }
+    put(path("p.vlp"), project);
     start();
     ASSERT_NO_FATAL_FAILURE(pointerInside());
     const std::string original = saved();
     ASSERT_FALSE(original.empty()) << "Control+S saved nothing";
+    ASSERT_NE(original.find("color 0.1 0.7 0.3 1"), std::string::npos);
     const int objectCount = objects();
     const int levels = undoLevels();
     ASSERT_EQ(occurrences(original, "Image.1"), 0);
@@ -171,6 +208,7 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
         bool asksForTemplate;
         int made;  // objects, or -1: some
         std::vector<std::string> saved, notSaved;
+        std::vector<std::string> materials;  // the pictures' materials
     };
     const Import imports[] = {
         {"ctrl+shift+i",
@@ -178,10 +216,17 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
          true,
          1,
          {"\"Image.1\"", "\"ImageMaterial.1\"", "materials-image.png"},
-         {}},
-        {"ctrl+shift+f", folder, true, 2, {"a.png", "b.png", "\"Image.2\""}, {".hidden.png"}},
-        {"ctrl+f", artwork, false, -1, {"artwork.ai"}, {}},
-        {"ctrl+i", model, false, -1, {}, {}},
+         {},
+         {"ImageMaterial.1"}},
+        {"ctrl+shift+f",
+         folder,
+         true,
+         2,
+         {"a.png", "b.png", "\"Image.2\""},
+         {".hidden.png"},
+         {"ImageMaterial.2", "ImageMaterial.3"}},
+        {"ctrl+f", artwork, false, -1, {"artwork.ai"}, {}, {}},
+        {"ctrl+i", model, false, -1, {}, {}, {}},
     };
     std::string before = saved();
     for (const Import& i : imports) {
@@ -212,6 +257,19 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
             EXPECT_GT(occurrences(before, text), 0) << text << " is not in the saved project";
         for (const std::string& text : i.notSaved)
             EXPECT_EQ(occurrences(before, text), 0) << text << " is in the saved project";
+        // Each picture's material is the Material Editor's (the template the question offered)
+        // with the picture in its colour channel.
+        const std::string editor = editorMaterial(before);
+        for (const std::string& made : i.materials) {
+            ASSERT_FALSE(editor.empty()) << "no Material Editor material saved";
+            const std::string block = materialBlock(before, made);
+            ASSERT_NE(block.find("image \"" + i.chosen), std::string::npos)
+                << made << " does not show the picture:\n"
+                << block;
+            EXPECT_EQ(withoutNameAndPicture(block),
+                      withoutNameAndPicture(materialBlock(before, editor)))
+                << made << " is not the Material Editor's " << editor;
+        }
     }
 }
 

@@ -139,6 +139,65 @@ TEST_F(SwatchLoadersTest, DamagedOrEmptySwatchFilesAreReportedAndSkipped) {
     EXPECT_NE(alerts()[0].find("Broken.vlm"), std::string::npos) << alerts()[0];
 }
 
+// A delivered swatch of each kind, damaged as a copy or a disk may damage it, is told in one
+// notice that names its file, not one for each problem it meets, and the kind's other swatches
+// still load.
+TEST_F(SwatchLoadersTest, ADamagedFactorySwatchOfEachKindIsToldOnceNamingItsFile) {
+    const std::string factory = std::string(FF_SUPPORT_DIR) + "/Velloran Swatches/";
+    const auto cut = [](std::string text) { return text.substr(0, text.size() * 88 / 100); };
+    // The first line of a block doubled: its class is read again inside itself.
+    const auto doubledBegin = [](std::string text) {
+        const size_t at = text.find("begin ", text.find("begin ") + 1);
+        const size_t end = text.find('\n', at);
+        if (at != std::string::npos && end != std::string::npos)
+            text.insert(at, text.substr(at, end + 1 - at));
+        return text;
+    };
+    struct Case {
+        const char* what;
+        const SwatchKind* kind;
+        const char* damaged;
+        const char* sound;
+        std::string (*damage)(std::string);
+        int (*load)(int*, bool, bool);
+    };
+    const Case cases[] = {
+        {"a material cut short", &kMaterialSwatches, "Gold", "Chrome", cut, loadMaterialSwatches},
+        {"a material with a block begun twice", &kMaterialSwatches, "Gold", "Chrome", doubledBegin,
+         loadMaterialSwatches},
+        {"an object style cut short", &kObjectStyleSwatches, "Gold Bevel", "Red Block", cut,
+         loadObjectStyleSwatches},
+        {"a lighting style cut short", &kLightingStyleSwatches, "Studio", "High Noon", cut,
+         loadLightingStyleSwatches},
+        {"a lighting style with a block begun twice", &kLightingStyleSwatches, "Studio",
+         "High Noon", doubledBegin, loadLightingStyleSwatches},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        emptyBins();
+        std::filesystem::remove_all(folderOf(*c.kind));
+        std::filesystem::create_directories(folderOf(*c.kind));
+        const std::string from = factory + c.kind->subFolder + "/";
+        const std::string whole = get(from + c.damaged + c.kind->extension);
+        ASSERT_FALSE(whole.empty());
+        const std::string damaged = c.damage(whole);
+        ASSERT_NE(damaged, whole);
+        const std::string file = swatchPath(*c.kind, c.damaged);
+        put(file, damaged);
+        put(swatchPath(*c.kind, c.sound), get(from + c.sound + c.kind->extension));
+        alerts().clear();
+        int count = -1;
+        EXPECT_EQ(c.load(&count, true, false), 0);
+        // The sound one loads; the damaged one may keep what could be read before the damage.
+        EXPECT_GE(count, 1) << "the sound swatch did not load";
+        std::string told;
+        for (const std::string& alert : alerts())
+            told += alert + "\n--\n";
+        ASSERT_EQ(alerts().size(), 1u) << told;
+        EXPECT_NE(told.find("hile reading " + file + ":\r"), std::string::npos) << told;
+    }
+}
+
 TEST_F(SwatchLoadersTest, NameLineOfAForeignSwatchFileLeavesNoScratchRecordInTheBin) {
     materialSwatch("Gold", 0.5f);
     const std::string file = swatchPath(kMaterialSwatches, "Gold");
