@@ -66,19 +66,39 @@ inline bool samePixels(const std::vector<plat::Rgb>& a, const std::vector<plat::
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(plat::Rgb)) == 0);
 }
 
+// Whether two captures of one rectangle hold the same pixels, compared as the screen's words.
+inline bool sameShots(plat::Surface& a, plat::Surface& b) {
+    if (a.empty() || a.width() != b.width() || a.height() != b.height()) return false;
+    const size_t row = static_cast<size_t>(a.width()) * 4;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.data() + static_cast<size_t>(y) * static_cast<size_t>(a.stride()),
+                        b.data() + static_cast<size_t>(y) * static_cast<size_t>(b.stride()),
+                        row) != 0)
+            return false;
+    return true;
+}
+
 // Until the pixels stay the same over `captures` captures in a row, a quarter second apart; false
-// after the time (a minute unless the caller gives more).
+// after the time (a minute unless the caller gives more). The captures only meet each other, so
+// they stay as the screen gave them, in two surfaces taken in turn: converting each to Rgb and
+// allocating it afresh had cost the program tests' own process most of its processor time.
 inline bool waitForStill(int x, int y, int width, int height, int captures = 4,
                          std::chrono::seconds limit = std::chrono::seconds(60)) {
     const auto until = std::chrono::steady_clock::now() + limit;
-    std::vector<plat::Rgb> last = capture(x, y, width, height);
+    plat::Surface shots[2] = {plat::Surface(0, 0), plat::Surface(0, 0)};
+    const auto take = [&](plat::Surface& shot) {
+        if (!plat::captureScreen(x, y, width, height, &shot)) shot.resize(0, 0);
+    };
+    int last = 0;
+    take(shots[last]);
     int same = 0;
     while (std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        std::vector<plat::Rgb> now = capture(x, y, width, height);
-        same = !now.empty() && samePixels(now, last) ? same + 1 : 0;
+        plat::Surface& now = shots[1 - last];
+        take(now);
+        same = sameShots(now, shots[last]) ? same + 1 : 0;
         if (same >= captures) return true;
-        last = std::move(now);
+        last = 1 - last;
     }
     return false;
 }
