@@ -114,11 +114,17 @@ inline bool waitForChange(const std::vector<plat::Rgb>& before, int x, int y, in
     return waitForStill(x, y, width, height);
 }
 
+// The start of a search for windows by name. The program names only its top-level windows,
+// which stand at depth 1 (no window manager) or 2 (in a window manager's frame): a search that
+// walked the program's two thousand child windows as well took a tenth of a processor-second of
+// xdotool and the X server, and the tests poll for windows thousands of times a run.
+inline constexpr const char* kWindowSearch = "xdotool search --maxdepth 2 ";
+
 // The id of a window whose name matches the pattern, waiting up to a minute; empty if none came.
 inline std::string waitForWindow(const std::string& pattern, bool onlyVisible = false) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     const std::string search =
-        std::string("xdotool search ") + (onlyVisible ? "--onlyvisible " : "") + "--name '";
+        std::string(kWindowSearch) + (onlyVisible ? "--onlyvisible " : "") + "--name '";
     std::string id;
     while (id.empty() && std::chrono::steady_clock::now() < until) {
         id = output(search + pattern + "' 2>/dev/null | head -1");
@@ -161,8 +167,8 @@ inline WindowPlace insidePlace(const std::string& id) {
 inline std::string shownWindow(const std::string& name, int waitMs = 0) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
-        const std::string id =
-            output("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -1");
+        const std::string id = output(std::string(kWindowSearch) + "--onlyvisible --name '^" +
+                                      name + "$' 2>/dev/null | head -1");
         if (!id.empty() || std::chrono::steady_clock::now() >= until) return id;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -193,7 +199,7 @@ inline bool waitForMenuBar(int x, int y) {
 // The program's shown top-level windows.
 inline std::vector<std::string> programWindows() {
     const std::string ids =
-        output("xdotool search --onlyvisible --classname facetforge 2>/dev/null");
+        output(std::string(kWindowSearch) + "--onlyvisible --classname facetforge 2>/dev/null");
     std::vector<std::string> found;
     for (size_t start = 0; start < ids.size();) {
         size_t end = ids.find('\n', start);
