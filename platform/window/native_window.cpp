@@ -1158,7 +1158,9 @@ bool captureScreen(int x, int y, int width, int height, Surface* out) {
         XGetImage(s.display, RootWindow(s.display, DefaultScreen(s.display)), x, y,
                   static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) return false;
-    out->resize(width, height);
+    // Every pixel is written below: a surface of the size already is used again instead of a
+    // fresh one (whose zeroed memory the kernel would fault in anew for each capture).
+    if (out->width() != width || out->height() != height) out->resize(width, height);
     uint8_t* data = out->data();
     const int stride = out->stride();
     // A screen of 32-bit pixels in 0xXXRRGGBB order (Xvfb's and any true-colour X server's on

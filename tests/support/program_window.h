@@ -66,19 +66,39 @@ inline bool samePixels(const std::vector<plat::Rgb>& a, const std::vector<plat::
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(plat::Rgb)) == 0);
 }
 
+// Whether two captures of one rectangle hold the same pixels, compared as the screen's words.
+inline bool sameShots(plat::Surface& a, plat::Surface& b) {
+    if (a.empty() || a.width() != b.width() || a.height() != b.height()) return false;
+    const size_t row = static_cast<size_t>(a.width()) * 4;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.data() + static_cast<size_t>(y) * static_cast<size_t>(a.stride()),
+                        b.data() + static_cast<size_t>(y) * static_cast<size_t>(b.stride()),
+                        row) != 0)
+            return false;
+    return true;
+}
+
 // Until the pixels stay the same over `captures` captures in a row, a quarter second apart; false
-// after the time (a minute unless the caller gives more).
+// after the time (a minute unless the caller gives more). The captures only meet each other, so
+// they stay as the screen gave them, in two surfaces taken in turn: converting each to Rgb and
+// allocating it afresh had cost the program tests' own process most of its processor time.
 inline bool waitForStill(int x, int y, int width, int height, int captures = 4,
                          std::chrono::seconds limit = std::chrono::seconds(60)) {
     const auto until = std::chrono::steady_clock::now() + limit;
-    std::vector<plat::Rgb> last = capture(x, y, width, height);
+    plat::Surface shots[2] = {plat::Surface(0, 0), plat::Surface(0, 0)};
+    const auto take = [&](plat::Surface& shot) {
+        if (!plat::captureScreen(x, y, width, height, &shot)) shot.resize(0, 0);
+    };
+    int last = 0;
+    take(shots[last]);
     int same = 0;
     while (std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        std::vector<plat::Rgb> now = capture(x, y, width, height);
-        same = !now.empty() && samePixels(now, last) ? same + 1 : 0;
+        plat::Surface& now = shots[1 - last];
+        take(now);
+        same = sameShots(now, shots[last]) ? same + 1 : 0;
         if (same >= captures) return true;
-        last = std::move(now);
+        last = 1 - last;
     }
     return false;
 }
@@ -94,11 +114,17 @@ inline bool waitForChange(const std::vector<plat::Rgb>& before, int x, int y, in
     return waitForStill(x, y, width, height);
 }
 
+// The start of a search for windows by name. The program names only its top-level windows,
+// which stand at depth 1 (no window manager) or 2 (in a window manager's frame): a search that
+// walked the program's two thousand child windows as well took a tenth of a processor-second of
+// xdotool and the X server, and the tests poll for windows thousands of times a run.
+inline constexpr const char* kWindowSearch = "xdotool search --maxdepth 2 ";
+
 // The id of a window whose name matches the pattern, waiting up to a minute; empty if none came.
 inline std::string waitForWindow(const std::string& pattern, bool onlyVisible = false) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     const std::string search =
-        std::string("xdotool search ") + (onlyVisible ? "--onlyvisible " : "") + "--name '";
+        std::string(kWindowSearch) + (onlyVisible ? "--onlyvisible " : "") + "--name '";
     std::string id;
     while (id.empty() && std::chrono::steady_clock::now() < until) {
         id = output(search + pattern + "' 2>/dev/null | head -1");
@@ -141,8 +167,8 @@ inline WindowPlace insidePlace(const std::string& id) {
 inline std::string shownWindow(const std::string& name, int waitMs = 0) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
-        const std::string id =
-            output("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -1");
+        const std::string id = output(std::string(kWindowSearch) + "--onlyvisible --name '^" +
+                                      name + "$' 2>/dev/null | head -1");
         if (!id.empty() || std::chrono::steady_clock::now() >= until) return id;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -173,7 +199,7 @@ inline bool waitForMenuBar(int x, int y) {
 // The program's shown top-level windows.
 inline std::vector<std::string> programWindows() {
     const std::string ids =
-        output("xdotool search --onlyvisible --classname facetforge 2>/dev/null");
+        output(std::string(kWindowSearch) + "--onlyvisible --classname facetforge 2>/dev/null");
     std::vector<std::string> found;
     for (size_t start = 0; start < ids.size();) {
         size_t end = ids.find('\n', start);

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,9 +76,13 @@ class TempFolderTest : public ::testing::Test {
         std::filesystem::create_directories(std::filesystem::path(p).parent_path(), ec);
         std::ofstream(p, std::ios::binary) << bytes;
     }
+    // The whole file, empty when it cannot be read. Copied by the stream library: the tests are
+    // built unoptimised, and a character iterator would cost a call a byte.
     static std::string get(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        std::ostringstream bytes;
+        if (in) bytes << in.rdbuf();
+        return bytes.str();
     }
     // Names in the test folder, to see that no temporary file was left behind.
     std::vector<std::string> entries() const {

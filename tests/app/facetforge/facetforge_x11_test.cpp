@@ -60,7 +60,8 @@ bool askToClose(unsigned long window) {
 std::vector<std::string> windowsNamed(const std::string& name, int waitMs) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
-        const std::string ids = output("xdotool search --name '^" + name + "$' 2>/dev/null");
+        const std::string ids =
+            output(std::string(kWindowSearch) + "--name '^" + name + "$' 2>/dev/null");
         std::vector<std::string> found;
         size_t start = 0;
         while (start < ids.size()) {

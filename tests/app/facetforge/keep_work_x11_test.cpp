@@ -103,7 +103,9 @@ constexpr int kTextOk[] = {944, 13};
 class KeepWork : public ProgramWindowTest {
   protected:
     static bool shown(const std::string& name) {
-        return !output("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null").empty();
+        return !output(std::string(kWindowSearch) + "--onlyvisible --name '^" + name +
+                       "$' 2>/dev/null")
+                    .empty();
     }
     // Until a window of the name shows, within the time.
     static bool comes(const std::string& name, int ms) {
@@ -165,7 +167,8 @@ class KeepWork : public ProgramWindowTest {
         WindowPlace place;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (place.width != 294 && std::chrono::steady_clock::now() < until) {
-            const std::string ids = output("xdotool search --name '^Facetforge$' 2>/dev/null");
+            const std::string ids =
+                output(std::string(kWindowSearch) + "--name '^Facetforge$' 2>/dev/null");
             for (size_t from = 0; from < ids.size() && place.width != 294;) {
                 const size_t end = std::min(ids.find('\n', from), ids.size());
                 const WindowPlace candidate = windowPlace(ids.substr(from, end - from));

@@ -109,10 +109,12 @@ class ProgramUndoRedo : public ProgramWindowTest {
     }
 
     // A program afresh on the bundled project, the title selected in the Main Camera's view
-    // (object mode); the steps before the action, a save (the history starts there), the action
-    // (none for the bytes before it) and the keys; the bytes saved at the end.
+    // (object mode); the steps before the action, a save (the history starts there, and its
+    // bytes go to `first` when asked), the action (none for the bytes before it) and the keys;
+    // the bytes saved at the end.
     std::string play(const Action& before, const Action* action,
-                     const std::vector<std::string>& keys, int levels = 1) {
+                     const std::vector<std::string>& keys, int levels = 1,
+                     std::string* first = nullptr) {
         stopProgram();
         put(path("p.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
         start();
@@ -128,10 +130,12 @@ class ProgramUndoRedo : public ProgramWindowTest {
             return "";
         }
         before();
-        if (saved().empty()) {
+        const std::string start = saved();
+        if (start.empty()) {
             ADD_FAILURE() << "Control+S saved nothing";
             return "";
         }
+        if (first != nullptr) *first = start;
         if (action != nullptr) {
             (*action)();
             EXPECT_EQ(markValue("undo"), levels) << "not the action's undo levels";
@@ -167,25 +171,29 @@ class ProgramUndoRedo : public ProgramWindowTest {
                    ? std::string()
                    : project.substr(at, project.find("\n  end CameraX", at) - at);
     }
-    // What the bytes saved before the action and after it must show besides (none: nothing).
-    using Saves = std::function<void(const std::string& start, const std::string& forward)>;
+    // The bytes saved before the action and those it saved, for the checks of a test's own.
+    struct Saves {
+        std::string start, forward;
+    };
     // The action's programs: Undo gives the bytes before it, Redo (also the second time) those it
     // saved itself, the lines that begin as those set aside given. An action of several steps
-    // takes as many levels: Undo and Redo are pressed for each.
+    // takes as many levels: Undo and Redo are pressed for each. The bytes before the action are
+    // the action's program's own save before it: a program of its own for them would cost a
+    // start under the sanitizers and hold the same bytes. Both saves go to `saves` when asked.
     void undoAndRedoGiveTheBytesBack(const Action& before, const Action& action,
                                      const std::vector<std::string>& aside = {}, int levels = 1,
-                                     const Saves& saves = {}) {
+                                     Saves* saves = nullptr) {
         const auto kept = [&aside](const std::string& project) { return without(project, aside); };
         const std::vector<std::string> undo(levels, "ctrl+z"), redo(levels, "ctrl+y");
         std::vector<std::string> back = undo, again = undo;
         again.insert(again.end(), redo.begin(), redo.end());
         again.insert(again.end(), undo.begin(), undo.end());
         again.insert(again.end(), redo.begin(), redo.end());
-        const std::string start = play(before, nullptr, {});
-        const std::string forward = play(before, &action, {}, levels);
+        std::string start;
+        const std::string forward = play(before, &action, {}, levels, &start);
+        if (saves != nullptr) *saves = {start, forward};
         ASSERT_FALSE(forward.empty());
         EXPECT_NE(difference(forward, start), "") << "the action changed nothing";
-        if (saves) saves(start, forward);
         EXPECT_EQ(difference(kept(play(before, &action, back, levels)), kept(start)), "") << "Undo";
         EXPECT_EQ(difference(kept(play(before, &action, again, levels)), kept(forward)), "")
             << "Redo";
@@ -243,7 +251,9 @@ TEST_F(ProgramUndoRedo, AStyleOnARetypedCopy) {
 // bytes back.
 TEST_F(ProgramUndoRedo, ADuplicateOfTheTitle) {
     const Action duplicate = [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+d")); };
-    const std::string copied = play([] {}, &duplicate, {});
+    Saves saves;
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, duplicate, {}, 1, &saves));
+    const std::string& copied = saves.forward;
     const auto count = [&copied](const std::string& line) {
         size_t n = 0;
         for (size_t at = 0; (at = copied.find(line, at)) != std::string::npos; ++at)
@@ -258,7 +268,6 @@ TEST_F(ProgramUndoRedo, ADuplicateOfTheTitle) {
                           "origin 0.000000 0.000000 0.000000\n   parent \"Objects\""),
               std::string::npos)
         << "the copy's group is not one offset away";
-    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, duplicate));
 }
 
 // An animation preset from the timeline's menu, the saves at the first frame: Redo once left the
@@ -284,11 +293,12 @@ TEST_F(ProgramUndoRedo, ACameraPresetAndAClickInTheView) {
                    : project.substr(at, project.find("end LumiCameraView", at) - at);
     };
     const Action firstShown = [this] { ASSERT_NO_FATAL_FAILURE(firstFrame()); };
-    const std::string start = play(firstShown, nullptr, {});
-    const std::string forward = play(firstShown, &preset, {}, 2);
-    ASSERT_NE(currentView(start), "");
-    EXPECT_NE(currentView(forward), currentView(start)) << "the click recorded no other view";
-    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(firstShown, preset, {kSelected}, 2));
+    Saves saves;
+    ASSERT_NO_FATAL_FAILURE(
+        undoAndRedoGiveTheBytesBack(firstShown, preset, {kSelected}, 2, &saves));
+    ASSERT_NE(currentView(saves.start), "");
+    EXPECT_NE(currentView(saves.forward), currentView(saves.start))
+        << "the click recorded no other view";
 }
 
 // Convert Text To Outlines, Yes, on the title in the red style, then Undo: the bytes from before,
@@ -299,13 +309,13 @@ TEST_F(ProgramUndoRedo, ACameraPresetAndAClickInTheView) {
 TEST_F(ProgramUndoRedo, ConvertTextToOutlinesUndoneAndRedone) {
     const Action convert = [this] { ASSERT_NO_FATAL_FAILURE(convertToOutlines()); };
     const Action styled = [this] { ASSERT_NO_FATAL_FAILURE(redStyle()); };
-    const std::string forward = play(styled, &convert, {});
-    ASSERT_FALSE(forward.empty());
-    EXPECT_EQ(forward.find("begin TextBlock"), std::string::npos) << "the text was not converted";
     // The conversion's refresh refits the Object List's preview to the outlines (Auto-Fit), which
     // takes no level of its own: the conversion's level gives the preview's camera back too (it
     // once stayed where the refit put it).
-    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(styled, convert));
+    Saves saves;
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(styled, convert, {}, 1, &saves));
+    EXPECT_EQ(saves.forward.find("begin TextBlock"), std::string::npos)
+        << "the text was not converted";
 }
 
 // Drags in the Main Camera's view and the Object List's edits, each road undone to the bytes
@@ -316,11 +326,12 @@ TEST_F(ProgramUndoRedo, ConvertTextToOutlinesUndoneAndRedone) {
 // before with the drag's level (the drag once left it where it was, and then Undo left the
 // dragged title's framing); a camera drag leaves it.
 TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
-    const Saves refitted = [](const std::string& start, const std::string& forward) {
+    using Check = std::function<void(const std::string& start, const std::string& forward)>;
+    const Check refitted = [](const std::string& start, const std::string& forward) {
         ASSERT_NE(previewCamera(start), "");
         EXPECT_NE(previewCamera(forward), previewCamera(start)) << "the preview was not refitted";
     };
-    const Saves unmoved = [](const std::string& start, const std::string& forward) {
+    const Check unmoved = [](const std::string& start, const std::string& forward) {
         ASSERT_NE(previewCamera(start), "");
         EXPECT_EQ(previewCamera(forward), previewCamera(start)) << "the preview moved";
     };
@@ -330,7 +341,7 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
         Action action;
         int levels;
         std::vector<std::string> aside = {};
-        Saves saves = {};
+        Check check = {};
     };
     const Row rows[] = {
         {"a camera drag",
@@ -385,8 +396,10 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        Saves saves;
         ASSERT_NO_FATAL_FAILURE(
-            undoAndRedoGiveTheBytesBack(row.before, row.action, row.aside, row.levels, row.saves));
+            undoAndRedoGiveTheBytesBack(row.before, row.action, row.aside, row.levels, &saves));
+        if (row.check) row.check(saves.start, saves.forward);
     }
 }
 
@@ -523,13 +536,13 @@ TEST_F(ProgramUndoRedo, ADragAfterADuplicateMovesTheCopy) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string dragged = play(warned, &row.action, {}, 2);
-        ASSERT_FALSE(dragged.empty());
+        Saves saves;
+        ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(warned, row.action, {}, 2, &saves));
+        const std::string& dragged = saves.forward;
         EXPECT_EQ(difference(under(dragged, "TextBlock"), under(copied, "TextBlock")), "")
             << "the title moved";
         EXPECT_NE(difference(under(dragged, "TextBlock.1"), under(copied, "TextBlock.1")), "")
             << "the copy did not move";
-        ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(warned, row.action, {}, 2));
     }
 }
 

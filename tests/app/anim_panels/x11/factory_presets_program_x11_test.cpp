@@ -28,7 +28,9 @@ class FactoryPresetsProgram : public ProgramWindowTest {
     void answerNotices() {
         for (int i = 0; i < 3; ++i) {
             ASSERT_TRUE(waitForIdle());
-            if (output("xdotool search --onlyvisible --name '^Attention !$' 2>/dev/null").empty())
+            if (output(std::string(kWindowSearch) +
+                       "--onlyvisible --name '^Attention !$' 2>/dev/null")
+                    .empty())
                 return;
             xdotool("key Return");
         }

@@ -111,7 +111,7 @@ TEST_F(OutputProgram, ATripleClickedSizeIsReplacedAndTabAndReturnTakeIt) {
     ASSERT_NO_FATAL_FAILURE(entered(91, 55, {"type 1280", "key Tab", "type 720", "key Return"}));
     ASSERT_NO_FATAL_FAILURE(
         entered(240, 57, {"type 96", "key Tab", "key Tab", "type 800", "key Return"}));
-    EXPECT_TRUE(output("xdotool search --onlyvisible --name '^Velloran$'").empty())
+    EXPECT_TRUE(output(std::string(kWindowSearch) + "--onlyvisible --name '^Velloran$'").empty())
         << "a value was refused";
     const std::string project = saved();
     EXPECT_NE(project.find("RenderSize 800 720"), std::string::npos)

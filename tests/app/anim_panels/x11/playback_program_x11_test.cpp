@@ -272,12 +272,14 @@ TEST_F(PlaybackProgram, PlayingGoesOnAfterATextIsEdited) {
     while (text.empty() && std::chrono::steady_clock::now() < opened) {
         // The notice of a missing font may come first.
         const std::string notice =
-            output("xdotool search --onlyvisible --name '^Attention !$' 2>/dev/null | head -1");
+            output(std::string(kWindowSearch) +
+                   "--onlyvisible --name '^Attention !$' 2>/dev/null | head -1");
         if (!notice.empty()) {
             ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
             ASSERT_TRUE(windowClosed(notice));
         }
-        text = output("xdotool search --onlyvisible --name '^3D Text$' 2>/dev/null | head -1");
+        text = output(std::string(kWindowSearch) +
+                      "--onlyvisible --name '^3D Text$' 2>/dev/null | head -1");
     }
     ASSERT_FALSE(text.empty()) << "the double-click opened no 3D Text window";
     ASSERT_TRUE(waitForIdle());

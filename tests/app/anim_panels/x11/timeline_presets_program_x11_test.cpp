@@ -99,7 +99,8 @@ TEST_F(TimelinePresetsProgram, AnAppliedPresetReplacesTheTrackAndOneUndoPutsItBa
     const std::string folder =
         path("home") + "/Documents/Velloran/Libraries/Animator Presets/Object Animations/";
     EXPECT_TRUE(std::filesystem::is_directory(folder + "Fun"));
-    EXPECT_EQ(output("xdotool search --onlyvisible --name 'Save Preset|Attention' 2>/dev/null"),
+    EXPECT_EQ(output(std::string(kWindowSearch) +
+                     "--onlyvisible --name 'Save Preset|Attention' 2>/dev/null"),
               "");
     EXPECT_FALSE(std::filesystem::exists(folder + "Fun/Object Preset"));
 }

@@ -136,7 +136,8 @@ class FirstTitleRoad : public ProgramWindowTest {
     WindowPlace startupDialog() {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < until) {
-            const std::string ids = output("xdotool search --name '^Facetforge$' 2>/dev/null");
+            const std::string ids =
+                output(std::string(kWindowSearch) + "--name '^Facetforge$' 2>/dev/null");
             for (size_t start = 0; start < ids.size();) {
                 size_t end = ids.find('\n', start);
                 if (end == std::string::npos) end = ids.size();
@@ -150,7 +151,7 @@ class FirstTitleRoad : public ProgramWindowTest {
     }
     // Whether a window of that name is there now.
     static bool shown(const std::string& name) {
-        return !output("xdotool search --name '^" + name + "$' 2>/dev/null").empty();
+        return !output(std::string(kWindowSearch) + "--name '^" + name + "$' 2>/dev/null").empty();
     }
     // Until no window has the name; false after a minute.
     static bool waitUntilGone(const std::string& name) {

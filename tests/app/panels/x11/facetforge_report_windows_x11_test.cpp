@@ -41,7 +41,7 @@ class FacetforgeReportWindows : public ProgramWindowTest {
         const auto until = std::chrono::steady_clock::now() + limit;
         std::string id;
         while (id.empty() && std::chrono::steady_clock::now() < until) {
-            id = output("xdotool search --onlyvisible --name '" + pattern +
+            id = output(std::string(kWindowSearch) + "--onlyvisible --name '" + pattern +
                         "' 2>/dev/null | head -1");
             if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -51,7 +51,8 @@ class FacetforgeReportWindows : public ProgramWindowTest {
     static bool waitUntilGone(const std::string& id) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < until) {
-            if (output("xdotool search --onlyvisible --name '.' 2>/dev/null | grep -x " + id)
+            if (output(std::string(kWindowSearch) +
+                       "--onlyvisible --name '.' 2>/dev/null | grep -x " + id)
                     .empty())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -95,9 +95,9 @@ TEST_F(DesktopOpenX11Test, AProjectOpenedThroughTheDesktopStartsTheProgramThatIn
         int ended = 0;
         ASSERT_NE(waitpid(opener_, &ended, WNOHANG), opener_)
             << "xdg-open ended with " << WEXITSTATUS(ended) << " and no program";
-        main = program_window::output(
-            "xdotool search --onlyvisible --name '^Facetforge$' "
-            "2>/dev/null | head -1");
+        main = program_window::output(std::string(program_window::kWindowSearch) +
+                                      "--onlyvisible --name '^Facetforge$' "
+                                      "2>/dev/null | head -1");
         if (main.empty()) usleep(100000);
     }
     // The program started on the project, and its windows say which process they belong to.
