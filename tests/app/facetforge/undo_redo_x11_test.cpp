@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -34,6 +35,8 @@ constexpr int kObjectPresetsX = 284, kObjectPresetsY = 64, kFlyInX = 240, kFlyIn
 // The Camera Animations menu beside it.
 constexpr int kCameraPresetsX = 571;
 constexpr int kFirstFrameX = 209, kPlayWorkAreaX = 295, kTransportY = 93;
+// Object > Create Flag, after Create 3D Null.
+constexpr const char* kCreateFlagKeys = "alt+o Down Down Down Down Down Return";
 // Lines of a saved project that Undo and Redo may change: a launch order by place follows the
 // shapes the next time the track is computed, which Undo and Redo do and a style leaves for
 // later; which members are selected takes no undo level, and an applied preset selects its
@@ -162,9 +165,11 @@ class ProgramUndoRedo : public ProgramWindowTest {
     }
     // The action's programs: Undo gives the bytes before it, Redo (also the second time) those it
     // saved itself, the lines that begin as those set aside given. An action of several steps
-    // takes as many levels: Undo and Redo are pressed for each.
+    // takes as many levels: Undo and Redo are pressed for each. The action's bytes into
+    // forwardOut when given.
     void undoAndRedoGiveTheBytesBack(const Action& before, const Action& action,
-                                     const std::vector<std::string>& aside = {}, int levels = 1) {
+                                     const std::vector<std::string>& aside = {}, int levels = 1,
+                                     std::string* forwardOut = nullptr) {
         const auto kept = [&aside](const std::string& project) { return without(project, aside); };
         const std::vector<std::string> undo(levels, "ctrl+z"), redo(levels, "ctrl+y");
         std::vector<std::string> back = undo, again = undo;
@@ -174,6 +179,7 @@ class ProgramUndoRedo : public ProgramWindowTest {
         const std::string start = play(before, nullptr, {});
         const std::string forward = play(before, &action, {}, levels);
         ASSERT_FALSE(forward.empty());
+        if (forwardOut != nullptr) *forwardOut = forward;
         EXPECT_NE(difference(forward, start), "") << "the action changed nothing";
         EXPECT_EQ(difference(kept(play(before, &action, back, levels)), kept(start)), "") << "Undo";
         EXPECT_EQ(difference(kept(play(before, &action, again, levels)), kept(forward)), "")
@@ -299,7 +305,8 @@ TEST_F(ProgramUndoRedo, ConvertTextToOutlinesUndoneAndRedone) {
 // Drags in the Main Camera's view and the Object List's edits, each road undone to the bytes
 // saved before it and redone to those it saved: a camera drag (the view's camera mode) gives
 // `dflt_cam` back, an object drag the title's placement, and a cut and a paste of the title the
-// members in the order they stood.
+// members in the order they stood. Where a row names members, the action saves them in that
+// order, one after the other, in the scene and in their track.
 TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
     struct Row {
         const char* name;
@@ -307,6 +314,7 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
         Action action;
         int levels;
         std::vector<std::string> aside = {};
+        std::vector<std::string> listed = {};
     };
     const Row rows[] = {
         {"a camera drag", [this] { ASSERT_NO_FATAL_FAILURE(key("c")); },
@@ -348,11 +356,37 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+g")); },
          1,
          {kSelected}},
+        // A new flag on the title's track grouped: the group went first in the track, ahead of
+        // the title, with the flag left after the title, and Redo put the flag right after it.
+        {"a new flag grouped",
+         [this] { ASSERT_NO_FATAL_FAILURE(key(kCreateFlagKeys)); },
+         [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+g")); },
+         1,
+         {},
+         {"TextBlock e.1", "Group.1", "Flag.1"}},
+    };
+    // The lines that name the members, in the order saved: the objects' own and their track's.
+    const auto named = [](const std::string& project, const std::string& lead) {
+        std::vector<std::string> names;
+        for (size_t at = 0; (at = project.find(lead, at)) != std::string::npos;) {
+            at += lead.size();
+            names.push_back(project.substr(at, project.find('"', at) - at));
+        }
+        return names;
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        std::string forward;
         ASSERT_NO_FATAL_FAILURE(
-            undoAndRedoGiveTheBytesBack(row.before, row.action, row.aside, row.levels));
+            undoAndRedoGiveTheBytesBack(row.before, row.action, row.aside, row.levels, &forward));
+        if (row.listed.empty()) continue;
+        for (const std::string& lead : {"\n   name \"", "\n   associatedObject \""}) {
+            const std::vector<std::string> names = named(forward, lead);
+            const auto first = std::find(names.begin(), names.end(), row.listed.front());
+            const auto count = static_cast<std::ptrdiff_t>(row.listed.size());
+            ASSERT_GE(names.end() - first, count) << lead << row.listed.front();
+            EXPECT_EQ(std::vector<std::string>(first, first + count), row.listed) << lead;
+        }
     }
 }
 
