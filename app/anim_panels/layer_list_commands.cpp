@@ -474,9 +474,11 @@ void LumiLayerList::groupSelected() {
     // group takes none.
     checkpointSceneContent(s, true);
     if (loose && block != nullptr) revertToCharacters(*block);
-    if (LumiObjectManager* objects = objectManager(); objects != nullptr) {
-        if (objects->selectWholeTextBlocks(true)) refreshRows();
-    }
+    if (LumiObjectManager* objects = objectManager(); objects != nullptr)
+        objects->selectWholeTextBlocks(true);
+    // The rows take the scene's selection afresh, whatever was added: a new text's rows still
+    // showed its null unselected, so that the group took the letters out of their block.
+    refreshRows();
     groupSelectedRows();
     refreshRows();
     layoutRows();
@@ -484,6 +486,13 @@ void LumiLayerList::groupSelected() {
     if (manager_ != nullptr) {
         manager_->updateAnimation(-1, true, 0, true);
         manager_->adjustAtPose(true, true, false, nullptr, nullptr, false);
+    }
+    // Finished as a new object is: the panels take the new group, and the selection refresh
+    // adds everything below the group, as it does for a picked group and after Redo (without
+    // it Redo selected more than the step had). Tracks and fragments are left as they are.
+    if (LumiObjectManager* objects = objectManager(); objects != nullptr) {
+        objects->finishObjectCreation(false, false);
+        layoutRows();
     }
     markForRedraw();
 }

@@ -35,6 +35,8 @@ constexpr int kObjectPresetsX = 284, kObjectPresetsY = 64, kFlyInX = 240, kFlyIn
 // The Camera Animations menu beside it.
 constexpr int kCameraPresetsX = 571;
 constexpr int kFirstFrameX = 209, kPlayWorkAreaX = 295, kTransportY = 93;
+// The Main Camera's view: left, top, width, height.
+constexpr int kShownView[] = {596, 124, 576, 352};
 // Object > Create Flag, after Create 3D Null.
 constexpr const char* kCreateFlagKeys = "alt+o Down Down Down Down Down Return";
 // Lines of a saved project that Undo and Redo may change: a launch order by place follows the
@@ -48,6 +50,9 @@ const char* const kPreviewCamera = "\"|ObjectPreviewCam\"";
 class ProgramUndoRedo : public ProgramWindowTest {
   protected:
     using Action = std::function<void()>;
+
+    // The part of the Main Camera's view that the last play showed at its end.
+    plat::Surface shown_{0, 0};
 
     // The 3D Text window the double-click on a letter opens, its text replaced by the typed one
     // (the window opens with all of it selected), then OK. The notice of a missing font may come
@@ -141,7 +146,12 @@ class ProgramUndoRedo : public ProgramWindowTest {
         }
         for (const std::string& k : keys)
             key(k);
-        return ::testing::Test::HasFatalFailure() ? "" : saved();
+        if (::testing::Test::HasFatalFailure()) return "";
+        // What the Main Camera's view shows once it has come to rest.
+        still();
+        plat::captureScreen(x_ + kShownView[0], y_ + kShownView[1], kShownView[2], kShownView[3],
+                            &shown_);
+        return saved();
     }
     // The project without the lines that begin so; an entry that is a member's name in quotes
     // sets aside the rest of that member's block.
@@ -180,11 +190,17 @@ class ProgramUndoRedo : public ProgramWindowTest {
         const std::string forward = play(before, &action, {}, levels);
         ASSERT_FALSE(forward.empty());
         if (forwardOut != nullptr) *forwardOut = forward;
+        forwardView_ = shown_.rgbPixels();
+        shown_.writePng(path("forward.png"));
         EXPECT_NE(difference(forward, start), "") << "the action changed nothing";
         EXPECT_EQ(difference(kept(play(before, &action, back, levels)), kept(start)), "") << "Undo";
         EXPECT_EQ(difference(kept(play(before, &action, again, levels)), kept(forward)), "")
             << "Redo";
+        redoneView_ = shown_.rgbPixels();
+        shown_.writePng(path("redone.png"));
     }
+    // The view at the end of the action, and at the end of its Undo and Redo.
+    std::vector<plat::Rgb> forwardView_, redoneView_;
     // A press in the Main Camera's view, a move half-way and the release at the end, each
     // handled before the next. (Two presses at one point within half a second would be a
     // double-click: drags one after the other start at other points.)
@@ -315,6 +331,7 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
         int levels;
         std::vector<std::string> aside = {};
         std::vector<std::string> listed = {};
+        bool sameView = false;
     };
     const Row rows[] = {
         {"a camera drag", [this] { ASSERT_NO_FATAL_FAILURE(key("c")); },
@@ -337,7 +354,7 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
                  ASSERT_NO_FATAL_FAILURE(key(k));
          },
          2},
-        // Redo selects the text's letters beside the group and its text-block null.
+        // Redo once selected the text's letters beside the group and its text-block null.
         {"cut, paste and group",
          [] {},
          [this] {
@@ -345,9 +362,12 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
                  ASSERT_NO_FATAL_FAILURE(key(k));
          },
          3,
-         {kSelected}},
-        // A new text's letters grouped: the group once stood between the first two letters in
-        // the saved member list, and before them after Redo.
+         {},
+         {},
+         true},
+        // A new text grouped: the group once took the letters out of their block, standing
+        // between the first two in the saved member list, and before them after Redo; and Redo
+        // selected the text's null beside it. The group holds the whole block.
         {"a new text grouped",
          [this] {
              ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+t"));
@@ -355,7 +375,9 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          },
          [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+g")); },
          1,
-         {kSelected}},
+         {},
+         {"Group.1", "TextBlock.1", "TextBlock.1 I"},
+         true},
         // A new flag on the title's track grouped: the group went first in the track, ahead of
         // the title, with the flag left after the title, and Redo put the flag right after it.
         {"a new flag grouped",
@@ -379,6 +401,10 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
         std::string forward;
         ASSERT_NO_FATAL_FAILURE(
             undoAndRedoGiveTheBytesBack(row.before, row.action, row.aside, row.levels, &forward));
+        if (row.sameView)
+            EXPECT_TRUE(samePixels(forwardView_, redoneView_))
+                << "Redo shows another selection (" << path("forward.png") << ", "
+                << path("redone.png") << ")";
         if (row.listed.empty()) continue;
         for (const std::string& lead : {"\n   name \"", "\n   associatedObject \""}) {
             const std::vector<std::string> names = named(forward, lead);
