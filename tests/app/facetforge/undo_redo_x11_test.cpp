@@ -401,12 +401,13 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
         std::string forward;
         ASSERT_NO_FATAL_FAILURE(
             undoAndRedoGiveTheBytesBack(row.before, row.action, row.aside, row.levels, &forward));
-        if (row.sameView)
+        if (row.sameView) {
             EXPECT_TRUE(samePixels(forwardView_, redoneView_))
                 << "Redo shows another selection (" << path("forward.png") << ", "
                 << path("redone.png") << ")";
+        }
         if (row.listed.empty()) continue;
-        for (const std::string& lead : {"\n   name \"", "\n   associatedObject \""}) {
+        for (const std::string lead : {"\n   name \"", "\n   associatedObject \""}) {
             const std::vector<std::string> names = named(forward, lead);
             const auto first = std::find(names.begin(), names.end(), row.listed.front());
             const auto count = static_cast<std::ptrdiff_t>(row.listed.size());
