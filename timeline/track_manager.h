@@ -481,8 +481,8 @@ class LumiTrackManager : public CommandEnabler {
 
     // --- track membership ---
     // Puts the objects into the track at the index (-1: a new "Object Track.1"), each next to
-    // the reference (then the object before it) under the parent the rules decide, taken out of
-    // the track that had it first: 0.
+    // the reference (then the object before it), after it or else before it, under the parent
+    // the rules decide, taken out of the track that had it first: 0.
     int addObjectsToTrack(int trackIndex, const std::vector<Object*>& objects, Object* reference,
                           bool insertAfter, bool keepParent);
     // The objects from the index to the end of the list get one new track (or one each),

@@ -62,6 +62,7 @@ int LumiTrackManager::addObjectsToTrack(int trackIndex, const std::vector<Object
     if (scene == nullptr || objects.empty()) return 0;
     DAGNode* root = scene->root();
     Object* const firstReference = reference;
+    const bool firstInsertAfter = insertAfter;
     if (trackIndex < 0) {
         if (timelineControl_ == nullptr) return 0;
         std::vector<DAGNode*> oldParents;
@@ -159,7 +160,7 @@ int LumiTrackManager::addObjectsToTrack(int trackIndex, const std::vector<Object
         }
         reference = o;
     }
-    track->insertMembers(objects, firstReference, true);
+    track->insertMembers(objects, firstReference, firstInsertAfter);
     if (LumiTrackControl* row = rowOfTrack(track)) {
         row->rebuildBars();
         row->setSelected(true);

@@ -474,9 +474,11 @@ void LumiLayerList::groupSelected() {
     // group takes none.
     checkpointSceneContent(s, true);
     if (loose && block != nullptr) revertToCharacters(*block);
-    if (LumiObjectManager* objects = objectManager(); objects != nullptr) {
-        if (objects->selectWholeTextBlocks(true)) refreshRows();
-    }
+    if (LumiObjectManager* objects = objectManager(); objects != nullptr)
+        objects->selectWholeTextBlocks(true);
+    // The rows take the scene's selection afresh, whatever was added: a new text's rows still
+    // showed its null unselected, so that the group took the letters out of their block.
+    refreshRows();
     groupSelectedRows();
     refreshRows();
     layoutRows();
@@ -484,6 +486,13 @@ void LumiLayerList::groupSelected() {
     if (manager_ != nullptr) {
         manager_->updateAnimation(-1, true, 0, true);
         manager_->adjustAtPose(true, true, false, nullptr, nullptr, false);
+    }
+    // Finished as a new object is: the panels take the new group, and the selection refresh
+    // adds everything below the group, as it does for a picked group and after Redo (without
+    // it Redo selected more than the step had). Tracks and fragments are left as they are.
+    if (LumiObjectManager* objects = objectManager(); objects != nullptr) {
+        objects->finishObjectCreation(false, false);
+        layoutRows();
     }
     markForRedraw();
 }
@@ -550,32 +559,15 @@ void LumiLayerList::groupSelectedRows() {
     ObjectP* group = ObjectP::createNullObject(s, name.c_str(), 0);
     group->setPrimitiveType(kPrimitiveGroupNull);
     group->setParentByName(p->name());
-    // The group joins the track of what it holds just before it, under the same parent: added
-    // without a reference, its element would take the track's first element as its parent.
+    // The group joins the track of what it holds just before the first member it holds, under
+    // the same parent, where the rows and the scene's order have it: the timeline orders the
+    // scene by the track, Redo by the rows, and the two agree only so. (Put first under the
+    // track's own null, the group stood before the track's other members and what it held after
+    // them, until Redo brought the two together.)
     if (manager_ != nullptr && !objects.empty()) {
         const int trackIndex = manager_->trackIndexOfObject(objects.front());
-        AnimTrack* track = trackIndex >= 0 ? manager_->sceneTrackAt(trackIndex) : nullptr;
-        if (track != nullptr) {
-            auto* node = dynamic_cast<Object*>(track->node());
-            // The member listed just before what it holds: the group follows it, so that the
-            // track lists the group ahead of its members as the rows do. Put after the first
-            // member held, it stood between the held letters once the timeline ordered the
-            // scene by the track, and Redo, which orders it by the rows, put it before them.
-            Object* before = nullptr;
-            if (node == nullptr || node != p) {
-                const std::vector<NameHandle>& listed = track->associatedObjects();
-                for (size_t k = 1; k < listed.size() && before == nullptr; ++k)
-                    if (listed[k].target() == objects.front())
-                        before = dynamic_cast<Object*>(
-                            static_cast<SceneMember*>(listed[k - 1].target()));
-            }
-            if (before != nullptr)
-                manager_->addObjectsToTrack(trackIndex, {group}, before, true, true);
-            else
-                manager_->addObjectsToTrack(trackIndex, {group},
-                                            node != nullptr && node == p ? node : objects.front(),
-                                            false, true);
-        }
+        if (trackIndex >= 0 && manager_->sceneTrackAt(trackIndex) != nullptr)
+            manager_->addObjectsToTrack(trackIndex, {group}, objects.front(), false, true);
     }
     // The group's pivot stands at the centre of what it holds, the members keeping their place.
     Box3 box;

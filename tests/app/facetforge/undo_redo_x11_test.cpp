@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -34,6 +35,10 @@ constexpr int kObjectPresetsX = 284, kObjectPresetsY = 64, kFlyInX = 240, kFlyIn
 // The Camera Animations menu beside it.
 constexpr int kCameraPresetsX = 571;
 constexpr int kFirstFrameX = 209, kPlayWorkAreaX = 295, kTransportY = 93;
+// The Main Camera's view: left, top, width, height.
+constexpr int kShownView[] = {596, 124, 576, 352};
+// Object > Create Flag, after Create 3D Null.
+constexpr const char* kCreateFlagKeys = "alt+o Down Down Down Down Down Return";
 // Lines of a saved project that Undo and Redo may change: a launch order by place follows the
 // shapes the next time the track is computed, which Undo and Redo do and a style leaves for
 // later; which members are selected takes no undo level, and an applied preset selects its
@@ -45,6 +50,9 @@ const char* const kPreviewCamera = "\"|ObjectPreviewCam\"";
 class ProgramUndoRedo : public ProgramWindowTest {
   protected:
     using Action = std::function<void()>;
+
+    // The part of the Main Camera's view that the last play showed at its end.
+    plat::Surface shown_{0, 0};
 
     // The 3D Text window the double-click on a letter opens, its text replaced by the typed one
     // (the window opens with all of it selected), then OK. The notice of a missing font may come
@@ -142,7 +150,12 @@ class ProgramUndoRedo : public ProgramWindowTest {
         }
         for (const std::string& k : keys)
             key(k);
-        return ::testing::Test::HasFatalFailure() ? "" : saved();
+        if (::testing::Test::HasFatalFailure()) return "";
+        // What the Main Camera's view shows once it has come to rest.
+        still();
+        plat::captureScreen(x_ + kShownView[0], y_ + kShownView[1], kShownView[2], kShownView[3],
+                            &shown_);
+        return saved();
     }
     // The project without the lines that begin so; an entry that is a member's name in quotes
     // sets aside the rest of that member's block.
@@ -193,11 +206,17 @@ class ProgramUndoRedo : public ProgramWindowTest {
         const std::string forward = play(before, &action, {}, levels, &start);
         if (saves != nullptr) *saves = {start, forward};
         ASSERT_FALSE(forward.empty());
+        forwardView_ = shown_.rgbPixels();
+        shown_.writePng(path("forward.png"));
         EXPECT_NE(difference(forward, start), "") << "the action changed nothing";
         EXPECT_EQ(difference(kept(play(before, &action, back, levels)), kept(start)), "") << "Undo";
         EXPECT_EQ(difference(kept(play(before, &action, again, levels)), kept(forward)), "")
             << "Redo";
+        redoneView_ = shown_.rgbPixels();
+        shown_.writePng(path("redone.png"));
     }
+    // The view at the end of the action, and at the end of its Undo and Redo.
+    std::vector<plat::Rgb> forwardView_, redoneView_;
     // A press in the Main Camera's view, a move half-way and the release at the end, each
     // handled before the next. (Two presses at one point within half a second would be a
     // double-click: drags one after the other start at other points.)
@@ -324,7 +343,8 @@ TEST_F(ProgramUndoRedo, ConvertTextToOutlinesUndoneAndRedone) {
 // members in the order they stood. An object drag refits the Object List's preview under its
 // Auto-Fit: the preview's camera is saved as the drag left it, and Undo gives back the one saved
 // before with the drag's level (the drag once left it where it was, and then Undo left the
-// dragged title's framing); a camera drag leaves it.
+// dragged title's framing); a camera drag leaves it. Where a row names members, the action saves
+// them in that order, one after the other, in the scene and in their track.
 TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
     using Check = std::function<void(const std::string& start, const std::string& forward)>;
     const Check refitted = [](const std::string& start, const std::string& forward) {
@@ -342,6 +362,8 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
         int levels;
         std::vector<std::string> aside = {};
         Check check = {};
+        std::vector<std::string> listed = {};
+        bool sameView = false;
     };
     const Row rows[] = {
         {"a camera drag",
@@ -374,7 +396,7 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
                  ASSERT_NO_FATAL_FAILURE(key(k));
          },
          2},
-        // Redo selects the text's letters beside the group and its text-block null.
+        // Redo once selected the text's letters beside the group and its text-block null.
         {"cut, paste and group",
          [] {},
          [this] {
@@ -382,9 +404,13 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
                  ASSERT_NO_FATAL_FAILURE(key(k));
          },
          3,
-         {kSelected}},
-        // A new text's letters grouped: the group once stood between the first two letters in
-        // the saved member list, and before them after Redo.
+         {},
+         {},
+         {},
+         true},
+        // A new text grouped: the group once took the letters out of their block, standing
+        // between the first two in the saved member list, and before them after Redo; and Redo
+        // selected the text's null beside it. The group holds the whole block.
         {"a new text grouped",
          [this] {
              ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+t"));
@@ -392,7 +418,28 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          },
          [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+g")); },
          1,
-         {kSelected}},
+         {},
+         {},
+         {"Group.1", "TextBlock.1", "TextBlock.1 I"},
+         true},
+        // A new flag on the title's track grouped: the group went first in the track, ahead of
+        // the title, with the flag left after the title, and Redo put the flag right after it.
+        {"a new flag grouped",
+         [this] { ASSERT_NO_FATAL_FAILURE(key(kCreateFlagKeys)); },
+         [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+g")); },
+         1,
+         {},
+         {},
+         {"TextBlock e.1", "Group.1", "Flag.1"}},
+    };
+    // The lines that name the members, in the order saved: the objects' own and their track's.
+    const auto named = [](const std::string& project, const std::string& lead) {
+        std::vector<std::string> names;
+        for (size_t at = 0; (at = project.find(lead, at)) != std::string::npos;) {
+            at += lead.size();
+            names.push_back(project.substr(at, project.find('"', at) - at));
+        }
+        return names;
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -400,6 +447,19 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
         ASSERT_NO_FATAL_FAILURE(
             undoAndRedoGiveTheBytesBack(row.before, row.action, row.aside, row.levels, &saves));
         if (row.check) row.check(saves.start, saves.forward);
+        if (row.sameView) {
+            EXPECT_TRUE(samePixels(forwardView_, redoneView_))
+                << "Redo shows another selection (" << path("forward.png") << ", "
+                << path("redone.png") << ")";
+        }
+        if (row.listed.empty()) continue;
+        for (const std::string lead : {"\n   name \"", "\n   associatedObject \""}) {
+            const std::vector<std::string> names = named(saves.forward, lead);
+            const auto first = std::find(names.begin(), names.end(), row.listed.front());
+            const auto count = static_cast<std::ptrdiff_t>(row.listed.size());
+            ASSERT_GE(names.end() - first, count) << lead << row.listed.front();
+            EXPECT_EQ(std::vector<std::string>(first, first + count), row.listed) << lead;
+        }
     }
 }
 

@@ -608,7 +608,9 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 
 // The sequences the guard once failed on, brought down to their few steps, each played as the
 // guard plays any: a bevel from the Outer Bevels menu on the title came back from Undo and Redo
-// as the old bevel, without the scene's copy of the new one.
+// as the old bevel, without the scene's copy of the new one; a flag grouped on the new track of
+// a primitive had its group first in the track and itself after the primitive, until Redo put
+// it right after its group.
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -616,6 +618,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         std::vector<std::string> named;
     } found[] = {
         {9806, {"select all", "bevel"}},
+        {20001, {"primitive", "flag", "group"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
