@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <new>
 
 #include <omp.h>
@@ -42,7 +44,7 @@ constexpr int kBins = 16;
 constexpr int kTwoBinSetsFrom = 64;
 constexpr int kMaxDepth = 64;
 // Nodes of at least this many elements, down to this depth, build their two halves as parallel
-// tasks (each subtree is copied into its parent's list once per level of tasks above it).
+// tasks (each into a list of its own, put in place once the whole tree is split).
 constexpr int kParallelFrom = 8192;
 constexpr int kParallelDepth = 4;
 // Nodes of at least this many elements bin and share out their elements in chunks of kChunk,
@@ -560,10 +562,17 @@ struct ElementHierarchy::Builder {
         leaf.packs = static_cast<uint32_t>((lanes + 3) / 4);
         return leaf.packs;
     }
-    // The subtree under child (already in binary) built as a task into a list of its own, then
-    // appended: the tree's shape does not depend on which thread built what.
-    void splitApart(List<BinaryNode>& tree, int32_t child, int depth, const Bounds& bounds,
-                    List<BinaryNode>& own, size_t& ownPacks);
+    // The subtree of root split (on this thread, or as tasks again) into a list of its own, its
+    // node 0 standing for root: the tree's shape does not depend on which thread built what.
+    void splitApart(const BinaryNode& root, int depth, const Bounds& bounds, List<BinaryNode>& own);
+    // The subtrees split apart, in the order their slots were given them: a slot's node holds
+    // kApartSubtree - k as its left child until placeSubtrees puts subtree k there, its other
+    // nodes after the tree's. Their packs add up in apartPacks.
+    static constexpr int32_t kApartSubtree = -2;
+    std::mutex subtreesLock{};
+    std::vector<std::unique_ptr<List<BinaryNode>>> subtrees = {};
+    std::atomic<size_t> apartPacks{0};
+    void placeSubtrees();
 };
 
 // Where gather puts nodes and leaves: straight into the block (the upper nodes, or all of a
@@ -710,19 +719,43 @@ void ElementHierarchy::Builder::binItemsWide(const Item* first, const Item* last
 }
 #endif
 
-void ElementHierarchy::Builder::splitApart(List<BinaryNode>& tree, int32_t child, int depth,
-                                           const Bounds& bounds, List<BinaryNode>& own,
-                                           size_t& ownPacks) {
+void ElementHierarchy::Builder::splitApart(const BinaryNode& root, int depth, const Bounds& bounds,
+                                           List<BinaryNode>& own) {
     try {
-        const BinaryNode& root = tree[static_cast<size_t>(child)];
         own.reserve(2 * static_cast<size_t>((root.end - root.begin) / kSmallLeaf) + 2);
         own.push_back(root);
-        ownPacks = split(own, 0, depth, bounds);
+        apartPacks += split(own, 0, depth, bounds);
     } catch (const std::bad_alloc&) {
         // Exceptions do not cross a task; the build reports it when the tasks are done.
         outOfMemory = true;
-        own.clear();
     }
+}
+
+void ElementHierarchy::Builder::placeSubtrees() {
+    if (subtrees.empty()) return;
+    size_t total = binary.size();
+    for (const auto& own : subtrees)
+        total += own->size() - 1;
+    binary.reserve(total);
+    // Each slot that names a subtree takes the subtree's root, and the subtree's other nodes
+    // follow the nodes placed so far, so children still lie after their parents; the slots of
+    // subtrees inside it are met as the scan goes on.
+    for (size_t i = 0; i < binary.size(); ++i) {
+        if (binary[i].left > kApartSubtree) continue;
+        const List<BinaryNode>& own =
+            *subtrees[static_cast<size_t>(kApartSubtree - binary[i].left)];
+        const auto base = static_cast<int32_t>(binary.size());
+        for (size_t j = 0; j < own.size(); ++j) {
+            BinaryNode moved = own[j];
+            if (moved.left >= 0)
+                moved.left = moved.left == 0 ? static_cast<int32_t>(i) : base + moved.left - 1;
+            if (j == 0)
+                binary[i] = moved;
+            else
+                binary.push_back(moved);
+        }
+    }
+    subtrees.clear();
 }
 
 size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int depth,
@@ -1001,31 +1034,25 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         const size_t low = split(tree, left, depth + 1, halfBounds[0]);
         return low + split(tree, left + 1, depth + 1, halfBounds[1]);
     }
-    // Large halves are built side by side; each subtree's nodes then follow the list's own.
-    List<BinaryNode> halves[2];
-    size_t halfPacks[2] = {0, 0};
+    // Large halves are split as tasks of their own, each into a list of its own that the node's
+    // child slot then names; no one waits for them here (a thread waiting on its own two would
+    // idle while other subtrees are left), and the lists are put in place once every task is
+    // done, each node moved once however deep the tasks go.
     for (int h = 0; h < 2; ++h) {
-#pragma omp task default(shared) firstprivate(h)
-        splitApart(tree, left + h, depth + 1, halfBounds[h], halves[h], halfPacks[h]);
-    }
-#pragma omp taskwait
-    if (outOfMemory) throw std::bad_alloc();
-    tree.reserve(tree.size() + halves[0].size() + halves[1].size());
-    for (int h = 0; h < 2; ++h) {
-        const List<BinaryNode>& own = halves[h];
-        // Node i > 0 of a subtree's list lands at base + i - 1; its node 0 is the child itself.
-        const auto base = static_cast<int32_t>(tree.size());
-        auto target = [&](int32_t i) { return i == 0 ? left + h : base + i - 1; };
-        for (size_t i = 0; i < own.size(); ++i) {
-            BinaryNode moved = own[i];
-            if (moved.left >= 0) moved.left = target(moved.left);
-            if (i == 0)
-                tree[static_cast<size_t>(left + h)] = moved;
-            else
-                tree.push_back(moved);
+        BinaryNode root = tree[static_cast<size_t>(left + h)];
+        List<BinaryNode>* own = nullptr;
+        {
+            const std::lock_guard<std::mutex> hold(subtreesLock);
+            tree[static_cast<size_t>(left + h)].left =
+                kApartSubtree - static_cast<int32_t>(subtrees.size());
+            subtrees.push_back(std::make_unique<List<BinaryNode>>());
+            own = subtrees.back().get();
         }
+        const Bounds half = halfBounds[h];
+#pragma omp task default(shared) firstprivate(root, own, half, depth)
+        splitApart(root, depth + 1, half, *own);
     }
-    return halfPacks[0] + halfPacks[1];
+    return 0;
 }
 
 void ElementHierarchy::Builder::weighCollapse() {
@@ -1267,7 +1294,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
         builder.binary.reserve(static_cast<size_t>(n) + 2);
         builder.binary.push_back({{}, {}, 0, n});
         // Large meshes split their upper levels in parallel (a team of one inside a loop that
-        // builds objects side by side).
+        // builds objects side by side); the team's end waits for every task, at any depth.
 #pragma omp parallel num_threads(builder.threads) if (n >= kParallelFrom)
 #pragma omp single
         {
@@ -1278,6 +1305,8 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
             }
         }
         if (builder.outOfMemory) throw std::bad_alloc();
+        builder.packsNeeded += builder.apartPacks;
+        builder.placeSubtrees();
 
         const BinaryNode& root = builder.binary[0];
         double scale = 0.0;
