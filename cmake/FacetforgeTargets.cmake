@@ -54,6 +54,12 @@ endfunction()
 function(ff_test_code_settings target)
   target_compile_definitions(${target} PRIVATE FF_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   ff_target_settings(${target} NO_COVERAGE)
+  # GCC 12 optimising the tests' joined strings (paths, names) warns of copies past a short
+  # string's inline buffer on paths it cannot rule out: false positives, fixed in later releases.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE
+                           $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-array-bounds>)
+  endif()
   # For example -O0 in an optimised build that runs few of the tests: the test code itself then
   # compiles faster, the libraries it tests keep the build's own optimisation.
   if(FF_TEST_COMPILE_OPTIONS)
