@@ -197,6 +197,7 @@ TEST_F(AnimControlsProgram, EscapeWhileTheFragmentsAreCutLeavesNoPieceAndTheBoxO
     ASSERT_EQ(markValue("objects"), objects);
     const std::string off = saved();
     ASSERT_FALSE(off.empty()) << "Control+S saved nothing";
+    const int levels = markValue("undo");
 
     // The key is down before the click and up once the program is idle again, so the cutting
     // sees it whatever the machine's speed.
@@ -207,6 +208,8 @@ TEST_F(AnimControlsProgram, EscapeWhileTheFragmentsAreCutLeavesNoPieceAndTheBoxO
     ASSERT_TRUE(idle && waitForIdle());
     ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended";
     EXPECT_EQ(markValue("objects"), objects) << "the stopped cutting left pieces";
+    // The click was taken: the cutting had begun, with its undo level.
+    EXPECT_EQ(markValue("undo"), levels + 1);
     EXPECT_TRUE(saved() == off) << "the stopped cutting left the project changed";
     // The box was left off: the next click turns it on and cuts the whole pose.
     ASSERT_NO_FATAL_FAILURE(clickAt(761, 165));
