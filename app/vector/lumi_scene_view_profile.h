@@ -35,6 +35,8 @@ class LumiSceneViewProfile : public LumiSceneViewVector {
     bool onMouseDown(vlEvent& event) override;
     bool onMouseMove(vlEvent& event) override;
     bool onMouseUp(vlEvent& event) override;
+    // From a press on the grip band until its release.
+    bool draggedByBorder() const override { return placement_.dragging(); }
     bool onKeyDown(vlEvent& event) override;
     // Materials dragged from a swatch bin (through a free dock of the Material Docks panel) or
     // from a dock go onto the edge split or face under the pointer.

@@ -1139,8 +1139,10 @@ bool LumiSceneViewVector::onMouseMove(vlEvent& event) {
         vlRect r;
         inset_->bounds(&r);
         if (insetHasPress_ || r.containsPoint(event.point)) {
-            const vlRect origin =
-                insetHasPress_ && insetDraggedByBorder() ? insetDragRectangle() : r;
+            const auto* insetVector = dynamic_cast<const LumiSceneViewVector*>(inset_);
+            const bool byBorder =
+                insetHasPress_ && insetVector != nullptr && insetVector->draggedByBorder();
+            const vlRect origin = byBorder ? insetDragRectangle() : r;
             vlEvent relative = event;
             relative.point =
                 vlPoint(event.point.x() - origin.left(), event.point.y() - origin.top());

@@ -246,10 +246,10 @@ class LumiSceneViewVector : public LumiSceneView {
     void setInsetView(vlWindow* inset) { inset_ = inset; }
     vlWindow* insetView() const { return inset_; }
     bool insetHasPress() const { return insetHasPress_; }
-    // While the inset is being moved or resized by its border, drags are made relative to this
-    // rectangle instead of the inset's bounds (the bevel editor's).
-    virtual bool insetDraggedByBorder() const { return false; }
-    virtual vlRect insetDragRectangle() const;
+    // Whether this view, shown as another's inset, is being moved or resized by its border (the
+    // bevel editor's answer); while it is, its parent makes drags relative to insetDragRectangle.
+    virtual bool draggedByBorder() const { return false; }
+    vlRect insetDragRectangle() const;
 
     // --- what the view edits ---
     // The outline profile of each shown member (index for index with viewMembers()), null where

@@ -4,6 +4,8 @@
 // the File and Window menus open what they name, and Save Picture saves the render window that
 // was activated last.
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -718,29 +720,6 @@ TEST_F(ProgramMenus, SavePictureSavesTheRenderWindowActivatedLast) {
     ASSERT_NO_FATAL_FAILURE(clickAt(p.left + w / 2, p.top + h / 2));
     ASSERT_NO_FATAL_FAILURE(savePicture(""));
     ASSERT_NO_FATAL_FAILURE(savePicture(path("second")));
-    for (const char* name : {"first", "second"}) {
-        SCOPED_TRACE(name);
-        const std::string png = path(std::string(name) + ".png");
-        ASSERT_TRUE(std::filesystem::exists(png)) << "Save Picture wrote no picture";
-        EXPECT_EQ(output("identify -format '%w %h' '" + png + "'"), "640 360");
-        const std::string rgb = path(std::string(name) + ".rgb");
-        ASSERT_EQ(std::system(("convert '" + png +
-                               "' -background black -alpha remove -depth 8 rgb:'" + rgb + "'")
-                                  .c_str()),
-                  0);
-        const std::string bytes = get(rgb);
-        ASSERT_EQ(bytes.size(), shown.size() * 3);
-        int off = 0;
-        for (size_t i = 0; i < shown.size(); ++i) {
-            const auto channel = [&](int c) {
-                return static_cast<int>(static_cast<unsigned char>(bytes[i * 3 + c]));
-            };
-            off += std::abs(channel(0) - shown[i].r) > 2 || std::abs(channel(1) - shown[i].g) > 2 ||
-                   std::abs(channel(2) - shown[i].b) > 2;
-        }
-        EXPECT_EQ(off, 0) << "the picture is not the render window's";
-    }
-
     // The Window menu ticks the document in front: the main window after a click in a 3D view
     // (below the render window), the render window again once chosen there.
     const auto ticked = [&](int rowY) {
@@ -766,6 +745,47 @@ TEST_F(ProgramMenus, SavePictureSavesTheRenderWindowActivatedLast) {
     EXPECT_EQ(renderPicture().left, p.left) << "the render window did not come to the front";
     EXPECT_EQ(tickedRows(), std::make_pair(false, true));
     ASSERT_NO_FATAL_FAILURE(savePicture(""));
+    // The window manager alone (no click, no menu): another client is given the focus, then the
+    // main window again; the render window in front is the active one again and Save Picture
+    // saves it.
+    const int other = std::atoi(
+        output("xmessage -title 'Another Client' other >/dev/null 2>&1 & echo $!").c_str());
+    ASSERT_GT(other, 0) << "xmessage (package x11-utils)";
+    const std::string otherWindow = shownWindow("Another Client", 30000);
+    ASSERT_FALSE(otherWindow.empty()) << "xmessage showed no window";
+    ASSERT_NO_FATAL_FAILURE(xdotool("windowactivate --sync " + otherWindow));
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_NO_FATAL_FAILURE(xdotool("windowactivate --sync " + window_));
+    ASSERT_TRUE(waitForIdle());
+    kill(other, SIGTERM);
+    ASSERT_TRUE(noWindowNamed("Another Client"));
+    ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+    EXPECT_EQ(renderPicture().left, p.left) << "the render window left the front";
+    EXPECT_EQ(tickedRows(), std::make_pair(false, true));
+    ASSERT_NO_FATAL_FAILURE(savePicture(path("third")));
+
+    for (const char* name : {"first", "second", "third"}) {
+        SCOPED_TRACE(name);
+        const std::string png = path(std::string(name) + ".png");
+        ASSERT_TRUE(std::filesystem::exists(png)) << "Save Picture wrote no picture";
+        EXPECT_EQ(output("identify -format '%w %h' '" + png + "'"), "640 360");
+        const std::string rgb = path(std::string(name) + ".rgb");
+        ASSERT_EQ(std::system(("convert '" + png +
+                               "' -background black -alpha remove -depth 8 rgb:'" + rgb + "'")
+                                  .c_str()),
+                  0);
+        const std::string bytes = get(rgb);
+        ASSERT_EQ(bytes.size(), shown.size() * 3);
+        int off = 0;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const auto channel = [&](int c) {
+                return static_cast<int>(static_cast<unsigned char>(bytes[i * 3 + c]));
+            };
+            off += std::abs(channel(0) - shown[i].r) > 2 || std::abs(channel(1) - shown[i].g) > 2 ||
+                   std::abs(channel(2) - shown[i].b) > 2;
+        }
+        EXPECT_EQ(off, 0) << "the picture is not the render window's";
+    }
 }
 
 }  // namespace

@@ -301,6 +301,13 @@ TEST_F(ProfileViewTest, BorderDragsAndBackquoteMaximises) {
     view_->bounds(&r);
     EXPECT_EQ(rectText(r), "200 200 400 400");
     const int before = undoLevels();
+    // A press on the band is a border drag until its release: the canvas under the inset asks.
+    vlEvent down = mouse(2, 100);
+    view_->onMouseDown(down);
+    EXPECT_TRUE(view_->draggedByBorder());
+    vlEvent up = mouse(2, 100);
+    view_->onMouseUp(up);
+    EXPECT_FALSE(view_->draggedByBorder());
     // The left edge band, dragged 150 pixels left: the inset moves, still touching the bottom.
     drag(vlPoint(2, 100), vlPoint(-148, 100), 1);
     EXPECT_EQ(undoLevels(), before);

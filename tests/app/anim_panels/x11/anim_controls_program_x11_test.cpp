@@ -181,6 +181,41 @@ TEST_F(AnimControlsProgram, FragmentationTurnedOnSplitsTheTrackAndTheProgramGoes
     EXPECT_TRUE(saved() == before) << "the project after Undo is not the one of before";
 }
 
+// Escape held while the pieces are being cut stops the cutting: no piece is left, the box is off
+// again and the project is the one of the box turned on and off; the program goes on.
+TEST_F(AnimControlsProgram, EscapeWhileTheFragmentsAreCutLeavesNoPieceAndTheBoxOff) {
+    ASSERT_NO_FATAL_FAILURE(openOnFirstPose());
+    ASSERT_NO_FATAL_FAILURE(clickAdvanced());
+    ASSERT_TRUE(waitForIdle());
+    const int objects = markValue("objects");
+    xdotool("mousemove " + std::to_string(x_ + 785) + " " + std::to_string(y_ + 113) + " click 1");
+    ASSERT_TRUE(waitForStill(x_, y_, 1180, 900));
+    ASSERT_NO_FATAL_FAILURE(clickAt(761, 165));
+    const int pieces = markValue("objects");
+    ASSERT_GT(pieces, objects) << "no pieces were made";
+    ASSERT_NO_FATAL_FAILURE(clickAt(761, 165));
+    ASSERT_EQ(markValue("objects"), objects);
+    const std::string off = saved();
+    ASSERT_FALSE(off.empty()) << "Control+S saved nothing";
+    const int levels = markValue("undo");
+
+    // The key is down before the click and up once the program is idle again, so the cutting
+    // sees it whatever the machine's speed.
+    ASSERT_NO_FATAL_FAILURE(xdotool("keydown Escape"));
+    ASSERT_NO_FATAL_FAILURE(click(761, 165));
+    const bool idle = waitForIdle();
+    ASSERT_NO_FATAL_FAILURE(xdotool("keyup Escape"));
+    ASSERT_TRUE(idle && waitForIdle());
+    ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended";
+    EXPECT_EQ(markValue("objects"), objects) << "the stopped cutting left pieces";
+    // The click was taken: the cutting had begun, with its undo level.
+    EXPECT_EQ(markValue("undo"), levels + 1);
+    EXPECT_TRUE(saved() == off) << "the stopped cutting left the project changed";
+    // The box was left off: the next click turns it on and cuts the whole pose.
+    ASSERT_NO_FATAL_FAILURE(clickAt(761, 165));
+    EXPECT_EQ(markValue("objects"), pieces) << "the box stayed on";
+}
+
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
 
 }  // namespace anim_controls_program_x11_test

@@ -429,6 +429,14 @@ TEST_F(TimelineProgram, AQueuedProjectsRowShowsTheFramesOfItsSavedFile) {
     ASSERT_LT(workEnd, 80.0) << "the drag left the work area";
     const std::vector<plat::Rgb> saved = batchRow();
     EXPECT_GT(differing(before, saved), 0) << "the row still shows the frames before the save";
+    // A fresh row reads the saved file: the program started again on the same queue and project
+    // (whose layout keeps the panel in front) shows the row as the save left it.
+    stopProgram();
+    start();
+    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+    ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+    settled({"mousemove " + at(width_ - 40, 10) + " click 1"});
+    EXPECT_EQ(differing(batchRow(), saved), 0) << "the row does not show the saved frames";
 }
 
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();

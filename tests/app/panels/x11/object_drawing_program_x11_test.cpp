@@ -232,6 +232,44 @@ TEST_F(ObjectDrawingProgram, ABevelEditedInTheInsetIsShownByThe3DPreviewAtOnce) 
     EXPECT_NE(after, copied) << "the saved bevel did not change";
 }
 
+// The inset's left border, pressed and dragged, moves the inset with the pointer: the canvas
+// passes the drag on for as long as the inset says it is dragged by its border, the bevel is not
+// edited (no undo level) and the saved project holds the new place.
+TEST_F(ObjectDrawingProgram, TheInsetDraggedByItsBorderFollowsThePointer) {
+    ASSERT_NO_FATAL_FAILURE(openPanel());
+    const int lineY = height_ * 4 / 5;
+    // The first pixel of the inset's grey border along the line, from the canvas's middle.
+    const auto leftBorder = [&] {
+        const std::vector<plat::Rgb> line = capture(x_, y_ + lineY, width_, 1);
+        for (int x = width_ / 3; x < width_; ++x)
+            if (line[static_cast<size_t>(x)] == kInsetBorder) return x;
+        return -1;
+    };
+    const int left = leftBorder();
+    ASSERT_GT(left, width_ / 3) << "no inset border on the line";
+    const std::string before = saved();
+    const int levels = markValue("undo");
+    std::vector<std::string> drag{"mousemove " + at(left + 2, lineY) + " mousedown 1"};
+    for (int dx = 30; dx <= 150; dx += 30)
+        drag.push_back("mousemove " + at(left + 2 - dx, lineY));
+    drag.push_back("mouseup 1");
+    settled(drag);
+    ASSERT_TRUE(still());
+    plat::Surface shot(0, 0);
+    if (plat::captureScreen(x_, y_, width_, height_, &shot))
+        shot.writePng(::testing::TempDir() + "object_drawing_inset_moved.png");
+    EXPECT_NEAR(leftBorder(), left - 150, 2) << "the inset did not follow the pointer";
+    EXPECT_EQ(markValue("undo"), levels) << "the border drag edited the bevel";
+    const std::string after = saved();
+    const auto insetLeft = [](const std::string& project) {
+        const size_t at = project.find("InsetViewLeft ");
+        return at == std::string::npos ? std::string()
+                                       : project.substr(at, project.find('\n', at) - at);
+    };
+    ASSERT_FALSE(insetLeft(before).empty()) << "the project holds no inset place";
+    EXPECT_NE(insetLeft(after), insetLeft(before)) << "the saved place did not change";
+}
+
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
 
 }  // namespace object_drawing_program_x11_test
