@@ -57,8 +57,9 @@ function(ff_test_code_settings target)
   # GCC 12 optimising the tests' joined strings (paths, names) warns of copies past a short
   # string's inline buffer on paths it cannot rule out: false positives, fixed in later releases.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE
-                           $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-array-bounds>)
+    target_compile_options(
+      ${target} PRIVATE
+      $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-array-bounds -Wno-stringop-overflow>)
   endif()
   # For example -O0 in an optimised build that runs few of the tests: the test code itself then
   # compiles faster, the libraries it tests keep the build's own optimisation.
