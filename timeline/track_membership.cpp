@@ -144,7 +144,9 @@ int LumiTrackManager::addObjectsToTrack(int trackIndex, const std::vector<Object
                                                                  caches, reference, nullptr)
                                                            : nullptr) {
                 anchor = reference;
-                bool parentIsElement = false;
+                // The track's own node is where a direct member's element hangs: the reference's
+                // parent would pull an object beside a letter into that letter's text group.
+                bool parentIsElement = elementParent != nullptr && elementParent == node;
                 for (const auto& c : caches)
                     parentIsElement = parentIsElement || c->object() == elementParent;
                 if (!parentIsElement) elementParent = r->parentMember();

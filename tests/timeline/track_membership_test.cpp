@@ -96,6 +96,37 @@ TEST(AddObjectsToTrack, ObjectsReAddedUnderAGroupOfTheirTrackStayUnderIt) {
     }
 }
 
+// An object under the track's node added after a member of a group of that track (a copy
+// pasted after a text's last letter): it stays a direct member, its elements record the node, and
+// the recompute leaves it there instead of hanging it in the group.
+TEST(AddObjectsToTrack, AnObjectUnderTheNodeAddedAfterAGroupedMemberStaysUnderTheNode) {
+    TimelineScene m;
+    AnimTrack* a = m.trackOf("A", "P0-9 T10-19 P20-29");
+    ObjectP* g = m.object("g");
+    ObjectP* x = m.object("x");
+    Object* node = asObject(a->node());
+    g->setParentByName("A");
+    x->setParentByName("g");
+    // The node is a member of its track but no element of its segments, as in a saved title.
+    a->setMembers({node, g, x});
+    for (AnimTrackSegment* s : a->segments()) {
+        s->addObjectElements({g, x});
+        AnimTrackSegment::findElementCache(s->elementCaches(), g, nullptr)->setParent(node);
+        AnimTrackSegment::findElementCache(s->elementCaches(), x, nullptr)->setParent(g);
+    }
+    m.rebuild();
+    ObjectP* z = m.object("z");
+    z->setParentByName("A");
+    EXPECT_EQ(m.manager.addObjectsToTrack(0, {z}, x, true, true), 0);
+    EXPECT_EQ(z->parent(), a->node());
+    for (AnimTrackSegment* s : a->segments()) {
+        const AnimElementCache* e =
+            AnimTrackSegment::findElementCache(s->elementCaches(), z, nullptr);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->parentMember(), node);
+    }
+}
+
 TEST(AddObjectsToTrack, APlainNullJoinsOnlyTheSegmentAtTheCurrentFrameOfAPerSegmentTrack) {
     TimelineScene m;
     AnimTrack* a = m.trackOf("A", "P0-9 T10-19 P20-29");

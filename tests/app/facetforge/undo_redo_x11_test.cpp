@@ -431,6 +431,26 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          {},
          {},
          {"TextBlock e.1", "Group.1", "Flag.1"}},
+        // Flags and a primitive of two tracks, all selected with the title and duplicated: the
+        // copies join the title's track under its node (they once hung under the title's copy),
+        // and Redo put the title's flag after its copies.
+        {"all selected and duplicated",
+         [this] {
+             for (const char* k : {kCreateFlagKeys, "ctrl+p", kCreateFlagKeys, "ctrl+a"})
+                 ASSERT_NO_FATAL_FAILURE(key(k));
+         },
+         [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+d")); },
+         1,
+         // Each play's new flags draw their seeds from the clock.
+         {"     shuffleSeed ", "     distributeSeed ", "     randomizeSeed "},
+         [](const std::string&, const std::string& forward) {
+             for (const char* copy : {"Flag.3", "Primitive.2", "Flag.4"}) {
+                 const size_t at = forward.find(std::string("\n   name \"") + copy + "\"\n");
+                 ASSERT_NE(at, std::string::npos) << copy;
+                 const std::string block = forward.substr(at, forward.find("\n  end ", at) - at);
+                 EXPECT_NE(block.find("\n   parent \"Objects\"\n"), std::string::npos) << copy;
+             }
+         }},
     };
     // The lines that name the members, in the order saved: the objects' own and their track's.
     const auto named = [](const std::string& project, const std::string& lead) {

@@ -610,7 +610,8 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // guard plays any: a bevel from the Outer Bevels menu on the title came back from Undo and Redo
 // as the old bevel, without the scene's copy of the new one; a flag grouped on the new track of
 // a primitive had its group first in the track and itself after the primitive, until Redo put
-// it right after its group.
+// it right after its group; Select All and Duplicate with flags and a primitive of two tracks
+// hung their copies under the title's copy, and Redo put the title's flag after them.
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -619,6 +620,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     } found[] = {
         {9806, {"select all", "bevel"}},
         {20001, {"primitive", "flag", "group"}},
+        {21103, {"flag", "primitive", "flag", "select all", "duplicate"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
