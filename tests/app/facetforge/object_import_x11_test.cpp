@@ -274,7 +274,7 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
 
     // Damaged files, made here: a PNG cut short, PNG headers claiming 60000 x 60000 (more pixels
     // than an int holds) and 20000 x 20000 over a few bytes, a JPEG whose frame claims
-    // 65000 x 65000.
+    // 65000 x 65000, and an Illustrator file cut before its artwork.
     const std::string shipped = get(picture);
     const std::string cut = path("cut.png");
     put(cut, shipped.substr(0, shipped.size() / 2));
@@ -298,6 +298,9 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
     jpeg.replace(frame + 5, 4, "\xFD\xE8\xFD\xE8");
     const std::string huge = path("huge.jpg");
     put(huge, jpeg);
+    const std::string illustration = get(artwork);
+    const std::string brokenArtwork = path("broken.ai");
+    put(brokenArtwork, illustration.substr(0, illustration.find("%%EndProlog")));
     const std::string mixed = path("mixed");
     const std::string damaged = path("damaged");
     for (const std::string& sub : {mixed, damaged}) {
@@ -322,6 +325,7 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
         {"ctrl+shift+i", cut, true, true, 0},      {"ctrl+shift+i", wide, true, true, 0},
         {"ctrl+shift+i", claim, true, true, 0},    {"ctrl+shift+i", huge, true, true, 0},
         {"ctrl+shift+f", damaged, true, false, 0}, {"ctrl+shift+f", mixed, true, false, 1},
+        {"ctrl+f", brokenArtwork, false, true, 0},
     };
     std::vector<plat::Rgb> firstNotice;
     for (const Damaged& d : damagedImports) {
