@@ -214,13 +214,17 @@ class LumiObjectManager {
     // For each picture: a material "ImageMaterial.N" (a copy of the template, or a Standard one)
     // with an image map "ImageMap.N" of the picture as its colour map, and a flat vector object
     // "Image.N" of the picture's proportions wearing it. A file that is no picture, or has no
-    // size, is skipped and leaves nothing behind. The objects made, in order; none (after
-    // kUnableToCompleteMessage) in a scene without "defaultObjXStyle".
+    // size, is skipped and leaves nothing behind; unreadable, when given, counts them. The
+    // objects made, in order; none (after kUnableToCompleteMessage) in a scene without
+    // "defaultObjXStyle".
     std::vector<ObjectX*> importImageFiles(const std::vector<std::string>& paths,
-                                           const MaterialX* templateMaterial);
+                                           const MaterialX* templateMaterial,
+                                           int* unreadable = nullptr);
     // The Import Image Object command: a picture (or with folder, a folder of them) from the
     // chooser, then unless useEditorMaterial the question whether the Material Editor's material
-    // is the template. 0 with objects made, 209 on Cancel, -1 when no file was a picture.
+    // is the template. 0 with objects made, 209 on Cancel, -1 when no file was a picture. A
+    // chosen picture that cannot be read is told (kUnreadableImageMessage); a folder's entries
+    // that cannot be are skipped without a word.
     int importImages(bool folder, bool useEditorMaterial);
 
     // --- object creation (lumi_object_manager_create.cpp) ---

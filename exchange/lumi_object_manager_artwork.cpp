@@ -352,6 +352,9 @@ int LumiObjectManager::createIllustratorObject(bool layers, bool forceCentre, bo
     if (!objectCommandServices().chooseIllustratorFile(kSelectIllustratorPrompt, false, switches,
                                                        path))
         return kCancelledByUser;
+    // An import that makes nothing gives the selection back: its undo level is not kept, so
+    // nothing else could.
+    storeSelection();
     scene->clearSelection(true);
     currentObject_ = MemberRef();
     currentStyle_ = MemberRef();
@@ -359,11 +362,15 @@ int LumiObjectManager::createIllustratorObject(bool layers, bool forceCentre, bo
     const int result = importIllustratorObjects(
         path.c_str(), switches.byLayers, switches.layerCycle, switches.useColors,
         switches.dismantleGroups, 0, switches.centre || forceCentre, created);
-    if (result != 0) return result;
+    if (result != 0) {
+        selectStoredObjects();
+        return result;
+    }
     refreshPanelsAfterCreation(false, 0);
     if (attachImported(created, firstIndex, target, newTrack, false) != 0) {
         for (auto it = created.rbegin(); it != created.rend(); ++it)
             deleteSceneMember(*it);
+        selectStoredObjects();
         return -1;
     }
     finishObjectCreation(true, true);

@@ -73,8 +73,10 @@ std::vector<std::string> imageFolderPaths(const std::string& folder) {
 }
 
 std::vector<ObjectX*> LumiObjectManager::importImageFiles(const std::vector<std::string>& paths,
-                                                          const MaterialX* templateMaterial) {
+                                                          const MaterialX* templateMaterial,
+                                                          int* unreadable) {
     std::vector<ObjectX*> made;
+    if (unreadable != nullptr) *unreadable = 0;
     SceneX* scene = currentScene();
     if (scene == nullptr) return made;
     // Without the default extrusion style no object can be made: nothing is made at all.
@@ -86,7 +88,10 @@ std::vector<ObjectX*> LumiObjectManager::importImageFiles(const std::vector<std:
         const std::string path = withForwardSlashes(given);
         // A file that is no picture is skipped before anything is made for it.
         ImageMediaCache* cache = imageMediaCache();
-        if (cache != nullptr && !cache->isLoadableImageFile(path.c_str())) continue;
+        if (cache != nullptr && !cache->isLoadableImageFile(path.c_str())) {
+            if (unreadable != nullptr) ++*unreadable;
+            continue;
+        }
         const std::string materialName = freeMemberName(scene, "ImageMaterial.1");
         MaterialX* material = templateMaterial != nullptr
                                   ? new MaterialX(scene, materialName.c_str(), *templateMaterial)
@@ -106,6 +111,7 @@ std::vector<ObjectX*> LumiObjectManager::importImageFiles(const std::vector<std:
             delete map;
             delete material;
             delete newFile;
+            if (unreadable != nullptr) ++*unreadable;
             continue;
         }
         material->attachImageMap(0, mapName.c_str(), 0.0, true, true);
@@ -162,7 +168,12 @@ int LumiObjectManager::importImages(bool folder, bool useEditorMaterial) {
     chosen = withForwardSlashes(chosen);
     const std::vector<std::string> paths =
         folder ? imageFolderPaths(chosen) : std::vector<std::string>{chosen};
-    if (importImageFiles(paths, templateMaterial).empty()) return -1;
+    int unreadable = 0;
+    const bool made = !importImageFiles(paths, templateMaterial, &unreadable).empty();
+    // The one file the user chose is told when it cannot be read; a folder's entries that are
+    // no pictures are passed over without a word.
+    if (!folder && unreadable > 0) alertMessage(kUnreadableImageMessage);
+    if (!made) return -1;
     level.keep();
     return 0;
 }

@@ -121,7 +121,7 @@ bool vlPictureChooser::onMouseUp(vlEvent& event) {
             path_ = chosen;
             hasPath_ = true;
         } else {
-            alertMessage("\rUnable to open this image.\r\rPlease select another image.", this);
+            alertMessage(kUnreadableImageMessage, this);
         }
     }
     notifyChosen();

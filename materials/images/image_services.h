@@ -42,6 +42,11 @@ class ImageMediaCache {
     ImageMediaCache& operator=(const ImageMediaCache&) = default;
 };
 
+// The notice for a chosen file the image loader cannot read (damaged, of no image type, or a
+// picture larger than the image size limit).
+inline constexpr char kUnreadableImageMessage[] =
+    "\rUnable to open this image.\r\rPlease select another image.";
+
 // The registered cache, or none: maps then report no media, size 0 by 0 and failed samples, and
 // files get no thumbnails. Main thread.
 ImageMediaCache* imageMediaCache();

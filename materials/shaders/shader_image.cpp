@@ -19,7 +19,6 @@
 namespace shader_image_detail {
 
 constexpr char kNewMapName[] = "ImageMap.1";
-constexpr char kUnreadable[] = "\rUnable to open this image.\r\rPlease select another image.";
 // The rate handed to the movie timing dialog while scenes carry no animation settings.
 constexpr double kDefaultFramesPerSecond = 30.0;
 
@@ -311,7 +310,7 @@ bool ShaderImage::edit(vlWindow* owner, int, bool flagA, bool flagB) {
     if (hooks.chooseOpenFile("Image Selected: ", path_.c_str(), chosen) != EditorResult::accepted)
         return false;
     if (!shader_image_detail::readable(chosen)) {
-        alertMessage(shader_image_detail::kUnreadable, owner);
+        alertMessage(kUnreadableImageMessage, owner);
         return false;
     }
     // The new file goes into the scene of the map shown so far, else the scene being edited.

@@ -1,15 +1,19 @@
 // Image objects: the object's size from the picture's proportions, a folder of pictures making
-// named objects with their materials and maps, and files that are no picture leaving nothing.
+// named objects with their materials and maps, and files that are no picture leaving nothing (a
+// chosen one told).
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "exchange/lumi_object_manager.h"
 #include "materials/images/image_map.h"
+#include "materials/images/image_services.h"
 #include "materials/material_channel_color.h"
 #include "materials/material_x.h"
 #include "materials/shaders/shader_block.h"
@@ -21,6 +25,7 @@
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "tests/exchange/object_command_doubles.h"
+#include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 
 namespace lumi_object_manager_images_test {
@@ -177,6 +182,72 @@ TEST_F(ImageObjectsTest, CommandEndsOnCancelAndImportsOnAnAnswer) {
     DynArray<SceneMember*> list;
     EXPECT_EQ(undoStep(scene_.get(), list), kUndoResultContent);
     EXPECT_EQ(scene_->objectCount() - before, 1);
+}
+
+// The one chosen file that cannot be read as a picture (cut short, or no picture at all) is told
+// with the picture choosers' notice; a folder passes over such entries without a word and makes
+// what it can. Where nothing was made, no undo level and no member is left.
+TEST_F(ImageObjectsTest, AnUnreadableChosenPictureIsToldAndAFolderIsSilent) {
+    const std::string good = picture("good.png", 20, 10);
+    std::ifstream in(good, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto put = [](const std::string& path, const std::string& content) {
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    };
+    const std::string cut = put(folder_ + "/cut.png", bytes.substr(0, bytes.size() / 2));
+    const std::string notes = text("notes.png");
+    const std::string mixed = folder_ + "/mixed";
+    const std::string damaged = folder_ + "/damaged";
+    for (const std::string& sub : {mixed, damaged}) {
+        plat::makeFolders(sub.c_str());
+        put(sub + "/cut.png", bytes.substr(0, bytes.size() / 2));
+        put(sub + "/notes.png", "no picture here");
+    }
+    put(mixed + "/good.png", bytes);
+    struct Case {
+        bool folder;
+        std::string chosen;
+        bool told;
+        int made;
+    };
+    const Case cases[] = {{false, cut, true, 0},
+                          {false, notes, true, 0},
+                          {false, good, false, 1},
+                          {true, mixed, false, 1},
+                          {true, damaged, false, 0}};
+    const auto counts = [this] {
+        return std::vector<int>{scene_->objectCount(), scene_->materialCount(),
+                                scene_->imageMapCount(), scene_->imageFileCount()};
+    };
+    static std::string chosen;
+    object_command_test::ScriptedObjectCommands windows;
+    windows.imageSource = [](bool, std::string& path) {
+        path = chosen;
+        return true;
+    };
+    ff_test::alerts().clear();
+    setAlertMessageHandler(ff_test::recordAlert);
+    int levels = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        chosen = c.chosen;
+        const std::vector<int> before = counts();
+        EXPECT_EQ(manager_.importImages(c.folder, true), c.made > 0 ? 0 : -1);
+        EXPECT_EQ(ff_test::alerts(), c.told ? std::vector<std::string>{kUnreadableImageMessage}
+                                            : std::vector<std::string>{});
+        ff_test::alerts().clear();
+        EXPECT_EQ(scene_->objectCount(), before[0] + c.made);
+        if (c.made == 0) {
+            EXPECT_EQ(counts(), before);
+        } else {
+            ++levels;
+        }
+        int position = 0, redo = 0;
+        undoState(scene_.get(), position, redo);
+        EXPECT_EQ(position, levels) << "an undo level for nothing made";
+    }
+    setAlertMessageHandler(nullptr);
 }
 
 }  // namespace lumi_object_manager_images_test

@@ -2,9 +2,9 @@
 // Folder of Images (Control+Shift+F), Import Illustrator File (Control+F) and Import 3D Model
 // (Control+I) each open their chooser; a chosen picture, folder, Illustrator file or model becomes
 // objects as one undo level, which one Control+Z takes back, and Cancel leaves the project as it
-// was. A picture answered Yes to the template question takes the Material Editor's material, and
-// an imported picture renders at once. A model whose file has moved is offered for locating when
-// it is reloaded.
+// was; a damaged picture chosen is told and changes nothing. A picture answered Yes to the
+// template question takes the Material Editor's material, and an imported picture renders at
+// once. A model whose file has moved is offered for locating when it is reloaded.
 
 #include <gtest/gtest.h>
 
@@ -270,6 +270,113 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
                       withoutNameAndPicture(materialBlock(before, editor)))
                 << made << " is not the Material Editor's " << editor;
         }
+    }
+
+    // Damaged files, made here: a PNG cut short, PNG headers claiming 60000 x 60000 (more pixels
+    // than an int holds) and 20000 x 20000 over a few bytes, a JPEG whose frame claims
+    // 65000 x 65000, and an Illustrator file cut before its artwork.
+    const std::string shipped = get(picture);
+    const std::string cut = path("cut.png");
+    put(cut, shipped.substr(0, shipped.size() / 2));
+    const auto pngClaim = [&](const char* name, uint32_t side, uint32_t crc) {
+        const auto word = [](uint32_t w) {
+            std::string out;
+            for (int shift = 24; shift >= 0; shift -= 8)
+                out += static_cast<char>((w >> shift) & 0xFF);
+            return out;
+        };
+        // The signature, then IHDR: 8-bit RGB of that side, with its CRC.
+        put(path(name), shipped.substr(0, 8) + word(13) + "IHDR" + word(side) + word(side) +
+                            std::string("\x08\x02\0\0\0", 5) + word(crc));
+        return path(name);
+    };
+    const std::string wide = pngClaim("wide.png", 60000, 0x0FB0E215u);
+    const std::string claim = pngClaim("claim.png", 20000, 0x6C12D16Eu);
+    std::string jpeg = get(std::string(FF_TEST_DATA_DIR) + "/images/swatch.jpg");
+    const size_t frame = jpeg.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos) << "the JPEG has no baseline frame";
+    jpeg.replace(frame + 5, 4, "\xFD\xE8\xFD\xE8");
+    const std::string huge = path("huge.jpg");
+    put(huge, jpeg);
+    const std::string illustration = get(artwork);
+    const std::string brokenArtwork = path("broken.ai");
+    put(brokenArtwork, illustration.substr(0, illustration.find("%%EndProlog")));
+    const std::string mixed = path("mixed");
+    const std::string damaged = path("damaged");
+    for (const std::string& sub : {mixed, damaged}) {
+        std::filesystem::create_directories(sub);
+        for (const std::string& file : {cut, wide, claim, huge})
+            std::filesystem::copy_file(file,
+                                       sub + "/" + std::filesystem::path(file).filename().string());
+    }
+    std::filesystem::copy_file(picture, mixed + "/sound.png");
+
+    // The one picture chosen is told, each time with the same notice; a folder passes over its
+    // damaged entries without a word and makes what it can. Nothing else changes: no undo level,
+    // the saved bytes, and Undo and Redo find nothing of it.
+    struct Damaged {
+        const char* keys;
+        std::string chosen;
+        bool asksForTemplate;
+        bool told;
+        int made;
+    };
+    const Damaged damagedImports[] = {
+        {"ctrl+shift+i", cut, true, true, 0},      {"ctrl+shift+i", wide, true, true, 0},
+        {"ctrl+shift+i", claim, true, true, 0},    {"ctrl+shift+i", huge, true, true, 0},
+        {"ctrl+shift+f", damaged, true, false, 0}, {"ctrl+shift+f", mixed, true, false, 1},
+        {"ctrl+f", brokenArtwork, false, true, 0},
+    };
+    std::vector<plat::Rgb> firstNotice;
+    for (const Damaged& d : damagedImports) {
+        SCOPED_TRACE(d.chosen);
+        const int count = objects();
+        ASSERT_NO_FATAL_FAILURE(chooseThrough(d.keys, d.chosen));
+        if (d.asksForTemplate) {
+            ASSERT_NO_FATAL_FAILURE(answerTemplateQuestion());
+        }
+        const std::string notice = shownWindow("Attention !", d.told ? 60000 : 3000);
+        if (d.told) {
+            ASSERT_FALSE(notice.empty()) << "the damaged file was not told";
+            const WindowPlace inside = insidePlace(notice);
+            ASSERT_TRUE(waitForStill(inside.x, inside.y, inside.width, inside.height));
+            const std::vector<plat::Rgb> shown =
+                capture(inside.x, inside.y, inside.width, inside.height);
+            if (std::string(d.keys) == "ctrl+shift+i") {
+                if (firstNotice.empty()) {
+                    firstNotice = shown;
+                    plat::Surface shot(0, 0);
+                    if (plat::captureScreen(inside.x, inside.y, inside.width, inside.height, &shot))
+                        shot.writePng(::testing::TempDir() + "unreadable_picture_notice.png");
+                    const int ink = static_cast<int>(std::count_if(
+                        shown.begin(), shown.end(),
+                        [](const plat::Rgb& p) { return p.r < 80 && p.g < 80 && p.b < 80; }));
+                    EXPECT_GT(ink, 300) << "the notice shows no text";
+                } else {
+                    EXPECT_TRUE(shown == firstNotice) << "the notice is not the same";
+                }
+            }
+            ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+            ASSERT_TRUE(windowClosed(notice)) << "the notice stayed";
+        } else {
+            EXPECT_TRUE(notice.empty()) << "a folder's damaged entries were told";
+        }
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_EQ(objects(), count + d.made);
+        EXPECT_EQ(undoLevels(), d.made > 0 ? 1 : 0);
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
+        EXPECT_EQ(objects(), count);
+        if (d.made == 0) {
+            EXPECT_TRUE(saved() == before) << "the damaged import left something in the project";
+            continue;
+        }
+        // The sound picture of the folder comes back with Redo and is all the save holds new.
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+y"));
+        EXPECT_EQ(objects(), count + d.made);
+        before = saved();
+        EXPECT_GT(occurrences(before, "sound.png"), 0);
+        for (const char* name : {"cut.png", "wide.png", "claim.png", "huge.jpg"})
+            EXPECT_EQ(occurrences(before, name), 0) << name << " is in the saved project";
     }
 }
 
