@@ -212,6 +212,13 @@ struct NarrowWriter {
     }
 };
 
+// Room for n items in a list that is written whole right after (setCount), never zeroed first;
+// grown by doubling.
+template <typename T>
+void roomToOverwrite(DynArray<T>& list, int n) {
+    if (n > list.capacity()) list.reserveForOverwrite(std::max(n, 2 * list.capacity()));
+}
+
 }  // namespace
 
 struct TrueTypeFontParser::GlyphLoad {
@@ -246,10 +253,11 @@ struct TrueTypeFontParser::GlyphLoad {
     };
     std::vector<int32_t> baseOf;
     std::vector<Base> bases;
-    std::vector<GlyphPoint> basePoints;
+    // Grown only, and never zeroed first: every point and byte is written as it is kept.
+    DynArray<GlyphPoint> basePoints;
     std::vector<int32_t> baseEnds;
-    std::vector<int16_t> baseXY;
-    std::vector<uint8_t> baseOn;
+    DynArray<int16_t> baseXY;
+    DynArray<uint8_t> baseOn;
     // A composite's components as packCompositeGlyph places them.
     struct Placed {
         int32_t base = 0;
@@ -266,8 +274,9 @@ struct TrueTypeFontParser::GlyphLoad {
         const size_t bytes =
             visiting.capacity() + flags.capacity() + 2 * ends.capacity() + coordinates.capacity() +
             4 * baseOf.capacity() + sizeof(Base) * bases.capacity() +
-            sizeof(GlyphPoint) * basePoints.capacity() + 4 * baseEnds.capacity() +
-            2 * baseXY.capacity() + baseOn.capacity() + sizeof(Placed) * placed.capacity();
+            sizeof(GlyphPoint) * static_cast<size_t>(basePoints.capacity()) +
+            4 * baseEnds.capacity() + 2 * static_cast<size_t>(baseXY.capacity()) +
+            static_cast<size_t>(baseOn.capacity()) + sizeof(Placed) * placed.capacity();
         if (bytes > kKeptBytes) {
             *this = GlyphLoad();
             return;
@@ -280,10 +289,10 @@ struct TrueTypeFontParser::GlyphLoad {
         visiting.clear();
         baseOf.clear();
         bases.clear();
-        basePoints.clear();
+        basePoints.setCount(0);
         baseEnds.clear();
-        baseXY.clear();
-        baseOn.clear();
+        baseXY.setCount(0);
+        baseOn.setCount(0);
         placed.clear();
     }
 
@@ -291,7 +300,7 @@ struct TrueTypeFontParser::GlyphLoad {
     void keep(uint32_t g, Base base) {
         const GlyphPoint* kept = basePoints.data();
         const int from = base.pointsAt;
-        const int to = static_cast<int>(basePoints.size());
+        const int to = basePoints.count();
         if (from < to) {
             int32_t minX = kept[from].x;
             int32_t maxX = minX;
@@ -311,19 +320,25 @@ struct TrueTypeFontParser::GlyphLoad {
         if (base.minX >= -0x8000 && base.maxX <= 0x7FFF && base.minY >= -0x8000 &&
             base.maxY <= 0x7FFF) {
             const auto n = static_cast<size_t>(to - from);
-            base.narrowAt = static_cast<int32_t>(baseXY.size());
-            base.bitsAt = static_cast<int32_t>(baseOn.size());
-            baseXY.resize(baseXY.size() + 2 * n);
-            baseOn.resize(baseOn.size() + (n + 7) / 8, 0);
+            base.narrowAt = baseXY.count();
+            base.bitsAt = baseOn.count();
+            baseXY.setCount(base.narrowAt + static_cast<int>(2 * n));
+            baseOn.setCount(base.bitsAt + static_cast<int>((n + 7) / 8));
             int16_t* xy = baseXY.data() + base.narrowAt;
             uint8_t* bits = baseOn.data() + base.bitsAt;
             const GlyphPoint* q = kept + from;
+            for (size_t i = 0; i < (n + 7) / 8; ++i)
+                bits[i] = 0;
             for (size_t i = 0; i < n; ++i) {
                 xy[2 * i] = static_cast<int16_t>(q[i].x);
                 xy[2 * i + 1] = static_cast<int16_t>(q[i].y);
                 bits[i / 8] = static_cast<uint8_t>(bits[i / 8] | (q[i].onCurve & 1u) << (i % 8));
             }
         }
+        add(g, base);
+    }
+
+    void add(uint32_t g, const Base& base) {
         baseOf[g] = static_cast<int32_t>(bases.size());
         bases.push_back(base);
     }
@@ -1555,26 +1570,71 @@ int32_t TrueTypeFontParser::keptBase(uint32_t g, GlyphLoad& load) {
     size_t points = 0;
     size_t xBytes = 0;
     if (readSimpleGlyph(p, limit, nc, load, points, xBytes, false) != SimpleRead::kRead) return -1;
-    // Decoded straight into the kept points, each contour closed by a copy of its first.
+    // Decoded straight into the kept points, each contour closed by a copy of its first, and in
+    // the same pass into their 16-bit copy and bits, with the box that tells whether that copy
+    // holds them: the points are written once each, and read again by nothing.
+    const int total = static_cast<int>(points + nc);
     GlyphLoad::Base base;
-    base.pointsAt = static_cast<int32_t>(load.basePoints.size());
+    base.pointsAt = load.basePoints.count();
     base.endsAt = static_cast<int32_t>(load.baseEnds.size());
     base.contours = numberOfContours;
     base.filePoints = static_cast<int32_t>(points);
-    load.basePoints.resize(load.basePoints.size() + points + nc);
+    base.narrowAt = load.baseXY.count();
+    base.bitsAt = load.baseOn.count();
+    roomToOverwrite(load.basePoints, base.pointsAt + total);
+    roomToOverwrite(load.baseXY, base.narrowAt + 2 * total);
+    roomToOverwrite(load.baseOn, base.bitsAt + (total + 7) / 8);
+    load.basePoints.setCount(base.pointsAt + total);
+    load.baseXY.setCount(base.narrowAt + 2 * total);
+    load.baseOn.setCount(base.bitsAt + (total + 7) / 8);
     GlyphPoint* q = load.basePoints.data() + base.pointsAt;
     GlyphPoint* opening = q;
+    int16_t* xy = load.baseXY.data() + base.narrowAt;
+    uint8_t* on = load.baseOn.data() + base.bitsAt;
+    int32_t minX = std::numeric_limits<int32_t>::max();
+    int32_t maxX = std::numeric_limits<int32_t>::min();
+    int32_t minY = std::numeric_limits<int32_t>::max();
+    int32_t maxY = std::numeric_limits<int32_t>::min();
+    unsigned bits = 0;
+    int at = 0;
+    auto put = [&](const GlyphPoint& point) {
+        *q++ = point;
+        minX = std::min(minX, point.x);
+        maxX = std::max(maxX, point.x);
+        minY = std::min(minY, point.y);
+        maxY = std::max(maxY, point.y);
+        xy[2 * at] = static_cast<int16_t>(point.x);
+        xy[2 * at + 1] = static_cast<int16_t>(point.y);
+        bits |= point.onCurve << (at % 8);
+        if (at % 8 == 7) {
+            on[at / 8] = static_cast<uint8_t>(bits);
+            bits = 0;
+        }
+        ++at;
+    };
     decodeSimpleGlyph(
         load.ends, load.flags, load.coordinates.data(), xBytes,
         [&](int32_t x, int32_t y, uint32_t flag) {
-            *q++ = GlyphPoint{x, y, flag & 1u};
+            put(GlyphPoint{x, y, flag & 1u});
         },
         [&](size_t) {
-            *q++ = *opening;
+            put(*opening);
             load.baseEnds.push_back(static_cast<int32_t>(q - opening));
             opening = q;
         });
-    load.keep(g, base);
+    if (at % 8 != 0) on[at / 8] = static_cast<uint8_t>(bits);
+    base.minX = minX;
+    base.maxX = maxX;
+    base.minY = minY;
+    base.maxY = maxY;
+    if (minX < -0x8000 || maxX > 0x7FFF || minY < -0x8000 || maxY > 0x7FFF) {
+        // Not held in 16 bits: the composites that place it take the full read.
+        load.baseXY.setCount(base.narrowAt);
+        load.baseOn.setCount(base.bitsAt);
+        base.narrowAt = -1;
+        base.bitsAt = 0;
+    }
+    load.add(g, base);
     return load.baseOf[g];
 }
 
@@ -1729,12 +1789,13 @@ void TrueTypeFontParser::keepBase(uint32_t g, int contours, int filePoints, Glyp
     const int from = out.start(firstContour);
     const int to = out.contourEnd(out.count() - 1);
     GlyphLoad::Base base;
-    base.pointsAt = static_cast<int32_t>(load.basePoints.size());
+    base.pointsAt = load.basePoints.count();
     base.endsAt = static_cast<int32_t>(load.baseEnds.size());
     base.contours = contours;
     base.filePoints = filePoints;
     const GlyphPoint* points = out.points().data();
-    load.basePoints.insert(load.basePoints.end(), points + from, points + to);
+    load.basePoints.setCount(base.pointsAt + (to - from));
+    std::copy(points + from, points + to, load.basePoints.data() + base.pointsAt);
     for (int c = firstContour; c < out.count(); ++c)
         load.baseEnds.push_back(out.contourEnd(c) - out.start(c));
     load.keep(g, base);
