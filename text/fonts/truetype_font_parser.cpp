@@ -185,33 +185,6 @@ uint64_t changeBytesOf(uint8_t flag) {
     return kChangeBytes[(flag >> 1) & 0x1Bu];
 }
 
-// Writes a glyph's points one after another into its narrow room, noting whether any falls
-// outside 16 bits (the room is then left unused).
-struct NarrowWriter {
-    const GlyphPackList::NarrowRoom& room;
-    uint32_t outside = 0;
-    size_t at = 0;
-    unsigned bits = 0;
-
-    void put(int32_t x, int32_t y, uint32_t on) {
-        outside |=
-            ((static_cast<uint32_t>(x) + 0x8000u) | (static_cast<uint32_t>(y) + 0x8000u)) >> 16;
-        room.xy[2 * at] = static_cast<int16_t>(x);
-        room.xy[2 * at + 1] = static_cast<int16_t>(y);
-        bits |= on << (at % 8);
-        if (at % 8 == 7) {
-            room.on[at / 8] = static_cast<uint8_t>(bits);
-            bits = 0;
-        }
-        ++at;
-    }
-    // The last bits written; true when every point fits.
-    bool finish() {
-        if (at % 8 != 0) room.on[at / 8] = static_cast<uint8_t>(bits);
-        return outside == 0;
-    }
-};
-
 // Room for n items in a list that is written whole right after (setCount), never zeroed first;
 // grown by doubling.
 template <typename T>
@@ -1327,6 +1300,58 @@ void decodeSimpleGlyph(const std::vector<uint16_t>& ends, const std::vector<uint
     }
 }
 
+// A simple glyph read by readSimpleGlyph written into its narrow room as it is decoded, each
+// contour closed by a copy of its first point, every point moved left by origin: false, the room
+// then left for nothing, when a point falls outside 16 bits. Everything the loop reads and keeps
+// is in locals: through references, the stores of the bits (bytes, which may alias anything)
+// would have every pointer and count read again at each point.
+bool decodeNarrow(const uint16_t* ends, size_t contours, const uint8_t* flags, const uint8_t* xAt,
+                  size_t xBytes, int32_t origin, const GlyphPackList::NarrowRoom& room) {
+    int16_t* const xy = room.xy;
+    uint8_t* const on = room.on;
+    int32_t* const closedEnds = room.ends;
+    const uint8_t* yAt = xAt + xBytes;
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t outside = 0;
+    unsigned bits = 0;
+    size_t at = 0;
+    size_t first = 0;
+    auto bit = [&](uint32_t onCurve) {
+        bits |= onCurve << (at % 8);
+        if (at % 8 == 7) {
+            on[at / 8] = static_cast<uint8_t>(bits);
+            bits = 0;
+        }
+        ++at;
+    };
+    for (size_t c = 0; c < contours; ++c) {
+        const size_t last = ends[c];
+        const size_t start = at;
+        for (size_t i = first; i <= last; ++i) {
+            const uint32_t flag = flags[i];
+            const PointForms& forms = pointFormsOf(flag);
+            x += coordinateChange(forms.x, xAt);
+            y += coordinateChange(forms.y, yAt);
+            const int32_t px = x - origin;
+            outside |=
+                ((static_cast<uint32_t>(px) + 0x8000u) | (static_cast<uint32_t>(y) + 0x8000u)) >>
+                16;
+            xy[2 * at] = static_cast<int16_t>(px);
+            xy[2 * at + 1] = static_cast<int16_t>(y);
+            bit(flag & 1u);
+        }
+        // The contour's first point again, as written.
+        xy[2 * at] = xy[2 * start];
+        xy[2 * at + 1] = xy[2 * start + 1];
+        bit(flags[first] & 1u);
+        closedEnds[c] = static_cast<int32_t>(at);
+        first = last + 1;
+    }
+    if (at % 8 != 0) on[at / 8] = static_cast<uint8_t>(bits);
+    return outside == 0;
+}
+
 // The points of a simple glyph read by readSimpleGlyph appended to out, one contour each,
 // written in place as they are decoded (every contour in one reservation).
 void appendSimpleGlyph(const std::vector<uint16_t>& ends, const std::vector<uint8_t>& flags,
@@ -1533,19 +1558,9 @@ bool TrueTypeFontParser::packSimpleGlyph(uint32_t g, int position, GlyphLoad& lo
     // outside 16 bits sends the glyph through the scratch list instead.
     const int total = static_cast<int>(points + nc);
     const GlyphPackList::NarrowRoom room = packed.narrowRoom(static_cast<int>(nc), total);
-    NarrowWriter out{room};
-    size_t c = 0;
-    decodeSimpleGlyph(
-        load.ends, load.flags, load.coordinates.data(), xBytes,
-        [&](int32_t x, int32_t y, uint32_t flag) { out.put(x - origin, y, flag & 1u); },
-        [&](size_t first) {
-            // The contour's first point again, as written: a glyph whose points do not fit is
-            // written again whole.
-            const size_t start = c > 0 ? static_cast<size_t>(room.ends[c - 1]) : 0;
-            out.put(room.xy[2 * start], room.xy[2 * start + 1], load.flags[first] & 1u);
-            room.ends[c++] = static_cast<int32_t>(out.at);
-        });
-    if (out.finish()) {
+    // A glyph whose points do not fit is written again whole.
+    if (decodeNarrow(load.ends.data(), nc, load.flags.data(), load.coordinates.data(), xBytes,
+                     origin, room)) {
         packed.addNarrow(position, static_cast<int>(nc), total);
         return true;
     }
