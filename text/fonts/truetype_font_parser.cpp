@@ -940,6 +940,9 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                 const int top = std::max(n0, static_cast<int>(limit) + 1);
                 int filled = n0;
                 if (!mac) {
+                    // Every place from n0 on is written below, up to where the map is cut after
+                    // the walk: grown without being zeroed first (a map by code is 64K places).
+                    if (top > map.glyphs.capacity()) map.glyphs.reserveForOverwrite(top);
                     map.glyphs.setCount(top);
                     map.source.resize(static_cast<size_t>(top), kFromNone);
                 }
