@@ -343,6 +343,19 @@ void GlyphPackList::addNarrow(int position, int contours, int points) {
     usedBytes_ += packedBytes(contours, points, true);
 }
 
+bool GlyphPackList::narrowView(int entry, NarrowView& view) const {
+    const Entry& e = entries_[static_cast<std::size_t>(entry)];
+    if (!e.narrow) return false;
+    const unsigned char* at = bytes() + e.at;
+    view.ends = reinterpret_cast<const int32_t*>(at);
+    view.xy = reinterpret_cast<const int16_t*>(at + sizeof(int32_t) *
+                                                        static_cast<std::size_t>(e.contours));
+    view.on = reinterpret_cast<const uint8_t*>(view.xy + 2 * static_cast<std::size_t>(e.points));
+    view.contours = e.contours;
+    view.points = e.points;
+    return true;
+}
+
 void GlyphPackList::add(int position, const GlyphContours& glyph) {
     const int contours = glyph.count();
     const int points = glyph.pointCount();

@@ -277,6 +277,18 @@ class GlyphPackList {
     };
     NarrowRoom narrowRoom(int contours, int points);
     void addNarrow(int position, int contours, int points);
+    // The glyphs added so far.
+    int count() const { return static_cast<int>(entries_.size()); }
+    // Glyph `entry` (in the order added, below count) as packed, when it is narrow: its ends, its
+    // points and bits, laid out as narrowRoom gives them. Valid until the next glyph is added.
+    struct NarrowView {
+        const int32_t* ends = nullptr;
+        const int16_t* xy = nullptr;
+        const uint8_t* on = nullptr;
+        int contours = 0;
+        int points = 0;
+    };
+    bool narrowView(int entry, NarrowView& view) const;
     // outs[position] of each glyph added becomes a packed view of it in one new block.
     void finish(GlyphContours* const* outs);
 

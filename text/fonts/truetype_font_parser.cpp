@@ -226,6 +226,10 @@ struct TrueTypeFontParser::GlyphLoad {
     };
     std::vector<int32_t> baseOf;
     std::vector<Base> bases;
+    // Per glyph, its place in the font's packed list when it has been packed there (-1 until
+    // then): a base packed already is taken from there rather than decoded again.
+    std::vector<int32_t> packedOf;
+    const GlyphPackList* packed = nullptr;
     // Grown only, and never zeroed first: every point and byte is written as it is kept.
     DynArray<GlyphPoint> basePoints;
     std::vector<int32_t> baseEnds;
@@ -246,7 +250,7 @@ struct TrueTypeFontParser::GlyphLoad {
         constexpr size_t kKeptBytes = size_t{16} << 20;
         const size_t bytes =
             visiting.capacity() + flags.capacity() + 2 * ends.capacity() + coordinates.capacity() +
-            4 * baseOf.capacity() + sizeof(Base) * bases.capacity() +
+            4 * baseOf.capacity() + sizeof(Base) * bases.capacity() + 4 * packedOf.capacity() +
             sizeof(GlyphPoint) * static_cast<size_t>(basePoints.capacity()) +
             4 * baseEnds.capacity() + 2 * static_cast<size_t>(baseXY.capacity()) +
             static_cast<size_t>(baseOn.capacity()) + sizeof(Placed) * placed.capacity();
@@ -262,6 +266,8 @@ struct TrueTypeFontParser::GlyphLoad {
         visiting.clear();
         baseOf.clear();
         bases.clear();
+        packedOf.clear();
+        packed = nullptr;
         basePoints.setCount(0);
         baseEnds.clear();
         baseXY.setCount(0);
@@ -314,6 +320,24 @@ struct TrueTypeFontParser::GlyphLoad {
     void add(uint32_t g, const Base& base) {
         baseOf[g] = static_cast<int32_t>(bases.size());
         bases.push_back(base);
+    }
+
+    // Registers g's base, its points, 16-bit copy and bits written last, with their box: the
+    // copy dropped again when the box does not fit 16 bits. The base's entry.
+    int32_t addKept(uint32_t g, Base base, int32_t minX, int32_t maxX, int32_t minY, int32_t maxY) {
+        base.minX = minX;
+        base.maxX = maxX;
+        base.minY = minY;
+        base.maxY = maxY;
+        if (minX < -0x8000 || maxX > 0x7FFF || minY < -0x8000 || maxY > 0x7FFF) {
+            // Not held in 16 bits: the composites that place it take the full read.
+            baseXY.setCount(base.narrowAt);
+            baseOn.setCount(base.bitsAt);
+            base.narrowAt = -1;
+            base.bitsAt = 0;
+        }
+        add(g, base);
+        return baseOf[g];
     }
 };
 
@@ -1579,6 +1603,51 @@ bool TrueTypeFontParser::packSimpleGlyph(uint32_t g, int position, GlyphLoad& lo
 
 int32_t TrueTypeFontParser::keptBase(uint32_t g, GlyphLoad& load) {
     if (load.baseOf[g] >= 0) return load.baseOf[g];
+    GlyphPackList::NarrowView view;
+    if (load.packed != nullptr && !load.packedOf.empty() && load.packedOf[g] >= 0 &&
+        load.packed->narrowView(load.packedOf[g], view)) {
+        // Packed narrow already, moved by its origin: its points are those the decode below
+        // would give once they are moved back. Kept wide, and again in 16 bits where they fit
+        // there, in one pass; the bits are the packed ones.
+        int32_t origin = 0;
+        if (!originOffset(g, origin)) origin = 0;
+        const int total = view.points;
+        const int onBytes = (total + 7) / 8;
+        GlyphLoad::Base base;
+        base.pointsAt = load.basePoints.count();
+        base.endsAt = static_cast<int32_t>(load.baseEnds.size());
+        base.contours = view.contours;
+        base.filePoints = total - view.contours;
+        base.narrowAt = load.baseXY.count();
+        base.bitsAt = load.baseOn.count();
+        roomToOverwrite(load.basePoints, base.pointsAt + total);
+        roomToOverwrite(load.baseXY, base.narrowAt + 2 * total);
+        roomToOverwrite(load.baseOn, base.bitsAt + onBytes);
+        load.basePoints.setCount(base.pointsAt + total);
+        load.baseXY.setCount(base.narrowAt + 2 * total);
+        load.baseOn.setCount(base.bitsAt + onBytes);
+        GlyphPoint* q = load.basePoints.data() + base.pointsAt;
+        int16_t* xy = load.baseXY.data() + base.narrowAt;
+        int32_t minX = std::numeric_limits<int32_t>::max();
+        int32_t maxX = std::numeric_limits<int32_t>::min();
+        int32_t minY = std::numeric_limits<int32_t>::max();
+        int32_t maxY = std::numeric_limits<int32_t>::min();
+        for (int i = 0; i < total; ++i) {
+            const int32_t x = view.xy[2 * i] + origin;
+            const int32_t y = view.xy[2 * i + 1];
+            q[i] = GlyphPoint{x, y, static_cast<uint32_t>(view.on[i / 8] >> (i % 8)) & 1u};
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+            xy[2 * i] = static_cast<int16_t>(x);
+            xy[2 * i + 1] = static_cast<int16_t>(y);
+        }
+        std::memcpy(load.baseOn.data() + base.bitsAt, view.on, static_cast<size_t>(onBytes));
+        for (int c = 0; c < view.contours; ++c)
+            load.baseEnds.push_back(view.ends[c] - (c > 0 ? view.ends[c - 1] : 0));
+        return load.addKept(g, base, minX, maxX, minY, maxY);
+    }
     const uint8_t* p = nullptr;
     const uint8_t* limit = nullptr;
     if (glyphBytes(g, p, limit) != GlyphBytes::kFound) return -1;
@@ -1641,19 +1710,7 @@ int32_t TrueTypeFontParser::keptBase(uint32_t g, GlyphLoad& load) {
             opening = q;
         });
     if (at % 8 != 0) on[at / 8] = static_cast<uint8_t>(bits);
-    base.minX = minX;
-    base.maxX = maxX;
-    base.minY = minY;
-    base.maxY = maxY;
-    if (minX < -0x8000 || maxX > 0x7FFF || minY < -0x8000 || maxY > 0x7FFF) {
-        // Not held in 16 bits: the composites that place it take the full read.
-        load.baseXY.setCount(base.narrowAt);
-        load.baseOn.setCount(base.bitsAt);
-        base.narrowAt = -1;
-        base.bitsAt = 0;
-    }
-    load.add(g, base);
-    return load.baseOf[g];
+    return load.addKept(g, base, minX, maxX, minY, maxY);
 }
 
 bool TrueTypeFontParser::placeComponents(uint32_t g, int depth, int32_t dx, int32_t dy,
@@ -1866,6 +1923,8 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
     packed.clear();
     std::vector<int32_t> sharedRecord(static_cast<size_t>(positions), -1);
     const int firstIndex = font->glyphRecords.count();
+    load.packedOf.assign(static_cast<size_t>(numGlyphs), -1);
+    load.packed = &packed;
     for (int k = 0; k < positions && !budget_.exceeded(); ++k) {
         if (k % 100 == 0) cursor.step(1);
         uint32_t g = charMap[k];
@@ -1893,8 +1952,10 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
         load.points = 0;
         load.originSet = false;
         load.damaged = false;
+        const int before = packed.count();
         if (packSimpleGlyph(g, k, load, glyph, packed)) {
             if (load.damaged) record.damaged = true;
+            if (packed.count() > before) load.packedOf[g] = before;
             continue;
         }
         if (packCompositeGlyph(g, k, load, packed)) continue;
