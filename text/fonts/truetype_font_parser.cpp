@@ -1570,6 +1570,9 @@ bool TrueTypeFontParser::packSimpleGlyph(uint32_t g, int position, GlyphLoad& lo
     if (glyphBytes(g, p, limit) != GlyphBytes::kFound) return false;
     const int16_t numberOfContours = int16At(p - 10);
     if (numberOfContours <= 0) return false;
+    // A base an earlier composite decoded is packed from its kept points.
+    if (!load.baseOf.empty() && load.baseOf[g] >= 0 && packKeptBase(g, position, load, packed))
+        return true;
     const auto nc = static_cast<size_t>(numberOfContours);
     size_t points = 0;
     size_t xBytes = 0;
@@ -1598,6 +1601,34 @@ bool TrueTypeFontParser::packSimpleGlyph(uint32_t g, int position, GlyphLoad& lo
             q.x -= origin;
     }
     packed.add(position, scratch);
+    return true;
+}
+
+bool TrueTypeFontParser::packKeptBase(uint32_t g, int position, GlyphLoad& load,
+                                      GlyphPackList& packed) {
+    const GlyphLoad::Base base = load.bases[static_cast<size_t>(load.baseOf[g])];
+    if (base.narrowAt < 0) return false;
+    int32_t origin = 0;
+    if (!originOffset(g, origin)) origin = 0;
+    // Moved to its origin, every point must stay in 16 bits (its y do, as kept).
+    if (int64_t{base.minX} - origin < -0x8000 || int64_t{base.maxX} - origin > 0x7FFF) return false;
+    // Counted as its decode counts it; past the budget the glyph is left empty.
+    const int total = base.filePoints + base.contours;
+    if (!budget_.addPoints(total)) return true;
+    load.points += total;
+    const GlyphPackList::NarrowRoom room = packed.narrowRoom(base.contours, total);
+    const int16_t* from = load.baseXY.data() + base.narrowAt;
+    for (int i = 0; i < total; ++i) {
+        room.xy[2 * i] = static_cast<int16_t>(from[2 * i] - origin);
+        room.xy[2 * i + 1] = from[2 * i + 1];
+    }
+    std::memcpy(room.on, load.baseOn.data() + base.bitsAt, static_cast<size_t>(total + 7) / 8);
+    int32_t end = 0;
+    for (int c = 0; c < base.contours; ++c) {
+        end += load.baseEnds[static_cast<size_t>(base.endsAt + c)];
+        room.ends[c] = end;
+    }
+    packed.addNarrow(position, base.contours, total);
     return true;
 }
 
