@@ -83,11 +83,20 @@ void retain(PackedBlock* block) noexcept {
     if (block != nullptr) block->holds.fetch_add(1, std::memory_order_relaxed);
 }
 
-void release(PackedBlock* block) noexcept {
-    if (block == nullptr || block->holds.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+void retain(PackedBlock* block, int64_t n) noexcept {
+    if (block != nullptr && n > 0) block->holds.fetch_add(n, std::memory_order_relaxed);
+}
+
+void release(PackedBlock* block, int64_t n) noexcept {
+    if (block == nullptr || n <= 0 || block->holds.fetch_sub(n, std::memory_order_acq_rel) != n)
+        return;
     const std::size_t bytes = block->bytes;
     block->~PackedBlock();
     plat::freeWorkingMemory(block, bytes);
+}
+
+void release(PackedBlock* block) noexcept {
+    release(block, 1);
 }
 
 }  // namespace glyph_detail
@@ -137,13 +146,34 @@ GlyphContours& GlyphContours::operator=(GlyphContours&& other) noexcept {
 }
 
 void GlyphContours::dropPacked() noexcept {
+    glyph_detail::release(block_);
+    forgetPacked();
+}
+
+void GlyphContours::forgetPacked() noexcept {
     // A narrow list's widened points go with it.
     if (isNarrow()) points_.setCount(0);
-    glyph_detail::release(block_);
     block_ = nullptr;
     packed_ = 0;
     packedPointCount_ = 0;
     packedContours_ = 0;
+}
+
+void GlyphContours::dropAllPacked(GlyphContours* lists, int n) noexcept {
+    glyph_detail::PackedBlock* run = nullptr;
+    int64_t held = 0;
+    for (int i = 0; i < n; ++i) {
+        GlyphContours& list = lists[i];
+        if (list.block_ == nullptr) continue;
+        if (list.block_ != run) {
+            glyph_detail::release(run, held);
+            run = list.block_;
+            held = 0;
+        }
+        ++held;
+        list.forgetPacked();
+    }
+    glyph_detail::release(run, held);
 }
 
 namespace {
@@ -216,6 +246,11 @@ bool GlyphContours::writePacked(const GlyphPoint* from, const int32_t* ends, int
 void GlyphContours::viewAt(const unsigned char* at, int contours, int points, bool narrow,
                            glyph_detail::PackedBlock* block) {
     glyph_detail::retain(block);
+    viewHeldAt(at, contours, points, narrow, block);
+}
+
+void GlyphContours::viewHeldAt(const unsigned char* at, int contours, int points, bool narrow,
+                               glyph_detail::PackedBlock* block) {
     dropPacked();
     points_ = DynArray<GlyphPoint>();
     ends_ = DynArray<int32_t>();
@@ -308,6 +343,19 @@ void GlyphPackList::addNarrow(int position, int contours, int points) {
     usedBytes_ += packedBytes(contours, points, true);
 }
 
+bool GlyphPackList::narrowView(int entry, NarrowView& view) const {
+    const Entry& e = entries_[static_cast<std::size_t>(entry)];
+    if (!e.narrow) return false;
+    const unsigned char* at = bytes() + e.at;
+    view.ends = reinterpret_cast<const int32_t*>(at);
+    view.xy = reinterpret_cast<const int16_t*>(at + sizeof(int32_t) *
+                                                        static_cast<std::size_t>(e.contours));
+    view.on = reinterpret_cast<const uint8_t*>(view.xy + 2 * static_cast<std::size_t>(e.points));
+    view.contours = e.contours;
+    view.points = e.points;
+    return true;
+}
+
 void GlyphPackList::add(int position, const GlyphContours& glyph) {
     const int contours = glyph.count();
     const int points = glyph.pointCount();
@@ -339,10 +387,11 @@ void GlyphPackList::finish(GlyphContours* const* outs) {
     }
     unsigned char* at = reinterpret_cast<unsigned char*>(block) + glyph_detail::kHeaderBytes;
     block->used += usedBytes_;
+    // The block lives on in its glyphs: the count held here is the last one's, and the others'
+    // are taken in one step rather than one a glyph.
+    glyph_detail::retain(block, static_cast<int64_t>(entries_.size()) - 1);
     for (const Entry& e : entries_)
-        outs[e.position]->viewAt(at + e.at, e.contours, e.points, e.narrow, block);
-    // The block lives on in its glyphs.
-    glyph_detail::release(block);
+        outs[e.position]->viewHeldAt(at + e.at, e.contours, e.points, e.narrow, block);
     if (handOver) {
         // Nothing of the glyphs given away is this list's any more.
         usedBytes_ = 0;
@@ -531,7 +580,10 @@ Font& Font::operator=(const Font& other) {
     return *this;
 }
 
-Font::~Font() = default;
+Font::~Font() {
+    // A font's slots share one block or a few: let go in one step a block.
+    GlyphContours::dropAllPacked(glyphs_.data(), glyphs_.count());
+}
 
 void Font::widenToRecords() {
     // A Type 1 font is read whole: past the first 256 codes its slots are the characters its

@@ -52,6 +52,9 @@ namespace glyph_detail {
 struct PackedBlock;
 void retain(PackedBlock* block) noexcept;
 void release(PackedBlock* block) noexcept;
+// n counts at once (none for n <= 0).
+void retain(PackedBlock* block, int64_t n) noexcept;
+void release(PackedBlock* block, int64_t n) noexcept;
 }  // namespace glyph_detail
 
 // A glyph's contours in one list of points (one allocation for the points, one for the
@@ -177,6 +180,10 @@ class GlyphContours {
     // threads may decode one glyph at once.
     void decodeTo(GlyphContours& out) const;
     bool isNarrow() const { return block_ != nullptr && (packed_ & kNarrowBit) != 0; }
+    // Every packed list of lists[0..n) lets go of its glyph and is left empty, one count given
+    // back for each run of neighbours in the same block rather than one each (an atomic step
+    // each): a font's thousands of slots share one block. Lists not packed stay as they are.
+    static void dropAllPacked(GlyphContours* lists, int n) noexcept;
     // One past the last point of contour c in points().
     int contourEnd(int c) const { return endOf(c); }
     // A narrow list's points as packed, for readers that take them without widening them (which
@@ -203,6 +210,9 @@ class GlyphContours {
     // Makes this list a view of a glyph written at `at` in `block`, which it takes a count on.
     void viewAt(const unsigned char* at, int contours, int points, bool narrow,
                 glyph_detail::PackedBlock* block);
+    // The same, taking over a count on block that the caller holds.
+    void viewHeldAt(const unsigned char* at, int contours, int points, bool narrow,
+                    glyph_detail::PackedBlock* block);
     const GlyphPoint* pointData() const {
         if (block_ == nullptr) return points_.data();
         return (packed_ & kNarrowBit) == 0 ? reinterpret_cast<const GlyphPoint*>(packedPointsAt())
@@ -222,6 +232,8 @@ class GlyphContours {
     }
     void unpackSlow();
     void dropPacked() noexcept;
+    // dropPacked without letting go of the block's count.
+    void forgetPacked() noexcept;
 
     // Unpacked: the points. Packed narrow: the points once widened (empty until read).
     mutable DynArray<GlyphPoint> points_;
@@ -265,6 +277,18 @@ class GlyphPackList {
     };
     NarrowRoom narrowRoom(int contours, int points);
     void addNarrow(int position, int contours, int points);
+    // The glyphs added so far.
+    int count() const { return static_cast<int>(entries_.size()); }
+    // Glyph `entry` (in the order added, below count) as packed, when it is narrow: its ends, its
+    // points and bits, laid out as narrowRoom gives them. Valid until the next glyph is added.
+    struct NarrowView {
+        const int32_t* ends = nullptr;
+        const int16_t* xy = nullptr;
+        const uint8_t* on = nullptr;
+        int contours = 0;
+        int points = 0;
+    };
+    bool narrowView(int entry, NarrowView& view) const;
     // outs[position] of each glyph added becomes a packed view of it in one new block.
     void finish(GlyphContours* const* outs);
 

@@ -377,13 +377,17 @@ int wordsFor(int n) {
     return (n + 63) / 64;
 }
 
-// Room for a contour of n points in the prepared arrays.
-void reservePrepared(RaiseScratch& scratch, int n) {
-    if (scratch.points.size() < static_cast<size_t>(n)) [[unlikely]] {
-        scratch.points.resize(2 * static_cast<size_t>(n));
-        scratch.onWords.resize(2 * static_cast<size_t>(wordsFor(n)));
-        scratch.starts.resize(2 * static_cast<size_t>(wordsFor(n)));
-    }
+[[gnu::noinline]] void growPrepared(RaiseScratch& scratch, int n) {
+    scratch.points.resize(2 * static_cast<size_t>(n));
+    scratch.onWords.resize(2 * static_cast<size_t>(wordsFor(n)));
+    scratch.starts.resize(2 * static_cast<size_t>(wordsFor(n)));
+}
+
+// Room for a contour of n points in the prepared arrays: a test per contour, growing (rare) a call
+// of its own.
+[[gnu::always_inline]] inline void reservePrepared(RaiseScratch& scratch, int n) {
+    if (scratch.points.size() < static_cast<size_t>(n)) [[unlikely]]
+        growPrepared(scratch, n);
 }
 
 template <typename Points>

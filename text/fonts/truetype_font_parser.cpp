@@ -185,32 +185,12 @@ uint64_t changeBytesOf(uint8_t flag) {
     return kChangeBytes[(flag >> 1) & 0x1Bu];
 }
 
-// Writes a glyph's points one after another into its narrow room, noting whether any falls
-// outside 16 bits (the room is then left unused).
-struct NarrowWriter {
-    const GlyphPackList::NarrowRoom& room;
-    uint32_t outside = 0;
-    size_t at = 0;
-    unsigned bits = 0;
-
-    void put(int32_t x, int32_t y, uint32_t on) {
-        outside |=
-            ((static_cast<uint32_t>(x) + 0x8000u) | (static_cast<uint32_t>(y) + 0x8000u)) >> 16;
-        room.xy[2 * at] = static_cast<int16_t>(x);
-        room.xy[2 * at + 1] = static_cast<int16_t>(y);
-        bits |= on << (at % 8);
-        if (at % 8 == 7) {
-            room.on[at / 8] = static_cast<uint8_t>(bits);
-            bits = 0;
-        }
-        ++at;
-    }
-    // The last bits written; true when every point fits.
-    bool finish() {
-        if (at % 8 != 0) room.on[at / 8] = static_cast<uint8_t>(bits);
-        return outside == 0;
-    }
-};
+// Room for n items in a list that is written whole right after (setCount), never zeroed first;
+// grown by doubling.
+template <typename T>
+void roomToOverwrite(DynArray<T>& list, int n) {
+    if (n > list.capacity()) list.reserveForOverwrite(std::max(n, 2 * list.capacity()));
+}
 
 }  // namespace
 
@@ -246,10 +226,15 @@ struct TrueTypeFontParser::GlyphLoad {
     };
     std::vector<int32_t> baseOf;
     std::vector<Base> bases;
-    std::vector<GlyphPoint> basePoints;
+    // Per glyph, its place in the font's packed list when it has been packed there (-1 until
+    // then): a base packed already is taken from there rather than decoded again.
+    std::vector<int32_t> packedOf;
+    const GlyphPackList* packed = nullptr;
+    // Grown only, and never zeroed first: every point and byte is written as it is kept.
+    DynArray<GlyphPoint> basePoints;
     std::vector<int32_t> baseEnds;
-    std::vector<int16_t> baseXY;
-    std::vector<uint8_t> baseOn;
+    DynArray<int16_t> baseXY;
+    DynArray<uint8_t> baseOn;
     // A composite's components as packCompositeGlyph places them.
     struct Placed {
         int32_t base = 0;
@@ -265,9 +250,10 @@ struct TrueTypeFontParser::GlyphLoad {
         constexpr size_t kKeptBytes = size_t{16} << 20;
         const size_t bytes =
             visiting.capacity() + flags.capacity() + 2 * ends.capacity() + coordinates.capacity() +
-            4 * baseOf.capacity() + sizeof(Base) * bases.capacity() +
-            sizeof(GlyphPoint) * basePoints.capacity() + 4 * baseEnds.capacity() +
-            2 * baseXY.capacity() + baseOn.capacity() + sizeof(Placed) * placed.capacity();
+            4 * baseOf.capacity() + sizeof(Base) * bases.capacity() + 4 * packedOf.capacity() +
+            sizeof(GlyphPoint) * static_cast<size_t>(basePoints.capacity()) +
+            4 * baseEnds.capacity() + 2 * static_cast<size_t>(baseXY.capacity()) +
+            static_cast<size_t>(baseOn.capacity()) + sizeof(Placed) * placed.capacity();
         if (bytes > kKeptBytes) {
             *this = GlyphLoad();
             return;
@@ -280,10 +266,12 @@ struct TrueTypeFontParser::GlyphLoad {
         visiting.clear();
         baseOf.clear();
         bases.clear();
-        basePoints.clear();
+        packedOf.clear();
+        packed = nullptr;
+        basePoints.setCount(0);
         baseEnds.clear();
-        baseXY.clear();
-        baseOn.clear();
+        baseXY.setCount(0);
+        baseOn.setCount(0);
         placed.clear();
     }
 
@@ -291,7 +279,7 @@ struct TrueTypeFontParser::GlyphLoad {
     void keep(uint32_t g, Base base) {
         const GlyphPoint* kept = basePoints.data();
         const int from = base.pointsAt;
-        const int to = static_cast<int>(basePoints.size());
+        const int to = basePoints.count();
         if (from < to) {
             int32_t minX = kept[from].x;
             int32_t maxX = minX;
@@ -311,21 +299,45 @@ struct TrueTypeFontParser::GlyphLoad {
         if (base.minX >= -0x8000 && base.maxX <= 0x7FFF && base.minY >= -0x8000 &&
             base.maxY <= 0x7FFF) {
             const auto n = static_cast<size_t>(to - from);
-            base.narrowAt = static_cast<int32_t>(baseXY.size());
-            base.bitsAt = static_cast<int32_t>(baseOn.size());
-            baseXY.resize(baseXY.size() + 2 * n);
-            baseOn.resize(baseOn.size() + (n + 7) / 8, 0);
+            base.narrowAt = baseXY.count();
+            base.bitsAt = baseOn.count();
+            baseXY.setCount(base.narrowAt + static_cast<int>(2 * n));
+            baseOn.setCount(base.bitsAt + static_cast<int>((n + 7) / 8));
             int16_t* xy = baseXY.data() + base.narrowAt;
             uint8_t* bits = baseOn.data() + base.bitsAt;
             const GlyphPoint* q = kept + from;
+            for (size_t i = 0; i < (n + 7) / 8; ++i)
+                bits[i] = 0;
             for (size_t i = 0; i < n; ++i) {
                 xy[2 * i] = static_cast<int16_t>(q[i].x);
                 xy[2 * i + 1] = static_cast<int16_t>(q[i].y);
                 bits[i / 8] = static_cast<uint8_t>(bits[i / 8] | (q[i].onCurve & 1u) << (i % 8));
             }
         }
+        add(g, base);
+    }
+
+    void add(uint32_t g, const Base& base) {
         baseOf[g] = static_cast<int32_t>(bases.size());
         bases.push_back(base);
+    }
+
+    // Registers g's base, its points, 16-bit copy and bits written last, with their box: the
+    // copy dropped again when the box does not fit 16 bits. The base's entry.
+    int32_t addKept(uint32_t g, Base base, int32_t minX, int32_t maxX, int32_t minY, int32_t maxY) {
+        base.minX = minX;
+        base.maxX = maxX;
+        base.minY = minY;
+        base.maxY = maxY;
+        if (minX < -0x8000 || maxX > 0x7FFF || minY < -0x8000 || maxY > 0x7FFF) {
+            // Not held in 16 bits: the composites that place it take the full read.
+            baseXY.setCount(base.narrowAt);
+            baseOn.setCount(base.bitsAt);
+            base.narrowAt = -1;
+            base.bitsAt = 0;
+        }
+        add(g, base);
+        return baseOf[g];
     }
 };
 
@@ -952,6 +964,9 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                 const int top = std::max(n0, static_cast<int>(limit) + 1);
                 int filled = n0;
                 if (!mac) {
+                    // Every place from n0 on is written below, up to where the map is cut after
+                    // the walk: grown without being zeroed first (a map by code is 64K places).
+                    if (top > map.glyphs.capacity()) map.glyphs.reserveForOverwrite(top);
                     map.glyphs.setCount(top);
                     map.source.resize(static_cast<size_t>(top), kFromNone);
                 }
@@ -1312,6 +1327,58 @@ void decodeSimpleGlyph(const std::vector<uint16_t>& ends, const std::vector<uint
     }
 }
 
+// A simple glyph read by readSimpleGlyph written into its narrow room as it is decoded, each
+// contour closed by a copy of its first point, every point moved left by origin: false, the room
+// then left for nothing, when a point falls outside 16 bits. Everything the loop reads and keeps
+// is in locals: through references, the stores of the bits (bytes, which may alias anything)
+// would have every pointer and count read again at each point.
+bool decodeNarrow(const uint16_t* ends, size_t contours, const uint8_t* flags, const uint8_t* xAt,
+                  size_t xBytes, int32_t origin, const GlyphPackList::NarrowRoom& room) {
+    int16_t* const xy = room.xy;
+    uint8_t* const on = room.on;
+    int32_t* const closedEnds = room.ends;
+    const uint8_t* yAt = xAt + xBytes;
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t outside = 0;
+    unsigned bits = 0;
+    size_t at = 0;
+    size_t first = 0;
+    auto bit = [&](uint32_t onCurve) {
+        bits |= onCurve << (at % 8);
+        if (at % 8 == 7) {
+            on[at / 8] = static_cast<uint8_t>(bits);
+            bits = 0;
+        }
+        ++at;
+    };
+    for (size_t c = 0; c < contours; ++c) {
+        const size_t last = ends[c];
+        const size_t start = at;
+        for (size_t i = first; i <= last; ++i) {
+            const uint32_t flag = flags[i];
+            const PointForms& forms = pointFormsOf(flag);
+            x += coordinateChange(forms.x, xAt);
+            y += coordinateChange(forms.y, yAt);
+            const int32_t px = x - origin;
+            outside |=
+                ((static_cast<uint32_t>(px) + 0x8000u) | (static_cast<uint32_t>(y) + 0x8000u)) >>
+                16;
+            xy[2 * at] = static_cast<int16_t>(px);
+            xy[2 * at + 1] = static_cast<int16_t>(y);
+            bit(flag & 1u);
+        }
+        // The contour's first point again, as written.
+        xy[2 * at] = xy[2 * start];
+        xy[2 * at + 1] = xy[2 * start + 1];
+        bit(flags[first] & 1u);
+        closedEnds[c] = static_cast<int32_t>(at);
+        first = last + 1;
+    }
+    if (at % 8 != 0) on[at / 8] = static_cast<uint8_t>(bits);
+    return outside == 0;
+}
+
 // The points of a simple glyph read by readSimpleGlyph appended to out, one contour each,
 // written in place as they are decoded (every contour in one reservation).
 void appendSimpleGlyph(const std::vector<uint16_t>& ends, const std::vector<uint8_t>& flags,
@@ -1503,6 +1570,9 @@ bool TrueTypeFontParser::packSimpleGlyph(uint32_t g, int position, GlyphLoad& lo
     if (glyphBytes(g, p, limit) != GlyphBytes::kFound) return false;
     const int16_t numberOfContours = int16At(p - 10);
     if (numberOfContours <= 0) return false;
+    // A base an earlier composite decoded is packed from its kept points.
+    if (!load.baseOf.empty() && load.baseOf[g] >= 0 && packKeptBase(g, position, load, packed))
+        return true;
     const auto nc = static_cast<size_t>(numberOfContours);
     size_t points = 0;
     size_t xBytes = 0;
@@ -1518,19 +1588,9 @@ bool TrueTypeFontParser::packSimpleGlyph(uint32_t g, int position, GlyphLoad& lo
     // outside 16 bits sends the glyph through the scratch list instead.
     const int total = static_cast<int>(points + nc);
     const GlyphPackList::NarrowRoom room = packed.narrowRoom(static_cast<int>(nc), total);
-    NarrowWriter out{room};
-    size_t c = 0;
-    decodeSimpleGlyph(
-        load.ends, load.flags, load.coordinates.data(), xBytes,
-        [&](int32_t x, int32_t y, uint32_t flag) { out.put(x - origin, y, flag & 1u); },
-        [&](size_t first) {
-            // The contour's first point again, as written: a glyph whose points do not fit is
-            // written again whole.
-            const size_t start = c > 0 ? static_cast<size_t>(room.ends[c - 1]) : 0;
-            out.put(room.xy[2 * start], room.xy[2 * start + 1], load.flags[first] & 1u);
-            room.ends[c++] = static_cast<int32_t>(out.at);
-        });
-    if (out.finish()) {
+    // A glyph whose points do not fit is written again whole.
+    if (decodeNarrow(load.ends.data(), nc, load.flags.data(), load.coordinates.data(), xBytes,
+                     origin, room)) {
         packed.addNarrow(position, static_cast<int>(nc), total);
         return true;
     }
@@ -1544,8 +1604,81 @@ bool TrueTypeFontParser::packSimpleGlyph(uint32_t g, int position, GlyphLoad& lo
     return true;
 }
 
+bool TrueTypeFontParser::packKeptBase(uint32_t g, int position, GlyphLoad& load,
+                                      GlyphPackList& packed) {
+    const GlyphLoad::Base base = load.bases[static_cast<size_t>(load.baseOf[g])];
+    if (base.narrowAt < 0) return false;
+    int32_t origin = 0;
+    if (!originOffset(g, origin)) origin = 0;
+    // Moved to its origin, every point must stay in 16 bits (its y do, as kept).
+    if (int64_t{base.minX} - origin < -0x8000 || int64_t{base.maxX} - origin > 0x7FFF) return false;
+    // Counted as its decode counts it; past the budget the glyph is left empty.
+    const int total = base.filePoints + base.contours;
+    if (!budget_.addPoints(total)) return true;
+    load.points += total;
+    const GlyphPackList::NarrowRoom room = packed.narrowRoom(base.contours, total);
+    const int16_t* from = load.baseXY.data() + base.narrowAt;
+    for (int i = 0; i < total; ++i) {
+        room.xy[2 * i] = static_cast<int16_t>(from[2 * i] - origin);
+        room.xy[2 * i + 1] = from[2 * i + 1];
+    }
+    std::memcpy(room.on, load.baseOn.data() + base.bitsAt, static_cast<size_t>(total + 7) / 8);
+    int32_t end = 0;
+    for (int c = 0; c < base.contours; ++c) {
+        end += load.baseEnds[static_cast<size_t>(base.endsAt + c)];
+        room.ends[c] = end;
+    }
+    packed.addNarrow(position, base.contours, total);
+    return true;
+}
+
 int32_t TrueTypeFontParser::keptBase(uint32_t g, GlyphLoad& load) {
     if (load.baseOf[g] >= 0) return load.baseOf[g];
+    GlyphPackList::NarrowView view;
+    if (load.packed != nullptr && !load.packedOf.empty() && load.packedOf[g] >= 0 &&
+        load.packed->narrowView(load.packedOf[g], view)) {
+        // Packed narrow already, moved by its origin: its points are those the decode below
+        // would give once they are moved back. Kept wide, and again in 16 bits where they fit
+        // there, in one pass; the bits are the packed ones.
+        int32_t origin = 0;
+        if (!originOffset(g, origin)) origin = 0;
+        const int total = view.points;
+        const int onBytes = (total + 7) / 8;
+        GlyphLoad::Base base;
+        base.pointsAt = load.basePoints.count();
+        base.endsAt = static_cast<int32_t>(load.baseEnds.size());
+        base.contours = view.contours;
+        base.filePoints = total - view.contours;
+        base.narrowAt = load.baseXY.count();
+        base.bitsAt = load.baseOn.count();
+        roomToOverwrite(load.basePoints, base.pointsAt + total);
+        roomToOverwrite(load.baseXY, base.narrowAt + 2 * total);
+        roomToOverwrite(load.baseOn, base.bitsAt + onBytes);
+        load.basePoints.setCount(base.pointsAt + total);
+        load.baseXY.setCount(base.narrowAt + 2 * total);
+        load.baseOn.setCount(base.bitsAt + onBytes);
+        GlyphPoint* q = load.basePoints.data() + base.pointsAt;
+        int16_t* xy = load.baseXY.data() + base.narrowAt;
+        int32_t minX = std::numeric_limits<int32_t>::max();
+        int32_t maxX = std::numeric_limits<int32_t>::min();
+        int32_t minY = std::numeric_limits<int32_t>::max();
+        int32_t maxY = std::numeric_limits<int32_t>::min();
+        for (int i = 0; i < total; ++i) {
+            const int32_t x = view.xy[2 * i] + origin;
+            const int32_t y = view.xy[2 * i + 1];
+            q[i] = GlyphPoint{x, y, static_cast<uint32_t>(view.on[i / 8] >> (i % 8)) & 1u};
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+            xy[2 * i] = static_cast<int16_t>(x);
+            xy[2 * i + 1] = static_cast<int16_t>(y);
+        }
+        std::memcpy(load.baseOn.data() + base.bitsAt, view.on, static_cast<size_t>(onBytes));
+        for (int c = 0; c < view.contours; ++c)
+            load.baseEnds.push_back(view.ends[c] - (c > 0 ? view.ends[c - 1] : 0));
+        return load.addKept(g, base, minX, maxX, minY, maxY);
+    }
     const uint8_t* p = nullptr;
     const uint8_t* limit = nullptr;
     if (glyphBytes(g, p, limit) != GlyphBytes::kFound) return -1;
@@ -1555,27 +1688,60 @@ int32_t TrueTypeFontParser::keptBase(uint32_t g, GlyphLoad& load) {
     size_t points = 0;
     size_t xBytes = 0;
     if (readSimpleGlyph(p, limit, nc, load, points, xBytes, false) != SimpleRead::kRead) return -1;
-    // Decoded straight into the kept points, each contour closed by a copy of its first.
+    // Decoded straight into the kept points, each contour closed by a copy of its first, and in
+    // the same pass into their 16-bit copy and bits, with the box that tells whether that copy
+    // holds them: the points are written once each, and read again by nothing.
+    const int total = static_cast<int>(points + nc);
     GlyphLoad::Base base;
-    base.pointsAt = static_cast<int32_t>(load.basePoints.size());
+    base.pointsAt = load.basePoints.count();
     base.endsAt = static_cast<int32_t>(load.baseEnds.size());
     base.contours = numberOfContours;
     base.filePoints = static_cast<int32_t>(points);
-    load.basePoints.resize(load.basePoints.size() + points + nc);
+    base.narrowAt = load.baseXY.count();
+    base.bitsAt = load.baseOn.count();
+    roomToOverwrite(load.basePoints, base.pointsAt + total);
+    roomToOverwrite(load.baseXY, base.narrowAt + 2 * total);
+    roomToOverwrite(load.baseOn, base.bitsAt + (total + 7) / 8);
+    load.basePoints.setCount(base.pointsAt + total);
+    load.baseXY.setCount(base.narrowAt + 2 * total);
+    load.baseOn.setCount(base.bitsAt + (total + 7) / 8);
     GlyphPoint* q = load.basePoints.data() + base.pointsAt;
     GlyphPoint* opening = q;
+    int16_t* xy = load.baseXY.data() + base.narrowAt;
+    uint8_t* on = load.baseOn.data() + base.bitsAt;
+    int32_t minX = std::numeric_limits<int32_t>::max();
+    int32_t maxX = std::numeric_limits<int32_t>::min();
+    int32_t minY = std::numeric_limits<int32_t>::max();
+    int32_t maxY = std::numeric_limits<int32_t>::min();
+    unsigned bits = 0;
+    int at = 0;
+    auto put = [&](const GlyphPoint& point) {
+        *q++ = point;
+        minX = std::min(minX, point.x);
+        maxX = std::max(maxX, point.x);
+        minY = std::min(minY, point.y);
+        maxY = std::max(maxY, point.y);
+        xy[2 * at] = static_cast<int16_t>(point.x);
+        xy[2 * at + 1] = static_cast<int16_t>(point.y);
+        bits |= point.onCurve << (at % 8);
+        if (at % 8 == 7) {
+            on[at / 8] = static_cast<uint8_t>(bits);
+            bits = 0;
+        }
+        ++at;
+    };
     decodeSimpleGlyph(
         load.ends, load.flags, load.coordinates.data(), xBytes,
         [&](int32_t x, int32_t y, uint32_t flag) {
-            *q++ = GlyphPoint{x, y, flag & 1u};
+            put(GlyphPoint{x, y, flag & 1u});
         },
         [&](size_t) {
-            *q++ = *opening;
+            put(*opening);
             load.baseEnds.push_back(static_cast<int32_t>(q - opening));
             opening = q;
         });
-    load.keep(g, base);
-    return load.baseOf[g];
+    if (at % 8 != 0) on[at / 8] = static_cast<uint8_t>(bits);
+    return load.addKept(g, base, minX, maxX, minY, maxY);
 }
 
 bool TrueTypeFontParser::placeComponents(uint32_t g, int depth, int32_t dx, int32_t dy,
@@ -1729,12 +1895,13 @@ void TrueTypeFontParser::keepBase(uint32_t g, int contours, int filePoints, Glyp
     const int from = out.start(firstContour);
     const int to = out.contourEnd(out.count() - 1);
     GlyphLoad::Base base;
-    base.pointsAt = static_cast<int32_t>(load.basePoints.size());
+    base.pointsAt = load.basePoints.count();
     base.endsAt = static_cast<int32_t>(load.baseEnds.size());
     base.contours = contours;
     base.filePoints = filePoints;
     const GlyphPoint* points = out.points().data();
-    load.basePoints.insert(load.basePoints.end(), points + from, points + to);
+    load.basePoints.setCount(base.pointsAt + (to - from));
+    std::copy(points + from, points + to, load.basePoints.data() + base.pointsAt);
     for (int c = firstContour; c < out.count(); ++c)
         load.baseEnds.push_back(out.contourEnd(c) - out.start(c));
     load.keep(g, base);
@@ -1787,6 +1954,8 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
     packed.clear();
     std::vector<int32_t> sharedRecord(static_cast<size_t>(positions), -1);
     const int firstIndex = font->glyphRecords.count();
+    load.packedOf.assign(static_cast<size_t>(numGlyphs), -1);
+    load.packed = &packed;
     for (int k = 0; k < positions && !budget_.exceeded(); ++k) {
         if (k % 100 == 0) cursor.step(1);
         uint32_t g = charMap[k];
@@ -1814,8 +1983,10 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
         load.points = 0;
         load.originSet = false;
         load.damaged = false;
+        const int before = packed.count();
         if (packSimpleGlyph(g, k, load, glyph, packed)) {
             if (load.damaged) record.damaged = true;
+            if (packed.count() > before) load.packedOf[g] = before;
             continue;
         }
         if (packCompositeGlyph(g, k, load, packed)) continue;

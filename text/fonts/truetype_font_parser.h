@@ -141,6 +141,10 @@ class TrueTypeFontParser : public Font::Parser {
     // with their offsets from the outer glyph's origin plus (dx, dy): false for anything the full
     // read must build.
     bool placeComponents(uint32_t g, int depth, int32_t dx, int32_t dy, GlyphLoad& load);
+    // Simple glyph g, kept already as a composite's base, packed from its kept points as the
+    // glyph of `position`, counted as its read counts it: false, with nothing done, when they do
+    // not fit the narrow form where its origin moves them (the read then packs it).
+    bool packKeptBase(uint32_t g, int position, GlyphLoad& load, GlyphPackList& packed);
     // Simple glyph g's points kept as a component: its entry in load's bases, read first when it
     // is not (without counting its points against the budget); -1 when g is not a simple glyph
     // that reads whole.

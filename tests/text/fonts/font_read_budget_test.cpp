@@ -2,9 +2,12 @@
 // hostile font that claims millions of points, or nests deeper than the budget, is refused as a
 // damaged font is, with the budget's message; real fonts read as before.
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -252,6 +255,53 @@ TEST(FontReadBudget, SharedComponentsCountTheirPointsAtEveryUse) {
         } else {
             EXPECT_EQ(font.status, 0) << font.statusMessage;
             EXPECT_EQ(pointsOf(font), points);
+        }
+    }
+}
+
+// A whole real font counts every stored point of every glyph once, composites by every
+// component they place, however each glyph's points were come by (decoded, taken from a base
+// kept for an earlier composite, or from a glyph packed before): the points FreeType finds in the
+// distinct glyphs of the font's codes, each contour closed by one more, read the font, one fewer
+// refuses it.
+TEST(FontReadBudget, WholeFontsCountThePointsFreeTypeFinds) {
+    for (const char* file : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                             "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"}) {
+        SCOPED_TRACE(file);
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_Init_FreeType(&library), 0);
+        ASSERT_EQ(FT_New_Face(library, file, 0, &face), 0) << "font not installed";
+        std::vector<uint16_t> mapped;
+        std::set<FT_UInt> glyphs;
+        FT_UInt glyph = 0;
+        for (FT_ULong c = FT_Get_First_Char(face, &glyph); glyph != 0;
+             c = FT_Get_Next_Char(face, c, &glyph)) {
+            if (c > 0xFFFF) continue;
+            mapped.push_back(static_cast<uint16_t>(c));
+            glyphs.insert(glyph);
+        }
+        int64_t points = 0;
+        for (const FT_UInt g : glyphs) {
+            ASSERT_EQ(FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE), 0) << g;
+            points += face->glyph->outline.n_points + face->glyph->outline.n_contours;
+        }
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+        for (const int64_t limit : {points, points - 1}) {
+            SCOPED_TRACE("points " + std::to_string(limit));
+            ReadLimits limits;
+            limits.points = limit;
+            const ScopedReadLimits scoped(limits);
+            DynArray<uint32_t> list;
+            for (const uint16_t c : mapped)
+                list.append(c);
+            const Font font(true, kFontTrueType, "", file, &list);
+            if (limit < points) {
+                expectRefused(font, file, limits, ReadBudget::kPoints);
+            } else {
+                EXPECT_EQ(font.status, 0) << font.statusMessage;
+            }
         }
     }
 }

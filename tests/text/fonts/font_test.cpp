@@ -450,6 +450,56 @@ TEST(Font, GlyphsPackedOneByOneReadBackAtTheirPositions) {
     }
 }
 
+// Glyphs of two blocks let go together, in runs that leave one block and come back to it, give
+// each block back exactly the counts its glyphs held: copies held elsewhere read back whole, also
+// after more glyphs are packed into whatever memory was freed.
+TEST(Font, GlyphsLetGoTogetherLeaveTheirCopiesWhole) {
+    auto glyphOf = [](int font, int g) {
+        GlyphContours glyph;
+        for (int i = 0; i < 3 + g; ++i)
+            glyph.appendPoint({100 * font + g, i, static_cast<uint32_t>(i % 2)});
+        return glyph;
+    };
+    std::vector<GlyphContours> fonts[2] = {std::vector<GlyphContours>(3),
+                                           std::vector<GlyphContours>(3)};
+    GlyphPackList list;
+    for (int f = 0; f < 2; ++f) {
+        std::vector<GlyphContours*> outs;
+        list.clear();
+        for (int g = 0; g < 3; ++g) {
+            outs.push_back(&fonts[f][static_cast<size_t>(g)]);
+            list.add(g, glyphOf(f, g));
+        }
+        list.finish(outs.data());
+    }
+    const GlyphContours keptFirst = fonts[0][1];
+    const GlyphContours keptSecond = fonts[1][2];
+    GlyphContours unpacked = glyphOf(5, 0);
+    std::vector<GlyphContours> slots;
+    for (GlyphContours* g : {&fonts[0][0], &fonts[0][1], &unpacked, &fonts[1][0], &fonts[0][2],
+                             &fonts[1][1], &fonts[1][2]})
+        slots.push_back(*g);
+    for (int f = 0; f < 2; ++f)
+        fonts[f].clear();
+    GlyphContours::dropAllPacked(slots.data(), static_cast<int>(slots.size()));
+    for (size_t k = 0; k < slots.size(); ++k) {
+        EXPECT_FALSE(slots[k].isPacked()) << k;
+        // A list that was not packed keeps its own points.
+        EXPECT_EQ(slots[k].count(), k == 2 ? 1 : 0) << k;
+    }
+    EXPECT_EQ(pointsOf(slots[2]), pointsOf(glyphOf(5, 0)));
+    std::vector<GlyphContours> next(200);
+    std::vector<GlyphContours*> outs;
+    list.clear();
+    for (int g = 0; g < 200; ++g) {
+        outs.push_back(&next[static_cast<size_t>(g)]);
+        list.add(g, glyphOf(7, g % 5));
+    }
+    list.finish(outs.data());
+    EXPECT_EQ(pointsOf(keptFirst), pointsOf(glyphOf(0, 1)));
+    EXPECT_EQ(pointsOf(keptSecond), pointsOf(glyphOf(1, 2)));
+}
+
 // Whole fonts packed one after another by one list: each font's glyphs are given the storage
 // they fill, and the next font's packing never writes over them, whether it fills its own storage
 // (given away again) or a few glyphs of it (copied out).
