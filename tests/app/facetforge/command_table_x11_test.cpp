@@ -60,8 +60,8 @@ class CommandTable : public ProgramWindowTest {
         return stem;
     }
     // The bytes of the row before's last save when nothing came after it: they are the next
-    // row's bytes before its input, which a save of its own would write again (a save of the
-    // growing project under the sanitizers, a third of a row's).
+    // row's bytes before its input, which a save of its own would only write again (15 of the
+    // run's 51 saves of the growing project).
     std::string unchanged_;
     // One row: the input, then its effect checked.
     void check(const std::string& name, const std::function<void()>& input, Effect effect) {
