@@ -93,8 +93,7 @@ class TrackSwitches : public ProgramWindowTest {
 };
 
 // The tests stand in the order that puts the soloed track's, the longest, in another of the
-// program's four shares than the undo and redo tests' drags and layer edits (docs/development.md,
-// "shares").
+// program's four shares than the undo and redo tests' drags and layer edits (docs/development.md).
 TEST_F(TrackSwitches, ALetterFadedOutIsNotDrawnAndAClickWhereItStandsSelectsNothing) {
     const std::string project = get(path("p.vlp"));
     // The last pose holds the current frame (89); its visibility is the fade the letters take.

@@ -293,7 +293,7 @@ class ProgramUndoRedo : public ProgramWindowTest {
 };
 
 // The tests stand in the order that spreads them over the program's four shares, the drags and
-// layer edits in a share with only short ones (docs/development.md, "shares").
+// layer edits in a share with only short ones (docs/development.md).
 
 // Drags in the Main Camera's view and the Object List's edits, each road undone to the bytes
 // saved before it and redone to those it saved: a camera drag (the view's camera mode) gives
