@@ -59,10 +59,15 @@ class CommandTable : public ProgramWindowTest {
             if (std::isalnum(static_cast<unsigned char>(c))) stem += c;
         return stem;
     }
+    // The bytes of the row before's last save when nothing came after it: they are the next
+    // row's bytes before its input, which a save of its own would only write again (15 of the
+    // run's 51 saves of the growing project).
+    std::string unchanged_;
     // One row: the input, then its effect checked.
     void check(const std::string& name, const std::function<void()>& input, Effect effect) {
         SCOPED_TRACE(name);
-        const std::string before = saved();
+        const std::string before = unchanged_.empty() ? saved() : unchanged_;
+        unchanged_.clear();
         ASSERT_FALSE(before.empty()) << "Control+S saved nothing";
         const int levels = undoLevels();
         ASSERT_NO_FATAL_FAILURE(input());
@@ -70,7 +75,8 @@ class CommandTable : public ProgramWindowTest {
         switch (effect) {
             case Effect::keeps:
                 EXPECT_EQ(undoLevels(), levels);
-                EXPECT_TRUE(saved() == before) << "the project changed";
+                unchanged_ = saved();
+                EXPECT_TRUE(unchanged_ == before) << "the project changed";
                 return;
             case Effect::selects:
                 EXPECT_GT(selected(), 0);
@@ -101,7 +107,8 @@ class CommandTable : public ProgramWindowTest {
         ASSERT_TRUE(waitForIdle());
         ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
         ASSERT_NO_FATAL_FAILURE(key("ctrl+y"));
-        EXPECT_FALSE(saved() == before) << "Redo did not make the change again";
+        unchanged_ = saved();
+        EXPECT_FALSE(unchanged_ == before) << "Redo did not make the change again";
     }
 };
 

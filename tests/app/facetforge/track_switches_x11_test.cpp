@@ -92,6 +92,8 @@ class TrackSwitches : public ProgramWindowTest {
     }
 };
 
+// The tests stand in the order that puts the soloed track's, the longest, in another of the
+// program's four shares than the undo and redo tests' drags and layer edits (docs/development.md).
 TEST_F(TrackSwitches, ALetterFadedOutIsNotDrawnAndAClickWhereItStandsSelectsNothing) {
     const std::string project = get(path("p.vlp"));
     // The last pose holds the current frame (89); its visibility is the fade the letters take.
@@ -131,6 +133,64 @@ TEST_F(TrackSwitches, ALetterFadedOutIsNotDrawnAndAClickWhereItStandsSelectsNoth
     // The faded letters leave the band as the background shows it.
     ASSERT_EQ(bands.size(), 2u);
     EXPECT_GT(differing(bands[0], bands[1]), 1000) << "the faded letters are still drawn";
+}
+
+// A loaded project animates its objects as one set, whose track layers the timeline keeps out of
+// sight; the road to hiding them is the eye of their row in the Object List. The text's eye
+// there hides the title from the Main Camera's view and from a render, a click where it stands
+// picks nothing, and the project saves it hidden; the eye again brings it all back.
+TEST_F(TrackSwitches, TheObjectListsEyeHidesTheTitleFromTheViewsAndTheRender) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    ASSERT_TRUE(still());
+    const std::vector<plat::Rgb> shown = capture(x_ + kBandX, y_ + kBandY, kBandW, kBandH);
+    // The text's vis word as the project saves it.
+    const auto textVisible = [&] {
+        const std::string project = saved();
+        const size_t at = project.find("   name \"TextBlock\"\n");
+        const size_t vis = project.find("\n   vis ", at);
+        return at == std::string::npos || vis == std::string::npos
+                   ? -1
+                   : std::atoi(project.c_str() + vis + 8);
+    };
+    ASSERT_EQ(textVisible(), 1);
+    const struct {
+        const char* step;
+        int visible;
+    } steps[] = {{"hidden", 0}, {"shown again", 1}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        // Panel > Object List, then the eye of its one row, the text's.
+        ASSERT_NO_FATAL_FAILURE(key("--delay 80 alt+p Down Down Return"));
+        ASSERT_TRUE(still());
+        ASSERT_NO_FATAL_FAILURE(clickAt(kEyeX, kEyeY));
+        EXPECT_EQ(textVisible(), s.visible);
+        // Panel > 3D Preview: the Main Camera's view, then a click on the first letter.
+        ASSERT_NO_FATAL_FAILURE(key("--delay 80 alt+p Down Return"));
+        ASSERT_TRUE(still());
+        const std::vector<plat::Rgb> band = capture(x_ + kBandX, y_ + kBandY, kBandW, kBandH);
+        keepShot(std::string("object_list_eye_") + (s.visible ? "shown" : "hidden") + ".png");
+        if (s.visible) {
+            EXPECT_LT(differing(band, shown), 100) << "the title did not come back";
+        } else {
+            EXPECT_GT(differing(band, shown), 1000) << "the hidden title is still drawn";
+        }
+        ASSERT_NO_FATAL_FAILURE(clickAt(kMainViewX, kMainViewY));
+        ASSERT_NO_FATAL_FAILURE(key("o"));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kLetterX, kLetterY));
+        EXPECT_EQ(selected() > 0, s.visible == 1) << "selected " << selected();
+        const int gold = renderedColour();
+        ASSERT_GE(gold, 0) << "Control+R showed no render window";
+        if (s.visible) {
+            EXPECT_GT(gold, 5000) << "the render shows no title";
+        } else {
+            EXPECT_EQ(gold, 0) << "the render shows the hidden title";
+        }
+        // The render window closed by the box at its top right: the view shows whole again.
+        const Place p = renderPicture();
+        ASSERT_NO_FATAL_FAILURE(clickAt(p.right - 9, p.top - 9));
+        ASSERT_TRUE(still());
+    }
 }
 
 // Solo is in force once one track is soloed or ghosted: the objects of every track that is not,
@@ -320,64 +380,6 @@ TEST_F(TrackSwitches, ASoloedTrackLeavesTheOtherTracksLettersOutOfEveryRenderer)
                 EXPECT_EQ(gold, 0) << "the queue rendered the letters of the track not soloed";
             }
         }
-}
-
-// A loaded project animates its objects as one set, whose track layers the timeline keeps out of
-// sight; the road to hiding them is the eye of their row in the Object List. The text's eye
-// there hides the title from the Main Camera's view and from a render, a click where it stands
-// picks nothing, and the project saves it hidden; the eye again brings it all back.
-TEST_F(TrackSwitches, TheObjectListsEyeHidesTheTitleFromTheViewsAndTheRender) {
-    start();
-    ASSERT_TRUE(findWindow()) << "no main window";
-    ASSERT_TRUE(still());
-    const std::vector<plat::Rgb> shown = capture(x_ + kBandX, y_ + kBandY, kBandW, kBandH);
-    // The text's vis word as the project saves it.
-    const auto textVisible = [&] {
-        const std::string project = saved();
-        const size_t at = project.find("   name \"TextBlock\"\n");
-        const size_t vis = project.find("\n   vis ", at);
-        return at == std::string::npos || vis == std::string::npos
-                   ? -1
-                   : std::atoi(project.c_str() + vis + 8);
-    };
-    ASSERT_EQ(textVisible(), 1);
-    const struct {
-        const char* step;
-        int visible;
-    } steps[] = {{"hidden", 0}, {"shown again", 1}};
-    for (const auto& s : steps) {
-        SCOPED_TRACE(s.step);
-        // Panel > Object List, then the eye of its one row, the text's.
-        ASSERT_NO_FATAL_FAILURE(key("--delay 80 alt+p Down Down Return"));
-        ASSERT_TRUE(still());
-        ASSERT_NO_FATAL_FAILURE(clickAt(kEyeX, kEyeY));
-        EXPECT_EQ(textVisible(), s.visible);
-        // Panel > 3D Preview: the Main Camera's view, then a click on the first letter.
-        ASSERT_NO_FATAL_FAILURE(key("--delay 80 alt+p Down Return"));
-        ASSERT_TRUE(still());
-        const std::vector<plat::Rgb> band = capture(x_ + kBandX, y_ + kBandY, kBandW, kBandH);
-        keepShot(std::string("object_list_eye_") + (s.visible ? "shown" : "hidden") + ".png");
-        if (s.visible) {
-            EXPECT_LT(differing(band, shown), 100) << "the title did not come back";
-        } else {
-            EXPECT_GT(differing(band, shown), 1000) << "the hidden title is still drawn";
-        }
-        ASSERT_NO_FATAL_FAILURE(clickAt(kMainViewX, kMainViewY));
-        ASSERT_NO_FATAL_FAILURE(key("o"));
-        ASSERT_NO_FATAL_FAILURE(clickAt(kLetterX, kLetterY));
-        EXPECT_EQ(selected() > 0, s.visible == 1) << "selected " << selected();
-        const int gold = renderedColour();
-        ASSERT_GE(gold, 0) << "Control+R showed no render window";
-        if (s.visible) {
-            EXPECT_GT(gold, 5000) << "the render shows no title";
-        } else {
-            EXPECT_EQ(gold, 0) << "the render shows the hidden title";
-        }
-        // The render window closed by the box at its top right: the view shows whole again.
-        const Place p = renderPicture();
-        ASSERT_NO_FATAL_FAILURE(clickAt(p.right - 9, p.top - 9));
-        ASSERT_TRUE(still());
-    }
 }
 
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();

@@ -243,99 +243,57 @@ class ProgramUndoRedo : public ProgramWindowTest {
         ASSERT_NO_FATAL_FAILURE(key("Return"));
         ASSERT_TRUE(noWindowNamed("Attention !"));
     }
+    // The saved parent of each object, "name<parent" a line; the element records' parents
+    // after the objects' when asked.
+    static std::string parents(const std::string& project, const std::string& indent) {
+        std::string found, named;
+        const auto quoted = [](const std::string& line, size_t from) {
+            return line.substr(from, line.find('"', from) - from);
+        };
+        for (size_t at = 0; at < project.size();) {
+            size_t end = project.find('\n', at);
+            end = end == std::string::npos ? project.size() : end;
+            const std::string line = project.substr(at, end - at);
+            for (const std::string& key : {indent + "name \"", indent + "object \""})
+                if (line.rfind(key, 0) == 0) named = quoted(line, key.size());
+            const std::string parent = indent + "parent \"";
+            if (line.rfind(parent, 0) == 0)
+                found += named + "<" + quoted(line, parent.size()) + "\n";
+            at = end + 1;
+        }
+        return found;
+    }
+    // Those of the lines that begin so.
+    static std::string objectsOf(const std::string& lines, const std::string& prefix) {
+        std::string found;
+        for (size_t at = 0; at < lines.size();) {
+            const size_t end = lines.find('\n', at);
+            const std::string line = lines.substr(at, end - at);
+            if (line.rfind(prefix, 0) == 0) found += line + "\n";
+            at = end + 1;
+        }
+        return found;
+    }
+    // The bundled project's frame shown.
+    static constexpr int kStartFrame = 89;
+    // Control+X on the title, which takes all but the track's node.
+    void cutTitle() {
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+x"));
+        EXPECT_EQ(markValue("objects"), 1) << "the cut left objects behind";
+    }
+    // The title cut, pasted and grouped; the group leaves the frame shown (it once showed each
+    // pose and stayed at the last).
+    void cutPasteAndGroup() {
+        ASSERT_NO_FATAL_FAILURE(cutTitle());
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+v"));
+        ASSERT_EQ(markValue("frame"), kStartFrame);
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+g"));
+        EXPECT_EQ(markValue("frame"), kStartFrame) << "the group moved the frame shown";
+    }
 };
 
-// One style on the title: Redo once gave the letters copies of the style's material, one for
-// each part ("Red Plastic.1" ...), and built the text again with other numbers and offsets.
-TEST_F(ProgramUndoRedo, AStyleOnTheTitle) {
-    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, [this] { redStyle(); }));
-}
-
-// A copy of the title retyped as "Copy", then the style on the copy: Redo once gave the copy's
-// letters the outlines of the title's first letters, so that the title showed "tforge" under a
-// gold "Copy". The copy's letters launch among the title's by place: the wider red letters take
-// another place in the launch order, which the style works out as Undo and Redo do.
-TEST_F(ProgramUndoRedo, AStyleOnARetypedCopy) {
-    const Action copy = [this] {
-        ASSERT_NO_FATAL_FAILURE(key("ctrl+d"));
-        ASSERT_NO_FATAL_FAILURE(key("Escape"));
-        ASSERT_NO_FATAL_FAILURE(retype(kCopyLetterX, kCopyLetterY, "Copy"));
-    };
-    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(copy, [this] { redStyle(); }));
-}
-
-// Control+D on the title: the copy's letters hang under the copy's own group, where the saved
-// track keeps them too (they once fell to the track's node "Objects"), and the copy sits one
-// offset away (its letters do not move again under their moved group). Undo and Redo give the
-// bytes back.
-TEST_F(ProgramUndoRedo, ADuplicateOfTheTitle) {
-    const Action duplicate = [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+d")); };
-    Saves saves;
-    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, duplicate, {}, 1, &saves));
-    const std::string& copied = saves.forward;
-    const auto count = [&copied](const std::string& line) {
-        size_t n = 0;
-        for (size_t at = 0; (at = copied.find(line, at)) != std::string::npos; ++at)
-            ++n;
-        return n;
-    };
-    // Ten letters under each group, in the objects and in the track's element records.
-    EXPECT_EQ(count("\n   parent \"TextBlock.1\"\n"), 10u);
-    EXPECT_EQ(count("\n     parent \"TextBlock.1\"\n"), count("\n     parent \"TextBlock\"\n"));
-    EXPECT_NE(copied.find("   translate 50.000000 -50.000000 0.000000\n   rotate 0.000000 0.000000 "
-                          "0.000000\n   rotateOrder xyz\n   scale 1.000000 1.000000 1.000000\n   "
-                          "origin 0.000000 0.000000 0.000000\n   parent \"Objects\""),
-              std::string::npos)
-        << "the copy's group is not one offset away";
-}
-
-// An animation preset from the timeline's menu, the saves at the first frame: Redo once left the
-// work area and the main camera as Undo had put them (the preset's level holds both), so the
-// animation ended at the old work area's end. The selection aside.
-TEST_F(ProgramUndoRedo, AnObjectPresetFromTheTimeline) {
-    ASSERT_NO_FATAL_FAILURE(
-        undoAndRedoGiveTheBytesBack([this] { firstFrame(); }, [this] { flyIn(); }, {kSelected}));
-}
-
-// A camera preset, then a click in the Main Camera's view, which records the camera the preset
-// placed as the project's current view: Undo once left that record as it was, so that the saved
-// project (and the project opened again) held the preset's view. The selection aside.
-TEST_F(ProgramUndoRedo, ACameraPresetAndAClickInTheView) {
-    const Action preset = [this] {
-        ASSERT_NO_FATAL_FAILURE(lastCameraPreset());
-        ASSERT_NO_FATAL_FAILURE(clickAt(kMainViewX, kMainViewY));
-    };
-    const auto currentView = [](const std::string& project) {
-        const size_t at = project.find("Name \"##LumiCurrentCameraView##\"");
-        return at == std::string::npos
-                   ? std::string()
-                   : project.substr(at, project.find("end LumiCameraView", at) - at);
-    };
-    const Action firstShown = [this] { ASSERT_NO_FATAL_FAILURE(firstFrame()); };
-    Saves saves;
-    ASSERT_NO_FATAL_FAILURE(
-        undoAndRedoGiveTheBytesBack(firstShown, preset, {kSelected}, 2, &saves));
-    ASSERT_NE(currentView(saves.start), "");
-    EXPECT_NE(currentView(saves.forward), currentView(saves.start))
-        << "the click recorded no other view";
-}
-
-// Convert Text To Outlines, Yes, on the title in the red style, then Undo: the bytes from before,
-// and Redo those of the conversion. The undo once gave the track the names the conversion gave
-// the letters, so that its element records named no object, the letters fell to the track's node
-// and the launch order was lost; and it put the letters' outlines back after the bevels the style
-// had brought.
-TEST_F(ProgramUndoRedo, ConvertTextToOutlinesUndoneAndRedone) {
-    const Action convert = [this] { ASSERT_NO_FATAL_FAILURE(convertToOutlines()); };
-    const Action styled = [this] { ASSERT_NO_FATAL_FAILURE(redStyle()); };
-    // The conversion's refresh refits the Object List's preview to the outlines (Auto-Fit), which
-    // takes no level of its own: the conversion's level gives the preview's camera back too (it
-    // once stayed where the refit put it).
-    Saves saves;
-    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(styled, convert, {}, 1, &saves));
-    EXPECT_EQ(saves.forward.find("begin TextBlock"), std::string::npos)
-        << "the text was not converted";
-}
+// The tests stand in the order that spreads them over the program's four shares, the drags and
+// layer edits in a share with only short ones (docs/development.md).
 
 // Drags in the Main Camera's view and the Object List's edits, each road undone to the bytes
 // saved before it and redone to those it saved: a camera drag (the view's camera mode) gives
@@ -344,7 +302,9 @@ TEST_F(ProgramUndoRedo, ConvertTextToOutlinesUndoneAndRedone) {
 // Auto-Fit: the preview's camera is saved as the drag left it, and Undo gives back the one saved
 // before with the drag's level (the drag once left it where it was, and then Undo left the
 // dragged title's framing); a camera drag leaves it. Where a row names members, the action saves
-// them in that order, one after the other, in the scene and in their track.
+// them in that order, one after the other, in the scene and in their track. The paste and the
+// group of the cut title are checked on the bytes of their rows' plays: a program of their own
+// for them would cost two starts under the sanitizers and save the same bytes.
 TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
     using Check = std::function<void(const std::string& start, const std::string& forward)>;
     const Check refitted = [](const std::string& start, const std::string& forward) {
@@ -390,22 +350,42 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          2,
          {},
          refitted},
-        {"cut and paste", [] {},
-         [this] {
-             for (const char* k : {"ctrl+x", "ctrl+v"})
-                 ASSERT_NO_FATAL_FAILURE(key(k));
-         },
-         2},
-        // Redo once selected the text's letters beside the group and its text-block null.
-        {"cut, paste and group",
+        // The paste hangs the letters under their own text-block null again (they once hung
+        // under the last of them, the null with them), under the track's node.
+        {"cut and paste",
          [] {},
          [this] {
-             for (const char* k : {"ctrl+x", "ctrl+v", "ctrl+g"})
-                 ASSERT_NO_FATAL_FAILURE(key(k));
+             ASSERT_NO_FATAL_FAILURE(cutTitle());
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+v"));
          },
+         2,
+         {},
+         [](const std::string&, const std::string& forward) {
+             const std::string pasted = parents(forward, "   ");
+             EXPECT_NE(pasted.find("TextBlock<Objects\n"), std::string::npos) << pasted;
+             size_t letters = 0;
+             for (size_t at = 0; (at = pasted.find("<TextBlock\n", at)) != std::string::npos; ++at)
+                 ++letters;
+             EXPECT_EQ(letters, 10u) << pasted;
+         }},
+        // A group of the pasted title holds it under the track's node, its element recorded
+        // there too (it once named the null it holds as its parent), and stands before it, as
+        // the Object List's rows show it. Redo once selected the text's letters beside the group
+        // and its text-block null.
+        {"cut, paste and group",
+         [] {},
+         [this] { ASSERT_NO_FATAL_FAILURE(cutPasteAndGroup()); },
          3,
          {},
-         {},
+         [](const std::string&, const std::string& forward) {
+             EXPECT_EQ(objectsOf(parents(forward, "   "), "Group.1<"), "Group.1<Objects\n");
+             const std::string elements = objectsOf(parents(forward, "     "), "Group.1<");
+             EXPECT_NE(elements, "");
+             EXPECT_EQ(elements.find("Group.1<TextBlock"), std::string::npos)
+                 << "the group's elements hang under what it holds";
+             EXPECT_EQ(objectsOf(parents(forward, "   "), "TextBlock<"), "TextBlock<Group.1\n");
+             EXPECT_LT(forward.find("   name \"Group.1\""), forward.find("   name \"TextBlock\""));
+         },
          {},
          true},
         // A new text grouped: the group once took the letters out of their block, standing
@@ -483,79 +463,108 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
     }
 }
 
-// A cut of the title leaves only the track's node; the paste hangs the letters under their own
-// text-block null again (they once hung under the last of them, the null with them), and a
-// group of the pasted title holds it under the track's node, its element recorded there too
-// (it once named the null it holds as its parent). Neither moves the frame shown (the group
-// once showed each pose and stayed at the last), nor does Undo.
+// One style on the title: Redo once gave the letters copies of the style's material, one for
+// each part ("Red Plastic.1" ...), and built the text again with other numbers and offsets.
+TEST_F(ProgramUndoRedo, AStyleOnTheTitle) {
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, [this] { redStyle(); }));
+}
+
+// A camera preset, then a click in the Main Camera's view, which records the camera the preset
+// placed as the project's current view: Undo once left that record as it was, so that the saved
+// project (and the project opened again) held the preset's view. The selection aside.
+TEST_F(ProgramUndoRedo, ACameraPresetAndAClickInTheView) {
+    const Action preset = [this] {
+        ASSERT_NO_FATAL_FAILURE(lastCameraPreset());
+        ASSERT_NO_FATAL_FAILURE(clickAt(kMainViewX, kMainViewY));
+    };
+    const auto currentView = [](const std::string& project) {
+        const size_t at = project.find("Name \"##LumiCurrentCameraView##\"");
+        return at == std::string::npos
+                   ? std::string()
+                   : project.substr(at, project.find("end LumiCameraView", at) - at);
+    };
+    const Action firstShown = [this] { ASSERT_NO_FATAL_FAILURE(firstFrame()); };
+    Saves saves;
+    ASSERT_NO_FATAL_FAILURE(
+        undoAndRedoGiveTheBytesBack(firstShown, preset, {kSelected}, 2, &saves));
+    ASSERT_NE(currentView(saves.start), "");
+    EXPECT_NE(currentView(saves.forward), currentView(saves.start))
+        << "the click recorded no other view";
+}
+
+// Control+D on the title: the copy's letters hang under the copy's own group, where the saved
+// track keeps them too (they once fell to the track's node "Objects"), and the copy sits one
+// offset away (its letters do not move again under their moved group). Undo and Redo give the
+// bytes back.
+TEST_F(ProgramUndoRedo, ADuplicateOfTheTitle) {
+    const Action duplicate = [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+d")); };
+    Saves saves;
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, duplicate, {}, 1, &saves));
+    const std::string& copied = saves.forward;
+    const auto count = [&copied](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = 0; (at = copied.find(line, at)) != std::string::npos; ++at)
+            ++n;
+        return n;
+    };
+    // Ten letters under each group, in the objects and in the track's element records.
+    EXPECT_EQ(count("\n   parent \"TextBlock.1\"\n"), 10u);
+    EXPECT_EQ(count("\n     parent \"TextBlock.1\"\n"), count("\n     parent \"TextBlock\"\n"));
+    EXPECT_NE(copied.find("   translate 50.000000 -50.000000 0.000000\n   rotate 0.000000 0.000000 "
+                          "0.000000\n   rotateOrder xyz\n   scale 1.000000 1.000000 1.000000\n   "
+                          "origin 0.000000 0.000000 0.000000\n   parent \"Objects\""),
+              std::string::npos)
+        << "the copy's group is not one offset away";
+}
+
+// A cut of the title leaves only the track's node, and Undo of a group of the pasted title
+// leaves the frame shown where it was. (The paste and the group are rows of the drags' and layer
+// edits' test above, whose plays give their bytes.)
 TEST_F(ProgramUndoRedo, ACutPasteAndGroupOfTheTitle) {
-    // The saved parent of each object, "name<parent" a line; the element records' parents
-    // after the objects' when asked.
-    const auto parents = [](const std::string& project, const std::string& indent) {
-        std::string found, named;
-        const auto quoted = [](const std::string& line, size_t from) {
-            return line.substr(from, line.find('"', from) - from);
-        };
-        for (size_t at = 0; at < project.size();) {
-            size_t end = project.find('\n', at);
-            end = end == std::string::npos ? project.size() : end;
-            const std::string line = project.substr(at, end - at);
-            for (const std::string& key : {indent + "name \"", indent + "object \""})
-                if (line.rfind(key, 0) == 0) named = quoted(line, key.size());
-            const std::string parent = indent + "parent \"";
-            if (line.rfind(parent, 0) == 0)
-                found += named + "<" + quoted(line, parent.size()) + "\n";
-            at = end + 1;
-        }
-        return found;
-    };
-    const auto objectsOf = [](const std::string& lines, const std::string& prefix) {
-        std::string found;
-        for (size_t at = 0; at < lines.size();) {
-            const size_t end = lines.find('\n', at);
-            const std::string line = lines.substr(at, end - at);
-            if (line.rfind(prefix, 0) == 0) found += line + "\n";
-            at = end + 1;
-        }
-        return found;
-    };
-    const int startFrame = 89;
-    const Action cut = [&] {
-        ASSERT_NO_FATAL_FAILURE(key("ctrl+x"));
-        EXPECT_EQ(markValue("objects"), 1) << "the cut left objects behind";
-    };
+    const Action cut = [this] { ASSERT_NO_FATAL_FAILURE(cutTitle()); };
     const std::string cutBytes = play([] {}, &cut, {});
     EXPECT_EQ(parents(cutBytes, "   ").find("TextBlock"), std::string::npos) << "a letter stayed";
-
-    const Action pasted = [&] {
-        ASSERT_NO_FATAL_FAILURE(cut());
-        ASSERT_NO_FATAL_FAILURE(key("ctrl+v"));
-    };
-    const std::string pasteBytes = play([] {}, &pasted, {}, 2);
-    const std::string pasteParents = parents(pasteBytes, "   ");
-    EXPECT_NE(pasteParents.find("TextBlock<Objects\n"), std::string::npos) << pasteParents;
-    size_t letters = 0;
-    for (size_t at = 0; (at = pasteParents.find("<TextBlock\n", at)) != std::string::npos; ++at)
-        ++letters;
-    EXPECT_EQ(letters, 10u) << pasteParents;
-
-    const Action grouped = [&] {
-        ASSERT_NO_FATAL_FAILURE(pasted());
-        ASSERT_EQ(markValue("frame"), startFrame);
-        ASSERT_NO_FATAL_FAILURE(key("ctrl+g"));
-        EXPECT_EQ(markValue("frame"), startFrame) << "the group moved the frame shown";
-    };
-    const std::string groupBytes = play([] {}, &grouped, {}, 3);
-    EXPECT_EQ(objectsOf(parents(groupBytes, "   "), "Group.1<"), "Group.1<Objects\n");
-    const std::string elements = objectsOf(parents(groupBytes, "     "), "Group.1<");
-    EXPECT_NE(elements, "");
-    EXPECT_EQ(elements.find("Group.1<TextBlock"), std::string::npos)
-        << "the group's elements hang under what it holds";
-    EXPECT_EQ(objectsOf(parents(groupBytes, "   "), "TextBlock<"), "TextBlock<Group.1\n");
-    // The group stands before what it holds, as the Object List's rows show it.
-    EXPECT_LT(groupBytes.find("   name \"Group.1\""), groupBytes.find("   name \"TextBlock\""));
+    const Action grouped = [this] { ASSERT_NO_FATAL_FAILURE(cutPasteAndGroup()); };
     play([] {}, &grouped, {"ctrl+z"}, 3);
-    EXPECT_EQ(markValue("frame"), startFrame) << "Undo moved the frame shown";
+    EXPECT_EQ(markValue("frame"), kStartFrame) << "Undo moved the frame shown";
+}
+
+// A copy of the title retyped as "Copy", then the style on the copy: Redo once gave the copy's
+// letters the outlines of the title's first letters, so that the title showed "tforge" under a
+// gold "Copy". The copy's letters launch among the title's by place: the wider red letters take
+// another place in the launch order, which the style works out as Undo and Redo do.
+TEST_F(ProgramUndoRedo, AStyleOnARetypedCopy) {
+    const Action copy = [this] {
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+d"));
+        ASSERT_NO_FATAL_FAILURE(key("Escape"));
+        ASSERT_NO_FATAL_FAILURE(retype(kCopyLetterX, kCopyLetterY, "Copy"));
+    };
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(copy, [this] { redStyle(); }));
+}
+
+// Convert Text To Outlines, Yes, on the title in the red style, then Undo: the bytes from before,
+// and Redo those of the conversion. The undo once gave the track the names the conversion gave
+// the letters, so that its element records named no object, the letters fell to the track's node
+// and the launch order was lost; and it put the letters' outlines back after the bevels the style
+// had brought.
+TEST_F(ProgramUndoRedo, ConvertTextToOutlinesUndoneAndRedone) {
+    const Action convert = [this] { ASSERT_NO_FATAL_FAILURE(convertToOutlines()); };
+    const Action styled = [this] { ASSERT_NO_FATAL_FAILURE(redStyle()); };
+    // The conversion's refresh refits the Object List's preview to the outlines (Auto-Fit), which
+    // takes no level of its own: the conversion's level gives the preview's camera back too (it
+    // once stayed where the refit put it).
+    Saves saves;
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(styled, convert, {}, 1, &saves));
+    EXPECT_EQ(saves.forward.find("begin TextBlock"), std::string::npos)
+        << "the text was not converted";
+}
+
+// An animation preset from the timeline's menu, the saves at the first frame: Redo once left the
+// work area and the main camera as Undo had put them (the preset's level holds both), so the
+// animation ended at the old work area's end. The selection aside.
+TEST_F(ProgramUndoRedo, AnObjectPresetFromTheTimeline) {
+    ASSERT_NO_FATAL_FAILURE(
+        undoAndRedoGiveTheBytesBack([this] { firstFrame(); }, [this] { flyIn(); }, {kSelected}));
 }
 
 // Group Selected and Ungroup Selected with nothing selected only say so: the cut's level is the

@@ -432,11 +432,13 @@ TEST_F(FirstTitleRoad, ABlankStartToAMovieOfTheTitleAndBackInThirtyInputs) {
     const int width = std::atoi(probed.at("width").c_str());
     const int height = std::atoi(probed.at("height").c_str());
     ASSERT_GT(width * height, 0);
+    // The tool renders the work area's last two frames: a work area of one frame stands for the
+    // rest of the animation, which had rendered two hundred frames more under the sanitizers.
     std::string still = saved;
     const std::string startKey = "workFrameStart " + std::to_string(first) + ".000000";
     ASSERT_NE(still.find(startKey), std::string::npos);
     still.replace(still.find(startKey), startKey.size(),
-                  "workFrameStart " + std::to_string(last) + ".000000");
+                  "workFrameStart " + std::to_string(last - 1) + ".000000");
     put(path("end.vlp"), still);
     put(path("end queue"),
         " begin RenderItemUnit\n  Selected 0\n  RenderStatus NotRendered\n"
