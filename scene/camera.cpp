@@ -619,8 +619,12 @@ void Camera::rayAt(double u, double v, Vector3& nearPoint, Vector3& farPoint) co
 }
 
 void Camera::worldRayAt(double u, double v, Vector3& nearPoint, Vector3& farPoint) {
+    worldRayAt(worldMatrix(), u, v, nearPoint, farPoint);
+}
+
+void Camera::worldRayAt(const Matrix4& world, double u, double v, Vector3& nearPoint,
+                        Vector3& farPoint) const {
     rayAt(u, v, nearPoint, farPoint);
-    const Matrix4 world = worldMatrix();
     nearPoint = Matrix4::transformPoint(world, nearPoint);
     farPoint = Matrix4::transformPoint(world, farPoint);
 }

@@ -185,6 +185,9 @@ class Camera : public DAGNode {
     // the near and far planes, in world space and in camera space. No under-scan.
     virtual void worldRayAt(double u, double v, Vector3& nearPoint, Vector3& farPoint);
     virtual void rayAt(double u, double v, Vector3& nearPoint, Vector3& farPoint) const;
+    // The same world ray through a world matrix taken once: a frame's every sample shares it.
+    void worldRayAt(const Matrix4& world, double u, double v, Vector3& nearPoint,
+                    Vector3& farPoint) const;
 
     // The view part (and the lens part when asked) to and from a state record.
     void storeState(CameraState& state, bool withLens) const;

@@ -74,6 +74,7 @@ const PatternSample* pattern(int level) {
 struct FrameContext {
     SceneX* scene = nullptr;
     Camera* camera = nullptr;
+    Matrix4 cameraWorld;  // the camera's placement, taken once for the frame's every sample
     const RayTraceSettings* settings = nullptr;
     RasterImage* image = nullptr;
     RasterImage* corners = nullptr;  // with anti-aliasing
@@ -93,7 +94,7 @@ int traceSample(FrameContext& frame, double u, double v, float colour[4]) {
     const RayTraceSettings& s = *frame.settings;
     Vector3 nearPoint;
     Vector3 farPoint;
-    frame.camera->worldRayAt(u, v, nearPoint, farPoint);
+    frame.camera->worldRayAt(frame.cameraWorld, u, v, nearPoint, farPoint);
     Ray ray;
     ray.depth = 0;
     ray.active = 1;
@@ -250,6 +251,7 @@ int rayTraceFrame(RasterImage& image, SceneX& scene, const RayTraceSettings& set
     FrameContext frame;
     frame.scene = &scene;
     frame.camera = camera;
+    frame.cameraWorld = camera->worldMatrix();
     frame.settings = &settings;
     frame.image = &image;
     frame.width = width;
