@@ -12,9 +12,10 @@
 # "nearly", "now"). Each menu item a page names as "Menu › Item" is an item of that menu; in
 # docs/reference.md's "Menus" section each row of a menu's table ("### File menu") names an item
 # of that menu with the key the menu shows (none where it shows none), the table leaves out no
-# item of the menu, and every key there is one the main window or the main loop runs; the reference's panel table (first column "Panel menu") names each item of the
-# Panel menu, with the tab its panel shows (`ffdev menu-commands` lists menus, keys and
-# panels). Prints each problem with its page and line and fails when there is any.
+# item of the menu, and every key there is one the main window or the main loop runs; the
+# reference's panel table (first column "Panel menu") names each item of the Panel menu, with
+# the tab its panel shows (`ffdev menu-commands` lists menus, keys and panels). Prints each
+# problem with its page and line and fails when there is any.
 set -euo pipefail
 
 [ $# -eq 2 ] || [ $# -eq 3 ] || {
