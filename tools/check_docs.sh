@@ -11,9 +11,11 @@
 # figures, whose rows keep their history) never speak of the work as unfinished ("so far",
 # "nearly", "now"). Each menu item a page names as "Menu › Item" is an item of that menu; in
 # docs/reference.md's "Menus" section each row of a menu's table ("### File menu") names an item
-# of that menu with
-# the key the menu shows, and every key there is one the main window runs (`ffdev menu-commands`
-# lists both). Prints each problem with its page and line and fails when there is any.
+# of that menu with the key the menu shows (none where it shows none), the table leaves out no
+# item of the menu, and every key there is one the main window or the main loop runs; the
+# reference's panel table (first column "Panel menu") names each item of the Panel menu, with
+# the tab its panel shows (`ffdev menu-commands` lists menus, keys and panels). Prints each
+# problem with its page and line and fails when there is any.
 set -euo pipefail
 
 [ $# -eq 2 ] || [ $# -eq 3 ] || {
@@ -41,18 +43,20 @@ facetforge_options = set(re.findall(r"--[a-z-]+", os.environ["FACETFORGE_USAGE"]
 if not facetforge_options:
     sys.exit("check_docs: facetforge printed no options")
 
-# The menus: title -> {item: shortcut shown}; the keys the main window runs.
-menus, keys = {}, set()
+# The menus: title -> {item: shortcut shown}; the keys the main window and the main loop run (a
+# shortcut the menu shows is not one the program runs by being shown); the Panel menu's items
+# with the tabs of their panels.
+menus, keys, panel_tabs = {}, set(), {}
 for l in os.environ["MENU_COMMANDS"].splitlines():
     fields = l.split("\t")
     if fields[0] == "menu" and len(fields) == 4:
         menus.setdefault(fields[1], {})[fields[2]] = fields[3]
-        if fields[3]:
-            keys.add(fields[3])
     elif fields[0] == "key" and len(fields) == 3:
         keys.add(fields[1])
-if not menus or not keys:
-    sys.exit("check_docs: ffdev listed no menu items or keys")
+    elif fields[0] == "panel" and len(fields) == 3 and fields[1]:
+        panel_tabs[fields[1]] = fields[2]
+if not menus or not keys or not panel_tabs:
+    sys.exit("check_docs: ffdev listed no menu items, keys or panels")
 menu_mention = re.compile(r"\b(" + "|".join(map(re.escape, menus)) + r") ›(?: |$)")
 key_mention = re.compile(r"\bControl\+(?:Shift\+)?(?:Alt\+)?(?:[A-Z]\b|,)")
 
@@ -111,15 +115,36 @@ def check_menus_section(page, number, line, menu):
     if item not in menus[menu]:
         say(page, number, f"the {menu} menu has no item \"{item}\"")
         return
+    table_rows[menu].add(item)
     wanted = menus[menu][item]
     if wanted and wanted not in cells[1]:
         say(page, number, f"{menu} › {item} has the key {wanted}, not \"{cells[1]}\"")
+    elif not wanted and cells[1]:
+        say(page, number, f"{menu} › {item} shows no key, not \"{cells[1]}\"")
+
+def check_panels_row(page, number, line):
+    """A row of the reference's panel table: its Panel menu items and the tab each brings forward."""
+    cells = [c.strip() for c in line.strip().strip("|").split("|")]
+    if len(cells) < 2 or cells[0] in ("Panel menu", "") or set(cells[0]) <= set("-:"):
+        return []
+    items = [shown(i) for i in cells[0].split(", ")]
+    for item in items:
+        if item not in panel_tabs:
+            say(page, number, f"the Panel menu has no item \"{item}\"")
+        elif (shown(cells[1]) or item) != panel_tabs[item]:
+            say(page, number, f"Panel › {item} brings forward the tab \"{panel_tabs[item]}\", "
+                f"not \"{shown(cells[1]) or item}\"")
+    return items
 
 for page in pages:
     text = page.read_text(encoding="utf-8")
+    # The reference's panel table (its first column headed "Panel menu"): the items its rows named.
+    panel_rows, panel_table_line = None, 0
     fence = None
     # Inside docs/reference.md's "Menus" section: None outside it, else the menu of the heading.
     section, menu = False, None
+    # Each menu's table: the line of its heading and the items its rows named.
+    table_line, table_rows = {}, {}
     lines = text.splitlines()
     for number, line in enumerate(lines, 1):
         if page.name == "reference.md" and fence is None and line.startswith("## "):
@@ -131,8 +156,21 @@ for page in pages:
             if menu is not None and menu not in menus:
                 say(page, number, f"the program has no menu {menu}")
                 menu = None
+            if menu is not None:
+                table_line[menu] = number
+                table_rows.setdefault(menu, set())
         if section and fence is None:
             check_menus_section(page, number, line, menu)
+        if page.name == "reference.md" and fence is None:
+            if line.startswith("| Panel menu |"):
+                panel_rows, panel_table_line = [], number
+            elif panel_rows is not None and line.startswith("|"):
+                panel_rows += check_panels_row(page, number, line)
+            elif panel_rows is not None:
+                left_out = [f"Panel › {item}" for item in panel_tabs if item not in panel_rows]
+                if left_out:
+                    say(page, panel_table_line, "the panel table leaves out " + ", ".join(left_out))
+                panel_rows = None
         if line.startswith("```"):
             fence = None if fence is not None else (line[3:].strip() or "text")
             continue
@@ -162,6 +200,12 @@ for page in pages:
                     say(page, number, f"`{path}` names nothing in the tree")
             elif path in ("ffdev", "facetforge") and len(quoted.split()) > 1:
                 check_command(page, number, quoted)
+
+    # A menu's table names every item of the menu (a submenu's items may stand for themselves).
+    for shown_menu, number in table_line.items():
+        left_out = [i for i in menus[shown_menu] if " › " not in i and i not in table_rows[shown_menu]]
+        if left_out:
+            say(page, number, f"the {shown_menu} menu's table leaves out " + ", ".join(left_out))
 
 for p in problems:
     print(f"check_docs: {p}", file=sys.stderr)

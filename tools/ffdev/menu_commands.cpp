@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/shell/app_command_table.h"
+#include "app/shell/frame_panels.h"
 #include "app/shell/main_menu.h"
 #include "platform/window/message.h"
 #include "toolkit/vl_event.h"
@@ -71,6 +72,28 @@ int menuCommandsCommand(int argc, char**) {
         if (row.shift == 1) key += "Shift+";
         if (row.alt == 1) key += "Alt+";
         std::printf("key\t%s\t%s\n", (key + name).c_str(), command->item);
+    }
+    // The shortcuts the main loop translates before a key reaches any window: Shift and Alt
+    // named where they are held.
+    for (const vlAccelerator& row : mainAcceleratorRows()) {
+        const std::string name = keyName(row.key);
+        const AppCommand* command = findAppCommand(row.command);
+        if (name.empty() || command == nullptr) continue;
+        std::string key = row.control ? "Control+" : "";
+        if (row.shift) key += "Shift+";
+        if (row.alt) key += "Alt+";
+        std::printf("key\t%s\t%s\n", (key + name).c_str(), command->item);
+    }
+    // "panel, Panel menu item, tab": each item of the Panel menu with the tab of the panel it
+    // brings forward.
+    for (const MainMenuTable& table : mainMenuTables()) {
+        if (shownText(table.title) != "Panel") continue;
+        for (const MainMenuRow& row : table.rows) {
+            const int place = row.id - kFirstPanelCommand;
+            if (row.text == nullptr || place < 0 || place >= kMenuPanelCount) continue;
+            std::printf("panel\t%s\t%s\n", shownText(row.text).c_str(),
+                        kFramePanels[kMenuPanels[place]].title);
+        }
     }
     return 0;
 }
