@@ -455,6 +455,8 @@ namespace {
 
 constexpr uint16_t kLetterM = 77;
 constexpr int kSlotsWithoutList = 256;
+// Lists from this long on are indexed by code; a shorter one is searched in a few steps.
+constexpr int kIndexedCodesFrom = 512;
 // Names and paths of the saved block are cut as they always were.
 constexpr int kNameMax = 256;
 
@@ -532,6 +534,7 @@ Font::Font(bool skipOutlines, FontFileType type, const char* fullName, const cha
         hasCharList = true;
         charList = *list;
         listSorted_ = std::is_sorted(charList.begin(), charList.end());
+        indexCodes();
     }
     glyphs_.setCount(slots);
     advances.setCount(slots);
@@ -602,6 +605,7 @@ void Font::widenToRecords() {
         charList.append(c);
     hasCharList = true;
     listSorted_ = true;
+    indexCodes();
     glyphs_.setCount(charList.count());
     advances.setCount(charList.count());
     leftBearings.setCount(charList.count());
@@ -635,6 +639,7 @@ void Font::assign(const Font& other) {
     hasCharList = other.hasCharList;
     charList = other.charList;
     listSorted_ = other.listSorted_;
+    indexCodes();
     glyphs_ = other.glyphs_;
     slotsFilled_ = other.slotsFilled_;
     scale_ = other.scale_;
@@ -658,10 +663,58 @@ NameTable& Font::commandTable() {
     return table;
 }
 
+namespace {
+
+// The set bits of a word, in a few operations without a call: the build's processor target has
+// no instruction of its own for it.
+inline int bitCount(uint64_t v) {
+    v -= (v >> 1) & 0x5555555555555555u;
+    v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((v * 0x0101010101010101u) >> 56);
+}
+
+}  // namespace
+
+void Font::indexCodes() {
+    codeWords_.clear();
+    indexedCount_ = 0;
+    const int n = charList.count();
+    if (!hasCharList || n < kIndexedCodesFrom) return;
+    const uint32_t* codes = charList.data();
+    for (int i = 0; i < n; ++i) {
+        if (codes[i] > 0xFFFF || (i > 0 && codes[i] <= codes[i - 1])) return;
+    }
+    codeWords_.resize(codes[n - 1] / 64 + 1);
+    for (int i = 0; i < n; ++i)
+        codeWords_[codes[i] / 64].listed |= uint64_t{1} << (codes[i] % 64);
+    int32_t before = 0;
+    for (CodeWord& word : codeWords_) {
+        word.before = before;
+        before += bitCount(word.listed);
+    }
+    indexedCount_ = n;
+}
+
 int Font::slotOf(uint32_t code) const {
     if (!hasCharList) {
         const int slots = glyphs_.count();
         return code < static_cast<uint32_t>(slots) ? static_cast<int>(code) : -1;
+    }
+    if (!codeWords_.empty()) {
+        // The first listed code not below the wanted one, as the index has it; checked against
+        // the list as it is now, so that a list changed since it was indexed is searched by
+        // halves instead.
+        int first = indexedCount_;
+        if (code / 64 < codeWords_.size()) {
+            const CodeWord& word = codeWords_[code / 64];
+            first = word.before + bitCount(word.listed & ((uint64_t{1} << (code % 64)) - 1));
+        }
+        const int n = charList.count();
+        const uint32_t* codes = charList.data();
+        if (first <= n && (first == n || codes[first] >= code) &&
+            (first == 0 || codes[first - 1] < code))
+            return first < n && codes[first] == code ? first : -1;
     }
     const uint32_t wanted = code;
     if (listSorted_) {

@@ -416,6 +416,18 @@ class Font : public CommandEnabler {
     // first 256.
     void widenToRecords();
 
+    // A long list of codes, all below 65536 and rising, as one bit a code: a code's slot is the
+    // number of listed codes before it, counted a word of 64 codes at a time. A whole font's
+    // outlines look every code up, and a search by halves waits for each of its steps in turn.
+    struct CodeWord {
+        uint64_t listed = 0;  // bit c % 64 for each listed code c of this word
+        int32_t before = 0;   // listed codes below this word's first
+    };
+    // Indexes charList as it is (nothing for a short or unsuitable list).
+    void indexCodes();
+    std::vector<CodeWord> codeWords_;
+    int indexedCount_ = 0;  // the codes indexed
+
     bool listSorted_ = true;  // a sorted list is searched by halves
     // The scaled glyphs: every slot's points, in font units, taken over from its record; an
     // outline is built from them each time it is asked for. Callers ask for the few characters

@@ -155,6 +155,70 @@ TEST(Font, EveryListedCodeFindsItsSlotAndNoOtherDoes) {
     }
 }
 
+TEST(Font, LongListsFindEveryCodesSlotAfterACopyOrAChange) {
+    // Fonts built for long lists: dense and sparse runs, whole words of 64 codes, the end of the
+    // code range; a code past 0xFFFF and a repeated code (whose first place counts). Each font,
+    // its copy, and the font with its list replaced by another as long, against the list.
+    auto latinAndSparse = [] {
+        std::vector<uint32_t> list;
+        for (uint32_t c = 0x20; c < 0x300; ++c)
+            list.push_back(c);
+        for (uint32_t c = 0x300; c < 0xFFFF; c += 97)
+            list.push_back(c);
+        list.push_back(0xFFFF);
+        return list;
+    };
+    const std::vector<std::vector<uint32_t>> lists = {
+        latinAndSparse(),
+        [] {
+            std::vector<uint32_t> list;
+            for (uint32_t c = 0; c < 0x400; ++c)
+                list.push_back(c);
+            return list;
+        }(),
+        [&] {
+            std::vector<uint32_t> list = latinAndSparse();
+            list.push_back(0x1F600);
+            return list;
+        }(),
+        [&] {
+            std::vector<uint32_t> list = latinAndSparse();
+            list.insert(list.begin() + 0x100, list[0x100]);
+            return list;
+        }(),
+    };
+    auto expectSlots = [](const Font& font) {
+        const DynArray<uint32_t>& list = font.charList;
+        std::vector<int> expected(0x10001, -1);
+        int wide = -1;
+        for (int i = list.count() - 1; i >= 0; --i) {
+            if (list[i] <= 0x10000) expected[list[i]] = i;
+            if (list[i] == 0x1F600) wide = i;
+        }
+        for (uint32_t code = 0; code <= 0x10000; ++code)
+            ASSERT_EQ(font.slotOf(code), expected[code]) << code;
+        EXPECT_EQ(font.slotOf(0x1F600), wide);
+        EXPECT_EQ(font.slotOf(0x7FFFFFFF), -1);
+    };
+    for (const std::vector<uint32_t>& codes : lists) {
+        SCOPED_TRACE(codes.size());
+        DynArray<uint32_t> list;
+        for (uint32_t c : codes)
+            list.append(c);
+        Font font(false, kFontNone, "", "", &list);
+        ASSERT_EQ(font.charList.count(), static_cast<int>(codes.size()));
+        expectSlots(font);
+        const Font copy(font);
+        expectSlots(copy);
+        // Another list as long, each code one higher.
+        DynArray<uint32_t> shifted;
+        for (uint32_t c : codes)
+            shifted.append(c + 1);
+        font.charList = shifted;
+        expectSlots(font);
+    }
+}
+
 TEST(Font, MacintoshCodesThroughTheCodePage) {
     // Unicode e acute (0xE9) is looked up under its Mac OS Roman code 0x8E.
     EXPECT_EQ(velloran::macRomanCodeOf(0xE9), 0x8E);
