@@ -1553,41 +1553,52 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
                               const double given[3], const Vector3& segmentEnd, const float of[3],
                               const float df[3], double& tHit) const {
     if (nodes_ == nullptr) return -1;
-    const double o[3] = {origin.x, origin.y, origin.z};
-    const double d[3] = {direction.x, direction.y, direction.z};
     // Where the ray enters the root box, in double precision. A zero or tiny component gets a
-    // huge but finite inverse: the ray then runs along the slab (the pad keeps this safe).
-    double inverse[3];
-    for (int a = 0; a < 3; ++a) {
-        double i = d[a] != 0.0 ? given[a] : 1e20;
+    // huge but finite inverse: the ray then runs along the slab (the pad keeps this safe). The
+    // axes are written out rather than looped over: held in registers, without arrays on the
+    // stack, they reach the walk sooner.
+    auto clamped = [](double component, double inverse) {
+        double i = component != 0.0 ? inverse : 1e20;
         if (std::abs(i) > 1e20) i = std::copysign(1e20, i);
-        inverse[a] = i;
-    }
-    double start = 0.0;
-    double stop = DBL_MAX;
-    for (int a = 0; a < 3; ++a) {
-        const double t0 = (rootLo_[a] - o[a]) * inverse[a];
-        const double t1 = (rootHi_[a] - o[a]) * inverse[a];
-        start = std::max(start, std::min(t0, t1));
-        stop = std::min(stop, std::max(t0, t1));
-    }
+        return i;
+    };
+    const double ix = clamped(direction.x, given[0]);
+    const double iy = clamped(direction.y, given[1]);
+    const double iz = clamped(direction.z, given[2]);
+    const double x0 = (rootLo_[0] - origin.x) * ix;
+    const double x1 = (rootHi_[0] - origin.x) * ix;
+    const double y0 = (rootLo_[1] - origin.y) * iy;
+    const double y1 = (rootHi_[1] - origin.y) * iy;
+    const double z0 = (rootLo_[2] - origin.z) * iz;
+    const double z1 = (rootHi_[2] - origin.z) * iz;
+    double start = std::max(0.0, std::min(x0, x1));
+    double stop = std::min(DBL_MAX, std::max(x0, x1));
+    start = std::max(start, std::min(y0, y1));
+    stop = std::min(stop, std::max(y0, y1));
+    start = std::max(start, std::min(z0, z1));
+    stop = std::min(stop, std::max(z0, z1));
     if (!(start <= stop)) return -1;
 
     // The box tests run in single precision from that entry point: they then only see
     // distances and coordinates of the size of the object, whose rounding stays far below the
     // pad around every box.
-    WalkStart from{};
-    for (int a = 0; a < 3; ++a) {
-        from.so[a] = static_cast<float>(o[a] + start * d[a]);
-        from.inv[a] = static_cast<float>(inverse[a]);
-    }
+    WalkStart from;
+    from.so[0] = static_cast<float>(origin.x + start * direction.x);
+    from.so[1] = static_cast<float>(origin.y + start * direction.y);
+    from.so[2] = static_cast<float>(origin.z + start * direction.z);
+    from.so[3] = 0.0f;
+    from.inv[0] = static_cast<float>(ix);
+    from.inv[1] = static_cast<float>(iy);
+    from.inv[2] = static_cast<float>(iz);
+    from.inv[3] = 0.0f;
     from.start = start;
     // Boxes that end before the ray's origin are passed by.
     from.behind = roundedFloat(-start, true);
     // The rounding margin of the element box test (see segmentReachesBox); the point tested
     // lies in the root box.
-    from.margin = 1e-12 * (maxAbs(origin) + rootScale_ + 100000.0);
-    from.originScale = maxAbs(origin);
+    const double originScale = maxAbs(origin);
+    from.margin = 1e-12 * (originScale + rootScale_ + 100000.0);
+    from.originScale = originScale;
     if (wideWalkAllowed.load(std::memory_order_relaxed) && wideWalkAvailable())
         return walkWide(from, origin, direction, segmentEnd, of, df, tHit);
     return walk(from, origin, direction, segmentEnd, of, df, tHit);

@@ -167,6 +167,7 @@ bool KdTree::build(int itemCount, ExtentCallback extent, ClipCallback clip) {
     nodes_.clear();
     compact_.clear();
     leafItems_.clear();
+    soleItem_ = -1;
     itemCount_ = itemCount > 0 ? itemCount : 0;
     totalCost_ = itemCount_ * kItemCost;
     rootBox_ = KdBox{};
@@ -207,6 +208,8 @@ bool KdTree::build(int itemCount, ExtentCallback extent, ClipCallback clip) {
         nodes_.push_back(KdNode{});
         builder.buildNode(0, 0, rootBox_, totalCost_, lists);
         makeCompact();
+        if (nodes_.size() == 1 && nodes_[0].kind == 3 && nodes_[0].right == 1)
+            soleItem_ = leafItems_[static_cast<size_t>(nodes_[0].left)];
     } catch (const std::bad_alloc&) {
         std::fputs("KdTree construction: Failed to allocate memory.\n", stderr);
         nodes_.clear();

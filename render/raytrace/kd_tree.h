@@ -126,6 +126,8 @@ class KdTree {
     std::vector<KdNode> nodes_;
     std::vector<int32_t> leafItems_;
     KdBox rootBox_;
+    // The tree item of a tree that is one leaf of one item (a scene of one object), else -1.
+    int32_t soleItem_ = -1;
 };
 
 // The inverse of each direction component, 0 for a zero one.
@@ -215,6 +217,15 @@ bool KdTree::traverse(const Vector3& origin, const Vector3& direction, double li
 template <class Leaf>
 bool KdTree::traverse(const Vector3& origin, const Vector3& direction, const double inverse[3],
                       double limit, bool limitGiven, Leaf&& leaf) const {
+    if (soleItem_ >= 0) {
+        // A scene of one object, the common case: its box, then the object.
+        double entry = 0.0;
+        double exit = 0.0;
+        double current = DBL_MAX;
+        if (!enterRoot(origin, direction, inverse, limit, limitGiven, entry, exit, current))
+            return false;
+        return leaf(contextIndex(soleItem_), current);
+    }
     if (nodes_.empty()) return false;
     if (nodes_[0].kind == 3)
         return walkRootLeaf(origin, direction, inverse, limit, limitGiven, leaf);

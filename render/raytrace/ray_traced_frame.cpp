@@ -1,6 +1,7 @@
 #include "render/raytrace/ray_traced_frame.h"
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -187,7 +188,12 @@ void refineAntiAliasRows(FrameContext& frame, int level, int64_t& rays) {
             frame.corners->getPixel(x, y + 1, corner[3]);
             const int h0 = at(x, y);
             bool refine = at(x + 1, y) != h0 || at(x, y + 1) != h0 || at(x + 1, y + 1) != h0;
-            for (int i = 0; i < 4 && !refine; ++i) {
+            // Corners of the same bits never differ, whatever their colour: the background and
+            // flat surfaces, most of a title's pixels, skip the pairwise colour comparisons.
+            const bool uniform = std::memcmp(corner[0], corner[1], sizeof corner[0]) == 0 &&
+                                 std::memcmp(corner[0], corner[2], sizeof corner[0]) == 0 &&
+                                 std::memcmp(corner[0], corner[3], sizeof corner[0]) == 0;
+            for (int i = 0; i < 4 && !refine && !uniform; ++i) {
                 for (int j = i + 1; j < 4 && !refine; ++j)
                     refine = colorsDiffer(corner[i], corner[j], 0.1f);
             }

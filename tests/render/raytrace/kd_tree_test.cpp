@@ -370,6 +370,51 @@ TEST(KdTreeTest, AOneLeafTreeWalksItsRootBoxAndHandsEachItemTheCurrentLimit) {
     }
 }
 
+TEST(KdTreeTest, ATreeOfOneItemHandsItTheLimitWithinItsBoxAndForgetsItWhenRebuilt) {
+    // One object's scene: the item is the context's index 7, met at distance 3.
+    Boxes one{{box(0, 0, 0, 1, 1, 1)}};
+    const int32_t index[1] = {7};
+    KdTree tree;
+    tree.setObjects(&one, index, 1);
+    ASSERT_TRUE(tree.build(1, boxExtent, boxClip));
+    struct Case {
+        const char* what;
+        Vector3 origin;
+        Vector3 direction;
+        double limit;
+        bool given;
+        std::vector<double> handed;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"unlimited", {-1, 0.5, 0.5}, {1, 0, 0}, 0.0, false, {DBL_MAX}, true},
+        {"a limit beyond the hit", {-1, 0.5, 0.5}, {1, 0, 0}, 3.5, true, {3.5}, true},
+        {"a limit before the hit", {-1, 0.5, 0.5}, {1, 0, 0}, 2.5, true, {2.5}, false},
+        {"a limit before the box", {-1, 0.5, 0.5}, {1, 0, 0}, 0.5, true, {}, false},
+        {"outside the slab of a zero component", {-1, 2.0, 0.5}, {1, 0, 0}, 0.0, false, {}, false},
+        {"the box behind the origin", {2, 0.5, 0.5}, {1, 0, 0}, 0.0, false, {}, false},
+        {"from inside the box", {0.5, 0.5, 0.5}, {0, 0, -1}, 0.0, false, {DBL_MAX}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> handed;
+        const bool hit =
+            tree.traverse(c.origin, c.direction, c.limit, c.given, [&](int32_t item, double& d) {
+                EXPECT_EQ(item, 7) << c.what;
+                handed.push_back(d);
+                if (3.0 > d) return false;
+                d = 3.0;
+                return true;
+            });
+        EXPECT_EQ(handed, c.handed) << c.what;
+        EXPECT_EQ(hit, c.hit) << c.what;
+    }
+    // The same tree over two items side by side walks both.
+    Boxes two{{box(0, 0, 0, 1, 1, 1), box(0, 0, 0, 1, 1, 1)}};
+    tree.setObjects(&two, nullptr, 0);
+    ASSERT_TRUE(tree.build(2, boxExtent, boxClip));
+    EXPECT_EQ(visited(tree, {-1, 0.5, 0.5}, {1, 0, 0}), (std::set<int>{0, 1}));
+}
+
 void throwingExtent(void* context, int item, KdBox& out) {
     if (item == 3) throw std::bad_alloc();
     boxExtent(context, item, out);

@@ -133,6 +133,74 @@ TEST_F(RayTracedFrameTest, EdgesAreRefinedWithThePatternsSamples) {
     EXPECT_EQ(smooth[(w - 1) * 4 + 3], 0.0f);
 }
 
+TEST_F(RayTracedFrameTest, AColourEdgeWithinOneObjectIsRefinedInEitherDirection) {
+    // One object of two parts, red and blue, meeting along a line: every sample hits the same
+    // object, so only the corners' colours tell the edge pixels, whichever corners they differ
+    // in. Pixels whose four corners are alike take no new rays.
+    const float red[4] = {1, 0, 0, 1};
+    const float blue[4] = {0, 0, 1, 1};
+    struct Case {
+        const char* what;
+        bool across;  // the edge runs across the picture (a row of pixels), else up it
+        int pixels;   // of the row or column the edge passes
+    };
+    const int w = 20;
+    const int h = 10;
+    const Case cases[] = {{"an edge across the picture", true, w},
+                          {"an edge up the picture", false, h}};
+    for (const Case& c : cases) {
+        SceneX own;
+        auto* camera = new CameraX(&own, "cam");
+        camera->setMode(CameraMode::lookAt);
+        camera->setEye({0.0, 0.0, 10.0});
+        camera->setTarget({0.0, 0.0, 0.0});
+        PackedObjDB db;
+        const double line = 0.3;  // off the corners' grid lines
+        for (int part = 0; part < 2; ++part) {
+            const double lo = part == 0 ? -100.0 : line;
+            const double hi = part == 0 ? line : 100.0;
+            const double xs[4] = {-100, 100, 100, -100};
+            const double ys[4] = {lo, lo, hi, hi};
+            int idx[4];
+            for (int k = 0; k < 4; ++k) {
+                const double x = c.across ? xs[k] : ys[k];
+                const double y = c.across ? ys[k] : -xs[k];
+                idx[k] = db.addPackedVertex(static_cast<float>(x), static_cast<float>(y), 0.0f,
+                                            0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+            }
+            if (!c.across) std::swap(idx[1], idx[3]);  // still facing +z
+            db.appendPolygon(4, idx, part, part, 0);
+        }
+        db.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
+        ObjectP* object = ObjectP::fromPackedGeometry(&own, "halves", db);
+        for (int part = 0; part < 2; ++part) {
+            auto* material = new MaterialX(&own, part == 0 ? "redMtl" : "blueMtl");
+            material->setMaterialStyle(kStyleAbsolute);
+            const float* colour = part == 0 ? red : blue;
+            material->colorChannel(0).setColor(colour[0], colour[1], colour[2], 1.0f);
+            std::unique_ptr<PartMaterialStack> stack = makeSingleMaterialStack(material);
+            object->setMaterialStack(part, stack.get(), true);
+        }
+        buildTrees(own);
+        RasterImage image(w, h, RasterImage::kFloat);
+        const float clear[4] = {0, 0, 0, 0};
+        image.fill(clear);
+        RayTraceSettings three;
+        three.antiAliasLevel = 3;
+        RayTraceStats stats;
+        ASSERT_EQ(rayTraceFrame(image, own, three, &stats), 0) << c.what;
+        const int64_t corners = (w + 1) * (h + 1);
+        EXPECT_EQ(stats.primaryRays, corners + 7 * c.pixels) << c.what;
+        // The edge pixels mix the two colours; a pixel far from the edge keeps its own.
+        int mixed = 0;
+        const auto* px = reinterpret_cast<const float*>(image.pixels());
+        for (int i = 0; i < w * h; ++i) {
+            if (px[4 * i] > 0.0f && px[4 * i + 2] > 0.0f) ++mixed;
+        }
+        EXPECT_EQ(mixed, c.pixels) << c.what;
+    }
+}
+
 TEST_F(RayTracedFrameTest, OneAndEightThreadsGiveIdenticalImages) {
     const float red[4] = {1, 0, 0, 1};
     const float blue[4] = {0, 0, 1, 1};
