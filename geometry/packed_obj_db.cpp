@@ -295,8 +295,10 @@ void PackedObjDB::packStaged() {
 }
 
 void PackedObjDB::reserve(int vertices, int indices, int elements) {
-    if (vertices > vertices_.capacity()) vertices_.reserve(vertices);
-    if (indices > indices_.capacity()) indices_.reserve(indices);
+    // The vertices and indices are not zero-filled: each is written as it is appended (the
+    // lists only grow by appending), and a letter's sides reserve tens of kilobytes of them.
+    if (vertices > vertices_.capacity()) vertices_.reserveForOverwrite(vertices);
+    if (indices > indices_.capacity()) indices_.reserveForOverwrite(indices);
     if (elements > elements_.capacity()) elements_.reserve(elements);
 }
 

@@ -62,6 +62,8 @@ void PointGrid::build(const DynArray<Vector2>& points, int cellsX, int cellsY) {
     frame(points, cellsX, cellsY);
     itemCells_.setCount(0);
     const int cellCount = nx * ny;
+    // Every cell is cleared below: new storage need not be zero-filled first.
+    if (cellCount > cells.capacity()) cells.reserveForOverwrite(cellCount);
     cells.setCount(cellCount);
     for (Cell& c : cells)
         c = Cell{};

@@ -174,16 +174,6 @@ void ObjectGeometry::projectTextureCoordinates(Object& object, PackedObjDB& mesh
             object.setDrawMaterialStack(i, stack, true);
         }
 
-        // Filled in place: a set kept from an earlier build reuses its storage.
-        DynArray<DynArray<PackedObjDB::TexPair>>& sets = mesh.texCoordSets();
-        DynArray<PackedObjDB::TexPair>& unprojected =
-            sets[sets.append(DynArray<PackedObjDB::TexPair>())];
-        unprojected.setCount(vertexCount);
-        for (int v = 0; v < vertexCount; ++v) {
-            const PackedVertex& p = mesh.vertices()[v];
-            unprojected[v] = PackedObjDB::TexPair{p.u, p.v};
-        }
-
         // A stack whose top item does not spread over the object is sized to the mesh while its
         // object is being worked on (its parent selected). A mapping style without a projection
         // size (UV, UVP, spherical, camera) measures nothing: the item keeps the size it has, which
@@ -206,6 +196,36 @@ void ObjectGeometry::projectTextureCoordinates(Object& object, PackedObjDB& mesh
 
     for (PartMapping& part : parts) {
         if (part.stack != nullptr) prepare(part);
+    }
+
+    // Parts that map nothing or keep the coordinates as built, with no seam to repair, change
+    // only coordinates that are not finite: where there are none the mesh stays as built and no
+    // copy of its coordinates is kept (a text's letters with their default materials).
+    bool leavesAsBuilt = true;
+    for (const PartMapping& part : parts) {
+        if (part.stack != nullptr && (part.wraps || (part.maps && !part.keeps)))
+            leavesAsBuilt = false;
+    }
+    for (int v = 0; v < vertexCount && leavesAsBuilt; ++v) {
+        const PackedVertex& p = mesh.vertices()[v];
+        leavesAsBuilt = std::isfinite(p.u) && std::isfinite(p.v);
+    }
+    if (leavesAsBuilt) {
+        mesh.dropUnchangedTexCoordSets();
+        return;
+    }
+
+    // The coordinates as built, one list per part. Filled in place: a set kept from an earlier
+    // build reuses its storage.
+    DynArray<DynArray<PackedObjDB::TexPair>>& sets = mesh.texCoordSets();
+    for (int i = 0; i < partCount; ++i) {
+        DynArray<PackedObjDB::TexPair>& unprojected =
+            sets[sets.append(DynArray<PackedObjDB::TexPair>())];
+        unprojected.setCount(vertexCount);
+        for (int v = 0; v < vertexCount; ++v) {
+            const PackedVertex& p = mesh.vertices()[v];
+            unprojected[v] = PackedObjDB::TexPair{p.u, p.v};
+        }
     }
 
     std::vector<unsigned char> visited(static_cast<size_t>(vertexCount), 0);

@@ -67,10 +67,15 @@ int offsetImpl(const DynArray<Vector2>& outline, double d, DynArray<Vector2>& re
     // Every closeness test below is against the outline at this one distance.
     const EdgeProximityGrid near(outline, limit);
 
-    // Corner points.
+    // Corner points. A corner's outgoing edge, when it has a length, is the next corner's
+    // incoming one: its line is carried over rather than set up again.
+    Line2 carried;
+    bool carriedIsNext = false;
     for (int i = 0; i < n; ++i) {
-        const Line2 in = previousEdgeLine(outline, i);
-        const Line2 out = nextEdgeLine(outline, i);
+        const Line2 in = carriedIsNext ? carried : previousEdgeLine(outline, i);
+        carried.set(outline[i], outline[wrapIndex(i + 1, n)]);
+        carriedIsNext = carried.lengthSquared() > 0.0;
+        const Line2 out = carriedIsNext ? carried : nextEdgeLine(outline, i);
         const Vector2 u = unitOf(in.d);
         const Vector2 w = unitOf(out.d);
         const double dot = Vector2::dot(u, w);

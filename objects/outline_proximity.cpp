@@ -193,6 +193,8 @@ bool EdgeProximityGrid::fill(int nx, int ny, double width, double height, int64_
     // Count the entries per cell, edge by edge over the cells of its box grown by d (the box
     // pointNearEdge rejects outside of, computed the same way).
     const int cells = nx * ny;
+    // Both lists are written whole below: new storage need not be zero-filled first.
+    if (cells + 1 > cellStart_.capacity()) cellStart_.reserveForOverwrite(cells + 1);
     cellStart_.setCount(cells + 1);
     for (int c = 0; c <= cells; ++c)
         cellStart_[c] = 0;
@@ -215,6 +217,7 @@ bool EdgeProximityGrid::fill(int nx, int ny, double width, double height, int64_
     // its start and leaves every cell's edges ascending.
     for (int c = 0; c < cells; ++c)
         cellStart_[c + 1] += cellStart_[c];
+    if (entries > cellEdges_.capacity()) cellEdges_.reserveForOverwrite(static_cast<int>(entries));
     cellEdges_.setCount(static_cast<int>(entries));
     for (int i = n - 1; i >= 0; --i) {
         const Vector2& a = outline_[i];

@@ -48,6 +48,7 @@ class ProbeStack : public PartMaterialStack {
     void keepTopTransform() override {}
     void fitTopItem(const Matrix4*, double, double, const Vector3&) override {}
     bool topApplySpread() const override { return spread; }
+    bool topKeepsMeshCoordinates() const override { return keeps; }
     void setTopApplySize(double width, double height) override {
         appliedWidth = width;
         appliedHeight = height;
@@ -65,6 +66,7 @@ class ProbeStack : public PartMaterialStack {
     }
 
     bool spread = true;
+    bool keeps = false;  // maps each vertex to its own coordinates
     double appliedWidth = -1.0;
     double appliedHeight = -1.0;
     std::shared_ptr<int> mapped = std::make_shared<int>(0);
@@ -123,6 +125,39 @@ TEST_F(TextureProjectionTest, KeepsTheUnprojectedCoordinatesAndMapsEachVertexOnc
     mesh = original;
     object.projectTextureCoordinates(mesh);
     EXPECT_EQ(mesh.texCoordSets().count(), 2);
+}
+
+TEST_F(TextureProjectionTest, AMappingThatKeepsTheCoordinatesLeavesThemAsBuilt) {
+    MeshObject object(&scene, "box", makeBox({0, 0, 0}, 1.0));
+    ProbeStack own(kMappingUV, true, ProbeStack::Rule::PositionX);
+    own.keeps = true;
+    object.setMaterialStack(0, &own, true);
+    object.setMaterialStack(1, &own, true);
+    PackedObjDB mesh = makeBox({0, 0, 0}, 1.0);
+    const PackedObjDB original = mesh;
+
+    object.projectTextureCoordinates(mesh);
+    // Nothing mapped, nothing moved, no copy kept; the stacks drawn are still the object's.
+    EXPECT_EQ(*own.mapped, 0);
+    EXPECT_EQ(mesh.texCoordSets().count(), 0);
+    for (int v = 0; v < mesh.vertices().count(); ++v)
+        EXPECT_EQ(mesh.vertices()[v], original.vertices()[v]);
+    auto* shown = static_cast<ProbeStack*>(object.displayMaterialSet(true).at(0));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->mappingOwner(), &object);
+
+    // Coordinates that are not finite become 0, and the lists keep them as built.
+    PackedObjDB broken = original;
+    broken.vertices()[3].u = std::nanf("");
+    broken.vertices()[5].v = -INFINITY;
+    object.projectTextureCoordinates(broken);
+    EXPECT_EQ(*own.mapped, 0);
+    EXPECT_EQ(broken.vertices()[3].u, 0.0f);
+    EXPECT_EQ(broken.vertices()[5].v, 0.0f);
+    EXPECT_EQ(broken.vertices()[4], original.vertices()[4]);
+    ASSERT_EQ(broken.texCoordSets().count(), 2);
+    EXPECT_TRUE(std::isnan(broken.texCoordSets()[1][3].u));
+    EXPECT_EQ(broken.texCoordSets()[0][5].v, -INFINITY);
 }
 
 TEST_F(TextureProjectionTest, AnEmptyMeshOrAPartWithoutMaterialIsLeftAlone) {

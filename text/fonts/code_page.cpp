@@ -54,4 +54,18 @@ int macRomanCodeOf(uint32_t unicode) {
     return e != end && e->unicode == unicode ? cp1252ToMacRoman[e->code - 0x80] : -1;
 }
 
+std::vector<int16_t> macRomanCodesUpTo(uint32_t last) {
+    std::vector<int16_t> table(static_cast<size_t>(last) + 1, -1);
+    const auto put = [&](uint32_t unicode, int code) {
+        if (unicode <= last) table[unicode] = static_cast<int16_t>(code);
+    };
+    for (uint32_t u = 0; u < 0x80; ++u)
+        put(u, static_cast<int>(u));
+    for (uint32_t u = 0xA0; u <= 0xFF; ++u)
+        put(u, cp1252ToMacRoman[u - 0x80]);
+    for (const UnicodeToCp1252& e : kCp1252Extras)
+        put(e.unicode, cp1252ToMacRoman[e.code - 0x80]);
+    return table;
+}
+
 }  // namespace velloran

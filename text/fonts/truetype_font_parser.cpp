@@ -114,12 +114,7 @@ struct CodeMap {
 constexpr uint32_t kLastMacRomanUnicode = 0x2122;
 
 const std::vector<int16_t>& macRomanCodes() {
-    static const std::vector<int16_t> codes = [] {
-        std::vector<int16_t> table(kLastMacRomanUnicode + 1);
-        for (uint32_t u = 0; u <= kLastMacRomanUnicode; ++u)
-            table[u] = static_cast<int16_t>(macRomanCodeOf(u));
-        return table;
-    }();
+    static const std::vector<int16_t> codes = macRomanCodesUpTo(kLastMacRomanUnicode);
     return codes;
 }
 
@@ -1175,7 +1170,18 @@ bool TrueTypeFontParser::readLoca(const Table& loca) {
     const int32_t entrySize = locaLong ? 4 : 2;
     glyphLocations.setCount(numGlyphs);
     const auto available = static_cast<int64_t>(loca.length / static_cast<uint32_t>(entrySize));
+    // The entries read lie inside the table, which lies inside the file: read in at once and
+    // decoded in place, where a checked read of each of a font's thousands cost more than the
+    // glyphs a text needs.
+    const uint64_t entryBytes =
+        static_cast<uint64_t>(std::max<int64_t>(available, 0)) * static_cast<uint64_t>(entrySize);
+    const uint8_t* entries = entryBytes > 0 ? fileBytes(loca.offset, entryBytes) : nullptr;
     auto offsetAt = [&](int64_t i) -> int64_t {
+        if (entries != nullptr) {
+            const uint8_t* at = entries + static_cast<size_t>(i) * static_cast<size_t>(entrySize);
+            return locaLong ? int64_t{uint32_t{uint16At(at)} << 16 | uint16At(at + 2)}
+                            : int64_t{uint16At(at)} * 2;
+        }
         const uint64_t at =
             loca.offset + static_cast<uint64_t>(i) * static_cast<uint64_t>(entrySize);
         return locaLong ? int64_t{u32(at, "a glyph location")}

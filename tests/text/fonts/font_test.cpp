@@ -236,6 +236,13 @@ TEST(Font, MacintoshCodesThroughTheCodePage) {
           0xB3, 0xB9, 0xBC, 0xBD, 0xBE, 0xD0, 0xD7, 0xDD, 0xDE, 0xF0, 0xFD, 0xFE}) {
         EXPECT_EQ(velloran::cp1252ToMacRoman[c - 128], c) << c;
     }
+    // The table of every code gives what the lookup gives, past the last character as well.
+    for (const uint32_t last : {0x7Fu, 0xFFu, 0x2122u, 0x2200u}) {
+        const std::vector<int16_t> table = velloran::macRomanCodesUpTo(last);
+        ASSERT_EQ(table.size(), last + 1);
+        for (uint32_t u = 0; u <= last; ++u)
+            ASSERT_EQ(table[u], velloran::macRomanCodeOf(u)) << u;
+    }
 }
 
 TEST(Font, FontFileTests) {
