@@ -438,6 +438,22 @@ class ProgramWindowFixture : public ProgramFixture<Home> {
         ASSERT_NO_FATAL_FAILURE(click(dx, dy));
         ASSERT_TRUE(this->waitForIdle());
     }
+    // A command that set the timeline playing (an applied preset plays its work area, over and
+    // over while Loop is on) is stopped by the Play Work Area button at (dx, dy); true when it
+    // played. The button stops a play of the work area and turns a play of the range into one,
+    // which its next click stops. While the play's frames take longer than their time (a loaded
+    // machine) the program never rests: the button is clicked without waiting for a rest, and
+    // again should that click have started a play.
+    bool stopPlaying(int dx, int dy) {
+        bool rested = this->waitForIdle();
+        if (rested && this->markValue("playing") != 1) return false;
+        for (int click = 0; click < 3 && (!rested || this->markValue("playing") == 1); ++click) {
+            xdotool("mousemove " + std::to_string(x_ + dx) + " " + std::to_string(y_ + dy) +
+                    " click 1");
+            rested = this->waitForIdle();
+        }
+        return true;
+    }
     // Control+S, then the bytes of the project the program was started on; empty when nothing
     // was saved.
     std::string saved() {

@@ -84,6 +84,7 @@ constexpr int kRenderingWorkspace[] = {550, 913};
 constexpr int kObjectAnimations[] = {284, 597, 606};
 constexpr int kCameraAnimations[] = {571, 597, 606};
 constexpr int kFirstFrame[] = {223, 626};
+constexpr int kPlayWorkArea[] = {297, 626};
 constexpr int kNextFrame[] = {368, 626};
 constexpr int kLastFrame[] = {405, 626};
 constexpr int kBatchTab[] = {857, 45};
@@ -139,7 +140,8 @@ class KeepWork : public ProgramWindowTest {
     }
     // An item of a preset menu of the timeline: its list opens below the control, or above it
     // when it does not fit, and holds `before` rows of 18 pixels and `separators` of 8 above the
-    // item.
+    // item. The preset's play is stopped: while it plays on a loaded machine the program may
+    // never rest, and the next input would wait for a rest that does not come.
     void choosePreset(const int* control, int rows, int before, int separators) {
         const std::vector<plat::Rgb> shot = capture(x_, y_, width_, height_);
         ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + at(control[0], control[1]) + " click 1"));
@@ -148,8 +150,10 @@ class KeepWork : public ProgramWindowTest {
         const int height = 2 + rows * 18 + separators * 8;
         const int top =
             y_ + control[2] + height <= plat::screenHeight() ? control[2] : control[2] - height;
-        ASSERT_NO_FATAL_FAILURE(
-            clickAt(control[0] - 40, top + 2 + before * 18 + separators * 8 + 9));
+        ASSERT_NO_FATAL_FAILURE(click(control[0] - 40, top + 2 + before * 18 + separators * 8 + 9));
+        stopPlaying(kPlayWorkArea[0], kPlayWorkArea[1]);
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_NE(markValue("playing"), 1) << "the preset's play goes on";
     }
     static int presets(const char* category) {
         int n = 0;

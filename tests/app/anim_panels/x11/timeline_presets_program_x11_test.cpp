@@ -72,10 +72,12 @@ TEST_F(TimelinePresetsProgram, AnAppliedPresetReplacesTheTrackAndOneUndoPutsItBa
         return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
     };
     const std::vector<plat::Rgb> before = capture(x_, y_ + rowY_ - 12, width_, 24);
-    settled({"mousemove " + at(284, 71) + " click 1", "mousemove " + at(245, 236), "click 1"});
+    settled({"mousemove " + at(284, 71) + " click 1", "mousemove " + at(245, 236)});
+    click(245, 236);
     ASSERT_TRUE(waitForChange(before, x_, y_ + rowY_ - 12, width_, 24)) << "nothing was applied";
     // The apply plays the new work area: its button stops it before the window is watched.
-    settled({"mousemove " + at(295, 101) + " click 1"});
+    stopPlaying(295, 101);
+    ASSERT_TRUE(waitForIdle());
     ASSERT_TRUE(still());
     const std::vector<plat::Rgb> applied = rowLine();
     // The preset's thirty frames are a quarter of the project's: much less of the row is bars.
@@ -134,15 +136,19 @@ TEST_F(TimelinePresetsProgram, AppliedPresetsBringTheirFragmentationAppendedOnes
         return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
     };
     // The menu's presets: "Drop", then "Shatter".
-    settled({"mousemove " + at(284, 71) + " click 1", "mousemove " + at(245, 254), "click 1"});
-    settled({"mousemove " + at(295, 101) + " click 1"});
+    settled({"mousemove " + at(284, 71) + " click 1", "mousemove " + at(245, 254)});
+    click(245, 254);
+    stopPlaying(295, 101);
+    ASSERT_TRUE(waitForIdle());
     const int pieces = markValue("objects");
     ASSERT_GT(pieces, whole) << "the applied preset did not cut the title";
     // "Append Preset" > "Shatter": after the track's last frame, 20.
     settled({"mousemove " + at(284, 71) + " click 1", "mousemove " + at(263, 210),
-             "mousemove " + at(300, 210), "mousemove " + at(420, 211), "mousemove " + at(420, 228),
-             "click 1"});
-    settled({"mousemove " + at(295, 101) + " click 1"});
+             "mousemove " + at(300, 210), "mousemove " + at(420, 211),
+             "mousemove " + at(420, 228)});
+    click(420, 228);
+    stopPlaying(295, 101);
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(markValue("objects"), pieces) << "the append did not keep the track's pieces";
 
     // A frame on the ruler (frame 0 at x 211, 10.6 pixels a frame; the timeline never holds
@@ -172,8 +178,10 @@ TEST_F(TimelinePresetsProgram, AppliedPresetsBringTheirFragmentationAppendedOnes
     // letters are whole again; one Ctrl+Z gives the pieces back. (The menu lists "Shatter", the
     // last applied, and a separator above the presets.)
     clickAt(232, 37);
-    settled({"mousemove " + at(284, 71) + " click 1", "mousemove " + at(245, 261), "click 1"});
-    settled({"mousemove " + at(295, 101) + " click 1"});
+    settled({"mousemove " + at(284, 71) + " click 1", "mousemove " + at(245, 261)});
+    click(245, 261);
+    stopPlaying(295, 101);
+    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(markValue("objects"), whole) << "the letters are not whole";
     ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
     EXPECT_EQ(markValue("objects"), pieces) << "Ctrl+Z did not give the pieces back";

@@ -221,21 +221,6 @@ class CommandSequences : public ProgramWindowTest {
         }
         return any;
     }
-    // A command that set the timeline playing (an applied preset plays its work area) is
-    // stopped by the Play Work Area button; true when it played. The button stops a play of the
-    // work area and turns a play of the range into one, which its next click stops. A play that
-    // began after the command's own stop (a question answered first applied the preset) loops
-    // on, and while its frames take longer than their time the program never rests: the button
-    // is clicked without waiting for a rest, and again should that click have started a play.
-    bool stopPlaying() {
-        bool rested = waitForIdle();
-        if (rested && markValue("playing") != 1) return false;
-        for (int click = 0; click < 3 && (!rested || markValue("playing") == 1); ++click) {
-            xdotool("mousemove " + at(kPlayWorkArea) + " click 1");
-            rested = waitForIdle();
-        }
-        return true;
-    }
     // Control+S with the keys on the main window, then the saved bytes (empty: nothing saved).
     std::string save() {
         clickAt(width_ - 40, 10);
@@ -493,7 +478,8 @@ class CommandSequences : public ProgramWindowTest {
             std::filesystem::remove(project);
             played.done.push_back(std::string(name) + ": " + run(rng));
             if (answerNotices()) played.done.back() += " (a notice answered)";
-            if (stopPlaying()) played.done.back() += " (its play stopped)";
+            if (stopPlaying(kPlayWorkArea[0], kPlayWorkArea[1]))
+                played.done.back() += " (its play stopped)";
             if (std::filesystem::exists(project)) {
                 played.lastSaved = get(project);
                 played.savedFrame = markValue("frame");
