@@ -41,17 +41,15 @@ XvfbEnvironment* gServer = xvfbEnvironment();
 
 // Lines of a saved project that hold what the windows show rather than what the user made: where
 // the windows stand, the font the 3D Text window last showed, the 3D Preview's viewer mode, the
-// frame shown and which members are selected (none of them takes an undo level). They may move
-// between two saves of one scene.
-const char* const kWindowLines[] = {"OuterWindowPos ",
-                                    "OuterWindowSize ",
-                                    "TextDialogPos ",
-                                    "TextDialogSize ",
-                                    "TextDialogLastFontUsed ",
-                                    "GradientEditorPos ",
-                                    "Mode ",
-                                    "currFrame ",
-                                    "selected "};
+// frame shown, which members are selected and whether the motion paths are shown (the question
+// after a slow drawing of the paths switches them off, and the drawing's time, not the steps,
+// decides whether it comes); none of them takes an undo level. They may move between two saves
+// of one scene.
+const char* const kWindowLines[] = {
+    "OuterWindowPos ", "OuterWindowSize ",        "TextDialogPos ",
+    "TextDialogSize ", "TextDialogLastFontUsed ", "GradientEditorPos ",
+    "Mode ",           "DisplayPathType ",        "currFrame ",
+    "selected "};
 // What opening a project changes by design: it selects nothing and forgets which letter of its
 // text each character was typed as.
 const char* const kOpenedLines[] = {"OrigIndex "};
