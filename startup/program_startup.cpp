@@ -71,6 +71,7 @@
 #include "objects/object_ports.h"
 #include "platform/clock.h"
 #include "platform/gl/gl_context.h"
+#include "platform/thread_runtime.h"
 #include "platform/window/message.h"
 #include "platform/window/native_window.h"
 #include "project/camera_view_manager.h"
@@ -750,6 +751,9 @@ std::string missingServiceMessage(const std::string& name) {
 
 const std::string& startProgram() {
     static const std::string failure = [] {
+        // Before any parallel loop: a dead process's empty registration under this process's id
+        // would make the thread runtime fault at its first one.
+        plat::dropEmptyThreadRuntimeRegistration();
         program_startup_detail::registerLibraries();
         const std::vector<std::string> missing = missingRequiredServices();
         return missing.empty() ? std::string() : missingServiceMessage(missing.front());

@@ -14,6 +14,8 @@
 #include "app/shell/velloran_app.h"
 #include "app/views/space_bar_hold.h"
 #include "core/alert_message.h"
+#include "core/dyn_array.h"
+#include "core/name_handle.h"
 #include "core/system_utils.h"
 #include "exchange/lumi_object_manager.h"
 #include "geometry/input_profile2.h"
@@ -524,9 +526,21 @@ bool LumiFrameWindow::paste(int32_t offset, int32_t newLayer) {
         // group) instead of falling to the track's node while the group is still at the root.
         // Without a selected object the first goes in first: taken last, a text's letters
         // joined before their group and hung under the first of them.
+        // A copy joins with the parts it built of its own (a flag's cloth, pole and cap), right
+        // after it, as a new flag joins with its parts: the next copy goes in after them, not
+        // between the parts of the member that follows (insertion after a member steps over its
+        // descendants).
+        const std::unordered_set<const DAGNode*> keptNodes(kept.begin(), kept.end());
         Object* after = anchor;
         for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-            timeline->addObjectsToTrack(row, {*it}, after, true, true);
+            std::vector<Object*> joining{*it};
+            DynArray<NameHandle> below(0, 10);
+            (*it)->collectDescendants(below, false);
+            for (int i = 0; i < below.count(); ++i) {
+                auto* part = dynamic_cast<Object*>(static_cast<SceneMember*>(below[i].target()));
+                if (part != nullptr && keptNodes.count(part) == 0) joining.push_back(part);
+            }
+            timeline->addObjectsToTrack(row, joining, after, true, true);
             after = *it;
         }
     }

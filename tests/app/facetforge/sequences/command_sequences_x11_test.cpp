@@ -41,17 +41,15 @@ XvfbEnvironment* gServer = xvfbEnvironment();
 
 // Lines of a saved project that hold what the windows show rather than what the user made: where
 // the windows stand, the font the 3D Text window last showed, the 3D Preview's viewer mode, the
-// frame shown and which members are selected (none of them takes an undo level). They may move
-// between two saves of one scene.
-const char* const kWindowLines[] = {"OuterWindowPos ",
-                                    "OuterWindowSize ",
-                                    "TextDialogPos ",
-                                    "TextDialogSize ",
-                                    "TextDialogLastFontUsed ",
-                                    "GradientEditorPos ",
-                                    "Mode ",
-                                    "currFrame ",
-                                    "selected "};
+// frame shown, which members are selected and whether the motion paths are shown (the question
+// after a slow drawing of the paths switches them off, and the drawing's time, not the steps,
+// decides whether it comes); none of them takes an undo level. They may move between two saves
+// of one scene.
+const char* const kWindowLines[] = {
+    "OuterWindowPos ", "OuterWindowSize ",        "TextDialogPos ",
+    "TextDialogSize ", "TextDialogLastFontUsed ", "GradientEditorPos ",
+    "Mode ",           "DisplayPathType ",        "currFrame ",
+    "selected "};
 // What opening a project changes by design: it selects nothing and forgets which letter of its
 // text each character was typed as.
 const char* const kOpenedLines[] = {"OrigIndex "};
@@ -597,7 +595,9 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // as the old bevel, without the scene's copy of the new one; a flag grouped on the new track of
 // a primitive had its group first in the track and itself after the primitive, until Redo put
 // it right after its group; Select All and Duplicate with flags and a primitive of two tracks
-// hung their copies under the title's copy, and Redo put the title's flag after them.
+// hung their copies under the title's copy, and Redo put the title's flag after them; Delete with
+// nothing selected, at another frame than the one the Object List's preview was framed at,
+// refitted the preview without an undo level, so that Undo could not give its camera back.
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -607,6 +607,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {9806, {"select all", "bevel"}},
         {20001, {"primitive", "flag", "group"}},
         {21103, {"flag", "primitive", "flag", "select all", "duplicate"}},
+        {36018, {"ruler", "delete"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
