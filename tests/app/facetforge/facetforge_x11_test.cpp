@@ -570,6 +570,28 @@ TEST_F(FacetforgeProgram, AProjectPastTheReadBudgetLeavesTheOpenProjectAndItsFil
     EXPECT_FALSE(saveWithControlS().empty()) << "Control+S saved nothing after the second open";
 }
 
+// A new lathe object saved, then opened and saved again, gives the same bytes: the two handles of
+// its outline were made fixed, the first reading typed them broken, and the second save differed.
+TEST_F(FacetforgeProgram, ANewLatheObjectSavedOpenedAndSavedAgainKeepsTheBytes) {
+    put(path("title.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+    int x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
+    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open failed";
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+l"));
+    // Nothing selected, as in a project just opened.
+    ASSERT_NO_FATAL_FAILURE(key("Escape"));
+    const std::string made = saveWithControlS();
+    ASSERT_NE(made.find("name \"Lathe Object.1-perimProfile\""), std::string::npos)
+        << "Control+L saved no lathe object";
+    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open failed again";
+    const std::string again = saveWithControlS();
+    if (again != made) {
+        ADD_FAILURE() << "the lathe object saved, opened and saved again changed: diff "
+                      << keptForDiff("lathe-made.vlp", made) << " "
+                      << keptForDiff("lathe-again.vlp", again);
+    }
+}
+
 // A primitive made by Control+P or by Object > Create 3D Primitive is simply made: no notice, one
 // Control+Z gives back the project as it was saved before, and made again the project saved then
 // holds one more primitive. Control+P comes first, with nothing selected: it makes the new
