@@ -313,6 +313,9 @@ int LumiObjectManager::createExtrudedObject(bool isLathe, SceneX* scene, bool ad
             makeBuiltinShape(perimeter, kShapeRectangle, 20, 100);
             if (InputProfile2* outline = perimeter->outline()) outline->mirror = 1;
             perimeter->transform(Matrix4::translationMatrix(10.0, 0.0, 0.0));
+            // Its handles typed as reading the saved outline types them, so that the saved
+            // project opened and saved again keeps its bytes.
+            if (InputProfile2* outline = perimeter->outline()) outline->normalizeCurves();
             style->setPerimProfile(perimName.c_str());
         }
         style->setBuildAxis(kLatheBuildAxis);

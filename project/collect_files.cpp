@@ -151,7 +151,9 @@ int collectFiles(LumiSceneManager& manager, const std::string& projectPath,
         alertMessage("You must save your scene before Collecting Files.");
         return -1;
     }
-    int result = writeProjectFile(manager, projectPath.c_str(), false);
+    // A save that fails has said why: the scene stays as it is, unsaved, rather than be purged
+    // and read again from the file it could not be written to.
+    if (writeProjectFile(manager, projectPath.c_str(), false) != 0) return -1;
     std::error_code ec;
     fs::create_directories(collectFolder, ec);
     SceneX& scene = *manager.scene();
@@ -160,7 +162,7 @@ int collectFiles(LumiSceneManager& manager, const std::string& projectPath,
     Destinations destinations;
     destinations.folder = fs::path(collectFolder) / kCollectedFilesFolder;
     bool leftOut = false;
-    bool failed = result != 0;
+    bool failed = false;
     // The copy's path, or empty for a picture left where it is (built-in pictures are noted);
     // a copy that fails stops the collection.
     const auto collectPicture = [&](const std::string& path) -> std::string {

@@ -1014,6 +1014,16 @@ bool LumiSceneView::drawSlice() {
         drawDraft(std::string());
         return false;
     }
+    // A view squeezed to nothing (its window resized small) has no pixels to draw: nothing has
+    // failed, and it is drawn again once it has a size.
+    int width = 0;
+    int height = 0;
+    drawingSize(&width, &height);
+    if (width <= 0 || height <= 0) {
+        stopSlices();
+        renderWanted_ = true;
+        return false;
+    }
     RenderView copy(renderView_);
     copy.redrawRequested = 0;
     // The draft set-up of a viewport: one pass, cleared to the view's background colour.

@@ -207,7 +207,10 @@ bool parseDXFModel(const uint8_t* data, size_t size, ModelDXF& model, ReadBudget
     std::string_view value;
     while (nextLine(codeLine)) {
         const size_t groupAt = static_cast<size_t>(codeLine.data() - text.data());
-        if (!nextLine(value)) value = {};
+        // A code on the last line has its value missing: an empty line at the file's end, so
+        // that a message tells where the file ends.
+        const bool valueRead = nextLine(value);
+        if (!valueRead) value = text.substr(text.size());
         int code = -1;
         if (!parseInt(codeLine, code)) {
             // A blank line after the last pair is no damage.
@@ -274,7 +277,8 @@ bool parseDXFModel(const uint8_t* data, size_t size, ModelDXF& model, ReadBudget
             if (!isNumber(v)) {
                 return fail(static_cast<size_t>(value.data() - text.data()),
                             "a number for group code " + std::to_string(code) +
-                                " where the line reads \"" + shownLine(value) + "\"");
+                                (valueRead ? " where the line reads \"" + shownLine(value) + "\""
+                                           : " where the file ends"));
             }
             face.corner[corner][axis] = parseCoordinate(v);
             face.seen |= 1u << (corner * 3 + axis);

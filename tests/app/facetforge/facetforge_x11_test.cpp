@@ -307,6 +307,32 @@ TEST_F(FacetforgeProgram, AtRestItSleepsUntilInputAndStillAnswers) {
     EXPECT_EQ(waitForExit(20000), 0);
 }
 
+// The main window resized small, as a user drags its corner, and back: the 3D views squeezed to
+// nothing have nothing to draw and nothing is told (a notice once said that OpenGL could not draw,
+// which spent the one notice a real failure has); at its size again the window shows its views
+// as before.
+TEST_F(FacetforgeProgram, AWindowResizedSmallAndBackSaysNothingAndShowsItsViewsAgain) {
+    int x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
+    const int width = width_, height = height_;
+    ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+    const std::vector<plat::Rgb> before = capture(x_, y_, width_, height_);
+    for (const char* size : {"300 200", "60 40"}) {
+        SCOPED_TRACE(size);
+        ASSERT_NO_FATAL_FAILURE(xdotool("windowsize " + window_ + " " + size));
+        waitForWindowStill();
+        EXPECT_TRUE(windowsNamed("Attention !", 1000).empty()) << "a notice at " << size;
+    }
+    ASSERT_NO_FATAL_FAILURE(xdotool("windowsize " + window_ + " " + at(width, height)));
+    waitForWindowStill();
+    EXPECT_TRUE(windowsNamed("Attention !", 1000).empty()) << "a notice at the window's size";
+    ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+    const int changed = differing(capture(x_, y_, width_, height_), before);
+    EXPECT_LT(changed, width * height / 100) << "the views are not shown as before";
+    chooseExit(x, y);
+    EXPECT_EQ(waitForExit(20000), 0);
+}
+
 // A screenshot run has no one to answer a notice: a damaged project's notices go to standard
 // error and the run still saves the window and ends.
 TEST_F(FacetforgeProgram, AScreenshotOfADamagedProjectSaysWhyOnStandardErrorAndEnds) {
@@ -542,6 +568,28 @@ TEST_F(FacetforgeProgram, AProjectPastTheReadBudgetLeavesTheOpenProjectAndItsFil
     // Opened again, the project closes and its bins let go of every record they hold.
     ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "the second open failed";
     EXPECT_FALSE(saveWithControlS().empty()) << "Control+S saved nothing after the second open";
+}
+
+// A new lathe object saved, then opened and saved again, gives the same bytes: the two handles of
+// its outline were made fixed, the first reading typed them broken, and the second save differed.
+TEST_F(FacetforgeProgram, ANewLatheObjectSavedOpenedAndSavedAgainKeepsTheBytes) {
+    put(path("title.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+    int x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
+    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open failed";
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+l"));
+    // Nothing selected, as in a project just opened.
+    ASSERT_NO_FATAL_FAILURE(key("Escape"));
+    const std::string made = saveWithControlS();
+    ASSERT_NE(made.find("name \"Lathe Object.1-perimProfile\""), std::string::npos)
+        << "Control+L saved no lathe object";
+    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open failed again";
+    const std::string again = saveWithControlS();
+    if (again != made) {
+        ADD_FAILURE() << "the lathe object saved, opened and saved again changed: diff "
+                      << keptForDiff("lathe-made.vlp", made) << " "
+                      << keptForDiff("lathe-again.vlp", again);
+    }
 }
 
 // A primitive made by Control+P or by Object > Create 3D Primitive is simply made: no notice, one

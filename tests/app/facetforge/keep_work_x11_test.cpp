@@ -452,7 +452,8 @@ class UnwritableFolder {
 
 // A save that fails says why and keeps the old file; the scene stays changed: Exit and New ask,
 // and a Yes whose save fails again keeps the program and the scene. Save As into the folder fails
-// the same way; Revert to Saved brings the old file back, and then Exit asks nothing.
+// the same way, and so does Collect Files, which saves first and then keeps the scene and collects
+// nothing; Revert to Saved brings the old file back, and then Exit asks nothing.
 TEST_F(KeepWork, AFailedSaveLeavesTheSceneChanged) {
     const std::string bytes = get(path("p.vlp"));
     for (bool full : {false, true}) {
@@ -488,6 +489,11 @@ TEST_F(KeepWork, AFailedSaveLeavesTheSceneChanged) {
         ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + folder + "/other.vlp'"));
         ASSERT_NO_FATAL_FAILURE(failsWithANotice("key Return"));
         EXPECT_FALSE(std::filesystem::exists(folder + "/other.vlp"));
+        // Collect Files: the scene stays, not read again from the old file.
+        ASSERT_NO_FATAL_FAILURE(failsWithANotice("key ctrl+shift+c"));
+        EXPECT_EQ(markValue("objects"), made) << "Collect Files let the scene go";
+        EXPECT_FALSE(std::filesystem::exists(folder + "/p Folder"));
+        EXPECT_EQ(get(project), bytes);
 
         // Exit and New ask; Yes saves, fails again, and the program goes on with the scene.
         for (const bool exiting : {true, false}) {

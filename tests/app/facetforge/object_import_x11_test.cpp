@@ -25,6 +25,20 @@ namespace object_import_x11_test {
 
 using namespace program_window;
 
+// A saved project without the lines that say which members are selected.
+std::string withoutSelection(const std::string& project) {
+    std::string kept;
+    for (size_t at = 0; at < project.size();) {
+        size_t end = project.find('\n', at);
+        end = end == std::string::npos ? project.size() : end + 1;
+        const size_t word = project.find_first_not_of(' ', at);
+        if (word >= end || project.compare(word, 9, "selected ") != 0)
+            kept.append(project, at, end - at);
+        at = end;
+    }
+    return kept;
+}
+
 class ObjectImports : public ProgramWindowTest {
   protected:
     int undoLevels() const { return markValue("undo", 0); }
@@ -274,7 +288,8 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
 
     // Damaged files, made here: a PNG cut short, PNG headers claiming 60000 x 60000 (more pixels
     // than an int holds) and 20000 x 20000 over a few bytes, a JPEG whose frame claims
-    // 65000 x 65000, and an Illustrator file cut before its artwork.
+    // 65000 x 65000, an Illustrator file cut before its artwork and a DXF model cut after the
+    // code of a face's coordinate.
     const std::string shipped = get(picture);
     const std::string cut = path("cut.png");
     put(cut, shipped.substr(0, shipped.size() / 2));
@@ -301,6 +316,8 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
     const std::string illustration = get(artwork);
     const std::string brokenArtwork = path("broken.ai");
     put(brokenArtwork, illustration.substr(0, illustration.find("%%EndProlog")));
+    const std::string cutModel = path("cut.dxf");
+    put(cutModel, "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\n0\n10\n0\n20");
     const std::string mixed = path("mixed");
     const std::string damaged = path("damaged");
     for (const std::string& sub : {mixed, damaged}) {
@@ -313,19 +330,22 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
 
     // The one picture chosen is told, each time with the same notice; a folder passes over its
     // damaged entries without a word and makes what it can. Nothing else changes: no undo level,
-    // the saved bytes, and Undo and Redo find nothing of it.
+    // the saved bytes, and Undo and Redo find nothing of it. A model import clears the selection
+    // before it reads the file (its objects alone are selected after it): a damaged model's save
+    // is compared with the selection set aside.
     struct Damaged {
         const char* keys;
         std::string chosen;
         bool asksForTemplate;
         bool told;
         int made;
+        bool clearsSelection = false;
     };
     const Damaged damagedImports[] = {
         {"ctrl+shift+i", cut, true, true, 0},      {"ctrl+shift+i", wide, true, true, 0},
         {"ctrl+shift+i", claim, true, true, 0},    {"ctrl+shift+i", huge, true, true, 0},
         {"ctrl+shift+f", damaged, true, false, 0}, {"ctrl+shift+f", mixed, true, false, 1},
-        {"ctrl+f", brokenArtwork, false, true, 0},
+        {"ctrl+f", brokenArtwork, false, true, 0}, {"ctrl+i", cutModel, false, true, 0, true},
     };
     std::vector<plat::Rgb> firstNotice;
     for (const Damaged& d : damagedImports) {
@@ -367,7 +387,10 @@ TEST_F(ObjectImports, EachImportOpensItsChooserAndMakesOneUndoLevel) {
         ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
         EXPECT_EQ(objects(), count);
         if (d.made == 0) {
-            EXPECT_TRUE(saved() == before) << "the damaged import left something in the project";
+            const std::string now = saved();
+            EXPECT_TRUE(d.clearsSelection ? withoutSelection(now) == withoutSelection(before)
+                                          : now == before)
+                << "the damaged import left something in the project";
             continue;
         }
         // The sound picture of the folder comes back with Redo and is all the save holds new.

@@ -167,12 +167,13 @@ TEST(ModelDXFFile, DamagedFiles) {
         for (size_t at = two.find(value); at != std::string::npos; at = two.find(value, at + 1))
             two.replace(at + 2, 1, std::string(digit) + ".000000");
     }
+    const std::string cutAfterCode = file(two).substr(0, file(two).find(" 23\r\n") + 3);
     const struct {
         const char* name;
         std::string text;
         bool read;
         size_t pieces;
-        const char* said = "";  // what the failure says
+        std::string said = "";  // what the failure says
     } cases[] = {
         {"face lacking coordinates, then a face", file(incomplete + face("B", nullptr)), false, 0},
         {"face lacking coordinates at the end", file(incomplete), false, 0},
@@ -198,6 +199,10 @@ TEST(ModelDXFFile, DamagedFiles) {
          file(std::string(two).replace(two.find(" 22\r\n") + 5, 8, "x")), false, 0,
          "expected a number for group code 22 where the line reads \"x\""},
         {"a blank line after the end", file(face("A", nullptr)) + "\r\n", true, 1},
+        // Cut after a coordinate's code: the message tells the file's end, not a byte far past it.
+        {"cut after a code line", cutAfterCode, false, 0,
+         ("at byte " + std::to_string(cutAfterCode.size()) +
+          ": expected a number for group code 23 where the file ends")},
     };
     for (const auto& c : cases) {
         ModelDXF model;
