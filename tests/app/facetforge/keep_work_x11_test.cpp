@@ -317,12 +317,21 @@ TEST_F(KeepWork, ARenderOfTheOpenProjectKeepsItsMembersAndTheirNames) {
     EXPECT_EQ(memberNames(after), memberNames(before));
 }
 
-// The camera of a preset, saved at frame 17, in the middle of its push, and opened again: at the
-// last frame it stands where it stood there before the save, as when the save was made at the
-// last frame. The poses a file holds place the camera; the frame it was saved at does not.
-TEST_F(KeepWork, ACameraPresetSavedAtAnyFrameEndsWhereItEnded) {
+// A title with a camera preset, opened again, each time in a program of its own from one making
+// of the title. Opened as Save As wrote it: the preset's track null stands after the text's
+// members in the object list, as reading the project puts it (it stood first until the project
+// was opened again, and every save, open and save moved it). Saved at frame 17, in the middle of
+// the camera's push: at the last frame the camera stands where it stood there before the save,
+// as when the save was made at the last frame (the poses a file holds place the camera; the
+// frame it was saved at does not).
+TEST_F(KeepWork, ACameraPresetOpenedAgainKeepsItsTracksPlaceAndItsEnd) {
     const std::string project = path("push.vlp");
     ASSERT_NO_FATAL_FAILURE(makeATitleWithACameraPreset(project));
+    const std::string saved = get(project);
+    // Save As left no history: Exit asks nothing.
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(markValue("undo"), 0);
+    EXPECT_EQ(markValue("undo", 1), 0);
     ASSERT_NO_FATAL_FAILURE(clickIn(kFirstFrame));
     for (int i = 0; i < 17; ++i)
         ASSERT_NO_FATAL_FAILURE(clickIn(kNextFrame));
@@ -340,6 +349,22 @@ TEST_F(KeepWork, ACameraPresetSavedAtAnyFrameEndsWhereItEnded) {
     ASSERT_NO_FATAL_FAILURE(chooseExit());
     ASSERT_EQ(waitForExit(60000), 0) << "Exit asked to save a saved scene or did not end";
 
+    {
+        SCOPED_TRACE("the track's place");
+        put(project, saved);
+        start(project);
+        ASSERT_TRUE(findWindow()) << "the saved project did not open";
+        ASSERT_NO_FATAL_FAILURE(answerFontNotice());
+        const std::string reopened = saveAgain(project);
+        const std::vector<std::string> order = memberOrder(saved);
+        const auto null = std::find(order.begin(), order.end(), "Camera Track");
+        ASSERT_NE(null, order.end()) << "no camera track null was saved";
+        EXPECT_LT(std::find(order.begin(), order.end(), "Objects"), null);
+        EXPECT_EQ(memberOrder(reopened), order);
+        stopProgram();
+    }
+
+    SCOPED_TRACE("the camera at the end");
     put(project, at17);
     start(project);
     ASSERT_TRUE(findWindow()) << "the saved project did not open";
@@ -349,27 +374,6 @@ TEST_F(KeepWork, ACameraPresetSavedAtAnyFrameEndsWhereItEnded) {
     const std::string reopened = saveAgain(project);
     ASSERT_EQ(globalFrame(reopened, "currFrame"), last);
     EXPECT_EQ(camera(reopened), camera(atEnd));
-}
-
-// A camera preset's track null stands after the text's members in the object list, as reading
-// the project puts it: it stood first until the project was opened again, and every save,
-// open and save moved it.
-TEST_F(KeepWork, ACameraTrackKeepsItsPlaceInTheMemberListWhenOpenedAgain) {
-    const std::string project = path("order.vlp");
-    ASSERT_NO_FATAL_FAILURE(makeATitleWithACameraPreset(project));
-    const std::string saved = get(project);
-    ASSERT_NO_FATAL_FAILURE(chooseExit());
-    ASSERT_EQ(waitForExit(60000), 0) << "Exit asked to save a saved scene or did not end";
-
-    start(project);
-    ASSERT_TRUE(findWindow()) << "the saved project did not open";
-    ASSERT_NO_FATAL_FAILURE(answerFontNotice());
-    const std::string reopened = saveAgain(project);
-    const std::vector<std::string> order = memberOrder(saved);
-    const auto null = std::find(order.begin(), order.end(), "Camera Track");
-    ASSERT_NE(null, order.end()) << "no camera track null was saved";
-    EXPECT_LT(std::find(order.begin(), order.end(), "Objects"), null);
-    EXPECT_EQ(memberOrder(reopened), order);
 }
 
 // The bundled title at the first frame of its transition, whose start for the F is written to
