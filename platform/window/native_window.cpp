@@ -1320,7 +1320,10 @@ void destroyWindow(Window w) {
     State& s = st();
     if (!alive(w) || w->destroying) return;
     w->destroying = true;
-    handOnServerFocus(s, w);
+    // A child of a window being destroyed lies in the tree whose focus was handed on already:
+    // asking the server again for each of them would cost a round trip a window.
+    const bool withParent = w->parent && (w->style & ws::kChild) && w->parent->destroying;
+    if (!withParent) handOnServerFocus(s, w);
     sendMessage(w, msg::kDestroy, 0, 0);
     // Top-level windows owned by this one go with it, as do the children.
     std::vector<Window> owned;
@@ -1350,7 +1353,8 @@ void destroyWindow(Window w) {
         if (w->inputContext) XDestroyIC(w->inputContext);
         XDeleteContext(s.display, w->xid, s.context);
         XDestroyWindow(s.display, w->xid);
-        XFlush(s.display);
+        // The outermost window of the destroy flushes for its whole tree.
+        if (!withParent) XFlush(s.display);
     }
     delete w;
 }
@@ -1555,7 +1559,10 @@ void showWindow(Window w, bool show) {
             handOnServerFocus(s, w);
             XUnmapWindow(s.display, w->xid);
         }
-        XFlush(s.display);
+        // A child's map waits in the buffer for the next flush (the loop flushes before it
+        // waits, a drawing over another connection syncs first): a start shows about two
+        // thousand children, and a write and a server wake-up for each cost more than the maps.
+        if (!(w->parent && (w->style & ws::kChild))) XFlush(s.display);
     }
 }
 
