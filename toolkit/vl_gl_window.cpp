@@ -49,6 +49,9 @@ void vlGLWindow::drawingSize(int* width, int* height) const {
 }
 
 bool vlGLWindow::beginWindowDrawing() {
+    // The drawing travels on another connection: the window's own requests (a child's map waits
+    // in the buffer) reach the server first.
+    plat::syncDisplay();
     plat::GLWindowSurface* surface = context();
     return surface != nullptr && surface->beginDrawing();
 }

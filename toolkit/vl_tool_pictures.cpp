@@ -58,6 +58,55 @@ struct Figure {
 
 using Glyph = std::vector<Figure>;
 
+// A rectangle that holds every point a figure covers, with half a pixel to spare: a sample outside
+// it is passed over without the figure's own test (the same pixels, a fraction of the work: every
+// picture is drawn at each start).
+struct Reach {
+    double x0, y0, x1, y1;
+    bool holds(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+Reach reachOf(const Figure& f) {
+    const std::vector<double>& v = f.v;
+    double rx = 0, ry = 0;
+    Reach r{v[0], v[1], v[0], v[1]};
+    switch (f.kind) {
+        case Figure::kStroke:
+            r = {std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
+                 std::max(v[1], v[3])};
+            rx = ry = v[4] * 0.5;
+            break;
+        case Figure::kRing:
+            rx = ry = v[2] + v[3] * 0.5;
+            break;
+        case Figure::kDisc:
+            rx = ry = v[2];
+            break;
+        case Figure::kEllipseRing: {
+            // Covered points lie within 1 + width / (2 min(rx, ry)) of the ellipse's radii.
+            const double k = 1.0 + v[4] * 0.5 / std::min(v[2], v[3]);
+            rx = v[2] * k;
+            ry = v[3] * k;
+            break;
+        }
+        case Figure::kPolygon:
+            for (size_t i = 0; i + 1 < v.size(); i += 2)
+                r = {std::min(r.x0, v[i]), std::min(r.y0, v[i + 1]), std::max(r.x1, v[i]),
+                     std::max(r.y1, v[i + 1])};
+            break;
+    }
+    constexpr double kSpare = 0.5;
+    return {r.x0 - rx - kSpare, r.y0 - ry - kSpare, r.x1 + rx + kSpare, r.y1 + ry + kSpare};
+}
+
+std::vector<Reach> reachesOf(const Glyph& glyph) {
+    std::vector<Reach> reaches;
+    reaches.reserve(glyph.size());
+    for (const Figure& f : glyph)
+        reaches.push_back(reachOf(f));
+    return reaches;
+}
+
 Figure stroke(double x0, double y0, double x1, double y1, double w = 1.6) {
     return {Figure::kStroke, {x0, y0, x1, y1, w}};
 }
@@ -465,6 +514,7 @@ void drawButton(vlPicture& p, GlyphKind kind, int state) {
     const Rgb ink = state == 2 ? Rgb{140, 140, 140} : down ? Rgb{15, 15, 15} : Rgb{30, 30, 30};
     const Rgb accentInk = state == 2 ? Rgb{160, 160, 160} : accentOf(kind);
     const Glyph glyph = glyphOf(kind);
+    const std::vector<Reach> reaches = reachesOf(glyph);
     for (int y = 0; y < p.height(); ++y) {
         for (int x = 0; x < p.width(); ++x) {
             int inkHits = 0, accentHits = 0;
@@ -472,9 +522,10 @@ void drawButton(vlPicture& p, GlyphKind kind, int state) {
                 for (int sx = 0; sx < 4; ++sx) {
                     const double fx = x + (sx + 0.5) / 4, fy = y + (sy + 0.5) / 4;
                     // Later figures lie over earlier ones.
-                    for (auto f = glyph.rbegin(); f != glyph.rend(); ++f) {
-                        if (!f->covers(fx, fy)) continue;
-                        ++(f->accent ? accentHits : inkHits);
+                    for (size_t i = glyph.size(); i-- > 0;) {
+                        const Figure& f = glyph[i];
+                        if (!reaches[i].holds(fx, fy) || !f.covers(fx, fy)) continue;
+                        ++(f.accent ? accentHits : inkHits);
                         break;
                     }
                 }
@@ -556,11 +607,12 @@ plat::PointerPicture drawCursor(const CursorEntry& entry) {
         glyph.push_back(stroke(6 - shiftX, 1 - shiftY, 6 - shiftX, 11 - shiftY, 1.2));
         glyph.push_back(stroke(1 - shiftX, 6 - shiftY, 11 - shiftX, 6 - shiftY, 1.2));
     }
+    const std::vector<Reach> reaches = reachesOf(glyph);
     for (int y = 1; y < kSize - 1; ++y) {
         for (int x = 1; x < kSize - 1; ++x) {
             const double fx = x + 0.5 - shiftX, fy = y + 0.5 - shiftY;
-            for (const Figure& f : glyph) {
-                if (f.covers(fx, fy)) {
+            for (size_t i = 0; i < glyph.size(); ++i) {
+                if (reaches[i].holds(fx, fy) && glyph[i].covers(fx, fy)) {
                     p.cells[static_cast<size_t>(y * kSize + x)] = kBlack;
                     break;
                 }

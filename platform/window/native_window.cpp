@@ -94,6 +94,10 @@ struct State {
     std::vector<Timer> timers;
     std::unordered_set<Window> windows;
     std::vector<Window> order;  // every live window in creation order
+    // Counts what can give a shown window a picture to paint (dirtied, shown, sized, created,
+    // moved in the tree); cleanAt is the count when the last look found no such window.
+    uint64_t paintChanges = 1;
+    uint64_t cleanAt = 0;
     std::vector<Window> topLevels;
     std::deque<Message> queue;
     Window focus = nullptr;
@@ -143,6 +147,16 @@ struct State {
 State& st() {
     static State s;
     return s;
+}
+
+// Something that can give a shown window a picture to paint has happened.
+void notePaintChange() {
+    ++st().paintChanges;
+}
+
+void markDirty(Window w) {
+    w->dirty = true;
+    notePaintChange();
 }
 
 int64_t nowMs() {
@@ -770,7 +784,7 @@ void translateXEvent(XEvent& ev) {
                     w->surface->height() == w->height)
                     present(w);
                 else
-                    w->dirty = true;
+                    markDirty(w);
             }
             break;
         case ReparentNotify:
@@ -782,7 +796,7 @@ void translateXEvent(XEvent& ev) {
             if (ev.xconfigure.width != w->width || ev.xconfigure.height != w->height) {
                 w->width = ev.xconfigure.width;
                 w->height = ev.xconfigure.height;
-                w->dirty = true;
+                markDirty(w);
                 enqueue(w, msg::kSize, 0, packPoint(w->width, w->height), liveModifiers(), nowMs());
             }
             break;
@@ -1055,15 +1069,20 @@ void dropTimers(Window w) {
 }
 
 // Every look for a message asks this, and hidden windows stay dirty: the cheap tests first, and
-// no lookup of windows that the list holds alive anyway.
+// no lookup of windows that the list holds alive anyway. A look that found none stands until
+// something could change that: a program at rest looks several times a pass, over two thousand
+// windows.
 Window firstDirty() {
-    for (Window w : st().order) {
+    State& s = st();
+    if (s.cleanAt == s.paintChanges) return nullptr;
+    for (Window w : s.order) {
         if (!w->dirty || w->destroying || w->width <= 0 || w->height <= 0) continue;
         bool shown = true;
         for (Window c = w; c && shown; c = (c->style & ws::kChild) ? c->parent : nullptr)
             shown = c->shown;
         if (shown) return w;
     }
+    s.cleanAt = s.paintChanges;
     return nullptr;
 }
 
@@ -1265,6 +1284,7 @@ Window createWindow(const CreateParams& p) {
     w->background = p.background;
     s.windows.insert(w);
     s.order.push_back(w);
+    notePaintChange();
     const bool child = p.parent && (p.style & ws::kChild);
     if (child)
         p.parent->children.push_back(w);
@@ -1320,7 +1340,10 @@ void destroyWindow(Window w) {
     State& s = st();
     if (!alive(w) || w->destroying) return;
     w->destroying = true;
-    handOnServerFocus(s, w);
+    // A child of a window being destroyed lies in the tree whose focus was handed on already:
+    // asking the server again for each of them would cost a round trip a window.
+    const bool withParent = w->parent && (w->style & ws::kChild) && w->parent->destroying;
+    if (!withParent) handOnServerFocus(s, w);
     sendMessage(w, msg::kDestroy, 0, 0);
     // Top-level windows owned by this one go with it, as do the children.
     std::vector<Window> owned;
@@ -1350,7 +1373,8 @@ void destroyWindow(Window w) {
         if (w->inputContext) XDestroyIC(w->inputContext);
         XDeleteContext(s.display, w->xid, s.context);
         XDestroyWindow(s.display, w->xid);
-        XFlush(s.display);
+        // The outermost window of the destroy flushes for its whole tree.
+        if (!withParent) XFlush(s.display);
     }
     delete w;
 }
@@ -1387,6 +1411,7 @@ void setWindowStyle(Window window, uint32_t style) {
     if (!alive(window)) return;
     const bool resizableChanged = ((window->style ^ style) & ws::kResizable) != 0;
     window->style = style;
+    notePaintChange();
     if (resizableChanged) writeSizeHints(window);
 }
 
@@ -1457,6 +1482,7 @@ Window setParentWindow(Window window, Window parent) {
         window->style &= ~ws::kChild;
         s.topLevels.push_back(window);
     }
+    notePaintChange();
     if (s.display && window->xid) {
         ::Window px =
             parent && parent->xid ? parent->xid : RootWindow(s.display, DefaultScreen(s.display));
@@ -1492,7 +1518,7 @@ void moveWindow(Window w, int x, int y, int width, int height) {
                           static_cast<unsigned>(std::max(1, height)));
     }
     if (resized) {
-        w->dirty = true;
+        markDirty(w);
         sendMessage(w, msg::kSize, 0, packPoint(width, height));
     }
 }
@@ -1542,7 +1568,7 @@ void showWindow(Window w, bool show) {
     if (!alive(w)) return;
     if (w->shown == show) return;
     w->shown = show;
-    if (show) w->dirty = true;
+    if (show) markDirty(w);
     State& s = st();
     if (s.display && w->xid) {
         if (show) {
@@ -1555,7 +1581,10 @@ void showWindow(Window w, bool show) {
             handOnServerFocus(s, w);
             XUnmapWindow(s.display, w->xid);
         }
-        XFlush(s.display);
+        // A child's map waits in the buffer for the next flush (the loop flushes before it
+        // waits, a drawing over another connection syncs first): a start shows about two
+        // thousand children, and a write and a server wake-up for each cost more than the maps.
+        if (!(w->parent && (w->style & ws::kChild))) XFlush(s.display);
     }
 }
 
@@ -1756,7 +1785,7 @@ int pointerShape() {
 // ---- Painting ----
 
 void invalidateWindow(Window w) {
-    if (alive(w)) w->dirty = true;
+    if (alive(w)) markDirty(w);
 }
 
 bool needsPaint(Window w) {

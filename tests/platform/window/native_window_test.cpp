@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -256,6 +257,61 @@ TEST_F(NativeWindowTest, DestroyingAParentDestroysChildrenAndTheirQueuedMessages
     EXPECT_EQ(plat::queuedMessageCount(), 1u);
     EXPECT_EQ(plat::childWindowAt(top, 15, 25), child);
     EXPECT_EQ(plat::childWindowAt(top, 150, 25), top);
+}
+
+// The window the next paint goes to once every window shown is painted and the change made;
+// null when no paint comes.
+plat::Window paintAfter(const std::function<void()>& change) {
+    plat::Message m;
+    for (int guard = 0;
+         guard < 100 && plat::peekMessage(&m, true, plat::msg::kPaint, plat::msg::kPaint); ++guard)
+        plat::dispatchMessage(m);
+    // A look that finds nothing to paint, then the change.
+    if (plat::peekMessage(&m, false, plat::msg::kPaint, plat::msg::kPaint)) return nullptr;
+    change();
+    return plat::peekMessage(&m, false, plat::msg::kPaint, plat::msg::kPaint) ? m.window : nullptr;
+}
+
+TEST_F(NativeWindowTest, WhatGivesAShownWindowAPictureToPaintBringsAPaintAfterAQuietLook) {
+    // Hidden windows stay dirty: a hidden child of the top window, a shown child inside a hidden
+    // one, and a shown child without a size.
+    plat::CreateParams p;
+    p.className = "rec";
+    p.style = plat::ws::kChild;
+    p.parent = top;
+    p.width = p.height = 20;
+    plat::Window hidden = plat::createWindow(p);
+    plat::Window box = plat::createWindow(p);
+    p.parent = box;
+    p.style = plat::ws::kChild | plat::ws::kVisible;
+    plat::Window inner = plat::createWindow(p);
+    p.parent = top;
+    p.width = p.height = 0;
+    plat::Window empty = plat::createWindow(p);
+    ASSERT_TRUE(hidden && box && inner && empty);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        plat::Window painted;
+    };
+    const Case cases[] = {
+        {"invalidated", [&] { plat::invalidateWindow(child); }, child},
+        {"shown", [&] { plat::showWindow(hidden, true); }, hidden},
+        {"resized", [&] { plat::moveWindow(child, 10, 20, 60, 30); }, child},
+        {"given a size", [&] { plat::moveWindow(empty, 0, 0, 5, 5); }, empty},
+        {"moved out of a hidden parent", [&] { plat::setParentWindow(inner, top); }, inner},
+        {"made a shown top-level window",
+         [&] {
+             plat::setParentWindow(box, nullptr);
+             plat::setWindowStyle(box, plat::ws::kVisible);
+             plat::showWindow(box, true);
+         },
+         box},
+        {"left alone", [] {}, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(paintAfter(c.change), c.painted) << c.what;
+    plat::destroyWindow(box);
 }
 
 TEST(FontResolution, ArialResolvesToAMetricCompatibleFace) {
