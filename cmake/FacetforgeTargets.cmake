@@ -1,5 +1,13 @@
 # Shared build settings for every Facetforge target.
 
+# A compiler launcher (ccache) caches whole compiles instead, and would not cache a build that
+# uses precompiled headers.
+if(CMAKE_CXX_COMPILER_LAUNCHER OR DEFINED ENV{CMAKE_CXX_COMPILER_LAUNCHER})
+  set(ff_pch_default OFF)
+else()
+  set(ff_pch_default ON)
+endif()
+
 # ff_target_settings(<target> [NO_COVERAGE]): NO_COVERAGE leaves out the fuzzers' coverage
 # instrumentation, which only the libraries and fuzz targets need (tests and benchmarks would only
 # compile and run slower with it).
@@ -27,6 +35,28 @@ function(ff_target_settings target)
   endif()
 endfunction()
 
+# The precompiled header the libraries share: the standard headers most of them include, which
+# each of their batches otherwise reads again (2 to 3 CPU-seconds a batch for clang). Off with a
+# compiler launcher, as the tests' one is.
+option(FF_LIBRARY_PCH "Compile the libraries with one shared precompiled header"
+       ${ff_pch_default})
+
+function(ff_add_library_pch)
+  set(source ${CMAKE_BINARY_DIR}/ff_library_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The libraries' precompiled header's own compile.\n")
+  add_library(ff_library_pch OBJECT ${source})
+  target_include_directories(ff_library_pch PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(ff_library_pch PRIVATE OpenMP::OpenMP_CXX)
+  target_compile_definitions(ff_library_pch PRIVATE FF_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+                                                    FF_VERSION_MINOR=${PROJECT_VERSION_MINOR})
+  ff_target_settings(ff_library_pch)
+  target_precompile_headers(ff_library_pch PRIVATE
+    <algorithm> <array> <atomic> <cctype> <cerrno> <charconv> <chrono> <climits> <cmath>
+    <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <filesystem> <fstream> <functional>
+    <limits> <map> <memory> <mutex> <new> <optional> <set> <span> <sstream> <string>
+    <string_view> <system_error> <unordered_map> <unordered_set> <utility> <variant> <vector>)
+endfunction()
+
 # ff_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
 # Globs the .cpp files of the current folder (not sub-folders: each sub-folder is its own library).
 function(ff_library name)
@@ -48,6 +78,26 @@ function(ff_library name)
                                             FF_VERSION_MINOR=${PROJECT_VERSION_MINOR})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   ff_target_settings(${name})
+  # The libraries that carry OpenMP (all above the platform layer) compile with the same flags,
+  # so they can share one precompiled header.
+  set(openmp OFF)
+  foreach(dep IN LISTS ARG_DEPS ARG_PRIVATE_DEPS)
+    if(dep STREQUAL "OpenMP::OpenMP_CXX")
+      set(openmp ON)
+    elseif(TARGET ${dep})
+      get_target_property(dep_openmp ${dep} FF_OPENMP)
+      if(dep_openmp)
+        set(openmp ON)
+      endif()
+    endif()
+  endforeach()
+  set_target_properties(${name} PROPERTIES FF_OPENMP ${openmp})
+  if(FF_LIBRARY_PCH AND openmp)
+    if(NOT TARGET ff_library_pch)
+      ff_add_library_pch()
+    endif()
+    target_precompile_headers(${name} REUSE_FROM ff_library_pch)
+  endif()
 endfunction()
 
 # The compile settings of all test code.
@@ -71,13 +121,8 @@ endfunction()
 # The precompiled header every test program shares: GoogleTest and the standard headers most
 # tests include, which otherwise cost more to compile than most test files themselves. A
 # compiler launcher (ccache) caches whole compiles instead, and would not cache these.
-if(CMAKE_CXX_COMPILER_LAUNCHER OR DEFINED ENV{CMAKE_CXX_COMPILER_LAUNCHER})
-  set(ff_test_pch_default OFF)
-else()
-  set(ff_test_pch_default ON)
-endif()
 option(FF_TEST_PCH "Compile the test programs with one shared precompiled header"
-       ${ff_test_pch_default})
+       ${ff_pch_default})
 
 function(ff_add_test_pch)
   set(source ${CMAKE_CURRENT_BINARY_DIR}/ff_test_pch.cpp)
@@ -128,7 +173,10 @@ function(ff_test_folder folder)
   if(syntax_only)
     target_compile_options(${tname} PRIVATE -fsyntax-only)
   endif()
-  set_target_properties(${tname} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # Batches of 32: a test file's compile is mostly the project headers it shares with its
+  # neighbours, read once a batch (the libraries' batches stay at 16: their compile is mostly code
+  # generation, and larger ones gained little and join files whose helpers share names).
+  set_target_properties(${tname} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32)
   if(FF_TEST_PCH)
     if(NOT TARGET ff_test_pch)
       ff_add_test_pch()
