@@ -226,11 +226,19 @@ const Lighting kLightings[] = {
      2},
 };
 
+// A style holds as many lights as a new scene: applying a style pairs the lights by index and
+// leaves a scene with more lights than the style untouched. The style's own lights come first;
+// the new scene's other lights follow switched off, so they add nothing to the style's look.
 void addLights(SceneX& scene, const Lighting& l) {
-    for (int i = 0; i < l.count; ++i) {
+    addDefaultLights(&scene, 0);
+    for (int i = 0; i < scene.lightCount(); ++i) {
+        Light* light = scene.light(i);
+        if (light == nullptr) continue;
+        if (i >= l.count) {
+            light->setVisible(false);
+            continue;
+        }
         const FactoryLight& f = l.lights[i];
-        const std::string name = i == 0 ? std::string("Ambient") : "Light " + std::to_string(i);
-        auto* light = new LightX(&scene, name.c_str());
         light->setType(static_cast<int>(f.type));
         light->setFalloff(static_cast<int>(LightFalloff::none));
         float colour[4];

@@ -35,6 +35,12 @@ constexpr int kObjectPresetsX = 284, kObjectPresetsY = 64, kFlyInX = 240, kFlyIn
 // The Camera Animations menu beside it.
 constexpr int kCameraPresetsX = 571;
 constexpr int kFirstFrameX = 209, kPlayWorkAreaX = 295, kTransportY = 93;
+// The Lighting Style Swatches panel's first cell, and the step down to the next.
+constexpr int kLightingCellX = 66, kLightingCellY = 119, kLightingCellStep = 83;
+// Panel > Lighting Style Swatches (the thirteenth item) and Panel > 3D Preview (the second).
+constexpr const char* kLightingStylesKeys =
+    "alt+p Down Down Down Down Down Down Down Down Down Down Down Down Return";
+constexpr const char* kPreviewKeys = "alt+p Down Return";
 // The Main Camera's view: left, top, width, height.
 constexpr int kShownView[] = {596, 124, 576, 352};
 // Object > Create Flag, after Create 3D Null.
@@ -72,6 +78,19 @@ class ProgramUndoRedo : public ProgramWindowTest {
                                         " click --repeat 2 --delay 80 1" + kTaken));
         ASSERT_TRUE(waitForIdle());
         ASSERT_NO_FATAL_FAILURE(clickAt(kPreviewTabX, kTabY));
+        ASSERT_TRUE(still());
+    }
+    // A double-click on a cell of the Lighting Style Swatches gives the scene that style's
+    // lights; the 3D Preview comes to the front again.
+    void lightingStyle(int cell) {
+        ASSERT_NO_FATAL_FAILURE(key(kLightingStylesKeys));
+        ASSERT_TRUE(still());
+        ASSERT_NO_FATAL_FAILURE(
+            xdotool("mousemove " + std::to_string(x_ + kLightingCellX) + " " +
+                    std::to_string(y_ + kLightingCellY + cell * kLightingCellStep) +
+                    " click --repeat 2 --delay 80 1" + kTaken));
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_NO_FATAL_FAILURE(key(kPreviewKeys));
         ASSERT_TRUE(still());
     }
     // The timeline's first frame, by its button in the timeline's tab; the 3D Preview in front
@@ -210,13 +229,15 @@ class ProgramUndoRedo : public ProgramWindowTest {
         shown_.writePng(path("forward.png"));
         EXPECT_NE(difference(forward, start), "") << "the action changed nothing";
         EXPECT_EQ(difference(kept(play(before, &action, back, levels)), kept(start)), "") << "Undo";
+        undoneView_ = shown_.rgbPixels();
+        shown_.writePng(path("undone.png"));
         EXPECT_EQ(difference(kept(play(before, &action, again, levels)), kept(forward)), "")
             << "Redo";
         redoneView_ = shown_.rgbPixels();
         shown_.writePng(path("redone.png"));
     }
     // The view at the end of the action, and at the end of its Undo and Redo.
-    std::vector<plat::Rgb> forwardView_, redoneView_;
+    std::vector<plat::Rgb> forwardView_, undoneView_, redoneView_;
     // A press in the Main Camera's view, a move half-way and the release at the end, each
     // handled before the next. (Two presses at one point within half a second would be a
     // double-click: drags one after the other start at other points.)
@@ -652,6 +673,28 @@ TEST_F(ProgramUndoRedo, ADragAfterADuplicateMovesTheCopy) {
             << "the title moved";
         EXPECT_NE(difference(under(dragged, "TextBlock.1"), under(copied, "TextBlock.1")), "")
             << "the copy did not move";
+    }
+}
+
+// Each delivered lighting style on the bundled title, by a double-click on its swatch: the
+// project's lights take the style's, nothing else changes, in one undo level; Undo gives the
+// bytes back and Redo the style's, and the title shows lit otherwise. (The styles once held
+// fewer lights than the project, and applying them changed nothing and said nothing.)
+TEST_F(ProgramUndoRedo, EachFactoryLightingStyleRelightsTheTitle) {
+    const std::vector<std::string> lights = {"\"Ambient\"", "\"Light 1\"", "\"Light 2\"",
+                                             "\"Light 3\"", "\"Light 4\"", "\"Light 5\"",
+                                             "\"Light 6\""};
+    const char* const styles[] = {"Studio", "Warm Sunset", "Cool Night", "High Noon"};
+    for (int cell = 0; cell < 4; ++cell) {
+        SCOPED_TRACE(styles[cell]);
+        Saves saves;
+        ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(
+            [] {}, [this, cell] { ASSERT_NO_FATAL_FAILURE(lightingStyle(cell)); }, {}, 1, &saves));
+        EXPECT_EQ(difference(without(saves.forward, lights), without(saves.start, lights)), "")
+            << "the style changed more than the lights";
+        EXPECT_GT(differing(forwardView_, undoneView_), 1000)
+            << "the title shows lit as before (" << path("forward.png") << ", "
+            << path("undone.png") << ")";
     }
 }
 

@@ -19,9 +19,11 @@
 #include "project/libraries/lumi_lighting_style.h"
 #include "project/libraries/lumi_material_style.h"
 #include "project/libraries/lumi_object_style.h"
+#include "project/libraries/style_managers.h"
 #include "project/project_files.h"
 #include "project/project_undo.h"
 #include "project/swatch_library_service.h"
+#include "scene/default_scene.h"
 #include "scene/light_x.h"
 #include "tests/project/libraries/swatch_fixture.h"
 
@@ -195,6 +197,52 @@ TEST_F(SwatchLoadersTest, ADamagedFactorySwatchOfEachKindIsToldOnceNamingItsFile
             told += alert + "\n--\n";
         ASSERT_EQ(alerts().size(), 1u) << told;
         EXPECT_NE(told.find("hile reading " + file + ":\r"), std::string::npos) << told;
+    }
+}
+
+// Each delivered lighting style, applied to a new scene, lights it: applying pairs the lights by
+// index and leaves a scene with more lights than the style untouched, so a style of fewer lights
+// than a new scene once changed nothing. Every scene light takes its style light's settings.
+TEST_F(SwatchLoadersTest, EachFactoryLightingStyleChangesTheLightsOfANewScene) {
+    const std::string factory =
+        std::string(FF_SUPPORT_DIR) + "/Velloran Swatches/" + kLightingStyleSwatches.subFolder;
+    std::filesystem::remove_all(folderOf(kLightingStyleSwatches));
+    std::filesystem::create_directories(folderOf(kLightingStyleSwatches));
+    for (const auto& entry : std::filesystem::directory_iterator(factory))
+        std::filesystem::copy_file(
+            entry.path(), folderOf(kLightingStyleSwatches) + entry.path().filename().string());
+    int count = 0;
+    ASSERT_EQ(loadLightingStyleSwatches(&count, true, false), 0);
+    EXPECT_TRUE(alerts().empty()) << alerts().front();
+    const StyleList& styles = styleManagers().lightingStyles->list();
+    ASSERT_EQ(bin(styles),
+              (Names{"Studio@0,0", "Warm Sunset@1,0", "Cool Night@2,0", "High Noon@3,0"}));
+    // What a light shows: its type, colour, intensity and whether it is on.
+    const auto look = [](const Light& light) {
+        float c[4];
+        light.color(c);
+        std::string text = std::to_string(static_cast<int>(light.lightType())) + " " +
+                           std::to_string(light.intensity()) +
+                           (light.isVisible(false) ? " on" : " off");
+        for (float v : c)
+            text += " " + std::to_string(v);
+        return text;
+    };
+    for (int s = 0; s < styles.count(); ++s) {
+        auto* style = dynamic_cast<LumiLightingStyle*>(styles.at(s));
+        ASSERT_NE(style, nullptr);
+        SCOPED_TRACE(style->name());
+        SceneX* lights = style->lightScene();
+        ASSERT_NE(lights, nullptr);
+        const std::unique_ptr<SceneX> scene(buildDefaultScene("Untitled", true));
+        ASSERT_EQ(lights->lightCount(), scene->lightCount());
+        int changed = 0;
+        for (int i = 0; i < scene->lightCount(); ++i)
+            changed += look(*scene->light(i)) != look(*lights->light(i)) ? 1 : 0;
+        EXPECT_GT(changed, 0) << "the style looks like a new scene";
+        ASSERT_TRUE(LumiLightingStyleManager::applyLightingStyle(*lights, *scene));
+        for (int i = 0; i < scene->lightCount(); ++i)
+            EXPECT_EQ(look(*scene->light(i)), look(*lights->light(i))) << i;
     }
 }
 
