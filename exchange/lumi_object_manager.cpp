@@ -686,6 +686,9 @@ class ManagerSceneCommands : public SceneObjectCommands {
     void resetSelectionCache() override {
         if (LumiObjectManager* m = objectManager()) m->resetSelectionCache();
     }
+    void removeOrphanObjects() override {
+        if (LumiObjectManager* m = objectManager()) m->removeOrphanObjects();
+    }
 };
 
 }  // namespace lumi_object_manager_detail

@@ -54,6 +54,10 @@ void LumiSceneManager::deleteAllObjects() {
     commands->selectAll(true, false);
     commands->selectionChanged(false);
     commands->deleteSelectedObjects(true, false, true);
+    // The letters go without leaving their texts, which would stay behind with nothing to show
+    // them, until the refresh of the next Undo or Redo purged them: Redo of this command would
+    // then not give what the command left. The texts go with their letters now.
+    commands->removeOrphanObjects();
     if (CameraViewService* views = cameraViewService()) views->restoreCurrentView();
     commands->resetSelectionCache();
     runPanel(kObjectStyleSwatchesPanel, PanelStep::update, 0);

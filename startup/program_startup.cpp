@@ -225,6 +225,7 @@ class ProjectSceneCommands : public SceneObjectCommands {
         base_->deleteSelectedObjects(withTracks, withText, undoCheckpoint);
     }
     void resetSelectionCache() override { base_->resetSelectionCache(); }
+    void removeOrphanObjects() override { base_->removeOrphanObjects(); }
     void rebuildSelectionList() override {
         if (LumiObjectManager* objects = objectManager()) {
             int cursor = 0;

@@ -135,6 +135,16 @@ class ProgramUndoRedo : public ProgramWindowTest {
         ASSERT_TRUE(still());
     }
 
+    // Edit > Clear Objects, and Yes to its question (the program's own question window, which
+    // runs a loop of its own: no idle marks until it has gone).
+    void clearObjects() {
+        ASSERT_NO_FATAL_FAILURE(xdotool("key alt+e Down Down Down Down Down Down Down Return"));
+        ASSERT_FALSE(waitForWindow("^Velloran$", true).empty()) << "no question";
+        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+        ASSERT_TRUE(noWindowNamed("Velloran"));
+        ASSERT_TRUE(waitForIdle());
+    }
+
     // A program afresh on the bundled project, the title selected in the Main Camera's view
     // (object mode); the steps before the action, a save (the history starts there, and its
     // bytes go to `first` when asked), the action (none for the bytes before it) and the keys;
@@ -472,6 +482,40 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          {"Flag.3", "Flag.3|Flag", "Flag.3|Pole1", "Flag.3|Cap1", "Primitive.2", "Flag.4",
           "Flag.4|Flag", "Flag.4|Pole1", "Flag.4|Cap1", "Flag.1", "Flag.1|Flag", "Flag.1|Pole1",
           "Flag.1|Cap1"}},
+        // Clear Objects takes the texts with their letters (it once left them, with nothing to
+        // show them, and Redo's refresh purged them), also the second time, with nothing left.
+        {"clear objects",
+         [] {},
+         [this] { ASSERT_NO_FATAL_FAILURE(clearObjects()); },
+         1,
+         {},
+         [](const std::string&, const std::string& forward) {
+             EXPECT_EQ(forward.find("begin TextBlock"), std::string::npos) << "a text was left";
+         }},
+        {"clear objects twice", [] {},
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(clearObjects());
+             ASSERT_NO_FATAL_FAILURE(clearObjects());
+         },
+         2},
+        // A new lathe object: Redo once gave its style and outline numbered names, made beside
+        // the ones Undo left behind. Each play's new track draws its seeds from the clock.
+        {"a new lathe object",
+         [] {},
+         [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+l")); },
+         1,
+         {"     shuffleSeed ", "     distributeSeed ", "     randomizeSeed "},
+         [](const std::string&, const std::string& forward) {
+             for (const char* made : {"Lathe Object.1-style", "Lathe Object.1-perimProfile"})
+                 EXPECT_NE(forward.find(std::string("\n   name \"") + made + "\"\n"),
+                           std::string::npos)
+                     << made;
+         }},
+        {"a new primitive",
+         [] {},
+         [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+p")); },
+         1,
+         {"     shuffleSeed ", "     distributeSeed ", "     randomizeSeed "}},
     };
     // The lines that name the members, in the order saved: the objects' own and their track's.
     const auto named = [](const std::string& project, const std::string& lead) {
