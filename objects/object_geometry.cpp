@@ -310,14 +310,29 @@ void registerObjectGeometry() {
     setObjectGeometryServices(&geometry);
 }
 
-bool rayHitsElement(Object* object, int element, RayRecord& ray, const double* tMax) {
+ElementSurfaceSource elementSurfaceSourceOf(Object* object) {
+    ElementSurfaceSource source;
+    if (object == nullptr) return source;
+    source.mesh = object->geometryAt(kQualityRender, nullptr);
+    // The stored Gradients output only: the hits read it on worker threads, where no port may
+    // compute.
+    if (const auto* gradients =
+            dynamic_cast<Object::GradientsPort*>(object->findPort("RenderGradients"))) {
+        source.uGradients = &gradients->uGradients();
+        source.vGradients = &gradients->vGradients();
+    }
+    return source;
+}
+
+bool rayHitsElement(Object* object, const ElementSurfaceSource& source, int element, RayRecord& ray,
+                    const double* tMax) {
     if (object == nullptr) return false;
     const DynArray<Box3>& boxes = object->elementBoxes();
     if (element < 0 || element >= boxes.count()) return false;
     if (!segmentHitsBox(boxes[element], ray.origin, ray.origin + ray.direction * 100000.0)) {
         return false;
     }
-    const PackedObjDB* mesh = object->geometryAt(kQualityRender, nullptr);
+    const PackedObjDB* mesh = source.mesh;
     if (mesh == nullptr) return false;
     const float o[3] = {static_cast<float>(ray.origin.x), static_cast<float>(ray.origin.y),
                         static_cast<float>(ray.origin.z)};
@@ -351,14 +366,11 @@ bool rayHitsElement(Object* object, int element, RayRecord& ray, const double* t
         }
         ray.texCoord = uv;
         ray.normal = normal;
-        // The stored Gradients output only: a port must not compute on a worker thread.
         ray.uGradient = Vector3{};
         ray.vGradient = Vector3{};
-        const auto* gradients =
-            dynamic_cast<Object::GradientsPort*>(object->findPort("RenderGradients"));
-        if (gradients != nullptr) {
-            const DynArray<Vector3f>& gu = gradients->uGradients();
-            const DynArray<Vector3f>& gv = gradients->vGradients();
+        if (source.uGradients != nullptr && source.vGradients != nullptr) {
+            const DynArray<Vector3f>& gu = *source.uGradients;
+            const DynArray<Vector3f>& gv = *source.vGradients;
             Vector3 su;
             Vector3 sv;
             bool covered = true;

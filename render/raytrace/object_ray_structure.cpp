@@ -21,6 +21,7 @@ bool ObjectRayStructure::prepare() {
     if (elements <= 0 || boxes.count() < elements) return false;
     mesh_ = mesh;
     boxes_ = {boxes.data(), static_cast<size_t>(elements)};
+    takeSurfaceSource();
     // Large meshes count their fan triangles on every thread. Meshes of triangles find an
     // element's triangle at its own index and keep no list of where each element's triangles start.
     const bool parallel = elements >= kParallelElements;
@@ -53,6 +54,10 @@ bool ObjectRayStructure::prepare() {
     for (size_t e = 1; e < first_.size(); ++e)
         first_[e] += first_[e - 1];
     return true;
+}
+
+void ObjectRayStructure::takeSurfaceSource() {
+    surface_ = elementSurfaceSourceOf(object_);
 }
 
 void ObjectRayStructure::writeTriangles(const void* context, int32_t e, Triangle* out) {

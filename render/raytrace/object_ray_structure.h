@@ -6,6 +6,7 @@
 #include "core/box3.h"
 #include "core/vector3.h"
 #include "geometry/ray_triangle.h"
+#include "objects/ray_record.h"
 #include "render/raytrace/element_hierarchy.h"
 #include "render/raytrace/kd_tree.h"
 #include "scene/dag_node.h"
@@ -64,6 +65,14 @@ class ObjectRayStructure : public KdTree {
     // The box of every element.
     const KdBox& bounds() const { return bounds_; }
 
+    // What the hits' element test reads of the object, taken with the structure and again for
+    // every frame as the scene's tree is built, on the thread that owns the ports. A frame is
+    // rendered by one team of threads after its trees are built and nothing edits the scene
+    // while it runs, so the mesh and the Gradients output stay those taken here: each hit reads
+    // them without asking the ports again.
+    void takeSurfaceSource();
+    const ElementSurfaceSource& surfaceSource() const { return surface_; }
+
     Object* object() const { return object_; }
     int elementCount() const { return static_cast<int>(boxes_.size()); }
     const Box3& elementBox(int e) const { return boxes_[static_cast<size_t>(e)]; }
@@ -118,6 +127,7 @@ class ObjectRayStructure : public KdTree {
     KdBox bounds_;
     Object* object_;
     const PackedObjDB* mesh_ = nullptr;
+    ElementSurfaceSource surface_;
     std::span<const Box3> boxes_;  // the object's element boxes
     // Per element its first triangle, then the end; empty when single_.
     ElementHierarchy::List<int32_t> first_;

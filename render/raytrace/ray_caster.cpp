@@ -110,7 +110,7 @@ bool castRayAtObject(Scene* scene, Ray& ray, const CastInput& in, int index, dou
         RayRecord record;
         record.origin = in.origin;
         record.direction = in.direction;
-        if (!rayHitsElement(object, element, record, nullptr)) return false;
+        if (!rayHitsElement(object, tree->surfaceSource(), element, record, nullptr)) return false;
         ray.point = record.hitPoint;
         ray.normal = record.normal;
         ray.texCoord = record.texCoord;
@@ -160,7 +160,12 @@ void shadeShadowHit(const ShadowRay& shadow, float rgba[4]) {
     RayRecord record;
     record.origin = shadow.origin;
     record.direction = shadow.direction;
-    if (!rayHitsElement(shadow.hitObject, shadow.hitElement, record, nullptr)) return;
+    // A feeler's hit came from a cast, so its object has a structure with the frame's source.
+    const ObjectRayStructure* structure = shadow.hitObject->rayStructure();
+    const ElementSurfaceSource source = structure != nullptr
+                                            ? structure->surfaceSource()
+                                            : elementSurfaceSourceOf(shadow.hitObject);
+    if (!rayHitsElement(shadow.hitObject, source, shadow.hitElement, record, nullptr)) return;
     ray.t = record.t;
     ray.hitObject = shadow.hitObject;
     ray.hitElement = shadow.hitElement;
@@ -204,8 +209,11 @@ KdTree* buildSceneKdTree(Scene* scene, const DynArray<int>& objectIndices) {
     for (int index : objectIndices) {
         if (index < 0 || index >= count) continue;
         Object* object = scene->object(index);
-        const auto* objectTree = object != nullptr ? object->rayStructure() : nullptr;
+        auto* objectTree = object != nullptr ? object->rayStructure() : nullptr;
         if (objectTree == nullptr || !objectTree->hasWalk()) continue;
+        // The scene's tree is built for each frame, before its threads start: the frame's hits
+        // read what the object's ports hold now.
+        objectTree->takeSurfaceSource();
         kept.push_back(index);
         tree->items.boxes.push_back(objectTree->bounds());
     }

@@ -383,6 +383,52 @@ TEST_F(RayCasterTest, HitFieldsOfASurfaceRayAndLimits) {
     EXPECT_EQ(below.frontFacing, 0);
 }
 
+// The cast fills the hit's surface from what the object's structure took of its ports for the
+// frame; the object's own element test, asking the ports, must find the same surface.
+TEST_F(RayCasterTest, ASurfaceRayFillsTheSameSurfaceAsTheObjectsOwnElementTest) {
+    std::mt19937 rng(77);
+    SceneX local;
+    for (int i = 0; i < 2; ++i) {
+        ObjectP::fromPackedGeometry(&local, ("soup" + std::to_string(i)).c_str(),
+                                    randomSoup(rng, 300, 6.0, 2.0));
+    }
+    local.object(1)->localTransform().setTranslate(2.0, -1.0, 0.5);
+    // The hits read only stored gradients: the renderer pulls them before its threads start.
+    for (int i = 0; i < 2; ++i) {
+        OutputPort* gradients = local.object(i)->findPort("RenderGradients");
+        ASSERT_NE(gradients, nullptr);
+        ASSERT_NE(gradients->getOutput(), nullptr);
+    }
+    buildTrees(local);
+    std::uniform_real_distribution<double> start(-12.0, 12.0);
+    int hits = 0;
+    int withGradients = 0;
+    for (int r = 0; r < 2000; ++r) {
+        Ray ray;
+        ray.origin = {start(rng), start(rng), start(rng)};
+        ray.direction = randomDirection(rng);
+        if (!castSceneRay(ray, &local, 0.0)) continue;
+        ++hits;
+        RayRecord own;
+        own.origin = ray.origin;
+        own.direction = ray.direction;
+        ASSERT_TRUE(rayHitsElement(ray.hitObject, ray.hitElement, own, nullptr));
+        EXPECT_EQ(ray.t, own.t);
+        EXPECT_EQ(ray.point, own.hitPoint);
+        EXPECT_EQ(ray.normal, own.normal);
+        EXPECT_EQ(ray.texCoord, own.texCoord);
+        EXPECT_EQ(ray.surfaceU, own.uGradient);
+        EXPECT_EQ(ray.surfaceV, own.vGradient);
+        EXPECT_EQ(ray.vertexAmbient, own.vertexValue);
+        EXPECT_EQ(ray.frontFacing != 0, own.frontFacing);
+        if (own.uGradient.length() > 0.5) ++withGradients;
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(hits, 200);
+    // The soups have texture coordinates, so the hits carry their gradients.
+    EXPECT_EQ(withGradients, hits);
+}
+
 TEST_F(RayCasterTest, RaysDeeperThanMaxBouncesAreNotCast) {
     PackedObjDB floor;
     addQuadY(floor, 0.0, -1.0, -1.0, 1.0, 1.0);
