@@ -310,6 +310,17 @@ TEST(KdTreeTest, TheWalkStopsAtTheNearestHitAndHonoursALimit) {
     EXPECT_EQ(calls, 0);
 }
 
+// A ray walked with a limit: what each item was handed and whether the walk met one.
+struct LimitCase {
+    const char* what;
+    Vector3 origin;
+    Vector3 direction;
+    double limit;
+    bool given;
+    std::vector<double> handed;  // the distance each call was handed, in item order
+    bool hit;
+};
+
 TEST(KdTreeTest, AOneLeafTreeWalksItsRootBoxAndHandsEachItemTheCurrentLimit) {
     // Three items in one box: no split pays, so the root is the one leaf. Item i reports a hit
     // at its own distance, taken when it is not beyond the distance it is handed.
@@ -319,16 +330,7 @@ TEST(KdTreeTest, AOneLeafTreeWalksItsRootBoxAndHandsEachItemTheCurrentLimit) {
     ASSERT_EQ(tree.nodes().size(), 1u);
     ASSERT_EQ(tree.nodes()[0].kind, 3);
     const double hitAt[3] = {3.0, 2.0, 4.0};
-    struct Case {
-        const char* what;
-        Vector3 origin;
-        Vector3 direction;
-        double limit;
-        bool given;
-        std::vector<double> handed;  // the distance each call was handed, in item order
-        bool hit;
-    };
-    const Case cases[] = {
+    const LimitCase cases[] = {
         {"unlimited: each item sees the nearest so far",
          {-1, 0.5, 0.5},
          {1, 0, 0},
@@ -355,7 +357,7 @@ TEST(KdTreeTest, AOneLeafTreeWalksItsRootBoxAndHandsEachItemTheCurrentLimit) {
          {0.25, 0.25, 0.25},
          false},
     };
-    for (const Case& c : cases) {
+    for (const LimitCase& c : cases) {
         std::vector<double> handed;
         const bool hit =
             tree.traverse(c.origin, c.direction, c.limit, c.given, [&](int32_t item, double& d) {
@@ -377,16 +379,7 @@ TEST(KdTreeTest, ATreeOfOneItemHandsItTheLimitWithinItsBoxAndForgetsItWhenRebuil
     KdTree tree;
     tree.setObjects(&one, index, 1);
     ASSERT_TRUE(tree.build(1, boxExtent, boxClip));
-    struct Case {
-        const char* what;
-        Vector3 origin;
-        Vector3 direction;
-        double limit;
-        bool given;
-        std::vector<double> handed;
-        bool hit;
-    };
-    const Case cases[] = {
+    const LimitCase cases[] = {
         {"unlimited", {-1, 0.5, 0.5}, {1, 0, 0}, 0.0, false, {DBL_MAX}, true},
         {"a limit beyond the hit", {-1, 0.5, 0.5}, {1, 0, 0}, 3.5, true, {3.5}, true},
         {"a limit before the hit", {-1, 0.5, 0.5}, {1, 0, 0}, 2.5, true, {2.5}, false},
@@ -395,7 +388,7 @@ TEST(KdTreeTest, ATreeOfOneItemHandsItTheLimitWithinItsBoxAndForgetsItWhenRebuil
         {"the box behind the origin", {2, 0.5, 0.5}, {1, 0, 0}, 0.0, false, {}, false},
         {"from inside the box", {0.5, 0.5, 0.5}, {0, 0, -1}, 0.0, false, {DBL_MAX}, true},
     };
-    for (const Case& c : cases) {
+    for (const LimitCase& c : cases) {
         std::vector<double> handed;
         const bool hit =
             tree.traverse(c.origin, c.direction, c.limit, c.given, [&](int32_t item, double& d) {
