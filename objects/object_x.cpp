@@ -191,15 +191,6 @@ bool isFaceOfAnObject(SceneMember* profile) {
     return false;
 }
 
-bool isStyleOfAnObject(SceneMember* style) {
-    Scene* scene = style->scene();
-    for (int i = 0; i < scene->objectCount(); ++i) {
-        auto* object = dynamic_cast<ObjectX*>(scene->object(i));
-        if (object != nullptr && object->style() == style) return true;
-    }
-    return false;
-}
-
 // The profile takes the other's outline and settings by its class's own assignment.
 void assignProfile(SceneMember* target, Profile* source) {
     MemberClassRegistry::instance().assign(source->className(), target, source, 0);
@@ -249,17 +240,8 @@ NameHandle ObjectX::carryStyle(const ObjectX& source, MergeMode mode) {
     ObjectXStyle* s = source.style();
     if (s == nullptr || scene() == nullptr) return NameHandle();
     SceneMember* existing = memberNamed(s->name());
-    // Lathe and noodle styles hold the object's own cross-section: never shared by a copy. A
-    // restore (mode 4) brings the object back with the one it had: a same-named style that no
-    // object uses any more is that object's own, left behind when it was deleted, and a copy
-    // beside it would come back under a numbered name, with its outlines.
-    const bool ownStyle = s->isLathe() || s->isNoodle();
-    auto* left = dynamic_cast<ObjectXStyle*>(existing);
-    if (mode == 4 && ownStyle && left != nullptr && !isStyleOfAnObject(left)) {
-        left->assignFrom(*s, mode);
-        return left->nameHandle();
-    }
-    if (mode == 2 || ownStyle) return copyMember(s, scene(), 2);
+    // Lathe and noodle styles hold the object's own cross-section: never shared by a copy.
+    if (mode == 2 || s->isLathe() || s->isNoodle()) return copyMember(s, scene(), 2);
     // A copy into a scene that lacks the style (an undo snapshot, the clipboard, a restore) takes
     // the style as it is, under its own name, with the materials and bevels it names: each once,
     // and the scene's own of that name when it has one. Its own materials (mode 2) would turn one

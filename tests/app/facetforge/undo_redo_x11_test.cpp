@@ -498,19 +498,7 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
              ASSERT_NO_FATAL_FAILURE(clearObjects());
          },
          2},
-        // A new lathe object: Redo once gave its style and outline numbered names, made beside
-        // the ones Undo left behind. Each play's new track draws its seeds from the clock.
-        {"a new lathe object",
-         [] {},
-         [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+l")); },
-         1,
-         {"     shuffleSeed ", "     distributeSeed ", "     randomizeSeed "},
-         [](const std::string&, const std::string& forward) {
-             for (const char* made : {"Lathe Object.1-style", "Lathe Object.1-perimProfile"})
-                 EXPECT_NE(forward.find(std::string("\n   name \"") + made + "\"\n"),
-                           std::string::npos)
-                     << made;
-         }},
+        // A new primitive; each play's new track draws its seeds from the clock.
         {"a new primitive",
          [] {},
          [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+p")); },
