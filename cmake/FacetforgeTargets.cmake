@@ -92,7 +92,10 @@ function(ff_library name)
     endif()
   endforeach()
   set_target_properties(${name} PROPERTIES FF_OPENMP ${openmp})
-  if(FF_LIBRARY_PCH AND openmp)
+  # Clang's builds only: GCC 12 optimising the libraries through the shared header warns of
+  # copies past a short string's inline buffer in libstdc++'s concatenations, false positives
+  # that stop a build whose warnings are errors.
+  if(FF_LIBRARY_PCH AND openmp AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     if(NOT TARGET ff_library_pch)
       ff_add_library_pch()
     endif()
