@@ -13,7 +13,7 @@ class SceneObjectCommands {
     virtual void deleteSelectedObjects(bool withTracks, bool withText, bool undoCheckpoint) = 0;
     virtual void resetSelectionCache() = 0;
     // Deletes the objects no track animates and the texts left without letters.
-    virtual void removeOrphanObjects() {}
+    virtual void removeOrphanObjects() = 0;
     // Builds the cached list of selected objects again from the scene.
     virtual void rebuildSelectionList() {}
     // Ties the text blocks to their character objects after a load (false: not after creation).

@@ -161,6 +161,7 @@ class RecordingObjects : public SceneObjectCommands {
                std::to_string(undoCheckpoint));
     }
     void resetSelectionCache() override { record("resetSelectionCache"); }
+    void removeOrphanObjects() override {}
     void rebuildSelectionList() override { record("rebuildSelectionList"); }
     void linkTextBlocks(bool afterCreation) override {
         record("linkTextBlocks " + std::to_string(afterCreation));

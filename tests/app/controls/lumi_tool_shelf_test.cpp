@@ -105,6 +105,7 @@ class RecordingCommands : public SceneObjectCommands {
     }
     void deleteSelectedObjects(bool, bool, bool) override {}
     void resetSelectionCache() override {}
+    void removeOrphanObjects() override {}
     std::vector<std::string> calls;
 };
 
