@@ -609,6 +609,7 @@ TEST_F(PanelTest, AReleaseThatMaySelectReportsTheSelection) {
         void selectionChanged(bool) override { ++count; }
         void deleteSelectedObjects(bool, bool, bool) override {}
         void resetSelectionCache() override {}
+        void removeOrphanObjects() override {}
         int count = 0;
     } reports;
     SceneObjectCommands* const program = sceneObjectCommands();
