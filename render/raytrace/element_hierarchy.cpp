@@ -110,6 +110,13 @@ inline double maxAbs(const Vector3& v) {
     return x > y ? (x > z ? x : z) : (y > z ? y : z);
 }
 
+// Whether all six are finite (x - x is 0 then, NaN otherwise).
+inline bool allFinite(const float a[3], const float b[3]) {
+    const float sum = ((a[0] - a[0]) + (a[1] - a[1])) + ((a[2] - a[2]) + (b[0] - b[0])) +
+                      ((b[1] - b[1]) + (b[2] - b[2]));
+    return sum == 0.0f;
+}
+
 // A float not below x, cheaply: x moved up by far more than the rounding, then rounded.
 inline float floatAbove(double x) {
     return static_cast<float>(x + std::abs(x) * 1e-6 + 1e-30);
@@ -1553,6 +1560,10 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
                               const double given[3], const Vector3& segmentEnd, const float of[3],
                               const float df[3], double& tHit) const {
     if (nodes_ == nullptr) return -1;
+    // A ray whose single-precision origin or direction is not finite meets nothing (the element
+    // test's arithmetic fails on it), and the walk's box tests need finite values: with a NaN
+    // they let the ray into the unused slots of a node.
+    if (!allFinite(of, df)) return -1;
     // Where the ray enters the root box, in double precision. A zero or tiny component gets a
     // huge but finite inverse: the ray then runs along the slab (the pad keeps this safe). The
     // axes are written out rather than looped over: held in registers, without arrays on the
