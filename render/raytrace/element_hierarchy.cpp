@@ -103,11 +103,28 @@ inline float greaterFloat(float a, float b) {
 #endif
 }
 
+// The same for doubles, written as the vector unit's minimum and maximum take them (the second
+// of a NaN), so that the compiler takes those instead of branching.
+inline double lesserDouble(double a, double b) {
+    return a < b ? a : b;
+}
+
+inline double greaterDouble(double a, double b) {
+    return a > b ? a : b;
+}
+
+// The greater of v and 0 (which the compiler branches for, the constant aside).
+inline double notBelowZero(double v) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(v), _mm_setzero_pd()));
+#else
+    return v > 0.0 ? v : 0.0;
+#endif
+}
+
+// Without branches: a ray's origin is anywhere.
 inline double maxAbs(const Vector3& v) {
-    const double x = std::abs(v.x);
-    const double y = std::abs(v.y);
-    const double z = std::abs(v.z);
-    return x > y ? (x > z ? x : z) : (y > z ? y : z);
+    return greaterDouble(greaterDouble(std::abs(v.x), std::abs(v.y)), std::abs(v.z));
 }
 
 // Whether all six are finite (x - x is 0 then, NaN otherwise).
@@ -291,10 +308,23 @@ int ElementHierarchy::walkWide(const WalkStart& from, const Vector3& origin,
 
 namespace {
 std::atomic<bool> wideWalkAllowed{true};
+// Whether casts take the wide walk: 0 not yet asked, 1 no, 2 yes. Asked of every cast, so kept
+// apart from the processor's answer, which is looked up once.
+std::atomic<int> wideWalkChoice{0};
+
+bool wideWalkTaken() {
+    const int choice = wideWalkChoice.load(std::memory_order_relaxed);
+    if (choice != 0) return choice == 2;
+    const bool taken =
+        wideWalkAllowed.load(std::memory_order_relaxed) && ElementHierarchy::wideWalkAvailable();
+    wideWalkChoice.store(taken ? 2 : 1, std::memory_order_relaxed);
+    return taken;
+}
 }  // namespace
 
 void ElementHierarchy::allowWideWalk(bool allowed) {
     wideWalkAllowed.store(allowed, std::memory_order_relaxed);
+    wideWalkChoice.store(0, std::memory_order_relaxed);
 }
 
 bool ElementHierarchy::wideWalkAvailable() {
@@ -1567,7 +1597,8 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
     // Where the ray enters the root box, in double precision. A zero or tiny component gets a
     // huge but finite inverse: the ray then runs along the slab (the pad keeps this safe). The
     // axes are written out rather than looped over: held in registers, without arrays on the
-    // stack, they reach the walk sooner.
+    // stack, they reach the walk sooner; the minima and maxima are the vector unit's, without
+    // the branches on the ray's place and direction that the plain ones compile to.
     auto clamped = [](double component, double inverse) {
         double i = component != 0.0 ? inverse : 1e20;
         if (std::abs(i) > 1e20) i = std::copysign(1e20, i);
@@ -1582,12 +1613,12 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
     const double y1 = (rootHi_[1] - origin.y) * iy;
     const double z0 = (rootLo_[2] - origin.z) * iz;
     const double z1 = (rootHi_[2] - origin.z) * iz;
-    double start = std::max(0.0, std::min(x0, x1));
-    double stop = std::min(DBL_MAX, std::max(x0, x1));
-    start = std::max(start, std::min(y0, y1));
-    stop = std::min(stop, std::max(y0, y1));
-    start = std::max(start, std::min(z0, z1));
-    stop = std::min(stop, std::max(z0, z1));
+    double start = notBelowZero(lesserDouble(x0, x1));
+    double stop = greaterDouble(x0, x1);
+    start = greaterDouble(start, lesserDouble(y0, y1));
+    stop = lesserDouble(stop, greaterDouble(y0, y1));
+    start = greaterDouble(start, lesserDouble(z0, z1));
+    stop = lesserDouble(stop, greaterDouble(z0, z1));
     if (!(start <= stop)) return -1;
 
     // The box tests run in single precision from that entry point: they then only see
@@ -1610,7 +1641,6 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
     const double originScale = maxAbs(origin);
     from.margin = 1e-12 * (originScale + rootScale_ + 100000.0);
     from.originScale = originScale;
-    if (wideWalkAllowed.load(std::memory_order_relaxed) && wideWalkAvailable())
-        return walkWide(from, origin, direction, segmentEnd, of, df, tHit);
+    if (wideWalkTaken()) return walkWide(from, origin, direction, segmentEnd, of, df, tHit);
     return walk(from, origin, direction, segmentEnd, of, df, tHit);
 }
