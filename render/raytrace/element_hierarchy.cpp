@@ -292,7 +292,7 @@ __attribute__((always_inline)) inline unsigned ElementHierarchy::testPack(const 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define FF_WALK_HAS_WIDE 1
 #define FF_WALK_NAME walkWide
-#define FF_WALK_TARGET __attribute__((target("avx2,fma")))
+#define FF_WALK_TARGET __attribute__((target("avx2,fma,popcnt")))
 #define FF_WALK_AVX2 1
 #include "render/raytrace/element_hierarchy_walk.inc"
 #undef FF_WALK_NAME
@@ -329,8 +329,9 @@ void ElementHierarchy::allowWideWalk(bool allowed) {
 
 bool ElementHierarchy::wideWalkAvailable() {
 #if defined(FF_WALK_HAS_WIDE)
-    static const bool available =
-        __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
+    static const bool available = __builtin_cpu_supports("avx2") != 0 &&
+                                  __builtin_cpu_supports("fma") != 0 &&
+                                  __builtin_cpu_supports("popcnt") != 0;
     return available;
 #else
     return false;

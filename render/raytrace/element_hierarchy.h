@@ -66,8 +66,9 @@ class ElementHierarchy {
     int nearest(const Vector3& origin, const Vector3& direction, const double inverse[3],
                 const Vector3& segmentEnd, const float o[3], const float d[3], double& t) const;
 
-    // Whether casts take the AVX2 walk (its box tests fused multiply-adds) where the processor
-    // has both (they do unless told not to):
+    // Whether casts take the AVX2 walk (its box tests fused multiply-adds, its children
+    // placed by counting) where the processor has AVX2, FMA and POPCNT (they do unless told not
+    // to):
     // both walks find the same nearest element, and checks compare them.
     static void allowWideWalk(bool allowed);
     static bool wideWalkAvailable();
