@@ -554,9 +554,11 @@ TEST_F(ProgramUndoRedo, AStyleOnTheTitle) {
     ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, [this] { redStyle(); }));
 }
 
-// A camera preset, then a click in the Main Camera's view, which records the camera the preset
-// placed as the project's current view: Undo once left that record as it was, so that the saved
-// project (and the project opened again) held the preset's view. The selection aside.
+// A camera preset on the title, which has no camera track, then a click in the Main Camera's
+// view: the track the preset needs and the preset are one undo level (the track once took a level
+// of its own, and one Control+Z left the track without the preset). The click records no view of
+// the camera the track places (it once recorded the preset's framing at the frame shown, with no
+// level, so that no Undo gave back the view saved before it). The selection aside.
 TEST_F(ProgramUndoRedo, ACameraPresetAndAClickInTheView) {
     const Action preset = [this] {
         ASSERT_NO_FATAL_FAILURE(lastCameraPreset());
@@ -571,10 +573,12 @@ TEST_F(ProgramUndoRedo, ACameraPresetAndAClickInTheView) {
     const Action firstShown = [this] { ASSERT_NO_FATAL_FAILURE(firstFrame()); };
     Saves saves;
     ASSERT_NO_FATAL_FAILURE(
-        undoAndRedoGiveTheBytesBack(firstShown, preset, {kSelected}, 2, &saves));
+        undoAndRedoGiveTheBytesBack(firstShown, preset, {kSelected}, 1, &saves));
+    EXPECT_NE(saves.forward.find("\n   name \"Camera Track_AnimTrack\"\n"), std::string::npos)
+        << "no camera track";
     ASSERT_NE(currentView(saves.start), "");
-    EXPECT_NE(currentView(saves.forward), currentView(saves.start))
-        << "the click recorded no other view";
+    EXPECT_EQ(currentView(saves.forward), currentView(saves.start))
+        << "the click recorded the view the track places";
 }
 
 // Control+D on the title: the copy's letters hang under the copy's own group, where the saved
