@@ -161,6 +161,9 @@ class LumiTrackManager : public CommandEnabler {
     std::vector<AnimTrack*> sceneTracks() const;
     AnimTrack* sceneCameraTrack() const;
     bool isSceneCameraLocked() const;
+    // Whether a camera track with segments places the camera at each frame (the Offline Camera
+    // switch off).
+    bool tracksPlaceCamera(const Camera* camera) const;
     AnimTrack* objectTrackBeforeWarpTrack(const AnimTrack* warpTrack, int* indexOut) const;
     bool anyPerSegmentTrack() const;
     bool deselectUnanimatedMembers();

@@ -595,7 +595,10 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // as the old bevel, without the scene's copy of the new one; a flag grouped on the new track of
 // a primitive had its group first in the track and itself after the primitive, until Redo put
 // it right after its group; Select All and Duplicate with flags and a primitive of two tracks
-// hung their copies under the title's copy, and Redo put the title's flag after them.
+// hung their copies under the title's copy, and Redo put the title's flag after them; a click in
+// the Main Camera view after a camera preset and a save recorded the camera the preset places as
+// the project's current view, with no undo level, so that Undo back to the save did not give its
+// bytes.
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -605,6 +608,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {9806, {"select all", "bevel"}},
         {20001, {"primitive", "flag", "group"}},
         {21103, {"flag", "primitive", "flag", "select all", "duplicate"}},
+        {36026, {"preset", "save", "pick"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
