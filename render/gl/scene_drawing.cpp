@@ -1382,31 +1382,41 @@ int drawScene(Scene& scene, RenderView& view, bool withProgress) {
     // opaque ones nearest first with depth writes, then the see-through ones blended, farthest
     // first.
     // The view's members when it lists them, else every object the timeline shows now.
-    std::vector<Object*> candidates;
-    if (view.useObjectList != 0) {
-        for (const NameHandle& h : view.objectList)
-            if (Object* o = asObject(static_cast<SceneMember*>(h.target())))
-                candidates.push_back(o);
-        for (const NameHandle& h : view.soloOffMembers)
-            if (Object* o = asObject(static_cast<SceneMember*>(h.target())))
-                candidates.push_back(o);
-    } else {
-        for (int i = 0; i < scene.objectCount(); ++i)
-            candidates.push_back(scene.object(i));
-    }
+    const auto takeCandidates = [&scene, &view] {
+        std::vector<Object*> taken;
+        if (view.useObjectList != 0) {
+            for (const NameHandle& h : view.objectList)
+                if (Object* o = asObject(static_cast<SceneMember*>(h.target()))) taken.push_back(o);
+            for (const NameHandle& h : view.soloOffMembers)
+                if (Object* o = asObject(static_cast<SceneMember*>(h.target()))) taken.push_back(o);
+        } else {
+            for (int i = 0; i < scene.objectCount(); ++i)
+                taken.push_back(scene.object(i));
+        }
+        return taken;
+    };
+    std::vector<Object*> candidates = takeCandidates();
     // Objects whose own simulation is to be redone are brought to the drawn frame once their
     // display meshes are pulled. The mark is read before any geometry is asked for, since the
-    // request that redoes the simulation clears it.
+    // request that redoes the simulation clears it; by serial, as the objects are taken again.
     ViewSimulations* simulations = viewSimulations();
-    std::unordered_set<const Object*> simulationChanged;
+    std::unordered_set<uint64_t> simulationChanged;
     if (simulations != nullptr)
         for (Object* object : candidates)
             if (object != nullptr && object->hasChangeBits(kSimulationChanged) &&
                 simulations->carriesSimulation(*object))
-                simulationChanged.insert(object);
+                simulationChanged.insert(object->serial());
     // A cluster brings its members' meshes up to date before any of them is asked for its own.
+    // Its rebuild may delete members and make them anew (a flag read from a file makes its plane
+    // afresh) and move them in the scene's list: the clusters are held by name meanwhile, and
+    // the candidates are taken again afterwards.
+    std::vector<NameHandle> clusters;
     for (Object* object : candidates)
-        if (auto* cluster = dynamic_cast<ObjectC*>(object)) cluster->geometryAt(c.quality, nullptr);
+        if (dynamic_cast<ObjectC*>(object) != nullptr) clusters.push_back(object->nameHandle());
+    for (const NameHandle& h : clusters)
+        if (auto* cluster = dynamic_cast<ObjectC*>(asObject(static_cast<SceneMember*>(h.target()))))
+            cluster->geometryAt(c.quality, nullptr);
+    if (!clusters.empty()) candidates = takeCandidates();
     TrackSoloStates* tracks = view.useObjectList == 0 ? trackSoloStates() : nullptr;
     const TrackSoloReading solo =
         tracks != nullptr ? tracks->read(scene, candidates) : TrackSoloReading{};
@@ -1500,7 +1510,7 @@ int drawScene(Scene& scene, RenderView& view, bool withProgress) {
         if (!simulationChanged.empty()) {
             bool advanced = false;
             for (Object* object : collected) {
-                if (simulationChanged.count(object) == 0) continue;
+                if (simulationChanged.count(object->serial()) == 0) continue;
                 simulations->advanceToSceneFrame(scene, *object);
                 // The advanced state reaches the object's mesh (a cluster's, its members').
                 object->geometryAt(c.quality, nullptr);

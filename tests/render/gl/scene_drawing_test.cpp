@@ -1404,6 +1404,44 @@ TEST_F(GLTest, FlagWhoseClothIsRedoneIsDrawnAtTheScenesFrame) {
     EXPECT_LT(largestGap(flagPlane(studio.scene, *flag), flagPlane(twinScene, *twin)), 1e-9);
 }
 
+TEST_F(GLTest, AFlagThatMakesItsPlaneAnewIsDrawnWithTheNewPlane) {
+    // A flag read from a file makes its plane anew at its first rebuild (the plane's mesh type is
+    // not saved), and the drawing is what asks for it: the drawing goes on with the new plane,
+    // whether the view lists the objects or draws every one, and shows what the next one does.
+    struct Case {
+        const char* what;
+        bool listed;  // the view lists the scene's objects
+    };
+    const Case cases[] = {{"every object", false}, {"the objects listed", true}};
+    for (const Case& c : cases) {
+        Studio studio;
+        FlagCluster* flag = smallFlag(studio.scene);
+        ASSERT_EQ(flag->rebuild(kQualityPreview), 0);
+        auto* plane =
+            dynamic_cast<ObjectP*>(studio.scene.findObject(flag->memberName("Flag").c_str()));
+        ASSERT_NE(plane, nullptr);
+        const uint64_t first = plane->serial();
+        plane->setMeshType(plane->meshType() + 1);
+        flag->addDirtyBits(FlagCluster::kPolesCapsChanged);
+        RenderView view = clearedView(32, 32, 0.0f);
+        view.useObjectList = c.listed ? 1 : 0;
+        for (int i = 0; c.listed && i < studio.scene.objectCount(); ++i)
+            view.objectList.append(studio.scene.object(i)->nameHandle());
+        std::vector<unsigned char> drawn;
+        ASSERT_EQ(drawIntoTarget(studio.scene, view, &drawn), 0) << c.what;
+        const Object* made = studio.scene.findObject(flag->memberName("Flag").c_str());
+        ASSERT_NE(made, nullptr) << c.what;
+        EXPECT_NE(made->serial(), first) << c.what << ": the plane was kept";
+        EXPECT_GT(std::count_if(drawn.begin(), drawn.end(), [](unsigned char b) { return b != 0; }),
+                  0)
+            << c.what << ": nothing drawn";
+        std::vector<unsigned char> again;
+        ASSERT_EQ(drawIntoTarget(studio.scene, view, &again), 0) << c.what;
+        EXPECT_EQ(drawn, again) << c.what;
+        view.clearReferences();
+    }
+}
+
 TEST_F(GLTest, ViewsReadAFlagsClothThroughTheInstalledReader) {
     started_program::start();
     Studio studio;
