@@ -619,7 +619,9 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // as the old bevel, without the scene's copy of the new one; a flag grouped on the new track of
 // a primitive had its group first in the track and itself after the primitive, until Redo put
 // it right after its group; Select All and Duplicate with flags and a primitive of two tracks
-// hung their copies under the title's copy, and Redo put the title's flag after them.
+// hung their copies under the title's copy, and Redo put the title's flag after them; Clear
+// Objects left the title's text and letters in its track's member list, saved as empty names that
+// the project opened again no longer had.
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -629,6 +631,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {9806, {"select all", "bevel"}},
         {20001, {"primitive", "flag", "group"}},
         {21103, {"flag", "primitive", "flag", "select all", "duplicate"}},
+        {37021, {"clear"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
