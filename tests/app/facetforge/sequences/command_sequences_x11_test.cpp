@@ -27,6 +27,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/program_window.h"
@@ -158,7 +159,7 @@ std::vector<std::string> sharedNames(const std::string& project) {
 // The short run's seeds when none are given: each is a ctest entry of its own (a share of the
 // program), so that the run takes about as long as one sequence. Between them they reach every
 // command, the bevel menu and the outlines question among them.
-constexpr const char* kShortRunSeeds = "1,2,5";
+constexpr const char* kShortRunSeeds = "37016,37026,37032";
 
 std::vector<unsigned> seedsToPlay() {
     std::vector<unsigned> seeds;
@@ -298,6 +299,9 @@ class CommandSequences : public ProgramWindowTest {
                  int vx = 0, vy = 0;
                  inView(rng, &vx, &vy);
                  settled({"mousemove " + at(vx, vy) + " click 1", "key o"});
+                 // Two presses at one place within half a second are a double click, which on a
+                 // letter opens the text's 3D Text window.
+                 std::this_thread::sleep_for(std::chrono::milliseconds(600));
                  settled({"mousemove " + at(vx, vy) + " click 1"});
                  return "object mode, click at " + number(vx) + "," + number(vy);
              }},
