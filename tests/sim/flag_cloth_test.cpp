@@ -512,6 +512,47 @@ TEST(FlagCluster, SameClothWhateverTheOrderOfFramesAndAfterReloading) {
     }
 }
 
+// A flag on a track waiting for its resimulation (as a changed track marks its members) is
+// placed, pre-rolled and stepped to the frame by its next rebuild: the frames shown before it
+// step nothing (a new flag was stepped to the frame shown, and through the motion paths' frames,
+// before its pre-roll), and the rebuild steps once to the cloth of a flag simulated straight
+// there. A flag without a track, which the rebuild only places, still steps at each frame.
+TEST(FlagCluster, AWaitingResimulationStepsTheClothOnlyOnce) {
+    std::vector<vlParticle> direct;
+    {
+        TrackedFlag s;
+        s.flag->rebuild(0);
+        s.tracks.updateAnimation(20.0, true, 0, true);
+        direct = simFlagClothOf(*s.flag)->coupling.cloth->particles;
+    }
+    TrackedFlag s;
+    FlagCluster& flag = *s.flag;
+    flag.rebuild(0);
+    s.tracks.updateAnimation(20.0, true, 0, true);
+    const vlFlag& cloth = *simFlagClothOf(flag)->coupling.cloth;
+    flag.addDirtyBits(FlagCluster::kResimulateCloth);
+    const int64_t before = cloth.stepsRun();
+    for (const double frame : {20.0, 0.0, 1.0, 2.0, 47.0, 20.0})
+        s.tracks.updateAnimation(frame, true, 0, true);
+    EXPECT_EQ(cloth.stepsRun(), before) << "a cloth waiting for its resimulation was stepped";
+    ASSERT_TRUE(flag.needsRebuild(0));
+    flag.rebuild(0);
+    EXPECT_FALSE(flag.hasChangeBits(FlagCluster::kResimulateCloth));
+    // The pre-roll's steps 0 to PreRollFrames, then those up to the step of frame 20, the 21st
+    // after them.
+    EXPECT_EQ(cloth.stepsRun() - before, unitOf(flag).PreRollFrames + 1 + 21);
+    EXPECT_TRUE(sameBits(direct, cloth.particles));
+
+    FlagScene alone;
+    alone.make().rebuild(0);
+    ASSERT_TRUE(simFlagClothOf(*alone.flag)->coupling.cloth != nullptr);
+    const vlFlag& free = *simFlagClothOf(*alone.flag)->coupling.cloth;
+    alone.flag->addDirtyBits(FlagCluster::kResimulateCloth);
+    const int64_t unstepped = free.stepsRun();
+    alone.flag->setTime(3.0, true);
+    EXPECT_GT(free.stepsRun(), unstepped) << "a flag without a track was not stepped";
+}
+
 class FlagCapFiles : public ff_test::TempHomeTest {};
 
 TEST_F(FlagCapFiles, NamedCapsComeFromTheCapLibraryWithTheirOwnTree) {
