@@ -180,6 +180,16 @@ int readPrefWithCopy(CommandIO* io, CommandEnabler*) {
     return 0;
 }
 
+// A number the setter holds to its range (a hand-edited file): a value changed so is told.
+template <void (ProjectPrefs::*Setter)(int), int ProjectPrefs::*Field>
+int readHeldPref(CommandIO* io, CommandEnabler*) {
+    int v = 0;
+    if (readInt(io, v) != 0) return 0;
+    (projectPrefs().*Setter)(v);
+    if (projectPrefs().*Field != v) io->warnBroughtIntoRange(v);
+    return 0;
+}
+
 int readBlendingStyle(CommandIO* io, CommandEnabler*) {
     char text[255];
     if (io->readToken(text, sizeof text) != 0) return 0;
@@ -491,8 +501,12 @@ void LumiSceneManager::registerManagerCommands() {
     registerCommand("BackgroundMedia", readBackgroundMedia);
     registerCommand("DefaultGroup", readDefaultGroup);
     registerCommand("DuplicationOffset", readDuplicationOffset);
-    registerCommand("ShaderTextureWidth", readPrefWithCopy<&ProjectPrefs::setShaderTextureWidth>);
-    registerCommand("ShaderTextureHeight", readPrefWithCopy<&ProjectPrefs::setShaderTextureHeight>);
+    registerCommand(
+        "ShaderTextureWidth",
+        readHeldPref<&ProjectPrefs::setShaderTextureWidth, &ProjectPrefs::shaderTextureWidth>);
+    registerCommand(
+        "ShaderTextureHeight",
+        readHeldPref<&ProjectPrefs::setShaderTextureHeight, &ProjectPrefs::shaderTextureHeight>);
     registerCommand("NumberUndos", readNumberUndos);
     registerCommand("AdvancedGLLighting", readPrefSwitch<&ProjectPrefs::advancedGLLighting>);
     registerCommand("ShowTexturesSetup", readPrefSwitch<&ProjectPrefs::showTexturesSetup>);

@@ -127,7 +127,10 @@ int32_t ViewManipulator::mouseDrag(double x, double y, bool shift, bool control,
     } else if (targetKind_ == kTargetLight) {
         if (lightDragger_ != nullptr) lightDragger_->drag(x, y);
     } else {
-        if (moved_ == 0 && workMode != kZoom && workMode != kPick) Impl::checkpoint(*this, true);
+        // A drag of no object (nothing selected, or only what cannot move) changes nothing and
+        // takes no undo level.
+        if (moved_ == 0 && workMode != kZoom && workMode != kPick && !members_.isEmpty())
+            Impl::checkpoint(*this, true);
         bool ran = true;
         switch (workMode) {
             case kTumble:

@@ -244,7 +244,13 @@ const SettingLine kLines[] = {
          return io->printLine("CompBackgroundMedia %d\n", 0);
      }},
     {"ShadowQuality", kBoth,
-     [](RenderSettings& s, CommandIO* io) { readInt(io, &s.view.shadowMapSize); },
+     [](RenderSettings& s, CommandIO* io) {
+         int size = 0;
+         if (!readInt(io, &size)) return;
+         // Held to the sizes the renderer makes once the line is read (a hand-edited file): told.
+         if (size < kMinShadowMapSize || size > kMaxShadowMapSize) io->warnBroughtIntoRange(size);
+         s.view.shadowMapSize = size;
+     },
      [](const RenderSettings& s, CommandIO* io, RenderSettingsMode) {
          return printQuotedInt(io, "ShadowQuality", s.view.shadowMapSize);
      }},

@@ -493,9 +493,18 @@ TEST_F(ProjectFilesTest, ADamagedPreferenceFileIsReadOnNamedAndKept) {
     struct Case {
         const char* what;
         std::string text;
-        std::string said;      // what the notice says of it
-        int showToolTips;      // a setting the file gives after the damage
-        int numberUndos = 50;  // the undo depth the file leaves
+        std::string said;                // what the notice says of it
+        int showToolTips;                // a setting the file gives after the damage
+        int numberUndos = 50;            // the undo depth the file leaves
+        const char* heldLine = nullptr;  // a line the sound file written at once holds
+    };
+    const std::string shadows = " ShadowQuality \"512\"\n";
+    const std::string width = " ShaderTextureWidth 256\n";
+    const std::string height = " ShaderTextureHeight 256\n";
+    const auto held = [&](const std::string& line, const std::string& keyword,
+                          const std::string& value) {
+        return lineOf(line) + "Warning: Value <<" + value + ">> for <<" + keyword +
+               ">> in class <<LumiSceneManager>> brought into range";
     };
     const Case cases[] = {
         {"a bad line", replaced(tool, " ViewerTool \"SIDEWAYS\"\n"),
@@ -521,6 +530,14 @@ TEST_F(ProjectFilesTest, ADamagedPreferenceFileIsReadOnNamedAndKept) {
          0, 100},
         {"a negative undo depth", replaced(undos, " NumberUndos -3\n"),
          lineOf(undos) + "Warning: Value <<-3>> for <<NumberUndos>>", 0, 0},
+        // Sizes the renderer cannot make are held to the sizes it makes, and told as the undo
+        // depth is (they were held without a word).
+        {"a shadow map past its range", replaced(shadows, " ShadowQuality \"100000\"\n"),
+         held(shadows, "ShadowQuality", "100000"), 0, 50, " ShadowQuality \"4096\"\n"},
+        {"a texture width of 0", replaced(width, " ShaderTextureWidth 0\n"),
+         held(width, "ShaderTextureWidth", "0"), 0, 50, " ShaderTextureWidth 8\n"},
+        {"a texture height past its range", replaced(height, " ShaderTextureHeight 100000\n"),
+         held(height, "ShaderTextureHeight", "100000"), 0, 50, " ShaderTextureHeight 2048\n"},
     };
     const std::string project = path("p.vlp");
     ASSERT_EQ(writeProjectFile(manager, project.c_str(), true), 0);
@@ -543,6 +560,9 @@ TEST_F(ProjectFilesTest, ADamagedPreferenceFileIsReadOnNamedAndKept) {
         EXPECT_EQ(told.find("doesn't seem to be a valid"), std::string::npos) << told;
         EXPECT_EQ(get(kept), c.text);
         EXPECT_NE(get(prefs), c.text);
+        if (c.heldLine != nullptr) {
+            EXPECT_NE(get(prefs).find(c.heldLine), std::string::npos) << get(prefs);
+        }
         alerts().clear();
         bool opened = false;
         newProject(manager, project.c_str(), true, false, &opened);

@@ -703,9 +703,9 @@ TEST_F(ProgramUndoRedo, AnObjectPresetFromTheTimeline) {
         undoAndRedoGiveTheBytesBack([this] { firstFrame(); }, [this] { flyIn(); }, {kSelected}));
 }
 
-// Group Selected and Ungroup Selected with nothing selected only say so: the cut's level is the
-// only one.
-TEST_F(ProgramUndoRedo, GroupingNothingTakesNoLevel) {
+// Group Selected and Ungroup Selected with nothing selected only say so, and a drag in the view
+// moves nothing (it took a level that changed nothing): the cut's level is the only one.
+TEST_F(ProgramUndoRedo, GroupingOrDraggingNothingTakesNoLevel) {
     const Action nothing = [this] {
         ASSERT_NO_FATAL_FAILURE(key("ctrl+x"));
         for (const char* k : {"ctrl+g", "ctrl+shift+g"}) {
@@ -718,6 +718,7 @@ TEST_F(ProgramUndoRedo, GroupingNothingTakesNoLevel) {
             ASSERT_TRUE(waitForIdle());
             EXPECT_EQ(markValue("undo", 1), 0);
         }
+        ASSERT_NO_FATAL_FAILURE(objectDrag());
     };
     EXPECT_FALSE(play([] {}, &nothing, {}, 1).empty());
 }
