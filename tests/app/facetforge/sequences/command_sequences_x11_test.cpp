@@ -595,7 +595,9 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // as the old bevel, without the scene's copy of the new one; a flag grouped on the new track of
 // a primitive had its group first in the track and itself after the primitive, until Redo put
 // it right after its group; Select All and Duplicate with flags and a primitive of two tracks
-// hung their copies under the title's copy, and Redo put the title's flag after them.
+// hung their copies under the title's copy, and Redo put the title's flag after them; Delete with
+// nothing selected, at another frame than the one the Object List's preview was framed at,
+// refitted the preview without an undo level, so that Undo could not give its camera back.
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -605,6 +607,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {9806, {"select all", "bevel"}},
         {20001, {"primitive", "flag", "group"}},
         {21103, {"flag", "primitive", "flag", "select all", "duplicate"}},
+        {36018, {"ruler", "delete"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
