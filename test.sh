@@ -73,10 +73,10 @@ program_tests='^tools$'
 left_out_tests='^tools$'
 # The random command sequences play one fixed seed in the sanitizer run instead of their short
 # run's three: on two cores the three take two and a half minutes and one a minute and a half of
-# the half hour the whole run may take. Seed 15133 reaches a new text with a style, a bevel, a
-# group, a material, Convert Text To Outlines, presets, a cut and the ruler
+# the half hour the whole run may take. Seed 37016 reaches a style, a bevel and a material on the
+# title, Convert Text To Outlines, a cut, a new flag, primitive and text, a group and the ruler
 # (docs/development.md). tools/command_sequences.sh plays new seeds for as long as it is given.
-export FF_SEQUENCE_SEEDS=15133
+export FF_SEQUENCE_SEEDS=37016
 
 # Test programs run side by side: an OpenMP thread that waits for work sleeps instead of
 # spinning, which would take the processor from the other programs.
@@ -95,6 +95,7 @@ echo "== sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer, 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DFF_SANITIZE=ON -DFF_FUZZ=ON -DFF_BENCH=OFF -DFF_WERROR=ON \
   -DFF_TEST_SHARDS="$shards" -DFF_TEST_COMPILE_OPTIONS=-O0 "$linker" \
+  "-DFF_TESTED_PROGRAM=$PWD/build/release/app/facetforge/facetforge" \
   "-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -O1" "-DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -O1" \
   >/dev/null
 # Each source changed by the newest commits compiles on its own, outside its unity batch.
@@ -112,15 +113,27 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFF_WERR
   >/dev/null
 # The optimised build compiles while the sanitizer tests run, at the lowest priority: the program
 # tests spend half their time waiting for the program under test, and the compilers take that
-# time instead of leaving it idle.
+# time instead of leaving it idle. Its program comes first: every program test but the first
+# title's road and the random command sequences starts the optimised program (half the processor
+# time of the sanitized one, which those two keep), and runs once it is built.
 release_log=build/release/build-output.txt
-nice -n 19 cmake --build build/release -j "$jobs" >"$release_log" 2>&1 &
+nice -n 19 cmake --build build/release -j "$jobs" --target facetforge >"$release_log" 2>&1 &
 release_build=$!
 # A run stopped by a failed test stops the build as well (ninja stops its compilers).
 trap 'pkill -TERM -P "$release_build" 2>/dev/null; kill "$release_build" 2>/dev/null || true' EXIT
 (cd build/asan &&
-  GTEST_FILTER="-$numeric_only" ctest -j "$jobs" -LE "$left_out_tests" --output-on-failure \
-    "${ctest_limits[@]}")
+  GTEST_FILTER="-$numeric_only" ctest -j "$jobs" -LE "$left_out_tests|^optimised_program\$" \
+    --output-on-failure "${ctest_limits[@]}")
+if ! wait "$release_build"; then
+  cat "$release_log"
+  echo "test.sh: the optimised program failed to build" >&2
+  exit 1
+fi
+nice -n 19 cmake --build build/release -j "$jobs" >>"$release_log" 2>&1 &
+release_build=$!
+(cd build/asan &&
+  GTEST_FILTER="-$numeric_only" ctest -j "$jobs" -L '^optimised_program$' -LE "$left_out_tests" \
+    --output-on-failure "${ctest_limits[@]}")
 
 echo "== release build and the numeric cases"
 if ! wait "$release_build"; then

@@ -179,6 +179,8 @@ class AnimTrack : public SceneMember, public AnimTrackInterface {
     // index must be valid.
     void removeMemberAt(int index);
     void removeObjects(const std::vector<Object*>& objects);
+    // The objects leave the member list alone; the segments keep their elements.
+    void removeMembers(const std::vector<Object*>& objects);
     void expandGroupMembers(DAGNode* group);
     void setCameras(const std::vector<Camera*>& cameras);
     void setLights(const std::vector<Light*>& lights);

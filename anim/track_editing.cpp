@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <span>
+#include <unordered_set>
+#include <vector>
 
 #include "anim/anim_pose.h"
 #include "anim/anim_track.h"
@@ -292,12 +294,16 @@ void AnimTrack::removeObjects(const std::vector<Object*>& objects) {
     for (AnimTrackSegment* segment : segments_)
         if (auto* transition = dynamic_cast<AnimTransition*>(segment))
             transition->clearLaunchOrder();
-    for (size_t k = associatedObjects_.size(); k-- > 0;) {
-        const auto* target = static_cast<const SceneMember*>(associatedObjects_[k].target());
-        if (target == nullptr) continue;
-        if (std::find(objects.begin(), objects.end(), target) != objects.end())
-            associatedObjects_.erase(associatedObjects_.begin() + static_cast<long>(k));
-    }
+    removeMembers(objects);
+}
+
+void AnimTrack::removeMembers(const std::vector<Object*>& objects) {
+    memberIndex_.drop();
+    const std::unordered_set<const SceneMember*> leaving(objects.begin(), objects.end());
+    std::erase_if(associatedObjects_, [&leaving](const NameHandle& handle) {
+        const auto* target = static_cast<const SceneMember*>(handle.target());
+        return target != nullptr && leaving.count(target) != 0;
+    });
 }
 
 void AnimTrack::expandGroupMembers(DAGNode* group) {

@@ -785,9 +785,13 @@ void CommandIO::warnBroughtIntoRange(double value) {
     const CommandEnabler* top = topObject();
     const char* className = top != nullptr ? top->className() : "";
     if (!rangeWarned_.insert(std::string(className) + ' ' + currentKeyword_).second) return;
-    // The value as read, shortest exact text, whatever the locale.
+    // The value as read, shortest exact text, whatever the locale; a whole number as its digits
+    // (100000, not 1e+05).
     char text[32];
-    const auto written = std::to_chars(text, text + sizeof text - 1, value);
+    const bool whole = std::abs(value) < 1e15 && value == std::trunc(value);
+    const auto written =
+        whole ? std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed)
+              : std::to_chars(text, text + sizeof text - 1, value);
     *written.ptr = 0;
     std::snprintf(commandErrorText, sizeof commandErrorText,
                   "Warning: Value <<%s>> for <<%.60s>> in class <<%.60s>> brought into range at "

@@ -171,11 +171,25 @@ void LumiObjectManager::selectDescendants(Object* object, bool clearFirst) {
     }
 }
 
-int LumiObjectManager::selectObjectByName(const char* name, bool toggle) {
+Object* LumiObjectManager::selectableByName(const char* name) const {
     SceneX* scene = currentScene();
     Object* object = scene != nullptr && name != nullptr ? scene->findObject(name) : nullptr;
+    if (object == nullptr) return nullptr;
+    if (tracks_ != nullptr && tracks_->lockStateOfObject(object) != 1) return nullptr;
+    return object;
+}
+
+int LumiObjectManager::addObjectToSelectionByName(const char* name) {
+    Object* object = selectableByName(name);
     if (object == nullptr) return 0;
-    if (tracks_ != nullptr && tracks_->lockStateOfObject(object) != 1) return 0;
+    currentScene()->addToSelection(object, true, true, true);
+    return 1;
+}
+
+int LumiObjectManager::selectObjectByName(const char* name, bool toggle) {
+    Object* object = selectableByName(name);
+    if (object == nullptr) return 0;
+    SceneX* scene = currentScene();
     if (toggle) {
         scene->toggleSelect(object, true, true);
     } else if (!scene->isSelected(object)) {

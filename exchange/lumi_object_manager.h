@@ -89,6 +89,8 @@ class LumiObjectManager {
     void selectDescendants(Object* object, bool clearFirst);
     // 1 when it acted; 0 for an unknown name or an object whose track is locked.
     int selectObjectByName(const char* name, bool toggle);
+    // The same, the object added after what is selected (where it stands when it is selected).
+    int addObjectToSelectionByName(const char* name);
     // True when anything was added.
     bool selectWholeTextBlocks(bool withTextNull);
     void selectFragments(Object* parent);
@@ -486,6 +488,8 @@ class LumiObjectManager {
     void replaceFaceFromIllustrator(const char* path);
 
   private:
+    // The object of that name, unless its track is locked; none for an unknown name.
+    Object* selectableByName(const char* name) const;
     // The text blocks of the selected character objects, each once, in selection order.
     static std::vector<TextBlock*> selectedTextBlocks(SceneX* scene);
     void readCurrentObject();

@@ -172,6 +172,16 @@ void LumiObjectManager::deleteSelectedObjects(bool withTracks, bool withText, bo
         if (withText) {
             deleteSelectionFromScene(scene);
         } else {
+            // What goes with its tracks leaves their member lists too (Clear Objects, an emptied
+            // group): a list that kept a deleted member saved it as an empty name, which the
+            // next reading dropped.
+            if (tracks_ != nullptr && withTracks) {
+                std::vector<SceneMember*> selected;
+                selected.reserve(static_cast<size_t>(scene->selectionCount()));
+                for (int i = 0; i < scene->selectionCount(); ++i)
+                    selected.push_back(scene->selected(i));
+                tracks_->dropMembers(expandWithDescendants(selected));
+            }
             scene->deleteSelected(true);
         }
         scene->clearSelection(false);

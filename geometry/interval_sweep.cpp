@@ -15,9 +15,13 @@ IntervalSweep::IntervalSweep(const DynArray<Vector2>& intervals) : intervals_(in
         order_[i] = i;
     // The comparator carries the intervals itself, so sweeps may be built on
     // several threads at once; stable so that equal lows keep index order.
-    std::stable_sort(order_.begin(), order_.end(), [&intervals](int a, int b) {
+    const auto lower = [&intervals](int a, int b) {
         return compareIntervalLow(intervals, a, b) < 0;
-    });
+    };
+    // Lows given in order (intervals round points already sorted) are left as they are: the
+    // stable sort would keep every index where it stands.
+    if (!std::is_sorted(order_.begin(), order_.end(), lower))
+        std::stable_sort(order_.begin(), order_.end(), lower);
 }
 
 int IntervalSweep::nextPair(int& first, int& second) {

@@ -61,6 +61,8 @@ void PointGrid::frame(const DynArray<Vector2>& points, int cellsX, int cellsY) {
 void PointGrid::build(const DynArray<Vector2>& points, int cellsX, int cellsY) {
     frame(points, cellsX, cellsY);
     itemCells_.setCount(0);
+    itemRows_.setCount(0);
+    itemColumns_.setCount(0);
     const int cellCount = nx * ny;
     // Every cell is cleared below: new storage need not be zero-filled first.
     if (cellCount > cells.capacity()) cells.reserveForOverwrite(cellCount);
@@ -103,13 +105,19 @@ void PointGrid::buildCompact(const DynArray<Vector2>& points, int cellsX, int ce
         itemCells_[k] = cell;
         cellItems[k] = i;
     }
+    itemRows_.setCount(n);
+    itemColumns_.setCount(n);
+    for (int k = 0; k < n; ++k) {
+        itemRows_[k] = itemCells_[k] / nx;
+        itemColumns_[k] = itemCells_[k] - itemRows_[k] * nx;
+    }
 }
 
 int PointGrid::countIn(const CellRange& range) const {
     int n = 0;
     if (cells.isEmpty()) {
-        for (const int cell : itemCells_)
-            n += inRange(cell, range) ? 1 : 0;
+        for (int k = 0; k < itemCells_.count(); ++k)
+            n += itemInRange(k, range) ? 1 : 0;
         return n;
     }
     for (int r = range.r0; r <= range.r1; ++r) {
@@ -142,7 +150,7 @@ void PointGrid::collect(const CellRange& range, DynArray<int>& out) const {
     if (cells.isEmpty()) {
         // Ascending cells are the table's row-by-row order.
         for (int k = 0; k < itemCells_.count(); ++k) {
-            if (inRange(itemCells_[k], range)) out.append(cellItems[k]);
+            if (itemInRange(k, range)) out.append(cellItems[k]);
         }
         return;
     }

@@ -63,12 +63,15 @@ class PointGrid {
   private:
     bool built_ = false;
     DynArray<int> itemCells_{0, 10};  // compact: the cell of each cellItems entry, ascending
+    // Compact: the row and column of each cellItems entry, so that a query divides by nothing.
+    DynArray<int> itemRows_{0, 10};
+    DynArray<int> itemColumns_{0, 10};
 
     // Bounds and scales over the points.
     void frame(const DynArray<Vector2>& points, int cellsX, int cellsY);
-    bool inRange(int cell, const CellRange& range) const {
-        const int r = cell / nx;
-        const int c = cell - r * nx;
+    bool itemInRange(int k, const CellRange& range) const {
+        const int r = itemRows_[k];
+        const int c = itemColumns_[k];
         return r >= range.r0 && r <= range.r1 && c >= range.c0 && c <= range.c1;
     }
     int columnOf(double x) const;

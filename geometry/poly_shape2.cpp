@@ -90,7 +90,7 @@ double cross(const Vector2& a, const Vector2& b) {
 }
 
 // Entry index that names a vertex of the shape.
-bool hasVertex(const PolyShape2& shape, int entry) {
+inline bool hasVertex(const PolyShape2& shape, int entry) {
     if (entry < 0 || entry >= shape.prec.count()) return false;
     const int v = shape.prec[entry].vertexID;
     return v >= 0 && v < shape.vertices.count();
@@ -756,7 +756,10 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                 double bestDistance = 0.0;
                 int64_t bestOrder = 0;
                 items.setCount(0);
-                if (inCells > 0 && inCells <= kCellScanLimit) {
+                // Points read from the cells lie in the range; those of the tree's sites are
+                // checked against it below.
+                const bool fromCells = inCells <= kCellScanLimit;
+                if (inCells > 0 && fromCells) {
                     // A few candidates are read straight from the cells.
                     grid.collect(range, items);
                 } else if (inCells > 0) {
@@ -789,10 +792,13 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                         item >= gridCellOf_.count())
                         continue;
                     const int cell = gridCellOf_[item];
-                    const int column = cell % grid.nx;
-                    const int row = cell / grid.nx;
-                    if (column < range.c0 || column > range.c1 || row < range.r0 || row > range.r1)
-                        continue;
+                    if (!fromCells) {
+                        const int column = cell % grid.nx;
+                        const int row = cell / grid.nx;
+                        if (column < range.c0 || column > range.c1 || row < range.r0 ||
+                            row > range.r1)
+                            continue;
+                    }
                     int entry = gridEntries[item];
                     if (!poly_shape2_detail::hasVertex(*this, entry)) {
                         entry = links_.firstLateEntryOf(prec, gridVertexIDs_[item]);

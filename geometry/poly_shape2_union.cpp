@@ -464,8 +464,10 @@ void pullBackCorners(const DynArray<Vector2>& p, double cosLimit, double pullBac
 // nothing changed, when a group reaches farther than the tolerance.
 bool mergeCloseGroups(PolyShape2& s, double tolerance) {
     if (!(tolerance >= 0.0)) return false;
-    // Entries with a vertex, in order of position; equal positions make a site.
+    // Entries with a vertex, in order of position; equal positions make a site. The lists are
+    // sized once for every entry: grown an item at a time they cost more than the merge.
     DynArray<int> entries;
+    entries.reserveForOverwrite(s.prec.count());
     for (int e = 0; e < s.prec.count(); ++e) {
         if (!hasVertex(s, e)) continue;
         const Vector2& p = s.vertices[s.prec[e].vertexID];
@@ -480,6 +482,8 @@ bool mergeCloseGroups(PolyShape2& s, double tolerance) {
     });
     DynArray<int> siteStart;
     DynArray<Vector2> sitePoints;
+    siteStart.reserveForOverwrite(entries.count() + 1);
+    sitePoints.reserveForOverwrite(entries.count());
     for (int k = 0; k < entries.count(); ++k) {
         if (k == 0 || !(at(entries[k]) == sitePoints[sitePoints.count() - 1])) {
             siteStart.append(k);

@@ -6,7 +6,7 @@
 
 namespace band_stitching_detail {
 
-bool samePosition(const PackedObjDB& mesh, int a, int b) {
+inline bool samePosition(const PackedObjDB& mesh, int a, int b) {
     const PackedVertex& p = mesh.vertices()[a];
     const PackedVertex& q = mesh.vertices()[b];
     constexpr float kSame = 0.000001f;

@@ -253,6 +253,13 @@ bool FlagCluster::needsRebuild(int quality) {
 }
 
 void FlagCluster::setTime(double frame, bool simulationOn) {
+    // The resimulation places the cloth afresh at the first frame, pre-rolls it and steps it to
+    // the scene's frame: steps run before it are thrown away. (A new flag was stepped to the frame
+    // shown, and through the motion paths' frames, before its pre-roll.)
+    if (!resimulating_ && hasChangeBits(kResimulateCloth) && unit_->preRollsOnTrack(*this)) {
+        addDirtyBits(kRefreshFlagGeometry);
+        return;
+    }
     if (unit_->setTime(frame, simulationOn)) addDirtyBits(kRefreshFlagGeometry);
 }
 
@@ -583,7 +590,9 @@ int FlagCluster::rebuild(int quality) {
         // The cloth is placed where the flag stands at each frame: a track that does not move
         // the flag leaves it at its own placement, not at the origin the members were built at.
         localTransform() = saved;
+        resimulating_ = true;
         unit_->recordAndPreRoll(*this);
+        resimulating_ = false;
         clearChangeBits(kResimulateCloth);
     }
     if (plane != nullptr) {

@@ -61,6 +61,9 @@ class FlagClothModel {
     // Records the forces and the flag object's own motion over the frame range and pre-rolls,
     // or, when the flag object has no animation track, only places the cloth.
     virtual void recordAndPreRoll(Object& flagObject) = 0;
+    // Whether recordAndPreRoll pre-rolls the flag object on its track and brings the cloth to the
+    // scene's frame (it only places the cloth without a track).
+    virtual bool preRollsOnTrack(Object& flagObject) const = 0;
     // Writes the cloth into the mesh's first vertices: the count written.
     virtual int copyInto(PackedObjDB& mesh, const Matrix4& savedTransform) const = 0;
     // The flag-unit manager takes this flag as its current one.
@@ -127,6 +130,8 @@ class FlagCluster : public ObjectC {
     // material sets, smoothness and angle; the cloth is dropped.
     using DAGNode::assignFrom;
     void assignFrom(const FlagCluster& source);
+    // Brings the cloth to the frame; a flag waiting for its resimulation on a track is left to
+    // it (see rebuild).
     void setTime(double frame, bool simulationOn);
     // A member's part as a part of the flag: the flag member's back is 1, its other parts 0;
     // poles 2; caps 3; anything else keeps its part.
@@ -159,6 +164,8 @@ class FlagCluster : public ObjectC {
     void passMaterials(Object* flag, Object* const poles[4], Object* const caps[4]);
 
     std::unique_ptr<FlagClothModel> unit_;
+    // Set while the rebuild's own resimulation brings the cloth to the frame.
+    bool resimulating_ = false;
 };
 
 // Deletes the object with its descendants, the last collected first; nothing for none.

@@ -51,16 +51,19 @@ bool pointNearEdge(const DynArray<Vector2>& outline, int i, const Vector2& point
     // Cheap rejection by the edge's box grown by d.
     if (point.x < std::min(a.x, b.x) - d || point.x > std::max(a.x, b.x) + d) return false;
     if (point.y < std::min(a.y, b.y) - d || point.y > std::max(a.y, b.y) + d) return false;
-    const Line2 line(a, b);
-    if (line.lengthSquared() < outline_proximity_detail::kShortEdge2) return false;
-    const double t = line.projectParam(point);
+    // The edge's line as Line2 takes it, its unit normal set up only for a point beside the
+    // edge: past either end the distance is to the end.
+    const Vector2 along = b - a;
+    const double length2 = Vector2::dot(along, along);
+    if (length2 < outline_proximity_detail::kShortEdge2) return false;
+    const double t = Vector2::dot(point - a, along) / length2;
     double distance = 0.0;
     if (t > 1.0) {
-        distance = distance2D(point, line.pointAt(1.0));
+        distance = distance2D(point, a + along * 1.0);
     } else if (t < 0.0) {
-        distance = distance2D(point, line.pointAt(0.0));
+        distance = distance2D(point, a + along * 0.0);
     } else {
-        distance = std::fabs(line.signedDistance(point));
+        distance = std::fabs(Line2(a, b).signedDistance(point));
     }
     return distance < d;
 }

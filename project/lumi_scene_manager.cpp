@@ -219,8 +219,12 @@ int readDuplicationOffset(CommandIO* io, CommandEnabler*) {
 int readNumberUndos(CommandIO* io, CommandEnabler* object) {
     int v = 0;
     if (readInt(io, v) != 0) return 0;
-    projectPrefs().numberUndos = v;
-    if (SceneX* scene = self(object)->scene()) setUndoDepth(scene, v);
+    // A depth past the range (a hand-edited file) would keep a snapshot of the scene per level:
+    // it is held to the range, and the reader tells so.
+    const int levels = std::clamp(v, ProjectPrefs::kMinUndos, ProjectPrefs::kMaxUndos);
+    if (levels != v) io->warnBroughtIntoRange(v);
+    projectPrefs().numberUndos = levels;
+    if (SceneX* scene = self(object)->scene()) setUndoDepth(scene, levels);
     return 0;
 }
 
@@ -894,7 +898,7 @@ void ProjectPrefs::setGroundPlane(bool shown, int offset) {
 }
 
 void ProjectPrefs::setNumberUndos(int levels) {
-    numberUndos = levels;
+    numberUndos = std::clamp(levels, kMinUndos, kMaxUndos);
     if (LumiSceneManager* manager = sceneManager())
-        if (SceneX* scene = manager->scene()) setUndoDepth(scene, levels);
+        if (SceneX* scene = manager->scene()) setUndoDepth(scene, numberUndos);
 }

@@ -126,7 +126,11 @@ struct ProjectPrefs {
     void setShadowQuality(int pixels);
     // The renderer's ground plane takes the switch and the offset.
     void setGroundPlane(bool shown, int offset);
-    // The current scene keeps that many undo levels from now on.
+    // The undo levels a scene may keep, whatever a file or a field asks for.
+    static constexpr int kMinUndos = 0;
+    static constexpr int kMaxUndos = 100;
+    // The current scene keeps that many undo levels from now on, held to kMinUndos ..
+    // kMaxUndos.
     void setNumberUndos(int levels);
 };
 

@@ -66,10 +66,24 @@ bool SimFlagCloth::prepareCloth(bool rebuild) {
     return coupling.ensureCloth(rebuild, *flagEnvironment().flagUnits);
 }
 
+namespace flag_cloth_detail {
+
+// The index of the flag object's track in the scene of the flags' track manager, or -1.
+int trackIndexOf(Object& flagObject) {
+    LumiTrackManager* tracks = flagEnvironment().tracks;
+    return tracks != nullptr ? tracks->trackIndexOfObject(&flagObject) : -1;
+}
+
+}  // namespace flag_cloth_detail
+
+bool SimFlagCloth::preRollsOnTrack(Object& flagObject) const {
+    return flag_cloth_detail::trackIndexOf(flagObject) >= 0;
+}
+
 void SimFlagCloth::recordAndPreRoll(Object& flagObject) {
     FlagEnvironment& env = flagEnvironment();
     LumiTrackManager* tracks = env.tracks;
-    const int index = tracks != nullptr ? tracks->trackIndexOfObject(&flagObject) : -1;
+    const int index = flag_cloth_detail::trackIndexOf(flagObject);
     if (index < 0) {
         coupling.placeWithoutTrack();
         return;

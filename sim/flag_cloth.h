@@ -39,6 +39,7 @@ class SimFlagCloth : public FlagClothModel {
     void releaseCurrent() override;
     bool prepareCloth(bool rebuild) override;
     void recordAndPreRoll(Object& flagObject) override;
+    bool preRollsOnTrack(Object& flagObject) const override;
     int copyInto(PackedObjDB& mesh, const Matrix4& savedTransform) const override {
         return coupling.copyInto(mesh, savedTransform);
     }

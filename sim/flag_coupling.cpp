@@ -2,10 +2,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "geometry/packed_obj_db.h"
 #include "sim/flag_unit_manager.h"
 #include "sim/forces_manager.h"
+
+namespace flag_coupling_detail {
+
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool sameBits(const Vector3& a, const Vector3& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+// Everything the cloth reads of a placement: its matrix and, for the steps between two frames,
+// its components and orders.
+bool sameBits(const NodeTransform& a, const NodeTransform& b) {
+    const Matrix4 ma = a.matrix();
+    const Matrix4 mb = b.matrix();
+    return std::memcmp(ma.m, mb.m, sizeof ma.m) == 0 && sameBits(a.origin(), b.origin()) &&
+           sameBits(a.translate(), b.translate()) && sameBits(a.rotate(), b.rotate()) &&
+           sameBits(a.scale(), b.scale()) &&
+           std::strcmp(a.transformOrder(), b.transformOrder()) == 0 &&
+           std::strcmp(a.rotateOrder(), b.rotateOrder()) == 0;
+}
+template <class T>
+bool sameBits(const std::vector<T>& a, const std::vector<T>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!sameBits(a[i], b[i])) return false;
+    return true;
+}
+
+}  // namespace flag_coupling_detail
 
 bool FlagCoupling::setTime(double frame, bool simulationOn) {
     if (cloth == nullptr) return false;
@@ -33,23 +64,32 @@ bool FlagCoupling::ensureCloth(bool settingsChanged, LumiFlagUnitManager& manage
     cloth = manager.buildFlag(&unit);
     manager.setCurrent(nullptr, nullptr);
     preRollSteps = 0;
+    preRolled = false;
     return true;
 }
 
 void FlagCoupling::recordAndPreRoll(int frameStart, int frameEnd,
                                     const std::function<NodeTransform(int)>& transformAt,
                                     const LumiForcesManager& forces, bool simulationOn) {
+    namespace d = flag_coupling_detail;
     if (cloth == nullptr) return;
+    // The records the cloth last ran from.
+    const std::vector<double> speeds = std::move(unit.windSpeedRecords);
+    const std::vector<Vector3> directions = std::move(unit.windDirectionRecords);
+    const std::vector<Vector3> gravities = std::move(unit.gravityRecords);
+    const std::vector<NodeTransform> placements = std::move(unit.placementRecords);
+    const std::vector<Vector3> nudges = std::move(unit.nudgeRecords);
+    const std::vector<double> extras = std::move(unit.extraRecords);
+    const bool recordedPlacement = unit.useRecordedPlacement;
     unit.clearRecords();
-    cloth->clearCache();
     const Vector3 direction = forces.windDirection();
     const Vector3 gravity = forces.gravityVector();
+    Matrix4 start = Matrix4::identity();
     for (int f = frameStart; f < frameEnd; ++f) {
         NodeTransform placed = transformAt(f);
         if (f == frameStart) {
             unit.useRecordedPlacement = !unit.UseLocalForces;
-            const Matrix4 m = unit.UseLocalForces ? Matrix4::identity() : placed.matrix();
-            cloth->placeAll(m, unit.FlagNudge * unit.ScaleX, nullptr);
+            if (!unit.UseLocalForces) start = placed.matrix();
         }
         unit.windSpeedRecords.push_back(forces.windSpeedAt(f));
         unit.windDirectionRecords.push_back(direction);
@@ -58,13 +98,29 @@ void FlagCoupling::recordAndPreRoll(int frameStart, int frameEnd,
         unit.nudgeRecords.push_back(unit.FlagNudge);
         unit.extraRecords.push_back(0.0);
     }
-    preRollSteps = simulationOn ? unit.PreRollFrames : 0;
+    const int steps = simulationOn ? unit.PreRollFrames : 0;
+    // The same records bit for bit, from the same start: the cloth would run the steps it ran
+    // and holds (a new member of the flag's track, a duplicate beside it, had every flag of the
+    // track pre-rolled and stepped to the frame again).
+    if (preRolled && steps > 0 && steps == preRollSteps && !placements.empty() &&
+        recordedPlacement == unit.useRecordedPlacement &&
+        d::sameBits(speeds, unit.windSpeedRecords) &&
+        d::sameBits(directions, unit.windDirectionRecords) &&
+        d::sameBits(gravities, unit.gravityRecords) &&
+        d::sameBits(placements, unit.placementRecords) && d::sameBits(nudges, unit.nudgeRecords) &&
+        d::sameBits(extras, unit.extraRecords))
+        return;
+    cloth->clearCache();
+    if (frameStart < frameEnd) cloth->placeAll(start, unit.FlagNudge * unit.ScaleX, nullptr);
+    preRollSteps = steps;
+    preRolled = true;
     // A request for time s - 1 runs up to step s.
     if (preRollSteps > 0) cloth->simulateTo(preRollSteps - 1.0, true);
 }
 
 void FlagCoupling::placeWithoutTrack() {
     if (cloth == nullptr) return;
+    preRolled = false;
     cloth->clearCache();
     cloth->placeAll(unit.placement.matrix(), unit.FlagNudge * unit.ScaleX, nullptr);
 }

@@ -52,5 +52,6 @@ class FlagCoupling {
     FlagUnit unit;
     std::unique_ptr<vlFlag> cloth;
     double subFrame = 0.0;
-    int preRollSteps = 0;  // steps of the last pre-roll
+    int preRollSteps = 0;    // steps of the last pre-roll
+    bool preRolled = false;  // the cloth ran from the unit's records since it was built or placed
 };

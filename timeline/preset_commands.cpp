@@ -438,7 +438,9 @@ int LumiTrackManager::placePresetOnRow(const std::string& name, const std::strin
     bool keptEnabled = false;
     // Runs once the preset has been read whole: a file that does not read changes nothing.
     const auto prepare = [&]() {
-        levelTaken = takePresetUndoLevel() == 0;
+        // Inside a choice that took its level already (a camera track added for the preset)
+        // the level is that one: a failed apply gives back what the whole choice changed.
+        levelTaken = takePresetUndoLevel() == 0 || UndoAction::foldsNewLevel();
         if (const AnimTrackSegment* first = target.segmentAt(0)) {
             kept = first->fragmentation();
             keptEnabled = kept.Enabled;

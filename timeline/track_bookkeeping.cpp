@@ -89,6 +89,16 @@ int LumiTrackManager::releaseObjectsFromTracks(const std::vector<NameHandle>& ha
     return 0;
 }
 
+void LumiTrackManager::dropMembers(const std::vector<NameHandle>& handles) {
+    std::vector<Object*> objects;
+    for (const NameHandle& handle : handles)
+        if (Object* object = asObject(static_cast<SceneMember*>(handle.target())))
+            objects.push_back(object);
+    if (objects.empty()) return;
+    for (AnimTrack* track : sceneTracks())
+        track->removeMembers(objects);
+}
+
 bool LumiTrackManager::removeOrphanTracks(bool ask) {
     // In set mode every track is a set's and stays; nothing else keeps tracks apart from it.
     (void)ask;

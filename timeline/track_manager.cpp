@@ -1,6 +1,8 @@
 #include "timeline/track_manager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "anim/anim_globals.h"
 #include "anim/anim_track.h"
@@ -8,6 +10,7 @@
 #include "core/name_table.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
+#include "timeline/timeline_services.h"
 
 LumiTrackManager::LumiTrackManager() = default;
 LumiTrackManager::~LumiTrackManager() = default;
@@ -240,6 +243,17 @@ AnimTrack* LumiTrackManager::sceneCameraTrack() const {
 bool LumiTrackManager::isSceneCameraLocked() const {
     const AnimTrack* camera = sceneCameraTrack();
     return camera != nullptr && camera->lockState() != 1;
+}
+
+bool LumiTrackManager::tracksPlaceCamera(const Camera* camera) const {
+    if (camera == nullptr || offlineCamera()) return false;
+    std::vector<Camera*> placed;
+    for (const AnimTrack* track : sceneTracks()) {
+        if (track->trackType() != AnimTrack::kCameraTrack || track->segmentCount() == 0) continue;
+        track->cameras(placed);
+        if (std::find(placed.begin(), placed.end(), camera) != placed.end()) return true;
+    }
+    return false;
 }
 
 AnimTrack* LumiTrackManager::objectTrackBeforeWarpTrack(const AnimTrack* warpTrack,

@@ -161,6 +161,9 @@ class LumiTrackManager : public CommandEnabler {
     std::vector<AnimTrack*> sceneTracks() const;
     AnimTrack* sceneCameraTrack() const;
     bool isSceneCameraLocked() const;
+    // Whether a camera track with segments places the camera at each frame (the Offline Camera
+    // switch off).
+    bool tracksPlaceCamera(const Camera* camera) const;
     AnimTrack* objectTrackBeforeWarpTrack(const AnimTrack* warpTrack, int* indexOut) const;
     bool anyPerSegmentTrack() const;
     bool deselectUnanimatedMembers();
@@ -561,6 +564,9 @@ class LumiTrackManager : public CommandEnabler {
     // object's fragment children go with it); reparent moves each released object whose parent
     // is a top-level object to the root, keeping its world placement: 0.
     int releaseObjectsFromTracks(const std::vector<NameHandle>& handles, int unused, bool reparent);
+    // Objects about to be deleted leave the member list of every track; the tracks' segments
+    // and the objects' places stay as they are.
+    void dropMembers(const std::vector<NameHandle>& handles);
     // In set mode no track is an orphan: false, nothing changed.
     bool removeOrphanTracks(bool ask);
     // Before the objects (and their descendants) are deleted: with ask, for each object track

@@ -1,5 +1,6 @@
 #include "toolkit/vl_cursor_pictures.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -60,20 +61,26 @@ class Cells {
         head(x, 29, 0, 1);
     }
     void disc(double cx, double cy, double r) {
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                if (std::hypot(x - cx, y - cy) <= r) dot(x, y);
-    }
-    // Every clear cell next to a black one turns white, so the picture shows on any background.
-    plat::PointerPicture done() {
-        std::vector<uint8_t> out = p.cells;
+        const double r2 = r * r;
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x) {
-                if (at(x, y) != 0) continue;
+                const double dx = x - cx;
+                const double dy = y - cy;
+                if (dx * dx + dy * dy <= r2) dot(x, y);
+            }
+    }
+    // Every clear cell next to a black one turns white, so the picture shows on any background.
+    // Black cells are the few: each whitens its clear neighbours (dot keeps black off the
+    // border, so they all lie inside).
+    plat::PointerPicture done() {
+        std::vector<uint8_t> out = p.cells;
+        for (int y = 1; y < kSize - 1; ++y)
+            for (int x = 1; x < kSize - 1; ++x) {
+                if (at(x, y) != kBlack) continue;
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx)
-                        if (at(x + dx, y + dy) == kBlack)
-                            out[static_cast<size_t>(y * kSize + x)] = kWhite;
+                        if (at(x + dx, y + dy) == 0)
+                            out[static_cast<size_t>((y + dy) * kSize + x + dx)] = kWhite;
             }
         p.cells = std::move(out);
         return p;
@@ -87,22 +94,53 @@ class Cells {
     plat::PointerPicture p;
 };
 
-// A ring with one of its eight sectors filled (frame 0 at the top, turning clockwise); the
-// second style marks the sector with a dot outside the ring instead.
+// Where each cell of a busy frame lies: on the ring, in the inner disc with its sector (frame 0 at
+// the top, turning clockwise), or neither. Every frame of both styles reads the one table, so
+// the angles are worked out once a process, and only for the disc's cells. The cells' distances
+// from the centre (15.5, 15.5) are compared squared: their squares are exact and end in .5,
+// never on the integer bounds.
+constexpr int kCells = kSize * kSize;
+constexpr uint8_t kRing = 8;
+constexpr uint8_t kOutside = 9;
+
+const std::array<uint8_t, kCells>& busyCells() {
+    static const std::array<uint8_t, kCells> cells = [] {
+        std::array<uint8_t, kCells> out{};
+        const double kPi = 3.14159265358979323846;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const double dx = x - 15.5;
+                const double dy = y - 15.5;
+                const double r2 = dx * dx + dy * dy;
+                uint8_t kind = kOutside;
+                if (r2 >= 11.0 * 11.0 && r2 <= 13.0 * 13.0) {
+                    kind = kRing;
+                } else if (r2 >= 5.0 * 5.0 && r2 < 11.0 * 11.0) {
+                    double a = std::atan2(dx, -dy);
+                    if (a < 0) a += 2 * kPi;
+                    kind = static_cast<uint8_t>(static_cast<int>(a / (kPi / 4)) % 8);
+                }
+                out[static_cast<size_t>(y * kSize + x)] = kind;
+            }
+        }
+        return out;
+    }();
+    return cells;
+}
+
+// A ring with one of its eight sectors filled; the second style marks the sector with a dot
+// outside the ring instead.
 plat::PointerPicture busyFrame(int frame, bool secondStyle) {
     Cells c(15, 15);
-    const double kPi = 3.14159265358979323846;
+    const std::array<uint8_t, kCells>& cells = busyCells();
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
-            const double r = std::hypot(x - 15.5, y - 15.5);
-            double a = std::atan2(x - 15.5, -(y - 15.5));
-            if (a < 0) a += 2 * kPi;
-            const int sector = static_cast<int>(a / (kPi / 4)) % 8;
-            if (r >= 11 && r <= 13) c.dot(x, y);
-            if (!secondStyle && sector == frame && r >= 5 && r < 11) c.dot(x, y);
+            const uint8_t kind = cells[static_cast<size_t>(y * kSize + x)];
+            if (kind == kRing || (!secondStyle && kind == frame)) c.dot(x, y);
         }
     }
     if (secondStyle) {
+        const double kPi = 3.14159265358979323846;
         const double a = (frame + 0.5) * kPi / 4;
         c.disc(15.5 + 7 * std::sin(a), 15.5 - 7 * std::cos(a), 2.5);
     }

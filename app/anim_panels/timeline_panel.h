@@ -249,6 +249,10 @@ class LumiAnimTimelinePanel : public vlPanelChild,
     // The row a choice of the kind acts on; none (after the notice) when no row fits an object
     // choice. A camera choice adds a camera track when it must (addedCamera).
     LumiTrackControl* presetRow(int kind, bool* addedCamera);
+    // The level of a preset choice (the scene's content with the main camera and the time
+    // settings), taken before the choice's first change; inside the choice's undo action the
+    // levels of the later steps fold into it.
+    void takeChoiceLevel();
     void applyPreset(int kind, int entry, const std::string& name, const char* folder);
     void appendPreset(int kind, int entry, const std::string& name, const char* folder);
     void renamePreset(int kind, int entry, const std::string& name, const char* folder);

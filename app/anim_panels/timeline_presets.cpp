@@ -19,6 +19,8 @@
 #include "core/alert_message.h"
 #include "core/random_uniform.h"
 #include "platform/clock.h"
+#include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
 #include "timeline/animation_presets.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/track_manager.h"
@@ -330,6 +332,9 @@ LumiTrackControl* LumiAnimTimelinePanel::presetRow(int kind, bool* addedCamera) 
     }
     LumiTrackControl* first = manager_->trackRowAt(0);
     if (!rowIs(first, AnimTrack::kCameraTrack)) {
+        // The track is a step of the choice: the choice's level comes first, so that the track's
+        // and the preset's fold into it.
+        takeChoiceLevel();
         sendCommand(kTrackMenuId, kAddCameraTrackValue, kEventCommand);
         first = manager_->trackRowAt(0);
         // A scene without a camera gets no camera track: nothing to act on.
@@ -340,10 +345,18 @@ LumiTrackControl* LumiAnimTimelinePanel::presetRow(int kind, bool* addedCamera) 
     return first;
 }
 
+void LumiAnimTimelinePanel::takeChoiceLevel() {
+    SceneX* scene = manager_->mainScene();
+    if (scene != nullptr && scene->cameraCount() > 0) manager_->takePresetUndoLevel();
+}
+
 void LumiAnimTimelinePanel::handlePresetCommand(vlEvent& event, const char* folder, int kind) {
     const int32_t v = event.value;
     if (v == vlControl::kChangeBegins || presets_ == nullptr || manager_ == nullptr) return;
     if (kind != 0 && kind != 1) return;
+    // The user's one choice is one undo level, whatever steps it takes (a camera track added
+    // first, the starting positions set, the preset placed).
+    UndoAction level(UndoAction::Level::firstRecorded, manager_->mainScene());
     stopPlayback();
     PresetKindState& k = presets_->kinds[kind];
     if (v < kApplyBase) {
@@ -483,8 +496,10 @@ void LumiAnimTimelinePanel::applyPreset(int kind, int entry, const std::string& 
     row = manager_->trackRowAt(rowIndex);
     if (row == nullptr || row->track() == nullptr) return;
     if (row->barCount() == 1 && row->track()->hasPoseTweaks() &&
-        presets_->prompts->askYesNo(kStartingPositionsQuestion))
+        presets_->prompts->askYesNo(kStartingPositionsQuestion)) {
+        takeChoiceLevel();
         sendCommand(kSetStartItem, 0, kEventCommand);
+    }
     row = manager_->trackRowAt(rowIndex);
     if (row == nullptr) return;
     manager_->selectTrackRows(row, 0, false, true);
@@ -548,6 +563,8 @@ void LumiAnimTimelinePanel::appendPreset(int kind, int entry, const std::string&
 
 void LumiAnimTimelinePanel::tryPreset(int kind, bool alt) {
     if (presets_ == nullptr || manager_ == nullptr) return;
+    // The camera track TRY adds and the preset it applies: one level.
+    UndoAction level(UndoAction::Level::firstRecorded, manager_->mainScene());
     stopPlayback();
     PresetKindState& k = presets_->kinds[kind];
     const LumiMultiTrackControl* control = manager_->timelineControl();
@@ -584,8 +601,10 @@ void LumiAnimTimelinePanel::tryPreset(int kind, bool alt) {
             return;
         }
         // The camera row is always the first: made when missing, then selected alone.
-        if (!rowIs(manager_->trackRowAt(0), AnimTrack::kCameraTrack))
+        if (!rowIs(manager_->trackRowAt(0), AnimTrack::kCameraTrack)) {
+            takeChoiceLevel();
             sendCommand(kTrackMenuId, kAddCameraTrackValue, kEventCommand);
+        }
         LumiTrackControl* first = manager_->trackRowAt(0);
         if (!rowIs(first, AnimTrack::kCameraTrack)) return;
         manager_->selectTrackRows(first, 0, false, true);

@@ -544,7 +544,8 @@ void LumiPrefsDialog::applyField(int32_t id) {
             prefs_.setGroundPlane(prefs_.groundPlane != 0, f->intValue());
             break;
         case kUndosId:
-            prefs_.setNumberUndos(std::clamp(f->intValue(), 0, kMaxUndos));
+            // Held to the range by the setter; the field shows the depth kept.
+            prefs_.setNumberUndos(f->intValue());
             f->setInt(prefs_.numberUndos);
             break;
         case kNearId:

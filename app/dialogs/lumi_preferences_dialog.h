@@ -72,9 +72,6 @@ class LumiPrefsDialog : public LumiDialog {
     static constexpr int32_t kTextureWidthId = 44;
     static constexpr int32_t kTextureHeightId = 45;
 
-    // Limits of the fields.
-    static constexpr int kMaxUndos = 100;
-
     static constexpr const char* kTooltipNotice =
         "\rThis will take effect the next time the program is restarted.";
     static constexpr const char* kRestoreQuestion =

@@ -570,8 +570,10 @@ bool LumiFrameWindow::paste(int32_t offset, int32_t newLayer) {
     if (objects != nullptr) {
         objects->linkTextBlocks(true);
         objects->deselectAll();
+        // Every copy is selected, in the order pasted: the next drag, style or delete takes them
+        // all, as it would have taken what was copied.
         for (const std::string& name : names)
-            objects->selectObjectByName(name.c_str(), false);
+            objects->addObjectToSelectionByName(name.c_str());
         if (names.empty() && curveTarget != nullptr)
             objects->selectObjectByName(curveTarget->name(), false);
         // The set that took the paste is selected only when nothing pasted is: beside the copies

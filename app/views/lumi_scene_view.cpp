@@ -1214,7 +1214,14 @@ bool LumiSceneView::onMouseUp(vlEvent& event) {
         editable_) {
         if (SceneObjectCommands* commands = sceneObjectCommands())
             commands->selectionChanged(false);
-        if (auto* cameras = dynamic_cast<LumiCameraManager*>(cameraViewService()))
+        // The project's current view follows the camera the user placed. A camera a track
+        // places stands where the frame shown puts it: recorded by a click, which takes no undo
+        // level, it would make the saved project depend on the frame of the last click.
+        LumiSceneManager* manager = sceneManager();
+        const LumiTrackManager* tracks = manager != nullptr ? manager->trackManager() : nullptr;
+        if (auto* cameras = dynamic_cast<LumiCameraManager*>(cameraViewService());
+            cameras != nullptr &&
+            (tracks == nullptr || !tracks->tracksPlaceCamera(currentCamera())))
             cameras->refreshCurrentView();
     }
     // Objects dragged about change what the Object List's preview frames while its Auto-Fit is

@@ -103,11 +103,35 @@ inline float greaterFloat(float a, float b) {
 #endif
 }
 
+// The same for doubles, written as the vector unit's minimum and maximum take them (the second
+// of a NaN), so that the compiler takes those instead of branching.
+inline double lesserDouble(double a, double b) {
+    return a < b ? a : b;
+}
+
+inline double greaterDouble(double a, double b) {
+    return a > b ? a : b;
+}
+
+// The greater of v and 0 (which the compiler branches for, the constant aside).
+inline double notBelowZero(double v) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(v), _mm_setzero_pd()));
+#else
+    return v > 0.0 ? v : 0.0;
+#endif
+}
+
+// Without branches: a ray's origin is anywhere.
 inline double maxAbs(const Vector3& v) {
-    const double x = std::abs(v.x);
-    const double y = std::abs(v.y);
-    const double z = std::abs(v.z);
-    return x > y ? (x > z ? x : z) : (y > z ? y : z);
+    return greaterDouble(greaterDouble(std::abs(v.x), std::abs(v.y)), std::abs(v.z));
+}
+
+// Whether all six are finite (x - x is 0 then, NaN otherwise).
+inline bool allFinite(const float a[3], const float b[3]) {
+    const float sum = ((a[0] - a[0]) + (a[1] - a[1])) + ((a[2] - a[2]) + (b[0] - b[0])) +
+                      ((b[1] - b[1]) + (b[2] - b[2]));
+    return sum == 0.0f;
 }
 
 // A float not below x, cheaply: x moved up by far more than the rounding, then rounded.
@@ -268,7 +292,7 @@ __attribute__((always_inline)) inline unsigned ElementHierarchy::testPack(const 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define FF_WALK_HAS_WIDE 1
 #define FF_WALK_NAME walkWide
-#define FF_WALK_TARGET __attribute__((target("avx2,fma")))
+#define FF_WALK_TARGET __attribute__((target("avx2,fma,popcnt")))
 #define FF_WALK_AVX2 1
 #include "render/raytrace/element_hierarchy_walk.inc"
 #undef FF_WALK_NAME
@@ -284,16 +308,30 @@ int ElementHierarchy::walkWide(const WalkStart& from, const Vector3& origin,
 
 namespace {
 std::atomic<bool> wideWalkAllowed{true};
+// Whether casts take the wide walk: 0 not yet asked, 1 no, 2 yes. Asked of every cast, so kept
+// apart from the processor's answer, which is looked up once.
+std::atomic<int> wideWalkChoice{0};
+
+bool wideWalkTaken() {
+    const int choice = wideWalkChoice.load(std::memory_order_relaxed);
+    if (choice != 0) return choice == 2;
+    const bool taken =
+        wideWalkAllowed.load(std::memory_order_relaxed) && ElementHierarchy::wideWalkAvailable();
+    wideWalkChoice.store(taken ? 2 : 1, std::memory_order_relaxed);
+    return taken;
+}
 }  // namespace
 
 void ElementHierarchy::allowWideWalk(bool allowed) {
     wideWalkAllowed.store(allowed, std::memory_order_relaxed);
+    wideWalkChoice.store(0, std::memory_order_relaxed);
 }
 
 bool ElementHierarchy::wideWalkAvailable() {
 #if defined(FF_WALK_HAS_WIDE)
-    static const bool available =
-        __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
+    static const bool available = __builtin_cpu_supports("avx2") != 0 &&
+                                  __builtin_cpu_supports("fma") != 0 &&
+                                  __builtin_cpu_supports("popcnt") != 0;
     return available;
 #else
     return false;
@@ -1553,10 +1591,15 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
                               const double given[3], const Vector3& segmentEnd, const float of[3],
                               const float df[3], double& tHit) const {
     if (nodes_ == nullptr) return -1;
+    // A ray whose single-precision origin or direction is not finite meets nothing (the element
+    // test's arithmetic fails on it), and the walk's box tests need finite values: with a NaN
+    // they let the ray into the unused slots of a node.
+    if (!allFinite(of, df)) return -1;
     // Where the ray enters the root box, in double precision. A zero or tiny component gets a
     // huge but finite inverse: the ray then runs along the slab (the pad keeps this safe). The
     // axes are written out rather than looped over: held in registers, without arrays on the
-    // stack, they reach the walk sooner.
+    // stack, they reach the walk sooner; the minima and maxima are the vector unit's, without
+    // the branches on the ray's place and direction that the plain ones compile to.
     auto clamped = [](double component, double inverse) {
         double i = component != 0.0 ? inverse : 1e20;
         if (std::abs(i) > 1e20) i = std::copysign(1e20, i);
@@ -1571,12 +1614,12 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
     const double y1 = (rootHi_[1] - origin.y) * iy;
     const double z0 = (rootLo_[2] - origin.z) * iz;
     const double z1 = (rootHi_[2] - origin.z) * iz;
-    double start = std::max(0.0, std::min(x0, x1));
-    double stop = std::min(DBL_MAX, std::max(x0, x1));
-    start = std::max(start, std::min(y0, y1));
-    stop = std::min(stop, std::max(y0, y1));
-    start = std::max(start, std::min(z0, z1));
-    stop = std::min(stop, std::max(z0, z1));
+    double start = notBelowZero(lesserDouble(x0, x1));
+    double stop = greaterDouble(x0, x1);
+    start = greaterDouble(start, lesserDouble(y0, y1));
+    stop = lesserDouble(stop, greaterDouble(y0, y1));
+    start = greaterDouble(start, lesserDouble(z0, z1));
+    stop = lesserDouble(stop, greaterDouble(z0, z1));
     if (!(start <= stop)) return -1;
 
     // The box tests run in single precision from that entry point: they then only see
@@ -1599,7 +1642,6 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
     const double originScale = maxAbs(origin);
     from.margin = 1e-12 * (originScale + rootScale_ + 100000.0);
     from.originScale = originScale;
-    if (wideWalkAllowed.load(std::memory_order_relaxed) && wideWalkAvailable())
-        return walkWide(from, origin, direction, segmentEnd, of, df, tHit);
+    if (wideWalkTaken()) return walkWide(from, origin, direction, segmentEnd, of, df, tHit);
     return walk(from, origin, direction, segmentEnd, of, df, tHit);
 }

@@ -66,8 +66,9 @@ class ElementHierarchy {
     int nearest(const Vector3& origin, const Vector3& direction, const double inverse[3],
                 const Vector3& segmentEnd, const float o[3], const float d[3], double& t) const;
 
-    // Whether casts take the AVX2 walk (its box tests fused multiply-adds) where the processor
-    // has both (they do unless told not to):
+    // Whether casts take the AVX2 walk (its box tests fused multiply-adds, its children
+    // placed by counting) where the processor has AVX2, FMA and POPCNT (they do unless told not
+    // to):
     // both walks find the same nearest element, and checks compare them.
     static void allowWideWalk(bool allowed);
     static bool wideWalkAvailable();
@@ -180,11 +181,14 @@ inline bool segmentReachesBox(const Box3& box, const Vector3& origin, const Vect
     // computes them, so the test answers yes.
     if (t >= 0.0 && t < 0.99 * reach) {
         const Vector3 p = origin + direction * t;
+        // Written as the vector unit's maximum takes it, which the compiler then uses instead
+        // of branching: the origin and the point are anywhere.
         auto largest = [](const Vector3& v) {
             const double x = std::abs(v.x);
             const double y = std::abs(v.y);
             const double z = std::abs(v.z);
-            return x > y ? (x > z ? x : z) : (y > z ? y : z);
+            const double xy = x > y ? x : y;
+            return xy > z ? xy : z;
         };
         const double m = 1e-12 * (largest(origin) + largest(p) + reach);
         // The six sides joined without branches: each is nearly always passed.

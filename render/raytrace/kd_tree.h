@@ -61,6 +61,9 @@ class KdTree {
     int32_t contextIndex(int32_t item) const {
         return indexList_.empty() ? item : indexList_[static_cast<size_t>(item)];
     }
+    // The context's index of the one item of a tree that is one leaf of one item (a scene of
+    // one object), else -1.
+    int32_t soleContextIndex() const { return soleItem_ >= 0 ? contextIndex(soleItem_) : -1; }
     // The tree items of a leaf.
     const int32_t* leafItems(const KdNode& leaf) const { return leafItems_.data() + leaf.left; }
     // Deepest node level (the root is 0).

@@ -1,6 +1,7 @@
 #include "render/raytrace/ray_caster.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -243,6 +244,15 @@ bool castSceneRay(Ray& ray, Scene* scene, double maxDistance) {
     in.d[2] = static_cast<float>(ray.direction.z);
     rayInverse(ray.direction, in.inverse);
     const bool limited = maxDistance > 0.0;
+    const int32_t sole = tree->soleContextIndex();
+    if (sole >= 0 && !limited) {
+        // One object and no limit, a title's scene: the object's walk starts with a test of its
+        // own box, which holds the scene tree's, so the tree's test of that box is skipped. Its
+        // hits are those of the element test either way, which no scene box decides.
+        double nearest = DBL_MAX;
+        castRayAtObject(scene, ray, in, sole, nearest);
+        return ray.hitObject != nullptr;
+    }
     tree->traverse(ray.origin, ray.direction, in.inverse, maxDistance, limited,
                    [&](int32_t index, double& distance) {
                        return castRayAtObject(scene, ray, in, index, distance);

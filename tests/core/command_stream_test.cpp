@@ -625,6 +625,13 @@ TEST_F(CommandStreamTest, DispatchMessagesNameTokenClassAndPosition) {
          "Scene error: unknown class <<Brush>> in class <<ObjectP>> at byte 11."},
         {"unit 2.5\n", 0,
          "Warning: Value <<2.5>> for <<unit>> in class <<ObjectP>> brought into range at byte 8."},
+        // A whole number as its digits, as a hand-edited file has it (it once read "1e+05").
+        {"unit 100000\n", 0,
+         "Warning: Value <<100000>> for <<unit>> in class <<ObjectP>> brought into range at byte "
+         "11."},
+        {"unit 1e20\n", 0,
+         "Warning: Value <<1e+20>> for <<unit>> in class <<ObjectP>> brought into range at byte "
+         "9."},
         {"unit 1\n", 0, ""},
         {"", 0, ""},
     };

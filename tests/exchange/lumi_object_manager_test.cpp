@@ -139,8 +139,10 @@ TEST_F(ObjectManagerTest, SharedStyleComesBackOncePerObject) {
 }
 
 // By name: an unselected object replaces the selection; a selected one becomes primary and keeps
-// the others; an unknown name does nothing.
-TEST_F(ObjectManagerTest, SelectByNameReplacesOrMakesPrimary) {
+// the others; an unknown name does nothing. Added by name, an object goes after the others and a
+// selected one stays where it stands (a paste selects every copy so: selecting them one by one
+// once left only the last).
+TEST_F(ObjectManagerTest, SelectByNameReplacesMakesPrimaryOrAdds) {
     primitive("A");
     primitive("B");
     primitive("C");
@@ -153,6 +155,12 @@ TEST_F(ObjectManagerTest, SelectByNameReplacesOrMakesPrimary) {
     EXPECT_EQ(selectedNames(), Names({"C"}));
     EXPECT_EQ(manager_.selectObjectByName("Nobody", false), 0);
     EXPECT_EQ(selectedNames(), Names({"C"}));
+    EXPECT_EQ(manager_.addObjectToSelectionByName("A"), 1);
+    EXPECT_EQ(manager_.addObjectToSelectionByName("C"), 1);
+    EXPECT_EQ(manager_.addObjectToSelectionByName("B"), 1);
+    EXPECT_EQ(selectedNames(), Names({"C", "A", "B"}));
+    EXPECT_EQ(manager_.addObjectToSelectionByName("Nobody"), 0);
+    EXPECT_EQ(selectedNames(), Names({"C", "A", "B"}));
 }
 
 TEST_F(ObjectManagerTest, DescendantsComeDeepestFirstEachOnce) {

@@ -24,6 +24,7 @@
 #include "scene/scene_x.h"
 #include "scene/standard_view.h"
 #include "scene/undo_checkpoints.h"
+#include "scene/undo_history.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
@@ -492,8 +493,9 @@ TEST_F(ProjectFilesTest, ADamagedPreferenceFileIsReadOnNamedAndKept) {
     struct Case {
         const char* what;
         std::string text;
-        std::string said;  // what the notice says of it
-        int showToolTips;  // a setting the file gives after the damage
+        std::string said;      // what the notice says of it
+        int showToolTips;      // a setting the file gives after the damage
+        int numberUndos = 50;  // the undo depth the file leaves
     };
     const Case cases[] = {
         {"a bad line", replaced(tool, " ViewerTool \"SIDEWAYS\"\n"),
@@ -510,6 +512,15 @@ TEST_F(ProjectFilesTest, ADamagedPreferenceFileIsReadOnNamedAndKept) {
          replaced(tool, " ViewerTool \"" + std::string(400000, 'D') + "\"\n"),
          lineOf(tool) + "Error processing scene command <<ViewerTool>>", 0},
         {"an empty file", "", "It holds no settings.", 1},
+        // A depth past the range is held to it and told: the scene would keep a whole snapshot
+        // per level.
+        {"an undo depth past its range", replaced(undos, " NumberUndos 100000\n"),
+         lineOf(undos) +
+             "Warning: Value <<100000>> for <<NumberUndos>> in class <<LumiSceneManager>> brought "
+             "into range",
+         0, 100},
+        {"a negative undo depth", replaced(undos, " NumberUndos -3\n"),
+         lineOf(undos) + "Warning: Value <<-3>> for <<NumberUndos>>", 0, 0},
     };
     const std::string project = path("p.vlp");
     ASSERT_EQ(writeProjectFile(manager, project.c_str(), true), 0);
@@ -521,6 +532,9 @@ TEST_F(ProjectFilesTest, ADamagedPreferenceFileIsReadOnNamedAndKept) {
         // Without a project, as the start-up dialog starts one: the start goes on.
         EXPECT_EQ(newProject(manager, nullptr, true), 0);
         EXPECT_EQ(projectPrefs().showToolTips, c.showToolTips);
+        EXPECT_EQ(projectPrefs().numberUndos, c.numberUndos);
+        ASSERT_NE(manager.scene(), nullptr);
+        EXPECT_EQ(manager.scene()->undoHistory()->depth(), c.numberUndos);
         ASSERT_EQ(alerts().size(), 1u);
         const std::string& told = alerts()[0];
         EXPECT_NE(told.find("While reading " + prefs + ":\r\r"), std::string::npos) << told;

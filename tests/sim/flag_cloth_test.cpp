@@ -24,6 +24,7 @@
 #include "scene/scene_x.h"
 #include "sim/flag_unit.h"
 #include "sim/flag_unit_manager.h"
+#include "sim/forces_manager.h"
 #include "sim/vl_flag.h"
 #include "tests/scene/scene_test_members.h"
 #include "tests/support/started_program.h"
@@ -509,6 +510,89 @@ TEST(FlagCluster, SameClothWhateverTheOrderOfFramesAndAfterReloading) {
         tracks.updateAnimation(20.0, true, 0, true);
         EXPECT_TRUE(sameBits(direct, simFlagClothOf(*read)->coupling.cloth->particles));
         flagEnvironment().tracks = &s.tracks;
+    }
+}
+
+// A flag on a track waiting for its resimulation is placed, pre-rolled and stepped to the frame
+// by its next rebuild: the frames shown before it step nothing (a new flag, built before it
+// joined its track, was stepped to the frame shown, and through the motion paths' frames, before
+// its pre-roll), and the rebuild steps once to the cloth of a flag simulated straight there. A
+// flag without a track, which the rebuild only places, still steps at each frame.
+TEST(FlagCluster, AWaitingResimulationStepsTheClothOnlyOnce) {
+    std::vector<vlParticle> direct;
+    {
+        TrackedFlag s;
+        s.flag->rebuild(0);
+        s.tracks.updateAnimation(20.0, true, 0, true);
+        direct = simFlagClothOf(*s.flag)->coupling.cloth->particles;
+    }
+    TrackedFlag s;
+    FlagCluster& flag = *s.flag;
+    // Built as a new flag is, before the track manager has it; then it joins the track.
+    flagEnvironment().tracks = nullptr;
+    flag.rebuild(0);
+    flagEnvironment().tracks = &s.tracks;
+    const vlFlag& cloth = *simFlagClothOf(flag)->coupling.cloth;
+    flag.addDirtyBits(FlagCluster::kResimulateCloth);
+    const int64_t before = cloth.stepsRun();
+    for (const double frame : {20.0, 0.0, 1.0, 2.0, 47.0, 20.0})
+        s.tracks.updateAnimation(frame, true, 0, true);
+    EXPECT_EQ(cloth.stepsRun(), before) << "a cloth waiting for its resimulation was stepped";
+    ASSERT_TRUE(flag.needsRebuild(0));
+    flag.rebuild(0);
+    EXPECT_FALSE(flag.hasChangeBits(FlagCluster::kResimulateCloth));
+    // The pre-roll's steps 0 to PreRollFrames, then those up to the step of frame 20, the 21st
+    // after them.
+    EXPECT_EQ(cloth.stepsRun() - before, unitOf(flag).PreRollFrames + 1 + 21);
+    EXPECT_TRUE(sameBits(direct, cloth.particles));
+
+    FlagScene alone;
+    alone.make().rebuild(0);
+    ASSERT_TRUE(simFlagClothOf(*alone.flag)->coupling.cloth != nullptr);
+    const vlFlag& untracked = *simFlagClothOf(*alone.flag)->coupling.cloth;
+    alone.flag->addDirtyBits(FlagCluster::kResimulateCloth);
+    const int64_t unstepped = untracked.stepsRun();
+    alone.flag->setTime(3.0, true);
+    EXPECT_GT(untracked.stepsRun(), unstepped) << "a flag without a track was not stepped";
+}
+
+// A resimulation from the records the cloth ran from, bit for bit (a new member of the flag's
+// track marks the flag as it marks its other members), keeps the cloth and its steps: every flag
+// of a track was pre-rolled and stepped to the frame again when a primitive or a copy joined it.
+// Other records (a stronger wind) run the pre-roll again, to the cloth of a flag simulated
+// straight there with them.
+TEST(FlagCluster, AResimulationFromTheSameRecordsKeepsTheSteps) {
+    LumiForcesManager& forces = *flagEnvironment().forces;
+    const double wind = forces.WindSpeed;
+    const struct {
+        const char* name;
+        double windSpeed;
+        bool stepsAgain;
+    } cases[] = {{"the same records", wind, false}, {"a stronger wind", 2.0 * wind, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<vlParticle> direct;
+        forces.WindSpeed = c.windSpeed;
+        {
+            TrackedFlag s;
+            s.flag->rebuild(0);
+            s.tracks.updateAnimation(20.0, true, 0, true);
+            direct = simFlagClothOf(*s.flag)->coupling.cloth->particles;
+        }
+        forces.WindSpeed = wind;
+        TrackedFlag s;
+        FlagCluster& flag = *s.flag;
+        flag.rebuild(0);
+        s.tracks.updateAnimation(20.0, true, 0, true);
+        const vlFlag& cloth = *simFlagClothOf(flag)->coupling.cloth;
+        flag.addDirtyBits(FlagCluster::kResimulateCloth);
+        ASSERT_TRUE(flag.needsRebuild(0));
+        const int64_t before = cloth.stepsRun();
+        forces.WindSpeed = c.windSpeed;
+        flag.rebuild(0);
+        forces.WindSpeed = wind;
+        EXPECT_EQ(cloth.stepsRun() > before, c.stepsAgain) << cloth.stepsRun() - before;
+        EXPECT_TRUE(sameBits(direct, cloth.particles));
     }
 }
 

@@ -396,8 +396,10 @@ class ProgramWindowFixture : public ProgramFixture<Home> {
     // xdotool's own round trip after its input: once it returns, the server has taken the input,
     // so an idle mark stamped after that moment comes after the program saw it. Without it a
     // loaded server could answer the program's round trip first and the mark come too early.
-    // ("type" would take the word as text.)
-    static constexpr const char* kTaken = " getmouselocation >/dev/null";
+    // ("type" would take the word as text.) The round trip asks of the root window alone: asking
+    // for the window under the pointer (getmouselocation) fails with BadWindow, and xdotool exits
+    // with 1, when the click has just destroyed that window (a workspace or a panel replaced).
+    static constexpr const char* kTaken = " getdisplaygeometry >/dev/null";
     // A click at a point of the main window.
     void click(int dx, int dy) {
         xdotool("mousemove " + std::to_string(x_ + dx) + " " + std::to_string(y_ + dy) +

@@ -5,6 +5,7 @@
 #include "scene/camera_x.h"
 #include "tests/timeline/timeline_test_support.h"
 #include "timeline/object_simulation.h"
+#include "timeline/timeline_services.h"
 
 namespace track_manager_test {
 
@@ -174,6 +175,41 @@ TEST(TrackManagerQueries, TrackLookupsByIndexTypeAndLock) {
         firstCam->setLockState(lock);
         EXPECT_EQ(first.manager.isSceneCameraLocked(), lock == 0);
     }
+}
+
+// A camera is placed by the tracks only through a camera track that names it and has segments,
+// and not while the Offline Camera switch is on (a click records such a camera's view only then).
+TEST(TrackManagerQueries, TracksPlaceACameraThroughACameraTrackWithSegments) {
+    struct Case {
+        const char* what;
+        int trackType;
+        bool segments;
+        bool offline;
+        bool namesIt;
+        bool placed;
+    };
+    const Case cases[] = {
+        {"a camera track with a pose", AnimTrack::kCameraTrack, true, false, true, true},
+        {"the Offline Camera switch on", AnimTrack::kCameraTrack, true, true, true, false},
+        {"a camera track without segments", AnimTrack::kCameraTrack, false, false, true, false},
+        {"a camera track of another camera", AnimTrack::kCameraTrack, true, false, false, false},
+        {"an object track", AnimTrack::kObjectTrack, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ManagerScene m;
+        auto* camera = new CameraX(&m.scene, "dflt_cam");
+        auto* other = new CameraX(&m.scene, "|CamAlt1");
+        AnimTrack* track = m.addTrack("Cam", c.trackType);
+        track->setCameras({c.namesIt ? camera : other});
+        if (!c.segments) track->removeSegmentAt(0);
+        setOfflineCamera(c.offline);
+        EXPECT_EQ(m.manager.tracksPlaceCamera(camera), c.placed);
+        setOfflineCamera(false);
+    }
+    ManagerScene none;
+    EXPECT_FALSE(none.manager.tracksPlaceCamera(new CameraX(&none.scene, "dflt_cam")));
+    EXPECT_FALSE(none.manager.tracksPlaceCamera(nullptr));
 }
 
 TEST(TrackManagerQueries, DeselectsTheMembersNoTrackAnimatesNow) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -55,6 +56,27 @@ TEST(VlCursorPicturesTest, TheBusyFramesAndTheDragCursorsAllDiffer) {
         ids.insert(ids.end(), {209 + i, 600 + i});
     for (int id : ids)
         EXPECT_TRUE(seen.insert(cursorPictureForId(id).cells).second) << id;
+}
+
+// Frame k of the busy cursor marks the k-th eighth of the ring clockwise from the top: the first
+// style fills that sector inside the ring, the second puts its dot there; the other frames leave
+// the spot clear. The ring itself is in every frame.
+TEST(VlCursorPicturesTest, EachBusyFrameMarksItsOwnSectorClockwiseFromTheTop) {
+    const double kPi = 3.14159265358979323846;
+    for (int k = 0; k < 8; ++k) {
+        const double a = (k + 0.5) * kPi / 4;
+        const int x = static_cast<int>(std::lround(15.5 + 7 * std::sin(a)));
+        const int y = static_cast<int>(std::lround(15.5 - 7 * std::cos(a)));
+        const int ringX = static_cast<int>(std::lround(15.5 + 12 * std::sin(a)));
+        const int ringY = static_cast<int>(std::lround(15.5 - 12 * std::cos(a)));
+        for (int frame = 0; frame < 8; ++frame) {
+            for (const int first : {209, 600}) {
+                const plat::PointerPicture p = cursorPictureForId(first + frame);
+                EXPECT_EQ(cell(p, x, y), frame == k ? 1 : 0) << first + frame << " sector " << k;
+                EXPECT_EQ(cell(p, ringX, ringY), 1) << first + frame << " sector " << k;
+            }
+        }
+    }
 }
 
 TEST(VlCursorPicturesTest, CursorIdsBecomeTheirPicturesOnceAndBadPicturesAreRefused) {

@@ -631,6 +631,7 @@ void Font::assign(const Font& other) {
     xMin = other.xMin;
     unitsPerEm = other.unitsPerEm;
     glyphRecords = DynArray<GlyphRecord>();
+    slotMetrics = std::vector<SlotMetrics>();
     status = other.status;
     statusMessage.clear();
     damagedGlyphs = other.damagedGlyphs;
@@ -778,6 +779,7 @@ void Font::reportDamaged(const std::string& where) {
 
 void Font::reportOverBudget(const ReadBudget& budget) {
     glyphRecords = DynArray<GlyphRecord>();
+    slotMetrics = std::vector<SlotMetrics>();
     if (status != 0) return;
     reportError((damagedFontMessage(filePath) + " " + budget.message()).c_str());
 }
@@ -804,7 +806,16 @@ std::string damagedGlyphsMessage(const std::string& path) {
 }
 
 int Font::scaleGlyphs() {
-    if (status != 0) return -1;
+    if (status != 0) {
+        // The glyphs a failed reader put into the slots go, as its records would never come in.
+        if (!slotMetrics.empty()) {
+            GlyphContours::dropAllPacked(glyphs_.data(), glyphs_.count());
+            for (GlyphContours& slot : glyphs_)
+                if (slot.count() != 0 || slot.pointCount() != 0) slot = GlyphContours();
+            slotMetrics = std::vector<SlotMetrics>();
+        }
+        return -1;
+    }
     const float s = 1.0f / static_cast<float>(unitsPerEm);
     // A damaged font's outline points may lie near both ends of the coordinate range: their span
     // is worked out in 64 bits.
@@ -812,7 +823,7 @@ int Font::scaleGlyphs() {
     bboxWidth = static_cast<float>(int64_t{xMax} - xMin) * s;
     // No slot has a glyph until a record fills it; the slots' array is kept (a large font's is
     // megabytes of fresh pages), and read only when glyphs were scaled into it before.
-    if (slotsFilled_) {
+    if (slotsFilled_ && slotMetrics.empty()) {
         for (GlyphContours& slot : glyphs_)
             if (slot.isPacked() || slot.count() != 0 || slot.pointCount() != 0)
                 slot = GlyphContours();
@@ -822,6 +833,21 @@ int Font::scaleGlyphs() {
     scale_ = s;
     scaledType_ = fontType;
     const int slots = std::min({glyphs_.count(), advances.count(), leftBearings.count()});
+    // Glyphs a reader put into the slots itself: slot k's metrics are the list's kth.
+    const int given = std::min(slots, static_cast<int>(slotMetrics.size()));
+    for (int k = 0; k < given; ++k) {
+        const SlotMetrics& metrics = slotMetrics[static_cast<size_t>(k)];
+        if (metrics.damaged) {
+            ++damagedGlyphs;
+            advances[k] = 0.0f;
+            leftBearings[k] = 0.0f;
+            glyphs_[k] = GlyphContours();
+            continue;
+        }
+        advances[k] = static_cast<float>(metrics.advance) * s;
+        leftBearings[k] = static_cast<float>(metrics.leftBearing) * s;
+    }
+    slotMetrics = std::vector<SlotMetrics>();
     for (int k = 0; k < glyphRecords.count(); ++k) {
         GlyphRecord& record = glyphRecords[k];
         // The TrueType and CFF readers make one record per slot, in slot order.

@@ -352,7 +352,19 @@ class Font : public CommandEnabler {
     int32_t xMin = 0;
     int32_t unitsPerEm = 2048;
     DynArray<GlyphRecord> glyphRecords;  // emptied once the glyphs are scaled
-    int32_t status = 0;                  // 1 after a reader reported an error
+    // A reader that builds the outlines may put each glyph straight into its slot (slotGlyphs)
+    // instead of into a record, and give the slot's metrics here, one for each slot from the
+    // first, in font units: a whole font's records are a block as large as its packed glyphs,
+    // written, then read and moved once more. scaleGlyphs takes them as it takes records' (a
+    // broken glyph's slot is left empty), and empties the list; a font that failed keeps none of
+    // those glyphs.
+    struct SlotMetrics {
+        int32_t advance = 0;
+        int32_t leftBearing = 0;
+        bool damaged = false;
+    };
+    std::vector<SlotMetrics> slotMetrics;
+    int32_t status = 0;  // 1 after a reader reported an error
     std::string statusMessage;
     // Slots left empty because their glyph's data was broken (the rest of the font was read).
     int32_t damagedGlyphs = 0;
@@ -388,6 +400,9 @@ class Font : public CommandEnabler {
     InputProfile2 glyphOutline(uint32_t code) const;
     // One slot per listed code, or 256 without a list.
     int slotCount() const { return glyphs_.count(); }
+    // The slots' glyphs in font units, slotCount() of them, for a reader that fills them itself
+    // (see slotMetrics); empty until then.
+    GlyphContours* slotGlyphs() { return glyphs_.data(); }
     // The outline of a slot (0 to slotCount() - 1); an empty outline outside.
     InputProfile2 slotOutline(int slot) const;
     // The advance of the code's slot in em units; 0 when the font lacks the character.

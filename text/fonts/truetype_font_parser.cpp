@@ -398,8 +398,9 @@ uint32_t TrueTypeFontParser::u32(uint64_t at, const char* what) const {
     return value;
 }
 
-void TrueTypeFontParser::parse(const char* path, bool /*skipOutlines*/) {
+void TrueTypeFontParser::parse(const char* path, bool skipOutlines) {
     if (path == nullptr) return;
+    intoSlots_ = !skipOutlines;
     // Only the parts of the file the parse looks at are read (ensureRead): a text needs the
     // tables and a few of the glyphs, not the whole file.
     FilePath normalized;
@@ -1946,8 +1947,22 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
     hmtxBytes_ = hmtxTable_.present && positions >= kWholeMetricsFrom
                      ? fileBytes(hmtxTable_.offset, hmtxTable_.length)
                      : nullptr;
-    font->glyphRecords.reserve(font->glyphRecords.count() + positions);
-    // Codes that share a glyph share its contours: the first record of each glyph.
+    // Straight into the slots when every position has one (it has with a list of codes).
+    const bool intoSlots = intoSlots_ && positions <= font->slotCount();
+    GlyphContours* const slots = intoSlots ? font->slotGlyphs() : nullptr;
+    if (intoSlots) {
+        font->slotMetrics.assign(static_cast<size_t>(positions), Font::SlotMetrics{});
+    } else {
+        font->glyphRecords.reserve(font->glyphRecords.count() + positions);
+    }
+    auto markDamaged = [&](int index) {
+        if (intoSlots) {
+            font->slotMetrics[static_cast<size_t>(index)].damaged = true;
+        } else {
+            font->glyphRecords[index].damaged = true;
+        }
+    };
+    // Codes that share a glyph share its contours: the first record (or slot) of each glyph.
     std::vector<int32_t> firstRecord(static_cast<size_t>(numGlyphs), -1);
     // Each glyph is read into one scratch list and packed right away, while its points are
     // still in cache; the records then share one block of them: a font of thousands of glyphs
@@ -1966,18 +1981,21 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
         if (k % 100 == 0) cursor.step(1);
         uint32_t g = charMap[k];
         if (g >= static_cast<uint32_t>(numGlyphs)) g = 0;
-        const int index = font->glyphRecords.count();
-        font->glyphRecords.setCount(index + 1);
-        GlyphRecord& record = font->glyphRecords[index];
-        // Emptied field by field: a whole new record, built and moved in, costs a font of
-        // thousands of glyphs more than reading some of them.
-        record.name.clear();
-        record.contours.clear();
-        record.leftBearing = 0;
-        record.advance = 0;
-        record.damaged = false;
-        record.code = font->hasCharList && k < font->charList.count() ? font->charList[k]
-                                                                      : static_cast<uint32_t>(k);
+        const int index = intoSlots ? k : font->glyphRecords.count();
+        if (!intoSlots) {
+            font->glyphRecords.setCount(index + 1);
+            GlyphRecord& record = font->glyphRecords[index];
+            // Emptied field by field: a whole new record, built and moved in, costs a font of
+            // thousands of glyphs more than reading some of them.
+            record.name.clear();
+            record.contours.clear();
+            record.leftBearing = 0;
+            record.advance = 0;
+            record.damaged = false;
+            record.code = font->hasCharList && k < font->charList.count()
+                              ? font->charList[k]
+                              : static_cast<uint32_t>(k);
+        }
         const int32_t shared = firstRecord[g];
         if (shared >= 0) {
             sharedRecord[static_cast<size_t>(k)] = shared;
@@ -1991,7 +2009,7 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
         load.damaged = false;
         const int before = packed.count();
         if (packSimpleGlyph(g, k, load, glyph, packed)) {
-            if (load.damaged) record.damaged = true;
+            if (load.damaged) markDamaged(index);
             if (packed.count() > before) load.packedOf[g] = before;
             continue;
         }
@@ -2001,7 +2019,7 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
         loadGlyph(g, 0, load, glyph);
         if (load.damaged) {
             // Nothing of a broken glyph is kept: its character reads as one the font lacks.
-            record.damaged = true;
+            markDamaged(index);
             continue;
         }
         // Rasterisers put the origin left of the glyph's box by its left side bearing (or by
@@ -2026,13 +2044,20 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
         return;
     }
     std::vector<GlyphContours*> outs(static_cast<size_t>(positions), nullptr);
-    for (int k = 0; k < positions; ++k)
-        if (sharedRecord[static_cast<size_t>(k)] < 0)
-            outs[static_cast<size_t>(k)] = &font->glyphRecords[firstIndex + k].contours;
+    for (int k = 0; k < positions; ++k) {
+        if (sharedRecord[static_cast<size_t>(k)] >= 0) continue;
+        outs[static_cast<size_t>(k)] =
+            intoSlots ? &slots[k] : &font->glyphRecords[firstIndex + k].contours;
+    }
     packed.finish(outs.data());
     for (int k = 0; k < positions; ++k) {
         const int32_t shared = sharedRecord[static_cast<size_t>(k)];
-        if (shared >= 0) {
+        if (shared < 0) continue;
+        if (intoSlots) {
+            slots[k] = slots[shared];
+            font->slotMetrics[static_cast<size_t>(k)].damaged =
+                font->slotMetrics[static_cast<size_t>(shared)].damaged;
+        } else {
             GlyphRecord& record = font->glyphRecords[firstIndex + k];
             record.contours = font->glyphRecords[shared].contours;
             record.damaged = font->glyphRecords[shared].damaged;
@@ -2066,12 +2091,16 @@ bool TrueTypeFontParser::originOffset(uint32_t g, int32_t& offset) const {
 }
 
 void TrueTypeFontParser::readHmtx(const Table& hmtx) {
-    if (font->glyphRecords.count() == 0) return;
+    // The glyph table's reading gave its glyphs' metrics to the slots or to the records.
+    const bool intoSlots = !font->slotMetrics.empty();
+    const int given =
+        intoSlots ? static_cast<int>(font->slotMetrics.size()) : font->glyphRecords.count();
+    if (given == 0) return;
     const uint32_t metrics = std::min<uint32_t>(static_cast<uint32_t>(numberOfHMetrics),
                                                 static_cast<uint32_t>(numGlyphs));
     const uint64_t base = hmtx.offset;
     const uint64_t end = base + hmtx.length;
-    const int records = std::min(font->glyphRecords.count(), charMap.count());
+    const int records = std::min(given, charMap.count());
     const uint8_t* table = records >= kWholeMetricsFrom ? fileBytes(base, hmtx.length) : nullptr;
     auto advanceAt = [&](uint64_t at) {
         return table != nullptr ? uint16At(table + (at - base)) : u16(at, "an advance");
@@ -2083,31 +2112,45 @@ void TrueTypeFontParser::readHmtx(const Table& hmtx) {
     const uint32_t lastAdvance = metrics > 0 && base + uint64_t{metrics} * 4 <= end
                                      ? advanceAt(base + (metrics - 1) * 4)
                                      : 0;
+    auto advanceOf = [&](int k) -> int32_t& {
+        return intoSlots ? font->slotMetrics[static_cast<size_t>(k)].advance
+                         : font->glyphRecords[k].advance;
+    };
+    auto bearingOf = [&](int k) -> int32_t& {
+        return intoSlots ? font->slotMetrics[static_cast<size_t>(k)].leftBearing
+                         : font->glyphRecords[k].leftBearing;
+    };
+    // A slot's code is the record's would be.
+    auto codeOf = [&](int k) {
+        if (!intoSlots) return font->glyphRecords[k].code;
+        return font->hasCharList && k < font->charList.count() ? font->charList[k]
+                                                               : static_cast<uint32_t>(k);
+    };
     int32_t spaceRecord = -1;
     int32_t returnRecord = -1;
     for (int k = 0; k < records; ++k) {
-        GlyphRecord& record = font->glyphRecords[k];
         const uint32_t g = charMap[k];
         if (g < static_cast<uint32_t>(numGlyphs)) {
             if (g < metrics) {
                 const uint64_t at = base + uint64_t{g} * 4;
                 if (at + 4 <= end) {
-                    record.advance = advanceAt(at);
-                    record.leftBearing = bearingAt(at + 2);
+                    advanceOf(k) = advanceAt(at);
+                    bearingOf(k) = bearingAt(at + 2);
                 }
             } else {
                 const uint64_t at = base + uint64_t{metrics} * 4 + uint64_t{g - metrics} * 2;
                 if (at + 2 <= end) {
-                    record.advance = static_cast<int32_t>(lastAdvance);
-                    record.leftBearing = bearingAt(at);
+                    advanceOf(k) = static_cast<int32_t>(lastAdvance);
+                    bearingOf(k) = bearingAt(at);
                 }
             }
         }
-        if (record.code == 32 && spaceRecord < 0) spaceRecord = k;
-        if (record.code == 13 && returnRecord < 0) returnRecord = k;
+        const uint32_t code = codeOf(k);
+        if (code == 32 && spaceRecord < 0) spaceRecord = k;
+        if (code == 13 && returnRecord < 0) returnRecord = k;
     }
-    if (spaceRecord >= 0 && returnRecord >= 0 && font->glyphRecords[spaceRecord].advance == 0)
-        font->glyphRecords[spaceRecord].advance = font->glyphRecords[returnRecord].advance;
+    if (spaceRecord >= 0 && returnRecord >= 0 && advanceOf(spaceRecord) == 0)
+        advanceOf(spaceRecord) = advanceOf(returnRecord);
 }
 
 }  // namespace velloran

@@ -206,6 +206,9 @@ class TrueTypeFontParser : public Font::Parser {
     bool checkOnly_ = false;        // set: check the structure of every face, read nothing
     bool singleFaceNamed_ = false;  // set with faceNames_: a single font's face is listed too
     bool damaged_ = false;
+    // The outlines are wanted: the glyph table's glyphs go straight into the font's slots, with
+    // their metrics in Font::slotMetrics, rather than into records.
+    bool intoSlots_ = false;
     // The face's directory is sound but holds neither TrueType nor PostScript outlines (a font
     // of pictures alone).
     mutable bool noOutlines_ = false;

@@ -240,20 +240,39 @@ TEST_F(TimelinePresets, AnObjectChoiceNeedsAnObjectTrack) {
     panel->stopPlayback();
 }
 
-// Camera TRY makes the camera track when there is none, then applies the next camera preset.
-TEST_F(TimelinePresets, CameraTryAddsTheCameraTrackAndApplies) {
+// Camera TRY and a camera preset from the menu make the camera track when there is none, then
+// apply the preset: one undo level for the choice, which takes the track away again with the
+// preset and gives the camera back (the track once took a level of its own, so that one Undo
+// left the track without the preset).
+TEST_F(TimelinePresets, ACameraChoiceAddsTheCameraTrackAndAppliesAsOneLevel) {
     file(std::string(kCameraAnimations) + "/Orbit", kPreset);
     auto* camera = new CameraX(scene.get(), "cam");
     camera->setLens(80);
     track("Ball", "P0-29");
     openWithPrompts();
-    command(tp::kCameraTryId, 0);
-    ASSERT_EQ(manager.sceneTracks().size(), 2u);
-    EXPECT_EQ(manager.sceneTrackAt(0)->trackType(), AnimTrack::kCameraTrack);
-    EXPECT_EQ(spans(0), "P0-9 T10-19 P20-29");
-    EXPECT_EQ(spans(1), "P0-29");
-    EXPECT_DOUBLE_EQ(camera->lens(), 35);
-    panel->stopPlayback();
+    const struct {
+        const char* name;
+        int32_t id;
+        int32_t value;
+    } choices[] = {{"TRY", tp::kCameraTryId, 0}, {"the menu", tp::kCameraMenuId, 15000}};
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.name);
+        command(choice.id, choice.value);
+        ASSERT_EQ(manager.sceneTracks().size(), 2u);
+        EXPECT_EQ(manager.sceneTrackAt(0)->trackType(), AnimTrack::kCameraTrack);
+        EXPECT_EQ(spans(0), "P0-9 T10-19 P20-29");
+        EXPECT_EQ(spans(1), "P0-29");
+        EXPECT_DOUBLE_EQ(camera->lens(), 35);
+        EXPECT_EQ(undoLevels(), 1);
+        panel->stopPlayback();
+        DynArray<SceneMember*> list(4, 4);
+        ASSERT_EQ(undoStep(scene.get(), list), kUndoResultContent);
+        panel->refreshPanel();
+        ASSERT_EQ(manager.sceneTracks().size(), 1u);
+        EXPECT_EQ(spans(0), "P0-29");
+        EXPECT_DOUBLE_EQ(camera->lens(), 80);
+        EXPECT_EQ(undoLevels(), 0);
+    }
 }
 
 // Typed names become file names: refused with a notice when they could leave the folder or

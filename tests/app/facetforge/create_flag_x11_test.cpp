@@ -132,6 +132,54 @@ TEST_F(CreateFlagProgram, ASavedFlagOpensWavingAsBefore) {
     EXPECT_EQ(differing(reopened, waving), 0) << "the reopened flag is not the one saved";
 }
 
+// Flag projects opened, edited and opened again: two flags; a flag made in the opened project and
+// taken away by Undo; a duplicate of everything, saved and opened again. Each open brings back
+// the members saved, the program goes on answering and writes nothing on its error output
+// (opening a flag once drew a deleted member of it).
+TEST_F(CreateFlagProgram, FlagProjectsOpenWholeAfterEdits) {
+    const std::string makeFlag = "alt+o Down Down Down Down Down Return";
+    const struct {
+        const char* what;
+        std::vector<std::string> made;    // keys on a new project before its first save
+        std::vector<std::string> opened;  // keys in the opened project before it is saved again
+    } cases[] = {
+        {"two flags", {makeFlag, makeFlag}, {}},
+        {"a flag made and undone", {makeFlag}, {makeFlag, "ctrl+z"}},
+        {"a duplicate of everything", {makeFlag}, {"ctrl+a", "ctrl+d"}},
+    };
+    errorFile_ = path("stderr.txt");
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
+                                    std::to_string(y_ + height_ / 2)));
+    ASSERT_TRUE(still());
+    int played = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = path("flags" + std::to_string(++played) + ".vlp");
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+n"));
+        for (const std::string& keys : c.made)
+            ASSERT_NO_FATAL_FAILURE(key(keys));
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+s"));
+        ASSERT_NO_FATAL_FAILURE(answerFileDialog("Save As", file));
+        int saved = markValue("objects");
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_NO_FATAL_FAILURE(key("ctrl+o"));
+            ASSERT_NO_FATAL_FAILURE(answerFileDialog("Select Stridemaker Scene file", file));
+            ASSERT_TRUE(still()) << "round " << round;
+            ASSERT_EQ(markValue("objects"), saved) << "round " << round;
+            if (round == 1) break;
+            for (const std::string& keys : c.opened)
+                ASSERT_NO_FATAL_FAILURE(key(keys));
+            ASSERT_TRUE(still());
+            ASSERT_NO_FATAL_FAILURE(key("ctrl+s"));
+            ASSERT_TRUE(still());
+            saved = markValue("objects");
+        }
+    }
+    EXPECT_EQ(get(errorFile_), "");
+}
+
 // The saved flag with a material whose Color channel holds an image layer on both its sides,
 // as the Material Editor's Color + > Image and a drop on the flag leave it.
 std::string withPicture(std::string project, const std::string& picture) {

@@ -823,63 +823,88 @@ TEST_F(FacetforgeProgram, PreferencesHoldTypedValuesToTheirLimitsAndAreSavedAtEx
         EXPECT_NE(prefs.find(line), std::string::npos) << line << " not in\n" << prefs;
 }
 
-// A damaged preferences file (its forces block's end line doubled, and a line of bytes that are
-// no UTF-8) is told once at the start, in a notice tall enough for its whole text, whose letters
-// show; the start-up dialog follows, its Create an Empty Scene tells nothing more, the damaged
-// file is kept beside a sound one written at once, and Exit ends the program as it should.
+// A damaged preferences file is told once at the start, in a notice tall enough for its whole
+// text, whose letters show; the start-up dialog follows, its Create an Empty Scene tells nothing
+// more, the damaged file is kept beside a sound one written at once, and Exit ends the program as
+// it should. Damaged so: its forces block's end line doubled and a line of bytes that are no
+// UTF-8 (the notice holds the path, two problems and where the file is kept); an undo depth far
+// past the preferences' range, which was once taken as it stood: it is held to 100 and told.
 TEST_F(FacetforgeProgram, ADamagedPreferenceFileIsToldOnceKeptAndWrittenAgain) {
     const std::string shipped = get(std::string(FF_SUPPORT_DIR) + "/Velloran Facetforge 6 Prefs");
     const std::string end = " end LumiForcesManager\n";
+    const std::string undos = "\n NumberUndos 50\n";
     ASSERT_NE(shipped.find(end), std::string::npos);
-    std::string damaged = shipped;
-    damaged.insert(damaged.find(end), end);
-    damaged.insert(damaged.find('\n') + 1, " \xff\xfe 1\n");
+    ASSERT_NE(shipped.find(undos), std::string::npos);
+    struct Row {
+        const char* name;
+        std::string damaged;
+        int tallerThan;             // the notice's least height
+        std::string rewrittenLine;  // a line the file written again holds
+    };
+    std::string doubled = shipped;
+    doubled.insert(doubled.find(end), end);
+    doubled.insert(doubled.find('\n') + 1, " \xff\xfe 1\n");
+    std::string deep = shipped;
+    deep.replace(deep.find(undos), undos.size(), "\n NumberUndos 100000\n");
+    // Taller than the standard notice (190 pixels) where the path, two problems and where the
+    // damaged file is kept do not fit in it.
+    const Row rows[] = {
+        {"a doubled end line and bytes that are no UTF-8", doubled, 190, end},
+        {"an undo depth past the range", deep, 0, "\n NumberUndos 100\n"},
+    };
     const std::string prefs = path("home/config/Velloran/Velloran Facetforge 6 Prefs");
-    std::filesystem::create_directories(path("home/config/Velloran"));
-    put(prefs, damaged);
-    start("");
-    const std::vector<std::string> notice = windowsNamed("Attention !", 60000);
-    ASSERT_EQ(notice.size(), 1u) << "the damaged file was not told";
-    const WindowPlace place = windowPlace(notice[0]);
-    // Taller than the standard notice (190 pixels): the path, two problems and where the damaged
-    // file is kept do not fit in it.
-    EXPECT_GT(place.height, 190);
-    ASSERT_TRUE(program_window::waitForStill(place.x, place.y, place.width, place.height));
-    // Dark letters in the text's part of the box (a text that is no UTF-8 once left it empty).
-    const std::vector<plat::Rgb> box =
-        capture(place.x + 15, place.y + 10, place.width - 30, place.height - 50);
-    const int dark = static_cast<int>(std::count_if(
-        box.begin(), box.end(), [](const plat::Rgb& p) { return p.r < 100 && p.g < 100; }));
-    EXPECT_GT(dark, 1000) << "the notice shows no text";
-    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
-    ASSERT_TRUE(waitUntilGone("Attention !", std::chrono::seconds(30)));
-    // The start-up dialog (294 x 286) beside the main window, then its Create an Empty Scene.
-    WindowPlace dialog;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (dialog.width != 294 && std::chrono::steady_clock::now() < until) {
-        for (const std::string& id : windowsNamed("Facetforge", 0))
-            if (windowPlace(id).width == 294) dialog = windowPlace(id);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        stopProgram();
+        std::filesystem::remove(prefs + " (damaged)");
+        std::filesystem::create_directories(path("home/config/Velloran"));
+        put(prefs, row.damaged);
+        start("");
+        const std::vector<std::string> notice = windowsNamed("Attention !", 60000);
+        ASSERT_EQ(notice.size(), 1u) << "the damaged file was not told";
+        const WindowPlace place = windowPlace(notice[0]);
+        EXPECT_GT(place.height, row.tallerThan);
+        ASSERT_TRUE(program_window::waitForStill(place.x, place.y, place.width, place.height));
+        // Dark letters in the text's part of the box (a text that is no UTF-8 once left it
+        // empty).
+        const std::vector<plat::Rgb> box =
+            capture(place.x + 15, place.y + 10, place.width - 30, place.height - 50);
+        const int dark = static_cast<int>(std::count_if(
+            box.begin(), box.end(), [](const plat::Rgb& p) { return p.r < 100 && p.g < 100; }));
+        EXPECT_GT(dark, 1000) << "the notice shows no text";
+        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+        ASSERT_TRUE(waitUntilGone("Attention !", std::chrono::seconds(30)));
+        // The start-up dialog (294 x 286) beside the main window, then its Create an Empty
+        // Scene.
+        WindowPlace dialog;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (dialog.width != 294 && std::chrono::steady_clock::now() < until) {
+            for (const std::string& id : windowsNamed("Facetforge", 0))
+                if (windowPlace(id).width == 294) dialog = windowPlace(id);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        ASSERT_EQ(dialog.width, 294) << "no start-up dialog";
+        EXPECT_EQ(get(prefs + " (damaged)"), row.damaged);
+        const std::string rewritten = get(prefs);
+        EXPECT_NE(rewritten, row.damaged);
+        EXPECT_EQ(rewritten.find(end + end), std::string::npos) << rewritten;
+        EXPECT_NE(rewritten.find(row.rewrittenLine), std::string::npos) << rewritten;
+        ASSERT_TRUE(program_window::waitForStill(dialog.x, dialog.y, 294, 286));
+        ASSERT_NO_FATAL_FAILURE(
+            xdotool("mousemove " + at(dialog.x + 147, dialog.y + 184) + " click 1"));
+        EXPECT_TRUE(windowsNamed("Attention !", 5000).empty()) << "the damage was told again";
+        const std::vector<std::string> main = windowsNamed("Facetforge", 30000);
+        ASSERT_EQ(main.size(), 1u);
+        int x = 0, y = 0;
+        origin(main[0], &x, &y);
+        ASSERT_TRUE(waitForMenuBar(x, y));
+        waitForWindowStill();
+        chooseExit(x, y);
+        EXPECT_EQ(waitForExit(20000), 0);
+        EXPECT_EQ(get(prefs).find(end + end), std::string::npos);
+        EXPECT_NE(get(prefs).find(row.rewrittenLine), std::string::npos);
+        EXPECT_EQ(get(prefs + " (damaged)"), row.damaged);
     }
-    ASSERT_EQ(dialog.width, 294) << "no start-up dialog";
-    EXPECT_EQ(get(prefs + " (damaged)"), damaged);
-    const std::string rewritten = get(prefs);
-    EXPECT_NE(rewritten, damaged);
-    EXPECT_EQ(rewritten.find(end + end), std::string::npos) << rewritten;
-    ASSERT_TRUE(program_window::waitForStill(dialog.x, dialog.y, 294, 286));
-    ASSERT_NO_FATAL_FAILURE(
-        xdotool("mousemove " + at(dialog.x + 147, dialog.y + 184) + " click 1"));
-    EXPECT_TRUE(windowsNamed("Attention !", 5000).empty()) << "the damage was told again";
-    const std::vector<std::string> main = windowsNamed("Facetforge", 30000);
-    ASSERT_EQ(main.size(), 1u);
-    int x = 0, y = 0;
-    origin(main[0], &x, &y);
-    ASSERT_TRUE(waitForMenuBar(x, y));
-    waitForWindowStill();
-    chooseExit(x, y);
-    EXPECT_EQ(waitForExit(20000), 0);
-    EXPECT_EQ(get(prefs).find(end + end), std::string::npos);
-    EXPECT_EQ(get(prefs + " (damaged)"), damaged);
 }
 
 // A project whose light's class name holds a byte that is no UTF-8 (a Windows-1252 quote) opens

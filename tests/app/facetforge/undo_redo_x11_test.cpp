@@ -135,6 +135,17 @@ class ProgramUndoRedo : public ProgramWindowTest {
         ASSERT_TRUE(still());
     }
 
+    // Control+S, then the project opened again from its file by Control+O.
+    void reopened() {
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+s"));
+        ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+o"));
+        ASSERT_FALSE(waitForWindow("^Select Stridemaker Scene file$", true).empty())
+            << "no file window";
+        ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + path("p.vlp") + "'"));
+        ASSERT_NO_FATAL_FAILURE(key("Return"));
+        ASSERT_TRUE(still());
+    }
+
     // Edit > Clear Objects, and Yes to its question (the program's own question window, which
     // runs a loop of its own: no idle marks until it has gone).
     void clearObjects() {
@@ -305,6 +316,18 @@ class ProgramUndoRedo : public ProgramWindowTest {
         }
         return found;
     }
+    // The objects of the saved scene whose parent is the one named, each with its lines.
+    static std::string under(const std::string& project, const std::string& parent) {
+        std::string found;
+        const std::string line = "\n   parent \"" + parent + "\"\n";
+        for (size_t at = 0; (at = project.find("\n  begin ", at)) != std::string::npos;) {
+            const size_t end = project.find("\n  end ", at + 1);
+            const std::string block = project.substr(at, end - at);
+            if (block.find(line) != std::string::npos) found += block;
+            at = end;
+        }
+        return found;
+    }
     // The bundled project's frame shown.
     static constexpr int kStartFrame = 89;
     // Control+X on the title, which takes all but the track's node.
@@ -345,6 +368,19 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
     const Check unmoved = [](const std::string& start, const std::string& forward) {
         ASSERT_NE(previewCamera(start), "");
         EXPECT_EQ(previewCamera(forward), previewCamera(start)) << "the preview moved";
+    };
+    // The seeds new tracks draw from the clock.
+    const std::vector<std::string> kSeeds = {"     shuffleSeed ", "     distributeSeed ",
+                                             "     randomizeSeed "};
+    // Each lathe object saved with its own style and outlines, under their own names.
+    const auto latheMembers = [](std::vector<std::string> lathes) -> Check {
+        return [lathes](const std::string&, const std::string& forward) {
+            for (const std::string& lathe : lathes)
+                for (const char* own : {"", "-faceProfile", "-style", "-perimProfile"})
+                    EXPECT_NE(forward.find("\n   name \"" + lathe + own + "\"\n"),
+                              std::string::npos)
+                        << lathe << own;
+        };
     };
     struct Row {
         const char* name;
@@ -457,7 +493,7 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+d")); },
          1,
          // Each play's new flags draw their seeds from the clock.
-         {"     shuffleSeed ", "     distributeSeed ", "     randomizeSeed "},
+         kSeeds,
          [&refitted](const std::string& start, const std::string& forward) {
              for (const char* copy : {"Flag.3", "Primitive.2", "Flag.4"}) {
                  const size_t at = forward.find(std::string("\n   name \"") + copy + "\"\n");
@@ -500,12 +536,35 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
              ASSERT_NO_FATAL_FAILURE(clearObjects());
          },
          2},
+        // New lathe objects: Undo left each one's style and outlines behind (its outlines saved
+        // still), and Redo gave the lathe another style and outline under numbered names beside
+        // them. Deleted, a lathe leaves them where they are, and its Undo brings its own back;
+        // read back from its file, it keeps them through a new lathe's Undo and Redo. Each play's
+        // new track draws its seeds from the clock.
+        {"a new lathe object", [] {}, [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+l")); }, 1, kSeeds,
+         latheMembers({"Lathe Object.1"})},
+        {"two new lathe objects", [] {},
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+l"));
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+l"));
+         },
+         2, kSeeds, latheMembers({"Lathe Object.1", "Lathe Object.2"})},
+        {"a new lathe object deleted", [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+l")); },
+         [this] { ASSERT_NO_FATAL_FAILURE(key("BackSpace")); }, 1, kSeeds,
+         [](const std::string& start, const std::string& forward) {
+             EXPECT_NE(start.find("\n   name \"Lathe Object.1\"\n"), std::string::npos);
+             EXPECT_EQ(forward.find("\n   name \"Lathe Object.1\"\n"), std::string::npos)
+                 << "the lathe was not deleted";
+         }},
+        {"a lathe object read back, then another",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+l"));
+             ASSERT_NO_FATAL_FAILURE(reopened());
+         },
+         [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+l")); }, 1, kSeeds,
+         latheMembers({"Lathe Object.1", "Lathe Object.2"})},
         // A new primitive; each play's new track draws its seeds from the clock.
-        {"a new primitive",
-         [] {},
-         [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+p")); },
-         1,
-         {"     shuffleSeed ", "     distributeSeed ", "     randomizeSeed "}},
+        {"a new primitive", [] {}, [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+p")); }, 1, kSeeds},
         // A style swatch on the title with another frame shown than the one the preview was
         // framed at: the style's refresh refits the preview (it once kept the older framing),
         // Undo gives the camera back with the style's level and Redo the refitted one.
@@ -553,9 +612,11 @@ TEST_F(ProgramUndoRedo, AStyleOnTheTitle) {
     ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, [this] { redStyle(); }));
 }
 
-// A camera preset, then a click in the Main Camera's view, which records the camera the preset
-// placed as the project's current view: Undo once left that record as it was, so that the saved
-// project (and the project opened again) held the preset's view. The selection aside.
+// A camera preset on the title, which has no camera track, then a click in the Main Camera's
+// view: the track the preset needs and the preset are one undo level (the track once took a level
+// of its own, and one Control+Z left the track without the preset). The click records no view of
+// the camera the track places (it once recorded the preset's framing at the frame shown, with no
+// level, so that no Undo gave back the view saved before it). The selection aside.
 TEST_F(ProgramUndoRedo, ACameraPresetAndAClickInTheView) {
     const Action preset = [this] {
         ASSERT_NO_FATAL_FAILURE(lastCameraPreset());
@@ -570,10 +631,12 @@ TEST_F(ProgramUndoRedo, ACameraPresetAndAClickInTheView) {
     const Action firstShown = [this] { ASSERT_NO_FATAL_FAILURE(firstFrame()); };
     Saves saves;
     ASSERT_NO_FATAL_FAILURE(
-        undoAndRedoGiveTheBytesBack(firstShown, preset, {kSelected}, 2, &saves));
+        undoAndRedoGiveTheBytesBack(firstShown, preset, {kSelected}, 1, &saves));
+    EXPECT_NE(saves.forward.find("\n   name \"Camera Track_AnimTrack\"\n"), std::string::npos)
+        << "no camera track";
     ASSERT_NE(currentView(saves.start), "");
-    EXPECT_NE(currentView(saves.forward), currentView(saves.start))
-        << "the click recorded no other view";
+    EXPECT_EQ(currentView(saves.forward), currentView(saves.start))
+        << "the click recorded the view the track places";
 }
 
 // Control+D on the title: the copy's letters hang under the copy's own group, where the saved
@@ -674,18 +737,6 @@ TEST_F(ProgramUndoRedo, GroupingNothingTakesNoLevel) {
 // duplicate once left the layer's set selected beside the copy, which led the drag and moved
 // nothing. The title stays where it was; Undo and Redo give the bytes back.
 TEST_F(ProgramUndoRedo, ADragAfterADuplicateMovesTheCopy) {
-    // The objects of the saved scene whose parent is the one named, each with its lines.
-    const auto under = [](const std::string& project, const std::string& parent) {
-        std::string found;
-        const std::string line = "\n   parent \"" + parent + "\"\n";
-        for (size_t at = 0; (at = project.find("\n  begin ", at)) != std::string::npos;) {
-            const size_t end = project.find("\n  end ", at + 1);
-            const std::string block = project.substr(at, end - at);
-            if (block.find(line) != std::string::npos) found += block;
-            at = end;
-        }
-        return found;
-    };
     const Action warned = [this] { ASSERT_NO_FATAL_FAILURE(answerTheTweakWarning()); };
     const Action duplicate = [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+d")); };
     const std::string copied = play(warned, &duplicate, {});
@@ -716,6 +767,54 @@ TEST_F(ProgramUndoRedo, ADragAfterADuplicateMovesTheCopy) {
             << "the title moved";
         EXPECT_NE(difference(under(dragged, "TextBlock.1"), under(copied, "TextBlock.1")), "")
             << "the copy did not move";
+    }
+}
+
+// The title and a new primitive selected and duplicated: both copies are selected, and a drag
+// moves both (the paste once selected its copies one by one, each replacing the one before, so
+// that only the primitive's copy stayed selected and moved). The originals stay where they were;
+// Undo and Redo give the bytes back.
+TEST_F(ProgramUndoRedo, ADragAfterADuplicateOfTwoObjectsMovesBothCopies) {
+    // A saved object's block, its name line to its end line, and the blocks of the objects
+    // under it (a text's letters).
+    const auto block = [](const std::string& project, const std::string& name) {
+        const size_t at = project.find("\n   name \"" + name + "\"\n");
+        return at == std::string::npos
+                   ? std::string()
+                   : project.substr(at, project.find("\n  end ", at) - at) + under(project, name);
+    };
+    const Action both = [this] {
+        ASSERT_NO_FATAL_FAILURE(answerTheTweakWarning());
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+p"));
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
+    };
+    // The copies selected as the originals were (the title's null and letters, the primitive).
+    const Action duplicate = [this] {
+        const int selected = markValue("selected");
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+d"));
+        EXPECT_EQ(markValue("selected"), selected) << "not every copy selected";
+    };
+    const std::string copied = play(both, &duplicate, {});
+    // The new primitive's track draws its seeds from the clock.
+    const std::vector<std::string> seeds = {"     shuffleSeed ", "     distributeSeed ",
+                                            "     randomizeSeed "};
+    Saves saves;
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(
+        both,
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(duplicate());
+            ASSERT_NO_FATAL_FAILURE(objectDrag());
+        },
+        seeds, 2, &saves));
+    const struct {
+        const char* name;
+        bool moved;
+    } objects[] = {
+        {"TextBlock", false}, {"Primitive.1", false}, {"TextBlock.1", true}, {"Primitive.2", true}};
+    for (const auto& object : objects) {
+        SCOPED_TRACE(object.name);
+        ASSERT_NE(block(copied, object.name), "");
+        EXPECT_EQ(block(saves.forward, object.name) != block(copied, object.name), object.moved);
     }
 }
 

@@ -424,6 +424,52 @@ TEST(ElementHierarchyTest, EveryWalkFindsTheBruteForceNearestOnAwkwardMeshes) {
     }
 }
 
+// A ray with a coordinate that is not finite (a NaN from a shading step, a direction or an
+// origin past the range of floats) meets nothing, as the element test's arithmetic meets nothing
+// on it: no walk may read a node's unused slots for it.
+TEST(ElementHierarchyTest, RaysThatAreNotFiniteMeetNothing) {
+    std::mt19937 rng(5);
+    const Soup soup = randomSoup(rng, 3000, 0.5);
+    ElementHierarchy hierarchy;
+    hierarchy.build(soup.boxes, soup.first, soup.triangles);
+    ASSERT_FALSE(hierarchy.empty());
+    const double nan = std::nan("");
+    const double inf = INFINITY;
+    struct Case {
+        const char* what;
+        Vector3 origin;
+        Vector3 direction;
+    };
+    const Case cases[] = {
+        {"a NaN direction", {0.0, 0.0, -30.0}, {nan, nan, nan}},
+        {"one NaN component", {0.0, 0.0, -30.0}, {0.0, nan, 1.0}},
+        {"a NaN origin", {nan, 0.0, -30.0}, {0.0, 0.0, 1.0}},
+        {"an infinite direction", {0.0, 0.0, -30.0}, {0.0, 0.0, inf}},
+        {"an origin past the floats", {0.0, 0.0, -1e39}, {0.0, 0.0, 1.0}},
+    };
+    std::vector<bool> walks{false};
+    if (ElementHierarchy::wideWalkAvailable()) walks.push_back(true);
+    for (const bool wide : walks) {
+        ElementHierarchy::allowWideWalk(wide);
+        for (const Case& c : cases) {
+            const Cast cast(c.origin, c.direction);
+            double t = -1.0;
+            EXPECT_EQ(hierarchy.nearest(cast.origin, cast.direction, cast.end, cast.o, cast.d, t),
+                      -1)
+                << c.what << (wide ? ", wide walk" : "");
+            EXPECT_EQ(t, -1.0) << c.what;
+        }
+        // The same ray with a finite direction meets the soup.
+        const Cast finite({0.0, 0.0, -30.0}, {0.0, 0.0, 1.0});
+        double t = 0.0;
+        double expectedT = 0.0;
+        EXPECT_EQ(
+            hierarchy.nearest(finite.origin, finite.direction, finite.end, finite.o, finite.d, t),
+            bruteNearest(soup, finite.origin, finite.end, finite.o, finite.d, expectedT));
+    }
+    ElementHierarchy::allowWideWalk(true);
+}
+
 }  // namespace element_hierarchy_test
 
 namespace element_hierarchy_test {

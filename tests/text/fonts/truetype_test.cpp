@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/byte_stream.h"
+#include "core/read_budget.h"
+#include "geometry/input_profile2.h"
 #include "tests/text/fonts/font_test_support.h"
 #include "text/fonts/font.h"
 #include "text/fonts/truetype_font_parser.h"
@@ -549,4 +551,115 @@ TEST(TrueTypeFile, ReadingOnlyWhatIsNeededGivesTheRecordsOfTheWholeFile) {
         }
     }
     EXPECT_GT(compared, 1);
+}
+
+namespace {
+
+// The two fonts' outlines of the slot alike: every shape's closed flag, every curve's type and
+// flags, every point's position and type.
+bool sameSlotOutline(const Font& a, const Font& b, int slot) {
+    const InputProfile2 x = a.slotOutline(slot);
+    const InputProfile2 y = b.slotOutline(slot);
+    if (x.shapes.count() != y.shapes.count()) return false;
+    for (int s = 0; s < x.shapes.count(); ++s) {
+        const CompositeCurve2& p = x.shapes[s];
+        const CompositeCurve2& q = y.shapes[s];
+        if (p.closed != q.closed || p.baseCurves.count() != q.baseCurves.count()) return false;
+        for (int c = 0; c < p.baseCurves.count(); ++c) {
+            const Curve2& u = p.baseCurves[c];
+            const Curve2& v = q.baseCurves[c];
+            if (u.type != v.type || u.flags != v.flags || u.points.count() != v.points.count())
+                return false;
+            for (int i = 0; i < u.points.count(); ++i) {
+                const CurvePoint2& m = u.points[i];
+                const CurvePoint2& n = v.points[i];
+                if (m.x != n.x || m.y != n.y || m.pType != n.pType) return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// A font read for its outlines puts the glyphs straight into its slots; read as records and then
+// scaled, the same file must give the same font: every slot's outline, width and bearing, the
+// broken glyphs left empty and counted, the codes sharing a glyph, and a font refused for its
+// read budget holding nothing.
+TEST(TrueTypeFile, FontsReadForTheirOutlinesMatchTheirRecordsScaled) {
+    const std::string dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    ASSERT_TRUE(exists(dejaVu)) << dejaVu
+                                << " is missing: tools/deps.sh installs the package that holds it";
+    std::vector<uint16_t> everyCode;
+    for (uint32_t c = 32; c <= 0xFFFF; ++c)
+        everyCode.push_back(static_cast<uint16_t>(c));
+    // Glyph "A" of the Macintosh fixture given two contours whose ends fall: broken.
+    std::vector<uint8_t> brokenA = fileBytes(fixture("mac_only.ttf"));
+    const size_t glyf = tableOffset(brokenA, "glyf");
+    const size_t loca = tableOffset(brokenA, "loca");
+    const size_t a = glyf + 2 * static_cast<size_t>((brokenA[loca + 2] << 8) | brokenA[loca + 3]);
+    put16(brokenA, a, 2);
+    put16(brokenA, a + 10, 2);
+    put16(brokenA, a + 12, 1);
+    const std::string brokenPath = ::testing::TempDir() + "/outlines_broken_a.ttf";
+    {
+        std::ofstream out(brokenPath, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(brokenA.data()),
+                  static_cast<std::streamsize>(brokenA.size()));
+    }
+    struct Case {
+        const char* what;
+        std::string path;
+        std::vector<uint16_t> codes;
+        int64_t points;  // the read budget's points; 0 for the default
+        int damaged;     // broken glyphs expected; -1 for a font refused
+    };
+    const Case cases[] = {
+        {"every code of DejaVu Sans", dejaVu, everyCode, 0, 0},
+        {"two codes sharing a glyph", fixture("unicode_mac.ttf"), {0x61, 0x263A}, 0, 0},
+        {"composites", fixture("composites.ttf"), everyCode, 0, 0},
+        {"a broken glyph", brokenPath, {0x41, 0x61}, 0, 1},
+        {"over the read budget", dejaVu, everyCode, 20'000, -1},
+    };
+    const ReadLimits defaults = defaultReadLimits();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadLimits limits = defaults;
+        if (c.points > 0) limits.points = c.points;
+        setDefaultReadLimits(limits);
+        DynArray<uint32_t> recordList;
+        DynArray<uint32_t> slotList;
+        for (const uint16_t code : c.codes) {
+            recordList.append(code);
+            slotList.append(code);
+        }
+        Font records = readRecords(c.path, &recordList);
+        const int scaled = records.scaleGlyphs();
+        const Font font(false, kFontTrueType, "", c.path.c_str(), &slotList);
+        setDefaultReadLimits(defaults);
+        EXPECT_EQ(scaled, c.damaged < 0 ? -1 : 0);
+        EXPECT_EQ(font.status, records.status);
+        EXPECT_EQ(font.statusMessage, records.statusMessage);
+        EXPECT_EQ(font.damagedGlyphs, std::max(c.damaged, 0));
+        EXPECT_EQ(records.damagedGlyphs, std::max(c.damaged, 0));
+        EXPECT_EQ(font.mWidth, records.mWidth);
+        EXPECT_EQ(font.bboxWidth, records.bboxWidth);
+        EXPECT_TRUE(font.glyphRecords.isEmpty());
+        ASSERT_EQ(font.slotCount(), records.slotCount());
+        int drawn = 0;
+        for (int slot = 0; slot < font.slotCount(); ++slot) {
+            SCOPED_TRACE("code " + std::to_string(font.charList[slot]));
+            ASSERT_EQ(font.advances[slot], records.advances[slot]);
+            ASSERT_EQ(font.leftBearings[slot], records.leftBearings[slot]);
+            ASSERT_TRUE(sameSlotOutline(font, records, slot));
+            drawn += font.slotOutline(slot).shapes.count() > 0 ? 1 : 0;
+        }
+        if (c.damaged < 0) {
+            EXPECT_EQ(drawn, 0);
+            EXPECT_EQ(font.advanceWidth('A'), 0.0f);
+        } else {
+            EXPECT_GT(drawn, 0);
+        }
+    }
+    std::remove(brokenPath.c_str());
 }

@@ -1,12 +1,13 @@
 // Seeded random sequences of user commands through the running program, on its bundled project
-// under openbox in the Animation workspace: the edit keys, a new primitive, text or flag, a click
-// and a drag in the Main Camera view, a style swatch, a material swatch dropped in the view, a
-// bevel from the Object Controls, an animation preset, Convert Text To Outlines, a click on the
-// time ruler, ten frames on or back and a save. A save empties the undo history, so each sequence
-// is played three times, each in a program of its own: saved at its end, then opened again and
-// saved, gives the same bytes; Undo back to its last save gives that save's bytes; Undo and then
-// Redo to its end gives the end's bytes. No two members share a name and the program writes
-// nothing on its error output. A failure prints its seed and its steps.
+// under openbox in the Animation workspace: the edit keys, a new primitive, text, flag or lathe
+// object, Edit > Clear Objects, a click and a drag in the Main Camera view, a style swatch, a
+// material swatch dropped in the view, a bevel from the Object Controls, an animation preset,
+// Convert Text To Outlines, a click on the time ruler, ten frames on or back and a save. A save
+// empties the undo history, so each sequence is played three times, each in a program of its own:
+// saved at its end, then opened again and saved, gives the same bytes; Undo back to its last save
+// gives that save's bytes; Undo and then Redo to its end gives the end's bytes. No two members
+// share a name and the program writes nothing on its error output. A failure prints its seed and
+// its steps.
 //
 // FF_SEQUENCE_SEEDS (a comma-separated list) and FF_SEQUENCE_STEPS choose the sequences
 // (tools/command_sequences.sh plays new seeds for as long as it is given); FF_SEQUENCE_COMMANDS
@@ -26,6 +27,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/program_window.h"
@@ -82,6 +84,8 @@ constexpr int kPlayWorkArea[] = {297, 626};
 constexpr int kRuler[] = {211, 659, 930};
 // Object > Create Flag, after Create 3D Null.
 constexpr const char* kCreateFlagKeys = "alt+o Down Down Down Down Down Return";
+// Edit > Clear Objects, the Edit menu's eighth item.
+constexpr const char* kClearObjectsKeys = "alt+e Down Down Down Down Down Down Down Return";
 
 // The cameras of the panels' own views (the Material Splits' profile view, the bevel editor's,
 // the drawing canvas's, the Light Editor's): they frame what the panel shows, following the
@@ -155,7 +159,7 @@ std::vector<std::string> sharedNames(const std::string& project) {
 // The short run's seeds when none are given: each is a ctest entry of its own (a share of the
 // program), so that the run takes about as long as one sequence. Between them they reach every
 // command, the bevel menu and the outlines question among them.
-constexpr const char* kShortRunSeeds = "1,2,5";
+constexpr const char* kShortRunSeeds = "37016,37026,37032";
 
 std::vector<unsigned> seedsToPlay() {
     std::vector<unsigned> seeds;
@@ -295,6 +299,9 @@ class CommandSequences : public ProgramWindowTest {
                  int vx = 0, vy = 0;
                  inView(rng, &vx, &vy);
                  settled({"mousemove " + at(vx, vy) + " click 1", "key o"});
+                 // Two presses at one place within half a second are a double click, which on a
+                 // letter opens the text's 3D Text window.
+                 std::this_thread::sleep_for(std::chrono::milliseconds(600));
                  settled({"mousemove " + at(vx, vy) + " click 1"});
                  return "object mode, click at " + number(vx) + "," + number(vy);
              }},
@@ -323,6 +330,20 @@ class CommandSequences : public ProgramWindowTest {
              }},
             {"flag",
              [=](std::mt19937&) { return "Object > Create Flag: " + keys(kCreateFlagKeys); }},
+            {"lathe", [=](std::mt19937&) { return "a lathe object: " + keys("ctrl+l"); }},
+            // Edit > Clear Objects and Yes to its question (the program's own question window,
+            // which runs a loop of its own: no idle mark until it has gone).
+            {"clear",
+             [=, this](std::mt19937&) {
+                 settled({"mousemove " + at(width_ - 40, 10) + " click 1"});
+                 xdotool(std::string("key ") + kClearObjectsKeys + kTaken);
+                 if (shownWindow("Velloran", 5000).empty())
+                     return std::string("Edit > Clear Objects: no question");
+                 xdotool(std::string("key Return") + kTaken);
+                 EXPECT_TRUE(noWindowNamed("Velloran"));
+                 EXPECT_TRUE(waitForIdle());
+                 return std::string("Edit > Clear Objects, Yes");
+             }},
             // A double-click on one of the Object Style Swatches.
             {"style",
              [=, this](std::mt19937& rng) {
@@ -331,8 +352,12 @@ class CommandSequences : public ProgramWindowTest {
                  settled({"mousemove " +
                           at(kStyleSwatch[0] + swatch * kStyleSwatch[2], kStyleSwatch[1]) +
                           " click --repeat 2 --delay 80 1"});
+                 // A style the selection cannot take (a new lathe object's, for one) brings a
+                 // notice, which would take the click meant for the timeline's tab.
+                 const bool noticed = answerNotices();
                  clickOn(kTimelineTab);
-                 return "style swatch " + number(swatch + 1) + " double-clicked";
+                 return "style swatch " + number(swatch + 1) + " double-clicked" +
+                        (noticed ? " (a notice answered)" : "");
              }},
             // A material swatch dragged into the Main Camera view and dropped there.
             {"material",
@@ -501,7 +526,8 @@ class CommandSequences : public ProgramWindowTest {
         ADD_FAILURE() << "the steps played again went otherwise (undo " << play.undo << " against "
                       << first.undo << ", objects " << play.objects << " against " << first.objects
                       << ")\n"
-                      << play.trace(seed);
+                      << play.trace(seed) << "\nagainst the first play's\n"
+                      << first.trace(seed);
         return false;
     }
     void undoAll() {
@@ -525,7 +551,9 @@ class CommandSequences : public ProgramWindowTest {
         const std::string trace = first.trace(seed);
         const int endFrame = markValue("frame");
         const std::string end = save();
-        ASSERT_FALSE(end.empty()) << "the project was not saved at the end\n" << trace;
+        ASSERT_FALSE(end.empty()) << "the project was not saved at the end\n"
+                                  << trace << "\nthe program's error output:\n"
+                                  << errorOutput();
         keep("start", get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
         keep("end", end);
         EXPECT_TRUE(sharedNames(end).empty())
@@ -595,9 +623,13 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // as the old bevel, without the scene's copy of the new one; a flag grouped on the new track of
 // a primitive had its group first in the track and itself after the primitive, until Redo put
 // it right after its group; Select All and Duplicate with flags and a primitive of two tracks
-// hung their copies under the title's copy, and Redo put the title's flag after them; Delete with
-// nothing selected, at another frame than the one the Object List's preview was framed at,
-// refitted the preview without an undo level, so that Undo could not give its camera back.
+// hung their copies under the title's copy, and Redo put the title's flag after them; a click in
+// the Main Camera view after a camera preset and a save recorded the camera the preset places as
+// the project's current view, with no undo level, so that Undo back to the save did not give its
+// bytes; Clear Objects left the title's text and letters in its track's member list, saved as
+// empty names that the project opened again no longer had; Delete with nothing selected, at
+// another frame than the one the Object List's preview was framed at, refitted the preview
+// without an undo level, so that Undo could not give its camera back.
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -608,6 +640,8 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {20001, {"primitive", "flag", "group"}},
         {21103, {"flag", "primitive", "flag", "select all", "duplicate"}},
         {36018, {"ruler", "delete"}},
+        {36026, {"preset", "save", "pick"}},
+        {37021, {"clear"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
