@@ -880,7 +880,11 @@ bool LumiToolShelf::onCommand(vlEvent& event) {
         const bool on = box != nullptr && box->isChecked();
         for (ToolShelfView* view : views_)
             view->setAutoFit(on);
-        if (ProjectPanel* list = projectPanel(kObjectListPanel)) list->run(PanelStep::refresh, 3);
+        // Turned on, the preview is framed at once: the switch is there for an empty preview.
+        if (ProjectPanel* list = projectPanel(kObjectListPanel)) {
+            if (on) list->run(PanelStep::refitPreview, 1);
+            list->run(PanelStep::refresh, 0);
+        }
     } else if (id == 36) {
         toolShelfPanelHooks().transferBackground();
     } else if (id >= 4 && id <= 41) {

@@ -25,6 +25,7 @@
 #include "scene/scene_x.h"
 #include "scene/standard_view.h"
 #include "scene/undo_checkpoints.h"
+#include "scene/undo_history.h"
 #include "scene/undo_slot.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/timeline_services.h"
@@ -96,29 +97,35 @@ Camera* previewCameraOf(SceneX* scene) {
 // camera back with the members, and Redo the refitted one, whatever frame is shown then.
 class PreviewCameraPlacement : public UndoSideValue {
   public:
-    explicit PreviewCameraPlacement(const Camera& camera) { camera.storeState(state_, true); }
+    PreviewCameraPlacement(const Camera& camera, uint64_t level) : level_(level) {
+        camera.storeState(state_, true);
+    }
     std::unique_ptr<UndoSideValue> restore() override {
         LumiSceneManager* manager = sceneManager();
         Camera* camera = previewCameraOf(manager != nullptr ? manager->scene() : nullptr);
         if (camera == nullptr) return nullptr;
-        auto replaced = std::make_unique<PreviewCameraPlacement>(*camera);
+        LumiObjectListPanel* panel = openPanel();
+        auto replaced = std::make_unique<PreviewCameraPlacement>(*camera, level_);
         camera->loadState(state_, true);
-        if (LumiObjectListPanel* panel = openPanel())
-            if (panel->preview() != nullptr) panel->preview()->requestRedraw();
+        if (panel != nullptr) panel->previewCameraGivenBack();
         return replaced;
     }
+    // The count of levels recorded by then: a level newer than the preview's last framing is an
+    // edit the preview has not been refitted after.
+    uint64_t level() const { return level_; }
 
   private:
     CameraState state_;
+    uint64_t level_;
 };
 
 std::unique_ptr<UndoSideValue> previewCameraForLevel(const UndoHistory* history) {
     LumiSceneManager* manager = sceneManager();
     SceneX* scene = manager != nullptr ? manager->scene() : nullptr;
     Camera* camera = previewCameraOf(scene);
-    if (camera == nullptr || scene->undoHistory() != history || openPanel() == nullptr)
-        return nullptr;
-    return std::make_unique<PreviewCameraPlacement>(*camera);
+    LumiObjectListPanel* panel = openPanel();
+    if (camera == nullptr || scene->undoHistory() != history || panel == nullptr) return nullptr;
+    return std::make_unique<PreviewCameraPlacement>(*camera, panel->notePreviewLevel());
 }
 
 }  // namespace object_list_panel_detail
@@ -389,8 +396,21 @@ void LumiObjectListPanel::run(PanelStep step, int argument) {
         case PanelStep::showFrame:
             showFrame();
             break;
+        case PanelStep::update:
+            // Mode 1 takes the 3D Preview's background alone; the others bring the rows up to
+            // date as the tab brought forward does, the selection's refresh (3) refitting too.
+            if (argument == 1) {
+                refresh(1);
+            } else {
+                onTabActivated(argument);
+            }
+            break;
         case PanelStep::refitPreview:
-            setPreviewOption(argument != 0);
+            if (argument != 0) {
+                setPreviewOption(true);
+            } else {
+                refitAfterEdit();
+            }
             break;
         case PanelStep::clearContents:
             // The project closes: its names are let go while its scene still holds them.
@@ -630,8 +650,8 @@ void LumiObjectListPanel::requestRedraw() {
     if (preview_ != nullptr) preview_->requestRedraw();
 }
 
-void LumiObjectListPanel::onTabActivated(int32_t) {
-    if (updateRows(0)) preview_->requestRedraw();
+void LumiObjectListPanel::onTabActivated(int32_t mode) {
+    if (updateRows(mode)) preview_->requestRedraw();
 }
 
 void LumiObjectListPanel::refresh(int mode) {
@@ -668,7 +688,7 @@ bool LumiObjectListPanel::updateRows(int mode) {
         drawing->run(PanelStep::refresh, 0);
     layerList_->markForRedraw();
     if (s != nullptr) {
-        const bool membersChanged = takeDrawnObjects(s, true);
+        const bool membersChanged = takeDrawnObjects(s, freshScene_ || editedSinceFit());
         std::vector<uint64_t> selection;
         selection.reserve(static_cast<size_t>(s->selectionCount()));
         for (int i = 0; i < s->selectionCount(); ++i)
@@ -681,7 +701,7 @@ bool LumiObjectListPanel::updateRows(int mode) {
     // Set only when it differs: setting it drops the picture the preview kept.
     if (preview_->renderView().glRenderMode != shadingMode) preview_->setShadingMode(shadingMode);
     updateViewSetButtons();
-    if (mode == 3) setPreviewOption(false);
+    if (mode == 3) refitAfterEdit();
     changed = changed || rowsRebuilt_;
     rowsRebuilt_ = false;
     return changed;
@@ -698,6 +718,7 @@ bool LumiObjectListPanel::takeDrawnObjects(SceneX* s, bool fitWhenChanged) {
     }
     const bool changed = list != drawnObjects_;
     preview_->setViewMembers(drawn, fitWhenChanged && changed);
+    if (fitWhenChanged && changed) previewFitted();
     drawnObjects_ = std::move(list);
     return changed;
 }
@@ -708,6 +729,41 @@ void LumiObjectListPanel::setPreviewOption(bool force) {
     // objects since the rows were last brought up to date.
     if (SceneX* s = scene()) takeDrawnObjects(s, false);
     preview_->frameMembers(false);
+    previewFitted();
+}
+
+uint64_t LumiObjectListPanel::notePreviewLevel() {
+    return ++levelsRecorded_;
+}
+
+void LumiObjectListPanel::previewCameraGivenBack() {
+    previewFitted();
+    if (preview_ != nullptr) preview_->requestRedraw();
+}
+
+void LumiObjectListPanel::refitAfterEdit() {
+    // After an edit, whose level holds the camera the refit replaces. A click, Select All, a
+    // Delete with nothing selected or an Undo keeps the camera: no level would give a refit back,
+    // and the fit frames every object, not the selection, so that only a frame shown since could
+    // move it; Undo and Redo give back the camera their level holds.
+    if (editedSinceFit()) setPreviewOption(false);
+}
+
+void LumiObjectListPanel::previewFitted() {
+    fittedLevel_ = levelsRecorded_;
+    freshScene_ = false;
+}
+
+bool LumiObjectListPanel::editedSinceFit() const {
+    SceneX* s = scene();
+    const UndoHistory* history = s != nullptr ? s->undoHistory() : nullptr;
+    if (history == nullptr || history->position() <= 0) return false;
+    const UndoSlot* newest = history->slot(history->position() - 1);
+    if (newest == nullptr) return false;
+    for (const std::unique_ptr<UndoSideValue>& side : newest->sides)
+        if (const auto* placement = dynamic_cast<const olp::PreviewCameraPlacement*>(side.get()))
+            return placement->level() > fittedLevel_;
+    return false;
 }
 
 void LumiObjectListPanel::takePreviewBackground() {
@@ -733,6 +789,8 @@ void LumiObjectListPanel::resetForProject() {
 void LumiObjectListPanel::attachScene(SceneX* s) {
     viewSets_.clear();
     drawnObjects_.clear();
+    // A scene taken afresh is framed on its objects as the rows first show them.
+    freshScene_ = true;
     layerList_->deleteRows();
     if (s != nullptr) {
         SceneMember* member = s->findMember(kPreviewCamera);

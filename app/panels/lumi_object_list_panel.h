@@ -48,9 +48,10 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
 
     // vlPanelChild
     void reload(int32_t arg) override { refresh(arg); }
-    // Brought forward: the rows brought up to date, the preview drawn only when what it shows
-    // changed meanwhile, otherwise it shows the picture it kept.
-    void onTabActivated(int32_t) override;
+    // Brought forward (mode 0) or the selection refreshed (mode 3, which refits the preview after
+    // an edit): the rows brought up to date, the preview drawn only when what it shows changed
+    // meanwhile, otherwise it shows the picture it kept.
+    void onTabActivated(int32_t mode) override;
     // ProjectPanel
     void run(PanelStep step, int argument) override;
     bool layerRowMembers(std::vector<SceneMember*>& members) const override;
@@ -77,6 +78,10 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
     void resetForProject();
     // Refits the preview: with force always, otherwise only while its Auto-Fit is on.
     void setPreviewOption(bool force);
+    // A new undo level records the preview's camera: the level's number, counted from 1.
+    uint64_t notePreviewLevel();
+    // A level gave the preview's camera back: it stands as framed.
+    void previewCameraGivenBack();
     void attachScene(SceneX* scene);
     bool hasLayerFor(const SceneMember* member) const;
     bool isLayerVisible(const SceneMember* member) const;
@@ -134,6 +139,12 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
     // The preview given the objects it draws, the scene's objects but its nulls; fitted on them
     // when asked and they changed. Whether they changed.
     bool takeDrawnObjects(SceneX* s, bool fitWhenChanged);
+    // Refits the preview under Auto-Fit when an edit was made since it was last framed.
+    void refitAfterEdit();
+    void previewFitted();
+    // Whether the newest level to undo was recorded after the preview was last framed: an edit
+    // the preview has not been refitted after.
+    bool editedSinceFit() const;
 
     LumiTrackManager* manager_;
     bool layersChanged_ = false;
@@ -145,6 +156,10 @@ class LumiObjectListPanel : public vlPanelChild, public ProjectPanel {
     int previewHeight_ = LumiObjectListPanelUIState::kDefaultPreviewHeight;
     std::vector<std::unique_ptr<LumiViewSet>> viewSets_;
     std::vector<NameHandle> drawnObjects_;
+    // The levels that recorded the preview's camera, and their count when it was last framed.
+    uint64_t levelsRecorded_ = 0;
+    uint64_t fittedLevel_ = 0;
+    bool freshScene_ = true;
     // The serials of the selected members as the preview was last brought up to date.
     std::vector<uint64_t> drawnSelection_;
     std::unique_ptr<LumiToolShelf> toolShelf_;

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "app/controls/vl_background_chooser.h"
 #include "app/views/lumi_multi_scene_view.h"
@@ -30,6 +31,7 @@
 #include "scene/camera.h"
 #include "scene/current_scene_source.h"
 #include "scene/object.h"
+#include "scene/object_c.h"
 #include "scene/scene_x.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
@@ -661,6 +663,39 @@ void LumiSceneView::frameMembers(bool selectedOnly) {
     SceneX* scene = currentProgramScene();
     Camera* cam = camera();
     if (scene == nullptr || cam == nullptr) return;
+    // Asking a cluster for its bounds may rebuild it, and a rebuild may delete members and make
+    // them anew (a flag read from a file makes its plane afresh): the clusters are asked first,
+    // held by name and as the fit asks them, and the objects are taken after.
+    {
+        std::vector<NameHandle> clusters;
+        auto note = [&clusters](Object* object) {
+            if (dynamic_cast<ObjectC*>(object) != nullptr) clusters.push_back(object->nameHandle());
+        };
+        auto noteWithDescendants = [&note](Object* object) {
+            if (object == nullptr) return;
+            note(object);
+            DynArray<NameHandle> below(0, 10);
+            object->collectDescendants(below, false);
+            for (int i = 0; i < below.count(); ++i)
+                note(objectOf(below[i]));
+        };
+        if (memberHandles_.count() > 0) {
+            for (int i = 0; i < memberHandles_.count(); ++i)
+                noteWithDescendants(objectOf(memberHandles_[i]));
+        } else {
+            for (int i = 0; i < scene->objectCount(); ++i)
+                noteWithDescendants(scene->object(i));
+        }
+        for (const NameHandle& h : clusters) {
+            auto* cluster = dynamic_cast<ObjectC*>(objectOf(h));
+            if (cluster == nullptr) continue;
+            Box3 bounds;
+            if (drawingEditor_)
+                cluster->boundsWithChildren(bounds, 2);
+            else
+                cluster->localBounds(bounds, 0);
+        }
+    }
     DynArray<DAGNode*> nodes;
     std::unordered_set<const DAGNode*> taken;
     auto take = [&](Object* object) {

@@ -459,7 +459,8 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
         // and Redo put the title's flag after its copies. Each copied flag joins with its parts,
         // and the copies stand together after the title's copy, each flag whole: the copies'
         // parts were left out of the track, and the primitive's copy went in between the title's
-        // flag and its cap, in the track's members and in its segment.
+        // flag and its cap, in the track's members and in its segment. The duplicate refits the
+        // Object List's preview on the copies.
         {"all selected and duplicated",
          [this] {
              for (const char* k : {kCreateFlagKeys, "ctrl+p", kCreateFlagKeys, "ctrl+a"})
@@ -469,7 +470,7 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          1,
          // Each play's new flags draw their seeds from the clock.
          {"     shuffleSeed ", "     distributeSeed ", "     randomizeSeed "},
-         [](const std::string&, const std::string& forward) {
+         [&refitted](const std::string& start, const std::string& forward) {
              for (const char* copy : {"Flag.3", "Primitive.2", "Flag.4"}) {
                  const size_t at = forward.find(std::string("\n   name \"") + copy + "\"\n");
                  ASSERT_NE(at, std::string::npos) << copy;
@@ -490,6 +491,7 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
                        "Flag.3|Cap1<Flag.3\nFlag.4<Objects\nFlag.4|Flag<Flag.4\n"
                        "Flag.4|Pole1<Flag.4\nFlag.4|Cap1<Flag.4\nFlag.1<Objects\n"
                        "Flag.1|Flag<Flag.1\nFlag.1|Pole1<Flag.1\nFlag.1|Cap1<Flag.1\n");
+             refitted(start, forward);
          },
          {"Flag.3", "Flag.3|Flag", "Flag.3|Pole1", "Flag.3|Cap1", "Primitive.2", "Flag.4",
           "Flag.4|Flag", "Flag.4|Pole1", "Flag.4|Cap1", "Flag.1", "Flag.1|Flag", "Flag.1|Pole1",
@@ -516,6 +518,15 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+p")); },
          1,
          {"     shuffleSeed ", "     distributeSeed ", "     randomizeSeed "}},
+        // A style swatch on the title with another frame shown than the one the preview was
+        // framed at: the style's refresh refits the preview (it once kept the older framing),
+        // Undo gives the camera back with the style's level and Redo the refitted one.
+        {"a style swatch at another frame",
+         [this] { ASSERT_NO_FATAL_FAILURE(firstFrame()); },
+         [this] { ASSERT_NO_FATAL_FAILURE(redStyle()); },
+         1,
+         {},
+         refitted},
     };
     // The lines that name the members, in the order saved: the objects' own and their track's.
     const auto named = [](const std::string& project, const std::string& lead) {

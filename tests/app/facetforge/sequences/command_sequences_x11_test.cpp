@@ -627,7 +627,9 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // the Main Camera view after a camera preset and a save recorded the camera the preset places as
 // the project's current view, with no undo level, so that Undo back to the save did not give its
 // bytes; Clear Objects left the title's text and letters in its track's member list, saved as
-// empty names that the project opened again no longer had.
+// empty names that the project opened again no longer had; Delete with nothing selected, at
+// another frame than the one the Object List's preview was framed at, refitted the preview
+// without an undo level, so that Undo could not give its camera back.
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -637,6 +639,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {9806, {"select all", "bevel"}},
         {20001, {"primitive", "flag", "group"}},
         {21103, {"flag", "primitive", "flag", "select all", "duplicate"}},
+        {36018, {"ruler", "delete"}},
         {36026, {"preset", "save", "pick"}},
         {37021, {"clear"}},
     };
