@@ -666,26 +666,32 @@ void LumiSceneView::frameMembers(bool selectedOnly) {
     // Asking a cluster for its bounds may rebuild it, and a rebuild may delete members and make
     // them anew (a flag read from a file makes its plane afresh): the clusters are asked first,
     // held by name and as the fit asks them, and the objects are taken after.
+    // The view's listed members, else every object of the scene.
+    const auto eachMember = [&](const auto& visit) {
+        if (memberHandles_.count() > 0) {
+            for (int i = 0; i < memberHandles_.count(); ++i)
+                visit(objectOf(memberHandles_[i]));
+        } else {
+            for (int i = 0; i < scene->objectCount(); ++i)
+                visit(scene->object(i));
+        }
+    };
     {
         std::vector<NameHandle> clusters;
-        auto note = [&clusters](Object* object) {
+        std::unordered_set<const Object*> seen;
+        auto note = [&](Object* object) {
+            if (object == nullptr || !seen.insert(object).second) return false;
             if (dynamic_cast<ObjectC*>(object) != nullptr) clusters.push_back(object->nameHandle());
+            return true;
         };
-        auto noteWithDescendants = [&note](Object* object) {
-            if (object == nullptr) return;
-            note(object);
+        // An object seen already came with its descendants.
+        eachMember([&](Object* object) {
+            if (!note(object)) return;
             DynArray<NameHandle> below(0, 10);
             object->collectDescendants(below, false);
             for (int i = 0; i < below.count(); ++i)
                 note(objectOf(below[i]));
-        };
-        if (memberHandles_.count() > 0) {
-            for (int i = 0; i < memberHandles_.count(); ++i)
-                noteWithDescendants(objectOf(memberHandles_[i]));
-        } else {
-            for (int i = 0; i < scene->objectCount(); ++i)
-                noteWithDescendants(scene->object(i));
-        }
+        });
         for (const NameHandle& h : clusters) {
             auto* cluster = dynamic_cast<ObjectC*>(objectOf(h));
             if (cluster == nullptr) continue;
@@ -710,13 +716,7 @@ void LumiSceneView::frameMembers(bool selectedOnly) {
             if (descendant != nullptr && taken.insert(descendant).second) nodes.append(descendant);
         }
     };
-    if (memberHandles_.count() > 0) {
-        for (int i = 0; i < memberHandles_.count(); ++i)
-            take(objectOf(memberHandles_[i]));
-    } else {
-        for (int i = 0; i < scene->objectCount(); ++i)
-            take(scene->object(i));
-    }
+    eachMember(take);
     if (nodes.count() > 1) {
         // A null under the root, or one carrying a text block's characters, has no box of its own
         // to frame: a Null far off would shrink everything else to a dot.
