@@ -122,6 +122,18 @@ class FacetforgeProgram : public program_window::ProgramFixture<> {
         ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0)
             << "xdotool (package xdotool) is needed";
     }
+    // Dark letters in the text's part of an "Attention !" notice (a text that is no UTF-8 once
+    // left it empty), then Return closes it.
+    void expectNoticeTextThenClose(const WindowPlace& place) {
+        ASSERT_TRUE(program_window::waitForStill(place.x, place.y, place.width, place.height));
+        const std::vector<plat::Rgb> box =
+            capture(place.x + 15, place.y + 10, place.width - 30, place.height - 50);
+        const int dark = static_cast<int>(std::count_if(
+            box.begin(), box.end(), [](const plat::Rgb& p) { return p.r < 100 && p.g < 100; }));
+        EXPECT_GT(dark, 1000) << "the notice shows no text";
+        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+        ASSERT_TRUE(waitUntilGone("Attention !", std::chrono::seconds(30)));
+    }
     // A press at the point, moved by each step in turn (a fifth of a second apart), and the
     // release. Nothing waits for the program: a drag may open a window with a loop of its own.
     void drag(int x, int y, std::initializer_list<std::pair<int, int>> steps) {
@@ -864,16 +876,7 @@ TEST_F(FacetforgeProgram, ADamagedPreferenceFileIsToldOnceKeptAndWrittenAgain) {
         ASSERT_EQ(notice.size(), 1u) << "the damaged file was not told";
         const WindowPlace place = windowPlace(notice[0]);
         EXPECT_GT(place.height, row.tallerThan);
-        ASSERT_TRUE(program_window::waitForStill(place.x, place.y, place.width, place.height));
-        // Dark letters in the text's part of the box (a text that is no UTF-8 once left it
-        // empty).
-        const std::vector<plat::Rgb> box =
-            capture(place.x + 15, place.y + 10, place.width - 30, place.height - 50);
-        const int dark = static_cast<int>(std::count_if(
-            box.begin(), box.end(), [](const plat::Rgb& p) { return p.r < 100 && p.g < 100; }));
-        EXPECT_GT(dark, 1000) << "the notice shows no text";
-        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
-        ASSERT_TRUE(waitUntilGone("Attention !", std::chrono::seconds(30)));
+        ASSERT_NO_FATAL_FAILURE(expectNoticeTextThenClose(place));
         // The start-up dialog (294 x 286) beside the main window, then its Create an Empty
         // Scene.
         WindowPlace dialog;
@@ -918,15 +921,7 @@ TEST_F(FacetforgeProgram, ANoticeQuotingAByteThatIsNoUtf8ShowsItsText) {
     start();
     const std::vector<std::string> notice = windowsNamed("Attention !", 60000);
     ASSERT_EQ(notice.size(), 1u) << "the damaged light was not told";
-    const WindowPlace place = windowPlace(notice[0]);
-    ASSERT_TRUE(program_window::waitForStill(place.x, place.y, place.width, place.height));
-    const std::vector<plat::Rgb> box =
-        capture(place.x + 15, place.y + 10, place.width - 30, place.height - 50);
-    const int dark = static_cast<int>(std::count_if(
-        box.begin(), box.end(), [](const plat::Rgb& p) { return p.r < 100 && p.g < 100; }));
-    EXPECT_GT(dark, 1000) << "the notice shows no text";
-    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
-    ASSERT_TRUE(waitUntilGone("Attention !", std::chrono::seconds(30)));
+    ASSERT_NO_FATAL_FAILURE(expectNoticeTextThenClose(windowPlace(notice[0])));
 }
 
 // Every test of the program shares one X server.
