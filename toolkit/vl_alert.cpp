@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -458,7 +459,7 @@ bool vlModalDialog::onKeyDown(vlEvent& event) {
         return false;
     }
     if (event.key == 27) {
-        press(2);
+        press(escapeItem_);
         return false;
     }
     if (event.key == kKeyTab && !event.typed) {
@@ -530,6 +531,10 @@ int alertDialog(vlWindow* owner, const char* message, const char* first, const c
             d.addButton(1, first, buttonAt(165), true);
             d.addButton(2, second, buttonAt(92), false);
             d.addButton(10, third, buttonAt(23), false);
+            // Where a question offers Cancel beside two answers (Yes, No, Cancel), Escape is
+            // that Cancel: pressing the second answer, the close question's No, threw the
+            // user's work away.
+            if (third != nullptr && std::strcmp(third, "Cancel") == 0) d.setEscapeItem(10);
             d.addText(11, message, textBox);
             answer = d.run();
         }

@@ -37,6 +37,8 @@ class vlModalDialog : public vlTabbedWindow {
     void setItemText(int id, const std::string& text);
     // The answer a press of the item gives; by default the item's id.
     virtual int answerFor(int id) { return id; }
+    // The item Escape presses: 2 unless the dialog names another.
+    void setEscapeItem(int id) { escapeItem_ = id; }
 
     bool onCommand(vlEvent& event) override;
     bool onKeyDown(vlEvent& event) override;
@@ -50,6 +52,7 @@ class vlModalDialog : public vlTabbedWindow {
     bool ended_ = false;
     bool inLoop_ = false;
     int answer_ = kAlertCancel;
+    int escapeItem_ = 2;
 };
 
 // Who answers the modal dialogs when nobody watches the run: told once the dialog shows, and
@@ -82,8 +85,9 @@ plat::Window defaultAlertOwner();
 // (registered by registerToolkitServices) shows its notices here.
 void showAlertMessage(const char* text, vlWindow* window);
 // Up to three buttons with the callers' captions (a null caption hides its button), first at the
-// right: 1, 2 or 3 for the button pressed (Enter is 1, Escape 2), kAlertCancel when it cannot be
-// shown (another alert is open; no display and no test hook). An empty title keeps "Velloran".
+// right: 1, 2 or 3 for the button pressed (Enter is 1; Escape is the "Cancel" a third button
+// shows, else 2), kAlertCancel when it cannot be shown (another alert is open; no display and no
+// test hook). An empty title keeps "Velloran".
 int alertDialog(vlWindow* owner, const char* message, const char* first, const char* second,
                 const char* third, int reserved, const char* title);
 

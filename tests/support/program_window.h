@@ -163,6 +163,17 @@ inline WindowPlace insidePlace(const std::string& id) {
             value("Height:")};
 }
 
+// Clicks the second button of an alert (the close question's "No": Escape is its Cancel). The
+// buttons stand in a row along the bottom of the alert's inside, the second at the middle.
+inline bool pressAlertSecondButton(const std::string& id) {
+    const WindowPlace inside = insidePlace(id);
+    if (inside.width == 0 || !waitForStill(inside.x, inside.y, inside.width, inside.height))
+        return false;
+    return std::system(("xdotool mousemove " + std::to_string(inside.x + 175) + " " +
+                        std::to_string(inside.y + inside.height - 33) + " click 1")
+                           .c_str()) == 0;
+}
+
 // The id of a shown window of exactly that name, waiting up to the time; empty when none came.
 inline std::string shownWindow(const std::string& name, int waitMs = 0) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);

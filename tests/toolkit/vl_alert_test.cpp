@@ -42,6 +42,27 @@ TEST_F(AlertTest, ButtonsAnswerByPlaceAndHiddenOnesStillHaveTheirKeys) {
              dispatchQueued();
          },
          2},
+        // A question that offers Cancel beside Yes and No: Escape is its Cancel, never the No
+        // that lets the work go; Cancel in the second place or a third button of another name
+        // leaves Escape the second.
+        {"Escape with Yes, No, Cancel", "No", "Cancel",
+         [](vlModalDialog&) {
+             plat::injectKey(plat::key::kEscape, true, "\x1b");
+             dispatchQueued();
+         },
+         3},
+        {"Escape with OK, Cancel", "Cancel", nullptr,
+         [](vlModalDialog&) {
+             plat::injectKey(plat::key::kEscape, true, "\x1b");
+             dispatchQueued();
+         },
+         2},
+        {"Escape with Continue, Reset, Stop Asking", "Reset", "Stop Asking",
+         [](vlModalDialog&) {
+             plat::injectKey(plat::key::kEscape, true, "\x1b");
+             dispatchQueued();
+         },
+         2},
         {"Enter", "No", nullptr,
          [](vlModalDialog&) {
              plat::injectKey(plat::key::kReturn, true, "\r");

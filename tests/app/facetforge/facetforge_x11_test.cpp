@@ -230,8 +230,8 @@ class FacetforgeProgram : public program_window::ProgramFixture<> {
     }
 
     // A tumble of the main camera in the upper right view is one undo level; then the close,
-    // which asks, and Escape (No): the scene is discarded, the program ends and the project's
-    // file is as it was.
+    // which asks: Escape is Cancel and keeps the program and its scene; asked again, No discards
+    // the scene, the program ends and the project's file is as it was.
     template <typename Close>
     void changeThenClose(Close close) {
         int x = 0, y = 0;
@@ -240,9 +240,17 @@ class FacetforgeProgram : public program_window::ProgramFixture<> {
         ASSERT_NO_FATAL_FAILURE(drag(x + 880, y + 300, {{30, 20}, {30, 20}}));
         ASSERT_TRUE(waitForChange(before)) << "the tumble changed nothing";
         ASSERT_NO_FATAL_FAILURE(close(window_, x, y));
-        const std::vector<std::string> question = windowsNamed("Velloran", 10000);
+        std::vector<std::string> question = windowsNamed("Velloran", 10000);
         ASSERT_EQ(question.size(), 1u) << "closing a changed scene asked nothing";
         ASSERT_NO_FATAL_FAILURE(xdotool("key Escape"));
+        ASSERT_TRUE(waitUntilGone("Velloran", std::chrono::seconds(20)));
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_EQ(waitForExit(500), -1) << "Escape at the close question let the scene go";
+        EXPECT_EQ(markValue("undo", 0), 1) << "Escape at the close question changed the scene";
+        ASSERT_NO_FATAL_FAILURE(close(window_, x, y));
+        question = windowsNamed("Velloran", 10000);
+        ASSERT_EQ(question.size(), 1u) << "closing the scene again asked nothing";
+        ASSERT_TRUE(program_window::pressAlertSecondButton(question[0]));
         EXPECT_EQ(waitForExit(20000), 0);
         EXPECT_EQ(get(path("p.vlp")), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
     }

@@ -545,8 +545,9 @@ TEST_F(KeepWork, APreferenceSaveLeavesTheSceneChanged) {
     ASSERT_NO_FATAL_FAILURE(clickAt(kClearRecent[0], kClearRecent[1]));
     EXPECT_EQ(get(prefs).find(path("p.vlp")), std::string::npos) << "the recent list stayed";
     ASSERT_NO_FATAL_FAILURE(chooseExit());
-    ASSERT_TRUE(comes("Velloran", 30000)) << "a scene that was not saved was let go";
-    ASSERT_NO_FATAL_FAILURE(xdotool("key Escape"));
+    const std::string question = program_window::shownWindow("Velloran", 30000);
+    ASSERT_FALSE(question.empty()) << "a scene that was not saved was let go";
+    ASSERT_TRUE(program_window::pressAlertSecondButton(question));
     EXPECT_EQ(waitForExit(60000), 0);
     EXPECT_EQ(get(path("p.vlp")), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
 }
