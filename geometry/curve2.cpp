@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -215,6 +217,41 @@ double distanceToSegment2D(const Vector2& p, const Vector2& a, const Vector2& b,
     }
     if (closest) *closest = c;
     return distance2D(p, c);
+}
+
+void CurveArcTable::setCount(int n) {
+    if (n < 0) n = 0;
+    if (n > capacity()) grow(n);
+    if (block_ != nullptr) block_->count = n;
+}
+
+void CurveArcTable::grow(int n) {
+    const int room = std::max(n, capacity() + capacity() / 2);
+    auto* fresh = static_cast<Block*>(
+        ::operator new(sizeof(Block) + sizeof(double) * static_cast<size_t>(room)));
+    fresh->count = count();
+    fresh->capacity = room;
+    auto* v = reinterpret_cast<double*>(fresh + 1);
+    if (fresh->count > 0)
+        std::memcpy(v, values(), sizeof(double) * static_cast<size_t>(fresh->count));
+    // Fresh room reads as 0, never as stale heap bytes.
+    std::fill(v + fresh->count, v + room, 0.0);
+    release();
+    block_ = fresh;
+}
+
+void CurveArcTable::copyFrom(const CurveArcTable& other) {
+    block_ = nullptr;
+    const int n = other.count();
+    if (n == 0) return;
+    grow(n);
+    std::memcpy(values(), other.values(), sizeof(double) * static_cast<size_t>(n));
+    block_->count = n;
+}
+
+void CurveArcTable::freeBlock() noexcept {
+    ::operator delete(block_);
+    block_ = nullptr;
 }
 
 Curve2::Curve2(const Curve2& other)
@@ -538,7 +575,7 @@ void Curve2::computeLength() {
         length = sum;
     } else if (type == Bezier) {
         buildArcTable(kLengthTolerance);
-        length = arcTable.isEmpty() ? 0.0 : *arcTable.fromEnd(0);
+        length = arcTable.isEmpty() ? 0.0 : arcTable.last();
     } else {
         length = 0.0;
     }
@@ -616,7 +653,7 @@ void Curve2::buildArcTable(double tolerance) {
     for (;;) {
         // The last pass keeps every sample: its table is the best there is.
         const bool lastPass = n >= kArcMaxSegments;
-        arcTable.setCount(0);
+        arcTable.clear();
         arcTable.reserve(n);
         Vector2 a;
         Vector2 b;
@@ -662,7 +699,7 @@ void Curve2::buildCubicArcTable(double tolerance) {
         // k / n is k times an exact reciprocal when n is a power of two.
         const bool exactStep = (n & (n - 1)) == 0;
         const double step = 1.0 / n;
-        arcTable.setCount(0);
+        arcTable.clear();
         arcTable.reserve(n);
         arcTable.setCount(n);
         double* table = arcTable.data();

@@ -10,6 +10,78 @@
 
 struct Matrix4;
 
+// A curve's arc lengths at its samples: one word in the curve, the lengths in a block of their
+// own. Most curves never build a table (a font's glyph outlines, made by the hundred thousand,
+// defer their lengths), so the curve itself stays small.
+class CurveArcTable {
+  public:
+    CurveArcTable() = default;
+    CurveArcTable(const CurveArcTable& other) { copyFrom(other); }
+    CurveArcTable(CurveArcTable&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    CurveArcTable& operator=(const CurveArcTable& other) {
+        if (this != &other) {
+            release();
+            copyFrom(other);
+        }
+        return *this;
+    }
+    CurveArcTable& operator=(CurveArcTable&& other) noexcept {
+        if (this != &other) {
+            release();
+            block_ = other.block_;
+            other.block_ = nullptr;
+        }
+        return *this;
+    }
+    ~CurveArcTable() { release(); }
+
+    int count() const { return block_ != nullptr ? block_->count : 0; }
+    bool isEmpty() const { return count() == 0; }
+    double operator[](int i) const { return values()[i]; }
+    double* data() { return block_ != nullptr ? values() : nullptr; }
+    const double* data() const { return block_ != nullptr ? values() : nullptr; }
+    const double* begin() const { return data(); }
+    const double* end() const { return block_ != nullptr ? values() + block_->count : nullptr; }
+    // The last length; the table must not be empty.
+    double last() const { return values()[block_->count - 1]; }
+
+    // No lengths; the room stays.
+    void clear() {
+        if (block_ != nullptr) block_->count = 0;
+    }
+    // Room for n lengths; the count stays.
+    void reserve(int n) {
+        if (n > capacity()) grow(n);
+    }
+    // n lengths: those kept stay; the others are for the caller to write (0 in fresh room).
+    void setCount(int n);
+    // Within the room reserved, or growing.
+    void append(double value) {
+        const int n = count();
+        if (n >= capacity()) grow(n + 1);
+        values()[n] = value;
+        ++block_->count;
+    }
+
+  private:
+    struct Block {
+        int count;
+        int capacity;
+    };
+    static_assert(sizeof(Block) % alignof(double) == 0);
+    int capacity() const { return block_ != nullptr ? block_->capacity : 0; }
+    double* values() const { return reinterpret_cast<double*>(block_ + 1); }
+    [[gnu::noinline]] void grow(int n);
+    void copyFrom(const CurveArcTable& other);
+    void release() noexcept {
+        if (block_ != nullptr) [[unlikely]]
+            freeBlock();
+    }
+    void freeBlock() noexcept;
+
+    Block* block_ = nullptr;
+};
+
 // One piece of a 2D outline: a polyline through its points, or one Bezier curve whose control
 // polygon is the whole point list (normally anchor, handle, handle, anchor). Saved as a
 // "begin Curve2" block inside a shape's block.
@@ -26,7 +98,6 @@ class Curve2 : public CommandEnabler {
     static constexpr uint16_t closed = 4;        // the curve alone is a closed shape
 
     static constexpr int kPointGrowStep = 4;
-    static constexpr int kArcTableGrowStep = 10;
     // The arc table starts with this many segments and grows by kArcStepGrowth per failed pass.
     static constexpr int kArcStartSegments = 16;
     static constexpr int kArcStepGrowth = 32;
@@ -46,7 +117,7 @@ class Curve2 : public CommandEnabler {
   public:
     DynArray<CurvePoint2> points{0, kPointGrowStep};
     double length = 0.0;  // cached arc length; 0 until computed (and while deferred)
-    DynArray<double> arcTable{0, kArcTableGrowStep};
+    CurveArcTable arcTable;
 
     Curve2();
     // A curve built whole: its points are the first `count` of `capacity` records at `storage`,
@@ -196,7 +267,7 @@ inline Curve2::~Curve2() = default;
 
 inline void Curve2::deferLength() {
     length = 0.0;
-    arcTable.setCount(0);
+    arcTable.clear();
     lengthDeferred_ = true;
 }
 

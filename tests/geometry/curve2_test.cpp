@@ -197,6 +197,46 @@ TEST(Curve2Points, CopiesAndAssignmentTreatTheArcTableDifferently) {
     EXPECT_EQ(moved.points[3].y, -1);
 }
 
+// The arc table lives apart from its curve: copies own theirs, moves hand it on, and a table
+// rebuilt larger keeps every length of the new pass.
+TEST(Curve2Points, ArcTableFollowsItsCurveThroughCopiesMovesAndGrowth) {
+    const Curve2 model = cubic({0, 0}, {100, 50}, {0, 50}, {100, 0});  // a cusp: passes grow
+    ASSERT_GT(model.arcTable.count(), Curve2::kArcStartSegments);
+    const std::vector<double> want(model.arcTable.begin(), model.arcTable.end());
+    auto expectTable = [&](const Curve2& c) {
+        ASSERT_EQ(c.arcTable.count(), static_cast<int>(want.size()));
+        for (int i = 0; i < c.arcTable.count(); ++i)
+            EXPECT_EQ(c.arcTable[i], want[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(c.length, want.back());
+    };
+
+    // A small table first, then the larger one over it.
+    Curve2 grown = cubic({0, 0}, {1, 1}, {2, 1}, {3, 0});
+    ASSERT_EQ(grown.arcTable.count(), Curve2::kArcStartSegments);
+    grown.points = model.points;
+    grown.computeLength();
+    expectTable(grown);
+
+    std::vector<Curve2> copies;
+    {
+        Curve2 original(model);
+        copies.emplace_back(original);
+        copies.emplace_back(std::move(original));
+        EXPECT_TRUE(original.arcTable.isEmpty());
+    }
+    for (const Curve2& c : copies)
+        expectTable(c);
+
+    Curve2 target = linear({{0, 0}, {1, 0}});
+    target = std::move(copies[0]);
+    expectTable(target);
+    EXPECT_TRUE(copies[0].arcTable.isEmpty());
+    // Copy assignment keeps the target's own table, as assign does.
+    Curve2 assigned = cubic({0, 0}, {1, 1}, {2, 1}, {3, 0});
+    assigned = copies[1];
+    EXPECT_EQ(assigned.arcTable.count(), Curve2::kArcStartSegments);
+}
+
 TEST(Curve2Points, AnchorsOfBezierCurves) {
     Curve2 c = cubic({0, 0}, {1, 1}, {2, 1}, {3, 0});
     EXPECT_EQ(c.firstAnchor(), c.point(0));
