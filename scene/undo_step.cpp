@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_member.h"
 #include "scene/scene_x.h"
+#include "scene/text_character_interface.h"
 #include "scene/undo_history.h"
 #include "scene/undo_services.h"
 #include "scene/undo_slot.h"
@@ -56,6 +58,13 @@ constexpr int kMergedLists[] = {
     SceneX::kTextBlockList, SceneX::kCameraList,    SceneX::kLightList,   SceneX::kImageFileList,
     SceneX::kImageMapList,  SceneX::kMaterialList,  SceneX::kProfileList, SceneX::kObjectStyleList,
     SceneX::kObjectList,    SceneX::kAnimTrackList,
+};
+
+// The lists whose members use the others (objects, their tracks and texts, the camera's and the
+// lights' settings): what they use stays.
+constexpr int kUsingLists[] = {
+    SceneX::kObjectList, SceneX::kAnimTrackList, SceneX::kTextBlockList,
+    SceneX::kCameraList, SceneX::kLightList,     SceneX::kGroupList,
 };
 
 // A scene-content level can be restored when every member it names before its separator is in its
@@ -183,6 +192,7 @@ class StepApplier {
         consumeLevel();
         outcome = Outcome::kApplied;
         deselectAllMembers(scene_);
+        removeUnusedHeldByLevel();
         clearSceneTracks(scene_);
         const DynArray<NameHandle>& names = level_->names;
         int i = 0;
@@ -194,6 +204,7 @@ class StepApplier {
             mergeMember(scene_, member, 4, nullptr);
         }
         removeMembersNotIn(kept);
+        removeUnusedMadeSince();
         putInRecordedOrder(names);
         putInRecordedOrder(level_->listOrder);
         // The recorded selection follows the separator: the members as they were selected.
@@ -219,6 +230,80 @@ class StepApplier {
                 added.emplace_back(scene_->textBlock(k)->name());
         for (const std::string& name : added)
             if (SceneMember* member = scene_->findMember(name.c_str())) deleteSceneMember(member);
+    }
+
+    // A style or an outline that nothing uses now and that the level holds was left behind by
+    // the objects the action deleted (a lathe's own stay when it goes): it makes way for the
+    // level's own, which the objects it restores bring back under its name. Left in place, the
+    // style a lathe always copies would take that name, and the copy would come back numbered.
+    // What the level's letters use is their text's: a retyped text leaves its letters' styles,
+    // and its letters come back to them in place, by name (made again, they would go to the end
+    // of their list, where the project is not written as it was).
+    void removeUnusedHeldByLevel() {
+        SceneX* snapshot = level_->snapshot;
+        const std::unordered_set<std::string> letters = usedByLetters(*snapshot);
+        deleteUnusedStylesAndOutlines([snapshot, &letters](const SceneMember& member) {
+            const SceneMember* held = snapshot->findMember(member.name());
+            return held != nullptr && std::strcmp(held->className(), member.className()) == 0 &&
+                   letters.count(member.name()) == 0;
+        });
+    }
+
+    // The names of the styles and outlines that the scene's letters use.
+    static std::unordered_set<std::string> usedByLetters(SceneX& scene) {
+        scene.clearMarks();
+        for (int k = 0; k < scene.objectCount(); ++k) {
+            SceneMember* object = scene.object(k);
+            if (isTextCharacterMember(object, nullptr)) object->markWithDependencies();
+        }
+        std::unordered_set<std::string> names;
+        for (int list : {SceneX::kProfileList, SceneX::kObjectStyleList})
+            for (const SceneMember* member : scene.memberList(list))
+                if (member->isMarked() != 0) names.insert(member->name());
+        scene.clearMarks();
+        return names;
+    }
+
+    // Styles and outlines made after the level was recorded go when nothing uses them any more,
+    // as the objects made since go: left behind, they would take the names their objects' own
+    // copies need on redo, which would come back numbered. A level that recorded no order of
+    // these lists (one held back until kept) tells nothing of what was made since.
+    void removeUnusedMadeSince() {
+        std::unordered_set<std::string> recorded;
+        bool known = false;
+        for (const auto& [list, order] : level_->listOrder) {
+            if (list != SceneX::kProfileList && list != SceneX::kObjectStyleList) continue;
+            known = true;
+            recorded.insert(order.begin(), order.end());
+        }
+        if (!known) return;
+        deleteUnusedStylesAndOutlines(
+            [&recorded](const SceneMember& member) { return recorded.count(member.name()) == 0; });
+    }
+
+    // Deletes the styles and outlines that nothing in the scene uses and that `goes` picks. A
+    // letter's outline is its text's, which has ways of its own to drop it.
+    template <typename Goes>
+    void deleteUnusedStylesAndOutlines(const Goes& goes) {
+        constexpr int kStylesAndOutlines[] = {SceneX::kProfileList, SceneX::kObjectStyleList};
+        scene_->clearMarks();
+        scene_->markInternalMembers();
+        for (int list : kUsingLists)
+            scene_->markAll(scene_->memberList(list));
+        for (int list : kMergedLists) {
+            const bool candidate =
+                std::find(std::begin(kStylesAndOutlines), std::end(kStylesAndOutlines), list) !=
+                std::end(kStylesAndOutlines);
+            for (SceneMember* member : scene_->memberList(list)) {
+                if (member->isMarked() != 0) continue;
+                const bool going =
+                    candidate && std::strcmp(member->className(), "ProfileT") != 0 && goes(*member);
+                if (!going) member->markWithDependencies();
+            }
+        }
+        for (int list : kStylesAndOutlines)
+            scene_->deleteUnmarked(scene_->memberList(list));
+        scene_->clearMarks();
     }
 
     // A member the action deleted comes back at the end of its list: the lists take the order

@@ -12,6 +12,7 @@
 #include "scene/anim_track_interface.h"
 #include "scene/light_x.h"
 #include "scene/scene_x.h"
+#include "scene/text_character_interface.h"
 #include "scene/undo_checkpoints.h"
 #include "scene/undo_history.h"
 #include "scene/undo_services.h"
@@ -198,6 +199,147 @@ TEST(UndoContent, MembersBroughtBackByTheirObjectsComeBackInTheirPlaces) {
     addMaterial(scene, "Made Since", 4);
     EXPECT_EQ(undo(scene), 12);
     EXPECT_EQ(materials(), (Names{"Own", "Library One", "Library Two", "Made Since"}));
+}
+
+// A letter of a text: it shares its style and outlines by name, as a restored letter does.
+class UndoLetter : public UndoObject, public TextCharacterInterface {
+  public:
+    using UndoObject::UndoObject;
+    bool textCharacterBlock(SceneMember** blockOut) const override {
+        if (blockOut != nullptr) *blockOut = nullptr;
+        return true;
+    }
+    int textCharIndex() const override { return 0; }
+    void setTextCharIndex(int /*index*/) override {}
+};
+
+// An object copied as a lathe object is: the style it uses is always a copy of its own, under a
+// free name when the style's is taken; what else it uses it shares by name. A letter shares all.
+SceneMember* copyOwningItsStyle(Scene* scene, SceneMember* source, MergeMode mode) {
+    auto* from = dynamic_cast<UndoObject*>(source);
+    if (from == nullptr) return nullptr;
+    if (dynamic_cast<UndoLetter*>(source) != nullptr) {
+        bringAlong(scene, from->uses, mode);
+        auto* letter = new UndoLetter(scene, freeName(scene, *from).c_str(), from->subkind());
+        letter->copyValuesFrom(*from);
+        return letter;
+    }
+    auto* copy = new UndoObject(scene, freeName(scene, *from).c_str(), from->subkind());
+    copy->copyValuesFrom(*from);
+    copy->uses.clear();
+    for (const NameHandle& handle : from->uses) {
+        auto* used = static_cast<SceneMember*>(handle.target());
+        if (used != nullptr && std::string(used->className()) == "ObjectXStyle") {
+            copy->use(copyMember(scene, used, mode)->name());
+            continue;
+        }
+        bringAlong(scene, {handle}, mode);
+        copy->use(handle.name());
+    }
+    return copy;
+}
+
+// Styles and outlines made after the level go on undo when nothing uses them any more (a new
+// lathe object's own: left behind, they took the names its redo needed), and come back under
+// their own names on redo. Those the level knew stay, and so do those made since that a member
+// the undo leaves as it is (a light) uses. One that a deleted object left behind, used by nothing
+// since, makes way for the level's own, which its object brings back under its name (the objects
+// here copy their styles as lathe objects do, never sharing one). A letter's style and outlines
+// are its text's: a letter taken away in a level held until kept (which records no order of the
+// lists) leaves them in their places, where the letter's undo finds them.
+TEST(UndoContent, StylesAndOutlinesFollowWhatUsesThem) {
+    const auto outline = [](SceneX& scene, const char* name) {
+        return new UndoMember(&scene, kMemberProfile, name, "ProfileI");
+    };
+    struct Case {
+        const char* label;
+        std::function<void(SceneX&)> edit;
+        Names gone, kept;
+        // The undo gives back the scene as it was (the light keeps its edit).
+        bool asBefore;
+        // The edit is an action whose level is held until kept.
+        bool held = false;
+    };
+    const Case cases[] = {
+        {"a new object with its own style and outline, and a new outline for a known object",
+         [&outline](SceneX& scene) {
+             outline(scene, "L-outline");
+             (new UndoMember(&scene, kMemberObjectStyle, "L-style", "ObjectXStyle"))
+                 ->use("L-outline");
+             addObject(scene, "L")->use("L-style");
+             addTrack(scene, "L");
+             outline(scene, "B-outline");
+             static_cast<UndoObject*>(scene.findMember("B"))->use("B-outline");
+         },
+         {"L", "L-style", "L-outline", "B-outline"},
+         {"Unused Before"},
+         true},
+        {"a new outline for the light",
+         [&outline](SceneX& scene) {
+             outline(scene, "Lamp-outline");
+             static_cast<UndoMember*>(scene.findMember("Lamp"))->use("Lamp-outline");
+         },
+         {},
+         {"Lamp-outline", "Unused Before"},
+         false},
+        {"an object deleted, its style and outline left behind",
+         [](SceneX& scene) { deleteSceneMember(scene.findMember("O")); },
+         {"O-style.1"},
+         {"O", "O-style", "O-outline"},
+         true},
+        {"a letter taken away, held until kept",
+         [](SceneX& scene) { deleteSceneMember(scene.findMember("Ta")); },
+         {},
+         {"Ta", "Ta-style", "Ta-bevel"},
+         true,
+         true},
+        {"an object deleted, held until kept",
+         [](SceneX& scene) { deleteSceneMember(scene.findMember("O")); },
+         {"O-style.1"},
+         {"O", "O-style", "O-outline"},
+         true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UndoClasses classes;
+        MemberClass owning = objectClass();
+        owning.copyFrom = copyOwningItsStyle;
+        ScopedClass objects{"ObjectX", owning};
+        ScopedClass styles{"ObjectXStyle", memberClass()};
+        ScopedClass outlines{"ProfileI", memberClass()};
+        SceneX scene;
+        buildAnimatedScene(scene);
+        outline(scene, "Unused Before");
+        // A letter whose style and bevel come before the others in their lists.
+        outline(scene, "Ta-bevel");
+        (new UndoMember(&scene, kMemberObjectStyle, "Ta-style", "ObjectXStyle"))->use("Ta-bevel");
+        (new UndoLetter(&scene, "Ta"))->use("Ta-style");
+        // An object of no track, with a style and an outline of its own.
+        outline(scene, "O-outline");
+        (new UndoMember(&scene, kMemberObjectStyle, "O-style", "ObjectXStyle"))->use("O-outline");
+        addObject(scene, "O")->use("O-style");
+        new UndoMember(&scene, kMemberLight, "Lamp", "LightX");
+        const std::string before = sceneText(scene);
+        if (c.held) {
+            UndoAction action(UndoAction::Level::contentWhenKept, &scene);
+            c.edit(scene);
+            action.keep();
+        } else {
+            ASSERT_EQ(checkpointSceneContent(&scene, true), 0);
+            c.edit(scene);
+        }
+        const std::string after = sceneText(scene);
+
+        EXPECT_EQ(undo(scene), 12);
+        for (const std::string& name : c.gone)
+            EXPECT_EQ(scene.findMember(name.c_str()), nullptr) << name;
+        for (const std::string& name : c.kept)
+            EXPECT_NE(scene.findMember(name.c_str()), nullptr) << name;
+        if (c.asBefore) EXPECT_EQ(sceneText(scene), before);
+        EXPECT_EQ(redo(scene), 12);
+        EXPECT_EQ(sceneText(scene), after);
+    }
 }
 
 // One user action is one level, whatever its steps record: the content taken when it opens, or

@@ -135,6 +135,17 @@ class ProgramUndoRedo : public ProgramWindowTest {
         ASSERT_TRUE(still());
     }
 
+    // Control+S, then the project opened again from its file by Control+O.
+    void reopened() {
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+s"));
+        ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+o"));
+        ASSERT_FALSE(waitForWindow("^Select Stridemaker Scene file$", true).empty())
+            << "no file window";
+        ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + path("p.vlp") + "'"));
+        ASSERT_NO_FATAL_FAILURE(key("Return"));
+        ASSERT_TRUE(still());
+    }
+
     // Edit > Clear Objects, and Yes to its question (the program's own question window, which
     // runs a loop of its own: no idle marks until it has gone).
     void clearObjects() {
@@ -358,6 +369,19 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
         ASSERT_NE(previewCamera(start), "");
         EXPECT_EQ(previewCamera(forward), previewCamera(start)) << "the preview moved";
     };
+    // The seeds new tracks draw from the clock.
+    const std::vector<std::string> kSeeds = {"     shuffleSeed ", "     distributeSeed ",
+                                             "     randomizeSeed "};
+    // Each lathe object saved with its own style and outlines, under their own names.
+    const auto latheMembers = [](std::vector<std::string> lathes) -> Check {
+        return [lathes](const std::string&, const std::string& forward) {
+            for (const std::string& lathe : lathes)
+                for (const char* own : {"", "-faceProfile", "-style", "-perimProfile"})
+                    EXPECT_NE(forward.find("\n   name \"" + lathe + own + "\"\n"),
+                              std::string::npos)
+                        << lathe << own;
+        };
+    };
     struct Row {
         const char* name;
         Action before;
@@ -469,7 +493,7 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+d")); },
          1,
          // Each play's new flags draw their seeds from the clock.
-         {"     shuffleSeed ", "     distributeSeed ", "     randomizeSeed "},
+         kSeeds,
          [&refitted](const std::string& start, const std::string& forward) {
              for (const char* copy : {"Flag.3", "Primitive.2", "Flag.4"}) {
                  const size_t at = forward.find(std::string("\n   name \"") + copy + "\"\n");
@@ -512,12 +536,35 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
              ASSERT_NO_FATAL_FAILURE(clearObjects());
          },
          2},
+        // New lathe objects: Undo left each one's style and outlines behind (its outlines saved
+        // still), and Redo gave the lathe another style and outline under numbered names beside
+        // them. Deleted, a lathe leaves them where they are, and its Undo brings its own back;
+        // read back from its file, it keeps them through a new lathe's Undo and Redo. Each play's
+        // new track draws its seeds from the clock.
+        {"a new lathe object", [] {}, [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+l")); }, 1, kSeeds,
+         latheMembers({"Lathe Object.1"})},
+        {"two new lathe objects", [] {},
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+l"));
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+l"));
+         },
+         2, kSeeds, latheMembers({"Lathe Object.1", "Lathe Object.2"})},
+        {"a new lathe object deleted", [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+l")); },
+         [this] { ASSERT_NO_FATAL_FAILURE(key("BackSpace")); }, 1, kSeeds,
+         [](const std::string& start, const std::string& forward) {
+             EXPECT_NE(start.find("\n   name \"Lathe Object.1\"\n"), std::string::npos);
+             EXPECT_EQ(forward.find("\n   name \"Lathe Object.1\"\n"), std::string::npos)
+                 << "the lathe was not deleted";
+         }},
+        {"a lathe object read back, then another",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+l"));
+             ASSERT_NO_FATAL_FAILURE(reopened());
+         },
+         [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+l")); }, 1, kSeeds,
+         latheMembers({"Lathe Object.1", "Lathe Object.2"})},
         // A new primitive; each play's new track draws its seeds from the clock.
-        {"a new primitive",
-         [] {},
-         [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+p")); },
-         1,
-         {"     shuffleSeed ", "     distributeSeed ", "     randomizeSeed "}},
+        {"a new primitive", [] {}, [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+p")); }, 1, kSeeds},
         // A style swatch on the title with another frame shown than the one the preview was
         // framed at: the style's refresh refits the preview (it once kept the older framing),
         // Undo gives the camera back with the style's level and Redo the refitted one.
