@@ -1579,9 +1579,60 @@ void ElementHierarchy::gatherAll(Builder& builder) {
     builder.packCount = packAt;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2,fma,popcnt"))) int ElementHierarchy::nearestWide(
+    const Vector3& origin, const Vector3& direction, const Vector3& segmentEnd, const float of[3],
+    const float df[3], double& tHit) const {
+    // nearest's steps on the lanes x, y, z of one vector, each lane rounded as the scalar step
+    // (nothing fused); the fourth lane's direction is 1 and its root box unbounded, so that it
+    // never decides the start or the stop. The components are read one by one (a ray just
+    // stored is not read across its stores).
+    const __m256d o = _mm256_setr_pd(origin.x, origin.y, origin.z, 0.0);
+    const __m256d d = _mm256_setr_pd(direction.x, direction.y, direction.z, 1.0);
+    // The inverse as rayInverse and nearest's clamp make it: 1e20 for a zero component, within
+    // +-1e20 otherwise.
+    const __m256d big = _mm256_set1_pd(1e20);
+    __m256d i = _mm256_div_pd(_mm256_set1_pd(1.0), d);
+    i = _mm256_blendv_pd(i, big, _mm256_cmp_pd(d, _mm256_setzero_pd(), _CMP_EQ_OQ));
+    i = _mm256_min_pd(_mm256_max_pd(i, _mm256_sub_pd(_mm256_setzero_pd(), big)), big);
+    const __m256d lo = _mm256_mul_pd(_mm256_sub_pd(_mm256_load_pd(rootLo_), o), i);
+    const __m256d hi = _mm256_mul_pd(_mm256_sub_pd(_mm256_load_pd(rootHi_), o), i);
+    // Of finite values (no lane is NaN) the order of the minima and maxima does not matter.
+    const __m256d entries = _mm256_min_pd(lo, hi);
+    const __m256d exits = _mm256_max_pd(lo, hi);
+    __m128d in = _mm_max_pd(_mm256_castpd256_pd128(entries), _mm256_extractf128_pd(entries, 1));
+    __m128d out = _mm_min_pd(_mm256_castpd256_pd128(exits), _mm256_extractf128_pd(exits, 1));
+    in = _mm_max_sd(_mm_max_sd(in, _mm_unpackhi_pd(in, in)), _mm_setzero_pd());
+    out = _mm_min_sd(out, _mm_unpackhi_pd(out, out));
+    const double start = _mm_cvtsd_f64(in);
+    if (!(start <= _mm_cvtsd_f64(out))) return -1;
+
+    WalkStart from;
+    const __m256d at = _mm256_add_pd(o, _mm256_mul_pd(_mm256_set1_pd(start), d));
+    // Lane 3 of both is unused, and zero.
+    const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    _mm_store_ps(from.so, _mm_and_ps(_mm256_cvtpd_ps(at), keep));
+    _mm_store_ps(from.inv, _mm_and_ps(_mm256_cvtpd_ps(i), keep));
+    from.start = start;
+    from.behind = roundedFloat(-start, true);
+    const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), o);
+    __m128d largest = _mm_max_pd(_mm256_castpd256_pd128(size), _mm256_extractf128_pd(size, 1));
+    largest = _mm_max_sd(largest, _mm_unpackhi_pd(largest, largest));
+    const double originScale = _mm_cvtsd_f64(largest);
+    from.margin = 1e-12 * (originScale + rootScale_ + 100000.0);
+    from.originScale = originScale;
+    return walkWide(from, origin, direction, segmentEnd, of, df, tHit);
+}
+#endif
+
 int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
                               const Vector3& segmentEnd, const float of[3], const float df[3],
                               double& tHit) const {
+    if (nodes_ == nullptr || !allFinite(of, df)) return -1;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    // The wide walk's entry point divides on its own lanes.
+    if (wideWalkTaken()) return nearestWide(origin, direction, segmentEnd, of, df, tHit);
+#endif
     double given[3];
     rayInverse(direction, given);
     return nearest(origin, direction, given, segmentEnd, of, df, tHit);
@@ -1595,6 +1646,10 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
     // test's arithmetic fails on it), and the walk's box tests need finite values: with a NaN
     // they let the ray into the unused slots of a node.
     if (!allFinite(of, df)) return -1;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    // The inverse given is the one the wide entry point makes on its lanes at once.
+    if (wideWalkTaken()) return nearestWide(origin, direction, segmentEnd, of, df, tHit);
+#endif
     // Where the ray enters the root box, in double precision. A zero or tiny component gets a
     // huge but finite inverse: the ray then runs along the slab (the pad keeps this safe). The
     // axes are written out rather than looped over: held in registers, without arrays on the
@@ -1642,6 +1697,5 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
     const double originScale = maxAbs(origin);
     from.margin = 1e-12 * (originScale + rootScale_ + 100000.0);
     from.originScale = originScale;
-    if (wideWalkTaken()) return walkWide(from, origin, direction, segmentEnd, of, df, tHit);
     return walk(from, origin, direction, segmentEnd, of, df, tHit);
 }

@@ -136,6 +136,10 @@ class ElementHierarchy {
              const Vector3& segmentEnd, const float o[3], const float d[3], double& t) const;
     int walkWide(const WalkStart& from, const Vector3& origin, const Vector3& direction,
                  const Vector3& segmentEnd, const float o[3], const float d[3], double& t) const;
+    // nearest on the AVX2 walk, its entry point worked out on the four lanes of a vector: the
+    // same operations as nearest's own, axis by axis, so the same start.
+    int nearestWide(const Vector3& origin, const Vector3& direction, const Vector3& segmentEnd,
+                    const float o[3], const float d[3], double& t) const;
     // Slots from..7 of node marked unused.
     static void unusedSlots(Node& node, int from);
     // The eight-wide node over the children of a binary node, with its subtree, written where
@@ -164,8 +168,10 @@ class ElementHierarchy {
     size_t nodeCount_ = 0;
     size_t packCount_ = 0;
     std::span<const Box3> boxes_;  // the elements' boxes, the builder's caller's
-    double rootLo_[3] = {0.0, 0.0, 0.0};
-    double rootHi_[3] = {0.0, 0.0, 0.0};
+    // The root box grown by twice the pad; the fourth lane lets every ray through, for the
+    // four-lane entry point.
+    alignas(32) double rootLo_[4] = {0.0, 0.0, 0.0, -INFINITY};
+    alignas(32) double rootHi_[4] = {0.0, 0.0, 0.0, INFINITY};
     double rootScale_ = 0.0;  // the largest coordinate or extent of the root box
     double pad_ = 0.0;        // added around every box, so that rounding never loses a hit
 };

@@ -68,7 +68,8 @@ struct CastInput {
     Vector3 origin;
     Vector3 direction;
     Vector3 segmentEnd;  // origin + 1e5 direction: the element boxes' segment
-    double inverse[3];   // the direction's (rayInverse), for both trees
+    double inverse[3];   // the direction's (rayInverse), for both trees, when inverseKnown
+    bool inverseKnown = false;
     // Lanes [3] unused: apart, the origin and the direction are converted apart, where six
     // floats side by side were read as pairs across the two vectors, which stalls on a ray
     // whose two vectors were just stored one after the other.
@@ -86,10 +87,20 @@ bool castRayAtObject(Scene* scene, Ray& ray, const CastInput& in, int index, dou
     int element = -1;
     double t = 0.0;
     if (tree->hasHierarchy()) {
-        element = tree->hierarchy().nearest(in.origin, in.direction, in.inverse, in.segmentEnd,
-                                            in.o, in.d, t);
+        // Without the inverse the hierarchy's entry point makes its own, on the vector unit.
+        const ElementHierarchy& hierarchy = tree->hierarchy();
+        element = in.inverseKnown
+                      ? hierarchy.nearest(in.origin, in.direction, in.inverse, in.segmentEnd, in.o,
+                                          in.d, t)
+                      : hierarchy.nearest(in.origin, in.direction, in.segmentEnd, in.o, in.d, t);
     } else {
-        tree->traverse(in.origin, in.direction, in.inverse, 0.0, false,
+        double own[3];
+        const double* inverse = in.inverse;
+        if (!in.inverseKnown) {
+            rayInverse(in.direction, own);
+            inverse = own;
+        }
+        tree->traverse(in.origin, in.direction, inverse, 0.0, false,
                        [&](int32_t e, double& distance) {
                            if (!tree->hitElement(e, in.origin, in.segmentEnd, in.o, in.d, distance))
                                return false;
@@ -242,17 +253,19 @@ bool castSceneRay(Ray& ray, Scene* scene, double maxDistance) {
     in.d[0] = static_cast<float>(ray.direction.x);
     in.d[1] = static_cast<float>(ray.direction.y);
     in.d[2] = static_cast<float>(ray.direction.z);
-    rayInverse(ray.direction, in.inverse);
     const bool limited = maxDistance > 0.0;
     const int32_t sole = tree->soleContextIndex();
     if (sole >= 0 && !limited) {
         // One object and no limit, a title's scene: the object's walk starts with a test of its
         // own box, which holds the scene tree's, so the tree's test of that box is skipped. Its
-        // hits are those of the element test either way, which no scene box decides.
+        // hits are those of the element test either way, which no scene box decides. The
+        // object's walk makes the inverse direction it needs.
         double nearest = DBL_MAX;
         castRayAtObject(scene, ray, in, sole, nearest);
         return ray.hitObject != nullptr;
     }
+    rayInverse(ray.direction, in.inverse);
+    in.inverseKnown = true;
     tree->traverse(ray.origin, ray.direction, in.inverse, maxDistance, limited,
                    [&](int32_t index, double& distance) {
                        return castRayAtObject(scene, ray, in, index, distance);
