@@ -510,6 +510,11 @@ void PolyShape2::buildVertexGrid() {
     scanFrom_ = 0;
     DynArray<Vector2>& points = gridPoints_;
     points.setCount(0);
+    // At most one point an entry: the three lists take their room once.
+    const int most = prec.count();
+    if (gridEntries.capacity() < most) gridEntries.reserve(most);
+    if (gridVertexIDs_.capacity() < most) gridVertexIDs_.reserve(most);
+    if (points.capacity() < most) points.reserve(most);
     for (int i = 0; i < prec.count(); ++i) {
         if (prec[i].next < 0 || !poly_shape2_detail::hasVertex(*this, i)) continue;
         gridEntries.append(i);

@@ -33,7 +33,7 @@ void offsetClosed(const DynArray<Vector2>& outline, double d, DynArray<Vector2>&
     out.append(out[0]);
 }
 
-Vector3 unit3(const Vector3& v) {
+inline Vector3 unit3(const Vector3& v) {
     const double length = v.length();
     return length != 0.0 ? v * (1.0 / length) : v;
 }

@@ -50,13 +50,13 @@ double doubleArea(const DynArray<Vector2>& loop) {
     return sum;
 }
 
-double cross(const Vector2& o, const Vector2& a, const Vector2& b) {
+inline double cross(const Vector2& o, const Vector2& a, const Vector2& b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
 // Whether two edges cross at a point inside both (touching ends and collinear runs do not count:
-// those are welded, not united).
-bool edgesCross(const Vector2& a0, const Vector2& a1, const Vector2& b0, const Vector2& b1) {
+// those are welded, not united). Inline: the sweep asks it for every pair of edges side by side.
+inline bool edgesCross(const Vector2& a0, const Vector2& a1, const Vector2& b0, const Vector2& b1) {
     const double d1 = cross(a0, a1, b0);
     const double d2 = cross(a0, a1, b1);
     const double d3 = cross(b0, b1, a0);
@@ -86,11 +86,18 @@ bool loopsCross(const PointLoopList& loops) {
     return false;
 }
 
+// As uniteCrossingLoops; loops is left holding the face's loops as read when nothing was united.
+int uniteCrossing(PolyShape2& face, PointLoopList& loops);
+
 }  // namespace face_outline_detail
 
 int uniteCrossingLoops(PolyShape2& face) {
-    namespace d = face_outline_detail;
     PointLoopList loops;
+    return face_outline_detail::uniteCrossing(face, loops);
+}
+
+int face_outline_detail::uniteCrossing(PolyShape2& face, PointLoopList& loops) {
+    namespace d = face_outline_detail;
     if (face.toPointLoops(loops) != 0 || !d::loopsCross(loops)) return 0;
     // Outlines are filled by the non-zero rule in whichever direction the file draws them: turn
     // every loop so that the filled parts wind counter-clockwise, then keep the boundary of the
@@ -148,9 +155,9 @@ int offsetFaceLoops(PolyShape2& face, double offset, double shadingAngle) {
     // The fold repair mends only folds against nearby edges: a sharp corner grown across a far
     // part of its own or another loop (a stroke tip close under another stroke) would still cut
     // through the sides, so what crosses is united once more.
-    uniteCrossingLoops(rebuilt);
     PointLoopList loops;
-    rebuilt.toPointLoops(loops);
+    // Loops that cross nothing stay as the union's test read them.
+    if (d::uniteCrossing(rebuilt, loops) != 0) rebuilt.toPointLoops(loops);
     face.clear();
     for (const DynArray<Vector2>& loop : loops) {
         if (loop.count() > 2) face.addLoop(loop, noNormals);
@@ -216,15 +223,15 @@ int buildFaceLoops(const Geo2Interface* outline, const FaceLoopRequest& request,
     // each other; their union is the face the outline fills.
     if (!request.noodle) uniteCrossingLoops(face);
 
-    DynArray<int> starts;
-    DynArray<int> depths;
-    face.findLoops(starts, depths, true);
     if (!request.noodle) {
+        // The offset finds and turns the loops itself.
         const double offset =
             std::fabs(request.frontFaceOffset) > face_outline_detail::kMinFaceOffset
                 ? request.frontFaceOffset
                 : face_outline_detail::kMinFaceOffset;
         offsetFaceLoops(face, offset, request.shadingAngle);
+    } else {
+        face.orientLoops();
     }
     if (request.spikeAngle != 0.0) face.spikeCorners(request.spikeAngle, request.pullBackDistance);
     face.normals.setCount(0);

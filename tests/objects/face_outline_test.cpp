@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/shape2_db.h"
+
 namespace face_outline_test {
 
 using Loop = std::vector<Vector2>;
@@ -136,6 +138,41 @@ TEST(FaceOutline, OffsetLoopsThatComeToCrossAreUnited) {
         }
         EXPECT_GT(outer, 10.0 + 3.0 + 10.0 + 2.93);
         EXPECT_LT(hole, -3.0);
+    }
+}
+
+// However the outline draws them, the face's outer loops run counter-clockwise and its holes
+// clockwise, offset or not (a noodle's face keeps its points).
+TEST(FaceOutline, OuterLoopsTurnCounterClockwiseAndHolesClockwise) {
+    for (const bool noodle : {false, true}) {
+        for (const bool clockwise : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (noodle ? "noodle, " : "extruded, ")
+                         << (clockwise ? "drawn clockwise" : "drawn counter-clockwise"));
+            Shape2DB outline;
+            for (const Loop& loop : {rect(0, 0, 10, 10), rect(3, 3, 7, 7)}) {
+                const DynArray<Vector2> points = pointsOf(loop, clockwise);
+                const Vector2 normals[4] = {};
+                const double u[4] = {};
+                outline.addFlattenedContour(Geo2Interface::kClosed, 1, points.count(),
+                                            points.data(), normals, u);
+            }
+            FaceLoopRequest request;
+            request.noodle = noodle;
+            PolyShape2 face;
+            ASSERT_EQ(buildFaceLoops(&outline, request, face), 0);
+            PointLoopList loops;
+            ASSERT_EQ(face.toPointLoops(loops), 0);
+            ASSERT_EQ(loops.count(), 2);
+            std::vector<double> areas;
+            for (const DynArray<Vector2>& loop : loops)
+                areas.push_back(signedArea(loop));
+            std::sort(areas.begin(), areas.end());
+            // Grown by the smallest face offset, 0.03, unless a noodle.
+            const double grow = noodle ? 0.0 : 0.06;
+            EXPECT_NEAR(areas[0], -(4.0 - grow) * (4.0 - grow), 1e-6);
+            EXPECT_NEAR(areas[1], (10.0 + grow) * (10.0 + grow), 1e-6);
+        }
     }
 }
 
