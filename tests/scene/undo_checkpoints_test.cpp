@@ -336,7 +336,9 @@ TEST(UndoContent, StylesAndOutlinesFollowWhatUsesThem) {
             EXPECT_EQ(scene.findMember(name.c_str()), nullptr) << name;
         for (const std::string& name : c.kept)
             EXPECT_NE(scene.findMember(name.c_str()), nullptr) << name;
-        if (c.asBefore) EXPECT_EQ(sceneText(scene), before);
+        if (c.asBefore) {
+            EXPECT_EQ(sceneText(scene), before);
+        }
         EXPECT_EQ(redo(scene), 12);
         EXPECT_EQ(sceneText(scene), after);
     }
