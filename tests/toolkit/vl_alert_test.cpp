@@ -33,36 +33,20 @@ TEST_F(AlertTest, ButtonsAnswerByPlaceAndHiddenOnesStillHaveTheirKeys) {
         std::function<void(vlModalDialog&)> act;
         int answer;
     };
+    const auto escape = [](vlModalDialog&) {
+        plat::injectKey(plat::key::kEscape, true, "\x1b");
+        dispatchQueued();
+    };
     const std::vector<Case> cases = {
         {"first", "No", "Later", [](vlModalDialog& d) { d.press(1); }, 1},
         {"third", "No", "Later", [](vlModalDialog& d) { d.press(10); }, 3},
-        {"Escape with one button", nullptr, nullptr,
-         [](vlModalDialog&) {
-             plat::injectKey(plat::key::kEscape, true, "\x1b");
-             dispatchQueued();
-         },
-         2},
+        {"Escape with one button", nullptr, nullptr, escape, 2},
         // A question that offers Cancel beside Yes and No: Escape is its Cancel, never the No
         // that lets the work go; Cancel in the second place or a third button of another name
         // leaves Escape the second.
-        {"Escape with Yes, No, Cancel", "No", "Cancel",
-         [](vlModalDialog&) {
-             plat::injectKey(plat::key::kEscape, true, "\x1b");
-             dispatchQueued();
-         },
-         3},
-        {"Escape with OK, Cancel", "Cancel", nullptr,
-         [](vlModalDialog&) {
-             plat::injectKey(plat::key::kEscape, true, "\x1b");
-             dispatchQueued();
-         },
-         2},
-        {"Escape with Continue, Reset, Stop Asking", "Reset", "Stop Asking",
-         [](vlModalDialog&) {
-             plat::injectKey(plat::key::kEscape, true, "\x1b");
-             dispatchQueued();
-         },
-         2},
+        {"Escape with Yes, No, Cancel", "No", "Cancel", escape, 3},
+        {"Escape with OK, Cancel", "Cancel", nullptr, escape, 2},
+        {"Escape with Continue, Reset, Stop Asking", "Reset", "Stop Asking", escape, 2},
         {"Enter", "No", nullptr,
          [](vlModalDialog&) {
              plat::injectKey(plat::key::kReturn, true, "\r");
