@@ -69,6 +69,12 @@ ProfileT* ProfileT::copyFrom(Scene* scene, const ProfileT& source, MergeMode mod
 
 ProfileT& ProfileT::assignFrom(const ProfileT& other) {
     if (&other == this) return *this;
+    // The outline is its text's: one taken over by a letter of another text (an undo's letter
+    // taking back the name another text's letter left) belongs to that letter's text.
+    if (other.textBlock_.isEmpty() || scene() == nullptr || scene()->nameTable() == nullptr)
+        textBlock_ = NameHandle();
+    else
+        textBlock_ = NameHandle(scene()->nameTable(), other.textBlock_.name());
     charIndex_ = other.charIndex_;
     setOutline(other.profilePort()->outline);
     return *this;

@@ -19,6 +19,7 @@
 #include "tests/geometry/curve_builders.h"
 #include "tests/support/scene_files.h"
 #include "tests/support/started_program.h"
+#include "text/text_block.h"
 
 namespace object_x_undo_test {
 
@@ -125,6 +126,39 @@ TEST_F(ObjectXUndo, AnOutlineTakenMeanwhileStaysWithItsLetter) {
     for (SceneMember* m : scene_->memberList(SceneX::kProfileList))
         listed += m == back->faceProfile() ? 1 : 0;
     EXPECT_EQ(listed, 1) << "the letter's outline is missing from the scene's profiles";
+}
+
+// The title's letters taken away with their outlines (as a conversion to outlines takes them),
+// then another text typed whose letter takes the freed outline name, then both undone: the other
+// text's undo leaves its letter's outline behind with its text gone, and the title's letter, back,
+// takes that outline over by name. It stays the title's: it kept the gone text and was written
+// with no text at all.
+TEST_F(ObjectXUndo, AnOutlineLeftByAnotherTextComesBackAsTheLettersOwn) {
+    auto* title = new TextBlock(scene_.get(), "T Block");
+    title->addChar()->Char = 'A';
+    ObjectX* a = letter("T A", "ProfileT.1", 10.0);
+    dynamic_cast<ProfileT*>(a->faceProfile())->setTextBlock(title);
+    const std::string before = saved("before.vlscene");
+    ASSERT_NE(before.find("textBlock \"T Block\""), std::string::npos);
+
+    ASSERT_EQ(checkpointSceneContent(scene_.get(), true), 0);
+    deleteLetters({"T A"});
+    deleteSceneMember(scene_->findMember("ProfileT.1"));
+    ASSERT_EQ(checkpointSceneContent(scene_.get(), true), 0);
+    auto* other = new TextBlock(scene_.get(), "U Block");
+    other->addChar()->Char = 'U';
+    ObjectX* u = letter("U A", "ProfileT.1", 20.0);
+    dynamic_cast<ProfileT*>(u->faceProfile())->setTextBlock(other);
+
+    ASSERT_GE(undo(), 0);
+    ASSERT_EQ(scene_->findMember("U Block"), nullptr);
+    ASSERT_GE(undo(), 0);
+    auto* back = dynamic_cast<ObjectX*>(scene_->findObject("T A"));
+    ASSERT_NE(back, nullptr);
+    auto* face = dynamic_cast<ProfileT*>(back->faceProfile());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->textBlock(), scene_->findMember("T Block"));
+    EXPECT_TRUE(saved("undone.vlscene") == before) << "the undone steps changed the scene";
 }
 
 // Letters given a style that names one material on every part, in one level of the letters (as a

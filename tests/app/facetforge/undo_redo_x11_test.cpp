@@ -706,6 +706,19 @@ TEST_F(ProgramUndoRedo, ConvertTextToOutlinesUndoneAndRedone) {
         << "the text was not converted";
 }
 
+// The title converted to outlines, then a new text, both undone and redone: the new text's letters
+// take the outline names the conversion freed, its Undo leaves those outlines behind, and the
+// title's letters, back, take them over by name. They once kept the new text, gone, and the
+// title's first letters were saved with no text of their own.
+TEST_F(ProgramUndoRedo, ANewTextAfterAConversionUndoneAndRedone) {
+    const Action convertAndType = [this] {
+        ASSERT_NO_FATAL_FAILURE(convertToOutlines());
+        ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+t"));
+        ASSERT_NO_FATAL_FAILURE(textWindowSession("IKX", true));
+    };
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, convertAndType, {}, 2));
+}
+
 // An animation preset from the timeline's menu, the saves at the first frame: Redo once left the
 // work area and the main camera as Undo had put them (the preset's level holds both), so the
 // animation ended at the old work area's end. The selection aside.
