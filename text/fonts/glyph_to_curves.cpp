@@ -102,8 +102,10 @@ class ContourDraft {
         reservePieces(pieceCount_ + 1);
         pieces_[static_cast<size_t>(pieceCount_++)] = PieceDraft{static_cast<int>(points_.size())};
     }
-    // A store while there is room: growing, the rare case, is a call of its own.
-    void append(const Vector2& p) {
+    // A store while there is room: growing, the rare case, is a call of its own. Taken by value:
+    // the point may be one of the draft's own (the contour's start, closing it), which growing
+    // moves.
+    void append(Vector2 p) {
         if (points_.size() == points_.capacity()) [[unlikely]]
             growPoints();
         points_.push_back(p);
