@@ -203,13 +203,14 @@ class ContourDraft {
             if (direct && bezier) {
                 Curve2* c = ::new (static_cast<void*>(slot))
                     Curve2(d.type, links_[static_cast<size_t>(k)], out, own, 4);
+                // Deferred before the points are written (see quadraticContourInPlace).
+                if (m == 3) c->deferLength();
                 const Vector2* h = handles_.data() + 2 * static_cast<size_t>(k);
                 const int before = k > 0 ? k - 1 : count - 1;
                 setPlainPoint(out[0], q[0], CurvePoint2::ANCHOR);
                 setPlainPoint(out[1], h[0], joints_[static_cast<size_t>(before)]);
                 setPlainPoint(out[2], h[1], joints_[static_cast<size_t>(k)]);
                 setPlainPoint(out[3], q[m - 1], CurvePoint2::ANCHOR);
-                if (m == 3) c->deferLength();
                 return;
             }
             uint16_t flags = 0;
@@ -625,12 +626,14 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
         // A control point's piece, raised already.
         const RaisedPiece& piece = raised[r];
         block += 4;
+        // Deferred before the points are written: the compiler cannot tell that those stores miss
+        // the curve, and would read its fresh arc table back to clear it.
         Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Bezier, links, out, 4, 4);
+        c->deferLength();
         setPlainPoint(out[0], piece.first, CurvePoint2::ANCHOR);
         setPlainPoint(out[1], piece.handleIn, joints[r > 0 ? r - 1 : controls - 1]);
         setPlainPoint(out[2], piece.handleOut, joints[r]);
         setPlainPoint(out[3], piece.last, CurvePoint2::ANCHOR);
-        c->deferLength();
         link(c, piece.first, piece.last);
         ++r;
     });
