@@ -359,13 +359,11 @@ struct PreparedPoints {
     bool on(int j) const { return ((onWords[j >> 6] >> (j & 63)) & 1u) != 0; }
 };
 
-// A contour's control points (their indices), their raised pieces and the types of the handles
-// at each joint, its prepared points, and the words of its pieces' starts, per thread, grown
-// only.
+// A contour's control points (their indices), their raised pieces, its prepared points, and the
+// words of its pieces' starts, per thread, grown only.
 struct RaiseScratch {
     std::vector<int> controls;
     std::vector<RaisedPiece> pieces;
-    std::vector<int16_t> joints;
     std::vector<Vector2> points;
     std::vector<uint64_t> onWords;
     std::vector<uint64_t> starts;
@@ -551,10 +549,8 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
     const int lines = n - 1 - controls - controlRuns;
     const int count = controls + lineRuns;
     const int room = 4 * controls + lines + lineRuns;
-    if (scratch.pieces.size() < static_cast<size_t>(controls)) [[unlikely]] {
+    if (scratch.pieces.size() < static_cast<size_t>(controls)) [[unlikely]]
         scratch.pieces.resize(2 * static_cast<size_t>(controls));
-        scratch.joints.resize(2 * static_cast<size_t>(controls));
-    }
     RaisedPiece* const raised = scratch.pieces.data();
     raiseControls(contour, controlAt, controls, raised);
 
@@ -563,20 +559,14 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
     // piece's first, or for the joint that closes the shape the last piece's last), corners
     // elsewhere. Two raised pieces meet unless a line lies between them: their controls are
     // neighbours, or one on point apart. The last piece meets the first when the contour starts
-    // and ends with a raised piece.
-    int16_t* const joints = scratch.joints.data();
-    for (int r = 0; r + 1 < controls; ++r) {
-        joints[r] =
-            controlAt[r + 1] - controlAt[r] <= 2
-                ? jointHandleType(raised[r + 1].handleIn, raised[r + 1].first, raised[r].handleOut)
-                : CurvePoint2::HANDLE_BROKEN;
-    }
-    if (controls > 0) {
-        const int r = controls - 1;
-        joints[r] = !contour.on(1) && !contour.on(n - 2)
-                        ? jointHandleType(raised[r].handleOut, raised[r].last, raised[0].handleIn)
-                        : CurvePoint2::HANDLE_BROKEN;
-    }
+    // and ends with a raised piece. The joint that closes the shape is typed first (the first
+    // piece's incoming handle takes it), each other one as its piece's record is written.
+    const int16_t closingJoint =
+        controls > 0 && !contour.on(1) && !contour.on(n - 2)
+            ? jointHandleType(raised[controls - 1].handleOut, raised[controls - 1].last,
+                              raised[0].handleIn)
+            : CurvePoint2::HANDLE_BROKEN;
+    int16_t jointBefore = closingJoint;
 
     outline.shapes.setCount(outline.shapes.count() + 1);
     CompositeCurve2& shape = outline.shapes[outline.shapes.count() - 1];
@@ -631,8 +621,14 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
         Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Bezier, links, out, 4, 4);
         c->deferLength();
         setPlainPoint(out[0], piece.first, CurvePoint2::ANCHOR);
-        setPlainPoint(out[1], piece.handleIn, joints[r > 0 ? r - 1 : controls - 1]);
-        setPlainPoint(out[2], piece.handleOut, joints[r]);
+        const int16_t jointAfter =
+            r + 1 == controls ? closingJoint
+            : controlAt[r + 1] - controlAt[r] <= 2
+                ? jointHandleType(raised[r + 1].handleIn, raised[r + 1].first, piece.handleOut)
+                : CurvePoint2::HANDLE_BROKEN;
+        setPlainPoint(out[1], piece.handleIn, jointBefore);
+        setPlainPoint(out[2], piece.handleOut, jointAfter);
+        jointBefore = jointAfter;
         setPlainPoint(out[3], piece.last, CurvePoint2::ANCHOR);
         link(c, piece.first, piece.last);
         ++r;
