@@ -19,6 +19,35 @@
 // 0.01 exactly when its square is below this, so the test needs no root.
 inline constexpr double kSmoothJointSquare = 0x1.a36e2eb1c432cp-14;
 
+#if defined(__SSE2__)
+namespace outline_joints_detail {
+
+// raiseQuadratic's usual case, on x and y side by side (each lane's operations the scalar ones,
+// in the same order): false, with nothing written, when an end lies at the control point or a
+// square is no number.
+[[gnu::always_inline]] inline bool raiseQuadraticPairs(__m128d p0, __m128d p1, __m128d p2,
+                                                       __m128d& h1, __m128d& h2) {
+    const __m128d d1 = _mm_sub_pd(p1, p0);
+    const __m128d d2 = _mm_sub_pd(p1, p2);
+    const __m128d q1 = _mm_mul_pd(d1, d1);
+    const __m128d q2 = _mm_mul_pd(d2, d2);
+    // (s1, s2): each x * x + y * y.
+    const __m128d squares = _mm_add_pd(_mm_unpacklo_pd(q1, q2), _mm_unpackhi_pd(q1, q2));
+    if (_mm_movemask_pd(_mm_cmpgt_pd(squares, _mm_setzero_pd())) != 3) [[unlikely]]
+        return false;
+    const __m128d len = _mm_sqrt_pd(squares);
+    const __m128d inv = _mm_div_pd(_mm_set1_pd(1.0), len);
+    const __m128d reach = _mm_mul_pd(len, _mm_set1_pd(2.0 / 3.0));
+    const __m128d u1 = _mm_mul_pd(d1, _mm_unpacklo_pd(inv, inv));
+    const __m128d u2 = _mm_mul_pd(d2, _mm_unpackhi_pd(inv, inv));
+    h1 = _mm_add_pd(p0, _mm_mul_pd(u1, _mm_unpacklo_pd(reach, reach)));
+    h2 = _mm_add_pd(p2, _mm_mul_pd(u2, _mm_unpackhi_pd(reach, reach)));
+    return true;
+}
+
+}  // namespace outline_joints_detail
+#endif
+
 // The two handles of the cubic a quadratic Bezier piece (p0, control p1, p2) is raised to: each
 // two thirds of the way from its end towards the control point, along the unit vector and by the
 // length Vector2::normalized and length give (an end at the control point stays where it is).
@@ -27,24 +56,21 @@ inline constexpr double kSmoothJointSquare = 0x1.a36e2eb1c432cp-14;
 // so that a loop raising many pieces has the roots and divisions of several under way at once.
 [[gnu::always_inline]] inline void raiseQuadratic(const Vector2& p0, const Vector2& p1,
                                                   const Vector2& p2, Vector2& h1, Vector2& h2) {
+#if defined(__SSE2__)
+    static_assert(sizeof(Vector2) == 2 * sizeof(double));
+    __m128d out1;
+    __m128d out2;
+    if (outline_joints_detail::raiseQuadraticPairs(_mm_loadu_pd(&p0.x), _mm_loadu_pd(&p1.x),
+                                                   _mm_loadu_pd(&p2.x), out1, out2)) [[likely]] {
+        _mm_storeu_pd(&h1.x, out1);
+        _mm_storeu_pd(&h2.x, out2);
+        return;
+    }
+#endif
     const Vector2 d1 = p1 - p0;
     const Vector2 d2 = p1 - p2;
     const double s1 = d1.x * d1.x + d1.y * d1.y;
     const double s2 = d2.x * d2.x + d2.y * d2.y;
-#if defined(__SSE2__)
-    if (s1 > 0.0 && s2 > 0.0) [[likely]] {
-        const __m128d len = _mm_sqrt_pd(_mm_set_pd(s2, s1));
-        const __m128d inv = _mm_div_pd(_mm_set1_pd(1.0), len);
-        const __m128d reach = _mm_mul_pd(len, _mm_set1_pd(2.0 / 3.0));
-        alignas(16) double invs[2];
-        alignas(16) double reaches[2];
-        _mm_store_pd(invs, inv);
-        _mm_store_pd(reaches, reach);
-        h1 = p0 + Vector2{d1.x * invs[0], d1.y * invs[0]} * reaches[0];
-        h2 = p2 + Vector2{d2.x * invs[1], d2.y * invs[1]} * reaches[1];
-        return;
-    }
-#endif
     auto twoThirdsToward = [](const Vector2& end, const Vector2& d, double l2) {
         if (!(l2 > 0.0)) return end + d * 0.0;
         const double len = std::sqrt(l2);
@@ -89,13 +115,33 @@ inline int16_t jointHandleTypeByUnitVectors(const Vector2& out, const Vector2& i
 [[gnu::always_inline]] inline int16_t jointHandleType(const Vector2& handle, const Vector2& anchor,
                                                       const Vector2& partner) {
     using namespace outline_joints_detail;
+#if defined(__SSE2__)
+    // x and y side by side, as raiseQuadratic takes them: the scalar operations, in their order.
+    const __m128d a = _mm_loadu_pd(&anchor.x);
+    const __m128d o = _mm_sub_pd(_mm_loadu_pd(&handle.x), a);
+    const __m128d i = _mm_sub_pd(a, _mm_loadu_pd(&partner.x));
+    const __m128d oSquares = _mm_mul_pd(o, o);
+    const __m128d iSquares = _mm_mul_pd(i, i);
+    // (oo, ii): each x * x + y * y.
+    const __m128d squares =
+        _mm_add_pd(_mm_unpacklo_pd(oSquares, iSquares), _mm_unpackhi_pd(oSquares, iSquares));
+    const __m128d inRange = _mm_and_pd(_mm_cmpgt_pd(squares, _mm_set1_pd(kLeastSquare)),
+                                       _mm_cmplt_pd(squares, _mm_set1_pd(kGreatestSquare)));
+    const bool inScale = _mm_movemask_pd(inRange) == 3;
+    const __m128d products = _mm_mul_pd(o, i);
+    const double oi = _mm_cvtsd_f64(_mm_add_sd(products, _mm_unpackhi_pd(products, products)));
+    const double oo = _mm_cvtsd_f64(squares);
+    const double ii = _mm_cvtsd_f64(_mm_unpackhi_pd(squares, squares));
+#else
     const Vector2 out = handle - anchor;
     const Vector2 in = anchor - partner;
     const double oo = out.x * out.x + out.y * out.y;
     const double ii = in.x * in.x + in.y * in.y;
-    if (oo > kLeastSquare && oo < kGreatestSquare && ii > kLeastSquare && ii < kGreatestSquare)
-        [[likely]] {
-        const double oi = out.x * in.x + out.y * in.y;
+    const double oi = out.x * in.x + out.y * in.y;
+    const bool inScale =
+        oo > kLeastSquare && oo < kGreatestSquare && ii > kLeastSquare && ii < kGreatestSquare;
+#endif
+    if (inScale) [[likely]] {
         // At a right angle or more the unit vectors are about sqrt(2) apart.
         if (!(oi > 0.0)) return CurvePoint2::HANDLE_BROKEN;
         const double cos2 = oi * oi;
@@ -103,5 +149,11 @@ inline int16_t jointHandleTypeByUnitVectors(const Vector2& out, const Vector2& i
         if (cos2 > kSurelySmooth * lengths2) return CurvePoint2::HANDLE_FIXED;
         if (cos2 < kSurelyCorner * lengths2) return CurvePoint2::HANDLE_BROKEN;
     }
+#if defined(__SSE2__)
+    Vector2 out;
+    Vector2 in;
+    _mm_storeu_pd(&out.x, o);
+    _mm_storeu_pd(&in.x, i);
+#endif
     return jointHandleTypeByUnitVectors(out, in);
 }

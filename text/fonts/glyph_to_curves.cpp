@@ -102,8 +102,10 @@ class ContourDraft {
         reservePieces(pieceCount_ + 1);
         pieces_[static_cast<size_t>(pieceCount_++)] = PieceDraft{static_cast<int>(points_.size())};
     }
-    // A store while there is room: growing, the rare case, is a call of its own.
-    void append(const Vector2& p) {
+    // A store while there is room: growing, the rare case, is a call of its own. Taken by value:
+    // the point may be one of the draft's own (the contour's start, closing it), which growing
+    // moves.
+    void append(Vector2 p) {
         if (points_.size() == points_.capacity()) [[unlikely]]
             growPoints();
         points_.push_back(p);
@@ -201,13 +203,14 @@ class ContourDraft {
             if (direct && bezier) {
                 Curve2* c = ::new (static_cast<void*>(slot))
                     Curve2(d.type, links_[static_cast<size_t>(k)], out, own, 4);
+                // Deferred before the points are written (see quadraticContourInPlace).
+                if (m == 3) c->deferLength();
                 const Vector2* h = handles_.data() + 2 * static_cast<size_t>(k);
                 const int before = k > 0 ? k - 1 : count - 1;
                 setPlainPoint(out[0], q[0], CurvePoint2::ANCHOR);
                 setPlainPoint(out[1], h[0], joints_[static_cast<size_t>(before)]);
                 setPlainPoint(out[2], h[1], joints_[static_cast<size_t>(k)]);
                 setPlainPoint(out[3], q[m - 1], CurvePoint2::ANCHOR);
-                if (m == 3) c->deferLength();
                 return;
             }
             uint16_t flags = 0;
@@ -356,13 +359,11 @@ struct PreparedPoints {
     bool on(int j) const { return ((onWords[j >> 6] >> (j & 63)) & 1u) != 0; }
 };
 
-// A contour's control points (their indices), their raised pieces and the types of the handles
-// at each joint, its prepared points, and the words of its pieces' starts, per thread, grown
-// only.
+// A contour's control points (their indices), their raised pieces, its prepared points, and the
+// words of its pieces' starts, per thread, grown only.
 struct RaiseScratch {
     std::vector<int> controls;
     std::vector<RaisedPiece> pieces;
-    std::vector<int16_t> joints;
     std::vector<Vector2> points;
     std::vector<uint64_t> onWords;
     std::vector<uint64_t> starts;
@@ -548,10 +549,8 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
     const int lines = n - 1 - controls - controlRuns;
     const int count = controls + lineRuns;
     const int room = 4 * controls + lines + lineRuns;
-    if (scratch.pieces.size() < static_cast<size_t>(controls)) [[unlikely]] {
+    if (scratch.pieces.size() < static_cast<size_t>(controls)) [[unlikely]]
         scratch.pieces.resize(2 * static_cast<size_t>(controls));
-        scratch.joints.resize(2 * static_cast<size_t>(controls));
-    }
     RaisedPiece* const raised = scratch.pieces.data();
     raiseControls(contour, controlAt, controls, raised);
 
@@ -560,20 +559,14 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
     // piece's first, or for the joint that closes the shape the last piece's last), corners
     // elsewhere. Two raised pieces meet unless a line lies between them: their controls are
     // neighbours, or one on point apart. The last piece meets the first when the contour starts
-    // and ends with a raised piece.
-    int16_t* const joints = scratch.joints.data();
-    for (int r = 0; r + 1 < controls; ++r) {
-        joints[r] =
-            controlAt[r + 1] - controlAt[r] <= 2
-                ? jointHandleType(raised[r + 1].handleIn, raised[r + 1].first, raised[r].handleOut)
-                : CurvePoint2::HANDLE_BROKEN;
-    }
-    if (controls > 0) {
-        const int r = controls - 1;
-        joints[r] = !contour.on(1) && !contour.on(n - 2)
-                        ? jointHandleType(raised[r].handleOut, raised[r].last, raised[0].handleIn)
-                        : CurvePoint2::HANDLE_BROKEN;
-    }
+    // and ends with a raised piece. The joint that closes the shape is typed first (the first
+    // piece's incoming handle takes it), each other one as its piece's record is written.
+    const int16_t closingJoint =
+        controls > 0 && !contour.on(1) && !contour.on(n - 2)
+            ? jointHandleType(raised[controls - 1].handleOut, raised[controls - 1].last,
+                              raised[0].handleIn)
+            : CurvePoint2::HANDLE_BROKEN;
+    int16_t jointBefore = closingJoint;
 
     outline.shapes.setCount(outline.shapes.count() + 1);
     CompositeCurve2& shape = outline.shapes[outline.shapes.count() - 1];
@@ -623,12 +616,20 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
         // A control point's piece, raised already.
         const RaisedPiece& piece = raised[r];
         block += 4;
+        // Deferred before the points are written: the compiler cannot tell that those stores miss
+        // the curve, and would read its fresh arc table back to clear it.
         Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Bezier, links, out, 4, 4);
-        setPlainPoint(out[0], piece.first, CurvePoint2::ANCHOR);
-        setPlainPoint(out[1], piece.handleIn, joints[r > 0 ? r - 1 : controls - 1]);
-        setPlainPoint(out[2], piece.handleOut, joints[r]);
-        setPlainPoint(out[3], piece.last, CurvePoint2::ANCHOR);
         c->deferLength();
+        setPlainPoint(out[0], piece.first, CurvePoint2::ANCHOR);
+        const int16_t jointAfter =
+            r + 1 == controls ? closingJoint
+            : controlAt[r + 1] - controlAt[r] <= 2
+                ? jointHandleType(raised[r + 1].handleIn, raised[r + 1].first, piece.handleOut)
+                : CurvePoint2::HANDLE_BROKEN;
+        setPlainPoint(out[1], piece.handleIn, jointBefore);
+        setPlainPoint(out[2], piece.handleOut, jointAfter);
+        jointBefore = jointAfter;
+        setPlainPoint(out[3], piece.last, CurvePoint2::ANCHOR);
         link(c, piece.first, piece.last);
         ++r;
     });

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/matrix4.h"
@@ -340,6 +341,51 @@ TEST(GlyphToCurves, SmallGlyphsMatchThePieceByPieceConversion) {
             velloran::glyphToCurves(c.type, packed, fromPacked, s);
             EXPECT_EQ(exactText(fromPacked), exactText(reference));
         }
+    }
+}
+
+// A contour that starts off the curve is closed by a copy of its first kept point. On a thread
+// whose scratch is fresh, a contour of 65 points fills the scratch's first room exactly when that
+// copy is added, so that the room grows then: the copy must be of the point, not of the room it
+// left behind. Built so, alone or after another contour, as a font's outline and piece by piece,
+// it gives what a thread whose scratch has room to spare gives.
+TEST(GlyphToCurves, AContourStartingOffTheCurveClosesAtItsStartWhenTheScratchGrows) {
+    GlyphContour ring;
+    ring.append(GlyphPoint{0, 5, kOff});
+    for (int i = 1; i < 65; ++i)
+        ring.append(GlyphPoint{i * 3, (i * i) % 37, kOn});
+    const GlyphContour square =
+        contour({{0, 0, kOn}, {10, 0, kOn}, {10, 10, kOn}, {0, 10, kOn}, {0, 0, kOn}});
+    GlyphContour large;
+    for (int i = 0; i < 300; ++i)
+        large.append(GlyphPoint{i, i % 11, i % 3 == 1 ? kOff : kOn});
+    for (const std::vector<GlyphContour>& contours :
+         {std::vector<GlyphContour>{ring}, std::vector<GlyphContour>{square, ring}}) {
+        GlyphRecord record;
+        for (const GlyphContour& k : contours)
+            record.contours.append(k);
+        std::string roomy;
+        std::string built;
+        std::string pieceByPiece;
+        std::thread([&] {
+            InputProfile2 first;
+            convertSplineContour(large, first, 0.5f, false);
+            InputProfile2 outline;
+            glyph_curves_reference::glyphToCurves(kFontTrueType, record, outline, 0.5f);
+            roomy = exactText(outline);
+        }).join();
+        std::thread([&] {
+            InputProfile2 outline;
+            velloran::glyphToCurves(kFontTrueType, record.contours, outline, 0.5f);
+            built = exactText(outline);
+        }).join();
+        std::thread([&] {
+            InputProfile2 outline;
+            glyph_curves_reference::glyphToCurves(kFontTrueType, record, outline, 0.5f);
+            pieceByPiece = exactText(outline);
+        }).join();
+        EXPECT_EQ(built, roomy) << contours.size() << " contours";
+        EXPECT_EQ(pieceByPiece, roomy) << contours.size() << " contours";
     }
 }
 
