@@ -1367,16 +1367,19 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
         if (root.left >= 0) {
             gatherAll(builder);
         } else {
-            // One leaf: a root with one child.
+            // One leaf: a root with one child (none when the leaf has no triangles).
             Node* node = builder.nodes;
             ++builder.nodeCount;
             unusedSlots(*node, 0);
-            for (int a = 0; a < 3; ++a) {
-                node->box[2 * a][0] = roundedFloat(root.lo[a] - pad_, true);
-                node->box[2 * a + 1][0] = roundedFloat(root.hi[a] + pad_, false);
-            }
             BlockSink sink{builder, 0, {}};
-            node->child[0] = sink.addLeaf(root);
+            const int32_t leaf = sink.addLeaf(root);
+            if (leaf != kNoChild) {
+                for (int a = 0; a < 3; ++a) {
+                    node->box[2 * a][0] = roundedFloat(root.lo[a] - pad_, true);
+                    node->box[2 * a + 1][0] = roundedFloat(root.hi[a] + pad_, false);
+                }
+                node->child[0] = leaf;
+            }
         }
         writeLeaves(builder);
         trimBlock(builder);
@@ -1488,12 +1491,14 @@ int32_t ElementHierarchy::gather(const Builder& builder, Sink& sink, int32_t bin
         else
             refs[k] = gather(builder, sink, kids[k]);
     }
+    // A leaf of elements without triangles (lines) has no packs: its slot stays unused, with the
+    // inverted box no ray enters, as the slots past the children.
     Node& node = sink.node(index);
-    unusedSlots(node, n);
+    unusedSlots(node, 0);
     for (int k = 0; k < n; ++k) {
+        if (refs[k] == kNoChild) continue;
         const BinaryNode& kid = builder.binary[static_cast<size_t>(kids[k])];
         node.child[k] = refs[k];
-        if (refs[k] == kNoChild) continue;
         for (int a = 0; a < 3; ++a) {
             node.box[2 * a][k] = roundedFloat(kid.lo[a] - pad_, true);
             node.box[2 * a + 1][k] = roundedFloat(kid.hi[a] + pad_, false);
