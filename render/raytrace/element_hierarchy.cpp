@@ -292,7 +292,9 @@ __attribute__((always_inline)) inline unsigned ElementHierarchy::testPack(const 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define FF_WALK_HAS_WIDE 1
 #define FF_WALK_NAME walkWide
-#define FF_WALK_TARGET __attribute__((target("avx2,fma,popcnt")))
+// Inlined into its entry point, which alone calls it: the start then stays in registers, and the
+// cast makes one call fewer with its saves of registers.
+#define FF_WALK_TARGET __attribute__((target("avx2,fma,popcnt"), always_inline)) inline
 #define FF_WALK_AVX2 1
 #include "render/raytrace/element_hierarchy_walk.inc"
 #undef FF_WALK_NAME
@@ -312,13 +314,19 @@ std::atomic<bool> wideWalkAllowed{true};
 // apart from the processor's answer, which is looked up once.
 std::atomic<int> wideWalkChoice{0};
 
-bool wideWalkTaken() {
-    const int choice = wideWalkChoice.load(std::memory_order_relaxed);
-    if (choice != 0) return choice == 2;
+__attribute__((noinline)) bool chooseWideWalk() {
     const bool taken =
         wideWalkAllowed.load(std::memory_order_relaxed) && ElementHierarchy::wideWalkAvailable();
     wideWalkChoice.store(taken ? 2 : 1, std::memory_order_relaxed);
     return taken;
+}
+
+// Inline in each cast's entry; the first cast asks the processor.
+__attribute__((always_inline)) inline bool wideWalkTaken() {
+    const int choice = wideWalkChoice.load(std::memory_order_relaxed);
+    if (choice != 0) [[likely]]
+        return choice == 2;
+    return chooseWideWalk();
 }
 }  // namespace
 
