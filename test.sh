@@ -24,7 +24,9 @@ echo "== style and layering checks"
 # that the sanitizers would slow tenfold) run in the optimised build; the sanitizer build runs
 # everything else, readers, parsers and fuzz targets included, and the tool's commands are the
 # libraries those tests check. The optimised build is still built whole: it is the GCC build whose
-# warnings stop the run, and run.sh and the benchmarks use it.
+# warnings stop the run, and run.sh and the benchmarks use it. The ray hierarchy's cases run
+# there also because only there do they land in memory that earlier cases left full of their
+# bytes, where a byte a build forgot to write shows (the sanitizers' allocator fills new blocks).
 numeric_only=$(paste -sd: <<'EOF'
 MovieTest.LargeAviContinuesInOpenDmlLists
 AmbientOcclusionTest.DistancesOfABlockingDome
@@ -32,6 +34,13 @@ OutlineOffsetGrid.OffsetsMatchTheWholeOutlineScanBitForBit
 EdgeProximityGrid.AnswersAsTheWholeOutlineScan
 RayCasterTest.NearestHitEqualsBruteForceOnRandomSoups
 RayCasterTest.ClosedTriangleMeshesEqualBruteForceFromInsideOutsideAndAlongAxes
+ElementHierarchyTest.AHierarchyBuiltOverAnEarlierOnesMemoryEqualsBruteForce
+ElementHierarchyTest.EveryWalkFindsTheBruteForceNearestOnAwkwardMeshes
+ElementHierarchyTest.RaysThatAreNotFiniteMeetNothing
+ElementHierarchyTest.LeavesOfLinesAloneLetNoRayIn
+ElementHierarchyTest.BuildsIntoMemoryOfAnyContentsAreTheSame
+ElementHierarchyTest.OneAndSeveralThreadsBuildTheSameHierarchy
+ElementHierarchyTest.ALargeHierarchyGatheredInPartsEqualsBruteForce
 Curve2Evaluation.CubicArcTableMatchesThePlainPasses
 BoxFilter.LargeFramesAverageWithoutBanding
 PolyShape2Reference.LargeLoops

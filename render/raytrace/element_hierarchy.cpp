@@ -292,7 +292,9 @@ __attribute__((always_inline)) inline unsigned ElementHierarchy::testPack(const 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define FF_WALK_HAS_WIDE 1
 #define FF_WALK_NAME walkWide
-#define FF_WALK_TARGET __attribute__((target("avx2,fma,popcnt")))
+// Inlined into its entry point, which alone calls it: the start then stays in registers, and the
+// cast makes one call fewer with its saves of registers.
+#define FF_WALK_TARGET __attribute__((target("avx2,fma,popcnt"), always_inline)) inline
 #define FF_WALK_AVX2 1
 #include "render/raytrace/element_hierarchy_walk.inc"
 #undef FF_WALK_NAME
@@ -312,13 +314,19 @@ std::atomic<bool> wideWalkAllowed{true};
 // apart from the processor's answer, which is looked up once.
 std::atomic<int> wideWalkChoice{0};
 
-bool wideWalkTaken() {
-    const int choice = wideWalkChoice.load(std::memory_order_relaxed);
-    if (choice != 0) return choice == 2;
+__attribute__((noinline)) bool chooseWideWalk() {
     const bool taken =
         wideWalkAllowed.load(std::memory_order_relaxed) && ElementHierarchy::wideWalkAvailable();
     wideWalkChoice.store(taken ? 2 : 1, std::memory_order_relaxed);
     return taken;
+}
+
+// Inline in each cast's entry; the first cast asks the processor.
+__attribute__((always_inline)) inline bool wideWalkTaken() {
+    const int choice = wideWalkChoice.load(std::memory_order_relaxed);
+    if (choice != 0) [[likely]]
+        return choice == 2;
+    return chooseWideWalk();
 }
 }  // namespace
 
@@ -1367,16 +1375,19 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
         if (root.left >= 0) {
             gatherAll(builder);
         } else {
-            // One leaf: a root with one child.
+            // One leaf: a root with one child (none when the leaf has no triangles).
             Node* node = builder.nodes;
             ++builder.nodeCount;
             unusedSlots(*node, 0);
-            for (int a = 0; a < 3; ++a) {
-                node->box[2 * a][0] = roundedFloat(root.lo[a] - pad_, true);
-                node->box[2 * a + 1][0] = roundedFloat(root.hi[a] + pad_, false);
-            }
             BlockSink sink{builder, 0, {}};
-            node->child[0] = sink.addLeaf(root);
+            const int32_t leaf = sink.addLeaf(root);
+            if (leaf != kNoChild) {
+                for (int a = 0; a < 3; ++a) {
+                    node->box[2 * a][0] = roundedFloat(root.lo[a] - pad_, true);
+                    node->box[2 * a + 1][0] = roundedFloat(root.hi[a] + pad_, false);
+                }
+                node->child[0] = leaf;
+            }
         }
         writeLeaves(builder);
         trimBlock(builder);
@@ -1488,12 +1499,14 @@ int32_t ElementHierarchy::gather(const Builder& builder, Sink& sink, int32_t bin
         else
             refs[k] = gather(builder, sink, kids[k]);
     }
+    // A leaf of elements without triangles (lines) has no packs: its slot stays unused, with the
+    // inverted box no ray enters, as the slots past the children.
     Node& node = sink.node(index);
-    unusedSlots(node, n);
+    unusedSlots(node, 0);
     for (int k = 0; k < n; ++k) {
+        if (refs[k] == kNoChild) continue;
         const BinaryNode& kid = builder.binary[static_cast<size_t>(kids[k])];
         node.child[k] = refs[k];
-        if (refs[k] == kNoChild) continue;
         for (int a = 0; a < 3; ++a) {
             node.box[2 * a][k] = roundedFloat(kid.lo[a] - pad_, true);
             node.box[2 * a + 1][k] = roundedFloat(kid.hi[a] + pad_, false);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -468,6 +469,140 @@ TEST(ElementHierarchyTest, RaysThatAreNotFiniteMeetNothing) {
             bruteNearest(soup, finite.origin, finite.end, finite.o, finite.d, expectedT));
     }
     ElementHierarchy::allowWideWalk(true);
+}
+
+// Casts from the line cluster of linesAmidDiscs in random directions, on every walk the
+// processor has, must find the brute force's nearest element at its distance.
+void castsFromTheOriginAsBruteForce(const ElementHierarchy& hierarchy, const Soup& soup,
+                                    std::mt19937& rng, int rays) {
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::vector<bool> walks{false};
+    if (ElementHierarchy::wideWalkAvailable()) walks.push_back(true);
+    int hits = 0;
+    for (int r = 0; r < rays; ++r) {
+        const Vector3 origin = Vector3{unit(rng), unit(rng), unit(rng)} * 0.5;
+        const Vector3 direction{unit(rng), unit(rng), unit(rng)};
+        if (direction.length() < 0.1) continue;
+        const Cast cast(origin, direction.normalized());
+        double expectedT = 0.0;
+        const int expected =
+            bruteNearestFans(soup, cast.origin, cast.end, cast.o, cast.d, expectedT);
+        hits += expected >= 0 ? 1 : 0;
+        for (const bool wide : walks) {
+            ElementHierarchy::allowWideWalk(wide);
+            double t = 0.0;
+            const int found =
+                hierarchy.nearest(cast.origin, cast.direction, cast.end, cast.o, cast.d, t);
+            ASSERT_EQ(found, expected) << "ray " << r << (wide ? ", wide walk" : "");
+            if (found >= 0) {
+                EXPECT_EQ(t, expectedT) << "ray " << r;
+            }
+        }
+    }
+    ElementHierarchy::allowWideWalk(true);
+    EXPECT_GT(hits, rays / 2);
+}
+
+// Lines (elements of no triangle) about the origin, amid discs of 62 fan triangles in a shell
+// around them: leaves of lines alone, which take no packs, where every cast from the origin
+// passes.
+Soup linesAmidDiscs(std::mt19937& rng) {
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    Soup soup;
+    for (int e = 0; e < 1800; ++e) {
+        Vector3 centre{unit(rng), unit(rng), unit(rng)};
+        if (centre.length() < 0.1) centre = {1.0, 0.0, 0.0};
+        centre = centre.normalized() * (4.0 + 5.0 * std::abs(unit(rng)));
+        const Vector3 u = Vector3{unit(rng), unit(rng), unit(rng)}.normalized();
+        Vector3 v = Vector3{unit(rng), unit(rng), unit(rng)};
+        v = (v - u * Vector3::dot(v, u)).normalized();
+        std::vector<Corner> polygon;
+        for (int k = 0; k < 64; ++k) {
+            const double angle = 6.283185307179586 * k / 64;
+            const Vector3 p = centre + u * std::cos(angle) + v * std::sin(angle);
+            polygon.push_back({p.x, p.y, p.z});
+        }
+        addPolygon(soup, polygon);
+    }
+    for (int e = 0; e < 600; ++e) {
+        const Corner a{unit(rng), unit(rng), unit(rng)};
+        addPolygon(soup, {a, {a[0] + 0.1 * unit(rng), a[1] + 0.1 * unit(rng), a[2]}});
+    }
+    soup.first.push_back(static_cast<int32_t>(soup.triangles.size()));
+    return soup;
+}
+
+// A leaf of lines alone has nothing a ray can meet: its slot in a node lets no ray in, for a mesh
+// of lines alone (one leaf under the root) as for lines among triangles.
+TEST(ElementHierarchyTest, LeavesOfLinesAloneLetNoRayIn) {
+    std::mt19937 rng(59);
+    Soup lines;
+    for (int e = 0; e < 5; ++e)
+        addPolygon(lines, {{0.0, 0.0, e * 1.0}, {1.0, 1.0, e * 1.0 + 0.5}});
+    lines.first.push_back(static_cast<int32_t>(lines.triangles.size()));
+    ElementHierarchy alone;
+    alone.build(lines.boxes, lines.first, lines.triangles);
+    for (const Vector3& direction : {Vector3{0.0, 0.0, 1.0}, Vector3{1.0, 1.0, 1.0}.normalized()}) {
+        const Cast cast({0.5, 0.5, -3.0}, direction);
+        double t = -1.0;
+        EXPECT_EQ(alone.nearest(cast.origin, cast.direction, cast.end, cast.o, cast.d, t), -1);
+    }
+
+    const Soup mixed = linesAmidDiscs(rng);
+    ElementHierarchy hierarchy;
+    hierarchy.build(mixed.boxes, mixed.first, mixed.triangles);
+    ASSERT_FALSE(hierarchy.empty());
+    castsFromTheOriginAsBruteForce(hierarchy, mixed, rng, 150);
+}
+
+// Every byte of the nodes and packs that a walk reads is written by the build, whatever the
+// memory it lands in held (the process keeps large mappings with their old contents): two builds
+// into memory left full of different bytes are the same, and the walks of the one built where the
+// floats read as NaN, boxes every ray would enter, find the brute force's nearest.
+TEST(ElementHierarchyTest, BuildsIntoMemoryOfAnyContentsAreTheSame) {
+    std::mt19937 rng(61);
+    const Soup soup = linesAmidDiscs(rng);
+    // Too few elements for the build's lists to need a mapping, enough packs that the block
+    // moves into one: the one left full of the byte.
+    auto buildOver = [&soup](unsigned char byte, ElementHierarchy& hierarchy) {
+        plat::MemoryBlock::releaseRetainedMemory();
+        constexpr size_t kBytes = size_t{32} << 20;
+        void* memory = plat::allocateWorkingMemory(kBytes);
+        ASSERT_NE(memory, nullptr);
+        std::memset(memory, byte, kBytes);
+        plat::freeWorkingMemory(memory, kBytes);
+        const size_t kept = plat::retainedMappingBytes();
+        hierarchy.build(soup.boxes, soup.first, soup.triangles);
+        ASSERT_FALSE(hierarchy.empty());
+        ASSERT_GE(hierarchy.nodeBytes().size() + hierarchy.packBytes().size(),
+                  plat::MemoryBlock::kMappedFrom);
+        ASSERT_LT(plat::retainedMappingBytes(), kept)
+            << "the hierarchy was not built in the memory left for it";
+    };
+    ElementHierarchy overNaN;
+    ElementHierarchy overOther;
+    buildOver(0xff, overNaN);
+    buildOver(0x5a, overOther);
+    plat::MemoryBlock::releaseRetainedMemory();
+    if (HasFatalFailure()) return;
+
+    const auto packs = overNaN.packBytes();
+    const auto otherPacks = overOther.packBytes();
+    ASSERT_EQ(packs.size(), otherPacks.size());
+    ASSERT_TRUE(std::equal(packs.begin(), packs.end(), otherPacks.begin()));
+    // A node's boxes and children; the rest of its cache lines is never read.
+    constexpr size_t kNodeBytes = 256;
+    constexpr size_t kRead = 6 * 8 * sizeof(float) + 8 * sizeof(int32_t);
+    const auto nodes = overNaN.nodeBytes();
+    const auto otherNodes = overOther.nodeBytes();
+    ASSERT_EQ(nodes.size(), otherNodes.size());
+    ASSERT_EQ(nodes.size() % kNodeBytes, 0u);
+    for (size_t at = 0; at < nodes.size(); at += kNodeBytes) {
+        ASSERT_TRUE(
+            std::equal(nodes.begin() + at, nodes.begin() + at + kRead, otherNodes.begin() + at))
+            << "node " << at / kNodeBytes;
+    }
+    castsFromTheOriginAsBruteForce(overNaN, soup, rng, 150);
 }
 
 }  // namespace element_hierarchy_test
