@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "geometry/mesh_normals.h"
 
@@ -318,11 +319,6 @@ bool PackedObjDB::dropUnchangedTexCoordSets() {
     return true;
 }
 
-int PackedObjDB::addPackedVertex(float x, float y, float z, float u, float v, float nx, float ny,
-                                 float nz) {
-    return vertices_.append(PackedVertex{u, v, nx, ny, nz, x, y, z});
-}
-
 int PackedObjDB::pushElement(int kind, int material, int secondMaterial, int count,
                              const int* indices, int tag) {
     if (kind < 0 || kind > kMaxElementKind || count < 0 || count > kMaxElementCount) return -1;
@@ -349,7 +345,11 @@ int PackedObjDB::pushElement(int kind, int material, int secondMaterial, int cou
         indices_.setCount(e.first + count);
         std::copy(indices, indices + count, indices_.data() + e.first);
     }
-    return elements_.append(e);
+    // Moved into its slot: the new record's empty triangle list need not be copied.
+    const int at = elements_.count();
+    elements_.setCount(at + 1);
+    elements_[at] = std::move(e);
+    return at;
 }
 
 int PackedObjDB::appendElement(int kind, int material, int count, const int* indices, int tag) {

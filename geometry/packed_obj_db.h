@@ -94,8 +94,11 @@ class PackedObjDB : public GeometryInterface {
     // Room for at least this many vertices, indices and elements in all, so that a builder that
     // knows its sizes grows each array once. Nothing is lost; smaller figures change nothing.
     void reserve(int vertices, int indices, int elements);
-    // Direct building: no welding, no bounds, no flags.
-    int addPackedVertex(float x, float y, float z, float u, float v, float nx, float ny, float nz);
+    // Direct building: no welding, no bounds, no flags. Inline: the extrusion's rings and caps
+    // add tens of thousands of vertices a text, one call each.
+    int addPackedVertex(float x, float y, float z, float u, float v, float nx, float ny, float nz) {
+        return vertices_.append(PackedVertex{u, v, nx, ny, nz, x, y, z});
+    }
     // These return -1, changing nothing, for a kind outside 0..kMaxElementKind, a count outside
     // 0..kMaxElementCount, a missing list or an index that names no vertex.
     int appendElement(int kind, int material, int count, const int* indices, int tag);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -658,6 +659,24 @@ void placeCap(const CapRequest& r, const CapPieces& pieces, const CapPlacement& 
     }
 }
 
+// Room in the mesh for a cap's points placed the given number of times, and for its polygons
+// built the given number of times.
+void reserveCaps(const CapPieces& pieces, int placed, int built, PackedObjDB& mesh) {
+    int64_t indices = 0;
+    int64_t polygons = 0;
+    for (const DynArray<int>& ids : pieces.polygons) {
+        if (ids.count() < 3) continue;
+        indices += ids.count();
+        ++polygons;
+    }
+    const int64_t vertices = mesh.vertexCount() + int64_t{pieces.shape.vertices.count()} * placed;
+    indices = mesh.indexList().count() + indices * built;
+    polygons = mesh.elementCount() + polygons * built;
+    constexpr int64_t kMost = std::numeric_limits<int>::max();
+    if (vertices > kMost || indices > kMost || polygons > kMost) return;
+    mesh.reserve(static_cast<int>(vertices), static_cast<int>(indices), static_cast<int>(polygons));
+}
+
 // Two faces whose caps come out the same: the same loops at the same points.
 bool sameFace(const PolyShape2& a, const PolyShape2& b) {
     if (&a == &b) return true;
@@ -771,6 +790,10 @@ int buildCapMesh(const CapRequest& r, const PolyShape2& front, const PolyShape2&
     }
     d::CapPieces frontPieces;
     d::triangulateCap(r, front, false, frontPieces);
+    // A face shared by both caps is placed twice: the mesh takes the room of both at once.
+    const bool twice = shared && r.hasDepth;
+    d::reserveCaps(frontPieces, twice ? 2 : 1,
+                   ((r.caps & 1) != 0 ? 1 : 0) + (twice && (r.caps & 2) != 0 ? 1 : 0), mesh);
     d::placeCap(r, frontPieces, {}, r.depth * 0.5, false, false, (r.caps & 1) != 0, mesh);
     if (!r.hasDepth) return 0;
     if (shared) {

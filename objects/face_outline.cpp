@@ -65,24 +65,37 @@ inline bool edgesCross(const Vector2& a0, const Vector2& a1, const Vector2& b0, 
 }
 
 // Whether any two edges of the loops cross: edges sorted by their left end are swept left to
-// right, each compared only with the edges whose x range it overlaps.
+// right, each compared only with the edges whose x range it overlaps. Edges whose y ranges do not
+// meet cannot cross: most pairs are passed over on that.
 bool loopsCross(const PointLoopList& loops) {
     struct Edge {
         double minX;
         double maxX;
+        double minY;
+        double maxY;
         Vector2 a;
         Vector2 b;
     };
     std::vector<Edge> edges;
+    size_t count = 0;
+    for (const DynArray<Vector2>& loop : loops)
+        count += static_cast<size_t>(loop.count());
+    edges.reserve(count);
     for (const DynArray<Vector2>& loop : loops)
         for (int i = 0, j = loop.count() - 1; i < loop.count(); j = i++)
             edges.push_back(Edge{std::min(loop[j].x, loop[i].x), std::max(loop[j].x, loop[i].x),
+                                 std::min(loop[j].y, loop[i].y), std::max(loop[j].y, loop[i].y),
                                  loop[j], loop[i]});
     std::sort(edges.begin(), edges.end(),
               [](const Edge& l, const Edge& r) { return l.minX < r.minX; });
-    for (size_t i = 0; i < edges.size(); ++i)
-        for (size_t k = i + 1; k < edges.size() && edges[k].minX <= edges[i].maxX; ++k)
-            if (edgesCross(edges[i].a, edges[i].b, edges[k].a, edges[k].b)) return true;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const Edge& e = edges[i];
+        for (size_t k = i + 1; k < edges.size() && edges[k].minX <= e.maxX; ++k) {
+            const Edge& f = edges[k];
+            if (f.maxY < e.minY || f.minY > e.maxY) continue;
+            if (edgesCross(e.a, e.b, f.a, f.b)) return true;
+        }
+    }
     return false;
 }
 

@@ -43,11 +43,11 @@ Line2 nextEdgeLine(const DynArray<Vector2>& outline, int i) {
     return line;
 }
 
-bool pointNearEdge(const DynArray<Vector2>& outline, int i, const Vector2& point, double d) {
-    const int n = outline.count();
-    if (i < 0 || i >= n) return false;
-    const Vector2& a = outline[i];
-    const Vector2& b = outline[(i + 1) % n];
+namespace outline_proximity_detail {
+
+// pointNearEdge for the edge from a to b. Inline: a grid's query tests every edge of its cell.
+[[gnu::always_inline]] inline bool nearEdge(const Vector2& a, const Vector2& b,
+                                            const Vector2& point, double d) {
     // Cheap rejection by the edge's box grown by d.
     if (point.x < std::min(a.x, b.x) - d || point.x > std::max(a.x, b.x) + d) return false;
     if (point.y < std::min(a.y, b.y) - d || point.y > std::max(a.y, b.y) + d) return false;
@@ -66,6 +66,14 @@ bool pointNearEdge(const DynArray<Vector2>& outline, int i, const Vector2& point
         distance = std::fabs(Line2(a, b).signedDistance(point));
     }
     return distance < d;
+}
+
+}  // namespace outline_proximity_detail
+
+bool pointNearEdge(const DynArray<Vector2>& outline, int i, const Vector2& point, double d) {
+    const int n = outline.count();
+    if (i < 0 || i >= n) return false;
+    return outline_proximity_detail::nearEdge(outline[i], outline[(i + 1) % n], point, d);
 }
 
 bool findEdgeNearPoint(const Vector2& point, const DynArray<Vector2>& outline, double d,
@@ -201,14 +209,19 @@ bool EdgeProximityGrid::fill(int nx, int ny, double width, double height, int64_
     cellStart_.setCount(cells + 1);
     for (int c = 0; c <= cells; ++c)
         cellStart_[c] = 0;
+    // Each edge's cells, found once for both passes: first and last column, first and last row.
+    DynArray<int> spans;
+    spans.reserveForOverwrite(4 * n);
+    spans.setCount(4 * n);
     int64_t entries = 0;
     for (int i = 0; i < n; ++i) {
         const Vector2& a = outline_[i];
-        const Vector2& b = outline_[(i + 1) % n];
-        const int cx0 = cellX(std::min(a.x, b.x) - d_);
-        const int cx1 = cellX(std::max(a.x, b.x) + d_);
-        const int cy0 = cellY(std::min(a.y, b.y) - d_);
-        const int cy1 = cellY(std::max(a.y, b.y) + d_);
+        const Vector2& b = outline_[i + 1 < n ? i + 1 : 0];
+        int* span = &spans[4 * i];
+        const int cx0 = span[0] = cellX(std::min(a.x, b.x) - d_);
+        const int cx1 = span[1] = cellX(std::max(a.x, b.x) + d_);
+        const int cy0 = span[2] = cellY(std::min(a.y, b.y) - d_);
+        const int cy1 = span[3] = cellY(std::max(a.y, b.y) + d_);
         entries += int64_t{cx1 - cx0 + 1} * (cy1 - cy0 + 1);
         if (entries > budget) return false;
         for (int cy = cy0; cy <= cy1; ++cy) {
@@ -223,14 +236,9 @@ bool EdgeProximityGrid::fill(int nx, int ny, double width, double height, int64_
     if (entries > cellEdges_.capacity()) cellEdges_.reserveForOverwrite(static_cast<int>(entries));
     cellEdges_.setCount(static_cast<int>(entries));
     for (int i = n - 1; i >= 0; --i) {
-        const Vector2& a = outline_[i];
-        const Vector2& b = outline_[(i + 1) % n];
-        const int cx0 = cellX(std::min(a.x, b.x) - d_);
-        const int cx1 = cellX(std::max(a.x, b.x) + d_);
-        const int cy0 = cellY(std::min(a.y, b.y) - d_);
-        const int cy1 = cellY(std::max(a.y, b.y) + d_);
-        for (int cy = cy0; cy <= cy1; ++cy) {
-            for (int cx = cx0; cx <= cx1; ++cx)
+        const int* span = &spans[4 * i];
+        for (int cy = span[2]; cy <= span[3]; ++cy) {
+            for (int cx = span[0]; cx <= span[1]; ++cx)
                 cellEdges_[--cellStart_[cy * nx + cx]] = i;
         }
     }
@@ -242,9 +250,13 @@ bool EdgeProximityGrid::findEdgeNearPoint(const Vector2& point, int& edge) const
     // A coordinate that is not finite is never near (pointNearEdge's tests all fail for it).
     if (!std::isfinite(point.x) || !std::isfinite(point.y)) return false;
     const int cell = nx_ * ny_ == 1 ? 0 : cellY(point.y) * nx_ + cellX(point.x);
+    const int last = outline_.count() - 1;
     for (int k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
-        if (pointNearEdge(outline_, cellEdges_[k], point, d_)) {
-            edge = cellEdges_[k];
+        // Every edge the grid holds is one of the outline's.
+        const int i = cellEdges_[k];
+        if (outline_proximity_detail::nearEdge(outline_[i], outline_[i < last ? i + 1 : 0], point,
+                                               d_)) {
+            edge = i;
             return true;
         }
     }
@@ -256,12 +268,14 @@ void EdgeProximityGrid::clearancePointOnSegment(const Vector2& a, const Vector2&
     double lo = 0.0;
     double hi = 1.0;
     int last = -1;
+    const int end = outline_.count() - 1;
     while (hi - lo > outline_proximity_detail::kBisectionStep) {
         const double mid = (lo + hi) / 2.0;
         const Vector2 p = a * (1.0 - mid) + b * mid;
         int found = -1;
         // The edge that stopped the walk last time is the likeliest to stop it again.
-        if (last >= 0 && pointNearEdge(outline_, last, p, d_)) {
+        if (last >= 0 && outline_proximity_detail::nearEdge(
+                             outline_[last], outline_[last < end ? last + 1 : 0], p, d_)) {
             hi = mid;
         } else if (findEdgeNearPoint(p, found)) {
             hi = mid;
