@@ -15,6 +15,7 @@
 #include "scene/standard_view.h"
 #include "scene/undo_checkpoints.h"
 #include "scene/undo_slot.h"
+#include "timeline/track_manager.h"
 
 namespace camera_view_manager_detail {
 
@@ -81,6 +82,12 @@ int readViewEnd(CommandIO* io, CommandEnabler* self) {
     if (text.substr(0, 256) != self->className()) return -1;
     io->popObject();
     return 0;
+}
+
+bool placedByTracks(const Camera* camera) {
+    LumiSceneManager* scenes = sceneManager();
+    const LumiTrackManager* tracks = scenes != nullptr ? scenes->trackManager() : nullptr;
+    return tracks != nullptr && tracks->tracksPlaceCamera(camera);
 }
 
 void checkpointViewCamera(Camera* camera) {
@@ -336,6 +343,11 @@ void LumiCameraManager::restoreCurrentView() {
     Camera* camera = currentCamera();
     const LumiCameraView* view = currentView();
     if (camera == nullptr || view == nullptr) return;
+    // A camera a track places stands where the frame shown puts it, and its recorded view is the
+    // one from before the track (a click records none while a track places the camera). Put
+    // there, the camera would stay off the track until the track was evaluated again, as Redo
+    // and reading the project do.
+    if (placedByTracks(camera)) return;
     const LumiCameraView copy = *view;
     char own[16] = {};
     camera->lensType(own, sizeof own);

@@ -55,7 +55,8 @@ class LumiCameraManager : public CameraViewService {
     bool refreshCurrentView();
     // Forgets every view: nothing is put back until the camera is recorded again.
     void resetCurrentView() override;
-    // Puts the current camera back at the recorded current view; nothing without one.
+    // Puts the current camera back at the recorded current view; nothing without one, nor for a
+    // camera a track places (it stands where the frame shown puts it).
     void restoreCurrentView() override;
     // Points the current camera at the standard view of the view menu index (0-10), as below.
     void setCameraView(int view) override;

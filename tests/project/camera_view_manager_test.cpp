@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "anim/anim_track.h"
 #include "exchange/lumi_object_manager.h"
 #include "objects/object_p.h"
 #include "project/lumi_scene_manager.h"
@@ -19,6 +20,8 @@
 #include "scene/standard_view.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_command_stream.h"
+#include "timeline/timeline_services.h"
+#include "timeline/track_manager.h"
 
 namespace camera_view_manager_test {
 
@@ -89,6 +92,54 @@ TEST_F(CameraViewManagerTest, DeleteAllPutsTheCameraBackAtTheRecordedView) {
     EXPECT_EQ(camera_->tumbleUpDown(), -12.0);
     EXPECT_EQ(camera_->roll(), 4.5);
     EXPECT_EQ(camera_->orthoWidth(), 250.0);
+}
+
+// A camera a camera track places stands where the frame shown puts it: Delete All leaves it
+// there and the recorded view as it was (it once put the camera at the recorded view, which a
+// click does not record while a track places the camera, and the next evaluation of the track
+// moved it back). With the Offline Camera switch on, or a track with no segment, the user
+// places the camera, and the recorded view comes back.
+TEST_F(CameraViewManagerTest, DeleteAllLeavesACameraATrackPlaces) {
+    struct Case {
+        const char* what;
+        bool segment;
+        bool offline;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"a camera track with a pose", true, false, false},
+        {"the Offline Camera switch on", true, true, true},
+        {"a camera track without segments", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scenes_->setScene(buildDefaultScene("Untitled", true));
+        camera_ = scenes_->mainCamera();
+        ASSERT_NE(camera_, nullptr);
+        LumiTrackManager tracks;
+        tracks.setSceneSource([this] { return scenes_->scene(); });
+        scenes_->setTrackManager(&tracks);
+        moveCamera();
+        ASSERT_TRUE(views_->refreshCurrentView());
+        auto* track =
+            new AnimTrack(scenes_->scene(), "Camera Track_AnimTrack", AnimTrack::kCameraTrack);
+        if (c.segment) track->appendPose();
+        track->setCameras({camera_});
+        setOfflineCamera(c.offline);
+        // Where the track's pose puts the camera at the frame shown.
+        setCameraStandardView(camera_, 3, false, false, false, false);
+        camera_->setRoll(-30.0);
+        const Vector3 placed = camera_->eye();
+        scenes_->deleteAllObjects();
+        setOfflineCamera(false);
+        EXPECT_EQ(camera_->eye(), (c.restored ? Vector3{10.0, -20.0, 300.0} : placed));
+        EXPECT_EQ(camera_->roll(), c.restored ? 4.5 : -30.0);
+        const LumiCameraView* recorded = views_->currentView();
+        ASSERT_NE(recorded, nullptr);
+        EXPECT_EQ(recorded->eye, (Vector3{10.0, -20.0, 300.0}));
+        EXPECT_EQ(recorded->roll, 4.5);
+        scenes_->setTrackManager(nullptr);
+    }
 }
 
 // Nothing recorded, or the record forgotten: the camera stays where the user left it. Without a

@@ -52,6 +52,11 @@ constexpr const char* kCreateFlagKeys = "alt+o Down Down Down Down Down Return";
 const char* const kSelected = "   selected ";
 // The Object List preview's camera, whose block is set aside where an edit refits it.
 const char* const kPreviewCamera = "\"|ObjectPreviewCam\"";
+// The main camera, which a camera preset animates.
+const char* const kMainCamera = "\"|CamAlt1\"";
+// The Light Editor's camera, which looks from where the main camera stands each time the Light
+// Editor draws, and takes no level (Clear Objects redraws it).
+const char* const kLightingCamera = "\"lighting_cam\"";
 
 class ProgramUndoRedo : public ProgramWindowTest {
   protected:
@@ -115,19 +120,24 @@ class ProgramUndoRedo : public ProgramWindowTest {
         ASSERT_EQ(markValue("playing"), 0) << "the preset's play did not stop";
         ASSERT_NO_FATAL_FAILURE(firstFrame());
     }
-    // The last preset of the timeline's Camera Animations menu, chosen by the keys; its play
-    // stopped and the first frame shown.
-    void lastCameraPreset() {
+    // A preset of the timeline's Camera Animations menu, chosen by the keys that many items up
+    // from the menu's end (the presets stand by name: Crane Down, Pull Back, Push In, Swing
+    // Around); its play stopped and the first frame shown.
+    void cameraPreset(int fromEnd) {
         ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
         const std::string at =
             std::to_string(x_ + kCameraPresetsX) + " " + std::to_string(y_ + kObjectPresetsY);
-        settled({"mousemove " + at + " click 1", "key Up", "key Return"});
+        std::vector<std::string> inputs = {"mousemove " + at + " click 1"};
+        inputs.insert(inputs.end(), static_cast<size_t>(fromEnd), "key Up");
+        inputs.push_back("key Return");
+        settled(inputs);
         if (markValue("playing") == 1)
             settled({"mousemove " + std::to_string(x_ + kPlayWorkAreaX) + " " +
                      std::to_string(y_ + kTransportY) + " click 1"});
         ASSERT_EQ(markValue("playing"), 0) << "the preset's play did not stop";
         ASSERT_NO_FATAL_FAILURE(firstFrame());
     }
+    void lastCameraPreset() { ASSERT_NO_FATAL_FAILURE(cameraPreset(1)); }
     // The last item of the Object menu, and Yes to its question (the program's own question
     // window).
     void convertToOutlines() {
@@ -217,12 +227,15 @@ class ProgramUndoRedo : public ProgramWindowTest {
         }
         return out;
     }
-    // The preview camera's block in a saved project (empty when it has none).
-    static std::string previewCamera(const std::string& project) {
-        const size_t at = project.find(std::string("   name ") + kPreviewCamera + "\n");
+    // A camera's block in a saved project, the camera named in quotes (empty when it has none).
+    static std::string camera(const std::string& project, const std::string& name) {
+        const size_t at = project.find("   name " + name + "\n");
         return at == std::string::npos
                    ? std::string()
                    : project.substr(at, project.find("\n  end CameraX", at) - at);
+    }
+    static std::string previewCamera(const std::string& project) {
+        return camera(project, kPreviewCamera);
     }
     // The bytes saved before the action and those it saved, for the checks of a test's own.
     struct Saves {
@@ -368,6 +381,11 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
     const Check unmoved = [](const std::string& start, const std::string& forward) {
         ASSERT_NE(previewCamera(start), "");
         EXPECT_EQ(previewCamera(forward), previewCamera(start)) << "the preview moved";
+    };
+    const Check cameraStays = [](const std::string& start, const std::string& forward) {
+        ASSERT_NE(camera(start, kMainCamera), "");
+        EXPECT_EQ(difference(camera(forward, kMainCamera), camera(start, kMainCamera)), "")
+            << "the main camera moved";
     };
     // The seeds new tracks draw from the clock.
     const std::vector<std::string> kSeeds = {"     shuffleSeed ", "     distributeSeed ",
@@ -536,6 +554,44 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
              ASSERT_NO_FATAL_FAILURE(clearObjects());
          },
          2},
+        // With a camera preset, Clear Objects from the timeline's tab leaves the main camera
+        // where the camera track places it at the frame shown, as Redo and a reopen do, which
+        // evaluate the track there: it once put the camera back at the view recorded before the
+        // preset, which a click does not record while a track places the camera. Swing Around,
+        // also read back from its file, and Push In cleared twice.
+        {"clear objects with a camera preset",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(lastCameraPreset());
+             ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
+         },
+         [this] { ASSERT_NO_FATAL_FAILURE(clearObjects()); },
+         1,
+         {kSelected, kLightingCamera},
+         cameraStays},
+        // The same read back from its file first: the read track has no list of the cameras it
+        // was made for, and the clear once took the camera for one no track places.
+        {"clear objects with a camera preset read back",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(lastCameraPreset());
+             ASSERT_NO_FATAL_FAILURE(reopened());
+             ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
+         },
+         [this] { ASSERT_NO_FATAL_FAILURE(clearObjects()); },
+         1,
+         {kSelected, kLightingCamera},
+         cameraStays},
+        {"clear objects twice with another camera preset",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(cameraPreset(2));
+             ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
+         },
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(clearObjects());
+             ASSERT_NO_FATAL_FAILURE(clearObjects());
+         },
+         2,
+         {kSelected, kLightingCamera},
+         cameraStays},
         // New lathe objects: Undo left each one's style and outlines behind (its outlines saved
         // still), and Redo gave the lathe another style and outline under numbered names beside
         // them. Deleted, a lathe leaves them where they are, and its Undo brings its own back;
