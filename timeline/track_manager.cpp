@@ -6,6 +6,7 @@
 
 #include "anim/anim_globals.h"
 #include "anim/anim_track.h"
+#include "anim/element_cache.h"
 #include "anim/track_segment.h"
 #include "core/name_table.h"
 #include "scene/object.h"
@@ -252,6 +253,11 @@ bool LumiTrackManager::tracksPlaceCamera(const Camera* camera) const {
         if (track->trackType() != AnimTrack::kCameraTrack || track->segmentCount() == 0) continue;
         track->cameras(placed);
         if (std::find(placed.begin(), placed.end(), camera) != placed.end()) return true;
+        // The list of the cameras a track was made for is not saved: a track read from a file
+        // names its camera in its poses' elements, which place it.
+        for (const AnimTrackSegment* segment : track->segments())
+            for (const auto& element : segment->elementCaches())
+                if (element->camera() == camera) return true;
     }
     return false;
 }

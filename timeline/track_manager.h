@@ -162,7 +162,7 @@ class LumiTrackManager : public CommandEnabler {
     AnimTrack* sceneCameraTrack() const;
     bool isSceneCameraLocked() const;
     // Whether a camera track with segments places the camera at each frame (the Offline Camera
-    // switch off).
+    // switch off): one made for the camera, or whose elements name it.
     bool tracksPlaceCamera(const Camera* camera) const;
     AnimTrack* objectTrackBeforeWarpTrack(const AnimTrack* warpTrack, int* indexOut) const;
     bool anyPerSegmentTrack() const;

@@ -1,7 +1,9 @@
 #include <cstring>
+#include <memory>
 
 #include <gtest/gtest.h>
 
+#include "anim/element_cache.h"
 #include "scene/camera_x.h"
 #include "tests/timeline/timeline_test_support.h"
 #include "timeline/object_simulation.h"
@@ -177,8 +179,10 @@ TEST(TrackManagerQueries, TrackLookupsByIndexTypeAndLock) {
     }
 }
 
-// A camera is placed by the tracks only through a camera track that names it and has segments,
-// and not while the Offline Camera switch is on (a click records such a camera's view only then).
+// A camera is placed by the tracks only through a camera track that has segments and names it,
+// in the cameras it was made for or in its poses' elements, and not while the Offline Camera
+// switch is on (a click records such a camera's view only then). A track read from a file knows
+// its camera by its elements alone: the list of the cameras it was made for is not saved.
 TEST(TrackManagerQueries, TracksPlaceACameraThroughACameraTrackWithSegments) {
     struct Case {
         const char* what;
@@ -187,6 +191,7 @@ TEST(TrackManagerQueries, TracksPlaceACameraThroughACameraTrackWithSegments) {
         bool offline;
         bool namesIt;
         bool placed;
+        bool read = false;
     };
     const Case cases[] = {
         {"a camera track with a pose", AnimTrack::kCameraTrack, true, false, true, true},
@@ -194,6 +199,9 @@ TEST(TrackManagerQueries, TracksPlaceACameraThroughACameraTrackWithSegments) {
         {"a camera track without segments", AnimTrack::kCameraTrack, false, false, true, false},
         {"a camera track of another camera", AnimTrack::kCameraTrack, true, false, false, false},
         {"an object track", AnimTrack::kObjectTrack, true, false, true, false},
+        {"a camera track read from a file", AnimTrack::kCameraTrack, true, false, true, true, true},
+        {"a read camera track of another camera", AnimTrack::kCameraTrack, true, false, false,
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,7 +209,13 @@ TEST(TrackManagerQueries, TracksPlaceACameraThroughACameraTrackWithSegments) {
         auto* camera = new CameraX(&m.scene, "dflt_cam");
         auto* other = new CameraX(&m.scene, "|CamAlt1");
         AnimTrack* track = m.addTrack("Cam", c.trackType);
-        track->setCameras({c.namesIt ? camera : other});
+        if (c.read) {
+            auto element = std::make_unique<AnimElementCache>(&m.scene, 5, 0);
+            element->setCamera(c.namesIt ? camera : other);
+            track->segmentAt(0)->elementCaches().push_back(std::move(element));
+        } else {
+            track->setCameras({c.namesIt ? camera : other});
+        }
         if (!c.segments) track->removeSegmentAt(0);
         setOfflineCamera(c.offline);
         EXPECT_EQ(m.manager.tracksPlaceCamera(camera), c.placed);

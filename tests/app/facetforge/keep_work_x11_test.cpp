@@ -87,6 +87,8 @@ constexpr int kFirstFrame[] = {223, 626};
 constexpr int kPlayWorkArea[] = {297, 626};
 constexpr int kNextFrame[] = {368, 626};
 constexpr int kLastFrame[] = {405, 626};
+// The Main Camera view (left, top, width, height).
+constexpr int kMainView[] = {290, 138, 255, 138};
 constexpr int kBatchTab[] = {857, 45};
 constexpr int kAddProject[] = {1095, 886};
 constexpr int kAddFile[] = {1119, 886};
@@ -323,7 +325,10 @@ TEST_F(KeepWork, ARenderOfTheOpenProjectKeepsItsMembersAndTheirNames) {
 // was opened again, and every save, open and save moved it). Saved at frame 17, in the middle of
 // the camera's push: at the last frame the camera stands where it stood there before the save,
 // as when the save was made at the last frame (the poses a file holds place the camera; the
-// frame it was saved at does not).
+// frame it was saved at does not). A click in the Main Camera view there records no view of the
+// camera the track places: the project keeps the view it was saved with (the track read from the
+// file once did not count as placing the camera, and the click recorded the push's framing at
+// frame 17 with no undo level).
 TEST_F(KeepWork, ACameraPresetOpenedAgainKeepsItsTracksPlaceAndItsEnd) {
     const std::string project = path("push.vlp");
     ASSERT_NO_FATAL_FAILURE(makeATitleWithACameraPreset(project));
@@ -370,10 +375,21 @@ TEST_F(KeepWork, ACameraPresetOpenedAgainKeepsItsTracksPlaceAndItsEnd) {
     ASSERT_TRUE(findWindow()) << "the saved project did not open";
     ASSERT_NO_FATAL_FAILURE(answerFontNotice());
     ASSERT_NO_FATAL_FAILURE(clickIn(kAnimationWorkspace));
+    ASSERT_EQ(markValue("frame"), 17);
+    ASSERT_NO_FATAL_FAILURE(
+        clickAt(kMainView[0] + kMainView[2] / 2, kMainView[1] + kMainView[3] / 2));
     ASSERT_NO_FATAL_FAILURE(clickIn(kLastFrame));
     const std::string reopened = saveAgain(project);
     ASSERT_EQ(globalFrame(reopened, "currFrame"), last);
     EXPECT_EQ(camera(reopened), camera(atEnd));
+    const auto currentView = [](const std::string& file) {
+        const size_t at = file.find("Name \"##LumiCurrentCameraView##\"");
+        return at == std::string::npos ? std::string()
+                                       : file.substr(at, file.find("end LumiCameraView", at) - at);
+    };
+    ASSERT_NE(currentView(at17), "");
+    EXPECT_EQ(currentView(reopened), currentView(at17))
+        << "the click recorded the view the track places";
 }
 
 // The bundled title at the first frame of its transition, whose start for the F is written to
