@@ -215,8 +215,9 @@ TEST(TrackManagerQueries, TracksPlaceACameraThroughACameraTrackWithSegments) {
             auto element = std::make_unique<AnimElementCache>(&m.scene, 5, 0);
             element->setCamera(c.namesIt ? camera : other);
             track->segmentAt(0)->elementCaches().push_back(std::move(element));
-        } else
+        } else {
             track->setCameras({c.namesIt ? camera : other});
+        }
         if (!c.segments) track->removeSegmentAt(0);
         setOfflineCamera(c.offline);
         EXPECT_EQ(m.manager.tracksPlaceCamera(camera), c.placed);

@@ -87,6 +87,10 @@ constexpr int kFirstFrame[] = {223, 626};
 constexpr int kPlayWorkArea[] = {297, 626};
 constexpr int kNextFrame[] = {368, 626};
 constexpr int kLastFrame[] = {405, 626};
+// The timeline's ruler at frame 51 of the bundled title's 90, in the middle of its fly-in, and the
+// Main Camera view (left, top, width, height).
+constexpr int kRulerAt51[] = {743, 659};
+constexpr int kMainView[] = {290, 138, 255, 138};
 constexpr int kBatchTab[] = {857, 45};
 constexpr int kAddProject[] = {1095, 886};
 constexpr int kAddFile[] = {1119, 886};
@@ -323,7 +327,10 @@ TEST_F(KeepWork, ARenderOfTheOpenProjectKeepsItsMembersAndTheirNames) {
 // was opened again, and every save, open and save moved it). Saved at frame 17, in the middle of
 // the camera's push: at the last frame the camera stands where it stood there before the save,
 // as when the save was made at the last frame (the poses a file holds place the camera; the
-// frame it was saved at does not).
+// frame it was saved at does not). A click in the Main Camera view there records no view of the
+// camera the track places: the project keeps the view it was saved with (the track read from the
+// file once did not count as placing the camera, and the click recorded the push's framing at
+// frame 17 with no undo level).
 TEST_F(KeepWork, ACameraPresetOpenedAgainKeepsItsTracksPlaceAndItsEnd) {
     const std::string project = path("push.vlp");
     ASSERT_NO_FATAL_FAILURE(makeATitleWithACameraPreset(project));
@@ -370,10 +377,21 @@ TEST_F(KeepWork, ACameraPresetOpenedAgainKeepsItsTracksPlaceAndItsEnd) {
     ASSERT_TRUE(findWindow()) << "the saved project did not open";
     ASSERT_NO_FATAL_FAILURE(answerFontNotice());
     ASSERT_NO_FATAL_FAILURE(clickIn(kAnimationWorkspace));
+    ASSERT_EQ(markValue("frame"), 17);
+    ASSERT_NO_FATAL_FAILURE(
+        clickAt(kMainView[0] + kMainView[2] / 2, kMainView[1] + kMainView[3] / 2));
     ASSERT_NO_FATAL_FAILURE(clickIn(kLastFrame));
     const std::string reopened = saveAgain(project);
     ASSERT_EQ(globalFrame(reopened, "currFrame"), last);
     EXPECT_EQ(camera(reopened), camera(atEnd));
+    const auto currentView = [](const std::string& file) {
+        const size_t at = file.find("Name \"##LumiCurrentCameraView##\"");
+        return at == std::string::npos ? std::string()
+                                       : file.substr(at, file.find("end LumiCameraView", at) - at);
+    };
+    ASSERT_NE(currentView(at17), "");
+    EXPECT_EQ(currentView(reopened), currentView(at17))
+        << "the click recorded the view the track places";
 }
 
 // The bundled title at the first frame of its transition, whose start for the F is written to
@@ -411,6 +429,67 @@ TEST_F(KeepWork, ATitleOpenedAndSavedTwiceKeepsItsPlacements) {
         << "the F does not stand at the start of the transition";
     EXPECT_EQ(blocks(second, "ObjectX"), letters);
     EXPECT_EQ(blocks(second, "ObjectP"), blocks(first, "ObjectP"));
+}
+
+// The bundled title saved at its first frame, at frame 51 in the middle of its fly-in (a click on
+// the time ruler) and at frame 60: a save holds the letters where the frame shown puts them, and
+// the project opened again places them by its tracks at that frame, so that each of the three,
+// opened and shown at frame 51, saves the bytes and shows the view of the program that saved them
+// there. The Object List's preview camera aside: the list frames its preview afresh on the scene
+// it takes, placed at the frame the file was saved at.
+TEST_F(KeepWork, ATitleSavedAtAnyFrameOpensTheSame) {
+    const std::string project = path("frames.vlp");
+    put(project, get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+    const auto open = [&] {
+        start(project);
+        ASSERT_TRUE(findWindow()) << "the project did not open";
+        ASSERT_NO_FATAL_FAILURE(answerFontNotice());
+        ASSERT_NO_FATAL_FAILURE(clickIn(kAnimationWorkspace));
+    };
+    const auto view = [this] {
+        return capture(x_ + kMainView[0], y_ + kMainView[1], kMainView[2], kMainView[3]);
+    };
+    const auto withoutPreviewCamera = [](std::string file) {
+        const size_t name = file.find("\n   name \"|ObjectPreviewCam\"\n");
+        if (name == std::string::npos) return file;
+        const size_t begin = file.rfind("\n  begin CameraX\n", name);
+        return file.erase(begin, file.find("\n  end CameraX\n", name) - begin);
+    };
+    const auto letter = [](const std::string& file, const std::string& name) {
+        const auto objects = blocks(file, "ObjectX");
+        return objects.count(name) != 0 ? objects.at(name) : std::string();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(clickIn(kFirstFrame));
+    const std::string atFirst = saveAgain(project);
+    ASSERT_EQ(globalFrame(atFirst, "currFrame"), 0);
+    ASSERT_NO_FATAL_FAILURE(clickIn(kRulerAt51));
+    const std::string at51 = saveAgain(project);
+    ASSERT_EQ(globalFrame(at51, "currFrame"), 51);
+    ASSERT_TRUE(still());
+    const std::vector<plat::Rgb> shown51 = view();
+    for (int i = 0; i < 9; ++i)
+        ASSERT_NO_FATAL_FAILURE(clickIn(kNextFrame));
+    const std::string at60 = saveAgain(project);
+    ASSERT_EQ(globalFrame(at60, "currFrame"), 60);
+    ASSERT_NE(letter(atFirst, "TextBlock F"), "");
+    ASSERT_NE(letter(atFirst, "TextBlock F"), letter(at60, "TextBlock F"))
+        << "the letters stand alike at the first frame and the title's";
+    stopProgram();
+
+    for (const std::string* saved : {&atFirst, &at51, &at60}) {
+        SCOPED_TRACE("saved at frame " + std::to_string(globalFrame(*saved, "currFrame")));
+        put(project, *saved);
+        ASSERT_NO_FATAL_FAILURE(open());
+        ASSERT_NO_FATAL_FAILURE(clickIn(kRulerAt51));
+        ASSERT_EQ(markValue("frame"), 51);
+        ASSERT_TRUE(still());
+        EXPECT_TRUE(samePixels(view(), shown51)) << "the view at frame 51 differs";
+        EXPECT_EQ(difference(withoutPreviewCamera(saveAgain(project)), withoutPreviewCamera(at51)),
+                  "");
+        stopProgram();
+    }
 }
 
 // A folder the save cannot write to: a read-only file system, or a full one (both need root to

@@ -106,6 +106,17 @@ class ProgramUndoRedo : public ProgramWindowTest {
         ASSERT_NO_FATAL_FAILURE(clickAt(kPreviewTabX, kTabY));
         ASSERT_TRUE(still());
     }
+    // The frame shown, by the main window's keys (the pointer on the menu bar's empty end, where
+    // no view takes them): Alt+Home the first, Control+Shift+Down ten on, Control+Down one on.
+    void showFrame(int frame) {
+        ASSERT_NO_FATAL_FAILURE(clickAt(width_ - 40, 10));
+        ASSERT_NO_FATAL_FAILURE(key("alt+Home"));
+        for (int k = 0; k < 20 && markValue("frame") + 10 <= frame; ++k)
+            ASSERT_NO_FATAL_FAILURE(key("ctrl+shift+Down"));
+        for (int k = 0; k < 20 && markValue("frame") < frame; ++k)
+            ASSERT_NO_FATAL_FAILURE(key("ctrl+Down"));
+        ASSERT_EQ(markValue("frame"), frame) << "the keys did not reach the frame";
+    }
     // "Fly In" from the timeline's Object Animations menu (the third preset); the play the apply
     // starts is stopped and the first frame shown.
     void flyIn() {
@@ -341,8 +352,9 @@ class ProgramUndoRedo : public ProgramWindowTest {
         }
         return found;
     }
-    // The bundled project's frame shown.
+    // The bundled project's frame shown, and a frame in the middle of its fly-in.
     static constexpr int kStartFrame = 89;
+    static constexpr int kMidFlyIn = 52;
     // Control+X on the title, which takes all but the track's node.
     void cutTitle() {
         ASSERT_NO_FATAL_FAILURE(key("ctrl+x"));
@@ -435,6 +447,26 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          2,
          {},
          refitted},
+        // A drag in the middle of the title's fly-in, where the letters that have not set off
+        // yet stand at their start and one is in flight: it changes no pose, so every letter
+        // stands where the transition puts it at that frame, before the drag and after it, and
+        // Undo gives back the bytes saved there before it.
+        {"an object drag in the middle of the fly-in",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(answerTheTweakWarning());
+             ASSERT_NO_FATAL_FAILURE(showFrame(kMidFlyIn));
+         },
+         [this] { ASSERT_NO_FATAL_FAILURE(objectDrag()); },
+         1,
+         {},
+         [&refitted](const std::string& start, const std::string& forward) {
+             const std::string letters = under(start, "TextBlock");
+             EXPECT_NE(letters.find("\n   translate 156.439000 -198.248000 -83.452800\n"),
+                       std::string::npos)
+                 << "the c does not stand at its start";
+             EXPECT_EQ(under(forward, "TextBlock"), letters) << "the drag moved a letter";
+             refitted(start, forward);
+         }},
         // The paste hangs the letters under their own text-block null again (they once hung
         // under the last of them, the null with them), under the track's node.
         {"cut and paste",
