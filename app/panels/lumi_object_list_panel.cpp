@@ -358,7 +358,9 @@ void LumiObjectListPanel::syncSceneOrderToLayers() {
     // instead turned the order around at every pass: each undo reversed a text's letters.
     // The nodes of the camera, light and warp tracks stay after the objects of the object
     // tracks, where rebuilding the timeline puts them: else a camera track's null stood first
-    // until the project was read again.
+    // until the project was read again. Only the row heading such a track is passed over: a
+    // node pasted into an object track keeps the place that track's rows give it, as the
+    // timeline keeps it (else Redo of the paste moved it to the end).
     std::set<const SceneMember*> otherNodes;
     if (manager_ != nullptr)
         for (AnimTrack* track : manager_->sceneTracks())
@@ -368,7 +370,8 @@ void LumiObjectListPanel::syncSceneOrderToLayers() {
     objects.reserve(rows.size());
     for (LumiLayer* row : rows) {
         auto* object = dynamic_cast<Object*>(row->item());
-        if (object != nullptr && object->scene() == s && !otherNodes.contains(object))
+        if (object != nullptr && object->scene() == s &&
+            !(row->trackHead && otherNodes.contains(object)))
             objects.push_back(object);
     }
     s->bringObjectsToFront(objects);

@@ -133,6 +133,45 @@ TEST_F(ObjectListPanelTest, TheScenesObjectsFollowTheRowsInTheirOrder) {
     }
 }
 
+// A camera track's null stays after the objects of the object tracks, where the timeline puts
+// it, unless an object track lists it among its members (a null cut and pasted there): then it
+// keeps that track's place, as the timeline keeps it, instead of falling to the end.
+TEST_F(ObjectListPanelTest, ACameraTracksNullTakesThePlaceOfTheTrackThatListsIt) {
+    Camera* camera = scene->camera(0);
+    ASSERT_NE(camera, nullptr);
+    std::vector<SceneMember*> cameraMembers{camera};
+    AnimTrack* cameraTrack = manager.newTrack(
+        "Camera Track", cameraMembers, AnimTrack::kCameraTrack, true, false, true, false, -1);
+    ASSERT_NE(cameraTrack, nullptr);
+    auto* null =
+        dynamic_cast<Object*>(static_cast<SceneMember*>(cameraTrack->trackNode().target()));
+    ASSERT_NE(null, nullptr);
+    auto order = [this] {
+        std::vector<std::string> names;
+        for (int i = 0; i < scene->objectCount(); ++i)
+            names.emplace_back(scene->object(i)->name());
+        return names;
+    };
+    const struct {
+        const char* what;
+        bool listedByObjects;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"heading its own track only", false, {"Objects", "A", "B", "Camera Track"}},
+        {"listed by the title's track", true, {"Objects", "A", "Camera Track", "B"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        track->setMembers(c.listedByObjects ? std::vector<Object*>{a, null, b}
+                                            : std::vector<Object*>{a, b});
+        // The null first in the scene, where nothing should leave it.
+        scene->bringObjectsToFront({null});
+        open();
+        panel->run(PanelStep::rebuildLayers, 1);
+        EXPECT_EQ(order(), c.expected);
+    }
+}
+
 TEST_F(ObjectListPanelTest, RowsFollowTheTracksAndRepairTheirNamesWhole) {
     ASSERT_NE(track, nullptr);
     open();

@@ -629,7 +629,9 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // bytes; Clear Objects left the title's text and letters in its track's member list, saved as
 // empty names that the project opened again no longer had; Delete with nothing selected, at
 // another frame than the one the Object List's preview was framed at, refitted the preview
-// without an undo level, so that Undo could not give its camera back.
+// without an undo level, so that Undo could not give its camera back; a camera track's null cut
+// after a camera preset and pasted into the title's track, with a primitive's track after it,
+// stood in the title's track after the paste and last in the scene after Redo.
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -642,6 +644,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {36018, {"ruler", "delete"}},
         {36026, {"preset", "save", "pick"}},
         {37021, {"clear"}},
+        {39035, {"primitive", "preset", "cut", "paste"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
