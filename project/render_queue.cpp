@@ -275,6 +275,7 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
         // movie of its name only once it is closed: a failed run leaves neither a cut movie nor a
         // lost older one.
         std::string partialMovie;
+        int framesInMovie = 0;
         const auto dropPartialMovie = [&writer, &partialMovie] {
             writer.reset();
             plat::removeFile(partialMovie.c_str());
@@ -328,8 +329,9 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
             // The queue looks through the current camera, the scene's first, whatever camera
             // the saved render view names.
             if (Camera* camera = manager.mainCamera()) frameView.cameraName = camera->name();
+            // The output view watches its progress, as Render Frame's does: Escape held stops
+            // the frame being rendered, and the program's windows are served between its blocks.
             renderer.setupOutputView(frameView, width, height, frameView.pixelAspect);
-            frameView.showProgress = 0;
             // The scene at the frame as the program sets it (cloth flags step there too), then
             // as Render Frame evaluates it.
             tracks.updateAnimation(frame, true, 0, true);
@@ -372,6 +374,7 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
                     dropPartialMovie();
                     return -1;
                 }
+                ++framesInMovie;
                 continue;
             }
             FilePath path;
@@ -389,6 +392,12 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
         }
         tracks.updateAnimation(currentFrame, true, 0, true);
         if (animation != nullptr) animation->updateAnimation(scene, remembered);
+        if (writer != nullptr && framesInMovie == 0) {
+            // Stopped before its first frame: a movie without a frame plays nowhere, and the
+            // older movie of the name stays as it was.
+            dropPartialMovie();
+            moviePath.clear();
+        }
         if (writer != nullptr) {
             // A stopped movie is closed with its index and kept, so the frames written play.
             if (writer->finish() != 0) {

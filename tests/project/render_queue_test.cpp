@@ -28,6 +28,7 @@
 #include "render/output/frame_render_driver.h"
 #include "render/output/render_saving.h"
 #include "render/output/scene_renderer.h"
+#include "scene/progress.h"
 #include "scene/root.h"
 #include "scene/scene_utils.h"
 #include "scene/scene_x.h"
@@ -35,6 +36,7 @@
 #include "tests/support/movie_tools.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
+#include "tests/support/swapped_service.h"
 #include "tests/support/test_files.h"
 #include "timeline/track_manager.h"
 
@@ -384,6 +386,65 @@ TEST_F(RenderQueueTest, AFailedMovieKeepsTheOlderOne) {
         ASSERT_EQ(renderQueueItem(manager, entry(project, type), nullptr), 0);
         EXPECT_EQ(probeVideo(path("out/" + name), "nb_read_frames").at("nb_read_frames"), "3");
         EXPECT_FALSE(std::filesystem::exists(plat::partialFilePath(path("out/" + name))));
+    }
+}
+
+// Raises the abort flag at its first report, as the program's watcher does when it finds Escape
+// held down.
+class EscapeHeld : public ProgressWatcher {
+  public:
+    void progressed(int, int) override {
+        if (reports++ == 0) setProgressAbort(true, 0);
+    }
+    int reports = 0;
+};
+
+// A stopped movie keeps the frames written before the stop, closed so that they play. Escape
+// held stops the frame being rendered: the queue renders with its progress shown (it once
+// rendered without, so that nothing looked at the key and the run went on to its last frame). A
+// movie stopped before its first frame was written is not written at all, and the older movie of
+// the name stays as it was (a movie without a frame, which plays nowhere, replaced it).
+TEST_F(RenderQueueTest, AStoppedMovieKeepsItsFramesOrTheOlderMovie) {
+    ASSERT_TRUE(haveFfmpegTools()) << "ffmpeg and ffprobe (package ffmpeg) are needed";
+    const std::string project = saveProject({});
+    const struct {
+        const char* road;
+        bool escape;
+        int stopAtShown;  // 0: not stopped by the button
+        int frames;       // in the movie; 0: the older movie stays
+    } cases[] = {
+        {"Escape in the first frame", true, 0, 0},
+        {"stopped at the first frame shown", false, 1, 0},
+        {"stopped at the second frame shown", false, 2, 1},
+    };
+    const std::string movie = path("out/title.mov");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        { std::ofstream(movie, std::ios::binary) << "older movie"; }
+        EscapeHeld escape;
+        const ff_test::SwappedService<ProgressWatcher> program(progressWatcher, setProgressWatcher,
+                                                               c.escape ? &escape : nullptr);
+        const ff_test::SwappedService<ProgressWatcher> render(renderProgressWatcher,
+                                                              setRenderProgressWatcher, nullptr);
+        volatile uint8_t keepRunning = 1;
+        int shown = 0;
+        EXPECT_EQ(renderQueueItem(manager, entry(project, kOutputMov), &keepRunning,
+                                  [&](const std::string&) {
+                                      if (++shown == c.stopAtShown) keepRunning = 0;
+                                  }),
+                  -3);
+        if (c.escape) {
+            EXPECT_EQ(shown, 0) << "the first frame was not stopped";
+        }
+        EXPECT_FALSE(std::filesystem::exists(plat::partialFilePath(movie)));
+        if (c.frames == 0) {
+            EXPECT_TRUE(get(movie) == "older movie") << "the older movie was lost";
+        } else {
+            EXPECT_EQ(probeVideo(movie, "nb_read_frames").at("nb_read_frames"),
+                      std::to_string(c.frames));
+            EXPECT_EQ(decodeErrors(movie), "");
+        }
+        setProgressAbort(false, 0);
     }
 }
 

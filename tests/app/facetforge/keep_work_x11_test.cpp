@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/movie_tools.h"
 #include "tests/support/program_window.h"
 #include "tests/support/test_files.h"
 
@@ -319,6 +320,84 @@ TEST_F(KeepWork, ARenderOfTheOpenProjectKeepsItsMembersAndTheirNames) {
     EXPECT_NE(tracks.at("Camera Track_AnimTrack").find("trackNode \"Camera Track\""),
               std::string::npos);
     EXPECT_EQ(memberNames(after), memberNames(before));
+}
+
+// The bundled title queued at a size whose frames take a while, and Escape held once the first
+// frames are in the movie: the render stops in the frame it is on (the queue's frames once ran
+// without looking at the key, so that neither Escape nor the button stopped it before its last
+// frame), the row tells a partial render, and the movie of the frames done is closed and plays.
+// The project's file stays as it was, and the open scene keeps its members and tracks.
+TEST_F(KeepWork, AQueuedRenderStoppedByEscapeLeavesAMovieOfTheFramesDone) {
+    if (!ff_test::haveFfmpegTools()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+    std::string bytes = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
+    const std::string size = "\n RenderSize 640 360\n";
+    const size_t at = bytes.find(size);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, size.size(), "\n RenderSize 1920 1080\n");
+    const std::string project = path("stop.vlp");
+    put(project, bytes);
+    start(project);
+    ASSERT_TRUE(findWindow()) << "the project did not open";
+    ASSERT_NO_FATAL_FAILURE(answerFontNotice());
+    const std::string before = saveAgain(project);
+    ASSERT_FALSE(before.empty());
+
+    ASSERT_NO_FATAL_FAILURE(clickIn(kRenderingWorkspace));
+    ASSERT_NO_FATAL_FAILURE(clickIn(kBatchTab));
+    ASSERT_NO_FATAL_FAILURE(
+        xdotool("mousemove " + this->at(kAddProject[0], kAddProject[1]) + " click 1"));
+    ASSERT_FALSE(waitForWindow("^Save As$").empty()) << "no name asked for the movie";
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_FALSE(waitForWindow("^Compression Settings$").empty()) << "no codec settings asked";
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_TRUE(gone("Compression Settings"));
+    ASSERT_TRUE(waitForIdle());
+    const std::string queue = path("home/config/Velloran/Velloran Facetforge " +
+                                   std::to_string(FF_VERSION_MAJOR) + " Batch Render List");
+    const auto status = [&queue] {
+        const std::string text = get(queue);
+        const size_t from = text.find("RenderStatus ");
+        return from == std::string::npos
+                   ? std::string()
+                   : text.substr(from + 13, text.find('\n', from) - from - 13);
+    };
+    ASSERT_EQ(status(), "NotRendered") << get(queue);
+
+    // The click goes without xdotool's round trip: the program renders from the click on.
+    ASSERT_NO_FATAL_FAILURE(
+        xdotool("mousemove " + this->at(kRenderProjects[0], kRenderProjects[1]) + " click 1"));
+    // The movie grows under its temporary name; its first frames are in once it holds more than
+    // its header.
+    const std::string movie = path("stop.mov");
+    const std::string growing = path(".partial-stop.mov");
+    const auto framed = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    std::error_code error;
+    while (
+        (!std::filesystem::exists(growing) || std::filesystem::file_size(growing, error) < 1000) &&
+        status() != "RenderedOK" && std::chrono::steady_clock::now() < framed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(status(), "Rendering") << "no frame was written while the render ran";
+    // Held as a user holds it, until the row says how the render ended.
+    ASSERT_NO_FATAL_FAILURE(xdotool("keydown Escape"));
+    const auto stopped = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (status() == "Rendering" && std::chrono::steady_clock::now() < stopped)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_NO_FATAL_FAILURE(xdotool("keyup Escape"));
+    ASSERT_EQ(status(), "RenderedPartial") << "Escape did not stop the render";
+    ASSERT_TRUE(waitForIdle());
+
+    ASSERT_TRUE(std::filesystem::exists(movie)) << "no movie of the frames done";
+    EXPECT_FALSE(std::filesystem::exists(growing));
+    const int frames =
+        std::atoi(ff_test::probeVideo(movie, "nb_read_frames")["nb_read_frames"].c_str());
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 90) << "every frame was rendered";
+    EXPECT_EQ(ff_test::decodeErrors(movie), "");
+    EXPECT_EQ(get(project), before) << "the render wrote to the project";
+    const std::string after = saveAgain(project);
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(memberNames(after), memberNames(before));
+    EXPECT_TRUE(blocks(after, "AnimTrack") == blocks(before, "AnimTrack")) << "a track changed";
 }
 
 // A title with a camera preset, opened again, each time in a program of its own from one making

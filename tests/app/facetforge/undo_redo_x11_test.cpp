@@ -651,6 +651,34 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          },
          [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+l")); }, 1, kSeeds,
          latheMembers({"Lathe Object.1", "Lathe Object.2"})},
+        // The title retyped with fewer letters beside a new lathe: the text window's level gives
+        // back the letters, their outlines and styles in their lists' order, and the Material
+        // Splits view's "profile_cam" framed on the title's style. The title is selected before
+        // the save: the click that selects it frames that view on its style without a level, as
+        // every selection does. The pause keeps the retype's double-click from pairing with
+        // that click.
+        {"the title retyped with fewer letters beside a lathe",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+l"));
+             std::this_thread::sleep_for(std::chrono::milliseconds(600));
+             ASSERT_NO_FATAL_FAILURE(clickAt(kLetterX, kLetterY));
+         },
+         [this] {
+             std::this_thread::sleep_for(std::chrono::milliseconds(600));
+             ASSERT_NO_FATAL_FAILURE(retype(kLetterX, kLetterY, "Fx"));
+         },
+         1, kSeeds,
+         [](const std::string& start, const std::string& forward) {
+             const auto letters = [](const std::string& project) {
+                 size_t n = 0;
+                 const std::string line = "\n   parent \"TextBlock\"\n";
+                 for (size_t at = 0; (at = project.find(line, at)) != std::string::npos; ++at)
+                     ++n;
+                 return n;
+             };
+             EXPECT_EQ(letters(start), 10u);
+             EXPECT_EQ(letters(forward), 2u) << "the title was not retyped";
+         }},
         // A new primitive; each play's new track draws its seeds from the clock.
         {"a new primitive", [] {}, [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+p")); }, 1, kSeeds},
         // A style swatch on the title with another frame shown than the one the preview was
