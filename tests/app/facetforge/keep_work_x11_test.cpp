@@ -233,6 +233,21 @@ class KeepWork : public ProgramWindowTest {
                   saved.find("name \"Objects_AnimTrack\""))
             << "the camera track does not stand first";
     }
+    // The movie's name and the codec's settings a project added to the queue asks for, each
+    // answered as offered.
+    void acceptTheMovieQuestions() {
+        ASSERT_FALSE(waitForWindow("^Save As$").empty()) << "no name asked for the movie";
+        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+        ASSERT_FALSE(waitForWindow("^Compression Settings$").empty()) << "no codec settings asked";
+        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+        ASSERT_TRUE(gone("Compression Settings"));
+        ASSERT_TRUE(waitForIdle());
+    }
+    // The batch queue's file in the test's home.
+    std::string queueFile() {
+        return path("home/config/Velloran/Velloran Facetforge " + std::to_string(FF_VERSION_MAJOR) +
+                    " Batch Render List");
+    }
     // Control+S of a project that has its name; what the file then holds.
     std::string saveAgain(const std::string& project) {
         std::filesystem::remove(project);
@@ -274,15 +289,9 @@ TEST_F(KeepWork, ARenderOfTheOpenProjectKeepsItsMembersAndTheirNames) {
             ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
             ASSERT_TRUE(gone("Open"));
         }
-        ASSERT_FALSE(waitForWindow("^Save As$").empty()) << "no name asked for the movie";
-        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
-        ASSERT_FALSE(waitForWindow("^Compression Settings$").empty()) << "no codec settings asked";
-        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
-        ASSERT_TRUE(gone("Compression Settings"));
-        ASSERT_TRUE(waitForIdle());
+        ASSERT_NO_FATAL_FAILURE(acceptTheMovieQuestions());
     }
-    const std::string queue = path("home/config/Velloran/Velloran Facetforge " +
-                                   std::to_string(FF_VERSION_MAJOR) + " Batch Render List");
+    const std::string queue = queueFile();
     const auto count = [](const std::string& text, const std::string& what) {
         int n = 0;
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -346,14 +355,8 @@ TEST_F(KeepWork, AQueuedRenderStoppedByEscapeLeavesAMovieOfTheFramesDone) {
     ASSERT_NO_FATAL_FAILURE(clickIn(kBatchTab));
     ASSERT_NO_FATAL_FAILURE(
         xdotool("mousemove " + this->at(kAddProject[0], kAddProject[1]) + " click 1"));
-    ASSERT_FALSE(waitForWindow("^Save As$").empty()) << "no name asked for the movie";
-    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
-    ASSERT_FALSE(waitForWindow("^Compression Settings$").empty()) << "no codec settings asked";
-    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
-    ASSERT_TRUE(gone("Compression Settings"));
-    ASSERT_TRUE(waitForIdle());
-    const std::string queue = path("home/config/Velloran/Velloran Facetforge " +
-                                   std::to_string(FF_VERSION_MAJOR) + " Batch Render List");
+    ASSERT_NO_FATAL_FAILURE(acceptTheMovieQuestions());
+    const std::string queue = queueFile();
     const auto status = [&queue] {
         const std::string text = get(queue);
         const size_t from = text.find("RenderStatus ");
