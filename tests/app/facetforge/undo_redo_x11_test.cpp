@@ -624,6 +624,21 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          2,
          {kSelected, kLightingCamera},
          cameraStays},
+        // A camera preset laid over the camera track of a project read back: the read track has
+        // no list of the cameras it was made for, and the new poses once placed no camera (Redo
+        // gave them the camera's elements the step had not).
+        {"a camera preset over one read back",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(lastCameraPreset());
+             ASSERT_NO_FATAL_FAILURE(reopened());
+         },
+         [this] { ASSERT_NO_FATAL_FAILURE(cameraPreset(3)); },
+         1,
+         {kSelected, kLightingCamera},
+         [](const std::string&, const std::string& forward) {
+             EXPECT_NE(forward.find("\n     camera \"|CamAlt1\"\n"), std::string::npos)
+                 << "the preset's poses place no camera";
+         }},
         // New lathe objects: Undo left each one's style and outlines behind (its outlines saved
         // still), and Redo gave the lathe another style and outline under numbered names beside
         // them. Deleted, a lathe leaves them where they are, and its Undo brings its own back;
