@@ -476,6 +476,26 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
              EXPECT_EQ(under(forward, "TextBlock"), letters) << "the drag moved a letter";
              refitted(start, forward);
          }},
+        // At the title's first pose, whose layout scatters the letters about their starts, a
+        // drag with nothing selected, then one of every letter: the first changes nothing and
+        // takes no level. It once wrote the placements into the pose all the same, the scattered
+        // ones becoming the starts, so that Undo of the second did not give the bytes saved
+        // before the two.
+        {"a drag of nothing, then of the title, at the first pose",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(answerTheTweakWarning());
+             ASSERT_NO_FATAL_FAILURE(showFrame(0));
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+shift+a"));
+             ASSERT_EQ(markValue("selected"), 0);
+         },
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(settled(dragInputs(kMainViewX + 60, kMainViewY - 40, 25, 18)));
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
+             ASSERT_NO_FATAL_FAILURE(objectDrag());
+         },
+         1,
+         {kSelected},
+         refitted},
         // The paste hangs the letters under their own text-block null again (they once hung
         // under the last of them, the null with them), under the track's node.
         {"cut and paste",

@@ -631,7 +631,9 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // another frame than the one the Object List's preview was framed at, refitted the preview
 // without an undo level, so that Undo could not give its camera back; a camera track's null cut
 // after a camera preset and pasted into the title's track, with a primitive's track after it,
-// stood in the title's track after the paste and last in the scene after Redo.
+// stood in the title's track after the paste and last in the scene after Redo; a drag of nothing
+// (a click on no letter first) at the title's first pose, whose layout scatters the letters
+// about their starts, recorded the scattered placements as the starts with no undo level.
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -645,6 +647,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {36026, {"preset", "save", "pick"}},
         {37021, {"clear"}},
         {39035, {"primitive", "preset", "cut", "paste"}},
+        {39060, {"frame", "pick", "drag"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
