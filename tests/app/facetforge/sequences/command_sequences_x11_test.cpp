@@ -159,7 +159,7 @@ std::vector<std::string> sharedNames(const std::string& project) {
 // The short run's seeds when none are given: each is a ctest entry of its own (a share of the
 // program), so that the run takes about as long as one sequence. Between them they reach every
 // command, the bevel menu and the outlines question among them.
-constexpr const char* kShortRunSeeds = "37016,37026,37032";
+constexpr const char* kShortRunSeeds = "71594,41046,55707";
 
 std::vector<unsigned> seedsToPlay() {
     std::vector<unsigned> seeds;
