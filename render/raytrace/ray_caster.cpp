@@ -98,6 +98,17 @@ __attribute__((noinline)) int nearestInKdTree(const ObjectRayStructure& tree, co
     return element;
 }
 
+// The surface an element test found, as the ray carries it.
+inline void takeSurface(Ray& ray, const RayRecord& record) {
+    ray.point = record.hitPoint;
+    ray.normal = record.normal;
+    ray.texCoord = record.texCoord;
+    ray.surfaceU = record.uGradient;
+    ray.surfaceV = record.vGradient;
+    ray.vertexAmbient = record.vertexValue;
+    ray.frontFacing = record.frontFacing ? 1 : 0;
+}
+
 // The surface of the element kept, by the object's own element test, into the ray; false when
 // that test does not meet it. (Apart from the cast for the same reason: rays without their
 // surface never come here.)
@@ -107,13 +118,7 @@ __attribute__((noinline)) bool fillSurface(Ray& ray, Object* object, const Objec
     record.origin = ray.origin;
     record.direction = ray.direction;
     if (!rayHitsElement(object, tree.surfaceSource(), element, record, nullptr)) return false;
-    ray.point = record.hitPoint;
-    ray.normal = record.normal;
-    ray.texCoord = record.texCoord;
-    ray.surfaceU = record.uGradient;
-    ray.surfaceV = record.vGradient;
-    ray.vertexAmbient = record.vertexValue;
-    ray.frontFacing = record.frontFacing ? 1 : 0;
+    takeSurface(ray, record);
     t = record.t;
     return true;
 }
@@ -197,13 +202,7 @@ void shadeShadowHit(const ShadowRay& shadow, float rgba[4]) {
     ray.t = record.t;
     ray.hitObject = shadow.hitObject;
     ray.hitElement = shadow.hitElement;
-    ray.point = record.hitPoint;
-    ray.normal = record.normal;
-    ray.texCoord = record.texCoord;
-    ray.surfaceU = record.uGradient;
-    ray.surfaceV = record.vGradient;
-    ray.vertexAmbient = record.vertexValue;
-    ray.frontFacing = record.frontFacing ? 1 : 0;
+    takeSurface(ray, record);
     shadeSurfacePoint(ray, rgba);
 }
 
