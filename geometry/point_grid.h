@@ -69,11 +69,6 @@ class PointGrid {
 
     // Bounds and scales over the points.
     void frame(const DynArray<Vector2>& points, int cellsX, int cellsY);
-    bool itemInRange(int k, const CellRange& range) const {
-        const int r = itemRows_[k];
-        const int c = itemColumns_[k];
-        return r >= range.r0 && r <= range.r1 && c >= range.c0 && c <= range.c1;
-    }
     int columnOf(double x) const;
     int rowOf(double y) const;
 };
