@@ -645,6 +645,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {36026, {"preset", "save", "pick"}},
         {37021, {"clear"}},
         {39035, {"primitive", "preset", "cut", "paste"}},
+        {40506, {"flag", "bevel", "text"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
