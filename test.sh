@@ -82,10 +82,10 @@ program_tests='^tools$'
 left_out_tests='^tools$'
 # The random command sequences play one fixed seed in the sanitizer run instead of their short
 # run's three: on two cores the three take two and a half minutes and one a minute and a half of
-# the half hour the whole run may take. Seed 37016 reaches a style, a bevel and a material on the
-# title, Convert Text To Outlines, a cut, a new flag, primitive and text, a group and the ruler
+# the half hour the whole run may take. Seed 71594 reaches Select All, a bevel, a material and a
+# style on the title, the ruler, a drag, Convert Text To Outlines, a paste and a new primitive
 # (docs/development.md). tools/command_sequences.sh plays new seeds for as long as it is given.
-export FF_SEQUENCE_SEEDS=37016
+export FF_SEQUENCE_SEEDS=71594
 
 # Test programs run side by side: an OpenMP thread that waits for work sleeps instead of
 # spinning, which would take the processor from the other programs.

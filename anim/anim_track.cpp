@@ -195,6 +195,9 @@ int readTrackEnd(CommandIO* io, CommandEnabler* self) {
     if (io->readToken(token, sizeof token) != 0) return -1;
     if (std::strcmp(token, "AnimTrack") != 0) return -1;
     track(self)->endMemberRead();
+    // Segments added to a camera track read back (a preset laid over it, a new pose) are made
+    // for the cameras its elements name: without a list they would place no camera.
+    track(self)->listCamerasOfElements();
     io->popObject();
     return 0;
 }

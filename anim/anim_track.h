@@ -183,6 +183,9 @@ class AnimTrack : public SceneMember, public AnimTrackInterface {
     void removeMembers(const std::vector<Object*>& objects);
     void expandGroupMembers(DAGNode* group);
     void setCameras(const std::vector<Camera*>& cameras);
+    // A camera track without a camera list (the list is never saved) takes the cameras its
+    // segments' elements name, in order.
+    void listCamerasOfElements();
     void setLights(const std::vector<Light*>& lights);
     void cameras(std::vector<Camera*>& out) const;
     void lights(std::vector<Light*>& out) const;

@@ -333,6 +333,17 @@ void AnimTrack::setCameras(const std::vector<Camera*>& list) {
         if (c != nullptr) cameraList_.push_back(intern(c->name()));
 }
 
+void AnimTrack::listCamerasOfElements() {
+    if (trackType_ != kCameraTrack || !cameraList_.empty()) return;
+    std::vector<Camera*> named;
+    for (const AnimTrackSegment* segment : segments_)
+        for (const auto& element : segment->elementCaches())
+            if (Camera* camera = element->camera();
+                camera != nullptr && std::find(named.begin(), named.end(), camera) == named.end())
+                named.push_back(camera);
+    setCameras(named);
+}
+
 void AnimTrack::setLights(const std::vector<Light*>& list) {
     lightList_.clear();
     for (const Light* l : list)

@@ -43,8 +43,10 @@ void copyArray(DynArray<T>& to, const DynArray<T>& from) {
 }
 
 bool allBelow(const int* list, int count, int limit) {
+    // One unsigned comparison an index: a negative one reads as past every limit.
+    const auto most = static_cast<uint32_t>(limit < 0 ? 0 : limit);
     for (int k = 0; k < count; ++k) {
-        if (list[k] < 0 || list[k] >= limit) return false;
+        if (static_cast<uint32_t>(list[k]) >= most) return false;
     }
     return true;
 }
@@ -324,13 +326,7 @@ int PackedObjDB::pushElement(int kind, int material, int secondMaterial, int cou
     if (kind < 0 || kind > kMaxElementKind || count < 0 || count > kMaxElementCount) return -1;
     if (count > 0 && indices == nullptr) return -1;
     if (!packed_obj_db::allBelow(indices, count, vertices_.count())) return -1;
-    PackedElement e;
-    e.kind = static_cast<uint8_t>(kind);
-    e.count = static_cast<uint16_t>(count);
-    e.first = indices_.count();
-    e.material = static_cast<int16_t>(material);
-    e.secondMaterial = static_cast<int16_t>(secondMaterial);
-    e.tag = tag;
+    const int first = indices_.count();
     const std::less<const int32_t*> before;
     const bool inOwnList = indices_.data() != nullptr && !before(indices, indices_.data()) &&
                            before(indices, indices_.data() + indices_.capacity());
@@ -338,17 +334,27 @@ int PackedObjDB::pushElement(int kind, int material, int secondMaterial, int cou
         // Growing the list may move the run being copied: read it by its position, not its
         // address.
         const ptrdiff_t from = indices - indices_.data();
-        indices_.setCount(e.first + count);
-        std::memmove(indices_.data() + e.first, indices_.data() + from,
+        indices_.setCount(first + count);
+        std::memmove(indices_.data() + first, indices_.data() + from,
                      static_cast<size_t>(count) * sizeof(int32_t));
     } else if (count > 0) {
-        indices_.setCount(e.first + count);
-        std::copy(indices, indices + count, indices_.data() + e.first);
+        indices_.setCount(first + count);
+        std::copy(indices, indices + count, indices_.data() + first);
     }
-    // Moved into its slot: the new record's empty triangle list need not be copied.
+    // Written in its slot, field by field: a record made and moved in cost more than the copy of
+    // its indices. A slot past an earlier count may hold an old record; its triangles go.
     const int at = elements_.count();
     elements_.setCount(at + 1);
-    elements_[at] = std::move(e);
+    PackedElement& e = elements_[at];
+    e.triangles = ElementTriangles();
+    e.kind = static_cast<uint8_t>(kind);
+    e.cap = 0;
+    e.severalLoops = 0;
+    e.count = static_cast<uint16_t>(count);
+    e.first = first;
+    e.material = static_cast<int16_t>(material);
+    e.secondMaterial = static_cast<int16_t>(secondMaterial);
+    e.tag = tag;
     return at;
 }
 

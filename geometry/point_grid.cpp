@@ -25,6 +25,22 @@ int lastCell(double scaled, int first, int n) {
     return c < first ? first : c;
 }
 
+// A compact grid's items [first, end) whose rows lie in rows r0..r1. The items are listed by
+// ascending cell, so by ascending row: those rows are one run, found by halves.
+struct RowBand {
+    int first = 0;
+    int end = 0;
+};
+
+RowBand rowBand(const DynArray<int>& itemRows, int r0, int r1) {
+    const int* rows = itemRows.data();
+    const int n = itemRows.count();
+    RowBand band;
+    band.first = static_cast<int>(std::lower_bound(rows, rows + n, r0) - rows);
+    band.end = static_cast<int>(std::upper_bound(rows + band.first, rows + n, r1) - rows);
+    return band;
+}
+
 }  // namespace point_grid_detail
 
 PointGrid::PointGrid(const DynArray<Vector2>& points, int cellsX, int cellsY) {
@@ -116,8 +132,12 @@ void PointGrid::buildCompact(const DynArray<Vector2>& points, int cellsX, int ce
 int PointGrid::countIn(const CellRange& range) const {
     int n = 0;
     if (cells.isEmpty()) {
-        for (int k = 0; k < itemCells_.count(); ++k)
-            n += itemInRange(k, range) ? 1 : 0;
+        const point_grid_detail::RowBand band =
+            point_grid_detail::rowBand(itemRows_, range.r0, range.r1);
+        for (int k = band.first; k < band.end; ++k) {
+            const int c = itemColumns_[k];
+            n += c >= range.c0 && c <= range.c1 ? 1 : 0;
+        }
         return n;
     }
     for (int r = range.r0; r <= range.r1; ++r) {
@@ -149,9 +169,15 @@ void PointGrid::collect(const CellRange& range, DynArray<int>& out) const {
     out.setCount(0);
     if (cells.isEmpty()) {
         // Ascending cells are the table's row-by-row order.
-        for (int k = 0; k < itemCells_.count(); ++k) {
-            if (itemInRange(k, range)) out.append(cellItems[k]);
+        const point_grid_detail::RowBand band =
+            point_grid_detail::rowBand(itemRows_, range.r0, range.r1);
+        out.setCount(band.end - band.first);
+        int kept = 0;
+        for (int k = band.first; k < band.end; ++k) {
+            const int c = itemColumns_[k];
+            if (c >= range.c0 && c <= range.c1) out[kept++] = cellItems[k];
         }
+        out.setCount(kept);
         return;
     }
     // The cells of a row lie side by side in cellItems, so each row's run of columns is one

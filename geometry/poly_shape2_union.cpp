@@ -466,31 +466,40 @@ bool mergeCloseGroups(PolyShape2& s, double tolerance) {
     if (!(tolerance >= 0.0)) return false;
     // Entries with a vertex, in order of position; equal positions make a site. The lists are
     // sized once for every entry: grown an item at a time they cost more than the merge.
-    DynArray<int> entries;
-    entries.reserveForOverwrite(s.prec.count());
+    // The sort compares positions held beside their entries: read through the entry and its
+    // vertex, every comparison waited on two loads.
+    struct Placed {
+        Vector2 p;
+        int entry;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(static_cast<size_t>(s.prec.count()));
     for (int e = 0; e < s.prec.count(); ++e) {
         if (!hasVertex(s, e)) continue;
         const Vector2& p = s.vertices[s.prec[e].vertexID];
         // A point at infinity or NaN is never near anything, not even its own copies.
-        if (std::isfinite(p.x) && std::isfinite(p.y)) entries.append(e);
+        if (std::isfinite(p.x) && std::isfinite(p.y)) placed.push_back({p, e});
     }
-    const auto at = [&s](int e) -> const Vector2& { return s.vertices[s.prec[e].vertexID]; };
-    std::sort(entries.begin(), entries.end(), [&at](int a, int b) {
-        const Vector2& p = at(a);
-        const Vector2& q = at(b);
-        return p.x < q.x || (p.x == q.x && (p.y < q.y || (p.y == q.y && a < b)));
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.p.x < b.p.x ||
+               (a.p.x == b.p.x && (a.p.y < b.p.y || (a.p.y == b.p.y && a.entry < b.entry)));
     });
+    const int placedCount = static_cast<int>(placed.size());
+    DynArray<int> entries;
     DynArray<int> siteStart;
     DynArray<Vector2> sitePoints;
-    siteStart.reserveForOverwrite(entries.count() + 1);
-    sitePoints.reserveForOverwrite(entries.count());
-    for (int k = 0; k < entries.count(); ++k) {
-        if (k == 0 || !(at(entries[k]) == sitePoints[sitePoints.count() - 1])) {
+    entries.setCount(placedCount);
+    siteStart.reserveForOverwrite(placedCount + 1);
+    sitePoints.reserveForOverwrite(placedCount);
+    for (int k = 0; k < placedCount; ++k) {
+        const Placed& at = placed[static_cast<size_t>(k)];
+        entries[k] = at.entry;
+        if (k == 0 || !(at.p == sitePoints[sitePoints.count() - 1])) {
             siteStart.append(k);
-            sitePoints.append(at(entries[k]));
+            sitePoints.append(at.p);
         }
     }
-    siteStart.append(entries.count());
+    siteStart.append(placedCount);
     const int sites = sitePoints.count();
     // Sites within the tolerance of each other join one group.
     DynArray<int> parent;

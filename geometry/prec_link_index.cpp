@@ -2,6 +2,21 @@
 
 #include "geometry/poly_shape2.h"
 
+namespace {
+
+// Grows the list to n items, the new ones -1, in one step: a large shape's first sync grew four
+// lists an item at a time.
+void growUnset(DynArray<int>& list, int n) {
+    const int from = list.count();
+    if (from >= n) return;
+    list.setCount(n);
+    int* items = list.data();
+    for (int k = from; k < n; ++k)
+        items[k] = -1;
+}
+
+}  // namespace
+
 void PrecLinkIndex::reset() {
     indexed_ = 0;
     predHead_.setCount(0);
@@ -18,11 +33,11 @@ void PrecLinkIndex::sync(const DynArray<PrecEntry>& prec, int vertexCount, int l
     if (indexed_ > prec.count() || lateFrom != lateFrom_) reset();
     lateFrom_ = lateFrom;
     // Every entry gets its list heads first, so that an entry can be filed under a later one.
-    while (predHead_.count() < prec.count()) {
-        predHead_.append(-1);
-        predLink_.append(-1);
-        vertexLink_.append(-1);
-        lateLink_.append(-1);
+    if (predHead_.count() < prec.count()) {
+        growUnset(predHead_, prec.count());
+        growUnset(predLink_, prec.count());
+        growUnset(vertexLink_, prec.count());
+        growUnset(lateLink_, prec.count());
     }
     while (indexed_ < prec.count())
         add(prec, indexed_++, vertexCount);
@@ -33,11 +48,11 @@ void PrecLinkIndex::add(const DynArray<PrecEntry>& prec, int entry, int vertexCo
     if (next >= 0 && next < predHead_.count()) addPredecessor(prec, entry, next);
     const int v = prec[entry].vertexID;
     if (v < 0 || v >= vertexCount) return;
-    while (vertexHead_.count() <= v) {
-        vertexHead_.append(-1);
-        vertexTail_.append(-1);
-        lateHead_.append(-1);
-        lateTail_.append(-1);
+    if (vertexHead_.count() <= v) {
+        growUnset(vertexHead_, v + 1);
+        growUnset(vertexTail_, v + 1);
+        growUnset(lateHead_, v + 1);
+        growUnset(lateTail_, v + 1);
     }
     // Entries come in index order, so appending keeps the vertex's lists ascending.
     if (vertexTail_[v] < 0)

@@ -58,6 +58,10 @@ Object::Object(Scene* scene, const Object& source, MergeMode mode, OwnPorts port
     initDefaults();
     if (ports == OwnPorts::kWithTheObject) createOwnPorts();
     Object::assignObject(source);
+    // A merge copy stands for the same member (an undo level's snapshot and what Undo and Redo
+    // put back from it): its pieces keep their numbers, or a Redo saves other bytes.
+    fragmentCount_ = source.fragmentCount_;
+    fragmentIndex_ = source.fragmentIndex_;
 }
 
 Object::~Object() {

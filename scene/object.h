@@ -91,7 +91,8 @@ class Object : public DAGNode {
     // Object::cloneNamed: the node clone, defaults, then assignObject (source).
     Object(Scene* scene, const char* newName, const Object& source,
            OwnPorts ports = OwnPorts::kWithTheObject);
-    // Object::copyFrom: the node copy into the scene, defaults, then assignObject (source).
+    // Object::copyFrom: the node copy into the scene, defaults, then assignObject (source); the
+    // fragment count and index are kept as well.
     Object(Scene* scene, const Object& source, MergeMode mode,
            OwnPorts ports = OwnPorts::kWithTheObject);
     // Leaves the selection first; frees the ray tree.

@@ -127,9 +127,11 @@ int32_t ViewManipulator::mouseDrag(double x, double y, bool shift, bool control,
     } else if (targetKind_ == kTargetLight) {
         if (lightDragger_ != nullptr) lightDragger_->drag(x, y);
     } else {
-        // A drag of no object (nothing selected, or only what cannot move) changes nothing and
-        // takes no undo level.
-        if (moved_ == 0 && workMode != kZoom && workMode != kPick && !members_.isEmpty())
+        // A drag of no object (nothing selected, or only what cannot move) changes nothing: it
+        // takes no undo level, and its release writes no placements into the poses (which would
+        // record every pose under the frame afresh).
+        const bool anyMember = !members_.isEmpty();
+        if (moved_ == 0 && workMode != kZoom && workMode != kPick && anyMember)
             Impl::checkpoint(*this, true);
         bool ran = true;
         switch (workMode) {
@@ -157,7 +159,7 @@ int32_t ViewManipulator::mouseDrag(double x, double y, bool shift, bool control,
                 dragObjectTumble(x, y, direct);
                 break;
         }
-        if (ran) objectsChanged_ = true;
+        if (ran && anyMember) objectsChanged_ = true;
     }
     if (moved_ != 0 || curX_ != downX_ || curY_ != downY_) moved_ = 1;
     return result;

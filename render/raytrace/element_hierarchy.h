@@ -178,9 +178,9 @@ class ElementHierarchy {
 
 // segmentHitsBox(box, origin, end) for end = origin + reach direction, answered at once when the
 // ray's point at distance t lies well inside the box. (Inline: every cast asks it of the hit's
-// object box, nearly always answered at once, and the end point is then never needed.)
+// object box, nearly always answered at once, and the end point is then never made.)
 inline bool segmentReachesBox(const Box3& box, const Vector3& origin, const Vector3& direction,
-                              const Vector3& end, double reach, double t) {
+                              double reach, double t) {
     // The segment test rounds its slab distances to within a few units in the last place of
     // the coordinates, the reach and the end point; a point of the ray farther than this
     // margin inside every face, well before the end, lies within every slab as the test
@@ -203,5 +203,5 @@ inline bool segmentReachesBox(const Box3& box, const Vector3& origin, const Vect
             return true;
         }
     }
-    return segmentHitsBox(box, origin, end);
+    return segmentHitsBox(box, origin, origin + direction * reach);
 }

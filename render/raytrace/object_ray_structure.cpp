@@ -87,6 +87,8 @@ bool ObjectRayStructure::buildWalk() {
             bounds_.max[a] = std::max(bounds_.max[a], k.max[a]);
         }
     }
+    const KdBox& b = bounds_;
+    worldBox_ = {b.min[0], b.max[0], b.min[1], b.max[1], b.min[2], b.max[2]};
     try {
         hierarchy_.build(boxes_, first_, this, writeTriangles);
         return true;

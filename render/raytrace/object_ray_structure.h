@@ -76,10 +76,8 @@ class ObjectRayStructure : public KdTree {
     Object* object() const { return object_; }
     int elementCount() const { return static_cast<int>(boxes_.size()); }
     const Box3& elementBox(int e) const { return boxes_[static_cast<size_t>(e)]; }
-    Box3 worldBox() const {
-        const KdBox& b = bounds_;
-        return {b.min[0], b.max[0], b.min[1], b.max[1], b.min[2], b.max[2]};
-    }
+    // The same box as a Box3, kept beside it: every hit's cast reads it.
+    const Box3& worldBox() const { return worldBox_; }
 
     // The element test: the first fan triangle the ray meets decides for the element; accepted
     // from 0.001 on, within distance unless that is 1e6 or more. On acceptance distance becomes
@@ -125,6 +123,7 @@ class ObjectRayStructure : public KdTree {
 
     ElementHierarchy hierarchy_;
     KdBox bounds_;
+    Box3 worldBox_;
     Object* object_;
     const PackedObjDB* mesh_ = nullptr;
     ElementSurfaceSource surface_;

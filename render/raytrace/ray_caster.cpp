@@ -77,8 +77,58 @@ struct CastInput {
     float d[4];
 };
 
+// The nearest element along the ray through the object's kd-tree, the walk of an object whose
+// memory did not allow a hierarchy: kept out of the cast's own code, which then keeps a smaller
+// frame and fewer saved registers.
+__attribute__((noinline)) int nearestInKdTree(const ObjectRayStructure& tree, const CastInput& in,
+                                              double& t) {
+    double own[3];
+    const double* inverse = in.inverse;
+    if (!in.inverseKnown) {
+        rayInverse(in.direction, own);
+        inverse = own;
+    }
+    int element = -1;
+    tree.traverse(in.origin, in.direction, inverse, 0.0, false, [&](int32_t e, double& distance) {
+        if (!tree.hitElement(e, in.origin, in.segmentEnd, in.o, in.d, distance)) return false;
+        element = e;
+        t = distance;
+        return true;
+    });
+    return element;
+}
+
+// The surface an element test found, as the ray carries it.
+inline void takeSurface(Ray& ray, const RayRecord& record) {
+    ray.point = record.hitPoint;
+    ray.normal = record.normal;
+    ray.texCoord = record.texCoord;
+    ray.surfaceU = record.uGradient;
+    ray.surfaceV = record.vGradient;
+    ray.vertexAmbient = record.vertexValue;
+    ray.frontFacing = record.frontFacing ? 1 : 0;
+}
+
+// The surface of the element kept, by the object's own element test, into the ray; false when
+// that test does not meet it. (Apart from the cast for the same reason: rays without their
+// surface never come here.)
+__attribute__((noinline)) bool fillSurface(Ray& ray, Object* object, const ObjectRayStructure& tree,
+                                           int element, double& t) {
+    RayRecord record;
+    record.origin = ray.origin;
+    record.direction = ray.direction;
+    if (!rayHitsElement(object, tree.surfaceSource(), element, record, nullptr)) return false;
+    takeSurface(ray, record);
+    t = record.t;
+    return true;
+}
+
 // The nearest element of the object along the ray: the object's box first, then its tree.
-bool castRayAtObject(Scene* scene, Ray& ray, const CastInput& in, int index, double& nearest) {
+// Inline in both of its callers: a scene of one object casts straight at it, where the inverse
+// is never known and nothing lies nearer, and those choices then fold away.
+__attribute__((always_inline)) inline bool castRayAtObject(Scene* scene, Ray& ray,
+                                                           const CastInput& in, int index,
+                                                           double& nearest) {
     Object* object = scene->object(index);
     if (object == nullptr) return false;
     const auto* tree = object->rayStructure();
@@ -86,7 +136,7 @@ bool castRayAtObject(Scene* scene, Ray& ray, const CastInput& in, int index, dou
     if (excluded(ray, object)) return false;
     int element = -1;
     double t = 0.0;
-    if (tree->hasHierarchy()) {
+    if (tree->hasHierarchy()) [[likely]] {
         // Without the inverse the hierarchy's entry point makes its own, on the vector unit.
         const ElementHierarchy& hierarchy = tree->hierarchy();
         element = in.inverseKnown
@@ -94,44 +144,15 @@ bool castRayAtObject(Scene* scene, Ray& ray, const CastInput& in, int index, dou
                                           in.d, t)
                       : hierarchy.nearest(in.origin, in.direction, in.segmentEnd, in.o, in.d, t);
     } else {
-        double own[3];
-        const double* inverse = in.inverse;
-        if (!in.inverseKnown) {
-            rayInverse(in.direction, own);
-            inverse = own;
-        }
-        tree->traverse(in.origin, in.direction, inverse, 0.0, false,
-                       [&](int32_t e, double& distance) {
-                           if (!tree->hitElement(e, in.origin, in.segmentEnd, in.o, in.d, distance))
-                               return false;
-                           element = e;
-                           t = distance;
-                           return true;
-                       });
+        element = nearestInKdTree(*tree, in, t);
     }
     if (element < 0 || t > nearest) return false;
     // Whether the segment meets the object's box is a plain predicate, so it may as well be
     // asked after the walk, of the element found: a point well inside the box answers it.
-    if (!segmentReachesBox(tree->worldBox(), in.origin, in.direction,
-                           in.origin + in.direction * 1e6, 1e6, t)) {
-        return false;
-    }
+    if (!segmentReachesBox(tree->worldBox(), in.origin, in.direction, 1e6, t)) return false;
 
-    if (ray.surfaceless == 0) {
-        // The object's own element test fills the surface of the one element kept.
-        RayRecord record;
-        record.origin = in.origin;
-        record.direction = in.direction;
-        if (!rayHitsElement(object, tree->surfaceSource(), element, record, nullptr)) return false;
-        ray.point = record.hitPoint;
-        ray.normal = record.normal;
-        ray.texCoord = record.texCoord;
-        ray.surfaceU = record.uGradient;
-        ray.surfaceV = record.vGradient;
-        ray.vertexAmbient = record.vertexValue;
-        ray.frontFacing = record.frontFacing ? 1 : 0;
-        t = record.t;
-    }
+    // The object's own element test fills the surface of the one element kept.
+    if (ray.surfaceless == 0 && !fillSurface(ray, object, *tree, element, t)) return false;
     ray.t = t;
     ray.hitElement = element;
     ray.hitObject = object;
@@ -181,13 +202,7 @@ void shadeShadowHit(const ShadowRay& shadow, float rgba[4]) {
     ray.t = record.t;
     ray.hitObject = shadow.hitObject;
     ray.hitElement = shadow.hitElement;
-    ray.point = record.hitPoint;
-    ray.normal = record.normal;
-    ray.texCoord = record.texCoord;
-    ray.surfaceU = record.uGradient;
-    ray.surfaceV = record.vGradient;
-    ray.vertexAmbient = record.vertexValue;
-    ray.frontFacing = record.frontFacing ? 1 : 0;
+    takeSurface(ray, record);
     shadeSurfacePoint(ray, rgba);
 }
 

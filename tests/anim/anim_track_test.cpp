@@ -8,6 +8,7 @@
 
 #include "anim/anim_group.h"
 #include "core/command_io.h"
+#include "scene/camera_x.h"
 #include "scene/group.h"
 #include "scene/member_class_registry.h"
 #include "scene/undo_services.h"
@@ -315,6 +316,48 @@ TEST(AnimTrack, SceneBlockWithATrackReadsBackByteForByte) {
     const std::string second = savedRecordLines(again);
     EXPECT_EQ(second.substr(second.find("begin AnimTrack")),
               first.substr(first.find("begin AnimTrack")));
+}
+
+// The camera list is never saved: a camera track read back is made for the cameras its elements
+// name (once each), so that segments added to it later, a preset laid over it, place them too.
+TEST(AnimTrack, ACameraTrackReadBackIsMadeForTheCamerasItsElementsName) {
+    started_program::start();
+    struct Case {
+        const char* what;
+        int trackType;
+        bool elements;
+        const char* cameras;
+    };
+    const Case cases[] = {
+        {"a camera track", AnimTrack::kCameraTrack, true, "|CamAlt1"},
+        {"a camera track whose poses name no camera", AnimTrack::kCameraTrack, false, ""},
+        {"an object track", AnimTrack::kObjectTrack, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneX scene;
+        new CameraX(&scene, "dflt_cam");
+        auto* placed = new CameraX(&scene, "|CamAlt1");
+        auto* track = new AnimTrack(&scene, "Camera Track_AnimTrack", c.trackType);
+        for (int first : {0, 30}) {
+            AnimTrackSegment* pose = track->appendPose();
+            pose->setStartFrame(first);
+            pose->setLength(10);
+            if (c.elements) pose->addCameraElements({placed});
+        }
+        scene.setWriteAll(true);
+        SceneX again;
+        ASSERT_EQ(loadRecordLines(again, savedRecordLines(scene)), 0) << commandErrorText;
+        ASSERT_EQ(again.animTrackCount(), 1);
+        auto* read = dynamic_cast<AnimTrack*>(again.animTrack(0));
+        ASSERT_NE(read, nullptr);
+        std::vector<Camera*> cameras;
+        read->cameras(cameras);
+        std::string names;
+        for (const Camera* camera : cameras)
+            names += (names.empty() ? "" : ",") + std::string(camera->name());
+        EXPECT_EQ(names, c.cameras);
+    }
 }
 
 // Member lines read in work linear in their count: each line costs a few probes of the read

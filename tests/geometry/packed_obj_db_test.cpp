@@ -468,6 +468,44 @@ TEST(PackedObjDB, ClearKeepsFlagsSetsAndValues) {
     EXPECT_EQ(db.texCoordCount(), 3);
 }
 
+TEST(PackedObjDB, ElementsAddedAfterAClearCarryNothingOfTheOldRecords) {
+    // A cleared mesh keeps its element storage: the records added next land in slots that held
+    // sliced caps with ray triangles, and must come out as plain new records.
+    PackedObjDB db;
+    buildTriangle(db);
+    buildTriangle(db);
+    for (int i = 0; i < db.elementCount(); ++i) {
+        PackedElement* old = db.elementRecord(i);
+        old->cap = 1;
+        old->severalLoops = 1;
+        old->triangles.append(RayTriangle{});
+    }
+    db.clear();
+    for (int i = 0; i < 3; ++i)
+        db.addPackedVertex(float(i), float(i == 2), 0, 0, 0, 0, 0, 1);
+    const int run[3] = {2, 1, 0};
+    ASSERT_EQ(db.appendPolygon(3, run, 5, 6, 21), 0);
+    ASSERT_EQ(db.appendElement(1, 8, 2, run, 22), 1);
+    const struct {
+        int kind, count, first, material, secondMaterial, tag;
+    } expected[] = {{0, 3, 0, 5, 6, 21}, {1, 2, 3, 8, 8, 22}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const PackedElement* e = db.elementRecord(i);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->kind, expected[i].kind);
+        EXPECT_EQ(e->count, expected[i].count);
+        EXPECT_EQ(e->first, expected[i].first);
+        EXPECT_EQ(e->material, expected[i].material);
+        EXPECT_EQ(e->secondMaterial, expected[i].secondMaterial);
+        EXPECT_EQ(e->tag, expected[i].tag);
+        EXPECT_EQ(e->cap, 0);
+        EXPECT_EQ(e->severalLoops, 0);
+        EXPECT_TRUE(e->triangles.isEmpty());
+    }
+    EXPECT_EQ(toVector(db.indexList()), (std::vector<int>{2, 1, 0, 2, 1}));
+}
+
 TEST(PackedObjDB, AssignLeavesScratchBehindWhileCopiesTakeEverything) {
     PackedObjDB source;
     buildCube(source);

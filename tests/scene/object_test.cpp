@@ -27,6 +27,10 @@ class Piece : public Object {
         : Object(scene, newName, source), box(source.box) {
         registerCommands();
     }
+    Piece(Scene* scene, const Piece& source, MergeMode mode)
+        : Object(scene, source, mode), box(source.box) {
+        registerCommands();
+    }
     NameTable& commandTable() override {
         static NameTable table(kCommandTableBuckets);
         return table;
@@ -262,6 +266,27 @@ TEST_F(ObjectTest, CloneKeepsSettingsButNotFragmentsMaskOrTree) {
     EXPECT_EQ(clone.rayStructure(), nullptr);
     EXPECT_EQ(clone.localTransform().translate().x, 3.0);
     EXPECT_STREQ(clone.parent()->name(), "root");
+}
+
+// A merge copy is what an undo level keeps of a member and what Undo and Redo put back: a
+// shattered object's piece count and a piece's number come back with it, in the saved lines too
+// (a piece put back by Redo once saved "fragment_index 0").
+TEST_F(ObjectTest, AMergeCopyKeepsTheFragmentCountAndIndex) {
+    Piece whole(&scene, "whole");
+    ASSERT_EQ(readLines(whole, "has_fragments 1\nnum_fragments 5\n"), 0);
+    Piece piece(&scene, "piece");
+    ASSERT_EQ(readLines(piece, "is_fragment 1\nfragment_index 3\n"), 0);
+    SceneX other;
+    const struct {
+        const Piece* source;
+        const char* line;
+    } cases[] = {{&whole, "num_fragments 5\n"}, {&piece, "fragment_index 3\n"}};
+    for (const auto& c : cases) {
+        Piece copy(&other, *c.source, 0);
+        EXPECT_EQ(copy.fragmentCount(), c.source->fragmentCount()) << c.line;
+        EXPECT_EQ(copy.fragmentIndex(), c.source->fragmentIndex()) << c.line;
+        EXPECT_NE(writeLines(copy).find(c.line), std::string::npos) << writeLines(copy);
+    }
 }
 
 // The matrices a ray is carried through are the identity until they are made from the world

@@ -1261,8 +1261,9 @@ TrueTypeFontParser::SimpleRead TrueTypeFontParser::readSimpleGlyph(const uint8_t
     p += instructions;
 
     // Grown only, as the coordinates' copy below: every flag is written before it is read, and a
-    // glyph after a larger one needs no call and no zeroing.
-    if (load.flags.size() < points) load.flags.resize(points);
+    // glyph after a larger one needs no call and no zeroing. Eight more than the points: the
+    // narrow decoding reads the flags eight at a time, and masks off those past the last.
+    if (load.flags.size() < points + 8) load.flags.resize(points + 8);
     // The coordinates' bytes counted as the flags are read and checked once; the points are
     // then read without a check per point. Counted in locals: the flags' stores could be to
     // the caller's count, which would be read and written back at every flag.
@@ -1334,31 +1335,32 @@ void decodeSimpleGlyph(const std::vector<uint16_t>& ends, const std::vector<uint
     }
 }
 
+// The on-curve bits of eight flags (bit 0 of each byte, the first flag in the lowest byte) as
+// one byte, the first flag's bit lowest: every byte's bit lands in the top byte of the product,
+// each in its own place and without carries.
+uint64_t onBitsOfEight(const uint8_t* flags) {
+    uint64_t v = 0;
+    std::memcpy(&v, flags, sizeof v);
+    static_assert(std::endian::native == std::endian::little);
+    return ((v & 0x0101010101010101u) * 0x0102040810204080u) >> 56;
+}
+
 // A simple glyph read by readSimpleGlyph written into its narrow room as it is decoded, each
 // contour closed by a copy of its first point, every point moved left by origin: false, the room
 // then left for nothing, when a point falls outside 16 bits. Everything the loop reads and keeps
 // is in locals: through references, the stores of the bits (bytes, which may alias anything)
-// would have every pointer and count read again at each point.
+// would have every pointer and count read again at each point. The flags must be readable for
+// eight bytes past the last point's: the on-curve bits are gathered eight flags at a time.
 bool decodeNarrow(const uint16_t* ends, size_t contours, const uint8_t* flags, const uint8_t* xAt,
                   size_t xBytes, int32_t origin, const GlyphPackList::NarrowRoom& room) {
     int16_t* const xy = room.xy;
-    uint8_t* const on = room.on;
     int32_t* const closedEnds = room.ends;
     const uint8_t* yAt = xAt + xBytes;
     int32_t x = 0;
     int32_t y = 0;
     uint32_t outside = 0;
-    unsigned bits = 0;
     size_t at = 0;
     size_t first = 0;
-    auto bit = [&](uint32_t onCurve) {
-        bits |= onCurve << (at % 8);
-        if (at % 8 == 7) {
-            on[at / 8] = static_cast<uint8_t>(bits);
-            bits = 0;
-        }
-        ++at;
-    };
     for (size_t c = 0; c < contours; ++c) {
         const size_t last = ends[c];
         const size_t start = at;
@@ -1373,16 +1375,48 @@ bool decodeNarrow(const uint16_t* ends, size_t contours, const uint8_t* flags, c
                 16;
             xy[2 * at] = static_cast<int16_t>(px);
             xy[2 * at + 1] = static_cast<int16_t>(y);
-            bit(flag & 1u);
+            ++at;
         }
         // The contour's first point again, as written.
         xy[2 * at] = xy[2 * start];
         xy[2 * at + 1] = xy[2 * start + 1];
-        bit(flags[first] & 1u);
+        ++at;
         closedEnds[c] = static_cast<int32_t>(at);
         first = last + 1;
     }
-    if (at % 8 != 0) on[at / 8] = static_cast<uint8_t>(bits);
+    // The on-curve bits, point by point as written: each contour's flags, then its first flag's
+    // again for the closing copy. Gathered into a word, stored eight bytes at a time while all
+    // eight are the glyph's, the rest byte by byte.
+    uint8_t* const on = room.on;
+    uint64_t word = 0;
+    unsigned filled = 0;  // bits of word in use
+    size_t stored = 0;    // bytes of on written
+    auto put = [&](uint64_t bits, unsigned n) {
+        word |= bits << filled;
+        filled += n;
+        if (filled >= 64) [[unlikely]] {
+            std::memcpy(on + stored, &word, sizeof word);
+            stored += 8;
+            filled -= 64;
+            // The bits that did not fit (none when the word was filled exactly).
+            word = filled != 0 ? bits >> (n - filled) : 0;
+        }
+    };
+    first = 0;
+    for (size_t c = 0; c < contours; ++c) {
+        const size_t end = size_t{ends[c]} + 1;
+        size_t i = first;
+        for (; i + 8 <= end; i += 8)
+            put(onBitsOfEight(flags + i), 8);
+        if (i < end) {
+            const auto n = static_cast<unsigned>(end - i);
+            put(onBitsOfEight(flags + i) & ((uint64_t{1} << n) - 1), n);
+        }
+        put(flags[first] & 1u, 1);
+        first = end;
+    }
+    for (unsigned k = 0; k < filled; k += 8)
+        on[stored++] = static_cast<uint8_t>(word >> k);
     return outside == 0;
 }
 

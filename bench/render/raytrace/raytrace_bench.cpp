@@ -193,6 +193,22 @@ void BM_KdClosestHitCoherent(benchmark::State& state) {
     castAll(state, true, true);
 }
 
+// For counting instructions (callgrind): with FF_RAY_COUNT_PASSES=n set, both kinds of rays at
+// 2,000 triangles once more, for exactly n whole passes over their rays, so that two builds'
+// counts a cast cover the same rays.
+[[maybe_unused]] const bool countedRunsRegistered = [] {
+    const char* passes = std::getenv("FF_RAY_COUNT_PASSES");
+    if (passes == nullptr) return false;
+    const auto iterations = static_cast<benchmark::IterationCount>(std::atoll(passes)) << 16;
+    benchmark::RegisterBenchmark("BM_KdClosestHitCounted", BM_KdClosestHit)
+        ->Arg(2000)
+        ->Iterations(iterations);
+    benchmark::RegisterBenchmark("BM_KdClosestHitCoherentCounted", BM_KdClosestHitCoherent)
+        ->Arg(2000)
+        ->Iterations(iterations);
+    return true;
+}();
+
 #ifdef FF_HAVE_EMBREE3
 void embreeIntersect(benchmark::State& state, bool coherent) {
     SphereScene& s = sphereScene(static_cast<int>(state.range(0)));

@@ -102,6 +102,14 @@ constexpr int kOpenRecent[] = {40, 72};
 constexpr int kClearRecent[] = {350, 98};
 constexpr int kRevert[] = {37, 179};
 constexpr int kExit[] = {37, 279};
+// The workspace bar's Modeling button; the tabs of the Light Editor and, in that workspace, of
+// the Object List; the Light Editor's sphere and the Object List's preview (left, top, width,
+// height).
+constexpr int kModelingWorkspace[] = {220, 913};
+constexpr int kLightEditorTab[] = {1069, 44};
+constexpr int kObjectListTab[] = {924, 45};
+constexpr int kLightingSphere[] = {40, 192, 110, 110};
+constexpr int kObjectListPreview[] = {780, 100, 380, 170};
 // In the start-up dialog "Create 3D Text"; in the 3D Text window OK.
 constexpr int kCreateText[] = {144, 29};
 constexpr int kTextOk[] = {944, 13};
@@ -572,6 +580,81 @@ TEST_F(KeepWork, ATitleSavedAtAnyFrameOpensTheSame) {
                   "");
         stopProgram();
     }
+}
+
+// The Light Editor's sphere and the Object List's preview look through cameras of their own that
+// the panels place whenever they draw or take a scene: the sphere from where the main camera
+// looks, the preview at its three-quarter view framed on the objects. A project's lines for them
+// hold the panels' last placing and are never shown: the bundled title opened with both cameras
+// moved elsewhere in its file shows the two panels as the title does and saves the same cameras.
+TEST_F(KeepWork, APanelsOwnCameraIsPlacedByThePanelNotByTheFile) {
+    const std::string title = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
+    const char* const cameras[] = {"lighting_cam", "|ObjectPreviewCam"};
+    const auto cameraBlock = [](const std::string& file, const std::string& name) {
+        const size_t at = file.find("\n   name \"" + name + "\"\n");
+        return at == std::string::npos ? std::string()
+                                       : file.substr(at, file.find("\n  end CameraX\n", at) - at);
+    };
+    // Everything that places a camera: where it stands, looks and how it turns.
+    const std::pair<const char*, const char*> placings[] = {
+        {"\n   translate ", "-900.0 1400.0 -2200.0"},
+        {"\n   rotate ", "40.0 -150.0 10.0"},
+        {"\n   eye ", "-900.0 1400.0 -2200.0"},
+        {"\n   target ", "120.0 -80.0 40.0"},
+        {"\n   distance ", "2700.0"},
+        {"\n   tumble-left-right ", "-150.0"},
+        {"\n   tumble-up-down ", "40.0"},
+        {"\n   roll ", "10.0"}};
+    std::string moved = title;
+    for (const char* camera : cameras) {
+        const std::string block = cameraBlock(title, camera);
+        ASSERT_NE(block, "") << camera;
+        std::string other;
+        for (size_t from = 0; from < block.size();) {
+            const size_t end = std::min(block.find('\n', from + 1), block.size());
+            std::string line = block.substr(from, end - from);
+            for (const auto& [key, value] : placings)
+                if (line.rfind(key, 0) == 0) line = key + std::string(value);
+            other += line;
+            from = end;
+        }
+        ASSERT_NE(other, block);
+        moved.replace(moved.find(block), block.size(), other);
+    }
+    struct Shown {
+        std::vector<plat::Rgb> sphere, preview;
+        std::string saved;
+    };
+    const std::string project = path("cameras.vlp");
+    const auto open = [&](const std::string& bytes, Shown& shown) {
+        put(project, bytes);
+        start(project);
+        ASSERT_TRUE(findWindow()) << "the project did not open";
+        ASSERT_NO_FATAL_FAILURE(answerFontNotice());
+        const auto part = [this](const int* r) {
+            return capture(x_ + r[0], y_ + r[1], r[2], r[3]);
+        };
+        ASSERT_NO_FATAL_FAILURE(clickIn(kLightEditorTab));
+        ASSERT_TRUE(still());
+        shown.sphere = part(kLightingSphere);
+        ASSERT_NO_FATAL_FAILURE(clickIn(kModelingWorkspace));
+        ASSERT_NO_FATAL_FAILURE(clickIn(kObjectListTab));
+        ASSERT_TRUE(still());
+        shown.preview = part(kObjectListPreview);
+        shown.saved = saveAgain(project);
+        ASSERT_FALSE(shown.saved.empty()) << "Control+S saved nothing";
+        stopProgram();
+    };
+    Shown asTitle, asMoved;
+    ASSERT_NO_FATAL_FAILURE(open(title, asTitle));
+    ASSERT_NO_FATAL_FAILURE(open(moved, asMoved));
+    EXPECT_TRUE(samePixels(asMoved.sphere, asTitle.sphere)) << "the Light Editor's sphere differs";
+    EXPECT_TRUE(samePixels(asMoved.preview, asTitle.preview))
+        << "the Object List's preview differs";
+    for (const char* camera : cameras)
+        EXPECT_EQ(
+            difference(cameraBlock(asMoved.saved, camera), cameraBlock(asTitle.saved, camera)), "")
+            << camera;
 }
 
 // A folder the save cannot write to: a read-only file system, or a full one (both need root to

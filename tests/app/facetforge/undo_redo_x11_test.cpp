@@ -472,6 +472,26 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
              EXPECT_EQ(under(forward, "TextBlock"), letters) << "the drag moved a letter";
              refitted(start, forward);
          }},
+        // At the title's first pose, whose layout scatters the letters about their starts, a
+        // drag with nothing selected, then one of every letter: the first changes nothing and
+        // takes no level. It once wrote the placements into the pose all the same, the scattered
+        // ones becoming the starts, so that Undo of the second did not give the bytes saved
+        // before the two.
+        {"a drag of nothing, then of the title, at the first pose",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(answerTheTweakWarning());
+             ASSERT_NO_FATAL_FAILURE(showFrame(0));
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+shift+a"));
+             ASSERT_EQ(markValue("selected"), 0);
+         },
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(settled(dragInputs(kMainViewX + 60, kMainViewY - 40, 25, 18)));
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
+             ASSERT_NO_FATAL_FAILURE(objectDrag());
+         },
+         1,
+         {kSelected},
+         refitted},
         // The paste hangs the letters under their own text-block null again (they once hung
         // under the last of them, the null with them), under the track's node.
         {"cut and paste",
@@ -629,6 +649,21 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          2,
          {kSelected, kLightingCamera},
          cameraStays},
+        // A camera preset laid over the camera track of a project read back: the read track has
+        // no list of the cameras it was made for, and the new poses once placed no camera (Redo
+        // gave them the camera's elements the step had not).
+        {"a camera preset over one read back",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(lastCameraPreset());
+             ASSERT_NO_FATAL_FAILURE(reopened());
+         },
+         [this] { ASSERT_NO_FATAL_FAILURE(cameraPreset(3)); },
+         1,
+         {kSelected, kLightingCamera},
+         [](const std::string&, const std::string& forward) {
+             EXPECT_NE(forward.find("\n     camera \"|CamAlt1\"\n"), std::string::npos)
+                 << "the preset's poses place no camera";
+         }},
         // New lathe objects: Undo left each one's style and outlines behind (its outlines saved
         // still), and Redo gave the lathe another style and outline under numbered names beside
         // them. Deleted, a lathe leaves them where they are, and its Undo brings its own back;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "anim/anim_track.h"
+#include "anim/element_cache.h"
 #include "anim/track_segment.h"
 #include "objects/object_p.h"
 #include "project/lumi_scene_manager.h"
@@ -361,6 +362,53 @@ TEST_F(ManipulatorTest, EachGestureRecordsOneUndoLevel) {
     auto picks = make(ViewManipulator::kTargetObjects, ViewManipulator::kPick);
     gesture(*picks, 100.0, 100.0, 130.0, 80.0);
     EXPECT_EQ(levels(), 3);
+}
+
+// In set mode the release of an object drag or a nudge writes the placements into the pose under
+// the frame (each element's start from its object); one with nothing to move writes none. It
+// once did, without an undo level: a pose whose layout places its elements about starts at the
+// origin took their laid-out placements as starts, and Undo could not give the pose back.
+TEST_F(ManipulatorTest, OnlyADragThatMovesSomethingWritesThePose) {
+    setUndoDepth(scene, 10);
+    auto* track = new AnimTrack(scene, "Boxes", AnimTrack::kObjectTrack);
+    AnimTrackSegment* pose = track->appendPose();
+    ASSERT_NE(pose, nullptr);
+    pose->setLength(10);
+    // Set mode first: it gives the track a node and lists that node alone in the pose.
+    tracks.setSetMode(true);
+    pose->addObjectElements({left, right});
+    tracks.setSceneCurrentFrame(0.0);
+    AnimElementCache* cache =
+        AnimTrackSegment::findElementCache(pose->elementCaches(), left, nullptr);
+    ASSERT_NE(cache, nullptr);
+    struct Case {
+        bool selected;
+        bool nudge;
+        double startX;
+        int levels;
+    };
+    const Case cases[] = {{false, false, 0.0, 0},
+                          {false, true, 0.0, 0},
+                          {true, false, -20.0, 1},
+                          {true, true, -49.0, 1}};
+    for (const Case& c : cases) {
+        cache->setStartTransform(NodeTransform("trs", "xyz"));
+        left->localTransform().setTranslate(-50.0, 0.0, 0.0);
+        clearUndoHistory(scene);
+        select({});
+        if (c.selected) select({left});
+        auto objects = make(ViewManipulator::kTargetObjects, ViewManipulator::kTrack);
+        if (c.nudge)
+            objects->nudge(1, false, false, false);
+        else
+            gesture(*objects, 100.0, 100.0, 130.0, 100.0);
+        EXPECT_NEAR(cache->startTransform().translate().x, c.startX, 1e-9)
+            << c.selected << " " << c.nudge;
+        int position = 0;
+        int redo = 0;
+        undoState(scene, position, redo);
+        EXPECT_EQ(position, c.levels) << c.selected << " " << c.nudge;
+    }
 }
 
 // The camera's limits: a dolly never brings the orthographic width below 2 nor an orbiting

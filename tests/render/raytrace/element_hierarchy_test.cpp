@@ -83,7 +83,7 @@ TEST(SegmentReachesBoxTest, AnswersAsTheSegmentTestNearFacesAndEnds) {
             const Vector3 origin = target - direction * t;
             const Vector3 end = origin + direction * c.reach;
             const bool expected = segmentHitsBox(box, origin, end);
-            ASSERT_EQ(segmentReachesBox(box, origin, direction, end, c.reach, t), expected)
+            ASSERT_EQ(segmentReachesBox(box, origin, direction, c.reach, t), expected)
                 << "case " << i;
             (expected ? yes : no) += 1;
         }

@@ -1,13 +1,13 @@
 // Seeded random sequences of user commands through the running program, on its bundled project
 // under openbox in the Animation workspace: the edit keys, a new primitive, text, flag or lathe
-// object, Edit > Clear Objects, a click and a drag in the Main Camera view, a style swatch, a
-// material swatch dropped in the view, a bevel from the Object Controls, an animation preset,
-// Convert Text To Outlines, a click on the time ruler, ten frames on or back and a save. A save
-// empties the undo history, so each sequence is played three times, each in a program of its own:
-// saved at its end, then opened again and saved, gives the same bytes; Undo back to its last save
-// gives that save's bytes; Undo and then Redo to its end gives the end's bytes. No two members
-// share a name and the program writes nothing on its error output. A failure prints its seed and
-// its steps.
+// object, Edit > Clear Objects, a click, a drag and a double-click that retypes a text in the Main
+// Camera view, a style swatch, a material swatch dropped in the view, a bevel from the Object
+// Controls, an animation preset, Convert Text To Outlines, a click on the time ruler, ten frames
+// on or back and a save. A save empties the undo history, so each sequence is played three
+// times, each in a program of its own: saved at its end, then opened again and saved, gives the
+// same bytes; Undo back to its last save gives that save's bytes; Undo and then Redo to its end
+// gives the end's bytes. No two members share a name and the program writes nothing on its error
+// output. A failure prints its seed and its steps.
 //
 // FF_SEQUENCE_SEEDS (a comma-separated list) and FF_SEQUENCE_STEPS choose the sequences
 // (tools/command_sequences.sh plays new seeds for as long as it is given); FF_SEQUENCE_COMMANDS
@@ -159,7 +159,7 @@ std::vector<std::string> sharedNames(const std::string& project) {
 // The short run's seeds when none are given: each is a ctest entry of its own (a share of the
 // program), so that the run takes about as long as one sequence. Between them they reach every
 // command, the bevel menu and the outlines question among them.
-constexpr const char* kShortRunSeeds = "37016,37026,37032";
+constexpr const char* kShortRunSeeds = "71594,41046,55707";
 
 std::vector<unsigned> seedsToPlay() {
     std::vector<unsigned> seeds;
@@ -437,6 +437,28 @@ class CommandSequences : public ProgramWindowTest {
                  return "ruler click at " + number(rx) + " (frame " + number(markValue("frame")) +
                         ")";
              }},
+            // A double-click at a point of the Main Camera view in Object mode: on a letter it
+            // opens its text's 3D Text window, whose text (all of it selected as it opens) a few
+            // capital letters replace, then OK; elsewhere nothing opens.
+            {"retype",
+             [=, this](std::mt19937& rng) {
+                 int vx = 0, vy = 0;
+                 inView(rng, &vx, &vy);
+                 std::string typed;
+                 for (unsigned n = 1 + rng() % 4; n > 0; --n)
+                     typed += static_cast<char>('A' + rng() % 26);
+                 settled({"mousemove " + at(vx, vy) + " click 1", "key o"});
+                 // Past the double-click time, so that the click above does not pair with the
+                 // double-click's first press.
+                 std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                 xdotool("mousemove " + at(vx, vy) + " click --repeat 2 1" + kTaken);
+                 const std::string where = " at " + number(vx) + "," + number(vy);
+                 if (!waitForIdle() ||
+                     (shownWindow("3D Text", 1000).empty() && shownWindow("Attention !").empty()))
+                     return "object mode, double-click" + where + ": no 3D Text window";
+                 textWindowSession(typed, true);
+                 return "object mode, double-click" + where + ", \"" + typed + "\", OK";
+             }},
         };
     }
 
@@ -631,7 +653,9 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // another frame than the one the Object List's preview was framed at, refitted the preview
 // without an undo level, so that Undo could not give its camera back; a camera track's null cut
 // after a camera preset and pasted into the title's track, with a primitive's track after it,
-// stood in the title's track after the paste and last in the scene after Redo.
+// stood in the title's track after the paste and last in the scene after Redo; a drag of nothing
+// (a click on no letter first) at the title's first pose, whose layout scatters the letters
+// about their starts, recorded the scattered placements as the starts with no undo level.
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -645,6 +669,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {36026, {"preset", "save", "pick"}},
         {37021, {"clear"}},
         {39035, {"primitive", "preset", "cut", "paste"}},
+        {39060, {"frame", "pick", "drag"}},
         {40506, {"flag", "bevel", "text"}},
     };
     for (const auto& sequence : found) {
