@@ -539,9 +539,16 @@ int FlagCluster::rebuild(int quality) {
         flag = plane = nullptr;
     }
     const std::string flagName = memberName("Flag");
-    if (plane == nullptr)
+    if (plane == nullptr) {
         flag = plane =
             ObjectP::createPlane(scene(), flagName.c_str(), l.width, l.height, l.meshType);
+    } else {
+        // A plane that stays takes the size a new one would be made with, as a pole does: the
+        // flag read back makes its plane anew (its mesh type is not saved), at the flag's size.
+        plane->setPrimVal1(l.width);
+        plane->setPrimVal2(l.height);
+        plane->setPrimVal3(l.width);
+    }
     const bool built = unit_->prepareCloth(newCloth);
     // The plane carries one vertex per particle of the cloth.
     if (plane != nullptr && (newCloth || built || plane->subdivisionsX() != l.nu - 1 ||

@@ -493,7 +493,14 @@ bool LumiObjectPanel::onCommand(vlEvent& event) {
         // Reloading the edges and deleting a drawn bevel act once and change no style.
         if (handleBevelMenuCommand(event.id, event.value)) return true;
         const Route* route = routeOf(event.id);
-        if (route != nullptr && event.value != vlControl::kChangeBegins)
+        // A flag check box, field or slider that takes its level before each value reports the
+        // beginning of its edit first: the level is taken there, once for the whole edit (a
+        // click, a commit, a drag), which lasts until another control reports.
+        const bool flagLevel = route != nullptr && route->receiver == Receiver::flag &&
+                               checkpointBefore(*route, event.id) != Checkpoint::none;
+        const bool begun = flagLevel && flagEditBegun_ == event.id;
+        if (event.id != flagEditBegun_) flagEditBegun_ = 0;
+        if (route != nullptr && event.value != vlControl::kChangeBegins && !begun)
             takeCheckpoint(checkpointBefore(*route, event.id));
         if (event.id == 32) {
             setScaleLocked(!scaleLocked());
@@ -502,6 +509,7 @@ bool LumiObjectPanel::onCommand(vlEvent& event) {
         }
         if (event.value == vlControl::kChangeBegins) {
             if (route != nullptr) takeCheckpoint(route->onBeginEdit);
+            if (flagLevel) flagEditBegun_ = event.id;
             return true;
         }
         // A style shared by many selected objects is edited once per command.

@@ -259,8 +259,11 @@ LumiTrackManager* trackManager() {
     return manager != nullptr ? manager->trackManager() : nullptr;
 }
 
-// The tracks forget what they cached of the flag's members (the cloth, poles and caps, and the
-// descendants of any of them that hangs under the scene's root), which the rebuild replaces.
+// The tracks forget the flag's members (the cloth, poles and caps, and the descendants of any of
+// them that hangs under the scene's root), which the rebuild replaces: their cached elements and
+// their places in the tracks' member lists both. A member left listed without its element would be
+// hung under the track's node by the evaluation the rebuild runs, and the flag would then have no
+// members for its track to list again.
 void dropElementCaches(ObjectC& flag) {
     LumiTrackManager* tracks = trackManager();
     if (tracks == nullptr) return;
@@ -292,6 +295,7 @@ void dropElementCaches(ObjectC& flag) {
         if (track == nullptr) continue;
         for (AnimTrackSegment* segment : track->segments())
             segment->removeElements(members);
+        track->removeMembers(members);
     }
 }
 

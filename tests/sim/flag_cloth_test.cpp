@@ -206,6 +206,30 @@ TEST(FlagCluster, PolesAndCapsFollowTheLockedEdgeAndKind) {
     EXPECT_EQ(s.member("Pole3"), nullptr);
 }
 
+// A new size keeps the plane (its mesh type is unchanged) and gives it the size a new plane is made
+// with. The kept plane once stayed at its first size, while the same flag read back (the mesh type
+// is not saved, so the plane is made anew) had the new one: a save and its reopen differed.
+TEST(FlagCluster, AKeptPlaneTakesTheSizeANewOneIsMadeWith) {
+    const struct { double width, height; } cases[] = {{100, 48}, {64, 30}, {10, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        FlagScene s;
+        FlagCluster& flag = s.make();
+        flag.rebuild(0);
+        ObjectP* plane = s.member("Flag");
+        ASSERT_NE(plane, nullptr);
+        FlagUnit& u = unitOf(flag);
+        u.Width = c.width;
+        u.Height = c.height;
+        flag.addDirtyBits(FlagCluster::kClothSettingsChanged);
+        flag.rebuild(0);
+        ASSERT_EQ(s.member("Flag"), plane) << "the plane was made anew";
+        EXPECT_DOUBLE_EQ(plane->primVal1(), c.width);
+        EXPECT_DOUBLE_EQ(plane->primVal2(), c.height);
+        EXPECT_DOUBLE_EQ(plane->primVal3(), c.width);
+    }
+}
+
 TEST(FlagCluster, PartsOfMembersMapToFlagParts) {
     FlagScene s;
     FlagCluster& flag = s.make(8);

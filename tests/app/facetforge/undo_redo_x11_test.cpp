@@ -45,6 +45,11 @@ constexpr const char* kPreviewKeys = "alt+p Down Return";
 constexpr int kShownView[] = {596, 124, 576, 352};
 // Object > Create Flag, after Create 3D Null.
 constexpr const char* kCreateFlagKeys = "alt+o Down Down Down Down Down Return";
+// The Object Controls tab beside the 3D Preview's, and a new flag's Width field and Show End Caps
+// check box there.
+constexpr int kObjectControlsTabX = 482;
+constexpr int kFlagWidthX = 144, kFlagWidthY = 246;
+constexpr int kEndCapsX = 207, kEndCapsY = 468;
 // Lines of a saved project that Undo and Redo may change: a launch order by place follows the
 // shapes the next time the track is computed, which Undo and Redo do and a style leaves for
 // later; which members are selected takes no undo level, and an applied preset selects its
@@ -813,6 +818,63 @@ TEST_F(ProgramUndoRedo, ADuplicateOfTheTitle) {
                           "origin 0.000000 0.000000 0.000000\n   parent \"Objects\""),
               std::string::npos)
         << "the copy's group is not one offset away";
+}
+
+// A new flag's settings changed in the Object Controls, each one undo level: Undo gives the bytes
+// saved before it and Redo those it saved. The end caps unticked once took two levels, so that
+// Undo lost the cap from the flag's members and Redo brought it back beside the flag, and the save
+// listed the cap in the track under no name. A new width left the plane at its first size, while
+// the same flag read back is made at the new one.
+TEST_F(ProgramUndoRedo, AFlagsSettingsUndoneAndRedone) {
+    using Check = std::function<void(const std::string& forward)>;
+    const auto inControls = [this](const Action& edit) -> Action {
+        return [this, edit] {
+            ASSERT_NO_FATAL_FAILURE(clickAt(kObjectControlsTabX, kTabY));
+            ASSERT_TRUE(still());
+            ASSERT_NO_FATAL_FAILURE(edit());
+            ASSERT_NO_FATAL_FAILURE(clickAt(kPreviewTabX, kTabY));
+            ASSERT_TRUE(still());
+        };
+    };
+    const auto plane = [](const std::string& project) {
+        const size_t at = project.find("\n   name \"Flag.1|Flag\"\n");
+        return at == std::string::npos ? std::string()
+                                       : project.substr(at, project.find("\n  end ", at) - at);
+    };
+    const struct {
+        const char* name;
+        Action edit;
+        Check check;
+    } rows[] = {
+        {"the end caps unticked",
+         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kEndCapsX, kEndCapsY)); },
+         [](const std::string& forward) {
+             EXPECT_NE(forward.find("\n   ShowFlagpoleCap 0\n"), std::string::npos);
+             EXPECT_EQ(forward.find("Flag.1|Cap1"), std::string::npos) << "the cap stayed";
+             EXPECT_EQ(forward.find("associatedObject \"\""), std::string::npos);
+         }},
+        {"a width typed",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + kFlagWidthX) + " " +
+                                             std::to_string(y_ + kFlagWidthY) +
+                                             " click --repeat 3 1"));
+             ASSERT_NO_FATAL_FAILURE(xdotool("type 100"));
+             ASSERT_NO_FATAL_FAILURE(key("Return"));
+         },
+         [&plane](const std::string& forward) {
+             const std::string saved = plane(forward);
+             EXPECT_NE(saved.find("\n   primVal1 100.000000\n"), std::string::npos) << saved;
+             EXPECT_NE(saved.find("\n   primVal3 100.000000\n"), std::string::npos) << saved;
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Saves saves;
+        ASSERT_NO_FATAL_FAILURE(
+            undoAndRedoGiveTheBytesBack([this] { ASSERT_NO_FATAL_FAILURE(key(kCreateFlagKeys)); },
+                                        inControls(row.edit), {}, 1, &saves));
+        row.check(saves.forward);
+    }
 }
 
 // A cut of the title leaves only the track's node, and Undo of a group of the pasted title

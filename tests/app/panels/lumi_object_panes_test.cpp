@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "anim/anim_track.h"
+#include "anim/element_cache.h"
+#include "anim/track_segment.h"
 #include "objects/flag_cluster.h"
 #include "objects/object_p.h"
 #include "objects/profile_i.h"
@@ -674,6 +677,129 @@ TEST_F(FlagPanesTest, ClothSlidersRebuildTheClothAtIdleAfterTheDrag) {
     EXPECT_FALSE(panel_->hasDeferredCloth());
     objectManager()->setTrackManager(nullptr);
     tracks.setTimelineControl(nullptr);
+}
+
+// Settings that make, replace or delete the flag's members, with the flag in a track whose pose
+// caches them: the rebuild's run through the track (its cloth recording) finds them under the
+// flag, and the track then lists and caches the members the rebuild left, each once, and none that
+// is gone. A member dropped from the cache but left in the track's list was hung under the track's
+// node by that run; the flag then had no members for its track to list again, and a new text
+// placed beside them joined the title's group.
+TEST_F(FlagPanesTest, EditsThatRemakeMembersLeaveThemInTheFlagsTrack) {
+    LumiTrackManager tracks;
+    LumiMultiTrackControl rows;
+    tracks.setSceneSource([this] { return scene_.get(); });
+    tracks.setTimelineControl(&rows);
+    objectManager()->setTrackManager(&tracks);
+    flag_->rebuild(0);
+    std::vector<SceneMember*> members{flag_};
+    AnimTrack* track =
+        tracks.newTrack("Flag", members, AnimTrack::kObjectTrack, true, false, true, true, -1);
+    ASSERT_NE(track, nullptr);
+    tracks.expandObjectInItsTrack(flag_);
+    ASSERT_EQ(track->segmentCount(), 1);
+    const auto names = [](const std::vector<Object*>& objects) {
+        std::vector<std::string> out;
+        for (const Object* o : objects)
+            out.push_back(o != nullptr ? o->name() : "");
+        return out;
+    };
+    const auto box = [this](int32_t id, bool on) {
+        auto* b = dynamic_cast<vlCheckbox*>(panel_->findControl(id));
+        ASSERT_NE(b, nullptr) << id;
+        on ? b->check() : b->uncheck();
+        // A click reports the beginning of the edit, then the click.
+        report(id, vlControl::kChangeBegins);
+        report(id, vlControl::kClick);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        std::vector<std::string> members;
+    } cases[] = {
+        {"meshing direction None: a new plane",
+         [&] { choose(603, 3); },
+         {"Flag|Flag", "Flag|Pole1", "Flag|Cap1"}},
+        {"square pole: a new pole",
+         [&] { choose(613, 3); },
+         {"Flag|Flag", "Flag|Pole1", "Flag|Cap1"}},
+        {"end caps off: the cap goes", [&] { box(617, false); }, {"Flag|Flag", "Flag|Pole1"}},
+        {"end caps on: a new cap",
+         [&] { box(617, true); },
+         {"Flag|Flag", "Flag|Pole1", "Flag|Cap1"}},
+        {"left and right: a second pole",
+         [&] { choose(607, 6); },
+         {"Flag|Flag", "Flag|Pole1", "Flag|Pole2", "Flag|Cap1", "Flag|Cap2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        select({flag_});
+        c.edit();
+        std::vector<Object*> children;
+        for (int i = 0; i < flag_->childCount(false); ++i)
+            children.push_back(asObject(flag_->child(i)));
+        EXPECT_EQ(names(children), c.members) << "the flag's members left it";
+        std::vector<std::string> listed = c.members;
+        listed.insert(listed.begin(), {track->node()->name(), "Flag"});
+        std::vector<Object*> inTrack;
+        track->collectMembers(inTrack, -1.0, true);
+        EXPECT_EQ(names(inTrack), listed);
+        std::vector<std::string> cached;
+        for (const auto& element : track->segments()[0]->elementCaches()) {
+            if (element->parentMember() == flag_) cached.push_back(element->objectHandle().name());
+        }
+        EXPECT_EQ(cached, c.members);
+    }
+    objectManager()->setTrackManager(nullptr);
+    tracks.setTimelineControl(nullptr);
+}
+
+// The check boxes, fields and sliders whose edits take their level before the value is applied
+// report the beginning of the edit first: a click, a typed value or a drag is one level. The check
+// boxes once took one at the beginning and one more at the click, so that Undo undid only half.
+TEST_F(FlagPanesTest, EachEditOfTheControlsKeptBeforeTheValueIsOneLevel) {
+    const auto click = [this](int32_t id) {
+        auto* b = dynamic_cast<vlCheckbox*>(panel_->findControl(id));
+        ASSERT_NE(b, nullptr) << id;
+        b->isChecked() ? b->uncheck() : b->check();
+        report(id, vlControl::kChangeBegins);
+        report(id, vlControl::kClick);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+    } cases[] = {
+        {"Show Flag Pole", [&] { click(612); }},
+        {"Show End Caps", [&] { click(617); }},
+        {"Use Relative Forces", [&] { click(632); }},
+        {"Prevent Self-Collision", [&] { click(633); }},
+        {"Show End Caps again", [&] { click(617); }},
+        {"Loop Start", [&] { type(635, "12"); }},
+        {"Blend Frames", [&] { type(637, "3"); }},
+        // A drag as the slider reports it: the press, the first step's start, then each step as a
+        // click.
+        {"Flatten",
+         [&] {
+             report(638, vlControl::kChangeBegins);
+             report(638, 1);
+             for (double v : {10.0, 20.0, 30.0}) {
+                 dynamic_cast<vlSlider*>(panel_->findControl(638))->setCurrentValue(v);
+                 report(638, vlControl::kClick);
+             }
+         }},
+    };
+    select({flag_});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int position = undoPosition();
+        c.edit();
+        EXPECT_EQ(undoPosition(), position + 1);
+    }
+    // A menu sends no beginning: each choice is a level of its own.
+    const int position = undoPosition();
+    choose(603, 3);
+    choose(603, 2);
+    EXPECT_EQ(undoPosition(), position + 2);
 }
 
 }  // namespace lumi_object_panes_test

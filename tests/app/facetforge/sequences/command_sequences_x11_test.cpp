@@ -655,7 +655,9 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // after a camera preset and pasted into the title's track, with a primitive's track after it,
 // stood in the title's track after the paste and last in the scene after Redo; a drag of nothing
 // (a click on no letter first) at the title's first pose, whose layout scatters the letters
-// about their starts, recorded the scattered placements as the starts with no undo level.
+// about their starts, recorded the scattered placements as the starts with no undo level; a new
+// text typed after a flag's meshing direction changed was built under the title's nulls, the
+// flag's remade members left in its track's member list without their elements.
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -670,6 +672,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {37021, {"clear"}},
         {39035, {"primitive", "preset", "cut", "paste"}},
         {39060, {"frame", "pick", "drag"}},
+        {40506, {"flag", "bevel", "text"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
