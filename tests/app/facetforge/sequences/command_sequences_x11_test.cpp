@@ -691,9 +691,16 @@ TEST_F(CommandSequences, FrameKeysGoOnAfterANoticeIsAnswered) {
     // A drag of a new primitive in the Main Camera view warns first that it would be a tweak.
     ASSERT_NO_FATAL_FAILURE(key("ctrl+p"));
     const int cx = kMainView[0] + kMainView[2] / 2, cy = kMainView[1] + kMainView[3] / 2;
-    // Object mode (the key o over the view), the primitive picked, then the drag.
-    ASSERT_NO_FATAL_FAILURE(settled(
-        {"mousemove " + at(cx, cy) + " click 1", "key o", "mousemove " + at(cx, cy) + " click 1"}));
+    // Object mode (the key o over the view), the primitive picked, then the drag. Two presses
+    // at one place within half a second are a double click, which takes no drag: each press
+    // waits longer than that after the one before, however fast the program answered.
+    const auto pastDoubleClick = [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    };
+    ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(cx, cy) + " click 1", "key o"}));
+    pastDoubleClick();
+    ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(cx, cy) + " click 1"}));
+    pastDoubleClick();
     ASSERT_NO_FATAL_FAILURE(
         settled({"mousemove " + at(cx, cy) + " mousedown 1", "mousemove " + at(cx + 10, cy + 10),
                  "mousemove " + at(cx + 20, cy + 20) + " mouseup 1"}));
