@@ -203,7 +203,8 @@ class ContourDraft {
             if (direct && bezier) {
                 Curve2* c = ::new (static_cast<void*>(slot))
                     Curve2(d.type, links_[static_cast<size_t>(k)], out, own, 4);
-                // Deferred before the points are written (see quadraticContourInPlace).
+                // Deferred before the points are written: the compiler cannot tell that those
+                // stores miss the curve, and would read its fresh arc table back to clear it.
                 if (m == 3) c->deferLength();
                 const Vector2* h = handles_.data() + 2 * static_cast<size_t>(k);
                 const int before = k > 0 ? k - 1 : count - 1;
@@ -342,14 +343,6 @@ bool cubicContour(const Points& contour, int n, InputProfile2& outline, float s,
     return d.emit(outline, normalForm);
 }
 
-// One control point's Bezier piece, raised to a cubic: its ends and its two handles.
-struct RaisedPiece {
-    Vector2 first;
-    Vector2 handleIn;
-    Vector2 handleOut;
-    Vector2 last;
-};
-
 // A contour's points scaled and their on-curve flags gathered into words, once: building its
 // curves reads most points several times over (each raised piece its control and both
 // neighbours), and the words let it count and list its pieces a word of points at a time.
@@ -359,11 +352,10 @@ struct PreparedPoints {
     bool on(int j) const { return ((onWords[j >> 6] >> (j & 63)) & 1u) != 0; }
 };
 
-// A contour's control points (their indices), their raised pieces, its prepared points, and the
-// words of its pieces' starts, per thread, grown only.
+// A contour's control points (their indices), its prepared points, and the words of its pieces'
+// starts, per thread, grown only.
 struct RaiseScratch {
     std::vector<int> controls;
-    std::vector<RaisedPiece> pieces;
     std::vector<Vector2> points;
     std::vector<uint64_t> onWords;
     std::vector<uint64_t> starts;
@@ -454,26 +446,61 @@ PreparedPoints prepare(const NarrowPoints& contour, int n, float s) {
     return PreparedPoints{points, words};
 }
 
-// The raised piece of each listed control point of a contour that starts and ends on the curve.
-// A control's piece runs from the on point before it, or the implied point halfway to the
-// control before, to the on point after it, or the implied point halfway to the next control: it
-// follows from the control and its two neighbours alone. Raising waits for a root and a division;
-// raised among the records, each piece waited for its own (an eighth of the outline time), while
-// in this short loop those of several pieces are under way at once.
-void raiseControls(const PreparedPoints& contour, const int* controls, int count,
-                   RaisedPiece* out) {
-    for (int k = 0; k < count; ++k) {
-        const int c = controls[k];
-        const Vector2 control = contour.p[c];
-        const Vector2 before = contour.p[c - 1];
-        const Vector2 after = contour.p[c + 1];
-        const Vector2 first = contour.on(c - 1) ? before : midpoint(before, control);
-        const Vector2 last = contour.on(c + 1) ? after : midpoint(control, after);
+// The raised piece of each listed control point of a contour that starts and ends on the curve,
+// written into its place in the shape's point block with the types of its handles. A control's
+// piece runs from the on point before it, or the implied point halfway to the control before, to
+// the on point after it, or the implied point halfway to the next control: it follows from the
+// control and its two neighbours alone. Of two controls `gap` on points apart, the pieces meet
+// when the gap is 0 or 1, and their handles at the joint are typed as one (of the two visits to
+// a joint the later one's anchor counts: the next piece's first); a wider gap is a polyline of
+// its on points, whose records come between the two pieces', and the handles there are corners.
+// So are the first point's and the last's, before the first control and after the last. The
+// joint that closes the shape is typed last (the last piece's last anchor counts) when the
+// contour starts and ends with a raised piece. Raising waits for a root and a division; in this
+// short loop, with no curve record written, those of several pieces are under way at once.
+void raiseIntoBlock(const PreparedPoints& contour, int n, const int* controlAt, int controls,
+                    CurvePoint2* block) {
+    if (controls == 0) return;
+    const Vector2* p = contour.p;
+    CurvePoint2* const firstPiece = block + (controlAt[0] >= 2 ? controlAt[0] : 0);
+    CurvePoint2* piece = firstPiece;
+    int before = -1;  // the control before, or the point before the first
+    int at = 0;       // where the next piece's records begin, polyline before it included
+    Vector2 firstHandleIn{0.0, 0.0};
+    Vector2 handleOut{0.0, 0.0};  // the piece before's
+    Vector2 last{0.0, 0.0};
+    for (int r = 0; r < controls; ++r) {
+        const int c = controlAt[r];
+        const int gap = c - before - 1;
+        at += gap >= 2 ? gap : 0;
+        CurvePoint2* const out = block + at;
+        const Vector2 control = p[c];
+        const Vector2 first = contour.on(c - 1) ? p[c - 1] : midpoint(p[c - 1], control);
+        const Vector2 end = contour.on(c + 1) ? p[c + 1] : midpoint(control, p[c + 1]);
         Vector2 handleIn;
-        Vector2 handleOut;
-        raiseQuadratic(first, control, last, handleIn, handleOut);
-        out[k] = RaisedPiece{first, handleIn, handleOut, last};
+        Vector2 nextHandleOut;
+        raiseQuadratic(first, control, end, handleIn, nextHandleOut);
+        int16_t joint = CurvePoint2::HANDLE_BROKEN;
+        if (r == 0) {
+            firstHandleIn = handleIn;
+        } else {
+            if (gap <= 1) joint = jointHandleType(handleIn, first, handleOut);
+            setPlainPoint(piece[2], handleOut, joint);
+        }
+        setPlainPoint(out[0], first, CurvePoint2::ANCHOR);
+        setPlainPoint(out[1], handleIn, joint);
+        setPlainPoint(out[3], end, CurvePoint2::ANCHOR);
+        piece = out;
+        handleOut = nextHandleOut;
+        last = end;
+        before = c;
+        at += 4;
     }
+    const int16_t closingJoint = !contour.on(1) && !contour.on(n - 2)
+                                     ? jointHandleType(handleOut, last, firstHandleIn)
+                                     : CurvePoint2::HANDLE_BROKEN;
+    setPlainPoint(piece[2], handleOut, closingJoint);
+    firstPiece[1].pType = closingJoint;
 }
 
 // The first point from `from` on (at most n) whose bit in onWords is clear, or n when every
@@ -496,8 +523,9 @@ int firstOffFrom(const uint64_t* onWords, int from, int n) {
 // of controls split at the implied on points between them), and each run of lines between on
 // points is one polyline, so a first pass over the points' words sizes the shape. The handles, the
 // types of the handles at each joint and the links are made from the same values, in the same
-// operations, as prepareNormalForm makes them, but from the raised pieces, before any record is
-// written: each record is then written once, whole.
+// operations, as prepareNormalForm makes them, but each raised piece's points go straight into
+// their place in the shape's block, before any curve record is written: each record is then
+// written once, whole.
 //
 // With every coordinate finite (`finite`), the joints inside the contour are known before any
 // curve is made: neighbouring pieces share their end point bit for bit, and a point is joined to
@@ -549,30 +577,11 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
     const int lines = n - 1 - controls - controlRuns;
     const int count = controls + lineRuns;
     const int room = 4 * controls + lines + lineRuns;
-    if (scratch.pieces.size() < static_cast<size_t>(controls)) [[unlikely]]
-        scratch.pieces.resize(2 * static_cast<size_t>(controls));
-    RaisedPiece* const raised = scratch.pieces.data();
-    raiseControls(contour, controlAt, controls, raised);
-
-    // The type of the handles at the joint after each raised piece: typed as one where the next
-    // piece is raised too (of the two visits to a joint the later one's anchor counts: the next
-    // piece's first, or for the joint that closes the shape the last piece's last), corners
-    // elsewhere. Two raised pieces meet unless a line lies between them: their controls are
-    // neighbours, or one on point apart. The last piece meets the first when the contour starts
-    // and ends with a raised piece. The joint that closes the shape is typed first (the first
-    // piece's incoming handle takes it), each other one as its piece's record is written.
-    const int16_t closingJoint =
-        controls > 0 && !contour.on(1) && !contour.on(n - 2)
-            ? jointHandleType(raised[controls - 1].handleOut, raised[controls - 1].last,
-                              raised[0].handleIn)
-            : CurvePoint2::HANDLE_BROKEN;
-    int16_t jointBefore = closingJoint;
 
     outline.shapes.setCount(outline.shapes.count() + 1);
     CompositeCurve2& shape = outline.shapes[outline.shapes.count() - 1];
     int word = 0;                  // the word of the next piece's start
     uint64_t pending = starts[0];  // its starts not yet taken
-    int r = 0;                     // the next raised piece
     // The links as the shape's link pass sets them: each curve's head as it is made, and the
     // tail of the curve before it then.
     Curve2* before = nullptr;
@@ -595,7 +604,9 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
     // cleared afterwards: no test of its place per curve.
     const uint16_t links =
         finite ? static_cast<uint16_t>(Curve2::attachedHead | Curve2::attachedTail) : uint16_t{0};
-    shape.rebuildWithPointBlock(count, room, [&](Curve2* slot, int, CurvePoint2*& block) {
+    // The raised pieces' points first, then every curve, and the polylines' points with theirs.
+    auto raise = [&](CurvePoint2* block) { raiseIntoBlock(contour, n, controlAt, controls, block); };
+    shape.rebuildWithPointBlock(count, room, raise, [&](Curve2* slot, int, CurvePoint2*& block) {
         while (pending == 0)
             pending = starts[++word];
         const int j = 64 * word + std::countr_zero(pending);
@@ -613,25 +624,11 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
             link(c, p[j - 1], p[e]);
             return;
         }
-        // A control point's piece, raised already.
-        const RaisedPiece& piece = raised[r];
+        // A control point's piece, its points written already.
         block += 4;
-        // Deferred before the points are written: the compiler cannot tell that those stores miss
-        // the curve, and would read its fresh arc table back to clear it.
         Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Bezier, links, out, 4, 4);
         c->deferLength();
-        setPlainPoint(out[0], piece.first, CurvePoint2::ANCHOR);
-        const int16_t jointAfter =
-            r + 1 == controls ? closingJoint
-            : controlAt[r + 1] - controlAt[r] <= 2
-                ? jointHandleType(raised[r + 1].handleIn, raised[r + 1].first, piece.handleOut)
-                : CurvePoint2::HANDLE_BROKEN;
-        setPlainPoint(out[1], piece.handleIn, jointBefore);
-        setPlainPoint(out[2], piece.handleOut, jointAfter);
-        jointBefore = jointAfter;
-        setPlainPoint(out[3], piece.last, CurvePoint2::ANCHOR);
-        link(c, piece.first, piece.last);
-        ++r;
+        link(c, out[0].position(), out[3].position());
     });
     Curve2* curves = shape.baseCurves.data();
     if (finite) {
