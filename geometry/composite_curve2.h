@@ -246,7 +246,8 @@ inline CurvePoint2* CompositeCurve2::resetWithPointBlock(int curves, int points)
 
 template <typename MakeCurve>
 void CompositeCurve2::rebuildWithPointBlock(int curves, int points, MakeCurve make) {
-    rebuildWithPointBlock(curves, points, [](CurvePoint2*) {}, make);
+    auto nothing = [](CurvePoint2*) {};
+    rebuildWithPointBlock(curves, points, nothing, make);
 }
 
 template <typename FillPoints, typename MakeCurve>

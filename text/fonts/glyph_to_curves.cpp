@@ -352,13 +352,11 @@ struct PreparedPoints {
     bool on(int j) const { return ((onWords[j >> 6] >> (j & 63)) & 1u) != 0; }
 };
 
-// A contour's control points (their indices), its prepared points, and the words of its pieces'
-// starts, per thread, grown only.
+// A contour's control points (their indices) and its prepared points, per thread, grown only.
 struct RaiseScratch {
     std::vector<int> controls;
     std::vector<Vector2> points;
     std::vector<uint64_t> onWords;
-    std::vector<uint64_t> starts;
 };
 
 RaiseScratch& raiseScratch() {
@@ -373,7 +371,6 @@ int wordsFor(int n) {
 [[gnu::noinline]] void growPrepared(RaiseScratch& scratch, int n) {
     scratch.points.resize(2 * static_cast<size_t>(n));
     scratch.onWords.resize(2 * static_cast<size_t>(wordsFor(n)));
-    scratch.starts.resize(2 * static_cast<size_t>(wordsFor(n)));
 }
 
 // Room for a contour of n points in the prepared arrays: a test per contour, growing (rare) a call
@@ -503,25 +500,12 @@ void raiseIntoBlock(const PreparedPoints& contour, int n, const int* controlAt, 
     firstPiece[1].pType = closingJoint;
 }
 
-// The first point from `from` on (at most n) whose bit in onWords is clear, or n when every
-// one up to the last point n - 1 is set.
-int firstOffFrom(const uint64_t* onWords, int from, int n) {
-    if (from >= n) return n;
-    int w = from >> 6;
-    uint64_t off = ~onWords[w] & (~uint64_t{0} << (from & 63));
-    const int words = wordsFor(n);
-    while (off == 0) {
-        if (++w == words) return n;
-        off = ~onWords[w];
-    }
-    return 64 * w + std::countr_zero(off);
-}
-
 // A quadratic contour that starts and ends on the curve, written straight into the shape's block
 // in normal form: the same curves, bit for bit, as the draft and emit give it, without the draft.
 // Its pieces follow from the on/off pattern alone: each control point is one Bezier piece (a run
 // of controls split at the implied on points between them), and each run of lines between on
-// points is one polyline, so a first pass over the points' words sizes the shape. The handles, the
+// points is one polyline, so a first pass over the points' words sizes the shape and lists the
+// controls, in whose gaps the polylines lie. The handles, the
 // types of the handles at each joint and the links are made from the same values, in the same
 // operations, as prepareNormalForm makes them, but each raised piece's points go straight into
 // their place in the shape's block, before any curve record is written: each record is then
@@ -539,12 +523,11 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
         scratch.controls.resize(2 * static_cast<size_t>(n));
     int* controlAt = scratch.controls.data();
     const uint64_t* onWords = contour.onWords;
-    uint64_t* starts = scratch.starts.data();
     const Vector2* p = contour.p;
-    // Past the first point, each point off the curve starts a Bezier piece, and each line (an on
-    // point after an on point) that does not follow a line starts a polyline: the pieces' starts,
-    // counted and marked a word of points at a time. Bit 0 of the first word, the contour's
-    // start, begins no piece.
+    // Past the first point, each point off the curve is a Bezier piece's control, and each line
+    // (an on point after an on point) that does not follow a line starts a polyline: listed and
+    // counted a word of points at a time. Bit 0 of the first word, the contour's start, begins no
+    // piece.
     int controls = 0;
     int lineRuns = 0;
     int controlRuns = 0;
@@ -569,7 +552,6 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
             ++lineRuns;
         for (uint64_t bits = runEnd; bits != 0; bits &= bits - 1)
             ++controlRuns;
-        starts[w] = off | runStart;
         onBefore = on >> 63;
         lineBefore = line >> 63;
     }
@@ -580,8 +562,9 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
 
     outline.shapes.setCount(outline.shapes.count() + 1);
     CompositeCurve2& shape = outline.shapes[outline.shapes.count() - 1];
-    int word = 0;                  // the word of the next piece's start
-    uint64_t pending = starts[0];  // its starts not yet taken
+    int r = 0;              // the next raised piece
+    int control = -1;       // the control before it, or the point before the first
+    bool lineMade = false;  // the polyline in the gap before it is made
     // The links as the shape's link pass sets them: each curve's head as it is made, and the
     // tail of the curve before it then.
     Curve2* before = nullptr;
@@ -605,23 +588,25 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
     const uint16_t links =
         finite ? static_cast<uint16_t>(Curve2::attachedHead | Curve2::attachedTail) : uint16_t{0};
     // The raised pieces' points first, then every curve, and the polylines' points with theirs.
-    auto raise = [&](CurvePoint2* block) { raiseIntoBlock(contour, n, controlAt, controls, block); };
+    auto raise = [&](CurvePoint2* block) {
+        raiseIntoBlock(contour, n, controlAt, controls, block);
+    };
     shape.rebuildWithPointBlock(count, room, raise, [&](Curve2* slot, int, CurvePoint2*& block) {
-        while (pending == 0)
-            pending = starts[++word];
-        const int j = 64 * word + std::countr_zero(pending);
-        pending &= pending - 1;
         CurvePoint2* out = block;
-        if (contour.on(j)) {
-            // A polyline from the on point before, through the lines that follow: to the last
-            // on point before the next control, found a word of points at a time.
-            const int e = std::min(n, firstOffFrom(onWords, j + 1, n)) - 1;
-            const int m = e - j + 2;
-            block += m;
-            Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Linear, links, out, m, m);
-            for (int i = 0; i < m; ++i)
-                setPlainPoint(out[i], p[j - 1 + i], CurvePoint2::ANCHOR);
-            link(c, p[j - 1], p[e]);
+        // The on points between the control before and the next, or the contour's ends.
+        const int next = r < controls ? controlAt[r] : n;
+        const int gap = next - control - 1;
+        if (gap >= 2 && !lineMade) {
+            // A polyline through all of them: the first ends the piece before, the last begins
+            // the next, and the lines between are its own.
+            const int j = control + 1;
+            block += gap;
+            Curve2* c =
+                ::new (static_cast<void*>(slot)) Curve2(Curve2::Linear, links, out, gap, gap);
+            for (int i = 0; i < gap; ++i)
+                setPlainPoint(out[i], p[j + i], CurvePoint2::ANCHOR);
+            link(c, p[j], p[j + gap - 1]);
+            lineMade = true;
             return;
         }
         // A control point's piece, its points written already.
@@ -629,6 +614,9 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
         Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Bezier, links, out, 4, 4);
         c->deferLength();
         link(c, out[0].position(), out[3].position());
+        control = next;
+        ++r;
+        lineMade = false;
     });
     Curve2* curves = shape.baseCurves.data();
     if (finite) {
