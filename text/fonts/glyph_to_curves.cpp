@@ -443,18 +443,19 @@ PreparedPoints prepare(const NarrowPoints& contour, int n, float s) {
     return PreparedPoints{points, words};
 }
 
-// The raised piece of each listed control point of a contour that starts and ends on the curve,
-// written into its place in the shape's point block with the types of its handles. A control's
-// piece runs from the on point before it, or the implied point halfway to the control before, to
-// the on point after it, or the implied point halfway to the next control: it follows from the
-// control and its two neighbours alone. Of two controls `gap` on points apart, the pieces meet
-// when the gap is 0 or 1, and their handles at the joint are typed as one (of the two visits to
-// a joint the later one's anchor counts: the next piece's first); a wider gap is a polyline of
-// its on points, whose records come between the two pieces', and the handles there are corners.
-// So are the first point's and the last's, before the first control and after the last. The
-// joint that closes the shape is typed last (the last piece's last anchor counts) when the
-// contour starts and ends with a raised piece. Raising waits for a root and a division; in this
-// short loop, with no curve record written, those of several pieces are under way at once.
+// The raised piece of each listed control point of a contour that starts and ends on the curve
+// (the list ends with the contour's point count, past its last control), written into its place
+// in the shape's point block with the types of its handles. A control's piece runs from the on
+// point before it, or the implied point halfway to the control before, to the on point after it,
+// or the implied point halfway to the next control: it follows from the control and its two
+// neighbours alone. Of two controls `gap` on points apart, the pieces meet when the gap is 0 or
+// 1, and their handles at the joint are typed as one (of the two visits to a joint the later
+// one's anchor counts: the next piece's first); a wider gap is a polyline of its on points, whose
+// records come between the two pieces', and the handles there are corners, as they are next to
+// the polylines before the first control and after the last. The joint that closes the shape is
+// typed last (the last piece's last anchor counts) when the contour starts and ends with a raised
+// piece. Raising waits for a root and a division; in this short loop, with no curve record
+// written, those of several pieces are under way at once.
 void raiseIntoBlock(const PreparedPoints& contour, int n, const int* controlAt, int controls,
                     CurvePoint2* block) {
     if (controls == 0) return;
@@ -472,8 +473,9 @@ void raiseIntoBlock(const PreparedPoints& contour, int n, const int* controlAt, 
         at += gap >= 2 ? gap : 0;
         CurvePoint2* const out = block + at;
         const Vector2 control = p[c];
-        const Vector2 first = contour.on(c - 1) ? p[c - 1] : midpoint(p[c - 1], control);
-        const Vector2 end = contour.on(c + 1) ? p[c + 1] : midpoint(control, p[c + 1]);
+        // A neighbour is on the curve unless it is the control before or the next one.
+        const Vector2 first = gap >= 1 ? p[c - 1] : midpoint(p[c - 1], control);
+        const Vector2 end = controlAt[r + 1] > c + 1 ? p[c + 1] : midpoint(control, p[c + 1]);
         Vector2 handleIn;
         Vector2 nextHandleOut;
         raiseQuadratic(first, control, end, handleIn, nextHandleOut);
@@ -518,7 +520,8 @@ void raiseIntoBlock(const PreparedPoints& contour, int n, const int* controlAt, 
 void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
                              InputProfile2& outline) {
     RaiseScratch& scratch = raiseScratch();
-    // Room for every point as a control.
+    // Room for every point as a control: every control but the first point's and the last's, and
+    // the point count after them.
     if (scratch.controls.size() < static_cast<size_t>(n)) [[unlikely]]
         scratch.controls.resize(2 * static_cast<size_t>(n));
     int* controlAt = scratch.controls.data();
@@ -555,6 +558,8 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
         onBefore = on >> 63;
         lineBefore = line >> 63;
     }
+    // The point count stands for the control after the last.
+    controlAt[controls] = n;
     // Every point past the first is a control, ends a run of controls or ends a line.
     const int lines = n - 1 - controls - controlRuns;
     const int count = controls + lineRuns;
@@ -594,7 +599,7 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
     shape.rebuildWithPointBlock(count, room, raise, [&](Curve2* slot, int, CurvePoint2*& block) {
         CurvePoint2* out = block;
         // The on points between the control before and the next, or the contour's ends.
-        const int next = r < controls ? controlAt[r] : n;
+        const int next = controlAt[r];
         const int gap = next - control - 1;
         if (gap >= 2 && !lineMade) {
             // A polyline through all of them: the first ends the piece before, the last begins
