@@ -59,6 +59,10 @@ class CompositeCurve2 : public CommandEnabler {
     // is the shape's block of room for `points`, for make to hand out to the curves it makes.
     template <typename MakeCurve>
     void rebuildWithPointBlock(int curves, int points, MakeCurve make);
+    // The same, with fill(block) run on the block before the first curve is made: for a builder
+    // that writes the points in an order of its own and then the curves that borrow them.
+    template <typename FillPoints, typename MakeCurve>
+    void rebuildWithPointBlock(int curves, int points, FillPoints fill, MakeCurve make);
 
     // --- queries and small edits ---
     bool isClosed() const { return (closed & kClosedBit) != 0; }
@@ -242,10 +246,18 @@ inline CurvePoint2* CompositeCurve2::resetWithPointBlock(int curves, int points)
 
 template <typename MakeCurve>
 void CompositeCurve2::rebuildWithPointBlock(int curves, int points, MakeCurve make) {
+    auto nothing = [](CurvePoint2*) {};
+    rebuildWithPointBlock(curves, points, nothing, make);
+}
+
+template <typename FillPoints, typename MakeCurve>
+void CompositeCurve2::rebuildWithPointBlock(int curves, int points, FillPoints fill,
+                                            MakeCurve make) {
     // The curves go first: no curve borrows the block when it is replaced.
     baseCurves = DynArray<Curve2>();
     shapeType = ShapePreset::CUSTOM;
     CurvePoint2* block = pointBlock_.storage.capacity() < points ? newPointBlock(points)
                                                                  : pointBlock_.storage.data();
+    fill(block);
     baseCurves.remake(curves, [&](Curve2* slot, int k) { make(slot, k, block); });
 }

@@ -203,7 +203,8 @@ class ContourDraft {
             if (direct && bezier) {
                 Curve2* c = ::new (static_cast<void*>(slot))
                     Curve2(d.type, links_[static_cast<size_t>(k)], out, own, 4);
-                // Deferred before the points are written (see quadraticContourInPlace).
+                // Deferred before the points are written: the compiler cannot tell that those
+                // stores miss the curve, and would read its fresh arc table back to clear it.
                 if (m == 3) c->deferLength();
                 const Vector2* h = handles_.data() + 2 * static_cast<size_t>(k);
                 const int before = k > 0 ? k - 1 : count - 1;
@@ -342,14 +343,6 @@ bool cubicContour(const Points& contour, int n, InputProfile2& outline, float s,
     return d.emit(outline, normalForm);
 }
 
-// One control point's Bezier piece, raised to a cubic: its ends and its two handles.
-struct RaisedPiece {
-    Vector2 first;
-    Vector2 handleIn;
-    Vector2 handleOut;
-    Vector2 last;
-};
-
 // A contour's points scaled and their on-curve flags gathered into words, once: building its
 // curves reads most points several times over (each raised piece its control and both
 // neighbours), and the words let it count and list its pieces a word of points at a time.
@@ -359,14 +352,11 @@ struct PreparedPoints {
     bool on(int j) const { return ((onWords[j >> 6] >> (j & 63)) & 1u) != 0; }
 };
 
-// A contour's control points (their indices), their raised pieces, its prepared points, and the
-// words of its pieces' starts, per thread, grown only.
+// A contour's control points (their indices) and its prepared points, per thread, grown only.
 struct RaiseScratch {
     std::vector<int> controls;
-    std::vector<RaisedPiece> pieces;
     std::vector<Vector2> points;
     std::vector<uint64_t> onWords;
-    std::vector<uint64_t> starts;
 };
 
 RaiseScratch& raiseScratch() {
@@ -381,7 +371,6 @@ int wordsFor(int n) {
 [[gnu::noinline]] void growPrepared(RaiseScratch& scratch, int n) {
     scratch.points.resize(2 * static_cast<size_t>(n));
     scratch.onWords.resize(2 * static_cast<size_t>(wordsFor(n)));
-    scratch.starts.resize(2 * static_cast<size_t>(wordsFor(n)));
 }
 
 // Room for a contour of n points in the prepared arrays: a test per contour, growing (rare) a call
@@ -454,50 +443,75 @@ PreparedPoints prepare(const NarrowPoints& contour, int n, float s) {
     return PreparedPoints{points, words};
 }
 
-// The raised piece of each listed control point of a contour that starts and ends on the curve.
-// A control's piece runs from the on point before it, or the implied point halfway to the
-// control before, to the on point after it, or the implied point halfway to the next control: it
-// follows from the control and its two neighbours alone. Raising waits for a root and a division;
-// raised among the records, each piece waited for its own (an eighth of the outline time), while
-// in this short loop those of several pieces are under way at once.
-void raiseControls(const PreparedPoints& contour, const int* controls, int count,
-                   RaisedPiece* out) {
-    for (int k = 0; k < count; ++k) {
-        const int c = controls[k];
-        const Vector2 control = contour.p[c];
-        const Vector2 before = contour.p[c - 1];
-        const Vector2 after = contour.p[c + 1];
-        const Vector2 first = contour.on(c - 1) ? before : midpoint(before, control);
-        const Vector2 last = contour.on(c + 1) ? after : midpoint(control, after);
+// The raised piece of each listed control point of a contour that starts and ends on the curve
+// (the list ends with the contour's point count, past its last control), written into its place
+// in the shape's point block with the types of its handles. A control's piece runs from the on
+// point before it, or the implied point halfway to the control before, to the on point after it,
+// or the implied point halfway to the next control: it follows from the control and its two
+// neighbours alone. Of two controls `gap` on points apart, the pieces meet when the gap is 0 or
+// 1, and their handles at the joint are typed as one (of the two visits to a joint the later
+// one's anchor counts: the next piece's first); a wider gap is a polyline of its on points, whose
+// records come between the two pieces', and the handles there are corners, as they are next to
+// the polylines before the first control and after the last. The joint that closes the shape is
+// typed last (the last piece's last anchor counts) when the contour starts and ends with a raised
+// piece. Raising waits for a root and a division; in this short loop, with no curve record
+// written, those of several pieces are under way at once.
+void raiseIntoBlock(const PreparedPoints& contour, int n, const int* controlAt, int controls,
+                    CurvePoint2* block) {
+    if (controls == 0) return;
+    const Vector2* p = contour.p;
+    CurvePoint2* const firstPiece = block + (controlAt[0] >= 2 ? controlAt[0] : 0);
+    CurvePoint2* piece = firstPiece;
+    int before = -1;  // the control before, or the point before the first
+    int at = 0;       // where the next piece's records begin, polyline before it included
+    Vector2 firstHandleIn{0.0, 0.0};
+    Vector2 handleOut{0.0, 0.0};  // the piece before's
+    Vector2 last{0.0, 0.0};
+    for (int r = 0; r < controls; ++r) {
+        const int c = controlAt[r];
+        const int gap = c - before - 1;
+        at += gap >= 2 ? gap : 0;
+        CurvePoint2* const out = block + at;
+        const Vector2 control = p[c];
+        // A neighbour is on the curve unless it is the control before or the next one.
+        const Vector2 first = gap >= 1 ? p[c - 1] : midpoint(p[c - 1], control);
+        const Vector2 end = controlAt[r + 1] > c + 1 ? p[c + 1] : midpoint(control, p[c + 1]);
         Vector2 handleIn;
-        Vector2 handleOut;
-        raiseQuadratic(first, control, last, handleIn, handleOut);
-        out[k] = RaisedPiece{first, handleIn, handleOut, last};
+        Vector2 nextHandleOut;
+        raiseQuadratic(first, control, end, handleIn, nextHandleOut);
+        int16_t joint = CurvePoint2::HANDLE_BROKEN;
+        if (r == 0) {
+            firstHandleIn = handleIn;
+        } else {
+            if (gap <= 1) joint = jointHandleType(handleIn, first, handleOut);
+            setPlainPoint(piece[2], handleOut, joint);
+        }
+        setPlainPoint(out[0], first, CurvePoint2::ANCHOR);
+        setPlainPoint(out[1], handleIn, joint);
+        setPlainPoint(out[3], end, CurvePoint2::ANCHOR);
+        piece = out;
+        handleOut = nextHandleOut;
+        last = end;
+        before = c;
+        at += 4;
     }
-}
-
-// The first point from `from` on (at most n) whose bit in onWords is clear, or n when every
-// one up to the last point n - 1 is set.
-int firstOffFrom(const uint64_t* onWords, int from, int n) {
-    if (from >= n) return n;
-    int w = from >> 6;
-    uint64_t off = ~onWords[w] & (~uint64_t{0} << (from & 63));
-    const int words = wordsFor(n);
-    while (off == 0) {
-        if (++w == words) return n;
-        off = ~onWords[w];
-    }
-    return 64 * w + std::countr_zero(off);
+    const int16_t closingJoint = !contour.on(1) && !contour.on(n - 2)
+                                     ? jointHandleType(handleOut, last, firstHandleIn)
+                                     : CurvePoint2::HANDLE_BROKEN;
+    setPlainPoint(piece[2], handleOut, closingJoint);
+    firstPiece[1].pType = closingJoint;
 }
 
 // A quadratic contour that starts and ends on the curve, written straight into the shape's block
 // in normal form: the same curves, bit for bit, as the draft and emit give it, without the draft.
 // Its pieces follow from the on/off pattern alone: each control point is one Bezier piece (a run
 // of controls split at the implied on points between them), and each run of lines between on
-// points is one polyline, so a first pass over the points' words sizes the shape. The handles, the
+// points is one polyline, so a first pass over the points' words sizes the shape and lists the
+// controls, in whose gaps the polylines lie. The handles, the
 // types of the handles at each joint and the links are made from the same values, in the same
-// operations, as prepareNormalForm makes them, but from the raised pieces, before any record is
-// written: each record is then written once, whole.
+// operations, as prepareNormalForm makes them, but each raised piece's points go straight into
+// their place in the shape's block, before any curve record is written: each record is then
+// written once, whole.
 //
 // With every coordinate finite (`finite`), the joints inside the contour are known before any
 // curve is made: neighbouring pieces share their end point bit for bit, and a point is joined to
@@ -506,17 +520,17 @@ int firstOffFrom(const uint64_t* onWords, int from, int n) {
 void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
                              InputProfile2& outline) {
     RaiseScratch& scratch = raiseScratch();
-    // Room for every point as a control.
+    // Room for every point as a control: every control but the first point's and the last's, and
+    // the point count after them.
     if (scratch.controls.size() < static_cast<size_t>(n)) [[unlikely]]
         scratch.controls.resize(2 * static_cast<size_t>(n));
     int* controlAt = scratch.controls.data();
     const uint64_t* onWords = contour.onWords;
-    uint64_t* starts = scratch.starts.data();
     const Vector2* p = contour.p;
-    // Past the first point, each point off the curve starts a Bezier piece, and each line (an on
-    // point after an on point) that does not follow a line starts a polyline: the pieces' starts,
-    // counted and marked a word of points at a time. Bit 0 of the first word, the contour's
-    // start, begins no piece.
+    // Past the first point, each point off the curve is a Bezier piece's control, and each line
+    // (an on point after an on point) that does not follow a line starts a polyline: listed and
+    // counted a word of points at a time. Bit 0 of the first word, the contour's start, begins no
+    // piece.
     int controls = 0;
     int lineRuns = 0;
     int controlRuns = 0;
@@ -541,38 +555,21 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
             ++lineRuns;
         for (uint64_t bits = runEnd; bits != 0; bits &= bits - 1)
             ++controlRuns;
-        starts[w] = off | runStart;
         onBefore = on >> 63;
         lineBefore = line >> 63;
     }
+    // The point count stands for the control after the last.
+    controlAt[controls] = n;
     // Every point past the first is a control, ends a run of controls or ends a line.
     const int lines = n - 1 - controls - controlRuns;
     const int count = controls + lineRuns;
     const int room = 4 * controls + lines + lineRuns;
-    if (scratch.pieces.size() < static_cast<size_t>(controls)) [[unlikely]]
-        scratch.pieces.resize(2 * static_cast<size_t>(controls));
-    RaisedPiece* const raised = scratch.pieces.data();
-    raiseControls(contour, controlAt, controls, raised);
-
-    // The type of the handles at the joint after each raised piece: typed as one where the next
-    // piece is raised too (of the two visits to a joint the later one's anchor counts: the next
-    // piece's first, or for the joint that closes the shape the last piece's last), corners
-    // elsewhere. Two raised pieces meet unless a line lies between them: their controls are
-    // neighbours, or one on point apart. The last piece meets the first when the contour starts
-    // and ends with a raised piece. The joint that closes the shape is typed first (the first
-    // piece's incoming handle takes it), each other one as its piece's record is written.
-    const int16_t closingJoint =
-        controls > 0 && !contour.on(1) && !contour.on(n - 2)
-            ? jointHandleType(raised[controls - 1].handleOut, raised[controls - 1].last,
-                              raised[0].handleIn)
-            : CurvePoint2::HANDLE_BROKEN;
-    int16_t jointBefore = closingJoint;
 
     outline.shapes.setCount(outline.shapes.count() + 1);
     CompositeCurve2& shape = outline.shapes[outline.shapes.count() - 1];
-    int word = 0;                  // the word of the next piece's start
-    uint64_t pending = starts[0];  // its starts not yet taken
-    int r = 0;                     // the next raised piece
+    int r = 0;              // the next raised piece
+    int control = -1;       // the control before it, or the point before the first
+    bool lineMade = false;  // the polyline in the gap before it is made
     // The links as the shape's link pass sets them: each curve's head as it is made, and the
     // tail of the curve before it then.
     Curve2* before = nullptr;
@@ -595,43 +592,36 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
     // cleared afterwards: no test of its place per curve.
     const uint16_t links =
         finite ? static_cast<uint16_t>(Curve2::attachedHead | Curve2::attachedTail) : uint16_t{0};
-    shape.rebuildWithPointBlock(count, room, [&](Curve2* slot, int, CurvePoint2*& block) {
-        while (pending == 0)
-            pending = starts[++word];
-        const int j = 64 * word + std::countr_zero(pending);
-        pending &= pending - 1;
+    // The raised pieces' points first, then every curve, and the polylines' points with theirs.
+    auto raise = [&](CurvePoint2* block) {
+        raiseIntoBlock(contour, n, controlAt, controls, block);
+    };
+    shape.rebuildWithPointBlock(count, room, raise, [&](Curve2* slot, int, CurvePoint2*& block) {
         CurvePoint2* out = block;
-        if (contour.on(j)) {
-            // A polyline from the on point before, through the lines that follow: to the last
-            // on point before the next control, found a word of points at a time.
-            const int e = std::min(n, firstOffFrom(onWords, j + 1, n)) - 1;
-            const int m = e - j + 2;
-            block += m;
-            Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Linear, links, out, m, m);
-            for (int i = 0; i < m; ++i)
-                setPlainPoint(out[i], p[j - 1 + i], CurvePoint2::ANCHOR);
-            link(c, p[j - 1], p[e]);
+        // The on points between the control before and the next, or the contour's ends.
+        const int next = controlAt[r];
+        const int gap = next - control - 1;
+        if (gap >= 2 && !lineMade) {
+            // A polyline through all of them: the first ends the piece before, the last begins
+            // the next, and the lines between are its own.
+            const int j = control + 1;
+            block += gap;
+            Curve2* c =
+                ::new (static_cast<void*>(slot)) Curve2(Curve2::Linear, links, out, gap, gap);
+            for (int i = 0; i < gap; ++i)
+                setPlainPoint(out[i], p[j + i], CurvePoint2::ANCHOR);
+            link(c, p[j], p[j + gap - 1]);
+            lineMade = true;
             return;
         }
-        // A control point's piece, raised already.
-        const RaisedPiece& piece = raised[r];
+        // A control point's piece, its points written already.
         block += 4;
-        // Deferred before the points are written: the compiler cannot tell that those stores miss
-        // the curve, and would read its fresh arc table back to clear it.
         Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Bezier, links, out, 4, 4);
         c->deferLength();
-        setPlainPoint(out[0], piece.first, CurvePoint2::ANCHOR);
-        const int16_t jointAfter =
-            r + 1 == controls ? closingJoint
-            : controlAt[r + 1] - controlAt[r] <= 2
-                ? jointHandleType(raised[r + 1].handleIn, raised[r + 1].first, piece.handleOut)
-                : CurvePoint2::HANDLE_BROKEN;
-        setPlainPoint(out[1], piece.handleIn, jointBefore);
-        setPlainPoint(out[2], piece.handleOut, jointAfter);
-        jointBefore = jointAfter;
-        setPlainPoint(out[3], piece.last, CurvePoint2::ANCHOR);
-        link(c, piece.first, piece.last);
+        link(c, out[0].position(), out[3].position());
+        control = next;
         ++r;
+        lineMade = false;
     });
     Curve2* curves = shape.baseCurves.data();
     if (finite) {

@@ -275,6 +275,16 @@ TEST(GlyphToCurves, SmallGlyphsMatchThePieceByPieceConversion) {
                                                      {10, 10, kOn},
                                                      {10, 10, kOn},
                                                      {0, 0, kOn}});
+    // Two on points between two controls, and two more after the last: polylines of two points
+    // each, the fewest between pieces that do not meet. The second piece leaves in the direction
+    // the first arrives from, so that only the line between keeps their handles corners.
+    const GlyphContour twoPointGaps = contour({{0, 0, kOn},
+                                               {10, 0, kOff},
+                                               {20, 0, kOn},
+                                               {30, 0, kOn},
+                                               {40, 0, kOff},
+                                               {40, 10, kOn},
+                                               {0, 0, kOn}});
     const GlyphContour startsOffCurve =
         contour({{0, 5, kOff}, {0, 10, kOn}, {10, 10, kOn}, {10, 0, kOff}, {0, 0, kOn}});
     // Ends on the curve but not at its start: the shape stays open.
@@ -307,6 +317,7 @@ TEST(GlyphToCurves, SmallGlyphsMatchThePieceByPieceConversion) {
         {"lone quadratic", kFontTrueType, {loneQuadratic}},
         {"smooth and broken joints", kFontTrueType, {smoothRing}},
         {"lines and curves", kFontTrueType, {linesAndCurves}},
+        {"two on points between two curves", kFontTrueType, {twoPointGaps}},
         {"two-point Bezier piece", kFontTrueType, {twoPointBezier}},
         {"normal beside a two-point piece", kFontTrueType, {smoothRing, twoPointBezier}},
         {"cubic ring", kFontType1, {cubicRing}},
