@@ -478,6 +478,7 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
     void rewireStyleLinksOf(int quality);
     void pushQualitySettings(int quality);
     void finishConstruction();
+    void registerKeywords();
     void copyMeshingFrom(const ObjectX& source);
     NameHandle internName(const char* name) const;
     // The member this scene holds under the name, or none.

@@ -38,6 +38,13 @@ NameTable& ObjectX::commandTable() {
 }
 
 void ObjectX::registerCommands() {
+    // The keywords and their readers are the class's, in its one table: the first object made
+    // registers them, where every object (one a letter of a text) hashed them all again.
+    static const bool registered = (registerKeywords(), true);
+    (void)registered;
+}
+
+void ObjectX::registerKeywords() {
     Object::registerCommands();
     registerCommand("extrusionStyle", readIgnoredToken);
     registerCommand("hardShadingAngle", readHardShadingAngle);

@@ -42,6 +42,15 @@ ProfileT::ProfileT(Scene* scene, const ProfileT& source, MergeMode mode)
 void ProfileT::init() {
     createPorts();
     setKind(kProfileT);
+    // The keywords and their readers are the class's, in its one table: the first face made
+    // registers them, where every face (one a letter of a text) hashed them all again.
+    static const bool registered = (registerKeywords(), true);
+    (void)registered;
+    setOutlineFlatteningDefaults();
+    connectPorts();
+}
+
+void ProfileT::registerKeywords() {
     registerProfileCommands();
     registerCommand("textBlock", readTextBlock);
     registerCommand("charIndex", readCharIndex);
@@ -50,8 +59,6 @@ void ProfileT::init() {
     registerCommand("c", readCurve);
     registerCommand("p", readPoint);
     registerCommand("end", readEnd);
-    setOutlineFlatteningDefaults();
-    connectPorts();
 }
 
 ProfileT* ProfileT::cloneNamed(Scene* scene, const char* newName, const ProfileT& source) {

@@ -51,6 +51,7 @@ class ProfileT : public Profile {
   private:
     static NameTable& profileTTable();
     void init();
+    void registerKeywords();
     void markOutlineChanged();
     // The last curve of the last shape read so far, or none.
     Curve2* lastCurve();
