@@ -42,6 +42,7 @@ class AnimPose : public AnimTrackSegment {
     void storeTransforms(double frame, const std::vector<Object*>& objects,
                          const std::vector<NodeTransform>* transforms, bool asTweak) override;
     bool hasTweaks() const override;
+    void captureStartsAt(double frame) override;
     void evaluate(double frame, bool startOnly, bool withTweaks) override;
 
     // --- pose operations ---

@@ -152,6 +152,46 @@ void AnimPose::placeElement(NodeTransform& out, double frame, AnimElementCache& 
     out = cache.applyTweak(out);
 }
 
+void AnimPose::captureStartsAt(double frame) {
+    const auto& list = elementCaches();
+    for (size_t i = 0; i < list.size(); ++i) {
+        AnimElementCache& cache = *list[i];
+        Object* object = cache.object();
+        if (object == nullptr) continue;
+        const NodeTransform t = object->localTransform();
+        NodeTransform start = t;
+        // Where the pose lays an element out away from its start, the start takes only the
+        // element's move from where the pose showed it: the laid-out placement taken as the start
+        // would be laid out once more, every element moving again, twice as far. Elements that
+        // evaluate does not place (hidden, or a fragmented object not drawn) and cameras keep the
+        // plain capture.
+        const bool placed = cache.camera() == nullptr && object->isVisibleInherited() &&
+                            !(object->hasFlag(ObjectFlags::hasFragments) && !object->isDrawn() &&
+                              !cache.launchesAlone(false));
+        if (placed) {
+            NodeTransform shown("trs", "xyz");
+            placeElement(shown, frame, cache, static_cast<int>(i), false, false, false);
+            shown.setRotateOrder(cache.startTransform().rotateOrder());
+            const NodeTransform p = cache.removeTweak(shown);
+            if (!(p == cache.startTransform())) {
+                start = cache.startTransform();
+                const Vector3 o = start.origin() + (t.origin() - p.origin());
+                const Vector3 tr = start.translate() + (t.translate() - p.translate());
+                const Vector3 r = start.rotate() + (t.rotate() - p.rotate());
+                start.setOrigin(o.x, o.y, o.z);
+                start.setTranslate(tr.x, tr.y, tr.z);
+                start.setRotate(r.x, r.y, r.z);
+                const Vector3 ps = p.scale(), ts = t.scale(), ss = start.scale();
+                if (std::fabs(ps.x) >= 1e-6 && std::fabs(ps.y) >= 1e-6 && std::fabs(ps.z) >= 1e-6)
+                    start.setScale(ss.x * (ts.x / ps.x), ss.y * (ts.y / ps.y),
+                                   ss.z * (ts.z / ps.z));
+            }
+        }
+        cache.setStartTransform(start);
+        cache.setTweak(NodeTransform("trs", "xyz"));
+    }
+}
+
 void AnimPose::storeTransforms(double frame, const std::vector<Object*>& objects,
                                const std::vector<NodeTransform>* transforms, bool asTweak) {
     const auto& list = elementCaches();

@@ -413,6 +413,10 @@ bool AnimTrackSegment::hasTweaks() const {
     return false;
 }
 
+void AnimTrackSegment::captureStartsAt(double /*frame*/) {
+    captureStartTransforms();
+}
+
 void AnimTrackSegment::takeElementGroupType(const Object* object) {
     AnimElementCache* cache = findElementCache(elementCaches_, object, nullptr);
     if (cache != nullptr && object != nullptr) cache->setGroupType(object->elementGrouping());

@@ -66,6 +66,9 @@ class AnimTrackSegment : public CommandEnabler {
     virtual void storeTransforms(double frame, const std::vector<Object*>& objects,
                                  const std::vector<NodeTransform>* transforms, bool asTweak);
     virtual bool hasTweaks() const;
+    // The elements' current placements become their starts and their tweaks are cleared (an
+    // object moved at a pose in set mode); a pose that lays its elements out takes the moves.
+    virtual void captureStartsAt(double frame);
     virtual void evaluate(double frame, bool startOnly, bool withTweaks) = 0;
     // A readable dump of the segment's objects.
     virtual void debugPrint(std::string& sink);

@@ -146,7 +146,7 @@ int LumiTrackManager::capturePosesAtFrame() {
     for (AnimTrack* track : sceneTracks()) {
         if (track == nullptr) continue;
         AnimTrackSegment* segment = segmentForAdjust(*track, frame, nullptr);
-        if (segment != nullptr && segment->isTransition() == 0) segment->captureStartTransforms();
+        if (segment != nullptr && segment->isTransition() == 0) segment->captureStartsAt(frame);
     }
     recomputeTracks(nullptr);
     updateAnimation(-1, true, 0, true);

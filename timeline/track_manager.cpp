@@ -6,7 +6,6 @@
 
 #include "anim/anim_globals.h"
 #include "anim/anim_track.h"
-#include "anim/element_cache.h"
 #include "anim/track_segment.h"
 #include "core/name_table.h"
 #include "scene/object.h"
@@ -253,11 +252,6 @@ bool LumiTrackManager::tracksPlaceCamera(const Camera* camera) const {
         if (track->trackType() != AnimTrack::kCameraTrack || track->segmentCount() == 0) continue;
         track->cameras(placed);
         if (std::find(placed.begin(), placed.end(), camera) != placed.end()) return true;
-        // A track read from a project has no camera list (it is never saved): the elements of
-        // its segments name the cameras it places.
-        for (const AnimTrackSegment* segment : track->segments())
-            for (const auto& element : segment->elementCaches())
-                if (element->camera() == camera) return true;
     }
     return false;
 }

@@ -162,7 +162,8 @@ class LumiTrackManager : public CommandEnabler {
     AnimTrack* sceneCameraTrack() const;
     bool isSceneCameraLocked() const;
     // Whether a camera track with segments places the camera at each frame (the Offline Camera
-    // switch off): one made for the camera, or one whose segments' elements name it.
+    // switch off): one whose camera list names it, as the list of a track read back names the
+    // cameras of its elements.
     bool tracksPlaceCamera(const Camera* camera) const;
     AnimTrack* objectTrackBeforeWarpTrack(const AnimTrack* warpTrack, int* indexOut) const;
     bool anyPerSegmentTrack() const;

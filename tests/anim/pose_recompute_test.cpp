@@ -184,6 +184,49 @@ TEST(PoseRecompute, PassStepsTable) {
     }
 }
 
+// A hand move at a pose taken into the starts (an object moved at a pose in set mode): the moved
+// element's start takes the move alone and the others keep theirs bit for bit, so that the
+// laid-out pose shows each element where it stood. The laid-out placement once became the start
+// and was laid out again: every element moved once more by the layout.
+TEST(PoseRecompute, AHandMoveTakenIntoTheStartsIsLaidOutWhereItWasLeft) {
+    struct Case {
+        const char* name;
+        void (*set)(AnimPoseSettings&);
+    };
+    const Case cases[] = {
+        {"no layout", [](AnimPoseSettings&) {}},
+        {"moved", [](AnimPoseSettings& p) { p.moveDistance = 3; }},
+        {"jittered and turned",
+         [](AnimPoseSettings& p) {
+             p.randomizeDistance = 40;
+             p.randomizeSeed = 11;
+             p.localCenterRotation[1] = 90;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecomputeScene s(3, true);
+        c.set(s.pose->poseSettings);
+        s.pose->recompute({}, 0, 1);
+        s.pose->evaluate(5, false, true);
+        NodeTransform& hand = s.objects[1]->localTransform();
+        hand.setTranslate(hand.translate().x + 4, hand.translate().y - 1, hand.translate().z);
+        hand.setRotate(hand.rotate().x, hand.rotate().y + 15, hand.rotate().z);
+        const std::vector<double> left = componentsOf(s.objects);
+        const NodeTransform unmoved = s.pose->elementCaches()[0]->startTransform();
+        s.pose->captureStartsAt(5);
+        EXPECT_TRUE(s.pose->elementCaches()[0]->startTransform() == unmoved);
+        s.pose->setDirty(true);
+        s.pose->recompute({}, 0, 1);
+        s.pose->evaluate(5, false, true);
+        const std::vector<double> shown = componentsOf(s.objects);
+        ASSERT_EQ(shown.size(), left.size());
+        for (size_t k = 0; k < shown.size(); ++k)
+            EXPECT_NEAR(shown[k], left[k], 1e-9) << "component " << k;
+        EXPECT_FALSE(s.pose->hasTweaks());
+    }
+}
+
 TEST(PoseRecompute, PoseCentreTable) {
     struct Case {
         const char* name;

@@ -181,8 +181,9 @@ TEST(TrackManagerQueries, TrackLookupsByIndexTypeAndLock) {
 
 // A camera is placed by the tracks only through a camera track that names it and has segments,
 // and not while the Offline Camera switch is on (a click records such a camera's view only then).
-// A track read from a project names its camera only in its pose's elements: it once placed no
-// camera, and a click or Clear Objects then took the camera off the track.
+// A track read from a project names its camera only in its pose's elements (the camera list is
+// never saved): it once placed no camera, and a click or Clear Objects then took the camera off
+// the track.
 TEST(TrackManagerQueries, TracksPlaceACameraThroughACameraTrackWithSegments) {
     struct Case {
         const char* what;
@@ -191,7 +192,7 @@ TEST(TrackManagerQueries, TracksPlaceACameraThroughACameraTrackWithSegments) {
         bool offline;
         bool namesIt;
         bool placed;
-        bool read = false;  // no camera list; the pose's element names the camera
+        bool read = false;  // saved and read back; the pose's element names the camera
     };
     const Case cases[] = {
         {"a camera track with a pose", AnimTrack::kCameraTrack, true, false, true, true},
@@ -219,8 +220,22 @@ TEST(TrackManagerQueries, TracksPlaceACameraThroughACameraTrackWithSegments) {
             track->setCameras({c.namesIt ? camera : other});
         }
         if (!c.segments) track->removeSegmentAt(0);
+        // The track read into a scene with the same cameras.
+        ManagerScene read;
+        if (c.read) {
+            new CameraX(&read.scene, "dflt_cam");
+            new CameraX(&read.scene, "|CamAlt1");
+            auto* again = new AnimTrack(&read.scene, track->name(), c.trackType);
+            ASSERT_EQ(anim_record_test::loadRecordLines(*again,
+                                                        anim_record_test::savedRecordLines(*track)),
+                      0)
+                << commandErrorText;
+            ASSERT_EQ(again->segmentCount(), 1);
+        }
+        ManagerScene& placing = c.read ? read : m;
         setOfflineCamera(c.offline);
-        EXPECT_EQ(m.manager.tracksPlaceCamera(camera), c.placed);
+        EXPECT_EQ(placing.manager.tracksPlaceCamera(placing.scene.findCamera("dflt_cam")),
+                  c.placed);
         setOfflineCamera(false);
     }
     ManagerScene none;

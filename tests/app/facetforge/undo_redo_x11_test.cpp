@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -357,6 +359,20 @@ class ProgramUndoRedo : public ProgramWindowTest {
         }
         return found;
     }
+    // The translation of each of the blocks, in their order.
+    static std::vector<std::array<double, 3>> translations(const std::string& blocks) {
+        std::vector<std::array<double, 3>> found;
+        for (size_t at = 0; (at = blocks.find("\n  begin ", at)) != std::string::npos; ++at) {
+            const size_t line = blocks.find("\n   translate ", at);
+            if (line == std::string::npos) break;
+            const char* p = blocks.c_str() + line + 14;
+            std::array<double, 3> t{};
+            for (double& v : t)
+                v = std::strtod(p, const_cast<char**>(&p));
+            found.push_back(t);
+        }
+        return found;
+    }
     // The bundled project's frame shown, and a frame in the middle of its fly-in.
     static constexpr int kStartFrame = 89;
     static constexpr int kMidFlyIn = 52;
@@ -492,6 +508,33 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          1,
          {kSelected},
          refitted},
+        // At the title's first pose, whose layout scatters the letters about starts at the
+        // origin, a drag of the title moves each letter by the drag alone: the pose's start takes
+        // the letter's move from where the pose showed it. The scattered placements once became
+        // the starts and were scattered again, every letter leaping out twice as far, turned
+        // half round.
+        {"an object drag at the first pose",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(answerTheTweakWarning());
+             ASSERT_NO_FATAL_FAILURE(showFrame(0));
+         },
+         [this] { ASSERT_NO_FATAL_FAILURE(objectDrag()); },
+         1,
+         {},
+         [&refitted](const std::string& start, const std::string& forward) {
+             const auto before = translations(under(start, "TextBlock"));
+             const auto after = translations(under(forward, "TextBlock"));
+             ASSERT_EQ(before.size(), 10u);
+             ASSERT_EQ(after.size(), before.size());
+             for (size_t i = 0; i < before.size(); ++i) {
+                 const double out = std::hypot(before[i][0], before[i][1], before[i][2]);
+                 const double moved =
+                     std::hypot(after[i][0] - before[i][0], after[i][1] - before[i][1],
+                                after[i][2] - before[i][2]);
+                 EXPECT_LT(moved, out / 2) << "letter " << i << " scattered " << out;
+             }
+             refitted(start, forward);
+         }},
         // The paste hangs the letters under their own text-block null again (they once hung
         // under the last of them, the null with them), under the track's node.
         {"cut and paste",
