@@ -520,6 +520,14 @@ struct ElementHierarchy::Builder {
     size_t nodesPlanned = 0;  // the nodes the collapse makes: the block holds this many
     Node* nodes = nullptr;
     Pack* packs = nullptr;
+    // The walk's reference of node i and of a leaf whose packs start at pack p (see Node).
+    static int32_t nodeRef(int32_t i) { return i * static_cast<int32_t>(sizeof(Node) / kRefStep); }
+    int32_t leafRef(int32_t p) const {
+        const auto packsBefore =
+            static_cast<int64_t>(reinterpret_cast<uintptr_t>(nodes) -
+                                 reinterpret_cast<uintptr_t>(packs + static_cast<size_t>(p)));
+        return static_cast<int32_t>(-packsBefore / static_cast<int64_t>(kRefStep));
+    }
     size_t nodeCount = 0;
     size_t packCount = 0;
     std::atomic<bool> outOfMemory{false};
@@ -637,6 +645,10 @@ struct ElementHierarchy::BlockSink {
         return static_cast<int32_t>(builder.nodeCount++);
     }
     Node& node(int32_t index) { return builder.nodes[index]; }
+    // What a node's slot holds for a child that addNode or addLeaf gave: the block's own.
+    int32_t ref(int32_t given) const {
+        return given >= 0 ? Builder::nodeRef(given) : builder.leafRef(~given);
+    }
     int32_t addLeaf(const BinaryNode& leaf) {
         if (leaf.packs == 0) return kNoChild;
         const auto firstPack = static_cast<int32_t>(builder.packCount);
@@ -661,6 +673,9 @@ struct ElementHierarchy::ListSink {
         return static_cast<int32_t>(nodes.size() - 1);
     }
     Node& node(int32_t index) { return nodes[static_cast<size_t>(index)]; }
+    // Kept as given (a node's index in the list, ~ a leaf's first pack in it) until the list is
+    // moved into the block.
+    static int32_t ref(int32_t given) { return given; }
     int32_t addLeaf(const BinaryNode& leaf) {
         if (leaf.packs == 0) return kNoChild;
         const auto firstPack = static_cast<int32_t>(packCount);
@@ -1216,6 +1231,9 @@ void ElementHierarchy::place(Builder& builder) {
     const size_t packBytes =
         (builder.packsNeeded * sizeof(Pack) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
     const size_t nodeBytes = builder.nodesPlanned * sizeof(Node);
+    // The nodes' slots reach their children in kRefStep steps on either side of node 0.
+    constexpr auto kReach = static_cast<size_t>(INT32_MAX) * kRefStep;
+    if (packBytes >= kReach || nodeBytes >= kReach) throw std::bad_alloc();
     const size_t elements = builder.items.size();
     const size_t orderAt = std::max(packBytes + nodeBytes, elements * sizeof(Builder::Item));
     const size_t lanesAt = orderAt + elements * sizeof(int32_t);
@@ -1386,7 +1404,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
                     node->box[2 * a][0] = roundedFloat(root.lo[a] - pad_, true);
                     node->box[2 * a + 1][0] = roundedFloat(root.hi[a] + pad_, false);
                 }
-                node->child[0] = leaf;
+                node->child[0] = sink.ref(leaf);
             }
         }
         writeLeaves(builder);
@@ -1506,7 +1524,7 @@ int32_t ElementHierarchy::gather(const Builder& builder, Sink& sink, int32_t bin
     for (int k = 0; k < n; ++k) {
         if (refs[k] == kNoChild) continue;
         const BinaryNode& kid = builder.binary[static_cast<size_t>(kids[k])];
-        node.child[k] = refs[k];
+        node.child[k] = sink.ref(refs[k]);
         for (int a = 0; a < 3; ++a) {
             node.box[2 * a][k] = roundedFloat(kid.lo[a] - pad_, true);
             node.box[2 * a + 1][k] = roundedFloat(kid.hi[a] + pad_, false);
@@ -1526,7 +1544,8 @@ void ElementHierarchy::gatherAll(Builder& builder) {
         // the same bytes, without a second copy of the nodes in fresh memory.
         for (const BlockSink::Apart& from : upper.apart) {
             BlockSink direct{builder, 0, {}};
-            builder.nodes[from.node].child[from.slot] = gather(builder, direct, from.binary);
+            builder.nodes[from.node].child[from.slot] =
+                Builder::nodeRef(gather(builder, direct, from.binary));
         }
         return;
     }
@@ -1576,7 +1595,8 @@ void ElementHierarchy::gatherAll(Builder& builder) {
             Node moved = list.nodes[j];
             for (int32_t& ref : moved.child) {
                 if (ref == kNoChild) continue;
-                ref = ref >= 0 ? ref + nodeBase : ~(~ref + packBase);
+                ref =
+                    ref >= 0 ? Builder::nodeRef(ref + nodeBase) : builder.leafRef(~ref + packBase);
             }
             to[j] = moved;
         }
@@ -1586,7 +1606,7 @@ void ElementHierarchy::gatherAll(Builder& builder) {
             leaves[j].firstPack += packBase;
         }
         const BlockSink::Apart& from = upper.apart[static_cast<size_t>(i)];
-        builder.nodes[from.node].child[from.slot] = nodeBase;
+        builder.nodes[from.node].child[from.slot] = Builder::nodeRef(nodeBase);
     }
     builder.nodeCount = nodeAt;
     builder.packCount = packAt;

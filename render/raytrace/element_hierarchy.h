@@ -78,8 +78,10 @@ class ElementHierarchy {
 
   private:
     // Eight child boxes side by side, as wide as the vector unit's widest test: box[2a] the
-    // minima and box[2a + 1] the maxima on axis a, each for children 0-7. child >= 0 is an inner
-    // node, a leaf holds ~(its first pack) (the leaf's last pack says it is the last). An unused
+    // minima and box[2a + 1] the maxima on axis a, each for children 0-7. child is where the
+    // child lies, in steps of kRefStep bytes from node 0 (so that the walk reaches a child with
+    // one address step and no multiplication): an inner node at or after node 0, a leaf's first
+    // pack before it, where the packs lie (the leaf's last pack says it is the last). An unused
     // slot holds kNoChild and an inverted box that no ray enters.
     static constexpr int kWidth = 8;
     struct alignas(64) Node {
@@ -87,6 +89,7 @@ class ElementHierarchy {
         int32_t child[kWidth];
     };
     static constexpr int32_t kNoChild = INT32_MIN;
+    static constexpr size_t kRefStep = 8;
     // Four fan triangles coordinate by coordinate and the elements they belong to (-1 in the
     // padding of a leaf's last pack). In a leaf's last pack element[0] has kLastPack set.
     struct alignas(32) Pack {

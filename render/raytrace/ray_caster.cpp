@@ -44,10 +44,9 @@ bool objectClip(void* context, int item, const KdBox& child, KdBox& out) {
                        child, out);
 }
 
-// Whether the exclusion list keeps the ray off the object: only objects that are not fully
-// opaque, listed themselves or, for fragments, through their parent.
-bool excluded(const Ray& ray, Object* object) {
-    if (ray.exclusion.count() == 0 || !(object->opacity() < 1.0)) return false;
+// Whether the exclusion list keeps the ray off an object that is not fully opaque: listed
+// itself or, for fragments, through its parent.
+__attribute__((noinline)) bool listedForExclusion(const Ray& ray, Object* object) {
     const DAGNode* parent = nullptr;
     bool parentKnown = false;
     for (Object* entry : ray.exclusion) {
@@ -61,6 +60,12 @@ bool excluded(const Ray& ray, Object* object) {
         }
     }
     return false;
+}
+
+// Whether the exclusion list keeps the ray off the object: only objects that are not fully
+// opaque. Inline in every cast, whose list is nearly always empty; the search is apart.
+inline bool excluded(const Ray& ray, Object* object) {
+    return ray.exclusion.count() != 0 && object->opacity() < 1.0 && listedForExclusion(ray, object);
 }
 
 // The per-cast values the element test reads.
