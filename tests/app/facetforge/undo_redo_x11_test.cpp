@@ -896,21 +896,6 @@ TEST_F(ProgramUndoRedo, AFlagsSettingsUndoneAndRedone) {
              EXPECT_NE(saved.find("\n   primVal1 100.000000\n"), std::string::npos) << saved;
              EXPECT_NE(saved.find("\n   primVal3 100.000000\n"), std::string::npos) << saved;
          }},
-        {"a square pole chosen",
-         [this] {
-             ASSERT_NO_FATAL_FAILURE(chooseFrom(kPoleStyleX, kPoleStyleY, kSquareX, kSquareY));
-         },
-         [](const std::string& forward) {
-             EXPECT_NE(forward.find("\n   FlagpoleType Cube\n"), std::string::npos);
-         }},
-        {"the limp flag's cloth preset chosen",
-         [this] {
-             ASSERT_NO_FATAL_FAILURE(
-                 chooseFrom(kClothPresetsX, kClothPresetsY, kLimpFlagX, kLimpFlagY));
-         },
-         [](const std::string& forward) {
-             EXPECT_NE(forward.find("\n   Bend 20\n   Shear 20\n"), std::string::npos);
-         }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -919,19 +904,20 @@ TEST_F(ProgramUndoRedo, AFlagsSettingsUndoneAndRedone) {
             undoAndRedoGiveTheBytesBack([this] { ASSERT_NO_FATAL_FAILURE(key(kCreateFlagKeys)); },
                                         inControls(row.edit), {}, 1, &saves));
         row.check(saves.forward);
-        ASSERT_NO_FATAL_FAILURE(readBackSavesTheSame());
     }
 }
 
-// Check boxes and menus of the Object Controls on the title and on a new cube, each one level
-// that Undo and Redo give back whole. A box once took a level as its click began and one more at
-// the click, so that one Undo left the edit in place; the cube's type menu took none.
+// Check boxes and menus of the Object Controls on the title, a new flag and a new cube, each one
+// level that Undo and Redo give back whole, and a project that saves the same once read back. A
+// box once took a level as its click began and one more at the click, so that one Undo left the
+// edit in place; the flag's pole style and cloth presets and the cube's type menu took none.
 TEST_F(ProgramUndoRedo, ObjectControlsBoxesAndMenusUndoneAndRedone) {
     const auto openInfo = [this] {
         ASSERT_NO_FATAL_FAILURE(
             inControls([this] { ASSERT_NO_FATAL_FAILURE(clickAt(kInfoTwirlX, kInfoTwirlY)); })());
     };
     const auto newCube = [this] { ASSERT_NO_FATAL_FAILURE(key(kCreateCubeKeys)); };
+    const auto newFlag = [this] { ASSERT_NO_FATAL_FAILURE(key(kCreateFlagKeys)); };
     // The seeds the cube's new track draws from the clock in each program.
     const std::vector<std::string> seeds = {"     shuffleSeed ", "     distributeSeed ",
                                             "     randomizeSeed "};
@@ -947,6 +933,17 @@ TEST_F(ProgramUndoRedo, ObjectControlsBoxesAndMenusUndoneAndRedone) {
          "\n   frontPart 0\n"},
         {"the title's Meshing ticked", openInfo,
          [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kMeshingX, kMeshingY)); }, "\n   meshingOn 1\n"},
+        {"a new flag's pole made square", newFlag,
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(chooseFrom(kPoleStyleX, kPoleStyleY, kSquareX, kSquareY));
+         },
+         "\n   FlagpoleType Cube\n"},
+        {"a new flag given the limp cloth preset", newFlag,
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(
+                 chooseFrom(kClothPresetsX, kClothPresetsY, kLimpFlagX, kLimpFlagY));
+         },
+         "\n   Bend 20\n   Shear 20\n"},
         {"a new cube's Front unticked", newCube,
          [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kCubeFrontX, kCubeFrontY)); }, "\n   faceOn1 0\n",
          seeds},
