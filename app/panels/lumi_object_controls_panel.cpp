@@ -89,11 +89,13 @@ constexpr LumiObjectPanel::Route kRoutes[] = {
     {53, 55, Checkpoint::none, Checkpoint::styles, Receiver::extruded},
     {56, 59, Checkpoint::styles, Checkpoint::objects, Receiver::extruded},
     {200, 202, Checkpoint::none, Checkpoint::objects, Receiver::extruded},
-    {203, 203, Checkpoint::objects, Checkpoint::objects, Receiver::extruded},
-    {204, 204, Checkpoint::none, Checkpoint::objects, Receiver::extruded},
-    {205, 205, Checkpoint::objects, Checkpoint::objects, Receiver::extruded},
+    // The check box and the two menus, which send no begin-edit.
+    {203, 205, Checkpoint::objects, Checkpoint::objects, Receiver::extruded},
     {206, 207, Checkpoint::none, Checkpoint::objects, Receiver::extruded},
-    {300, 304, Checkpoint::none, Checkpoint::objects, Receiver::primitive},
+    {300, 300, Checkpoint::none, Checkpoint::objects, Receiver::primitive},
+    // The type menu sends no begin-edit.
+    {301, 301, Checkpoint::objects, Checkpoint::objects, Receiver::primitive},
+    {302, 304, Checkpoint::none, Checkpoint::objects, Receiver::primitive},
     {305, 310, Checkpoint::objects, Checkpoint::objects, Receiver::primitive},
     {311, 311, Checkpoint::none, Checkpoint::objects, Receiver::primitive},
     {600, 642, Checkpoint::none, Checkpoint::objects, Receiver::flag},
@@ -108,9 +110,10 @@ constexpr LumiObjectPanel::Route kRoutes[] = {
     {707, 707, Checkpoint::none, Checkpoint::objects, Receiver::extruded},
 };
 
-// The flag ids that take the objects checkpoint before their value is applied.
-constexpr int32_t kFlagObjectIds[] = {603, 606, 607, 608, 612, 617, 618, 620, 632,
-                                      633, 635, 636, 637, 638, 639, 640, 641};
+// The flag ids that take the objects checkpoint before their value is applied: among them every
+// menu, which sends no begin-edit.
+constexpr int32_t kFlagObjectIds[] = {603, 606, 607, 608, 612, 613, 617, 618, 620, 622,
+                                      632, 633, 635, 636, 637, 638, 639, 640, 641};
 
 Checkpoint checkpointBefore(const LumiObjectPanel::Route& route, int32_t id) {
     if (route.receiver == Receiver::flag)
@@ -493,23 +496,27 @@ bool LumiObjectPanel::onCommand(vlEvent& event) {
         // Reloading the edges and deleting a drawn bevel act once and change no style.
         if (handleBevelMenuCommand(event.id, event.value)) return true;
         const Route* route = routeOf(event.id);
-        // A flag check box, field or slider that takes its level before each value reports the
-        // beginning of its edit first: the level is taken there, once for the whole edit (a
-        // click, a commit, a drag), which lasts until another control reports.
-        const bool flagLevel = route != nullptr && route->receiver == Receiver::flag &&
-                               checkpointBefore(*route, event.id) != Checkpoint::none;
-        const bool begun = flagLevel && flagEditBegun_ == event.id;
-        if (event.id != flagEditBegun_) flagEditBegun_ = 0;
-        if (route != nullptr && event.value != vlControl::kChangeBegins && !begun)
-            takeCheckpoint(checkpointBefore(*route, event.id));
+        // A check box, field or slider that takes its level before each value reports the
+        // beginning of its edit first: the level is taken there, of the kind the value would
+        // take, once for the whole edit (a click, a commit, a drag), which lasts until another
+        // control reports. Buttons and menus report no beginning and take it before the value.
+        const Checkpoint before =
+            route != nullptr ? checkpointBefore(*route, event.id) : Checkpoint::none;
+        const bool begun = before != Checkpoint::none && editBegun_ == event.id;
+        if (event.id != editBegun_) editBegun_ = 0;
+        if (event.value != vlControl::kChangeBegins && !begun) takeCheckpoint(before);
         if (event.id == 32) {
             setScaleLocked(!scaleLocked());
             if (auto* lock = dynamic_cast<vlPictureButton*>(findControl(32)))
                 scaleLocked() ? lock->setDown() : lock->setUp();
         }
         if (event.value == vlControl::kChangeBegins) {
-            if (route != nullptr) takeCheckpoint(route->onBeginEdit);
-            if (flagLevel) flagEditBegun_ = event.id;
+            if (before != Checkpoint::none) {
+                takeCheckpoint(before);
+                editBegun_ = event.id;
+            } else if (route != nullptr) {
+                takeCheckpoint(route->onBeginEdit);
+            }
             return true;
         }
         // A style shared by many selected objects is edited once per command.

@@ -226,9 +226,9 @@ class LumiObjectPanel : public vlPanelChild, public ProjectPanel {
 
     bool bevelRebuildPending_ = false;
     std::vector<DeferredCloth> deferredCloth_;
-    // The flag control whose begin-edit took the level its values would each take before they
-    // are applied, until its edit ends (the value 0); 0 for none.
-    int32_t flagEditBegun_ = 0;
+    // The control whose begin-edit took the level its values would each take before they are
+    // applied, until another control reports; 0 for none.
+    int32_t editBegun_ = 0;
     double scaleAtDragStart_[3] = {1, 1, 1};
     std::vector<std::string> flagpoleTopCaps_;
     std::vector<std::string> flagpoleBottomCaps_;

@@ -52,6 +52,18 @@ constexpr const char* kCreateFlagKeys = "alt+o Down Down Down Down Down Return";
 constexpr int kObjectControlsTabX = 482;
 constexpr int kFlagWidthX = 144, kFlagWidthY = 246;
 constexpr int kEndCapsX = 207, kEndCapsY = 468;
+// The flag's Pole Style menu and its "Square", and the Cloth Presets menu and its "Limp Flag".
+constexpr int kPoleStyleX = 99, kPoleStyleY = 509, kSquareX = 70, kSquareY = 563;
+constexpr int kClothPresetsX = 104, kClothPresetsY = 679, kLimpFlagX = 82, kLimpFlagY = 734;
+// Object > Create 3D Primitive > Cube.
+constexpr const char* kCreateCubeKeys = "alt+o Down Down Down Right Down Down Down Return";
+// In the Object Controls: the title's Front Face box (Info closed), Info's twirl and, with Info
+// open, its Meshing box; a new cube's Front box, and its type menu and the menu's "Cylinder".
+constexpr int kFrontFaceX = 199, kFrontFaceY = 257;
+constexpr int kInfoTwirlX = 26, kInfoTwirlY = 136;
+constexpr int kMeshingX = 47, kMeshingY = 295;
+constexpr int kCubeFrontX = 210, kCubeFrontY = 241;
+constexpr int kPrimitiveTypeX = 105, kPrimitiveTypeY = 239, kCylinderX = 80, kCylinderY = 348;
 // Lines of a saved project that Undo and Redo may change: a launch order by place follows the
 // shapes the next time the track is computed, which Undo and Redo do and a style leaves for
 // later; which members are selected takes no undo level, and an applied preset selects its
@@ -383,6 +395,33 @@ class ProgramUndoRedo : public ProgramWindowTest {
     }
     // The title cut, pasted and grouped; the group leaves the frame shown (it once showed each
     // pose and stayed at the last).
+    // An item of a menu in a panel: the menu pressed, then the item in the list it opens.
+    void chooseFrom(int menuX, int menuY, int itemX, int itemY) {
+        const auto at = [this](int dx, int dy) {
+            return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
+        };
+        ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(menuX, menuY) + " click 1",
+                                         "mousemove " + at(itemX, itemY), "click 1"}));
+    }
+    // The edit with the Object Controls in front, the 3D Preview in front again after it.
+    Action inControls(const Action& edit) {
+        return [this, edit] {
+            ASSERT_NO_FATAL_FAILURE(clickAt(kObjectControlsTabX, kTabY));
+            ASSERT_TRUE(still());
+            ASSERT_NO_FATAL_FAILURE(edit());
+            ASSERT_NO_FATAL_FAILURE(clickAt(kPreviewTabX, kTabY));
+            ASSERT_TRUE(still());
+        };
+    }
+    // The project the last play left, saved, opened again and saved: the same bytes, but for the
+    // selection, which a project opened afresh leaves empty.
+    void readBackSavesTheSame() {
+        const std::string first = saved();
+        ASSERT_FALSE(first.empty());
+        ASSERT_NO_FATAL_FAILURE(reopened());
+        EXPECT_EQ(difference(without(saved(), {kSelected}), without(first, {kSelected})), "")
+            << "read back";
+    }
     void cutPasteAndGroup() {
         ASSERT_NO_FATAL_FAILURE(cutTitle());
         ASSERT_NO_FATAL_FAILURE(key("ctrl+v"));
@@ -870,15 +909,6 @@ TEST_F(ProgramUndoRedo, ADuplicateOfTheTitle) {
 // the same flag read back is made at the new one.
 TEST_F(ProgramUndoRedo, AFlagsSettingsUndoneAndRedone) {
     using Check = std::function<void(const std::string& forward)>;
-    const auto inControls = [this](const Action& edit) -> Action {
-        return [this, edit] {
-            ASSERT_NO_FATAL_FAILURE(clickAt(kObjectControlsTabX, kTabY));
-            ASSERT_TRUE(still());
-            ASSERT_NO_FATAL_FAILURE(edit());
-            ASSERT_NO_FATAL_FAILURE(clickAt(kPreviewTabX, kTabY));
-            ASSERT_TRUE(still());
-        };
-    };
     const auto plane = [](const std::string& project) {
         const size_t at = project.find("\n   name \"Flag.1|Flag\"\n");
         return at == std::string::npos ? std::string()
@@ -917,6 +947,63 @@ TEST_F(ProgramUndoRedo, AFlagsSettingsUndoneAndRedone) {
             undoAndRedoGiveTheBytesBack([this] { ASSERT_NO_FATAL_FAILURE(key(kCreateFlagKeys)); },
                                         inControls(row.edit), {}, 1, &saves));
         row.check(saves.forward);
+    }
+}
+
+// Check boxes and menus of the Object Controls on the title, a new flag and a new cube, each one
+// level that Undo and Redo give back whole, and a project that saves the same once read back. A
+// box once took a level as its click began and one more at the click, so that one Undo left the
+// edit in place; the flag's pole style and cloth presets and the cube's type menu took none.
+TEST_F(ProgramUndoRedo, ObjectControlsBoxesAndMenusUndoneAndRedone) {
+    const auto openInfo = [this] {
+        ASSERT_NO_FATAL_FAILURE(
+            inControls([this] { ASSERT_NO_FATAL_FAILURE(clickAt(kInfoTwirlX, kInfoTwirlY)); })());
+    };
+    const auto newCube = [this] { ASSERT_NO_FATAL_FAILURE(key(kCreateCubeKeys)); };
+    const auto newFlag = [this] { ASSERT_NO_FATAL_FAILURE(key(kCreateFlagKeys)); };
+    // The seeds the cube's new track draws from the clock in each program.
+    const std::vector<std::string> seeds = {"     shuffleSeed ", "     distributeSeed ",
+                                            "     randomizeSeed "};
+    const struct {
+        const char* name;
+        Action before;
+        Action edit;
+        const char* changed;  // a line the forward save holds
+        std::vector<std::string> aside = {};
+    } rows[] = {
+        {"the title's Front Face unticked", [] {},
+         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kFrontFaceX, kFrontFaceY)); },
+         "\n   frontPart 0\n"},
+        {"the title's Meshing ticked", openInfo,
+         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kMeshingX, kMeshingY)); }, "\n   meshingOn 1\n"},
+        {"a new flag's pole made square", newFlag,
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(chooseFrom(kPoleStyleX, kPoleStyleY, kSquareX, kSquareY));
+         },
+         "\n   FlagpoleType Cube\n"},
+        {"a new flag given the limp cloth preset", newFlag,
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(
+                 chooseFrom(kClothPresetsX, kClothPresetsY, kLimpFlagX, kLimpFlagY));
+         },
+         "\n   Bend 20\n   Shear 20\n"},
+        {"a new cube's Front unticked", newCube,
+         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kCubeFrontX, kCubeFrontY)); }, "\n   faceOn1 0\n",
+         seeds},
+        {"a new cube made a cylinder", newCube,
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(
+                 chooseFrom(kPrimitiveTypeX, kPrimitiveTypeY, kCylinderX, kCylinderY));
+         },
+         "\n   primitiveType CYLINDER\n", seeds},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Saves saves;
+        ASSERT_NO_FATAL_FAILURE(
+            undoAndRedoGiveTheBytesBack(row.before, inControls(row.edit), row.aside, 1, &saves));
+        EXPECT_NE(saves.forward.find(row.changed), std::string::npos);
+        ASSERT_NO_FATAL_FAILURE(readBackSavesTheSame());
     }
 }
 

@@ -367,6 +367,77 @@ TEST_F(ObjectPanesTest, LayerCyclingSettingsReachOnlyLayerCyclingObjects) {
     setCurrentSceneSource(kept);
 }
 
+// The check boxes of the Info, Extrude and Bevel, Primitive and Layer Cycling panes, their Reset
+// buttons and their menus: each click or choice is one undo level, and Undo gives the setting
+// back. A check box reports the beginning of its edit before the click: the boxes once took a
+// level at each, and the style's boxes then kept the selected objects at the beginning, which do
+// not hold the style. The primitive's type and the cycling's change counter took no level.
+TEST_F(ObjectPanesTest, EachClickOrChoiceIsOneLevelThatUndoGivesBack) {
+    ObjectX* letter = characters(u"A").front();
+    ObjectP* cube = ObjectP::createCube(scene_.get(), "Cube", 2, 2, 2);
+    cube->localTransform().setTranslate(5, 6, 7);
+    cube->localTransform().setScale(2, 2, 2);
+    auto* layers = new ProfileM(scene_.get(), "Layers");
+    layers->appendProfile(artwork("L1", "/art/a.ai"));
+    layers->appendProfile(artwork("L2", "/art/b.ai"));
+    ObjectX* cycling = extruded("Cycler", "Layers", kExtrusionStandard);
+    struct ThisScene : CurrentSceneSource {
+        SceneX* scene;
+        explicit ThisScene(SceneX* s) : scene(s) {}
+        SceneX* currentScene() const override { return scene; }
+    } source(scene_.get());
+    CurrentSceneSource* kept = currentSceneSource();
+    setCurrentSceneSource(&source);
+    ASSERT_EQ(setProfileFrameCount(30), 0);
+    // The cycle as the scene holds it after an Undo.
+    const auto cycle = [this] { return dynamic_cast<ProfileM*>(scene_->findMember("Layers")); };
+    // A click as the box reports it: the beginning of the edit, then the click.
+    const auto click = [this](int32_t id) {
+        auto* box = dynamic_cast<vlCheckbox*>(panel_->findControl(id));
+        ASSERT_NE(box, nullptr) << id;
+        box->isChecked() ? box->uncheck() : box->check();
+        report(id, vlControl::kChangeBegins);
+        report(id, vlControl::kClick);
+    };
+    const auto press = [this](int32_t id) { report(id, vlControl::kClick); };
+    const struct {
+        const char* what;
+        SceneMember* selected;
+        std::function<void()> edit;
+        std::function<double()> setting;
+    } cases[] = {
+        {"Meshing", letter, [&] { click(37); }, [&] { return letter->meshingOn() ? 1.0 : 0.0; }},
+        {"Front Face", letter, [&] { click(56); }, [&] { return letter->style()->partFlags(); }},
+        {"Use Same Scale for Hole Bevels", letter, [&] { click(52); },
+         [&] { return letter->style()->trackXScale() ? 1.0 : 0.0; }},
+        {"the cube's Front", cube, [&] { click(305); }, [&] { return cube->faceOn(0) ? 1 : 0; }},
+        {"the cube's Left", cube, [&] { click(310); }, [&] { return cube->faceOn(2) ? 1 : 0; }},
+        {"Position Reset", cube, [&] { press(27); },
+         [&] { return cube->localTransform().translate().y; }},
+        {"Scale Reset", cube, [&] { press(36); }, [&] { return cube->localTransform().scale().x; }},
+        {"the primitive's type", cube, [&] { choose(301, kPrimitiveCylinder); },
+         [&] { return cube->primitiveType(); }},
+        {"Show before Start frame", cycling, [&] { click(203); },
+         [&] { return cycle()->showBeforeStart(); }},
+        {"Change every", cycling, [&] { choose(204, 12); },
+         [&] { return cycle()->changeCounter(); }},
+        {"Sequence", cycling, [&] { choose(205, 4); }, [&] { return cycle()->cycleOption(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        select({c.selected});
+        const double before = c.setting();
+        const int position = undoPosition();
+        ASSERT_NO_FATAL_FAILURE(c.edit());
+        EXPECT_EQ(undoPosition(), position + 1);
+        EXPECT_NE(c.setting(), before) << "the edit changed nothing";
+        undo();
+        EXPECT_EQ(c.setting(), before) << "Undo";
+    }
+    ASSERT_EQ(setProfileFrameCount(30), 0);
+    setCurrentSceneSource(kept);
+}
+
 // The type menu reaches primitives only: a null, a set, a text block's null and an imported model
 // keep their kind and their geometry.
 TEST_F(ObjectPanesTest, ThePrimitiveTypeMenuPassesOverNullsAndModels) {
@@ -795,11 +866,14 @@ TEST_F(FlagPanesTest, EachEditOfTheControlsKeptBeforeTheValueIsOneLevel) {
         c.edit();
         EXPECT_EQ(undoPosition(), position + 1);
     }
-    // A menu sends no beginning: each choice is a level of its own.
+    // A menu sends no beginning: each choice is a level of its own, the pole's style and a cloth
+    // preset as well (they once took none).
     const int position = undoPosition();
     choose(603, 3);
     choose(603, 2);
-    EXPECT_EQ(undoPosition(), position + 2);
+    choose(613, 3);
+    choose(622, 3);
+    EXPECT_EQ(undoPosition(), position + 4);
 }
 
 }  // namespace lumi_object_panes_test
