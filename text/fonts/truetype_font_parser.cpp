@@ -1626,7 +1626,7 @@ bool TrueTypeFontParser::packSimpleGlyph(uint32_t g, int position, GlyphLoad& lo
     load.points += static_cast<int>(points + nc);
     // A simple glyph's origin is its own (see readGlyf): its points move as they are packed.
     int32_t origin = 0;
-    if (!originOffset(g, origin)) origin = 0;
+    if (!originOffsetAt(g, p - 10, origin)) origin = 0;
     // Written narrow as decoded, each contour closed by a copy of its first point; a coordinate
     // outside 16 bits sends the glyph through the scratch list instead.
     const int total = static_cast<int>(points + nc);
@@ -1787,11 +1787,8 @@ int32_t TrueTypeFontParser::keptBase(uint32_t g, GlyphLoad& load) {
     return load.addKept(g, base, minX, maxX, minY, maxY);
 }
 
-bool TrueTypeFontParser::placeComponents(uint32_t g, int depth, int32_t dx, int32_t dy,
-                                         GlyphLoad& load) {
-    const uint8_t* p = nullptr;
-    const uint8_t* limit = nullptr;
-    if (glyphBytes(g, p, limit) != GlyphBytes::kFound) return false;
+bool TrueTypeFontParser::placeComponents(uint32_t g, const uint8_t* p, const uint8_t* limit,
+                                         int depth, int32_t dx, int32_t dy, GlyphLoad& load) {
     if (depth >= kMaxComponentDepth || !budget_.noteDepth(depth + 1)) return false;
     if (load.visiting[g] != 0) return false;
     auto has = [&](size_t n) { return p <= limit && n <= static_cast<size_t>(limit - p); };
@@ -1827,7 +1824,8 @@ bool TrueTypeFontParser::placeComponents(uint32_t g, int depth, int32_t dx, int3
                     if (glyphBytes(component, at, end) != GlyphBytes::kFound) return false;
                     const int16_t contours = int16At(at - 10);
                     if (contours == -1) {
-                        if (!placeComponents(component, depth + 1, placed.dx, placed.dy, load))
+                        if (!placeComponents(component, at, end, depth + 1, placed.dx, placed.dy,
+                                             load))
                             return false;
                     } else if (contours > 0) {
                         placed.base = keptBase(component, load);
@@ -1864,7 +1862,7 @@ bool TrueTypeFontParser::packCompositeGlyph(uint32_t g, int position, GlyphLoad&
         load.baseOf.assign(static_cast<size_t>(numGlyphs), -1);
     }
     load.placed.clear();
-    if (!placeComponents(g, 0, 0, 0, load)) return false;
+    if (!placeComponents(g, p, limit, 0, 0, 0, load)) return false;
     int contours = 0;
     int64_t total = 0;
     for (const GlyphLoad::Placed& placed : load.placed) {
@@ -1874,7 +1872,7 @@ bool TrueTypeFontParser::packCompositeGlyph(uint32_t g, int position, GlyphLoad&
     }
     int32_t origin = load.origin;
     if (total > kMaxGlyphPoints) return false;
-    if (!load.originSet && !originOffset(g, origin)) origin = 0;
+    if (!load.originSet && !originOffsetAt(g, p - 10, origin)) origin = 0;
     if (contours == 0) return true;
     // Every point must stay in 16 bits where its component places it.
     for (const GlyphLoad::Placed& placed : load.placed) {
@@ -2100,6 +2098,18 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
         }
     }
     restoreArrowCursor();
+}
+
+bool TrueTypeFontParser::originOffsetAt(uint32_t g, const uint8_t* box, int32_t& offset) const {
+    // Without the whole metrics table in hand, the checked reads.
+    if (hmtxBytes_ == nullptr) return originOffset(g, offset);
+    const uint32_t metrics = std::min<uint32_t>(static_cast<uint32_t>(numberOfHMetrics),
+                                                static_cast<uint32_t>(numGlyphs));
+    const uint64_t lsbAt =
+        g < metrics ? uint64_t{g} * 4 + 2 : uint64_t{metrics} * 4 + uint64_t{g - metrics} * 2;
+    if (lsbAt + 2 > hmtxTable_.length) return false;
+    offset = int16At(box + 2) - int16At(hmtxBytes_ + lsbAt);
+    return true;
 }
 
 bool TrueTypeFontParser::originOffset(uint32_t g, int32_t& offset) const {
