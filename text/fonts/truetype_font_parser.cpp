@@ -1357,8 +1357,8 @@ bool decodeNarrow(const uint16_t* ends, size_t contours, const uint8_t* flags, c
     int16_t* const xy = room.xy;
     int32_t* const closedEnds = room.ends;
     const uint8_t* yAt = xAt + xBytes;
-    // x counted from -origin, so that it is the moved x; in 32 bits that wrap, as the sums of
-    // 65,536 changes and an origin may not fit a signed word (such a glyph has points outside 16
+    // x counted from -origin, so that it is the moved x; in 32 bits that wrap, as the sum of
+    // 65,536 changes and an origin may not fit 32 signed bits (such a glyph has points outside 16
     // bits long before its sums wrap, and is written wide).
     uint32_t x = 0u - static_cast<uint32_t>(origin);
     uint32_t y = 0;
