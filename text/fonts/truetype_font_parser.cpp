@@ -119,20 +119,19 @@ const std::vector<int16_t>& macRomanCodes() {
 }
 
 // How an axis's change is read, by the flag's two bits for the axis (ShortBit as bit 0,
-// SameBit as bit 1): a signed word; a byte, negated; none; a byte. Each as the masks that pick
-// the value (all ones where it is taken) and the bytes it takes.
+// SameBit as bit 1): a signed word; a byte, negated; none; a byte. Each as the factors of the word
+// and of the byte read at the change's place, one of them 0 (both for none), and the bytes it
+// takes: a multiply each costs less than masks that pick and negate.
 struct CoordinateForm {
-    int32_t wordMask;
-    int32_t byteMask;
-    int32_t negate;  // all ones where the byte is negated
+    int32_t wordFactor;
+    int32_t byteFactor;
     int32_t bytes;
 };
-constexpr CoordinateForm kCoordinateForms[4] = {
-    {-1, 0, 0, 2}, {0, -1, -1, 1}, {0, 0, 0, 0}, {0, -1, 0, 1}};
+constexpr CoordinateForm kCoordinateForms[4] = {{1, 0, 2}, {0, -1, 1}, {0, 0, 0}, {0, 1, 1}};
 
-// The forms of a point's x and y changes, by the flag's bits 0x02, 0x04, 0x10 and 0x20 (each
-// axis's ShortBit and SameBit) moved down one place: one lookup for both axes.
-struct PointForms {
+// The forms of a point's x and y changes, by the whole flag byte (each axis's ShortBit and
+// SameBit among its bits): one lookup for both axes, without isolating the bits first.
+struct alignas(32) PointForms {
     CoordinateForm x;
     CoordinateForm y;
 };
@@ -140,44 +139,42 @@ constexpr const CoordinateForm& formOf(uint32_t flag, uint32_t shortBit, uint32_
     return kCoordinateForms[((flag & shortBit) != 0 ? 1 : 0) | ((flag & sameBit) != 0 ? 2 : 0)];
 }
 constexpr auto kPointForms = [] {
-    std::array<PointForms, 0x1C> table{};
-    for (uint32_t i = 0; i < table.size(); ++i) {
-        const uint32_t flag = i << 1;
-        table[i] = PointForms{formOf(flag, 0x02, 0x10), formOf(flag, 0x04, 0x20)};
-    }
+    std::array<PointForms, 256> table{};
+    for (uint32_t flag = 0; flag < table.size(); ++flag)
+        table[flag] = PointForms{formOf(flag, 0x02, 0x10), formOf(flag, 0x04, 0x20)};
     return table;
 }();
-const PointForms& pointFormsOf(uint32_t flag) {
-    return kPointForms[(flag >> 1) & 0x1Bu];
+const PointForms& pointFormsOf(uint8_t flag) {
+    return kPointForms[flag];
 }
 
 // One axis of a simple glyph's point: its change from the point before, in the form its flag
 // gives it (ShortBit: one byte, its sign in SameBit; SameBit alone: no change; neither: a signed
-// word), read at `bytes`, which moves past it. Two bytes must be readable there. Masks rather
+// word), read at `bytes`, which moves past it. Two bytes must be readable there. Factors rather
 // than branches choose the change: short and unchanged values alternate without a pattern.
 int32_t coordinateChange(const CoordinateForm& form, const uint8_t*& bytes) {
     const int32_t byte = bytes[0];
     const int32_t word = static_cast<int16_t>(static_cast<uint16_t>((bytes[0] << 8) | bytes[1]));
     bytes += form.bytes;
-    // The byte negated where it is: (b ^ -1) + 1 == -b.
-    return (word & form.wordMask) | (((byte ^ form.negate) - form.negate) & form.byteMask);
+    return word * form.wordFactor + byte * form.byteFactor;
 }
 
-// Bytes a flag's x and y changes take, x in the low half and y in the high one, by the flag's
-// bits 0x02, 0x04, 0x10 and 0x20 (each axis's ShortBit and SameBit) moved down one place: looked
-// up and summed rather than branched on, as short, unchanged and word values alternate without a
-// pattern the processor could predict.
+// Bytes a flag's x and y changes take, x in the low half and y in the high one, by the whole
+// flag byte (each axis's ShortBit and SameBit among its bits): looked up and summed rather than
+// branched on, as short, unchanged and word values alternate without a pattern the processor
+// could predict.
 constexpr uint64_t changeBytes(uint32_t shortBit, uint32_t sameBit) {
     return shortBit != 0 ? 1 : sameBit != 0 ? 0 : 2;
 }
 constexpr auto kChangeBytes = [] {
-    std::array<uint64_t, 0x1C> table{};
-    for (uint32_t i = 0; i < table.size(); ++i)
-        table[i] = changeBytes(i & 0x01, i & 0x08) | changeBytes(i & 0x02, i & 0x10) << 32;
+    std::array<uint64_t, 256> table{};
+    for (uint32_t flag = 0; flag < table.size(); ++flag)
+        table[flag] = changeBytes(flag & 0x02, flag & 0x10) | changeBytes(flag & 0x04, flag & 0x20)
+                                                                  << 32;
     return table;
 }();
 uint64_t changeBytesOf(uint8_t flag) {
-    return kChangeBytes[(flag >> 1) & 0x1Bu];
+    return kChangeBytes[flag];
 }
 
 // Room for n items in a list that is written whole right after (setCount), never zeroed first;
@@ -1269,19 +1266,23 @@ TrueTypeFontParser::SimpleRead TrueTypeFontParser::readSimpleGlyph(const uint8_t
     // the caller's count, which would be read and written back at every flag.
     // x's bytes in the low half, y's in the high one: at most 2 * 65,536 each.
     uint64_t bytes = 0;
+    // The flags' place and the point count in locals too: the flags are bytes, whose stores
+    // could change the vector's pointer or the caller's count as far as the compiler knows.
+    uint8_t* const flagsOut = load.flags.data();
+    const size_t pointCount = points;
     auto readFlags = [&](auto checked) {
         constexpr bool kChecked = decltype(checked)::value;
-        for (size_t i = 0; i < points;) {
+        for (size_t i = 0; i < pointCount;) {
             if (kChecked && !has(p, 1)) return false;
             const uint8_t flag = *p++;
-            load.flags[i++] = flag;
+            flagsOut[i++] = flag;
             size_t run = 1;
             if ((flag & 0x08) != 0) {
                 if (kChecked && !has(p, 1)) return false;
                 // Repeats past the last point are dropped.
-                const size_t repeat = std::min<size_t>(*p++, points - i);
+                const size_t repeat = std::min<size_t>(*p++, pointCount - i);
                 for (size_t k = 0; k < repeat; ++k)
-                    load.flags[i++] = flag;
+                    flagsOut[i++] = flag;
                 run += repeat;
             }
             bytes += run * changeBytesOf(flag);
@@ -1324,7 +1325,7 @@ void decodeSimpleGlyph(const std::vector<uint16_t>& ends, const std::vector<uint
     size_t first = 0;
     for (const size_t last : ends) {
         for (size_t i = first; i <= last; ++i) {
-            const uint32_t flag = flags[i];
+            const uint8_t flag = flags[i];
             const PointForms& forms = pointFormsOf(flag);
             x += coordinateChange(forms.x, xAt);
             y += coordinateChange(forms.y, yAt);
@@ -1356,8 +1357,11 @@ bool decodeNarrow(const uint16_t* ends, size_t contours, const uint8_t* flags, c
     int16_t* const xy = room.xy;
     int32_t* const closedEnds = room.ends;
     const uint8_t* yAt = xAt + xBytes;
-    int32_t x = 0;
-    int32_t y = 0;
+    // x counted from -origin, so that it is the moved x; in 32 bits that wrap, as the sum of
+    // 65,536 changes and an origin may not fit 32 signed bits (such a glyph has points outside 16
+    // bits long before its sums wrap, and is written wide).
+    uint32_t x = 0u - static_cast<uint32_t>(origin);
+    uint32_t y = 0;
     uint32_t outside = 0;
     size_t at = 0;
     size_t first = 0;
@@ -1365,15 +1369,13 @@ bool decodeNarrow(const uint16_t* ends, size_t contours, const uint8_t* flags, c
         const size_t last = ends[c];
         const size_t start = at;
         for (size_t i = first; i <= last; ++i) {
-            const uint32_t flag = flags[i];
+            const uint8_t flag = flags[i];
             const PointForms& forms = pointFormsOf(flag);
-            x += coordinateChange(forms.x, xAt);
-            y += coordinateChange(forms.y, yAt);
-            const int32_t px = x - origin;
-            outside |=
-                ((static_cast<uint32_t>(px) + 0x8000u) | (static_cast<uint32_t>(y) + 0x8000u)) >>
-                16;
-            xy[2 * at] = static_cast<int16_t>(px);
+            x += static_cast<uint32_t>(coordinateChange(forms.x, xAt));
+            y += static_cast<uint32_t>(coordinateChange(forms.y, yAt));
+            // High bits in either sum leave some in the whole glyph's, looked at once.
+            outside |= (x + 0x8000u) | (y + 0x8000u);
+            xy[2 * at] = static_cast<int16_t>(x);
             xy[2 * at + 1] = static_cast<int16_t>(y);
             ++at;
         }
@@ -1417,7 +1419,7 @@ bool decodeNarrow(const uint16_t* ends, size_t contours, const uint8_t* flags, c
     }
     for (unsigned k = 0; k < filled; k += 8)
         on[stored++] = static_cast<uint8_t>(word >> k);
-    return outside == 0;
+    return (outside >> 16) == 0;
 }
 
 // The points of a simple glyph read by readSimpleGlyph appended to out, one contour each,
@@ -1624,7 +1626,7 @@ bool TrueTypeFontParser::packSimpleGlyph(uint32_t g, int position, GlyphLoad& lo
     load.points += static_cast<int>(points + nc);
     // A simple glyph's origin is its own (see readGlyf): its points move as they are packed.
     int32_t origin = 0;
-    if (!originOffset(g, origin)) origin = 0;
+    if (!originOffsetAt(g, p - 10, origin)) origin = 0;
     // Written narrow as decoded, each contour closed by a copy of its first point; a coordinate
     // outside 16 bits sends the glyph through the scratch list instead.
     const int total = static_cast<int>(points + nc);
@@ -1785,11 +1787,8 @@ int32_t TrueTypeFontParser::keptBase(uint32_t g, GlyphLoad& load) {
     return load.addKept(g, base, minX, maxX, minY, maxY);
 }
 
-bool TrueTypeFontParser::placeComponents(uint32_t g, int depth, int32_t dx, int32_t dy,
-                                         GlyphLoad& load) {
-    const uint8_t* p = nullptr;
-    const uint8_t* limit = nullptr;
-    if (glyphBytes(g, p, limit) != GlyphBytes::kFound) return false;
+bool TrueTypeFontParser::placeComponents(uint32_t g, const uint8_t* p, const uint8_t* limit,
+                                         int depth, int32_t dx, int32_t dy, GlyphLoad& load) {
     if (depth >= kMaxComponentDepth || !budget_.noteDepth(depth + 1)) return false;
     if (load.visiting[g] != 0) return false;
     auto has = [&](size_t n) { return p <= limit && n <= static_cast<size_t>(limit - p); };
@@ -1825,7 +1824,8 @@ bool TrueTypeFontParser::placeComponents(uint32_t g, int depth, int32_t dx, int3
                     if (glyphBytes(component, at, end) != GlyphBytes::kFound) return false;
                     const int16_t contours = int16At(at - 10);
                     if (contours == -1) {
-                        if (!placeComponents(component, depth + 1, placed.dx, placed.dy, load))
+                        if (!placeComponents(component, at, end, depth + 1, placed.dx, placed.dy,
+                                             load))
                             return false;
                     } else if (contours > 0) {
                         placed.base = keptBase(component, load);
@@ -1862,7 +1862,7 @@ bool TrueTypeFontParser::packCompositeGlyph(uint32_t g, int position, GlyphLoad&
         load.baseOf.assign(static_cast<size_t>(numGlyphs), -1);
     }
     load.placed.clear();
-    if (!placeComponents(g, 0, 0, 0, load)) return false;
+    if (!placeComponents(g, p, limit, 0, 0, 0, load)) return false;
     int contours = 0;
     int64_t total = 0;
     for (const GlyphLoad::Placed& placed : load.placed) {
@@ -1872,7 +1872,7 @@ bool TrueTypeFontParser::packCompositeGlyph(uint32_t g, int position, GlyphLoad&
     }
     int32_t origin = load.origin;
     if (total > kMaxGlyphPoints) return false;
-    if (!load.originSet && !originOffset(g, origin)) origin = 0;
+    if (!load.originSet && !originOffsetAt(g, p - 10, origin)) origin = 0;
     if (contours == 0) return true;
     // Every point must stay in 16 bits where its component places it.
     for (const GlyphLoad::Placed& placed : load.placed) {
@@ -2098,6 +2098,18 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
         }
     }
     restoreArrowCursor();
+}
+
+bool TrueTypeFontParser::originOffsetAt(uint32_t g, const uint8_t* box, int32_t& offset) const {
+    // Without the whole metrics table in hand, the checked reads.
+    if (hmtxBytes_ == nullptr) return originOffset(g, offset);
+    const uint32_t metrics = std::min<uint32_t>(static_cast<uint32_t>(numberOfHMetrics),
+                                                static_cast<uint32_t>(numGlyphs));
+    const uint64_t lsbAt =
+        g < metrics ? uint64_t{g} * 4 + 2 : uint64_t{metrics} * 4 + uint64_t{g - metrics} * 2;
+    if (lsbAt + 2 > hmtxTable_.length) return false;
+    offset = int16At(box + 2) - int16At(hmtxBytes_ + lsbAt);
+    return true;
 }
 
 bool TrueTypeFontParser::originOffset(uint32_t g, int32_t& offset) const {

@@ -110,6 +110,8 @@ class TrueTypeFontParser : public Font::Parser {
     void readHmtx(const Table& hmtx);
     // The glyph box's xMin less the glyph's left side bearing: false when either is missing.
     bool originOffset(uint32_t g, int32_t& offset) const;
+    // The same for glyph g whose box glyphBytes found at `box` (its bytes less the 10 of the box).
+    bool originOffsetAt(uint32_t g, const uint8_t* box, int32_t& offset) const;
     // Glyph g's contours appended to out (closing copies included); the number of the file's
     // own points appended, which point-matched components count by.
     int loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphContours& out);
@@ -139,8 +141,9 @@ class TrueTypeFontParser : public Font::Parser {
     bool packCompositeGlyph(uint32_t g, int position, GlyphLoad& load, GlyphPackList& packed);
     // Composite g's simple components, nested ones included, appended to load's placed list
     // with their offsets from the outer glyph's origin plus (dx, dy): false for anything the full
-    // read must build.
-    bool placeComponents(uint32_t g, int depth, int32_t dx, int32_t dy, GlyphLoad& load);
+    // read must build. p and limit: g's bytes as glyphBytes found them.
+    bool placeComponents(uint32_t g, const uint8_t* p, const uint8_t* limit, int depth, int32_t dx,
+                         int32_t dy, GlyphLoad& load);
     // Simple glyph g, kept already as a composite's base, packed from its kept points as the
     // glyph of `position`, counted as its read counts it: false, with nothing done, when they do
     // not fit the narrow form where its origin moves them (the read then packs it).

@@ -436,6 +436,24 @@ TEST(TrueTypeGlyphs, PointsPastSixteenBitsAreKeptWhole) {
     EXPECT_EQ(recordOf(font, 0x4D).contours.count(), 1);
 }
 
+// A glyph is moved to its origin (its box's left edge less its left side bearing) as it is read:
+// points that fit 16 bits in the file but not once moved are kept whole too.
+TEST(TrueTypeGlyphs, PointsMovedPastSixteenBitsByTheirOriginAreKeptWhole) {
+    std::vector<uint8_t> bytes = fileBytes(fixture("mac_only.ttf"));
+    DynArray<uint32_t> list = codes({0x41, 0x4D});
+    Font font(true, kFontTrueType, "", "", &list);
+    velloran::TrueTypeFontParser parser(&font);
+    // "A" (glyph 1, its box from x 0) given a left side bearing of 32767: every point moves right
+    // by as much, and all but the first leave 16 bits.
+    put16(bytes, tableOffset(bytes, "hmtx") + 4 + 2, 32767);
+    ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
+    parser.parseSfnt(stream);
+    EXPECT_EQ(points(recordOf(font, 0x41)),
+              (Points{{32767, 0}, {33067, 600}, {33367, 0}, {32767, 0}}));
+    EXPECT_FALSE(recordOf(font, 0x41).damaged);
+    EXPECT_EQ(recordOf(font, 0x4D).contours.count(), 1);
+}
+
 // A component whose offset carries its points past 16 bits keeps them whole as well, however its
 // composite is built.
 TEST(TrueTypeGlyphs, ComponentsMovedPastSixteenBitsAreKeptWhole) {
