@@ -61,8 +61,8 @@ const char* const kOpenedLines[] = {"OrigIndex "};
 // height); the upper notebook's Animation Controls and Object Controls tabs and a text's Outer
 // Bevels menu there, with the rectangle its list opens over; the lower notebook's tabs of the
 // Animation Timeline, Object Style Swatches and Material Swatches, and the first swatch of each
-// (x, y, the step to the next); the timeline's preset menus, its Play Work Area button, and
-// its ruler (left, y, width).
+// (x, y, the step to the next); the timeline's preset menus, its Play Work Area button, its
+// ruler (left, y, width) and its current-time field.
 constexpr int kAnimationWorkspace = 439;
 constexpr int kMainView[] = {290, 138, 255, 138};
 constexpr int kAnimationControlsTab[] = {623, 37};
@@ -82,6 +82,7 @@ constexpr int kCameraMenu[] = {571, 597};
 constexpr int kObjectPresets = 14, kCameraPresets = 4;
 constexpr int kPlayWorkArea[] = {297, 626};
 constexpr int kRuler[] = {211, 659, 930};
+constexpr int kFrameField[] = {140, 665};
 // Object > Create Flag, after Create 3D Null.
 constexpr const char* kCreateFlagKeys = "alt+o Down Down Down Down Down Return";
 // Edit > Clear Objects, the Edit menu's eighth item.
@@ -229,23 +230,22 @@ class CommandSequences : public ProgramWindowTest {
         return saved();
     }
     // A save holds the members' placements at the frame shown, and a frame shown takes no undo
-    // level: before the saves compared the frame is brought back, by the keys, to the one the
-    // other was saved at (Alt+Home the first, Control+Shift+Down ten on, Control+Down one on).
+    // level: before the saves compared the frame is brought back to the one the other was saved
+    // at, typed into the timeline's current-time field and Return. Its click selects the whole
+    // text; "0:0:0:F" reads as F frames at any frame rate, and takes any frame of the range, past
+    // the work area too (the frame keys wrap inside it while a loop switch is on).
     void showFrame(int frame) {
         clickAt(width_ - 40, 10);
         if (markValue("frame") == frame) return;
-        key("alt+Home");
-        bool tens = true;
-        for (int guard = 0; guard < 200 && markValue("frame") < frame; ++guard) {
-            const int before = markValue("frame");
-            tens = tens && before + 10 <= frame;
-            key(tens ? "ctrl+shift+Down" : "ctrl+Down");
-            if (markValue("frame") != before) continue;
-            if (!tens) break;
-            tens = false;
-        }
-        EXPECT_EQ(markValue("frame"), frame) << "Alt+Home and Control+(Shift+)Down did not bring "
-                                                "the frame back";
+        settled({"mousemove " + at(kTimelineTab) + " click 1",
+                 "mousemove " + at(kFrameField) + " click 1"});
+        // "type" alone: the round trip's word would be typed as well.
+        xdotool("type '0:0:0:" + std::to_string(frame) + "'");
+        settled({"key Return"});
+        // The keys back to the main window.
+        clickAt(width_ - 40, 10);
+        EXPECT_EQ(markValue("frame"), frame)
+            << "the current-time field did not bring the frame back";
     }
     // Where two projects differ: the start of diff's account of them (each difference, not
     // only the first, so that one known drift does not hide another); empty when they are the
