@@ -35,6 +35,15 @@ constexpr int kObjectPresetsX = 284, kObjectPresetsY = 64, kFlyInX = 240, kFlyIn
 // The Camera Animations menu beside it.
 constexpr int kCameraPresetsX = 571;
 constexpr int kFirstFrameX = 209, kPlayWorkAreaX = 295, kTransportY = 93;
+// The title's pose bar "title" in the timeline; the Animation Controls' tab, its Advanced switch,
+// the Pose Actions' fragmentation tab with its switch, the Increase Slices arrow up and the
+// Center Offset's X field.
+constexpr int kTitlePoseX = 942, kTitlePoseY = 160;
+constexpr int kAnimationControlsTabX = 363, kAdvancedX = 159, kAdvancedY = 63;
+constexpr int kFragmentationTabX = 781, kFragmentationTabY = 112;
+constexpr int kFragmentsOnX = 764, kFragmentsOnY = 165;
+constexpr int kMoreSlicesX = 875, kMoreSlicesY = 192;
+constexpr int kOffsetXX = 781, kOffsetXY = 237;
 // The Lighting Style Swatches panel's first cell, and the step down to the next.
 constexpr int kLightingCellX = 66, kLightingCellY = 119, kLightingCellStep = 83;
 // Panel > Lighting Style Swatches (the thirteenth item) and Panel > 3D Preview (the second).
@@ -1065,6 +1074,38 @@ TEST_F(ProgramUndoRedo, EachFactoryLightingStyleRelightsTheTitle) {
             << "the title shows lit as before (" << path("forward.png") << ", "
             << path("undone.png") << ")";
     }
+}
+
+// The title shattered from its pose's fragmentation controls, cut again into more slices and then,
+// with the cut's centre moved, into fewer pieces: four levels. Redo once gave every piece it put
+// back the number 0 ("fragment_index 0"), and the cut into fewer pieces left the names of the
+// pieces that were no more in the track, saved as empty member names that the next reading
+// dropped.
+TEST_F(ProgramUndoRedo, AShatteredTitleCutAgain) {
+    const Action poseControls = [this] {
+        ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kTitlePoseX, kTitlePoseY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kAnimationControlsTabX, kTimelineTabY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kAdvancedX, kAdvancedY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kFragmentationTabX, kFragmentationTabY));
+    };
+    const Action shatter = [this] {
+        ASSERT_NO_FATAL_FAILURE(clickAt(kFragmentsOnX, kFragmentsOnY));
+        ASSERT_GT(markValue("objects"), 100) << "the title was not shattered";
+        ASSERT_NO_FATAL_FAILURE(clickAt(kMoreSlicesX, kMoreSlicesY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kMoreSlicesX, kMoreSlicesY));
+        const int more = markValue("objects");
+        ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + std::to_string(x_ + kOffsetXX) + " " +
+                                         std::to_string(y_ + kOffsetXY) + " click --repeat 3 1"}));
+        ASSERT_NO_FATAL_FAILURE(xdotool("type 5"));
+        ASSERT_NO_FATAL_FAILURE(key("Tab"));
+        EXPECT_LT(markValue("objects"), more) << "the moved centre cut as many pieces";
+    };
+    Saves saves;
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(poseControls, shatter, {}, 4, &saves));
+    EXPECT_EQ(saves.forward.find("associatedObject \"\"\n"), std::string::npos)
+        << "the track lists a piece that is no more";
+    EXPECT_NE(saves.forward.find("fragment_index 9\n"), std::string::npos);
 }
 
 }  // namespace undo_redo_x11_test
