@@ -194,6 +194,7 @@ class StepApplier {
         deselectAllMembers(scene_);
         removeUnusedHeldByLevel();
         clearSceneTracks(scene_);
+        unbindWarps();
         const DynArray<NameHandle>& names = level_->names;
         int i = 0;
         std::unordered_set<std::string> kept;
@@ -216,6 +217,18 @@ class StepApplier {
         }
         scene_->normalizeSelection();
         return kUndoResultContent;
+    }
+
+    // The warps the tracks bound to the objects go with the tracks: an object restored in place
+    // would otherwise take its recorded meshing while it still carries them, and a warp forces the
+    // meshing on again at once. The next evaluation binds the warps of the tracks restored.
+    void unbindWarps() {
+        for (int k = 0; k < scene_->objectCount(); ++k) {
+            Object* object = scene_->object(k);
+            if (object == nullptr || object->warpInstances().isEmpty()) continue;
+            object->clearWarpInstances();
+            object->commitWarpInstances();
+        }
     }
 
     // Objects and text blocks made after the level was recorded go: the level holds every one

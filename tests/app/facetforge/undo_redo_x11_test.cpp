@@ -35,6 +35,8 @@ constexpr int kObjectPresetsX = 284, kObjectPresetsY = 64, kFlyInX = 240, kFlyIn
 // The Camera Animations menu beside it.
 constexpr int kCameraPresetsX = 571;
 constexpr int kFirstFrameX = 209, kPlayWorkAreaX = 295, kTransportY = 93;
+// The timeline's Track Commands menu, and its item Add Warp Track.
+constexpr int kTrackMenuX = 80, kTrackMenuY = 99, kTrackItemX = 76, kAddWarpTrackY = 154;
 // The title's pose bar "title" in the timeline; the Animation Controls' tab, its Advanced switch,
 // the Pose Actions' fragmentation tab with its switch, the Increase Slices arrow up and the
 // Center Offset's X field.
@@ -181,6 +183,11 @@ class ProgramUndoRedo : public ProgramWindowTest {
         ASSERT_TRUE(still());
     }
 
+    // An item of the timeline's Track Commands menu, the timeline's tab in front.
+    void trackCommand(int itemY) {
+        ASSERT_NO_FATAL_FAILURE(clickAt(kTrackMenuX, kTrackMenuY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kTrackItemX, itemY));
+    }
     // Edit > Clear Objects, and Yes to its question (the program's own question window, which
     // runs a loop of its own: no idle marks until it has gone).
     void clearObjects() {
@@ -730,6 +737,16 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          }},
         // A new primitive; each play's new track draws its seeds from the clock.
         {"a new primitive", [] {}, [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+p")); }, 1, kSeeds},
+        // A warp track on the title's track: its warp turns the letters' meshing on, with lower
+        // tile and edge values, which stay with the letters. Undo once left them so: the letters
+        // came back still carrying the warp, which turned the meshing on again.
+        {"a warp track", [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY)); },
+         [this] { ASSERT_NO_FATAL_FAILURE(trackCommand(kAddWarpTrackY)); }, 1, kSeeds,
+         [](const std::string& start, const std::string& forward) {
+             EXPECT_EQ(start.find("\n   meshingOn 1\n"), std::string::npos);
+             EXPECT_NE(forward.find("\n   meshingOn 1\n"), std::string::npos)
+                 << "the warp left the meshing off";
+         }},
         // A style swatch on the title with another frame shown than the one the preview was
         // framed at: the style's refresh refits the preview (it once kept the older framing),
         // Undo gives the camera back with the style's level and Redo the refitted one.
