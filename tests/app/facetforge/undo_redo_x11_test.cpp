@@ -35,8 +35,10 @@ constexpr int kObjectPresetsX = 284, kObjectPresetsY = 64, kFlyInX = 240, kFlyIn
 // The Camera Animations menu beside it.
 constexpr int kCameraPresetsX = 571;
 constexpr int kFirstFrameX = 209, kPlayWorkAreaX = 295, kTransportY = 93;
-// The timeline's Track Commands menu, and its item Add Warp Track.
-constexpr int kTrackMenuX = 80, kTrackMenuY = 99, kTrackItemX = 76, kAddWarpTrackY = 154;
+// The timeline's Track Commands menu, and its items Add Light Track, Add Warp Track and Delete
+// Track, 18 pixels a row.
+constexpr int kTrackMenuX = 80, kTrackMenuY = 99, kTrackItemX = 76;
+constexpr int kAddLightTrackY = 136, kAddWarpTrackY = 154, kDeleteTrackY = 190;
 // The title's pose bar "title" in the timeline; the Animation Controls' tab, its Advanced switch,
 // the Pose Actions' fragmentation tab with its switch, the Increase Slices arrow up and the
 // Center Offset's X field.
@@ -188,6 +190,17 @@ class ProgramUndoRedo : public ProgramWindowTest {
         ASSERT_NO_FATAL_FAILURE(clickAt(kTrackMenuX, kTrackMenuY));
         ASSERT_NO_FATAL_FAILURE(clickAt(kTrackItemX, itemY));
     }
+    // Track Commands > Delete Track, and Yes to its question (the program's own question window,
+    // which runs a loop of its own: no idle marks until it has gone).
+    void deleteTrack() {
+        ASSERT_NO_FATAL_FAILURE(clickAt(kTrackMenuX, kTrackMenuY));
+        ASSERT_NO_FATAL_FAILURE(click(kTrackItemX, kDeleteTrackY));
+        ASSERT_FALSE(waitForWindow("^Velloran$", true).empty()) << "no question";
+        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+        ASSERT_TRUE(noWindowNamed("Velloran"));
+        ASSERT_TRUE(waitForIdle());
+    }
+
     // Edit > Clear Objects, and Yes to its question (the program's own question window, which
     // runs a loop of its own: no idle marks until it has gone).
     void clearObjects() {
@@ -746,6 +759,20 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
              EXPECT_EQ(start.find("\n   meshingOn 1\n"), std::string::npos);
              EXPECT_NE(forward.find("\n   meshingOn 1\n"), std::string::npos)
                  << "the warp left the meshing off";
+         }},
+        // A light track, then Delete Track on it: the track's new light once stayed after Undo,
+        // which took only the track away.
+        {"a light track deleted",
+         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY)); },
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(trackCommand(kAddLightTrackY));
+             ASSERT_NO_FATAL_FAILURE(deleteTrack());
+         },
+         2, kSeeds,
+         [](const std::string& start, const std::string& forward) {
+             EXPECT_EQ(start.find("\n   name \"Light.1\"\n"), std::string::npos);
+             EXPECT_EQ(forward.find("\n   name \"Light Track.1_AnimTrack\"\n"), std::string::npos)
+                 << "the track was not deleted";
          }},
         // A style swatch on the title with another frame shown than the one the preview was
         // framed at: the style's refresh refits the preview (it once kept the older framing),
