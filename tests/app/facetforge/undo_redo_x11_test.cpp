@@ -1134,15 +1134,28 @@ TEST_F(ProgramUndoRedo, AShatteredTitleCutAgain) {
         ASSERT_NO_FATAL_FAILURE(clickAt(kFragmentationTabX, kFragmentationTabY));
     };
     const Action shatter = [this] {
+        // Each input is handled and its cut made before the next one goes: the marks count the
+        // levels taken, so a step that took none says so where it happened.
+        const auto levelTaken = [this](int level, const char* step) {
+            for (int k = 0; k < 50 && markValue("undo") < level; ++k)
+                ASSERT_TRUE(waitForIdle()) << step;
+            ASSERT_EQ(markValue("undo"), level) << step;
+        };
         ASSERT_NO_FATAL_FAILURE(clickAt(kFragmentsOnX, kFragmentsOnY));
+        ASSERT_NO_FATAL_FAILURE(levelTaken(1, "the fragmentation switch"));
         ASSERT_GT(markValue("objects"), 100) << "the title was not shattered";
-        ASSERT_NO_FATAL_FAILURE(clickAt(kMoreSlicesX, kMoreSlicesY));
-        ASSERT_NO_FATAL_FAILURE(clickAt(kMoreSlicesX, kMoreSlicesY));
+        for (int level : {2, 3}) {
+            ASSERT_NO_FATAL_FAILURE(clickAt(kMoreSlicesX, kMoreSlicesY));
+            ASSERT_NO_FATAL_FAILURE(levelTaken(level, "Increase Slices"));
+        }
         const int more = markValue("objects");
-        ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + std::to_string(x_ + kOffsetXX) + " " +
-                                         std::to_string(y_ + kOffsetXY) + " click --repeat 3 1"}));
+        // The click gives the field the focus; the keys select its whole text whatever the click
+        // did (the clicks of a triple click taken apart on a loaded machine leave a caret).
+        ASSERT_NO_FATAL_FAILURE(clickAt(kOffsetXX, kOffsetXY));
+        ASSERT_NO_FATAL_FAILURE(key("End shift+Home"));
         ASSERT_NO_FATAL_FAILURE(xdotool("type 5"));
         ASSERT_NO_FATAL_FAILURE(key("Tab"));
+        ASSERT_NO_FATAL_FAILURE(levelTaken(4, "the Center Offset's X"));
         EXPECT_LT(markValue("objects"), more) << "the moved centre cut as many pieces";
     };
     Saves saves;
