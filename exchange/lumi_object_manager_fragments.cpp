@@ -13,6 +13,7 @@
 #include "core/alert_message.h"
 #include "core/box3.h"
 #include "core/matrix4.h"
+#include "core/name_handle.h"
 #include "exchange/lumi_object_manager.h"
 #include "geometry/packed_obj_db.h"
 #include "objects/primitive_settings.h"
@@ -267,6 +268,11 @@ bool LumiObjectManager::rebuildFragments(std::vector<Object*> objects, bool stop
     // their placements: every segment is worked out afresh, or a pose that places its elements
     // itself (spread, randomised) would show the new pieces back together as whole letters.
     for (AnimTrack* track : cutTracks) {
+        // A cut into fewer pieces leaves the names of the pieces that are no more: they leave the
+        // member list, or the track saves them as empty names that the next reading drops.
+        const std::vector<NameHandle>& members = track->associatedObjects();
+        for (int i = static_cast<int>(members.size()) - 1; i >= 0; --i)
+            if (members[static_cast<size_t>(i)].target() == nullptr) track->removeMemberAt(i);
         for (AnimTrackSegment* segment : track->segments())
             segment->setDirty(true);
         track->recompute(-1);

@@ -185,15 +185,17 @@ class StepApplier {
     int applyContent(Outcome& outcome) {
         if (!canRestoreContent(*level_)) return -1;
         const int kind = level_->kind;
+        const std::vector<std::string> lightsMade = lightsMadeSince();
         const int recorded = kind == kUndoSceneContent
-                                 ? recordContent(kUndoSceneContent)
-                                 : recordContent(kUndoSceneContentBeforeDelete);
+                                 ? recordContent(kUndoSceneContent, lightsMade)
+                                 : recordContent(kUndoSceneContentBeforeDelete, lightsMade);
         if (recorded != 0) return -1;
         consumeLevel();
         outcome = Outcome::kApplied;
         deselectAllMembers(scene_);
         removeUnusedHeldByLevel();
         clearSceneTracks(scene_);
+        unbindWarps();
         const DynArray<NameHandle>& names = level_->names;
         int i = 0;
         std::unordered_set<std::string> kept;
@@ -204,6 +206,9 @@ class StepApplier {
             mergeMember(scene_, member, 4, nullptr);
         }
         removeMembersNotIn(kept);
+        // The lights made since go as the objects made since do (a new light track's light).
+        for (const std::string& name : lightsMade)
+            if (SceneMember* light = scene_->findMember(name.c_str())) deleteSceneMember(light);
         removeUnusedMadeSince();
         putInRecordedOrder(names);
         putInRecordedOrder(level_->listOrder);
@@ -216,6 +221,31 @@ class StepApplier {
         }
         scene_->normalizeSelection();
         return kUndoResultContent;
+    }
+
+    // The warps the tracks bound to the objects go with the tracks: an object restored in place
+    // would otherwise take its recorded meshing while it still carries them, and a warp forces the
+    // meshing on again at once. The next evaluation binds the warps of the tracks restored.
+    void unbindWarps() {
+        for (int k = 0; k < scene_->objectCount(); ++k) {
+            Object* object = scene_->object(k);
+            if (object == nullptr || object->warpInstances().isEmpty()) continue;
+            object->clearWarpInstances();
+            object->commitWarpInstances();
+        }
+    }
+
+    // The lights made after the level was recorded: the level's order of the light list names
+    // every light there was then. None when it recorded no order (a level held back until kept).
+    std::vector<std::string> lightsMadeSince() const {
+        std::vector<std::string> made;
+        for (const auto& [list, order] : level_->listOrder) {
+            if (list != SceneX::kLightList) continue;
+            const std::unordered_set<std::string> recorded(order.begin(), order.end());
+            for (const SceneMember* light : scene_->memberList(SceneX::kLightList))
+                if (recorded.count(light->name()) == 0) made.emplace_back(light->name());
+        }
+        return made;
     }
 
     // Objects and text blocks made after the level was recorded go: the level holds every one
@@ -368,9 +398,21 @@ class StepApplier {
     }
 
     // The scene's current content into the spare, with the other members the level holds (the
-    // camera and the animation settings an applied preset's level records): redo gives back
-    // every member that undo restored.
-    int recordContent(int kind) { return checkpointContentOf(scene_, kind, false, &level_->names); }
+    // camera and the animation settings an applied preset's level records) and the lights made
+    // since it, which the step takes away: redo gives back every member that undo restored or
+    // took away.
+    int recordContent(int kind, const std::vector<std::string>& lightsMade) {
+        if (lightsMade.empty()) return checkpointContentOf(scene_, kind, false, &level_->names);
+        DynArray<NameHandle> named(level_->names.count() + static_cast<int>(lightsMade.size()), 10);
+        for (const NameHandle& name : level_->names) {
+            if (name.isEmpty()) break;
+            named.append(name);
+        }
+        for (const std::string& light : lightsMade)
+            if (SceneMember* member = scene_->findMember(light.c_str()))
+                named.append(member->nameHandle());
+        return checkpointContentOf(scene_, kind, false, &named);
+    }
 
     SceneX* scene_;
     UndoHistory* history_;

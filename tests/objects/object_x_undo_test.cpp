@@ -13,6 +13,7 @@
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile_t.h"
+#include "scene/object_services.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
@@ -188,6 +189,39 @@ TEST_F(ObjectXUndo, ARestyleUndoneAndRedoneWritesWhatEachStepWrote) {
         EXPECT_TRUE(saved("redone.vlscene") == styled) << "the redo did not give the style back";
         EXPECT_EQ(scene_->findMember("Red Plastic.1"), nullptr);
         EXPECT_EQ(scene_->findMember("ProfileT.3"), nullptr);
+    }
+}
+
+// A warp of no particular kind: forcing the meshing only asks whether the object has one.
+class AnyWarp : public WarpSetting {
+  public:
+    std::unique_ptr<WarpSetting> clone() const override { return std::make_unique<AnyWarp>(); }
+    bool equals(const WarpSetting& other) const override {
+        return dynamic_cast<const AnyWarp*>(&other) != nullptr;
+    }
+};
+
+// A letter warped after a level of the whole content (a new warp track's warp forces its meshing
+// on, with lowered limits) comes back with the meshing it had, and Redo gives the forced one back.
+// The restored letter once still carried the warp as it took its recorded meshing, which the warp
+// forced on again at once.
+TEST_F(ObjectXUndo, AWarpedLetterComesBackWithItsMeshing) {
+    auto* a = letter("T A", "ProfileT.1", 10.0);
+    letter("T B", "ProfileT.2", 20.0);
+    ASSERT_FALSE(a->meshingOn());
+    const std::string before = saved("before.vlscene");
+    ASSERT_EQ(checkpointSceneContent(scene_.get(), true), 0);
+    a->addWarpInstance(AnyWarp());
+    a->commitWarpInstances();
+    ASSERT_TRUE(a->meshingOn());
+    const std::string warped = saved("warped.vlscene");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_GE(undo(), 0);
+        EXPECT_FALSE(a->meshingOn());
+        EXPECT_TRUE(saved("undone.vlscene") == before) << "the undo left the forced meshing";
+        ASSERT_GE(redo(), 0);
+        EXPECT_TRUE(saved("redone.vlscene") == warped) << "the redo lost the forced meshing";
     }
 }
 

@@ -140,6 +140,31 @@ TEST(UndoContent, AnObjectMadeAfterTheLevelGoesOnUndo) {
     EXPECT_NE(scene.findMember("E"), nullptr);
 }
 
+// A light made after the level (a new light track's) goes on undo, as an object made since does,
+// and comes back on redo, also where nothing made since uses it; a light the level knew stays.
+TEST(UndoContent, ALightMadeAfterTheLevelGoesOnUndoAndComesBackOnRedo) {
+    for (const bool withTrack : {true, false}) {
+        SCOPED_TRACE(withTrack ? "with a track" : "alone");
+        UndoClasses classes;
+        SceneX scene;
+        buildAnimatedScene(scene);
+        new LightX(&scene, "Lamp");
+        ASSERT_EQ(checkpointSceneContent(&scene, true), 0);
+        const std::string before = sceneText(scene);
+        new LightX(&scene, "Light.1");
+        if (withTrack) addTrack(scene, "Light.1");
+        const std::string after = sceneText(scene);
+        EXPECT_EQ(undo(scene), 12);
+        EXPECT_EQ(scene.findMember("Light.1"), nullptr);
+        EXPECT_NE(scene.findMember("Lamp"), nullptr);
+        EXPECT_EQ(sceneText(scene), before);
+        EXPECT_EQ(redo(scene), 12);
+        EXPECT_EQ(sceneText(scene), after);
+        EXPECT_EQ(undo(scene), 12);
+        EXPECT_EQ(sceneText(scene), before);
+    }
+}
+
 // Members the action deleted come back in their places in the scene's lists, not at the ends: the
 // saved project lists them as it did before.
 TEST(UndoContent, DeletedMembersComeBackInTheirPlaces) {

@@ -37,6 +37,19 @@ constexpr int kObjectPresetsX = 284, kObjectPresetsY = 64, kFlyInX = 240, kFlyIn
 // The Camera Animations menu beside it.
 constexpr int kCameraPresetsX = 571;
 constexpr int kFirstFrameX = 209, kPlayWorkAreaX = 295, kTransportY = 93;
+// The timeline's Track Commands menu, and its items Add Light Track, Add Warp Track and Delete
+// Track, 18 pixels a row.
+constexpr int kTrackMenuX = 80, kTrackMenuY = 99, kTrackItemX = 76;
+constexpr int kAddLightTrackY = 136, kAddWarpTrackY = 154, kDeleteTrackY = 190;
+// The title's pose bar "title" in the timeline; the Animation Controls' tab, its Advanced switch,
+// the Pose Actions' fragmentation tab with its switch, the Increase Slices arrow up and the
+// Center Offset's X field.
+constexpr int kTitlePoseX = 942, kTitlePoseY = 160;
+constexpr int kAnimationControlsTabX = 363, kAdvancedX = 159, kAdvancedY = 63;
+constexpr int kFragmentationTabX = 781, kFragmentationTabY = 112;
+constexpr int kFragmentsOnX = 764, kFragmentsOnY = 165;
+constexpr int kMoreSlicesX = 875, kMoreSlicesY = 192;
+constexpr int kOffsetXX = 781, kOffsetXY = 237;
 // The Lighting Style Swatches panel's first cell, and the step down to the next.
 constexpr int kLightingCellX = 66, kLightingCellY = 119, kLightingCellStep = 83;
 // Panel > Lighting Style Swatches (the thirteenth item) and Panel > 3D Preview (the second).
@@ -184,6 +197,22 @@ class ProgramUndoRedo : public ProgramWindowTest {
         ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + path("p.vlp") + "'"));
         ASSERT_NO_FATAL_FAILURE(key("Return"));
         ASSERT_TRUE(still());
+    }
+
+    // An item of the timeline's Track Commands menu, the timeline's tab in front.
+    void trackCommand(int itemY) {
+        ASSERT_NO_FATAL_FAILURE(clickAt(kTrackMenuX, kTrackMenuY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kTrackItemX, itemY));
+    }
+    // Track Commands > Delete Track, and Yes to its question (the program's own question window,
+    // which runs a loop of its own: no idle marks until it has gone).
+    void deleteTrack() {
+        ASSERT_NO_FATAL_FAILURE(clickAt(kTrackMenuX, kTrackMenuY));
+        ASSERT_NO_FATAL_FAILURE(click(kTrackItemX, kDeleteTrackY));
+        ASSERT_FALSE(waitForWindow("^Velloran$", true).empty()) << "no question";
+        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+        ASSERT_TRUE(noWindowNamed("Velloran"));
+        ASSERT_TRUE(waitForIdle());
     }
 
     // Edit > Clear Objects, and Yes to its question (the program's own question window, which
@@ -803,6 +832,30 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          }},
         // A new primitive; each play's new track draws its seeds from the clock.
         {"a new primitive", [] {}, [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+p")); }, 1, kSeeds},
+        // A warp track on the title's track: its warp turns the letters' meshing on, with lower
+        // tile and edge values, which stay with the letters. Undo once left them so: the letters
+        // came back still carrying the warp, which turned the meshing on again.
+        {"a warp track", [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY)); },
+         [this] { ASSERT_NO_FATAL_FAILURE(trackCommand(kAddWarpTrackY)); }, 1, kSeeds,
+         [](const std::string& start, const std::string& forward) {
+             EXPECT_EQ(start.find("\n   meshingOn 1\n"), std::string::npos);
+             EXPECT_NE(forward.find("\n   meshingOn 1\n"), std::string::npos)
+                 << "the warp left the meshing off";
+         }},
+        // A light track, then Delete Track on it: the track's new light once stayed after Undo,
+        // which took only the track away.
+        {"a light track deleted",
+         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY)); },
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(trackCommand(kAddLightTrackY));
+             ASSERT_NO_FATAL_FAILURE(deleteTrack());
+         },
+         2, kSeeds,
+         [](const std::string& start, const std::string& forward) {
+             EXPECT_EQ(start.find("\n   name \"Light.1\"\n"), std::string::npos);
+             EXPECT_EQ(forward.find("\n   name \"Light Track.1_AnimTrack\"\n"), std::string::npos)
+                 << "the track was not deleted";
+         }},
         // A style swatch on the title with another frame shown than the one the preview was
         // framed at: the style's refresh refits the preview (it once kept the older framing),
         // Undo gives the camera back with the style's level and Redo the refitted one.
@@ -1195,6 +1248,51 @@ TEST_F(ProgramUndoRedo, EachFactoryLightingStyleRelightsTheTitle) {
             << "the title shows lit as before (" << path("forward.png") << ", "
             << path("undone.png") << ")";
     }
+}
+
+// The title shattered from its pose's fragmentation controls, cut again into more slices and then,
+// with the cut's centre moved, into fewer pieces: four levels. Redo once gave every piece it put
+// back the number 0 ("fragment_index 0"), and the cut into fewer pieces left the names of the
+// pieces that were no more in the track, saved as empty member names that the next reading
+// dropped.
+TEST_F(ProgramUndoRedo, AShatteredTitleCutAgain) {
+    const Action poseControls = [this] {
+        ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kTitlePoseX, kTitlePoseY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kAnimationControlsTabX, kTimelineTabY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kAdvancedX, kAdvancedY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kFragmentationTabX, kFragmentationTabY));
+    };
+    const Action shatter = [this] {
+        // Each input is handled and its cut made before the next one goes: the marks count the
+        // levels taken, so a step that took none says so where it happened.
+        const auto levelTaken = [this](int level, const char* step) {
+            for (int k = 0; k < 50 && markValue("undo") < level; ++k)
+                ASSERT_TRUE(waitForIdle()) << step;
+            ASSERT_EQ(markValue("undo"), level) << step;
+        };
+        ASSERT_NO_FATAL_FAILURE(clickAt(kFragmentsOnX, kFragmentsOnY));
+        ASSERT_NO_FATAL_FAILURE(levelTaken(1, "the fragmentation switch"));
+        ASSERT_GT(markValue("objects"), 100) << "the title was not shattered";
+        for (int level : {2, 3}) {
+            ASSERT_NO_FATAL_FAILURE(clickAt(kMoreSlicesX, kMoreSlicesY));
+            ASSERT_NO_FATAL_FAILURE(levelTaken(level, "Increase Slices"));
+        }
+        const int more = markValue("objects");
+        // The click gives the field the focus; the keys select its whole text whatever the click
+        // did (the clicks of a triple click taken apart on a loaded machine leave a caret).
+        ASSERT_NO_FATAL_FAILURE(clickAt(kOffsetXX, kOffsetXY));
+        ASSERT_NO_FATAL_FAILURE(key("End shift+Home"));
+        ASSERT_NO_FATAL_FAILURE(xdotool("type 5"));
+        ASSERT_NO_FATAL_FAILURE(key("Tab"));
+        ASSERT_NO_FATAL_FAILURE(levelTaken(4, "the Center Offset's X"));
+        EXPECT_LT(markValue("objects"), more) << "the moved centre cut as many pieces";
+    };
+    Saves saves;
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(poseControls, shatter, {}, 4, &saves));
+    EXPECT_EQ(saves.forward.find("associatedObject \"\"\n"), std::string::npos)
+        << "the track lists a piece that is no more";
+    EXPECT_NE(saves.forward.find("fragment_index 9\n"), std::string::npos);
 }
 
 }  // namespace undo_redo_x11_test
