@@ -226,11 +226,14 @@ TEST_F(FirstTitleRoad, ABlankStartToAMovieOfTheTitleAndBackInThirtyInputs) {
     ASSERT_NO_FATAL_FAILURE(startBlank(&dialog));
     picture("first-title-start.png", dialog.x - x_ - 150, dialog.y - y_ - 60, 594, 406);
     input("mousemove " + at(dialog.x, dialog.y, kCreateText[0], kCreateText[1]) + " click 1");
-    // A font of the new text that is not installed is told of once, before its window opens.
+    // A font of the new text that is not installed is told of once, as its window opens: on a
+    // loaded machine the window may be shown before the notice over it. The program's rest
+    // comes with the notice up, if there is one; the keys typed before it would go to the notice.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!shown("3D Text") && !shown("Attention !") && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const bool fontNotice = shown("Attention !");
+    ASSERT_TRUE(waitForIdle());
+    const bool fontNotice = !shownWindow("Attention !", 2000).empty();
     if (fontNotice) {
         input("key Return");
         ASSERT_TRUE(waitUntilGone("Attention !"));
