@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,9 @@
 #include "objects/profile_m.h"
 #include "platform/window/native_window.h"
 #include "project/user_bevel_libraries.h"
-#include "scene/current_scene_source.h"
 #include "sim/flag_unit.h"
 #include "tests/app/panels/object_panel_fixture.h"
+#include "tests/support/current_scene.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/track_manager.h"
 #include "toolkit/controls/vl_direction_knob.h"
@@ -54,6 +55,14 @@ class ObjectPanesTest : public object_panel_fixture::ObjectPanelTest {
         object->setFace(face);
         object->setStyle(styleName.c_str());
         return object;
+    }
+    // A layer cycle "Layers" of artwork at the paths, its layers "L1", "L2" and on.
+    ProfileM* layerCycle(std::initializer_list<const char*> paths) {
+        auto* layers = new ProfileM(scene_.get(), "Layers");
+        int n = 0;
+        for (const char* path : paths)
+            layers->appendProfile(artwork(("L" + std::to_string(++n)).c_str(), path));
+        return layers;
     }
     ProfileI* artwork(const char* name, const char* path) {
         auto* profile = new ProfileI(scene_.get(), name);
@@ -293,8 +302,7 @@ TEST_F(ObjectPanesTest, VectorAndLayerCyclingHeadersNameTheirFile) {
     artwork("Drawn", "");
     ObjectX* logo = extruded("LogoObject", "Logo", kExtrusionStandard);
     ObjectX* drawnObject = extruded("DrawnObject", "Drawn", kExtrusionStandard);
-    auto* layers = new ProfileM(scene_.get(), "Layers");
-    layers->appendProfile(artwork("L1", "/art/frames.ai"));
+    layerCycle({"/art/frames.ai"});
     ObjectX* cycling = extruded("Cycler", "Layers", kExtrusionStandard);
     const struct {
         Object* object;
@@ -322,21 +330,14 @@ TEST_F(ObjectPanesTest, VectorAndLayerCyclingHeadersNameTheirFile) {
 }
 
 TEST_F(ObjectPanesTest, LayerCyclingSettingsReachOnlyLayerCyclingObjects) {
-    auto* layers = new ProfileM(scene_.get(), "Layers");
-    layers->appendProfile(artwork("L1", "/art/a.ai"));
-    layers->appendProfile(artwork("L2", "/art/b.ai"));
+    ProfileM* layers = layerCycle({"/art/a.ai", "/art/b.ai"});
     ObjectX* cycling = extruded("Cycler", "Layers", kExtrusionStandard);
     artwork("Logo", "/art/logo.ai");
     ObjectX* logo = extruded("LogoObject", "Logo", kExtrusionStandard);
     // The frame count belongs to the program's current scene, which in the program is the one
     // the object manager edits.
-    struct ThisScene : CurrentSceneSource {
-        SceneX* scene;
-        explicit ThisScene(SceneX* s) : scene(s) {}
-        SceneX* currentScene() const override { return scene; }
-    } source(scene_.get());
-    CurrentSceneSource* kept = currentSceneSource();
-    setCurrentSceneSource(&source);
+    SceneX* const scene = scene_.get();
+    const current_scene::ScopedCurrentScene current(&scene);
     ASSERT_EQ(setProfileFrameCount(30), 0);
     layers->setCycleOption(3);
     select({cycling, logo});
@@ -364,7 +365,6 @@ TEST_F(ObjectPanesTest, LayerCyclingSettingsReachOnlyLayerCyclingObjects) {
     EXPECT_EQ(layers->frameCount(), 10);
     EXPECT_EQ(profileFrame(), 10);
     ASSERT_EQ(setProfileFrameCount(30), 0);
-    setCurrentSceneSource(kept);
 }
 
 // The check boxes of the Info, Extrude and Bevel, Primitive and Layer Cycling panes, their Reset
@@ -377,17 +377,10 @@ TEST_F(ObjectPanesTest, EachClickOrChoiceIsOneLevelThatUndoGivesBack) {
     ObjectP* cube = ObjectP::createCube(scene_.get(), "Cube", 2, 2, 2);
     cube->localTransform().setTranslate(5, 6, 7);
     cube->localTransform().setScale(2, 2, 2);
-    auto* layers = new ProfileM(scene_.get(), "Layers");
-    layers->appendProfile(artwork("L1", "/art/a.ai"));
-    layers->appendProfile(artwork("L2", "/art/b.ai"));
+    layerCycle({"/art/a.ai", "/art/b.ai"});
     ObjectX* cycling = extruded("Cycler", "Layers", kExtrusionStandard);
-    struct ThisScene : CurrentSceneSource {
-        SceneX* scene;
-        explicit ThisScene(SceneX* s) : scene(s) {}
-        SceneX* currentScene() const override { return scene; }
-    } source(scene_.get());
-    CurrentSceneSource* kept = currentSceneSource();
-    setCurrentSceneSource(&source);
+    SceneX* const scene = scene_.get();
+    const current_scene::ScopedCurrentScene current(&scene);
     ASSERT_EQ(setProfileFrameCount(30), 0);
     // The cycle as the scene holds it after an Undo.
     const auto cycle = [this] { return dynamic_cast<ProfileM*>(scene_->findMember("Layers")); };
@@ -435,7 +428,6 @@ TEST_F(ObjectPanesTest, EachClickOrChoiceIsOneLevelThatUndoGivesBack) {
         EXPECT_EQ(c.setting(), before) << "Undo";
     }
     ASSERT_EQ(setProfileFrameCount(30), 0);
-    setCurrentSceneSource(kept);
 }
 
 // The type menu reaches primitives only: a null, a set, a text block's null and an imported model
