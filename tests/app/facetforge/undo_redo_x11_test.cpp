@@ -451,6 +451,80 @@ class ProgramUndoRedo : public ProgramWindowTest {
         EXPECT_EQ(difference(without(saved(), {kSelected}), without(first, {kSelected})), "")
             << "read back";
     }
+    using Check = std::function<void(const std::string& start, const std::string& forward)>;
+    // An object drag refits the Object List's preview under its Auto-Fit; a camera drag leaves it.
+    static void refitted(const std::string& start, const std::string& forward) {
+        ASSERT_NE(previewCamera(start), "");
+        EXPECT_NE(previewCamera(forward), previewCamera(start)) << "the preview was not refitted";
+    }
+    static void unmoved(const std::string& start, const std::string& forward) {
+        ASSERT_NE(previewCamera(start), "");
+        EXPECT_EQ(previewCamera(forward), previewCamera(start)) << "the preview moved";
+    }
+    static void cameraStays(const std::string& start, const std::string& forward) {
+        ASSERT_NE(camera(start, kMainCamera), "");
+        EXPECT_EQ(difference(camera(forward, kMainCamera), camera(start, kMainCamera)), "")
+            << "the main camera moved";
+    }
+    // The seeds new tracks draw from the clock.
+    inline static const std::vector<std::string> kSeeds = {
+        "     shuffleSeed ", "     distributeSeed ", "     randomizeSeed "};
+    // Each lathe object saved with its own style and outlines, under their own names.
+    static Check latheMembers(std::vector<std::string> lathes) {
+        return [lathes](const std::string&, const std::string& forward) {
+            for (const std::string& lathe : lathes)
+                for (const char* own : {"", "-faceProfile", "-style", "-perimProfile"})
+                    EXPECT_NE(forward.find("\n   name \"" + lathe + own + "\"\n"),
+                              std::string::npos)
+                        << lathe << own;
+        };
+    }
+    // A road of the tables below: what comes before its start's save, its action, the levels the
+    // action takes, the saved lines it moves by design, a check of its start's and forward
+    // bytes, the members it saves in that order one after the other (in the scene and in their
+    // track), and whether Redo shows what the forward play showed.
+    struct Row {
+        const char* name;
+        Action before;
+        Action action;
+        int levels;
+        std::vector<std::string> aside = {};
+        Check check = {};
+        std::vector<std::string> listed = {};
+        bool sameView = false;
+    };
+    // Each road undone to the bytes saved before it and redone to those it saved.
+    void eachUndoneAndRedone(const std::vector<Row>& rows) {
+        // The lines that name the members, in the order saved: the objects' own and their track's.
+        const auto named = [](const std::string& project, const std::string& lead) {
+            std::vector<std::string> names;
+            for (size_t at = 0; (at = project.find(lead, at)) != std::string::npos;) {
+                at += lead.size();
+                names.push_back(project.substr(at, project.find('"', at) - at));
+            }
+            return names;
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            Saves saves;
+            ASSERT_NO_FATAL_FAILURE(
+                undoAndRedoGiveTheBytesBack(row.before, row.action, row.aside, row.levels, &saves));
+            if (row.check) row.check(saves.start, saves.forward);
+            if (row.sameView) {
+                EXPECT_TRUE(samePixels(forwardView_, redoneView_))
+                    << "Redo shows another selection (" << path("forward.png") << ", "
+                    << path("redone.png") << ")";
+            }
+            if (row.listed.empty()) continue;
+            for (const std::string lead : {"\n   name \"", "\n   associatedObject \""}) {
+                const std::vector<std::string> names = named(saves.forward, lead);
+                const auto first = std::find(names.begin(), names.end(), row.listed.front());
+                const auto count = static_cast<std::ptrdiff_t>(row.listed.size());
+                ASSERT_GE(names.end() - first, count) << lead << row.listed.front();
+                EXPECT_EQ(std::vector<std::string>(first, first + count), row.listed) << lead;
+            }
+        }
+    }
     void cutPasteAndGroup() {
         ASSERT_NO_FATAL_FAILURE(cutTitle());
         ASSERT_NO_FATAL_FAILURE(key("ctrl+v"));
@@ -463,55 +537,13 @@ class ProgramUndoRedo : public ProgramWindowTest {
 // The tests stand in the order that spreads them over the program's four shares, the drags and
 // layer edits in a share with only short ones (docs/development.md).
 
-// Drags in the Main Camera's view and the Object List's edits, each road undone to the bytes
-// saved before it and redone to those it saved: a camera drag (the view's camera mode) gives
-// `dflt_cam` back, an object drag the title's placement, and a cut and a paste of the title the
-// members in the order they stood. An object drag refits the Object List's preview under its
-// Auto-Fit: the preview's camera is saved as the drag left it, and Undo gives back the one saved
-// before with the drag's level (the drag once left it where it was, and then Undo left the
-// dragged title's framing); a camera drag leaves it. Where a row names members, the action saves
-// them in that order, one after the other, in the scene and in their track. The paste and the
-// group of the cut title are checked on the bytes of their rows' plays: a program of their own
-// for them would cost two starts under the sanitizers and save the same bytes.
-TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
-    using Check = std::function<void(const std::string& start, const std::string& forward)>;
-    const Check refitted = [](const std::string& start, const std::string& forward) {
-        ASSERT_NE(previewCamera(start), "");
-        EXPECT_NE(previewCamera(forward), previewCamera(start)) << "the preview was not refitted";
-    };
-    const Check unmoved = [](const std::string& start, const std::string& forward) {
-        ASSERT_NE(previewCamera(start), "");
-        EXPECT_EQ(previewCamera(forward), previewCamera(start)) << "the preview moved";
-    };
-    const Check cameraStays = [](const std::string& start, const std::string& forward) {
-        ASSERT_NE(camera(start, kMainCamera), "");
-        EXPECT_EQ(difference(camera(forward, kMainCamera), camera(start, kMainCamera)), "")
-            << "the main camera moved";
-    };
-    // The seeds new tracks draw from the clock.
-    const std::vector<std::string> kSeeds = {"     shuffleSeed ", "     distributeSeed ",
-                                             "     randomizeSeed "};
-    // Each lathe object saved with its own style and outlines, under their own names.
-    const auto latheMembers = [](std::vector<std::string> lathes) -> Check {
-        return [lathes](const std::string&, const std::string& forward) {
-            for (const std::string& lathe : lathes)
-                for (const char* own : {"", "-faceProfile", "-style", "-perimProfile"})
-                    EXPECT_NE(forward.find("\n   name \"" + lathe + own + "\"\n"),
-                              std::string::npos)
-                        << lathe << own;
-        };
-    };
-    struct Row {
-        const char* name;
-        Action before;
-        Action action;
-        int levels;
-        std::vector<std::string> aside = {};
-        Check check = {};
-        std::vector<std::string> listed = {};
-        bool sameView = false;
-    };
-    const Row rows[] = {
+// Drags in the Main Camera's view: a camera drag (the view's camera mode) gives `dflt_cam` back,
+// an object drag the title's placement. An object drag refits the Object List's preview under
+// its Auto-Fit: the preview's camera is saved as the drag left it, and Undo gives back the one
+// saved before with the drag's level (the drag once left it where it was, and then Undo left the
+// dragged title's framing); a camera drag leaves it.
+TEST_F(ProgramUndoRedo, ViewDragsUndoneAndRedone) {
+    eachUndoneAndRedone({
         {"a camera drag",
          [this] { ASSERT_NO_FATAL_FAILURE(key("c")); },
          [this] { ASSERT_NO_FATAL_FAILURE(cameraDrag()); },
@@ -548,7 +580,7 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          [this] { ASSERT_NO_FATAL_FAILURE(objectDrag()); },
          1,
          {},
-         [&refitted](const std::string& start, const std::string& forward) {
+         [](const std::string& start, const std::string& forward) {
              const std::string letters = under(start, "TextBlock");
              EXPECT_NE(letters.find("\n   translate 156.439000 -198.248000 -83.452800\n"),
                        std::string::npos)
@@ -589,7 +621,7 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          [this] { ASSERT_NO_FATAL_FAILURE(objectDrag()); },
          1,
          {},
-         [&refitted](const std::string& start, const std::string& forward) {
+         [](const std::string& start, const std::string& forward) {
              const auto before = translations(under(start, "TextBlock"));
              const auto after = translations(under(forward, "TextBlock"));
              ASSERT_EQ(before.size(), 10u);
@@ -603,6 +635,25 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
              }
              refitted(start, forward);
          }},
+        // A style swatch on the title with another frame shown than the one the preview was
+        // framed at: the style's refresh refits the preview (it once kept the older framing),
+        // Undo gives the camera back with the style's level and Redo the refitted one.
+        {"a style swatch at another frame",
+         [this] { ASSERT_NO_FATAL_FAILURE(firstFrame()); },
+         [this] { ASSERT_NO_FATAL_FAILURE(redStyle()); },
+         1,
+         {},
+         refitted},
+    });
+}
+
+// The Object List's edits: a cut and a paste of the title give the members back in the order
+// they stood. Where a row names members, the action saves them in that order, one after the
+// other, in the scene and in their track. The paste and the group of the cut title are checked
+// on the bytes of their rows' plays: a program of their own for them would cost two starts under
+// the sanitizers and save the same bytes.
+TEST_F(ProgramUndoRedo, LayerEditsUndoneAndRedone) {
+    eachUndoneAndRedone({
         // The paste hangs the letters under their own text-block null again (they once hung
         // under the last of them, the null with them), under the track's node.
         {"cut and paste",
@@ -680,7 +731,7 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          1,
          // Each play's new flags draw their seeds from the clock.
          kSeeds,
-         [&refitted](const std::string& start, const std::string& forward) {
+         [](const std::string& start, const std::string& forward) {
              for (const char* copy : {"Flag.3", "Primitive.2", "Flag.4"}) {
                  const size_t at = forward.find(std::string("\n   name \"") + copy + "\"\n");
                  ASSERT_NE(at, std::string::npos) << copy;
@@ -722,6 +773,13 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
              ASSERT_NO_FATAL_FAILURE(clearObjects());
          },
          2},
+    });
+}
+
+// With a camera preset, each road a preset's play and three program starts: two tests, so that
+// no share of the program waits for four of them.
+TEST_F(ProgramUndoRedo, ClearObjectsUnderACameraTrack) {
+    eachUndoneAndRedone({
         // With a camera preset, Clear Objects from the timeline's tab leaves the main camera
         // where the camera track places it at the frame shown, as Redo and a reopen do, which
         // evaluate the track there: it once put the camera back at the view recorded before the
@@ -748,6 +806,11 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
          1,
          {kSelected, kLightingCamera},
          cameraStays},
+    });
+}
+
+TEST_F(ProgramUndoRedo, ClearTwiceOrAPresetOverACameraTrack) {
+    eachUndoneAndRedone({
         {"clear objects twice with another camera preset",
          [this] {
              ASSERT_NO_FATAL_FAILURE(cameraPreset(2));
@@ -775,6 +838,11 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
              EXPECT_NE(forward.find("\n     camera \"|CamAlt1\"\n"), std::string::npos)
                  << "the preset's poses place no camera";
          }},
+    });
+}
+
+TEST_F(ProgramUndoRedo, NewObjectsAndTracksUndoneAndRedone) {
+    eachUndoneAndRedone({
         // New lathe objects: Undo left each one's style and outlines behind (its outlines saved
         // still), and Redo gave the lathe another style and outline under numbered names beside
         // them. Deleted, a lathe leaves them where they are, and its Undo brings its own back;
@@ -856,45 +924,7 @@ TEST_F(ProgramUndoRedo, ViewDragsAndLayerEditsUndoneAndRedone) {
              EXPECT_EQ(forward.find("\n   name \"Light Track.1_AnimTrack\"\n"), std::string::npos)
                  << "the track was not deleted";
          }},
-        // A style swatch on the title with another frame shown than the one the preview was
-        // framed at: the style's refresh refits the preview (it once kept the older framing),
-        // Undo gives the camera back with the style's level and Redo the refitted one.
-        {"a style swatch at another frame",
-         [this] { ASSERT_NO_FATAL_FAILURE(firstFrame()); },
-         [this] { ASSERT_NO_FATAL_FAILURE(redStyle()); },
-         1,
-         {},
-         refitted},
-    };
-    // The lines that name the members, in the order saved: the objects' own and their track's.
-    const auto named = [](const std::string& project, const std::string& lead) {
-        std::vector<std::string> names;
-        for (size_t at = 0; (at = project.find(lead, at)) != std::string::npos;) {
-            at += lead.size();
-            names.push_back(project.substr(at, project.find('"', at) - at));
-        }
-        return names;
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Saves saves;
-        ASSERT_NO_FATAL_FAILURE(
-            undoAndRedoGiveTheBytesBack(row.before, row.action, row.aside, row.levels, &saves));
-        if (row.check) row.check(saves.start, saves.forward);
-        if (row.sameView) {
-            EXPECT_TRUE(samePixels(forwardView_, redoneView_))
-                << "Redo shows another selection (" << path("forward.png") << ", "
-                << path("redone.png") << ")";
-        }
-        if (row.listed.empty()) continue;
-        for (const std::string lead : {"\n   name \"", "\n   associatedObject \""}) {
-            const std::vector<std::string> names = named(saves.forward, lead);
-            const auto first = std::find(names.begin(), names.end(), row.listed.front());
-            const auto count = static_cast<std::ptrdiff_t>(row.listed.size());
-            ASSERT_GE(names.end() - first, count) << lead << row.listed.front();
-            EXPECT_EQ(std::vector<std::string>(first, first + count), row.listed) << lead;
-        }
-    }
+    });
 }
 
 // One style on the title: Redo once gave the letters copies of the style's material, one for
