@@ -225,12 +225,25 @@ class CompositeCurve2 : public CommandEnabler {
     PointBlock pointBlock_;
 };
 
+namespace curve_pool {
+// An outline's shape array: the outlines of a few glyphs or letters (a shape is about 200 bytes).
+using ShapePool = ArrayPool<CompositeCurve2, 32, std::size_t{1} << 18>;
+extern constinit thread_local ShapePool* tShapePool;
+bool keepInFirstPool(CompositeCurve2* array, std::size_t k, std::size_t n) noexcept;
+}  // namespace curve_pool
+
 // An outline's shapes (one to a few) come from a pool kept per thread, as their curves do: a
 // font's outlines are made and dropped by the thousand.
 template <>
 struct DynArrayStorage<CompositeCurve2> {
-    static CompositeCurve2* allocate(size_t n);
-    static void deallocate(CompositeCurve2* p, size_t n) noexcept;
+    static CompositeCurve2* allocate(size_t n) {
+        return curve_pool::allocate<CompositeCurve2>(curve_pool::tShapePool,
+                                                     curve_pool::classSize(n));
+    }
+    static void deallocate(CompositeCurve2* p, size_t n) noexcept {
+        curve_pool::deallocate(curve_pool::tShapePool, curve_pool::keepInFirstPool, p,
+                               curve_pool::classSize(n));
+    }
 };
 
 // Inline: a font's outlines reset a shape for every contour.

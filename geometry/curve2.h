@@ -241,11 +241,24 @@ class Curve2 : public CommandEnabler {
     void buildCubicArcTable(double tolerance);
 };
 
-// A shape's curves (a few to a few dozen) come from a pool kept per thread, as their points do.
+namespace curve_pool {
+// A shape's curve array: the shapes of a few glyphs or letters.
+using CurvePool = ArrayPool<Curve2, 128, std::size_t{1} << 19>;
+extern constinit thread_local CurvePool* tCurvePool;
+bool keepInFirstPool(Curve2* array, std::size_t k, std::size_t n) noexcept;
+}  // namespace curve_pool
+
+// A shape's curves (a few to a few dozen) come from a pool kept per thread, as their points do,
+// each array rounded up to its class's size so that every one is kept.
 template <>
 struct DynArrayStorage<Curve2> {
-    static Curve2* allocate(size_t n);
-    static void deallocate(Curve2* p, size_t n) noexcept;
+    static Curve2* allocate(size_t n) {
+        return curve_pool::allocate<Curve2>(curve_pool::tCurvePool, curve_pool::classSize(n));
+    }
+    static void deallocate(Curve2* p, size_t n) noexcept {
+        curve_pool::deallocate(curve_pool::tCurvePool, curve_pool::keepInFirstPool, p,
+                               curve_pool::classSize(n));
+    }
 };
 
 // Inline: a font's outlines make and drop curves by the hundred thousand.

@@ -5,6 +5,7 @@
 
 #include "core/dyn_array.h"
 #include "core/vector2.h"
+#include "geometry/curve_point_pool.h"
 
 // One point of a 2D curve with the editing state the vector editor and corner rounding work on.
 // A plain value record: copied field by field.
@@ -51,15 +52,27 @@ struct CurvePoint2 {
     }
 };
 
+namespace curve_pool {
+// Points: a glyph's or a letter's curves, dropped together, fit; shapes' point blocks up to 1 MB.
+using PointPool = ArrayPool<CurvePoint2, 1024, std::size_t{1} << 20>;
+// The thread's pool, or null (see allocate).
+extern constinit thread_local PointPool* tPointPool;
+bool keepInFirstPool(CurvePoint2* array, std::size_t k, std::size_t n) noexcept;
+}  // namespace curve_pool
+
 // The points of a curve (two to a few dozen) come from a pool kept per thread: an outline of
 // thousands of curves is built and dropped without a call to the heap per curve.
 template <>
 struct DynArrayStorage<CurvePoint2> {
-    static CurvePoint2* allocate(size_t n);
-    static void deallocate(CurvePoint2* p, size_t n) noexcept;
+    static CurvePoint2* allocate(size_t n) {
+        return curve_pool::allocate<CurvePoint2>(curve_pool::tPointPool, n);
+    }
+    static void deallocate(CurvePoint2* p, size_t n) noexcept {
+        curve_pool::deallocate(curve_pool::tPointPool, curve_pool::keepInFirstPool, p, n);
+    }
     // The smallest size of at least n that the pool keeps (n itself past the largest kept): for
     // larger arrays made and dropped often, such as a shape's point block.
-    static size_t pooledSize(size_t n);
+    static size_t pooledSize(size_t n) { return curve_pool::classSize(n); }
 };
 
 // A point with the reset defaults at p, of the given type.

@@ -31,18 +31,41 @@ struct WidePoints {
 };
 
 // A contour's points in a narrow glyph, read where they are packed: xy from the contour's first
-// point, whose bit is bit `first` counted from bits.
+// point, whose on-curve bit is bit `first` counted from words (the glyph's bits, 64 to a word,
+// see glyphOnWords).
 struct NarrowPoints {
     const int16_t* xy;
-    const uint8_t* bits;
+    const uint64_t* words;
     unsigned first;
     int32_t x(int j) const { return xy[2 * j]; }
     int32_t y(int j) const { return xy[2 * j + 1]; }
     bool on(int j) const {
         const unsigned i = first + static_cast<unsigned>(j);
-        return ((bits[i / 8] >> (i % 8)) & 1u) != 0;
+        return ((words[i / 64] >> (i % 64)) & 1u) != 0;
     }
 };
+
+// A narrow glyph's on-curve bits, bit i % 64 of word i / 64 for point i, followed by a zero word:
+// copied once a glyph, so that each contour takes its words from them by two shifts a word
+// rather than gathering them a byte at a time. Per thread, grown only.
+const uint64_t* glyphOnWords(const uint8_t* bits, int points) {
+    thread_local std::vector<uint64_t> scratch;
+    const size_t bytes = (static_cast<size_t>(points) + 7) / 8;
+    const size_t words = (bytes + 7) / 8 + 1;
+    if (scratch.size() < words) [[unlikely]]
+        scratch.resize(std::max(words, 2 * scratch.size()));
+    uint64_t* out = scratch.data();
+    out[words - 1] = 0;
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8)
+        std::memcpy(out + i / 8, bits + i, 8);
+    // The last word's bytes, the first lowest, as a little-endian word holds them.
+    uint64_t tail = 0;
+    for (size_t k = i; k < bytes; ++k)
+        tail |= uint64_t{bits[k]} << (8 * (k - i));
+    if (i < bytes) out[i / 8] = tail;
+    return out;
+}
 
 template <typename Points>
 Vector2 scaled(const Points& points, int j, float s) {
@@ -425,18 +448,14 @@ PreparedPoints prepare(const NarrowPoints& contour, int n, float s) {
         points[j].x = static_cast<double>(static_cast<float>(xy[2 * j]) * s);
         points[j].y = static_cast<double>(static_cast<float>(xy[2 * j + 1]) * s);
     }
-    // The contour's first bit lies `shift` bits into its byte; only the bytes that hold its own
-    // bits are read, as the glyph's bits end with its last point.
-    const unsigned shift = contour.first % 8;
+    // The contour's first bit lies `shift` bits into its word: each of its words is the rest of
+    // one glyph word and the start of the next (the glyph's words end with a zero one). The
+    // second shift is split so that a shift of 0 takes nothing from the next word.
+    const unsigned shift = contour.first % 64;
+    const uint64_t* from = contour.words + contour.first / 64;
     for (int w = 0; w < wordsFor(n); ++w) {
-        const uint8_t* bytes = contour.bits + contour.first / 8 + 8 * static_cast<size_t>(w);
-        const int m = std::min(64, n - 64 * w);
-        const int held = (static_cast<int>(shift) + m + 7) / 8;
-        uint64_t word = 0;
-        for (int k = 0; k < std::min(held, 8); ++k)
-            word |= uint64_t{bytes[k]} << (8 * k);
-        word >>= shift;
-        if (held > 8) word |= uint64_t{bytes[8]} << (64 - shift);
+        const int m = n - 64 * w;
+        uint64_t word = (from[w] >> shift) | ((from[w + 1] << 1) << (63 - shift));
         if (m < 64) word &= (uint64_t{1} << m) - 1;
         words[w] = word;
     }
@@ -786,13 +805,14 @@ void glyphToCurves(FontFileType type, const GlyphContours& contours, InputProfil
                    float s) {
     if (contours.isNarrow()) {
         // Read as packed: widening the glyph first would write every point once more.
-        const NarrowPoints packed{contours.narrowXY(), contours.narrowOn(), 0};
+        const NarrowPoints packed{contours.narrowXY(),
+                                  glyphOnWords(contours.narrowOn(), contours.pointCount()), 0};
         contoursToCurves(
             type, contours.count(),
             [&](int k, int& n) {
                 const int first = contours.start(k);
                 n = contours.contourEnd(k) - first;
-                return NarrowPoints{packed.xy + 2 * first, packed.bits,
+                return NarrowPoints{packed.xy + 2 * first, packed.words,
                                     static_cast<unsigned>(first)};
             },
             outline, s, true);
