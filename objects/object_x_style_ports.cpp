@@ -258,6 +258,21 @@ bool ObjectXStyle::FlattenedProfilePort::compute(Settings* settings) {
             source = static_cast<const InputProfile2*>(profileInput.pull());
         if (source == nullptr) return false;
     }
+    // A hole bevel that follows the perimeter's reads the same profile under the same request:
+    // the perimeter's flattening, when current as a pull would judge it (computed under this
+    // request after the source's last change, and not given away since), is the very one this
+    // would make.
+    const OutputPort* from = profileInput.sourcePort();
+    for (int i = 3; i < kPortCount && from != nullptr; ++i) {
+        if (style_->ports_[i].get() != this) continue;
+        const FlattenedProfilePort* twin = style_->ports_[i - 3].get();
+        if (twin != nullptr && !twin->givenAway_ && !twin->dirty() &&
+            twin->profileInput.sourcePort() == from && twin->settings() != nullptr &&
+            !twin->settings()->differs(*request) && twin->timestamp() > from->timestamp()) {
+            geometry = twin->geometry;
+            return true;
+        }
+    }
     // The profile's own outline is never changed here.
     InputProfile2 work(*source);
     if (request->orientUpward) work.orientShapesUpward();

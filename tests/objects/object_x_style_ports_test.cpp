@@ -5,7 +5,13 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "core/dyn_array.h"
+#include "geometry/input_profile2.h"
+#include "geometry/profile_geometry.h"
+#include "geometry/shape2_db.h"
+#include "objects/builtin_shapes.h"
 #include "objects/object_classes.h"
 #include "objects/profile_classes.h"
 #include "objects/profile_i.h"
@@ -287,6 +293,83 @@ TEST_F(ObjectXStylePortsTest, LatheRewireSwitchesMirrorOnAndKeepsIt) {
     style->setExtrusionStyle(kExtrusionStandard);
     style->rewirePorts();
     EXPECT_EQ(p->outline()->mirror, 1);
+}
+
+// The points and lengths of every contour, to compare two flattenings.
+std::vector<std::vector<double>> contoursOf(const ProfileGeometry& g) {
+    std::vector<std::vector<double>> out;
+    DynArray<int32_t> points;
+    for (int c = 0; c < g.numContours(); ++c) {
+        int type = 0;
+        int shape = 0;
+        const ContourRecord* record = g.getContour(c, type, shape, &points, nullptr, nullptr);
+        std::vector<double> values{static_cast<double>(type), record->length};
+        for (int32_t i : points) {
+            values.push_back(g.point(i)->x);
+            values.push_back(g.point(i)->y);
+        }
+        out.push_back(values);
+    }
+    return out;
+}
+
+// A hole bevel that follows the perimeter's is the flattening its own port would make, whatever
+// the perimeter's port holds when the hole is asked: current, flattened before an edit of the
+// profile, given away, or under another request.
+TEST_F(ObjectXStylePortsTest, AFollowingHoleBevelIsFlattenedAsItsOwnRequestGives) {
+    // A curved bevel, so that the tolerance shows in the flattening.
+    auto* bevel = new ProfileI(&scene, "bevel");
+    makeBuiltinShape(bevel, 1, 20, 100);
+    const InputProfile2 round = *bevel->outline();
+    makeBuiltinShape(bevel, 1, 40, 100);
+    const InputProfile2 wider = *bevel->outline();
+    ObjectXStyle::FlattenedProfileSettings request;
+    request.tolerance = 0.25;
+    ObjectXStyle::FlattenedProfileSettings other = request;
+    other.tolerance = 2.0;
+    struct Case {
+        const char* name;
+        void (*before)(ProfileI&, ObjectXStyle::FlattenedProfilePort&, const InputProfile2&,
+                       const ObjectXStyle::FlattenedProfileSettings&);
+    } cases[] = {
+        {"perimeter current",
+         [](ProfileI&, ObjectXStyle::FlattenedProfilePort&, const InputProfile2&,
+            const ObjectXStyle::FlattenedProfileSettings&) {}},
+        {"profile edited after the perimeter",
+         [](ProfileI& p, ObjectXStyle::FlattenedProfilePort&, const InputProfile2& edit,
+            const ObjectXStyle::FlattenedProfileSettings&) { p.profilePort()->setOutline(edit); }},
+        {"perimeter given away",
+         [](ProfileI&, ObjectXStyle::FlattenedProfilePort& perimeter, const InputProfile2&,
+            const ObjectXStyle::FlattenedProfileSettings&) { perimeter.giveAway(); }},
+        {"perimeter under another request",
+         [](ProfileI&, ObjectXStyle::FlattenedProfilePort& perimeter, const InputProfile2&,
+            const ObjectXStyle::FlattenedProfileSettings& changed) {
+             ASSERT_NE(perimeter.evaluate(&changed), nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bevel->profilePort()->setOutline(round);
+        auto* own =
+            new ObjectXStyle(&scene, (std::string("s-") + c.name).c_str(), ObjectXStyle::kAllParts);
+        own->setPerimProfile("bevel");
+        ObjectXStyle::FlattenedProfilePort& perimeter = *own->flattenedPort(2);
+        ObjectXStyle::FlattenedProfilePort& hole = *own->flattenedPort(5);
+        ASSERT_NE(perimeter.evaluate(&request), nullptr);
+        c.before(*bevel, perimeter, wider, other);
+        const auto* got = static_cast<const ProfileGeometry*>(hole.evaluate(&request));
+        ASSERT_NE(got, nullptr);
+        const std::vector<std::vector<double>> holeContours = contoursOf(*got);
+        // The reference: a style of its own whose perimeter alone reads the profile as it is now.
+        auto* reference =
+            new ObjectXStyle(&scene, (std::string("r-") + c.name).c_str(), ObjectXStyle::kAllParts);
+        reference->setPerimProfile("bevel");
+        const auto* expected =
+            static_cast<const ProfileGeometry*>(reference->flattenedPort(2)->evaluate(&request));
+        ASSERT_NE(expected, nullptr);
+        ASSERT_GT(expected->numContours(), 0);
+        EXPECT_EQ(holeContours, contoursOf(*expected));
+    }
 }
 
 TEST(ObjectXStyleFlattenedSettings, DiffersOnEachFieldAloneAndOnNaN) {
