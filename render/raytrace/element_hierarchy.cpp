@@ -303,8 +303,8 @@ __attribute__((always_inline)) inline unsigned ElementHierarchy::testPack(const 
 #else
 int ElementHierarchy::walkWide(const WalkStart& from, const Vector3& origin,
                                const Vector3& direction, const Vector3& segmentEnd,
-                               const float o[3], const float d[3], double& t) const {
-    return walk(from, origin, direction, segmentEnd, o, d, t);
+                               const float o[3], const float d[3], Hit& hit) const {
+    return walk(from, origin, direction, segmentEnd, o, d, hit);
 }
 #endif
 
@@ -1615,7 +1615,7 @@ void ElementHierarchy::gatherAll(Builder& builder) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 __attribute__((target("avx2,fma,popcnt"))) int ElementHierarchy::nearestWide(
     const Vector3& origin, const Vector3& direction, const Vector3& segmentEnd, const float of[3],
-    const float df[3], double& tHit) const {
+    const float df[3], Hit& hit) const {
     // nearest's steps on the lanes x, y, z of one vector, each lane rounded as the scalar step
     // (nothing fused); the fourth lane's direction is 1 and its root box unbounded, so that it
     // never decides the start or the stop. The components are read one by one (a ray just
@@ -1652,28 +1652,28 @@ __attribute__((target("avx2,fma,popcnt"))) int ElementHierarchy::nearestWide(
     __m128d largest = _mm_max_pd(_mm256_castpd256_pd128(size), _mm256_extractf128_pd(size, 1));
     largest = _mm_max_sd(largest, _mm_unpackhi_pd(largest, largest));
     const double originScale = _mm_cvtsd_f64(largest);
-    from.margin = 1e-12 * (originScale + rootScale_ + 100000.0);
+    from.margin = walkMargin(originScale);
     from.originScale = originScale;
-    return walkWide(from, origin, direction, segmentEnd, of, df, tHit);
+    return walkWide(from, origin, direction, segmentEnd, of, df, hit);
 }
 #endif
 
 int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
                               const Vector3& segmentEnd, const float of[3], const float df[3],
-                              double& tHit) const {
+                              Hit& hit) const {
     if (nodes_ == nullptr || !allFinite(of, df)) return -1;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     // The wide walk's entry point divides on its own lanes.
-    if (wideWalkTaken()) return nearestWide(origin, direction, segmentEnd, of, df, tHit);
+    if (wideWalkTaken()) return nearestWide(origin, direction, segmentEnd, of, df, hit);
 #endif
     double given[3];
     rayInverse(direction, given);
-    return nearest(origin, direction, given, segmentEnd, of, df, tHit);
+    return nearest(origin, direction, given, segmentEnd, of, df, hit);
 }
 
 int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
                               const double given[3], const Vector3& segmentEnd, const float of[3],
-                              const float df[3], double& tHit) const {
+                              const float df[3], Hit& hit) const {
     if (nodes_ == nullptr) return -1;
     // A ray whose single-precision origin or direction is not finite meets nothing (the element
     // test's arithmetic fails on it), and the walk's box tests need finite values: with a NaN
@@ -1681,7 +1681,7 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
     if (!allFinite(of, df)) return -1;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     // The inverse given is the one the wide entry point makes on its lanes at once.
-    if (wideWalkTaken()) return nearestWide(origin, direction, segmentEnd, of, df, tHit);
+    if (wideWalkTaken()) return nearestWide(origin, direction, segmentEnd, of, df, hit);
 #endif
     // Where the ray enters the root box, in double precision. A zero or tiny component gets a
     // huge but finite inverse: the ray then runs along the slab (the pad keeps this safe). The
@@ -1725,10 +1725,8 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
     from.start = start;
     // Boxes that end before the ray's origin are passed by.
     from.behind = roundedFloat(-start, true);
-    // The rounding margin of the element box test (see segmentReachesBox); the point tested
-    // lies in the root box.
     const double originScale = maxAbs(origin);
-    from.margin = 1e-12 * (originScale + rootScale_ + 100000.0);
+    from.margin = walkMargin(originScale);
     from.originScale = originScale;
-    return walk(from, origin, direction, segmentEnd, of, df, tHit);
+    return walk(from, origin, direction, segmentEnd, of, df, hit);
 }

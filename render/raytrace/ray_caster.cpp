@@ -140,21 +140,24 @@ __attribute__((always_inline)) inline bool castRayAtObject(Scene* scene, Ray& ra
     if (tree == nullptr || !tree->hasWalk()) return false;
     if (excluded(ray, object)) return false;
     int element = -1;
-    double t = 0.0;
+    ElementHierarchy::Hit hit;
     if (tree->hasHierarchy()) [[likely]] {
         // Without the inverse the hierarchy's entry point makes its own, on the vector unit.
         const ElementHierarchy& hierarchy = tree->hierarchy();
         element = in.inverseKnown
                       ? hierarchy.nearest(in.origin, in.direction, in.inverse, in.segmentEnd, in.o,
-                                          in.d, t)
-                      : hierarchy.nearest(in.origin, in.direction, in.segmentEnd, in.o, in.d, t);
+                                          in.d, hit)
+                      : hierarchy.nearest(in.origin, in.direction, in.segmentEnd, in.o, in.d, hit);
     } else {
-        element = nearestInKdTree(*tree, in, t);
+        element = nearestInKdTree(*tree, in, hit.t);
     }
+    double t = hit.t;
     if (element < 0 || t > nearest) return false;
     // Whether the segment meets the object's box is a plain predicate, so it may as well be
-    // asked after the walk, of the element found: a point well inside the box answers it.
-    if (!segmentReachesBox(tree->worldBox(), in.origin, in.direction, 1e6, t)) return false;
+    // asked after the walk, of the element found: a point well inside the box answers it, and
+    // the walk tells when its own test of the element's box found the point that far inside.
+    if (!hit.withinBoxes && !segmentReachesBox(tree->worldBox(), in.origin, in.direction, 1e6, t))
+        return false;
 
     // The object's own element test fills the surface of the one element kept.
     if (ray.surfaceless == 0 && !fillSurface(ray, object, *tree, element, t)) return false;
