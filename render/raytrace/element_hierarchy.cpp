@@ -302,9 +302,9 @@ __attribute__((always_inline)) inline unsigned ElementHierarchy::testPack(const 
 #undef FF_WALK_AVX2
 #else
 int ElementHierarchy::walkWide(const WalkStart& from, const Vector3& origin,
-                               const Vector3& direction, const Vector3& segmentEnd,
-                               const float o[3], const float d[3], Hit& hit) const {
-    return walk(from, origin, direction, segmentEnd, o, d, hit);
+                               const Vector3& direction, const float o[3], const float d[3],
+                               Hit& hit) const {
+    return walk(from, origin, direction, o, d, hit);
 }
 #endif
 
@@ -1614,8 +1614,8 @@ void ElementHierarchy::gatherAll(Builder& builder) {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 __attribute__((target("avx2,fma,popcnt"))) int ElementHierarchy::nearestWide(
-    const Vector3& origin, const Vector3& direction, const Vector3& segmentEnd, const float of[3],
-    const float df[3], Hit& hit) const {
+    const Vector3& origin, const Vector3& direction, const float of[3], const float df[3],
+    Hit& hit) const {
     // nearest's steps on the lanes x, y, z of one vector, each lane rounded as the scalar step
     // (nothing fused); the fourth lane's direction is 1 and its root box unbounded, so that it
     // never decides the start or the stop. The components are read one by one (a ray just
@@ -1654,26 +1654,25 @@ __attribute__((target("avx2,fma,popcnt"))) int ElementHierarchy::nearestWide(
     const double originScale = _mm_cvtsd_f64(largest);
     from.margin = walkMargin(originScale);
     from.originScale = originScale;
-    return walkWide(from, origin, direction, segmentEnd, of, df, hit);
+    return walkWide(from, origin, direction, of, df, hit);
 }
 #endif
 
-int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
-                              const Vector3& segmentEnd, const float of[3], const float df[3],
-                              Hit& hit) const {
+int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction, const float of[3],
+                              const float df[3], Hit& hit) const {
     if (nodes_ == nullptr || !allFinite(of, df)) return -1;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     // The wide walk's entry point divides on its own lanes.
-    if (wideWalkTaken()) return nearestWide(origin, direction, segmentEnd, of, df, hit);
+    if (wideWalkTaken()) return nearestWide(origin, direction, of, df, hit);
 #endif
     double given[3];
     rayInverse(direction, given);
-    return nearest(origin, direction, given, segmentEnd, of, df, hit);
+    return nearest(origin, direction, given, of, df, hit);
 }
 
 int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
-                              const double given[3], const Vector3& segmentEnd, const float of[3],
-                              const float df[3], Hit& hit) const {
+                              const double given[3], const float of[3], const float df[3],
+                              Hit& hit) const {
     if (nodes_ == nullptr) return -1;
     // A ray whose single-precision origin or direction is not finite meets nothing (the element
     // test's arithmetic fails on it), and the walk's box tests need finite values: with a NaN
@@ -1681,7 +1680,7 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
     if (!allFinite(of, df)) return -1;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     // The inverse given is the one the wide entry point makes on its lanes at once.
-    if (wideWalkTaken()) return nearestWide(origin, direction, segmentEnd, of, df, hit);
+    if (wideWalkTaken()) return nearestWide(origin, direction, of, df, hit);
 #endif
     // Where the ray enters the root box, in double precision. A zero or tiny component gets a
     // huge but finite inverse: the ray then runs along the slab (the pad keeps this safe). The
@@ -1728,5 +1727,5 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
     const double originScale = maxAbs(origin);
     from.margin = walkMargin(originScale);
     from.originScale = originScale;
-    return walk(from, origin, direction, segmentEnd, of, df, hit);
+    return walk(from, origin, direction, of, df, hit);
 }

@@ -53,6 +53,8 @@ class ElementHierarchy {
         return {reinterpret_cast<const std::byte*>(packs_), packCount_ * sizeof(Pack)};
     }
 
+    // The length of the element test's segment in units of the direction.
+    static constexpr double kSegmentReach = 100000.0;
     // What nearest found besides the element: its distance, and whether the hit point lies so
     // far inside the element's box that segmentReachesBox(box, origin, direction, reach, t)
     // answers yes at once for any box holding the elements' boxes, such as the object's, and
@@ -63,17 +65,17 @@ class ElementHierarchy {
     };
 
     // The nearest element the element test accepts, with its distance in hit; -1 when none (hit
-    // is then left as it was). o and d are the origin and direction in single precision and
-    // segmentEnd is origin + 1e5 direction, as the element test takes them. An element is
-    // decided by its first fan triangle the ray meets, taken when its distance is not beyond the
-    // nearest so far and when the segment meets the element's box; of two elements at the same
-    // distance the one of the larger index is kept, as a test of every element in order keeps
-    // it, so that the shape of the hierarchy never decides between them.
-    int nearest(const Vector3& origin, const Vector3& direction, const Vector3& segmentEnd,
-                const float o[3], const float d[3], Hit& hit) const;
+    // is then left as it was). o and d are the origin and direction in single precision, as the
+    // element test takes them, and its segment runs from the origin kSegmentReach along the
+    // direction. An element is decided by its first fan triangle the ray meets, taken when its
+    // distance is not beyond the nearest so far and when the segment meets the element's box; of
+    // two elements at the same distance the one of the larger index is kept, as a test of every
+    // element in order keeps it, so that the shape of the hierarchy never decides between them.
+    int nearest(const Vector3& origin, const Vector3& direction, const float o[3], const float d[3],
+                Hit& hit) const;
     // The same with the direction's inverse given as rayInverse makes it.
     int nearest(const Vector3& origin, const Vector3& direction, const double inverse[3],
-                const Vector3& segmentEnd, const float o[3], const float d[3], Hit& hit) const;
+                const float o[3], const float d[3], Hit& hit) const;
 
     // Whether casts take the AVX2 walk (its box tests fused multiply-adds, its children
     // placed by counting) where the processor has AVX2, FMA and POPCNT (they do unless told not
@@ -153,13 +155,13 @@ class ElementHierarchy {
         return 1e-12 * (originScale + (2.0 * rootScale_ + 1000000.0));
     }
     int walk(const WalkStart& from, const Vector3& origin, const Vector3& direction,
-             const Vector3& segmentEnd, const float o[3], const float d[3], Hit& hit) const;
+             const float o[3], const float d[3], Hit& hit) const;
     int walkWide(const WalkStart& from, const Vector3& origin, const Vector3& direction,
-                 const Vector3& segmentEnd, const float o[3], const float d[3], Hit& hit) const;
+                 const float o[3], const float d[3], Hit& hit) const;
     // nearest on the AVX2 walk, its entry point worked out on the four lanes of a vector: the
     // same operations as nearest's own, axis by axis, so the same start.
-    int nearestWide(const Vector3& origin, const Vector3& direction, const Vector3& segmentEnd,
-                    const float o[3], const float d[3], Hit& hit) const;
+    int nearestWide(const Vector3& origin, const Vector3& direction, const float o[3],
+                    const float d[3], Hit& hit) const;
     // Slots from..7 of node marked unused.
     static void unusedSlots(Node& node, int from);
     // The eight-wide node over the children of a binary node, with its subtree, written where

@@ -72,8 +72,7 @@ inline bool excluded(const Ray& ray, Object* object) {
 struct CastInput {
     Vector3 origin;
     Vector3 direction;
-    Vector3 segmentEnd;  // origin + 1e5 direction: the element boxes' segment
-    double inverse[3];   // the direction's (rayInverse), for both trees, when inverseKnown
+    double inverse[3];  // the direction's (rayInverse), for both trees, when inverseKnown
     bool inverseKnown = false;
     // Lanes [3] unused: apart, the origin and the direction are converted apart, where six
     // floats side by side were read as pairs across the two vectors, which stalls on a ray
@@ -93,9 +92,11 @@ __attribute__((noinline)) int nearestInKdTree(const ObjectRayStructure& tree, co
         rayInverse(in.direction, own);
         inverse = own;
     }
+    // The element boxes' segment.
+    const Vector3 segmentEnd = in.origin + in.direction * ElementHierarchy::kSegmentReach;
     int element = -1;
     tree.traverse(in.origin, in.direction, inverse, 0.0, false, [&](int32_t e, double& distance) {
-        if (!tree.hitElement(e, in.origin, in.segmentEnd, in.o, in.d, distance)) return false;
+        if (!tree.hitElement(e, in.origin, segmentEnd, in.o, in.d, distance)) return false;
         element = e;
         t = distance;
         return true;
@@ -145,9 +146,8 @@ __attribute__((always_inline)) inline bool castRayAtObject(Scene* scene, Ray& ra
         // Without the inverse the hierarchy's entry point makes its own, on the vector unit.
         const ElementHierarchy& hierarchy = tree->hierarchy();
         element = in.inverseKnown
-                      ? hierarchy.nearest(in.origin, in.direction, in.inverse, in.segmentEnd, in.o,
-                                          in.d, hit)
-                      : hierarchy.nearest(in.origin, in.direction, in.segmentEnd, in.o, in.d, hit);
+                      ? hierarchy.nearest(in.origin, in.direction, in.inverse, in.o, in.d, hit)
+                      : hierarchy.nearest(in.origin, in.direction, in.o, in.d, hit);
     } else {
         element = nearestInKdTree(*tree, in, hit.t);
     }
@@ -269,7 +269,6 @@ bool castSceneRay(Ray& ray, Scene* scene, double maxDistance) {
     CastInput in;
     in.origin = ray.origin;
     in.direction = ray.direction;
-    in.segmentEnd = ray.origin + ray.direction * 100000.0;
     in.o[0] = static_cast<float>(ray.origin.x);
     in.o[1] = static_cast<float>(ray.origin.y);
     in.o[2] = static_cast<float>(ray.origin.z);

@@ -191,8 +191,7 @@ int randomRaysAsBruteForce(const ElementHierarchy& hierarchy, const Soup& soup, 
         double expectedT = 0.0;
         const int expected = bruteNearest(soup, cast.origin, cast.end, cast.o, cast.d, expectedT);
         ElementHierarchy::Hit hit;
-        const int found =
-            hierarchy.nearest(cast.origin, cast.direction, cast.end, cast.o, cast.d, hit);
+        const int found = hierarchy.nearest(cast.origin, cast.direction, cast.o, cast.d, hit);
         if ((found >= 0) != (expected >= 0)) {
             ADD_FAILURE() << "ray " << r << ": found " << found << ", the brute force " << expected;
             return -1;
@@ -417,7 +416,7 @@ TEST(ElementHierarchyTest, EveryWalkFindsTheBruteForceNearestOnAwkwardMeshes) {
                 ElementHierarchy::allowWideWalk(wide);
                 ElementHierarchy::Hit hit;
                 const int found =
-                    hierarchy.nearest(cast.origin, cast.direction, cast.end, cast.o, cast.d, hit);
+                    hierarchy.nearest(cast.origin, cast.direction, cast.o, cast.d, hit);
                 ASSERT_EQ(found >= 0, expected >= 0) << "ray " << r << (wide ? ", wide walk" : "");
                 if (first != -2) {
                     EXPECT_EQ(found, first) << "ray " << r << ": the walks differ";
@@ -468,8 +467,7 @@ TEST(ElementHierarchyTest, RaysThatAreNotFiniteMeetNothing) {
         for (const Case& c : cases) {
             const Cast cast(c.origin, c.direction);
             ElementHierarchy::Hit hit{-1.0};
-            EXPECT_EQ(hierarchy.nearest(cast.origin, cast.direction, cast.end, cast.o, cast.d, hit),
-                      -1)
+            EXPECT_EQ(hierarchy.nearest(cast.origin, cast.direction, cast.o, cast.d, hit), -1)
                 << c.what << (wide ? ", wide walk" : "");
             EXPECT_EQ(hit.t, -1.0) << c.what;
         }
@@ -477,9 +475,8 @@ TEST(ElementHierarchyTest, RaysThatAreNotFiniteMeetNothing) {
         const Cast finite({0.0, 0.0, -30.0}, {0.0, 0.0, 1.0});
         ElementHierarchy::Hit hit;
         double expectedT = 0.0;
-        EXPECT_EQ(
-            hierarchy.nearest(finite.origin, finite.direction, finite.end, finite.o, finite.d, hit),
-            bruteNearest(soup, finite.origin, finite.end, finite.o, finite.d, expectedT));
+        EXPECT_EQ(hierarchy.nearest(finite.origin, finite.direction, finite.o, finite.d, hit),
+                  bruteNearest(soup, finite.origin, finite.end, finite.o, finite.d, expectedT));
     }
     ElementHierarchy::allowWideWalk(true);
 }
@@ -504,8 +501,7 @@ void castsFromTheOriginAsBruteForce(const ElementHierarchy& hierarchy, const Sou
         for (const bool wide : walks) {
             ElementHierarchy::allowWideWalk(wide);
             ElementHierarchy::Hit hit;
-            const int found =
-                hierarchy.nearest(cast.origin, cast.direction, cast.end, cast.o, cast.d, hit);
+            const int found = hierarchy.nearest(cast.origin, cast.direction, cast.o, cast.d, hit);
             ASSERT_EQ(found, expected) << "ray " << r << (wide ? ", wide walk" : "");
             if (found >= 0) {
                 EXPECT_EQ(hit.t, expectedT) << "ray " << r;
@@ -558,7 +554,7 @@ TEST(ElementHierarchyTest, LeavesOfLinesAloneLetNoRayIn) {
     for (const Vector3& direction : {Vector3{0.0, 0.0, 1.0}, Vector3{1.0, 1.0, 1.0}.normalized()}) {
         const Cast cast({0.5, 0.5, -3.0}, direction);
         ElementHierarchy::Hit hit;
-        EXPECT_EQ(alone.nearest(cast.origin, cast.direction, cast.end, cast.o, cast.d, hit), -1);
+        EXPECT_EQ(alone.nearest(cast.origin, cast.direction, cast.o, cast.d, hit), -1);
     }
 
     const Soup mixed = linesAmidDiscs(rng);
