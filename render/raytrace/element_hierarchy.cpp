@@ -171,6 +171,38 @@ __attribute__((always_inline)) inline bool ElementHierarchy::insideTriangleBox(
     return inside;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// insideTriangleBox's steps on the lanes x, y, z of one vector, each lane rounded as the scalar
+// step, so the same answer; the fourth lane is never inside (its point is 0, its low side the
+// margin). Every hit the walk keeps asks it, where the scalar axes ran as a loop.
+__attribute__((target("avx2"), always_inline)) inline bool ElementHierarchy::insideTriangleBoxWide(
+    const Pack& pack, int k, const Vector3& origin, const Vector3& direction, double t,
+    double margin) {
+    if (!(t < 0.99 * 100000.0)) return false;
+    const __m256d p =
+        _mm256_add_pd(_mm256_setr_pd(origin.x, origin.y, origin.z, 0.0),
+                      _mm256_mul_pd(_mm256_setr_pd(direction.x, direction.y, direction.z, 0.0),
+                                    _mm256_set1_pd(t)));
+    const __m128 e1 = _mm_setr_ps(pack.e1[0][k], pack.e1[1][k], pack.e1[2][k], 0.0f);
+    const __m128 e2 = _mm_setr_ps(pack.e2[0][k], pack.e2[1][k], pack.e2[2][k], 0.0f);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 below = _mm_min_ps(_mm_min_ps(e1, e2), zero);
+    const __m128 above = _mm_max_ps(_mm_max_ps(e1, e2), zero);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m256d m =
+        _mm256_add_pd(_mm256_set1_pd(margin),
+                      _mm256_mul_pd(_mm256_set1_pd(1.2e-7),
+                                    _mm256_add_pd(_mm256_cvtps_pd(_mm_andnot_ps(sign, e1)),
+                                                  _mm256_cvtps_pd(_mm_andnot_ps(sign, e2)))));
+    const __m256d a = _mm256_cvtps_pd(_mm_setr_ps(pack.a[0][k], pack.a[1][k], pack.a[2][k], 0.0f));
+    const __m256d lo = _mm256_add_pd(a, _mm256_cvtps_pd(below));
+    const __m256d hi = _mm256_add_pd(a, _mm256_cvtps_pd(above));
+    const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(p, _mm256_add_pd(lo, m), _CMP_GT_OQ),
+                                         _mm256_cmp_pd(p, _mm256_sub_pd(hi, m), _CMP_LT_OQ));
+    return (_mm256_movemask_pd(inside) & 7) == 7;
+}
+#endif
+
 // The triangle tests sit in the walk's loop: inlined there, the walk keeps its vectors in
 // registers across a leaf.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))

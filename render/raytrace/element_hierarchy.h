@@ -133,6 +133,9 @@ class ElementHierarchy {
     // the pack that the element's box test must answer yes.
     static bool insideTriangleBox(const Pack& pack, int k, const Vector3& origin,
                                   const Vector3& direction, double t, double margin);
+    // The same with the three axes on the lanes of one vector, for the AVX2 walk.
+    static bool insideTriangleBoxWide(const Pack& pack, int k, const Vector3& origin,
+                                      const Vector3& direction, double t, double margin);
     // Where the walk starts: the ray's point where it enters the root box and the inverse
     // direction in single precision, that distance, the distance of the origin from that point
     // rounded down, the element box test's rounding margin (wide enough for the test of a box
