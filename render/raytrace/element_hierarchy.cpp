@@ -139,6 +139,11 @@ inline float floatAbove(double x) {
     return static_cast<float>(x + std::abs(x) * 1e-6 + 1e-30);
 }
 
+// A float not above x, the same way down.
+inline float floatBelow(double x) {
+    return static_cast<float>(x - std::abs(x) * 1e-6 - 1e-30);
+}
+
 }  // namespace
 
 // Inlined into each walk, so that it takes the walk's instruction set: called from the AVX2 walk
@@ -1679,7 +1684,7 @@ __attribute__((target("avx2,fma,popcnt"))) int ElementHierarchy::nearestWide(
     _mm_store_ps(from.so, _mm_and_ps(_mm256_cvtpd_ps(at), keep));
     _mm_store_ps(from.inv, _mm_and_ps(_mm256_cvtpd_ps(i), keep));
     from.start = start;
-    from.behind = roundedFloat(-start, true);
+    from.behind = floatBelow(-start);
     const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), o);
     __m128d largest = _mm_max_pd(_mm256_castpd256_pd128(size), _mm256_extractf128_pd(size, 1));
     largest = _mm_max_sd(largest, _mm_unpackhi_pd(largest, largest));
@@ -1754,8 +1759,9 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
     from.inv[2] = static_cast<float>(iz);
     from.inv[3] = 0.0f;
     from.start = start;
-    // Boxes that end before the ray's origin are passed by.
-    from.behind = roundedFloat(-start, true);
+    // Boxes that end before the ray's origin are passed by (a few more that end just before it
+    // are entered, whose elements the element test turns away).
+    from.behind = floatBelow(-start);
     const double originScale = maxAbs(origin);
     from.margin = walkMargin(originScale);
     from.originScale = originScale;

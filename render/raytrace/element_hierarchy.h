@@ -137,9 +137,10 @@ class ElementHierarchy {
     static bool insideTriangleBoxWide(const Pack& pack, int k, const Vector3& origin,
                                       const Vector3& direction, double t, double margin);
     // Where the walk starts: the ray's point where it enters the root box and the inverse
-    // direction in single precision, that distance, the distance of the origin from that point
-    // rounded down, the element box test's rounding margin (wide enough for the test of a box
-    // holding the root box's, see Hit) and the origin's largest coordinate.
+    // direction in single precision, that distance, the origin's distance along the ray from
+    // that point (negative) as a float not above it, the element box test's rounding margin
+    // (wide enough for the test of a box holding the root box's, see Hit) and the origin's
+    // largest coordinate.
     struct WalkStart {
         alignas(16) float so[4];
         alignas(16) float inv[4];
