@@ -68,10 +68,13 @@ inline bool excluded(const Ray& ray, Object* object) {
     return ray.exclusion.count() != 0 && object->opacity() < 1.0 && listedForExclusion(ray, object);
 }
 
-// The per-cast values the element test reads.
+// The per-cast values the element test reads; the origin and direction are the ray's own, which
+// a cast never changes (a copy of them took stores and loads of its own in every cast).
 struct CastInput {
-    Vector3 origin;
-    Vector3 direction;
+    CastInput(const Vector3& rayOrigin, const Vector3& rayDirection)
+        : origin(rayOrigin), direction(rayDirection) {}
+    const Vector3& origin;
+    const Vector3& direction;
     double inverse[3];  // the direction's (rayInverse), for both trees, when inverseKnown
     bool inverseKnown = false;
     // Lanes [3] unused: apart, the origin and the direction are converted apart, where six
@@ -266,9 +269,7 @@ bool castSceneRay(Ray& ray, Scene* scene, double maxDistance) {
                                                     : dynamic_cast<SceneX*>(scene);
     const KdTree* tree = sceneX != nullptr ? sceneX->rayTree() : nullptr;
     if (tree == nullptr || tree->empty()) return false;
-    CastInput in;
-    in.origin = ray.origin;
-    in.direction = ray.direction;
+    CastInput in(ray.origin, ray.direction);
     in.o[0] = static_cast<float>(ray.origin.x);
     in.o[1] = static_cast<float>(ray.origin.y);
     in.o[2] = static_cast<float>(ray.origin.z);
