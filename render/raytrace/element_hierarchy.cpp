@@ -139,6 +139,11 @@ inline float floatAbove(double x) {
     return static_cast<float>(x + std::abs(x) * 1e-6 + 1e-30);
 }
 
+// A float not above x, the same way down.
+inline float floatBelow(double x) {
+    return static_cast<float>(x - std::abs(x) * 1e-6 - 1e-30);
+}
+
 }  // namespace
 
 // Inlined into each walk, so that it takes the walk's instruction set: called from the AVX2 walk
@@ -170,6 +175,38 @@ __attribute__((always_inline)) inline bool ElementHierarchy::insideTriangleBox(
     }
     return inside;
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// insideTriangleBox's steps on the lanes x, y, z of one vector, each lane rounded as the scalar
+// step, so the same answer; the fourth lane is never inside (its point is 0, its low side the
+// margin). Every hit the walk keeps asks it, where the scalar axes ran as a loop.
+__attribute__((target("avx2"), always_inline)) inline bool ElementHierarchy::insideTriangleBoxWide(
+    const Pack& pack, int k, const Vector3& origin, const Vector3& direction, double t,
+    double margin) {
+    if (!(t < 0.99 * 100000.0)) return false;
+    const __m256d p =
+        _mm256_add_pd(_mm256_setr_pd(origin.x, origin.y, origin.z, 0.0),
+                      _mm256_mul_pd(_mm256_setr_pd(direction.x, direction.y, direction.z, 0.0),
+                                    _mm256_set1_pd(t)));
+    const __m128 e1 = _mm_setr_ps(pack.e1[0][k], pack.e1[1][k], pack.e1[2][k], 0.0f);
+    const __m128 e2 = _mm_setr_ps(pack.e2[0][k], pack.e2[1][k], pack.e2[2][k], 0.0f);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 below = _mm_min_ps(_mm_min_ps(e1, e2), zero);
+    const __m128 above = _mm_max_ps(_mm_max_ps(e1, e2), zero);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m256d m =
+        _mm256_add_pd(_mm256_set1_pd(margin),
+                      _mm256_mul_pd(_mm256_set1_pd(1.2e-7),
+                                    _mm256_add_pd(_mm256_cvtps_pd(_mm_andnot_ps(sign, e1)),
+                                                  _mm256_cvtps_pd(_mm_andnot_ps(sign, e2)))));
+    const __m256d a = _mm256_cvtps_pd(_mm_setr_ps(pack.a[0][k], pack.a[1][k], pack.a[2][k], 0.0f));
+    const __m256d lo = _mm256_add_pd(a, _mm256_cvtps_pd(below));
+    const __m256d hi = _mm256_add_pd(a, _mm256_cvtps_pd(above));
+    const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(p, _mm256_add_pd(lo, m), _CMP_GT_OQ),
+                                         _mm256_cmp_pd(p, _mm256_sub_pd(hi, m), _CMP_LT_OQ));
+    return (_mm256_movemask_pd(inside) & 7) == 7;
+}
+#endif
 
 // The triangle tests sit in the walk's loop: inlined there, the walk keeps its vectors in
 // registers across a leaf.
@@ -302,9 +339,9 @@ __attribute__((always_inline)) inline unsigned ElementHierarchy::testPack(const 
 #undef FF_WALK_AVX2
 #else
 int ElementHierarchy::walkWide(const WalkStart& from, const Vector3& origin,
-                               const Vector3& direction, const Vector3& segmentEnd,
-                               const float o[3], const float d[3], double& t) const {
-    return walk(from, origin, direction, segmentEnd, o, d, t);
+                               const Vector3& direction, const float o[3], const float d[3],
+                               Hit& hit) const {
+    return walk(from, origin, direction, o, d, hit);
 }
 #endif
 
@@ -1614,8 +1651,8 @@ void ElementHierarchy::gatherAll(Builder& builder) {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 __attribute__((target("avx2,fma,popcnt"))) int ElementHierarchy::nearestWide(
-    const Vector3& origin, const Vector3& direction, const Vector3& segmentEnd, const float of[3],
-    const float df[3], double& tHit) const {
+    const Vector3& origin, const Vector3& direction, const float of[3], const float df[3],
+    Hit& hit) const {
     // nearest's steps on the lanes x, y, z of one vector, each lane rounded as the scalar step
     // (nothing fused); the fourth lane's direction is 1 and its root box unbounded, so that it
     // never decides the start or the stop. The components are read one by one (a ray just
@@ -1647,33 +1684,32 @@ __attribute__((target("avx2,fma,popcnt"))) int ElementHierarchy::nearestWide(
     _mm_store_ps(from.so, _mm_and_ps(_mm256_cvtpd_ps(at), keep));
     _mm_store_ps(from.inv, _mm_and_ps(_mm256_cvtpd_ps(i), keep));
     from.start = start;
-    from.behind = roundedFloat(-start, true);
+    from.behind = floatBelow(-start);
     const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), o);
     __m128d largest = _mm_max_pd(_mm256_castpd256_pd128(size), _mm256_extractf128_pd(size, 1));
     largest = _mm_max_sd(largest, _mm_unpackhi_pd(largest, largest));
     const double originScale = _mm_cvtsd_f64(largest);
-    from.margin = 1e-12 * (originScale + rootScale_ + 100000.0);
+    from.margin = walkMargin(originScale);
     from.originScale = originScale;
-    return walkWide(from, origin, direction, segmentEnd, of, df, tHit);
+    return walkWide(from, origin, direction, of, df, hit);
 }
 #endif
 
-int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
-                              const Vector3& segmentEnd, const float of[3], const float df[3],
-                              double& tHit) const {
+int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction, const float of[3],
+                              const float df[3], Hit& hit) const {
     if (nodes_ == nullptr || !allFinite(of, df)) return -1;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     // The wide walk's entry point divides on its own lanes.
-    if (wideWalkTaken()) return nearestWide(origin, direction, segmentEnd, of, df, tHit);
+    if (wideWalkTaken()) return nearestWide(origin, direction, of, df, hit);
 #endif
     double given[3];
     rayInverse(direction, given);
-    return nearest(origin, direction, given, segmentEnd, of, df, tHit);
+    return nearest(origin, direction, given, of, df, hit);
 }
 
 int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
-                              const double given[3], const Vector3& segmentEnd, const float of[3],
-                              const float df[3], double& tHit) const {
+                              const double given[3], const float of[3], const float df[3],
+                              Hit& hit) const {
     if (nodes_ == nullptr) return -1;
     // A ray whose single-precision origin or direction is not finite meets nothing (the element
     // test's arithmetic fails on it), and the walk's box tests need finite values: with a NaN
@@ -1681,7 +1717,7 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
     if (!allFinite(of, df)) return -1;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     // The inverse given is the one the wide entry point makes on its lanes at once.
-    if (wideWalkTaken()) return nearestWide(origin, direction, segmentEnd, of, df, tHit);
+    if (wideWalkTaken()) return nearestWide(origin, direction, of, df, hit);
 #endif
     // Where the ray enters the root box, in double precision. A zero or tiny component gets a
     // huge but finite inverse: the ray then runs along the slab (the pad keeps this safe). The
@@ -1723,12 +1759,11 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
     from.inv[2] = static_cast<float>(iz);
     from.inv[3] = 0.0f;
     from.start = start;
-    // Boxes that end before the ray's origin are passed by.
-    from.behind = roundedFloat(-start, true);
-    // The rounding margin of the element box test (see segmentReachesBox); the point tested
-    // lies in the root box.
+    // Boxes that end before the ray's origin are passed by (a few more that end just before it
+    // are entered, whose elements the element test turns away).
+    from.behind = floatBelow(-start);
     const double originScale = maxAbs(origin);
-    from.margin = 1e-12 * (originScale + rootScale_ + 100000.0);
+    from.margin = walkMargin(originScale);
     from.originScale = originScale;
-    return walk(from, origin, direction, segmentEnd, of, df, tHit);
+    return walk(from, origin, direction, of, df, hit);
 }

@@ -53,18 +53,29 @@ class ElementHierarchy {
         return {reinterpret_cast<const std::byte*>(packs_), packCount_ * sizeof(Pack)};
     }
 
-    // The nearest element the element test accepts, with its distance in t; -1 when none. o and
-    // d are the origin and direction in single precision and segmentEnd is origin + 1e5
-    // direction, as the element test takes them. An element is decided by its first fan
-    // triangle the ray meets, taken when its distance is not beyond the nearest so far and when
-    // the segment meets the element's box; of two elements at the same distance the one of the
-    // larger index is kept, as a test of every element in order keeps it, so that the shape of
-    // the hierarchy never decides between them.
-    int nearest(const Vector3& origin, const Vector3& direction, const Vector3& segmentEnd,
-                const float o[3], const float d[3], double& t) const;
+    // The length of the element test's segment in units of the direction.
+    static constexpr double kSegmentReach = 100000.0;
+    // What nearest found besides the element: its distance, and whether the hit point lies so
+    // far inside the element's box that segmentReachesBox(box, origin, direction, reach, t)
+    // answers yes at once for any box holding the elements' boxes, such as the object's, and
+    // any reach up to 1e6 (the caller's test of that box is then answered).
+    struct Hit {
+        double t = 0.0;
+        bool withinBoxes = false;
+    };
+
+    // The nearest element the element test accepts, with its distance in hit; -1 when none (hit
+    // is then left as it was). o and d are the origin and direction in single precision, as the
+    // element test takes them, and its segment runs from the origin kSegmentReach along the
+    // direction. An element is decided by its first fan triangle the ray meets, taken when its
+    // distance is not beyond the nearest so far and when the segment meets the element's box; of
+    // two elements at the same distance the one of the larger index is kept, as a test of every
+    // element in order keeps it, so that the shape of the hierarchy never decides between them.
+    int nearest(const Vector3& origin, const Vector3& direction, const float o[3], const float d[3],
+                Hit& hit) const;
     // The same with the direction's inverse given as rayInverse makes it.
     int nearest(const Vector3& origin, const Vector3& direction, const double inverse[3],
-                const Vector3& segmentEnd, const float o[3], const float d[3], double& t) const;
+                const float o[3], const float d[3], Hit& hit) const;
 
     // Whether casts take the AVX2 walk (its box tests fused multiply-adds, its children
     // placed by counting) where the processor has AVX2, FMA and POPCNT (they do unless told not
@@ -122,9 +133,14 @@ class ElementHierarchy {
     // the pack that the element's box test must answer yes.
     static bool insideTriangleBox(const Pack& pack, int k, const Vector3& origin,
                                   const Vector3& direction, double t, double margin);
+    // The same with the three axes on the lanes of one vector, for the AVX2 walk.
+    static bool insideTriangleBoxWide(const Pack& pack, int k, const Vector3& origin,
+                                      const Vector3& direction, double t, double margin);
     // Where the walk starts: the ray's point where it enters the root box and the inverse
-    // direction in single precision, that distance, the distance of the origin from that point
-    // rounded down, the element box test's rounding margin and the origin's largest coordinate.
+    // direction in single precision, that distance, the origin's distance along the ray from
+    // that point (negative) as a float not above it, the element box test's rounding margin
+    // (wide enough for the test of a box holding the root box's, see Hit) and the origin's
+    // largest coordinate.
     struct WalkStart {
         alignas(16) float so[4];
         alignas(16) float inv[4];
@@ -135,14 +151,21 @@ class ElementHierarchy {
     };
     // The walk of nearest from its start: on the vector unit the build targets, and on the
     // eight lanes of AVX2 with fused multiply-adds where the processor has them.
+    // The element box test's rounding margin for a walk from an origin whose largest coordinate
+    // is originScale (see segmentReachesBox; the point tested lies in the root box), taken for a
+    // reach of 1e6 and with a root box's scale to spare: a hit that far inside its element's box
+    // is inside the object's box by that test's margin (Hit::withinBoxes).
+    double walkMargin(double originScale) const {
+        return 1e-12 * (originScale + (2.0 * rootScale_ + 1000000.0));
+    }
     int walk(const WalkStart& from, const Vector3& origin, const Vector3& direction,
-             const Vector3& segmentEnd, const float o[3], const float d[3], double& t) const;
+             const float o[3], const float d[3], Hit& hit) const;
     int walkWide(const WalkStart& from, const Vector3& origin, const Vector3& direction,
-                 const Vector3& segmentEnd, const float o[3], const float d[3], double& t) const;
+                 const float o[3], const float d[3], Hit& hit) const;
     // nearest on the AVX2 walk, its entry point worked out on the four lanes of a vector: the
     // same operations as nearest's own, axis by axis, so the same start.
-    int nearestWide(const Vector3& origin, const Vector3& direction, const Vector3& segmentEnd,
-                    const float o[3], const float d[3], double& t) const;
+    int nearestWide(const Vector3& origin, const Vector3& direction, const float o[3],
+                    const float d[3], Hit& hit) const;
     // Slots from..7 of node marked unused.
     static void unusedSlots(Node& node, int from);
     // The eight-wide node over the children of a binary node, with its subtree, written where

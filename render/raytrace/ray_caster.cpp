@@ -68,12 +68,14 @@ inline bool excluded(const Ray& ray, Object* object) {
     return ray.exclusion.count() != 0 && object->opacity() < 1.0 && listedForExclusion(ray, object);
 }
 
-// The per-cast values the element test reads.
+// The per-cast values the element test reads; the origin and direction are the ray's own, which
+// a cast never changes (a copy of them took stores and loads of its own in every cast).
 struct CastInput {
-    Vector3 origin;
-    Vector3 direction;
-    Vector3 segmentEnd;  // origin + 1e5 direction: the element boxes' segment
-    double inverse[3];   // the direction's (rayInverse), for both trees, when inverseKnown
+    CastInput(const Vector3& rayOrigin, const Vector3& rayDirection)
+        : origin(rayOrigin), direction(rayDirection) {}
+    const Vector3& origin;
+    const Vector3& direction;
+    double inverse[3];  // the direction's (rayInverse), for both trees, when inverseKnown
     bool inverseKnown = false;
     // Lanes [3] unused: apart, the origin and the direction are converted apart, where six
     // floats side by side were read as pairs across the two vectors, which stalls on a ray
@@ -93,9 +95,11 @@ __attribute__((noinline)) int nearestInKdTree(const ObjectRayStructure& tree, co
         rayInverse(in.direction, own);
         inverse = own;
     }
+    // The element boxes' segment.
+    const Vector3 segmentEnd = in.origin + in.direction * ElementHierarchy::kSegmentReach;
     int element = -1;
     tree.traverse(in.origin, in.direction, inverse, 0.0, false, [&](int32_t e, double& distance) {
-        if (!tree.hitElement(e, in.origin, in.segmentEnd, in.o, in.d, distance)) return false;
+        if (!tree.hitElement(e, in.origin, segmentEnd, in.o, in.d, distance)) return false;
         element = e;
         t = distance;
         return true;
@@ -140,21 +144,23 @@ __attribute__((always_inline)) inline bool castRayAtObject(Scene* scene, Ray& ra
     if (tree == nullptr || !tree->hasWalk()) return false;
     if (excluded(ray, object)) return false;
     int element = -1;
-    double t = 0.0;
+    ElementHierarchy::Hit hit;
     if (tree->hasHierarchy()) [[likely]] {
         // Without the inverse the hierarchy's entry point makes its own, on the vector unit.
         const ElementHierarchy& hierarchy = tree->hierarchy();
         element = in.inverseKnown
-                      ? hierarchy.nearest(in.origin, in.direction, in.inverse, in.segmentEnd, in.o,
-                                          in.d, t)
-                      : hierarchy.nearest(in.origin, in.direction, in.segmentEnd, in.o, in.d, t);
+                      ? hierarchy.nearest(in.origin, in.direction, in.inverse, in.o, in.d, hit)
+                      : hierarchy.nearest(in.origin, in.direction, in.o, in.d, hit);
     } else {
-        element = nearestInKdTree(*tree, in, t);
+        element = nearestInKdTree(*tree, in, hit.t);
     }
+    double t = hit.t;
     if (element < 0 || t > nearest) return false;
     // Whether the segment meets the object's box is a plain predicate, so it may as well be
-    // asked after the walk, of the element found: a point well inside the box answers it.
-    if (!segmentReachesBox(tree->worldBox(), in.origin, in.direction, 1e6, t)) return false;
+    // asked after the walk, of the element found: a point well inside the box answers it, and
+    // the walk tells when its own test of the element's box found the point that far inside.
+    if (!hit.withinBoxes && !segmentReachesBox(tree->worldBox(), in.origin, in.direction, 1e6, t))
+        return false;
 
     // The object's own element test fills the surface of the one element kept.
     if (ray.surfaceless == 0 && !fillSurface(ray, object, *tree, element, t)) return false;
@@ -263,10 +269,7 @@ bool castSceneRay(Ray& ray, Scene* scene, double maxDistance) {
                                                     : dynamic_cast<SceneX*>(scene);
     const KdTree* tree = sceneX != nullptr ? sceneX->rayTree() : nullptr;
     if (tree == nullptr || tree->empty()) return false;
-    CastInput in;
-    in.origin = ray.origin;
-    in.direction = ray.direction;
-    in.segmentEnd = ray.origin + ray.direction * 100000.0;
+    CastInput in(ray.origin, ray.direction);
     in.o[0] = static_cast<float>(ray.origin.x);
     in.o[1] = static_cast<float>(ray.origin.y);
     in.o[2] = static_cast<float>(ray.origin.z);

@@ -164,6 +164,17 @@ struct Cast {
             static_cast<float>(unitDirection.z)} {}
 };
 
+// A hit said to lie within the boxes must be one the cast's test of the box of every element
+// answers yes for, as that test is then skipped.
+void expectWithinBoxes(const Soup& soup, const Cast& cast, const ElementHierarchy::Hit& hit,
+                       int ray) {
+    if (!hit.withinBoxes) return;
+    Box3 all;
+    for (const Box3& box : soup.boxes)
+        all.unite(box);
+    EXPECT_TRUE(segmentReachesBox(all, cast.origin, cast.direction, 1e6, hit.t)) << "ray " << ray;
+}
+
 // Rays from all over the soup's cube in random directions: the hierarchy must find each at the
 // brute force's distance. How many of them met an element (-1 after a ray that one of the two
 // found and the other did not).
@@ -179,9 +190,8 @@ int randomRaysAsBruteForce(const ElementHierarchy& hierarchy, const Soup& soup, 
         const Cast cast(origin, direction.normalized());
         double expectedT = 0.0;
         const int expected = bruteNearest(soup, cast.origin, cast.end, cast.o, cast.d, expectedT);
-        double t = 0.0;
-        const int found =
-            hierarchy.nearest(cast.origin, cast.direction, cast.end, cast.o, cast.d, t);
+        ElementHierarchy::Hit hit;
+        const int found = hierarchy.nearest(cast.origin, cast.direction, cast.o, cast.d, hit);
         if ((found >= 0) != (expected >= 0)) {
             ADD_FAILURE() << "ray " << r << ": found " << found << ", the brute force " << expected;
             return -1;
@@ -190,7 +200,8 @@ int randomRaysAsBruteForce(const ElementHierarchy& hierarchy, const Soup& soup, 
         ++hits;
         // Of two elements at the same distance the one of the larger index, as the brute force.
         EXPECT_EQ(found, expected) << "ray " << r;
-        EXPECT_EQ(t, expectedT) << "ray " << r << ": element " << found << ", not " << expected;
+        EXPECT_EQ(hit.t, expectedT) << "ray " << r << ": element " << found << ", not " << expected;
+        expectWithinBoxes(soup, cast, hit, r);
     }
     return hits;
 }
@@ -403,9 +414,9 @@ TEST(ElementHierarchyTest, EveryWalkFindsTheBruteForceNearestOnAwkwardMeshes) {
             int first = -2;
             for (const bool wide : walks) {
                 ElementHierarchy::allowWideWalk(wide);
-                double t = 0.0;
+                ElementHierarchy::Hit hit;
                 const int found =
-                    hierarchy.nearest(cast.origin, cast.direction, cast.end, cast.o, cast.d, t);
+                    hierarchy.nearest(cast.origin, cast.direction, cast.o, cast.d, hit);
                 ASSERT_EQ(found >= 0, expected >= 0) << "ray " << r << (wide ? ", wide walk" : "");
                 if (first != -2) {
                     EXPECT_EQ(found, first) << "ray " << r << ": the walks differ";
@@ -415,8 +426,9 @@ TEST(ElementHierarchyTest, EveryWalkFindsTheBruteForceNearestOnAwkwardMeshes) {
                 // Of two elements at the same distance the one of the larger index, as the
                 // brute force.
                 EXPECT_EQ(found, expected) << "ray " << r << (wide ? ", wide walk" : "");
-                EXPECT_EQ(t, expectedT) << "ray " << r << ": element " << found << ", not "
-                                        << expected << (wide ? ", wide walk" : "");
+                EXPECT_EQ(hit.t, expectedT) << "ray " << r << ": element " << found << ", not "
+                                            << expected << (wide ? ", wide walk" : "");
+                expectWithinBoxes(soup, cast, hit, r);
             }
             hits += expected >= 0 ? 1 : 0;
         }
@@ -454,19 +466,17 @@ TEST(ElementHierarchyTest, RaysThatAreNotFiniteMeetNothing) {
         ElementHierarchy::allowWideWalk(wide);
         for (const Case& c : cases) {
             const Cast cast(c.origin, c.direction);
-            double t = -1.0;
-            EXPECT_EQ(hierarchy.nearest(cast.origin, cast.direction, cast.end, cast.o, cast.d, t),
-                      -1)
+            ElementHierarchy::Hit hit{-1.0};
+            EXPECT_EQ(hierarchy.nearest(cast.origin, cast.direction, cast.o, cast.d, hit), -1)
                 << c.what << (wide ? ", wide walk" : "");
-            EXPECT_EQ(t, -1.0) << c.what;
+            EXPECT_EQ(hit.t, -1.0) << c.what;
         }
         // The same ray with a finite direction meets the soup.
         const Cast finite({0.0, 0.0, -30.0}, {0.0, 0.0, 1.0});
-        double t = 0.0;
+        ElementHierarchy::Hit hit;
         double expectedT = 0.0;
-        EXPECT_EQ(
-            hierarchy.nearest(finite.origin, finite.direction, finite.end, finite.o, finite.d, t),
-            bruteNearest(soup, finite.origin, finite.end, finite.o, finite.d, expectedT));
+        EXPECT_EQ(hierarchy.nearest(finite.origin, finite.direction, finite.o, finite.d, hit),
+                  bruteNearest(soup, finite.origin, finite.end, finite.o, finite.d, expectedT));
     }
     ElementHierarchy::allowWideWalk(true);
 }
@@ -490,12 +500,11 @@ void castsFromTheOriginAsBruteForce(const ElementHierarchy& hierarchy, const Sou
         hits += expected >= 0 ? 1 : 0;
         for (const bool wide : walks) {
             ElementHierarchy::allowWideWalk(wide);
-            double t = 0.0;
-            const int found =
-                hierarchy.nearest(cast.origin, cast.direction, cast.end, cast.o, cast.d, t);
+            ElementHierarchy::Hit hit;
+            const int found = hierarchy.nearest(cast.origin, cast.direction, cast.o, cast.d, hit);
             ASSERT_EQ(found, expected) << "ray " << r << (wide ? ", wide walk" : "");
             if (found >= 0) {
-                EXPECT_EQ(t, expectedT) << "ray " << r;
+                EXPECT_EQ(hit.t, expectedT) << "ray " << r;
             }
         }
     }
@@ -544,8 +553,8 @@ TEST(ElementHierarchyTest, LeavesOfLinesAloneLetNoRayIn) {
     alone.build(lines.boxes, lines.first, lines.triangles);
     for (const Vector3& direction : {Vector3{0.0, 0.0, 1.0}, Vector3{1.0, 1.0, 1.0}.normalized()}) {
         const Cast cast({0.5, 0.5, -3.0}, direction);
-        double t = -1.0;
-        EXPECT_EQ(alone.nearest(cast.origin, cast.direction, cast.end, cast.o, cast.d, t), -1);
+        ElementHierarchy::Hit hit;
+        EXPECT_EQ(alone.nearest(cast.origin, cast.direction, cast.o, cast.d, hit), -1);
     }
 
     const Soup mixed = linesAmidDiscs(rng);
