@@ -275,8 +275,9 @@ void LumiObjectPanel::buildInfoPanes(PaneList& list, bool withMeshing, bool with
             ->setTooltip(column.resetTooltip, false);
         if (column.firstId == 33) {
             vlPictureButton* lock = pane.addPictureButton(296, d + 5, 11, 15, 32);
-            lock->setPicture1(20641);
-            lock->setPicture2(20642);
+            // Held down while the lock is on: the closed padlock then, the open one when off.
+            lock->setPicture1(20642);
+            lock->setPicture2(20641);
             lock->setTooltip("Lock Scale", false);
             lock->setTooltipText(
                 "When clicked the three scale values\rare locked at their current proportions.",
