@@ -296,7 +296,6 @@ void LumiObjectPanel::showSelection() {
         if (extruded->faceProfile() == nullptr) return;
         ObjectXStyle* style = extruded->style();
         if (dynamic_cast<ProfileM*>(extruded->faceProfile()) != nullptr) {
-            rebuildBevelMenus(false, false);
             showLayerCyclingSection(extruded);
             return;
         }
@@ -345,9 +344,12 @@ void LumiObjectPanel::showSelection() {
             convertOutlinesButton_->show();
             if (primitive->childCount(false) > 0) selectChildrenButton_->show();
             rebuildBevelMenus(false, false);
-            // The block's settings are those of its first character.
-            if (auto* character = dynamic_cast<ObjectX*>(manager->representativeObject(object)))
+            // The block's settings are those of its first character; its null has no meshing,
+            // and the block's meshing edits reach its characters.
+            if (auto* character = dynamic_cast<ObjectX*>(manager->representativeObject(object))) {
                 loadExtrudePanes(character);
+                loadMeshingControls(character);
+            }
             // Only a linked block's children are selected together.
             if (auto* block =
                     dynamic_cast<TextBlock*>(scene->findTextBlockByOfficialName(object->name()))) {

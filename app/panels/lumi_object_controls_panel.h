@@ -110,6 +110,8 @@ class LumiObjectPanel : public vlPanelChild, public ProjectPanel {
                         bool infoOpen, const char* smoothnessTitle);
     void loadTransformFields(Object* object);
     void loadInfoPanes(Object* object);
+    // The Meshing box and counts (ids 37 to 43) from an extruded object.
+    void loadMeshingControls(ObjectX* object);
     void refreshTransformFields(Object* object, PaneList& list);
     // The effect of ids 19 to 45 on one object handed over by the routing.
     void applyInfoEdit(int32_t id, int32_t value, Object* object);

@@ -275,8 +275,9 @@ void LumiObjectPanel::buildInfoPanes(PaneList& list, bool withMeshing, bool with
             ->setTooltip(column.resetTooltip, false);
         if (column.firstId == 33) {
             vlPictureButton* lock = pane.addPictureButton(296, d + 5, 11, 15, 32);
-            lock->setPicture1(20641);
-            lock->setPicture2(20642);
+            // Held down while the lock is on: the closed padlock then, the open one when off.
+            lock->setPicture1(20642);
+            lock->setPicture2(20641);
             lock->setTooltip("Lock Scale", false);
             lock->setTooltipText(
                 "When clicked the three scale values\rare locked at their current proportions.",
@@ -346,20 +347,21 @@ void LumiObjectPanel::loadInfoPanes(Object* object) {
     if (auto* angle = dynamic_cast<vlEditField*>(findControl(19)))
         angle->setText(angleText(object, object->hardShadingAngle()).c_str());
     loadTransformFields(object);
-    if (auto* extruded = dynamic_cast<ObjectX*>(object)) {
-        setBox(*this, 37, extruded->meshingOn());
-        const double values[] = {
-            extruded->draftTileResolution().x, extruded->draftTileResolution().y,
-            extruded->draftEdgeMeshing(),      extruded->bestTileResolution().x,
-            extruded->bestTileResolution().y,  extruded->bestEdgeMeshing()};
-        for (int i = 0; i < 6; ++i)
-            setField(*this, 38 + i, values[i]);
-    }
+    if (auto* extruded = dynamic_cast<ObjectX*>(object)) loadMeshingControls(extruded);
     if (auto* preview = control<vlSlider>(*this, 44)) {
         preview->setCurrentValue(object->smoothnessPreview());
         if (auto* render = control<vlSlider>(*this, 45))
             render->setCurrentValue(object->smoothnessRender());
     }
+}
+
+void LumiObjectPanel::loadMeshingControls(ObjectX* object) {
+    setBox(*this, 37, object->meshingOn());
+    const double values[] = {object->draftTileResolution().x, object->draftTileResolution().y,
+                             object->draftEdgeMeshing(),      object->bestTileResolution().x,
+                             object->bestTileResolution().y,  object->bestEdgeMeshing()};
+    for (int i = 0; i < 6; ++i)
+        setField(*this, 38 + i, values[i]);
 }
 
 void LumiObjectPanel::refreshTransformFields(Object* object, PaneList& list) {

@@ -87,6 +87,8 @@ void LumiObjectPanel::showLayerCyclingSection(ObjectX* object) {
     auto* profile = dynamic_cast<ProfileM*>(object->faceProfile());
     if (profile == nullptr) return;
     showSection(layerCyclePanes_, object, "Layer Cycling Object");
+    // The menus are those of the list just made current.
+    rebuildBevelMenus(false, false);
     if (object->childCount(false) > 0) selectChildrenButton_->show();
     reloadButton_->show();
     replaceButton_->show();

@@ -77,6 +77,13 @@ constexpr int kInfoTwirlX = 26, kInfoTwirlY = 136;
 constexpr int kMeshingX = 47, kMeshingY = 295;
 constexpr int kCubeFrontX = 210, kCubeFrontY = 241;
 constexpr int kPrimitiveTypeX = 105, kPrimitiveTypeY = 239, kCylinderX = 80, kCylinderY = 348;
+// A point of the Main Camera's view that shows nothing; the left of the two shapes an Illustrator
+// file imported as a layer cycle puts in that view, and its Outer Bevels menu, the menu's "Sharp"
+// and that list's "Pleats, 2" beside it.
+constexpr int kEmptyViewY = 250;
+constexpr int kCycleShapeX = 774, kCycleShapeY = 408;
+constexpr int kOuterBevelsX = 106, kOuterBevelsY = 343;
+constexpr int kSharpX = 67, kSharpY = 415, kPleatsX = 221;
 // Lines of a saved project that Undo and Redo may change: a launch order by place follows the
 // shapes the next time the track is computed, which Undo and Redo do and a style leaves for
 // later; which members are selected takes no undo level, and an applied preset selects its
@@ -1036,7 +1043,9 @@ TEST_F(ProgramUndoRedo, AFlagsSettingsUndoneAndRedone) {
 // Check boxes and menus of the Object Controls on the title, a new flag and a new cube, each one
 // level that Undo and Redo give back whole, and a project that saves the same once read back. A
 // box once took a level as its click began and one more at the click, so that one Undo left the
-// edit in place; the flag's pole style and cloth presets and the cube's type menu took none.
+// edit in place; the flag's pole style and cloth presets and the cube's type menu took none. The
+// title's Meshing box kept the tick an Undo had taken from the letters, and the next click took
+// a level that left them as they were; an imported layer cycle's bevel menus stayed empty.
 TEST_F(ProgramUndoRedo, ObjectControlsBoxesAndMenusUndoneAndRedone) {
     const auto openInfo = [this] {
         ASSERT_NO_FATAL_FAILURE(
@@ -1044,7 +1053,24 @@ TEST_F(ProgramUndoRedo, ObjectControlsBoxesAndMenusUndoneAndRedone) {
     };
     const auto newCube = [this] { ASSERT_NO_FATAL_FAILURE(key(kCreateCubeKeys)); };
     const auto newFlag = [this] { ASSERT_NO_FATAL_FAILURE(key(kCreateFlagKeys)); };
-    // The seeds the cube's new track draws from the clock in each program.
+    // Object > Import Illustrator File (Control+F), its chooser opening as a layer cycle, and
+    // the cycling object alone selected (the import selects its track's set beside it).
+    const auto layerCycle = [this] {
+        ASSERT_NO_FATAL_FAILURE(xdotool(std::string("key ctrl+f") + kTaken));
+        ASSERT_FALSE(waitForWindow("^Open$", true).empty()) << "no chooser";
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + std::string(FF_TEST_DATA_DIR) +
+                                        "/illustrator/artwork.ai'"));
+        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+        ASSERT_TRUE(noWindowNamed("Open"));
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_NO_FATAL_FAILURE(clickAt(kMainViewX, kEmptyViewY));
+        ASSERT_EQ(markValue("selected"), 0);
+        ASSERT_NO_FATAL_FAILURE(clickAt(kCycleShapeX, kCycleShapeY));
+        ASSERT_EQ(markValue("selected"), 1);
+    };
+    // The seeds a new track (the cube's, the imported layer cycle's) draws from the clock in each
+    // program.
     const std::vector<std::string> seeds = {"     shuffleSeed ", "     distributeSeed ",
                                             "     randomizeSeed "};
     const struct {
@@ -1059,6 +1085,25 @@ TEST_F(ProgramUndoRedo, ObjectControlsBoxesAndMenusUndoneAndRedone) {
          "\n   frontPart 0\n"},
         {"the title's Meshing ticked", openInfo,
          [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kMeshingX, kMeshingY)); }, "\n   meshingOn 1\n"},
+        {"the title's Meshing ticked again after an Undo",
+         [&openInfo, this] {
+             ASSERT_NO_FATAL_FAILURE(openInfo());
+             ASSERT_NO_FATAL_FAILURE(
+                 inControls([this] { ASSERT_NO_FATAL_FAILURE(clickAt(kMeshingX, kMeshingY)); })());
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
+         },
+         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kMeshingX, kMeshingY)); }, "\n   meshingOn 1\n"},
+        {"an imported layer cycle given a bevel", layerCycle,
+         [this] {
+             const auto at = [this](int dx, int dy) {
+                 return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
+             };
+             ASSERT_NO_FATAL_FAILURE(
+                 settled({"mousemove " + at(kOuterBevelsX, kOuterBevelsY) + " click 1",
+                          "mousemove " + at(kSharpX, kSharpY), "mousemove " + at(kPleatsX, kSharpY),
+                          "click 1"}));
+         },
+         "\n   perim \"Pleats, 2\"\n", seeds},
         {"a new flag's pole made square", newFlag,
          [this] {
              ASSERT_NO_FATAL_FAILURE(chooseFrom(kPoleStyleX, kPoleStyleY, kSquareX, kSquareY));

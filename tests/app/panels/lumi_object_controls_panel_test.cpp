@@ -9,6 +9,7 @@
 #include "app/anim_panels/timeline_panel_services.h"
 #include "project/panel_registry.h"
 #include "tests/app/panels/object_panel_fixture.h"
+#include "toolkit/controls/vl_picture_button.h"
 
 namespace lumi_object_controls_panel_test {
 
@@ -236,6 +237,22 @@ TEST_F(ObjectPanelTest, LockedScaleKeepsTheProportionsOfTheReference) {
     type(33, "50");
     EXPECT_DOUBLE_EQ(sphere->localTransform().scale().y, 1);
     EXPECT_DOUBLE_EQ(sphere->localTransform().scale().z, 3);
+}
+
+// The lock shows a closed padlock while it is on (it showed the open one), and each click turns
+// it over for every Info pane.
+TEST_F(ObjectPanelTest, TheScaleLockShowsAClosedPadlockWhileOn) {
+    select({ObjectP::createSphere(scene_.get(), "Sphere", 10)});
+    auto* lock = dynamic_cast<vlPictureButton*>(panel_->findControl(32));
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(lock->pictureIdAt(vlPictureButton::kDown), 20641) << "the closed padlock";
+    EXPECT_EQ(lock->pictureIdAt(vlPictureButton::kNormal), 20642);
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "turned on" : "turned off");
+        command(*panel_, 32, vlControl::kClick);
+        EXPECT_EQ(LumiObjectPanel::scaleLocked(), on);
+        EXPECT_EQ(lock->isDown(), on);
+    }
 }
 
 TEST_F(ObjectPanelTest, HardShadingTakesWholeDegreesOrFallsBackToAuto) {

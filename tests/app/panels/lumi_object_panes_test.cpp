@@ -453,6 +453,89 @@ TEST_F(ObjectPanesTest, ThePrimitiveTypeMenuPassesOverNullsAndModels) {
         EXPECT_EQ(kept[i]->primitiveType(), types[i]) << kept[i]->name();
 }
 
+// The bevel menus of a section are those of its own pane list: the layer cycling section filled
+// the menus of the list shown before it, and its own stayed empty until the next refresh (an
+// Undo's) filled them.
+TEST_F(ObjectPanesTest, EachSectionsBevelMenusAreFilledWhenItIsShown) {
+    ObjectX* letter = characters(u"A").front();
+    artwork("Logo", "/art/logo.ai");
+    ObjectX* logo = extruded("LogoObject", "Logo", kExtrusionStandard);
+    layerCycle({"/art/a.ai", "/art/b.ai"});
+    ObjectX* cycling = extruded("Cycler", "Layers", kExtrusionStandard);
+    const struct {
+        const char* what;
+        std::vector<ObjectX*> shown;
+    } cases[] = {
+        {"a layer cycle first", {cycling}},
+        {"a layer cycle after a letter", {letter, cycling}},
+        {"a layer cycle after a vector object", {logo, cycling}},
+        {"a vector object after a layer cycle", {cycling, logo}},
+        {"a letter after a layer cycle", {cycling, letter}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        panel_ = std::make_unique<LumiObjectPanel>(vlRect(0, 0, 336, 520), nullptr);
+        for (ObjectX* object : c.shown)
+            select({object});
+        for (int32_t id : {46, 50}) {
+            SCOPED_TRACE(id);
+            ASSERT_NE(menu(id), nullptr);
+            EXPECT_EQ(itemTexts(*menu(id)).size(), 8u) << "the library's categories";
+        }
+        // What a refresh shows, as after an Undo.
+        const std::string shown = menu(46)->shownText();
+        panel_->refresh(0);
+        EXPECT_EQ(menu(46)->shownText(), shown);
+    }
+}
+
+// A text block's null shows the meshing of its first letter, which the block's edits reach: its
+// null has none, and the Meshing box and counts once kept what they showed last, so that after
+// an Undo the box showed the edit undone and the next click changed nothing.
+TEST_F(ObjectPanesTest, ATextBlocksMeshingShowsItsLettersAlsoAfterUndo) {
+    TextBlock* block = text_scene::makeCharacterText(*scene_, u"Hi");
+    std::vector<ObjectX*> letters;
+    collectCharObjects(*block, letters);
+    ObjectP* null = ObjectP::createNullObject(scene_.get(), "T", kPrimitiveNull);
+    null->setNullType(1);
+    for (ObjectX* letter : letters)
+        letter->reparent(null->nameHandle());
+    ASSERT_TRUE(isTextBlockNull(null));
+    const auto box = [this] {
+        auto* meshing = dynamic_cast<vlCheckbox*>(panel_->findControl(37));
+        return meshing != nullptr && meshing->isChecked();
+    };
+    const auto click = [this] {
+        auto* meshing = dynamic_cast<vlCheckbox*>(panel_->findControl(37));
+        ASSERT_NE(meshing, nullptr);
+        meshing->isChecked() ? meshing->uncheck() : meshing->check();
+        report(37, vlControl::kChangeBegins);
+        report(37, vlControl::kClick);
+    };
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "meshing on" : "meshing off");
+        for (ObjectX* letter : letters) {
+            letter->setMeshingOn(on);
+            letter->setDraftTileResolution(on ? 7 : 9, 11);
+            letter->setBestEdgeMeshing(on ? 3 : 4);
+        }
+        select({null});
+        EXPECT_EQ(box(), on) << "shown";
+        EXPECT_EQ(fieldText(38), on ? "7" : "9");
+        EXPECT_EQ(fieldText(39), "11");
+        EXPECT_EQ(fieldText(43), on ? "3" : "4");
+        ASSERT_NO_FATAL_FAILURE(click());
+        for (ObjectX* letter : letters)
+            EXPECT_EQ(letter->meshingOn(), !on) << "the click";
+        undo();
+        // The refresh after Undo refreshes the panel.
+        panel_->refresh(0);
+        for (ObjectX* letter : letters)
+            EXPECT_EQ(letter->meshingOn(), on) << "Undo";
+        EXPECT_EQ(box(), on) << "after Undo";
+    }
+}
+
 // A text block's null lets "Select All Children" act only while the block is linked.
 TEST_F(ObjectPanesTest, ALinkedTextBlockEnablesSelectAllChildren) {
     TextBlock* block = text_scene::makeCharacterText(*scene_, u"Hi");
