@@ -199,15 +199,7 @@ class KeepWork : public ProgramWindowTest {
         ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(place.x + kCreateText[0]) +
                                         " " + std::to_string(place.y + kCreateText[1]) +
                                         " click 1"));
-        const auto opened = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!shown("3D Text") && !shown("Attention !") &&
-               std::chrono::steady_clock::now() < opened)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (shown("Attention !")) {
-            ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
-            ASSERT_TRUE(gone("Attention !"));
-        }
-        const std::string text = waitForWindow("^3D Text$", true);
+        const std::string text = openedTextWindow();
         ASSERT_FALSE(text.empty()) << "Create 3D Text opened no 3D Text window";
         const WindowPlace textPlace = windowPlace(text);
         ASSERT_TRUE(program_window::waitForStill(textPlace.x, textPlace.y, textPlace.width, 95));
