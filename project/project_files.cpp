@@ -66,6 +66,13 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A project's scene is named after its file (at most 255 characters).
+void nameSceneAfterFile(SceneX& scene, const std::string& path) {
+    std::string name = fileNameOf(path);
+    if (name.size() > 255) name.resize(255);
+    scene.setName(name.c_str());
+}
+
 std::string prefsItemName() {
     DynString name;
     versionedItemName(name, kProductName, "Prefs");
@@ -591,8 +598,17 @@ void savePrefs(LumiSceneManager& manager) {
 }
 
 int saveProjectAs(LumiSceneManager& manager, const std::string& chosenPath, bool keepHistory) {
-    if (manager.scene() != nullptr) manager.scene()->purgeUnused(1, true);
-    return writeProjectFile(manager, projectSaveName(chosenPath).c_str(), keepHistory);
+    SceneX* scene = manager.scene();
+    const std::string path = projectSaveName(chosenPath);
+    if (scene == nullptr) return writeProjectFile(manager, path.c_str(), keepHistory);
+    scene->purgeUnused(1, true);
+    // The scene takes the name of the file it is saved in, as opening that file would give it:
+    // the next save writes what the file read again would. A failed save keeps the old name.
+    const std::string before = scene->name();
+    nameSceneAfterFile(*scene, path);
+    const int result = writeProjectFile(manager, path.c_str(), keepHistory);
+    if (result != 0) scene->setName(before.c_str());
+    return result;
 }
 
 void closeProject(LumiSceneManager& manager, bool clearImageCache) {
@@ -699,11 +715,8 @@ int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache
                 &refusal);
             failed = result != 0 && result != -3;
             if (refusal.empty()) {
-                if (!failed && manager.scene() != nullptr) {
-                    std::string name = fileNameOf(path);
-                    if (name.size() > 255) name.resize(255);
-                    manager.scene()->setName(name.c_str());
-                }
+                if (!failed && manager.scene() != nullptr)
+                    nameSceneAfterFile(*manager.scene(), path);
                 projectPrefs().addRecentScene(path);
             }
         }

@@ -44,6 +44,12 @@ void appendUtf8(std::string& out, uint32_t code) {
     }
 }
 
+// How many QuietFontStandIns live.
+int& quietStandIns() {
+    static int depth = 0;
+    return depth;
+}
+
 InstalledFontService*& registeredService() {
     static InstalledFontService* service = nullptr;
     return service;
@@ -96,11 +102,20 @@ int entryForUse(const char* name, bool* substituted, bool tell) {
     const int standIn = service->substituteFont(name, &message);
     if (standIn < 0) return index;
     if (substituted != nullptr) *substituted = standIn >= 0 && standIn < installedFontCount();
-    if (tell && !message.empty() && firstMissingFontNotice(name)) alertMessage(message.c_str());
+    if (tell && quietStandIns() == 0 && !message.empty() && firstMissingFontNotice(name))
+        alertMessage(message.c_str());
     return standIn;
 }
 
 }  // namespace text_services_detail
+
+QuietFontStandIns::QuietFontStandIns() {
+    ++text_services_detail::quietStandIns();
+}
+
+QuietFontStandIns::~QuietFontStandIns() {
+    --text_services_detail::quietStandIns();
+}
 
 int installedFontForUse(const char* name, bool* substituted) {
     return text_services_detail::entryForUse(name, substituted, true);

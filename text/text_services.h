@@ -63,6 +63,16 @@ int installedFontForUse(const char* name, bool* substituted = nullptr);
 // The same entry without telling the user: for a font no text has chosen yet (a fresh
 // attribute's default), whose stand-in is told of only once a text uses it.
 int installedFontQuietly(const char* name);
+// While one lives (main thread; they nest), installedFontForUse stands in for a font that is not
+// installed without telling the user or noting the name as told: a window being built tells of
+// its fonts once it shows, where the user sees what the notice is about.
+class QuietFontStandIns {
+  public:
+    QuietFontStandIns();
+    ~QuietFontStandIns();
+    QuietFontStandIns(const QuietFontStandIns&) = delete;
+    QuietFontStandIns& operator=(const QuietFontStandIns&) = delete;
+};
 // True the first time in a run that the user is told the font of that name is not installed (the
 // stand-in message and a text's missing-font notice alike), which it notes.
 bool firstMissingFontNotice(const char* name);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "app/controls/lumi_text_edit.h"
 #include "app/dialogs/lumi_floating_window.h"
@@ -224,6 +225,9 @@ LumiTextDialog::LumiTextDialog(const vlRect& bounds, const char* title, TextBloc
       builderFlag_(builderFlag) {
     texts_ = dynamic_cast<LumiTextManager*>(installedFontService());
     if (texts_ == nullptr) texts_ = &fallbackTextManager();
+    // The window tells of no font while it is being built: the notice of a font that is missing
+    // comes as the text loads, over the window shown, and holds the keys until it is answered.
+    std::optional<QuietFontStandIns> quiet(std::in_place);
     create();
     moveTo(bounds.left(), bounds.top());
     setBackgroundColor(vlColor(1), false);
@@ -256,8 +260,8 @@ LumiTextDialog::LumiTextDialog(const vlRect& bounds, const char* title, TextBloc
 
     defaultAttr_ = std::make_unique<TextAttr>();
     // A text's last character gives the default before any font is looked up: the attribute
-    // default ("Times New Roman") is resolved, and its stand-in told of, only for a text that
-    // has no characters to take a font from.
+    // default ("Times New Roman") is resolved only for a text that has no characters to take a
+    // font from.
     if (block != nullptr && block->charCount() > 0) {
         defaultAttr_->copyFrom(*block->attrAt(block->charCount() - 1));
         lookUpDefaultFont();
@@ -270,6 +274,7 @@ LumiTextDialog::LumiTextDialog(const vlRect& bounds, const char* title, TextBloc
     fontPane_->setShowPreviews(projectPrefs().showNativeFonts != 0);
     if (block != nullptr) setCenterTextBlock(block->centerTextBlock());
 
+    quiet.reset();
     show();
     refreshControls();
     loadTextBlock(block, fontName);

@@ -140,6 +140,9 @@ TEST_F(ProjectFilesTest, SavedProjectOpensUnderItsNameAndIsRemembered) {
     const std::string saved = path("Logo.vlp");
     ASSERT_EQ(saveProjectAs(manager, path("Logo"), false), 0);
     ASSERT_TRUE(std::filesystem::is_regular_file(saved));
+    // Saved under a name, the scene is named after its file, in the file and after it.
+    EXPECT_STREQ(manager.scene()->name(), "Logo.vlp");
+    EXPECT_NE(get(saved).find("\n begin SceneX\n  name \"Logo.vlp\"\n"), std::string::npos);
     ASSERT_FALSE(projectPrefs().recentProjects.empty());
     EXPECT_EQ(projectPrefs().recentProjects[0], saved);
     // The save rewrote the preferences with the project at the front.
@@ -325,6 +328,8 @@ TEST_F(ProjectFilesTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     ASSERT_EQ(checkpointSceneContent(manager.scene(), true), 0);
     EXPECT_EQ(saveProjectAs(manager, path("no/such/folder/x"), false), -1);
     EXPECT_EQ(alerts().size(), 1u);
+    // The scene keeps its name: the file it would be named after was not written.
+    EXPECT_STREQ(manager.scene()->name(), "Untitled");
     int position = 0, redo = 0;
     undoState(manager.scene(), position, redo);
     EXPECT_EQ(position, 1);

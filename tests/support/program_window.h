@@ -478,23 +478,26 @@ class ProgramWindowFixture : public ProgramFixture<Home> {
         if (!std::filesystem::exists(project)) return "";
         return Home::get(project);
     }
-    // The 3D Text window the input just given opens (the notice of a missing font, which may
-    // come first once a run, answered): the text typed into it (none when empty), on the given
-    // keyboard layout when one is named (the US layout back after it), then OK or Cancel
-    // clicked, and the program idle once the window has gone.
-    void textWindowSession(const std::string& typed, bool ok, const char* layout = nullptr) {
-        std::string window;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (window.empty() && std::chrono::steady_clock::now() < until) {
-            if (!shownWindow("Attention !").empty()) {
-                ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
-                ASSERT_TRUE(noWindowNamed("Attention !"));
-            }
-            window = shownWindow("3D Text");
-            if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The 3D Text window the input just given opens, once it is shown and the program rests:
+    // the notice of a missing font, which comes over the shown window as its text loads (once a
+    // run), is up then, and is answered. Empty when no window came within a minute.
+    std::string openedTextWindow() {
+        const std::string window = shownWindow("3D Text", 60000);
+        if (window.empty()) return window;
+        EXPECT_TRUE(this->waitForIdle());
+        if (!shownWindow("Attention !").empty()) {
+            xdotool("key Return");
+            EXPECT_TRUE(noWindowNamed("Attention !"));
+            EXPECT_TRUE(this->waitForIdle());
         }
+        return window;
+    }
+    // The 3D Text window the input just given opens (openedTextWindow): the text typed into it
+    // (none when empty), on the given keyboard layout when one is named (the US layout back
+    // after it), then OK or Cancel clicked, and the program idle once the window has gone.
+    void textWindowSession(const std::string& typed, bool ok, const char* layout = nullptr) {
+        const std::string window = openedTextWindow();
         ASSERT_FALSE(window.empty()) << "no 3D Text window";
-        ASSERT_TRUE(this->waitForIdle());
         if (layout != nullptr) {
             ASSERT_EQ(std::system((std::string("setxkbmap ") + layout).c_str()), 0);
             ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 40 '" + typed + "'"));

@@ -450,6 +450,16 @@ TEST_F(InstalledFontsTest, TextUsesTheStandInAndTellsTheUserOncePerName) {
         EXPECT_TRUE(shown.empty()) << shown.front();
         EXPECT_EQ(installedFontQuietly("Times New Roman"), serifTwo);
         EXPECT_TRUE(shown.empty()) << shown.front();
+        {
+            // A window being built uses the stand-in without a word, and the name is not noted
+            // as told: the next use, once the window shows, tells of it.
+            const QuietFontStandIns quiet;
+            TextAttr built;
+            built.Size = 30;
+            ASSERT_NE(built.rebuildFont(), nullptr);
+            EXPECT_EQ(built.fontHandle->logicalFont().faceName, "Serif Two");
+            EXPECT_TRUE(shown.empty()) << shown.front();
+        }
         TextAttr second;
         second.Size = 20;
         second.rebuildFont();

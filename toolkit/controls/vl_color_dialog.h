@@ -7,11 +7,13 @@
 #include "toolkit/controls/vl_color_opacity_picker.h"
 #include "toolkit/vl_alert.h"
 
-// The modal colour dialog the swatches open: the colour picker with OK (1) and Cancel (2);
-// Enter accepts and Escape cancels.
+// The modal colour dialog the swatches open: the colour picker, without opacity, with OK (1) and
+// Cancel (2); Enter accepts and Escape cancels.
 class vlColorDialog : public vlModalDialog {
   public:
     static constexpr int kPickerId = 20;
+    // The picker's arrows ask the dialog under this id to step a channel.
+    static constexpr int kStepId = 21;
 
     vlColorDialog(vlWindow* owner, plat::Rgb initial);
     ~vlColorDialog() override;
@@ -21,6 +23,7 @@ class vlColorDialog : public vlModalDialog {
     plat::Rgb chosen() const;
 
     std::string className() const override { return "vlColorDialog"; }
+    bool onCommand(vlEvent& event) override;
 
   private:
     std::unique_ptr<vlColorOpacityPicker> picker_;

@@ -49,7 +49,7 @@ double along(int i, int n) {
 }  // namespace
 
 vlColorOpacityPicker::vlColorOpacityPicker(vlRect& bounds, vlWindow* parent, int32_t commandId,
-                                           int32_t reportId)
+                                           int32_t reportId, bool withOpacity)
     : vlControl(bounds, parent, "", commandId) {
     create();
     reportId_ = reportId;
@@ -58,10 +58,12 @@ vlColorOpacityPicker::vlColorOpacityPicker(vlRect& bounds, vlWindow* parent, int
     const int h = bounds.height();
     hueRect_ = vlRect(8, 8, w - 8, h / 5);
     hueHitRect_ = vlRect(0, 0, w, h / 5);
-    svRect_ = vlRect(8, hueRect_.bottom() + 6, w * 13 / 16 - 14, h - 8);
+    svRect_ = vlRect(8, hueRect_.bottom() + 6, withOpacity ? w * 13 / 16 - 14 : w - 8, h - 8);
     svHitRect_ = svRect_;
-    opacityRect_ = vlRect(svRect_.right() + 6, hueRect_.bottom() + 6, w - 8, h - 8);
-    opacityHitRect_ = vlRect(svRect_.right() + 6, hueRect_.bottom() - 2, w, h);
+    if (withOpacity) {
+        opacityRect_ = vlRect(svRect_.right() + 6, hueRect_.bottom() + 6, w - 8, h - 8);
+        opacityHitRect_ = vlRect(svRect_.right() + 6, hueRect_.bottom() - 2, w, h);
+    }
     const int x = svRect_.left() + static_cast<int>(svRect_.width() * 0.5);
     const int b = svRect_.bottom();
     vlRect r;
@@ -92,12 +94,14 @@ vlColorOpacityPicker::vlColorOpacityPicker(vlRect& bounds, vlWindow* parent, int
         arrow(slot, x - 32 + 60 * i, b + 6, 3 + 3 * i, 1170, 1171);
         arrow(slot + 1, x - 32 + 60 * i, b + 14, 4 + 3 * i, 1172, 1173);
     }
-    r.setXYWH(opacityRect_.left(), b + 8, 9, 15);
-    opacityCaption_ =
-        std::make_unique<vlCaption>(r, this, "A", 0, 1, nullptr, true, 0, 0, nullptr, 0);
-    opacityField_.reset(makeField(opacityRect_.left() + 9, b + 6, kOpacityFieldId));
-    arrow(6, opacityRect_.left() + 41, b + 6, 12, 1170, 1171);
-    arrow(7, opacityRect_.left() + 41, b + 14, 13, 1172, 1173);
+    if (withOpacity) {
+        r.setXYWH(opacityRect_.left(), b + 8, 9, 15);
+        opacityCaption_ =
+            std::make_unique<vlCaption>(r, this, "A", 0, 1, nullptr, true, 0, 0, nullptr, 0);
+        opacityField_.reset(makeField(opacityRect_.left() + 9, b + 6, kOpacityFieldId));
+        arrow(6, opacityRect_.left() + 41, b + 6, 12, 1170, 1171);
+        arrow(7, opacityRect_.left() + 41, b + 14, 13, 1172, 1173);
+    }
     setFieldMode(fieldMode_);
 }
 
@@ -162,10 +166,11 @@ vlColor vlColorOpacityPicker::color() const {
 }
 
 void vlColorOpacityPicker::setOpacity(double opacity) {
+    // A colour alone has no opacity to show, and its colour stays the part being edited.
+    if (!hasOpacity()) return;
     transparency_ = clamp01(1 - opacity);
     // Shown as given, not clamped (1.2 reads 306), so the owner sees what it set.
-    if (opacityField_)
-        opacityField_->setInt(static_cast<int>(std::clamp(opacity * 255, -1e9, 1e9)));
+    opacityField_->setInt(static_cast<int>(std::clamp(opacity * 255, -1e9, 1e9)));
     setActiveParts(false, true);
     refresh();
 }
@@ -177,6 +182,7 @@ void vlColorOpacityPicker::setActiveParts(bool colorActive, bool opacityActive) 
         huePicture_.reset();
         svPicture_.reset();
     }
+    opacityActive = opacityActive && hasOpacity();
     if (opacityActive != opacityActive_) opacityPicture_.reset();
     colorActive_ = colorActive;
     opacityActive_ = opacityActive;
@@ -322,7 +328,7 @@ bool vlColorOpacityPicker::draw(vlEvent&) {
     off.fillRect(k, vlBrush(vlColor(1)));
     off.drawPicture(huePicture(), hueRect_.left(), hueRect_.top());
     off.drawPicture(saturationValuePicture(), svRect_.left(), svRect_.top());
-    off.drawPicture(opacityPicture(), opacityRect_.left(), opacityRect_.top());
+    if (hasOpacity()) off.drawPicture(opacityPicture(), opacityRect_.left(), opacityRect_.top());
     auto frame = [&](const vlRect& r, bool active) {
         if (active) {
             off.frameRect(r, brushOf(kBlack));
@@ -335,7 +341,7 @@ bool vlColorOpacityPicker::draw(vlEvent&) {
     };
     frame(hueRect_, colorActive_);
     frame(svRect_, colorActive_);
-    frame(opacityRect_, opacityActive_);
+    if (hasOpacity()) frame(opacityRect_, opacityActive_);
     const plat::Rgb dragged{0xC8, 0xC8, 0xC8}, idle{0xE1, 0xE1, 0xE1}, edge{0x88, 0x88, 0x88};
     auto triangle = [&](std::initializer_list<vlPoint> points, bool active) {
         const vlRegion region(points.begin(), static_cast<int>(points.size()));
@@ -463,7 +469,7 @@ bool vlColorOpacityPicker::onCommand(vlEvent& event) {
     }
     if (event.id != kDropperId && opacityActive_) {
         setOpacity(opacityField_->intValue() / 255.0);
-    } else if (event.id != kDropperId) {
+    } else if (event.id != kDropperId && hasOpacity()) {
         opacityField_->setText("");
     }
     vlWindow* p = parent();

@@ -29,7 +29,10 @@ class vlColorOpacityPicker : public vlControl {
     static constexpr int kOpacityFieldId = 11;
 
     // Takes the window's full bounds; the caller's `bounds` loses the 23-pixel field row.
-    vlColorOpacityPicker(vlRect& bounds, vlWindow* parent, int32_t commandId, int32_t reportId);
+    // Without opacity the picker edits a colour alone: it has no opacity strip, caption, field
+    // or arrows, and the square takes the strip's room.
+    vlColorOpacityPicker(vlRect& bounds, vlWindow* parent, int32_t commandId, int32_t reportId,
+                         bool withOpacity = true);
     ~vlColorOpacityPicker() override;
 
     void setFromColor(vlColor colour, bool setHue, bool setSaturationValue);
@@ -37,7 +40,9 @@ class vlColorOpacityPicker : public vlControl {
     vlColor color() const;
     void setOpacity(double opacity);
     double opacity() const { return 1 - transparency_; }
+    // A picker without opacity keeps its opacity inactive.
     void setActiveParts(bool colorActive, bool opacityActive);
+    bool hasOpacity() const { return opacityField_ != nullptr; }
     void setFieldMode(int mode);
     void dropSaturationValuePicture() { svPicture_.reset(); }
 
@@ -54,12 +59,13 @@ class vlColorOpacityPicker : public vlControl {
     const vlRect& svRect() const { return svRect_; }
     const vlRect& opacityRect() const { return opacityRect_; }
     const vlRect& opacityHitRect() const { return opacityHitRect_; }
-    // Channel fields 0..2 and the opacity field (3).
+    // Channel fields 0..2 and the opacity field (3; null without opacity).
     vlEditField* field(int n) const;
     vlCaption* channelCaption(int n) const { return captions_[static_cast<size_t>(n)].get(); }
     vlColorControl* swatch() const { return swatch_.get(); }
     vlDropper* dropper() const { return dropper_.get(); }
-    // The arrow buttons by command id (3, 4, 6, 7, 9, 10, 12, 13); null for other ids.
+    // The arrow buttons by command id (3, 4, 6, 7, 9, 10, 12, 13); null for other ids, and for
+    // the opacity's without opacity.
     vlPictureButton* arrowButton(int id) const;
 
     // The cached pictures, rendered on demand: hue strip, square and opacity strip.

@@ -687,6 +687,51 @@ TEST_F(FacetforgeProgram, ADoubleClickOnTheTitleInCameraModeOpensItsTextWindow) 
     EXPECT_EQ(windowsNamed("3D Text", 20000).size(), 1u) << "the text's window did not open";
 }
 
+// A new text in a font that is not installed: its 3D Text window shows, then the notice of the
+// font that stands in comes over it and holds the keys until it is answered (a key typed then
+// reaches no text); answered, the text takes the keys. The notice came before the window was
+// shown, and a machine that showed the window late let the keys meant for the text go to the
+// notice.
+TEST_F(FacetforgeProgram, TheNoticeOfAMissingFontComesOverTheShownTextWindowAndHoldsTheKeys) {
+    std::string project = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
+    const std::string lastFont = "TextDialogLastFontUsed \"\"";
+    const size_t font = project.find(lastFont);
+    ASSERT_NE(font, std::string::npos);
+    project.replace(font, lastFont.size(), "TextDialogLastFontUsed \"Facetforge Missing Sans\"");
+    put(path("title.vlp"), project);
+    int x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(path("title.vlp"), &x, &y));
+    ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+t"));
+    std::string text;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (text.empty() && std::chrono::steady_clock::now() < until) {
+        // Looked for first: a notice seen before the window shows came before it.
+        const bool notice = !shownWindow("Attention !").empty();
+        text = shownWindow("3D Text");
+        ASSERT_FALSE(notice && text.empty()) << "the notice came before its 3D Text window";
+        if (text.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(text.empty()) << "Control+T opened no 3D Text window";
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_FALSE(shownWindow("Attention !").empty()) << "the missing font was not told of";
+    ASSERT_FALSE(shownWindow("3D Text").empty()) << "the notice hid its 3D Text window";
+    ASSERT_NO_FATAL_FAILURE(xdotool("type Q"));
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_TRUE(noWindowNamed("Attention !"));
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 40 AB"));
+    const WindowPlace place = insidePlace(text);
+    ASSERT_NO_FATAL_FAILURE(
+        xdotool("mousemove " + at(place.x + place.width - 46, place.y + 13) + " click 1"));
+    ASSERT_TRUE(noWindowNamed("3D Text")) << "OK left the 3D Text window open";
+    ASSERT_TRUE(waitForIdle());
+    const std::string saved = saveWithControlS();
+    EXPECT_NE(saved.find(" Char 65\n"), std::string::npos) << "the A typed did not reach the text";
+    EXPECT_NE(saved.find(" Char 66\n"), std::string::npos) << "the B typed did not reach the text";
+    EXPECT_EQ(saved.find(" Char 81\n"), std::string::npos) << "the Q typed at the notice did";
+}
+
 // A project opened through File > Open and saved with no edit, then opened and saved again, gives
 // the same bytes both times; the Material Editor keeps the project's current material on open
 // rather than naming a new one in the file.

@@ -199,15 +199,7 @@ class KeepWork : public ProgramWindowTest {
         ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(place.x + kCreateText[0]) +
                                         " " + std::to_string(place.y + kCreateText[1]) +
                                         " click 1"));
-        const auto opened = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!shown("3D Text") && !shown("Attention !") &&
-               std::chrono::steady_clock::now() < opened)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (shown("Attention !")) {
-            ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
-            ASSERT_TRUE(gone("Attention !"));
-        }
-        const std::string text = waitForWindow("^3D Text$", true);
+        const std::string text = openedTextWindow();
         ASSERT_FALSE(text.empty()) << "Create 3D Text opened no 3D Text window";
         const WindowPlace textPlace = windowPlace(text);
         ASSERT_TRUE(program_window::waitForStill(textPlace.x, textPlace.y, textPlace.width, 95));
@@ -769,6 +761,35 @@ TEST_F(KeepWork, AFailedSaveLeavesTheSceneChanged) {
         EXPECT_EQ(waitForExit(60000), 0) << "Exit after Revert asked or did not end";
         stopProgram();
     }
+}
+
+// Saved under another name, the project is named after its new file, as opening that file names
+// it: Control+S then writes what the new file, opened and saved again, writes. The scene kept the
+// old file's name (its `name` line) until it was opened again.
+TEST_F(KeepWork, SaveAsNamesTheProjectAfterItsNewFile) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+    ASSERT_NO_FATAL_FAILURE(answerFontNotice());
+    const std::string renamed = path("renamed.vlp");
+    ASSERT_NO_FATAL_FAILURE(clickIn(kFileMenu));
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + at(kSaveAs[0], kSaveAs[1]) + " click 1"));
+    ASSERT_FALSE(waitForWindow("^Save As$").empty()) << "Save Scene As asked no name";
+    ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + renamed + "'"));
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_TRUE(gone("Save As"));
+    ASSERT_TRUE(waitForIdle());
+    const std::string sceneName = "\n begin SceneX\n  name \"renamed.vlp\"\n";
+    EXPECT_NE(get(renamed).find(sceneName), std::string::npos) << "Save As kept the old name";
+    const std::string saved = saveAgain(renamed);
+    EXPECT_NE(saved.find(sceneName), std::string::npos) << "Control+S wrote the old name";
+    ASSERT_NO_FATAL_FAILURE(chooseExit());
+    ASSERT_EQ(waitForExit(60000), 0) << "Exit asked to save a saved scene or did not end";
+
+    start(renamed);
+    ASSERT_TRUE(findWindow()) << "the saved project did not open";
+    ASSERT_NO_FATAL_FAILURE(answerFontNotice());
+    EXPECT_TRUE(saveAgain(renamed) == saved)
+        << "opened again and saved, the file differs from what Control+S wrote after Save As";
 }
 
 // File > Open Recent Scenes > Clear Recent Scenes saves the preferences, which is no save of the

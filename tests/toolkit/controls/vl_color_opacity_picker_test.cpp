@@ -129,6 +129,29 @@ TEST_F(ColorPickerTest, OneActivePartAtATime) {
     EXPECT_FALSE(p->opacityActive());
 }
 
+// A picker of a colour alone: the square takes the opacity strip's room, and nothing makes an
+// opacity the part being edited, neither a set opacity nor a typed channel, nor a press at the
+// right edge, which lands in the square.
+TEST_F(ColorPickerTest, AColourAloneHasNoOpacityPart) {
+    vlRect bounds(0, 0, 200, 150);
+    vlColorOpacityPicker p(bounds, &parent, 30, 31, false);
+    EXPECT_TRUE(p.svRect().equals(vlRect(8, 31, 192, 119)));
+    EXPECT_EQ(p.field(3), nullptr);
+    EXPECT_EQ(p.arrowButton(12), nullptr);
+    p.setFromColor(rgb8(10, 20, 30), true, true);
+    p.setOpacity(0.5);
+    EXPECT_TRUE(p.colorActive());
+    EXPECT_FALSE(p.opacityActive());
+    EXPECT_EQ(p.field(0)->getText(), "10");
+    p.field(0)->setText("200");
+    p.sendCommand(2, 0, kEventOther);
+    EXPECT_EQ(p.field(0)->getText(), "200");
+    EXPECT_TRUE(p.colorActive());
+    pressAt(p, 190, 60);
+    EXPECT_EQ(p.dragPart(), vlColorOpacityPicker::kSquarePart);
+    releaseAt(p, 190, 60);
+}
+
 TEST_F(ColorPickerTest, DisablingReachesEveryPart) {
     auto p = make();
     auto parts = [&] {

@@ -267,22 +267,9 @@ TEST_F(PlaybackProgram, PlayingGoesOnAfterATextIsEdited) {
     ASSERT_EQ(markValue("playing"), 1);
     ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + at(kViewX + hitX, kViewY + hitY) +
                                     " click --repeat 2 --delay 80 1"));
-    std::string text;
-    const auto opened = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (text.empty() && std::chrono::steady_clock::now() < opened) {
-        // The notice of a missing font may come first.
-        const std::string notice =
-            output(std::string(kWindowSearch) +
-                   "--onlyvisible --name '^Attention !$' 2>/dev/null | head -1");
-        if (!notice.empty()) {
-            ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
-            ASSERT_TRUE(windowClosed(notice));
-        }
-        text = output(std::string(kWindowSearch) +
-                      "--onlyvisible --name '^3D Text$' 2>/dev/null | head -1");
-    }
+    // The notice of a missing font, which may come over the window, answered.
+    const std::string text = openedTextWindow();
     ASSERT_FALSE(text.empty()) << "the double-click opened no 3D Text window";
-    ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(markValue("playing"), 0) << "the playback went on under the 3D Text window";
     // OK, at the window's top right.
     const WindowPlace place = windowPlace(text);

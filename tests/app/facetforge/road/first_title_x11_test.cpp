@@ -226,20 +226,25 @@ TEST_F(FirstTitleRoad, ABlankStartToAMovieOfTheTitleAndBackInThirtyInputs) {
     ASSERT_NO_FATAL_FAILURE(startBlank(&dialog));
     picture("first-title-start.png", dialog.x - x_ - 150, dialog.y - y_ - 60, 594, 406);
     input("mousemove " + at(dialog.x, dialog.y, kCreateText[0], kCreateText[1]) + " click 1");
-    // A font of the new text that is not installed is told of once, as its window opens: on a
-    // loaded machine the window may be shown before the notice over it. The program's rest
-    // comes with the notice up, if there is one; the keys typed before it would go to the notice.
+    // The 3D Text window shows; a font of the new text that is not installed is told of once,
+    // in a notice that comes over the shown window as its text loads and holds the keys until it
+    // is answered. The program rests with the notice up, when there is one.
+    std::string textWindow;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!shown("3D Text") && !shown("Attention !") && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (textWindow.empty() && std::chrono::steady_clock::now() < until) {
+        const bool early = !shownWindow("Attention !").empty();
+        textWindow = shownWindow("3D Text");
+        ASSERT_FALSE(early && textWindow.empty()) << "the font notice came before its window";
+        if (textWindow.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(textWindow.empty()) << "Create 3D Text opened no 3D Text window";
     ASSERT_TRUE(waitForIdle());
-    const bool fontNotice = !shownWindow("Attention !", 2000).empty();
+    const bool fontNotice = !shownWindow("Attention !").empty();
     if (fontNotice) {
         input("key Return");
         ASSERT_TRUE(waitUntilGone("Attention !"));
+        ASSERT_TRUE(waitForIdle());
     }
-    const std::string textWindow = waitForWindow("^3D Text$");
-    ASSERT_FALSE(textWindow.empty()) << "Create 3D Text opened no 3D Text window";
     const WindowPlace text = windowPlace(textWindow);
     // The text's caret blinks: the window is watched above its text, and the text by the dark
     // pixels of the letters, which the caret hardly changes.
