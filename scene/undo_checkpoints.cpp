@@ -412,9 +412,19 @@ UndoAction::UndoAction(Level level, SceneX* scene) {
             held_.reset();
             return;
         }
-        // The outside value as it is before the action, like the scene.
-        if (UndoSlot* spare = held_->spare())
+        if (UndoSlot* spare = held_->spare()) {
+            // The lists' order, as every content level keeps it: a style or an outline that
+            // comes back with a letter (dropped meanwhile, as nothing used it) takes its place
+            // again instead of the end of its list.
+            try {
+                undo_checkpoints_detail::recordListOrder(heldScene_, *spare);
+            } catch (const std::bad_alloc&) {
+                held_.reset();
+                return;
+            }
+            // The outside value as it is before the action, like the scene.
             undo_checkpoints_detail::recordSideValue(*spare, heldScene_->undoHistory());
+        }
         // The steps of the action record nothing of their own while the level is held.
         action.hasLevel = true;
     }

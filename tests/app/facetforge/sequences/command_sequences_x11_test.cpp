@@ -657,7 +657,11 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // (a click on no letter first) at the title's first pose, whose layout scatters the letters
 // about their starts, recorded the scattered placements as the starts with no undo level; a new
 // text typed after a flag's meshing direction changed was built under the title's nulls, the
-// flag's remade members left in its track's member list without their elements.
+// flag's remade members left in its track's member list without their elements; the title
+// retyped after a new lathe object and a save, then given a style swatch, came back from Undo
+// with its letters' styles after the lathe's (the refresh after the swatch's Undo drops the styles
+// the retype left unused, and the retype's Undo, whose level is held until OK, put them back at
+// the end of their list).
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -673,6 +677,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {39035, {"primitive", "preset", "cut", "paste"}},
         {39060, {"frame", "pick", "drag"}},
         {40506, {"flag", "bevel", "text"}},
+        {41072, {"lathe", "save", "material", "deselect", "retype", "style"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
