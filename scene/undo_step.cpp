@@ -392,6 +392,9 @@ class StepApplier {
         consumeLevel();
         outcome = Outcome::kApplied;
         copyMembersInto(scene_, level_->snapshot, replaceOldPolicy, nullptr, keep);
+        // A style or a material dropped meanwhile (nothing used it) comes back at the end of its
+        // list: the lists take the order they had when the level was recorded.
+        putInRecordedOrder(level_->listOrder);
         if (level_->names.isEmpty()) return -1;
         SceneMember* first = scene_->findMember(level_->names[0].name());
         return first != nullptr ? first->typeId() : -1;

@@ -197,10 +197,20 @@ TEST(UndoContent, DeletedMembersComeBackInTheirPlaces) {
 // A member that comes back only as what a restored object uses (a letter's outline, a material)
 // takes its place in its list again, before the members that stood after it: it once came back
 // at the end, after the library's bevels. So it does from a level held until kept (a text
-// window's).
+// window's), and from a level of the object alone (a swatch's) after the object had stopped using
+// it and it was dropped as unused.
 TEST(UndoContent, MembersBroughtBackByTheirObjectsComeBackInTheirPlaces) {
-    for (const bool held : {false, true}) {
-        SCOPED_TRACE(held ? "held level" : "recorded level");
+    enum class Recorded { content, held, memberList };
+    const struct {
+        const char* label;
+        Recorded recorded;
+    } cases[] = {
+        {"recorded level", Recorded::content},
+        {"held level", Recorded::held},
+        {"member-list level", Recorded::memberList},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
         UndoClasses classes;
         SceneX scene;
         addMaterial(scene, "Own", 1);
@@ -214,27 +224,39 @@ TEST(UndoContent, MembersBroughtBackByTheirObjectsComeBackInTheirPlaces) {
                 names.emplace_back(member->name());
             return names;
         };
-        const auto edit = [&scene] {
-            deleteWithTrack(scene, "A");
+        const auto edit = [&scene, &c] {
+            if (c.recorded == Recorded::memberList) {
+                auto* a = static_cast<UndoObject*>(scene.findMember("A"));
+                a->uses.clear();
+                a->use("Library Two");
+            } else {
+                deleteWithTrack(scene, "A");
+            }
             delete scene.findMember("Own");
         };
         const std::string before = sceneText(scene);
-        if (held) {
+        if (c.recorded == Recorded::held) {
             UndoAction action(UndoAction::Level::contentWhenKept, &scene);
             edit();
             action.keep();
+        } else if (c.recorded == Recorded::memberList) {
+            DynArray<SceneMember*> members;
+            members.append(scene.findMember("A"));
+            ASSERT_EQ(checkpointMemberList(members, false), 0);
+            edit();
         } else {
             ASSERT_EQ(checkpointSceneContent(&scene, true), 0);
             edit();
         }
         ASSERT_EQ(materials(), (Names{"Library One", "Library Two"}));
-        EXPECT_EQ(undo(scene), 12);
+        const int code = c.recorded == Recorded::memberList ? kMemberObject : 12;
+        EXPECT_EQ(undo(scene), code);
         EXPECT_EQ(sceneText(scene), before);
         // A member made after the level stays, after those the level knew.
-        EXPECT_EQ(redo(scene), 12);
+        EXPECT_EQ(redo(scene), code);
         delete scene.findMember("Own");
         addMaterial(scene, "Made Since", 4);
-        EXPECT_EQ(undo(scene), 12);
+        EXPECT_EQ(undo(scene), code);
         EXPECT_EQ(materials(), (Names{"Own", "Library One", "Library Two", "Made Since"}));
     }
 }

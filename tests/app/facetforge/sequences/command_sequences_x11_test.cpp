@@ -661,7 +661,8 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // retyped after a new lathe object and a save, then given a style swatch, came back from Undo
 // with its letters' styles after the lathe's (the refresh after the swatch's Undo drops the styles
 // the retype left unused, and the retype's Undo, whose level is held until OK, put them back at
-// the end of their list).
+// the end of their list); so did two style swatches on the title after a lathe object and a save
+// (the second one's Undo drops the letters' first styles, the first one's brought them back).
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -678,6 +679,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {39060, {"frame", "pick", "drag"}},
         {40506, {"flag", "bevel", "text"}},
         {41072, {"lathe", "save", "material", "deselect", "retype", "style"}},
+        {41072, {"lathe", "save", "select all", "style", "style"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
