@@ -198,6 +198,19 @@ void recordListOrder(SceneX* scene, UndoSlot& level) {
     }
 }
 
+// The scene's lists' order into the level a recorder has just put in place: the newest level
+// (push) or the spare.
+int recordListOrderOfNewLevel(UndoHistory* history, bool push, SceneX* scene) {
+    UndoSlot* level = push ? history->slot(history->position() - 1) : history->spare();
+    if (level == nullptr || scene == nullptr) return 0;
+    try {
+        recordListOrder(scene, *level);
+    } catch (const std::bad_alloc&) {
+        return failRecording(history, push);
+    }
+    return 0;
+}
+
 // The named members the content list leaves out, put before its separator (the null that ends
 // the scene's own members), in the order named.
 void addNamedMembers(SceneX* scene, const DynArray<NameHandle>& names,
@@ -241,14 +254,7 @@ int checkpointContentOf(SceneX* scene, int kind, bool push, const DynArray<NameH
         return -1;
     }
     if (checkpointMembers(history, list, kind, 1, push, false) != 0) return -1;
-    UndoSlot* level = push ? history->slot(history->position() - 1) : history->spare();
-    if (level == nullptr) return 0;
-    try {
-        recordListOrder(scene, *level);
-    } catch (const std::bad_alloc&) {
-        return failRecording(history, push);
-    }
-    return 0;
+    return recordListOrderOfNewLevel(history, push, scene);
 }
 
 int checkpointSceneContent(SceneX* scene, bool push) {
@@ -319,13 +325,17 @@ int checkpointMemberList(const DynArray<SceneMember*>& members, bool keep) {
         history->clear();
         return -1;
     }
-    return checkpointMembers(history, list, kUndoMemberList, 1, true, keep);
+    if (checkpointMembers(history, list, kUndoMemberList, 1, true, keep) != 0) return -1;
+    return recordListOrderOfNewLevel(history, true, scene);
 }
 
 int checkpointMember(SceneMember* member, bool keep) {
-    SceneX* scene = undo_checkpoints_detail::sceneOf(member);
+    using namespace undo_checkpoints_detail;
+    SceneX* scene = sceneOf(member);
     if (scene == nullptr) return -1;
-    return checkpointOneMember(scene->undoHistory(), member, kUndoMemberList, 0, true, keep);
+    UndoHistory* history = scene->undoHistory();
+    if (checkpointOneMember(history, member, kUndoMemberList, 0, true, keep) != 0) return -1;
+    return recordListOrderOfNewLevel(history, true, scene);
 }
 
 int checkpointRename(SceneX* scene, const char* oldName, const char* newName) {
@@ -377,11 +387,13 @@ int checkpointFromSnapshot(bool keep, UndoHistory* history, const UndoSlot& leve
                 mergeMember(snapshot.get(), member, keep ? 5 : 3, nullptr);
             names.append(NameHandle(snapshot->nameTable(), name.name()));
         }
-        return install(history, push, kind, argument, keep, snapshot, names);
+        if (install(history, push, kind, argument, keep, snapshot, names) != 0) return -1;
     } catch (const std::bad_alloc&) {
         if (!push) freeSpare(history);
         return -1;
     }
+    // The inverse keeps the lists' order of the scene it was taken from, as the level did.
+    return recordListOrderOfNewLevel(history, push, override);
 }
 
 MergeDecision replaceOldPolicy(SceneMember* /*existing*/, SceneMember* /*incoming*/) {
@@ -412,9 +424,19 @@ UndoAction::UndoAction(Level level, SceneX* scene) {
             held_.reset();
             return;
         }
-        // The outside value as it is before the action, like the scene.
-        if (UndoSlot* spare = held_->spare())
+        if (UndoSlot* spare = held_->spare()) {
+            // The lists' order, as every content level keeps it: a style or an outline that
+            // comes back with a letter (dropped meanwhile, as nothing used it) takes its place
+            // again instead of the end of its list.
+            try {
+                undo_checkpoints_detail::recordListOrder(heldScene_, *spare);
+            } catch (const std::bad_alloc&) {
+                held_.reset();
+                return;
+            }
+            // The outside value as it is before the action, like the scene.
             undo_checkpoints_detail::recordSideValue(*spare, heldScene_->undoHistory());
+        }
         // The steps of the action record nothing of their own while the level is held.
         action.hasLevel = true;
     }

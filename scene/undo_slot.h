@@ -52,8 +52,8 @@ class UndoSlot {
     DynArray<NameHandle> names{0, 10};
     // Given back after the members, in order.
     std::vector<std::unique_ptr<UndoSideValue>> sides;
-    // A scene-content level: for each list whose members come back as what the named members
-    // refer to (materials, profiles, styles, cameras, lights, pictures), the names in the order
-    // the list had when the level was recorded.
+    // A scene-content or member-list level: for each list whose members come back as what the
+    // named members refer to (materials, profiles, styles, cameras, lights, pictures), the names
+    // in the order the list had when the level was recorded.
     std::vector<std::pair<int, std::vector<std::string>>> listOrder;
 };

@@ -236,7 +236,7 @@ class StepApplier {
     }
 
     // The lights made after the level was recorded: the level's order of the light list names
-    // every light there was then. None when it recorded no order (a level held back until kept).
+    // every light there was then. None when it recorded no order.
     std::vector<std::string> lightsMadeSince() const {
         std::vector<std::string> made;
         for (const auto& [list, order] : level_->listOrder) {
@@ -297,7 +297,7 @@ class StepApplier {
     // Styles and outlines made after the level was recorded go when nothing uses them any more,
     // as the objects made since go: left behind, they would take the names their objects' own
     // copies need on redo, which would come back numbered. A level that recorded no order of
-    // these lists (one held back until kept) tells nothing of what was made since.
+    // these lists tells nothing of what was made since.
     void removeUnusedMadeSince() {
         std::unordered_set<std::string> recorded;
         bool known = false;
@@ -392,6 +392,9 @@ class StepApplier {
         consumeLevel();
         outcome = Outcome::kApplied;
         copyMembersInto(scene_, level_->snapshot, replaceOldPolicy, nullptr, keep);
+        // A style or a material dropped meanwhile (nothing used it) comes back at the end of its
+        // list: the lists take the order they had when the level was recorded.
+        putInRecordedOrder(level_->listOrder);
         if (level_->names.isEmpty()) return -1;
         SceneMember* first = scene_->findMember(level_->names[0].name());
         return first != nullptr ? first->typeId() : -1;

@@ -196,34 +196,69 @@ TEST(UndoContent, DeletedMembersComeBackInTheirPlaces) {
 
 // A member that comes back only as what a restored object uses (a letter's outline, a material)
 // takes its place in its list again, before the members that stood after it: it once came back
-// at the end, after the library's bevels.
+// at the end, after the library's bevels. So it does from a level held until kept (a text
+// window's), and from a level of the object alone (a swatch's) after the object had stopped using
+// it and it was dropped as unused.
 TEST(UndoContent, MembersBroughtBackByTheirObjectsComeBackInTheirPlaces) {
-    UndoClasses classes;
-    SceneX scene;
-    addMaterial(scene, "Own", 1);
-    addMaterial(scene, "Library One", 2);
-    addMaterial(scene, "Library Two", 3);
-    addObject(scene, "A")->use("Own");
-    addTrack(scene, "A");
-    const auto materials = [&scene] {
-        Names names;
-        for (SceneMember* member : scene.memberList(SceneX::kMaterialList))
-            names.emplace_back(member->name());
-        return names;
+    enum class Recorded { content, held, memberList };
+    const struct {
+        const char* label;
+        Recorded recorded;
+    } cases[] = {
+        {"recorded level", Recorded::content},
+        {"held level", Recorded::held},
+        {"member-list level", Recorded::memberList},
     };
-    const std::string before = sceneText(scene);
-    ASSERT_EQ(checkpointSceneContent(&scene, true), 0);
-    deleteWithTrack(scene, "A");
-    delete scene.findMember("Own");
-    ASSERT_EQ(materials(), (Names{"Library One", "Library Two"}));
-    EXPECT_EQ(undo(scene), 12);
-    EXPECT_EQ(sceneText(scene), before);
-    // A member made after the level stays, after those the level knew.
-    EXPECT_EQ(redo(scene), 12);
-    delete scene.findMember("Own");
-    addMaterial(scene, "Made Since", 4);
-    EXPECT_EQ(undo(scene), 12);
-    EXPECT_EQ(materials(), (Names{"Own", "Library One", "Library Two", "Made Since"}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        UndoClasses classes;
+        SceneX scene;
+        addMaterial(scene, "Own", 1);
+        addMaterial(scene, "Library One", 2);
+        addMaterial(scene, "Library Two", 3);
+        addObject(scene, "A")->use("Own");
+        addTrack(scene, "A");
+        const auto materials = [&scene] {
+            Names names;
+            for (SceneMember* member : scene.memberList(SceneX::kMaterialList))
+                names.emplace_back(member->name());
+            return names;
+        };
+        const auto edit = [&scene, &c] {
+            if (c.recorded == Recorded::memberList) {
+                auto* a = static_cast<UndoObject*>(scene.findMember("A"));
+                a->uses.clear();
+                a->use("Library Two");
+            } else {
+                deleteWithTrack(scene, "A");
+            }
+            delete scene.findMember("Own");
+        };
+        const std::string before = sceneText(scene);
+        if (c.recorded == Recorded::held) {
+            UndoAction action(UndoAction::Level::contentWhenKept, &scene);
+            edit();
+            action.keep();
+        } else if (c.recorded == Recorded::memberList) {
+            DynArray<SceneMember*> members;
+            members.append(scene.findMember("A"));
+            ASSERT_EQ(checkpointMemberList(members, false), 0);
+            edit();
+        } else {
+            ASSERT_EQ(checkpointSceneContent(&scene, true), 0);
+            edit();
+        }
+        ASSERT_EQ(materials(), (Names{"Library One", "Library Two"}));
+        const int code = c.recorded == Recorded::memberList ? kMemberObject : 12;
+        EXPECT_EQ(undo(scene), code);
+        EXPECT_EQ(sceneText(scene), before);
+        // A member made after the level stays, after those the level knew.
+        EXPECT_EQ(redo(scene), code);
+        delete scene.findMember("Own");
+        addMaterial(scene, "Made Since", 4);
+        EXPECT_EQ(undo(scene), code);
+        EXPECT_EQ(materials(), (Names{"Own", "Library One", "Library Two", "Made Since"}));
+    }
 }
 
 // A letter of a text: it shares its style and outlines by name, as a restored letter does.
@@ -270,8 +305,8 @@ SceneMember* copyOwningItsStyle(Scene* scene, SceneMember* source, MergeMode mod
 // the undo leaves as it is (a light) uses. One that a deleted object left behind, used by nothing
 // since, makes way for the level's own, which its object brings back under its name (the objects
 // here copy their styles as lathe objects do, never sharing one). A letter's style and outlines
-// are its text's: a letter taken away in a level held until kept (which records no order of the
-// lists) leaves them in their places, where the letter's undo finds them.
+// are its text's: a letter taken away in a level held until kept leaves them in their places,
+// where the letter's undo finds them.
 TEST(UndoContent, StylesAndOutlinesFollowWhatUsesThem) {
     const auto outline = [](SceneX& scene, const char* name) {
         return new UndoMember(&scene, kMemberProfile, name, "ProfileI");

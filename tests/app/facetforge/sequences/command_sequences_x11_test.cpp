@@ -657,7 +657,12 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // (a click on no letter first) at the title's first pose, whose layout scatters the letters
 // about their starts, recorded the scattered placements as the starts with no undo level; a new
 // text typed after a flag's meshing direction changed was built under the title's nulls, the
-// flag's remade members left in its track's member list without their elements.
+// flag's remade members left in its track's member list without their elements; the title
+// retyped after a new lathe object and a save, then given a style swatch, came back from Undo
+// with its letters' styles after the lathe's (the refresh after the swatch's Undo drops the styles
+// the retype left unused, and the retype's Undo, whose level is held until OK, put them back at
+// the end of their list); so did two style swatches on the title after a lathe object and a save
+// (the second one's Undo drops the letters' first styles, the first one's brought them back).
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -673,6 +678,8 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {39035, {"primitive", "preset", "cut", "paste"}},
         {39060, {"frame", "pick", "drag"}},
         {40506, {"flag", "bevel", "text"}},
+        {41072, {"lathe", "save", "material", "deselect", "retype", "style"}},
+        {41072, {"lathe", "save", "select all", "style", "style"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
