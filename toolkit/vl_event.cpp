@@ -1,6 +1,7 @@
 #include "toolkit/vl_event.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/menu/mdi_client.h"
 #include "platform/window/native_window.h"
@@ -247,13 +248,63 @@ bool isDigitKey(uint64_t k) {
     return k >= plat::key::kDigit0 && k <= plat::key::kDigit0 + 9;
 }
 
+// The document window (a child of the document area) that holds the window, or none.
+plat::Window documentOf(plat::Window handle) {
+    const plat::Window client = mdiClientWindow();
+    if (client == nullptr) return nullptr;
+    for (plat::Window w = handle; plat::isWindow(w) && (plat::windowStyle(w) & plat::ws::kChild);
+         w = plat::parentWindow(w))
+        if (plat::parentWindow(w) == client) return w;
+    return nullptr;
+}
+
+// For each document, the window inside it that last took the keys (a 3D view, a field). The
+// document area gives an activated document the keys on the document window itself, which
+// passes none on: they go back where they were instead.
+std::unordered_map<plat::Window, plat::Window>& keysInDocuments() {
+    static std::unordered_map<plat::Window, plat::Window> keys;
+    return keys;
+}
+
 // A press of a button, or the keyboard focus, in a window of a document makes that document the
 // active window (the Window menu checks it; Save Picture and Close act on it).
 void activateDocumentOf(plat::Window handle, uint32_t message) {
     namespace m = plat::msg;
+    if (message == m::kSetFocus) {
+        const plat::Window document = documentOf(handle);
+        if (document != nullptr && document != handle) keysInDocuments()[document] = handle;
+    }
     if (message == m::kLeftDown || message == m::kLeftDoubleClick || message == m::kRightDown ||
         message == m::kRightDoubleClick || message == m::kMiddleDown || message == m::kSetFocus)
         plat::mdiActivateHolder(handle);
+}
+
+// Whether the window is the outer one or lies inside it.
+bool holds(plat::Window outer, plat::Window inner) {
+    for (int depth = 0; inner != nullptr && depth < 1000;
+         ++depth, inner = plat::parentWindow(inner))
+        if (inner == outer) return true;
+    return false;
+}
+
+// A document closed with the keys: the document that is active now takes them where they were
+// in it. Keys held elsewhere stay there.
+void giveKeysToActiveDocument(plat::Window client, plat::Window closed) {
+    const plat::Window active = plat::mdiActiveChild(client);
+    if (active == nullptr || active == closed) return;
+    const plat::Window focus = plat::focusWindow();
+    if (focus != nullptr && focus != active && focus != client && !holds(closed, focus)) return;
+    plat::Window target = active;
+    const auto kept = keysInDocuments().find(active);
+    if (kept != keysInDocuments().end() && plat::isWindow(kept->second) &&
+        !plat::isWindowBeingDestroyed(kept->second) && plat::isWindowVisible(kept->second) &&
+        documentOf(kept->second) == active)
+        target = kept->second;
+    if (target == focus) return;
+    if (vlWindow* window = vlWindow::fromHandle(target))
+        window->takeFocus(window);
+    else
+        plat::setFocus(target);
 }
 
 int64_t dispatchOrDefault(plat::Window handle, uint32_t message, uint64_t wParam, int64_t lParam) {
@@ -356,6 +407,28 @@ int64_t vlMDIWindowProc(plat::Window handle, uint32_t message, uint64_t wParam, 
             setActiveWindow(nullptr);
             if (wParam != 0) setActiveWindow(vlWindow::fromHandle(handle));
             break;
+        case m::kClose:
+            // A window that closes itself (a render window leaves the window list and is
+            // deleted) is asked first; otherwise the document area destroys the document.
+            if (vlWindow* w = vlWindow::fromHandle(handle); w != nullptr && w->onCloseRequest())
+                return 0;
+            return plat::defMdiChildProc(handle, message, wParam, lParam);
+        case m::kDestroy: {
+            const plat::Window client = mdiClientWindow();
+            if (client == nullptr || plat::parentWindow(handle) != client) break;
+            if (vlWindow* w = vlWindow::fromHandle(handle);
+                w != nullptr && plat::isWindowEnabled(handle)) {
+                tooltipRelayMessage(w, message);
+                int32_t result = 1;
+                dispatchEvent(w, message, wParam, lParam, &result);
+            }
+            // The document leaves the document area's list at once, and the next one becomes
+            // active with the keys: left to the server, they would go to the document area.
+            keysInDocuments().erase(handle);
+            plat::defMdiChildProc(handle, message, wParam, lParam);
+            giveKeysToActiveDocument(client, handle);
+            return 0;
+        }
         case m::kFinalDestroy:
             if (vlWindow* w = vlWindow::fromHandle(handle)) {
                 int32_t result = 1;

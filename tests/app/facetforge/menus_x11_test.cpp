@@ -70,6 +70,29 @@ class ProgramMenus : public ProgramWindowTest {
                (lastDetail_.substr(at + 4) + " ").find(" " + std::to_string(id) + " ") !=
                    std::string::npos;
     }
+    // Where a window's pixels are, as the X server tells (xdotool adds the frame twice).
+    static WindowPlace pixelsOf(const std::string& window) {
+        const std::string info = output("xwininfo -id " + window + " 2>/dev/null");
+        const auto number = [&](const std::string& label) {
+            const size_t at = info.find(label);
+            return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + label.size());
+        };
+        return WindowPlace{number("Absolute upper-left X:"), number("Absolute upper-left Y:"),
+                           number("Width:"), number("Height:")};
+    }
+    // Under a window manager: the main window's pixels, once it is drawn and holds still.
+    void placeManagedWindow() {
+        window_ = waitForWindow("^Facetforge$", true);
+        ASSERT_FALSE(window_.empty()) << "no main window";
+        const WindowPlace main = pixelsOf(window_);
+        x_ = main.x;
+        y_ = main.y;
+        width_ = main.width;
+        height_ = main.height;
+        ASSERT_TRUE(x_ >= 0 && y_ >= 0 && width_ > 0 && height_ > 0);
+        ASSERT_TRUE(waitForMenuBar(x_, y_) && waitForIdle());
+        ASSERT_TRUE(still());
+    }
     // How many pixels of the menu bar and the drop-downs below it show the menus' highlight.
     int highlighted() { return count(capture(x_, y_, 400, 400), kMenuHighlight); }
     // Control+S, then the shader blocks of the saved project; -1 when nothing was saved.
@@ -647,6 +670,82 @@ TEST_F(ProgramMenus, TheFileAndWindowMenusOpenWhatTheyName) {
     EXPECT_EQ(objects(), objectCount) << "the recent scene did not open";
 }
 
+// Under a window manager: a render window made by Control+R takes the keys; closed by its own
+// close box or by File > Close, it leaves the window list, and the keys go back to the Main
+// Camera view that had them before, so that the frame keys move the frame at once. Two render
+// windows closed one after the other: the first closed leaves the keys to the other, the second
+// to the view. A closed render window once left the keys to the document area, which takes none,
+// and stayed listed.
+TEST_F(ProgramMenus, FrameKeysGoOnAfterARenderWindowCloses) {
+    window_manager::Openbox openbox;
+    ASSERT_TRUE(openbox.start(xvfbEnvironment()->display())) << "openbox: run tools/deps.sh";
+    start();
+    ASSERT_NO_FATAL_FAILURE(placeManagedWindow());
+    const int closeY = itemY(3, 1);
+    ASSERT_NO_FATAL_FAILURE(clickAt(733, 410));
+    ASSERT_NO_FATAL_FAILURE(key("alt+Home"));
+    ASSERT_EQ(markValue("frame"), 0);
+    const int windows = markValue("windows");
+    const auto windowsBecome = [&](int count) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (markValue("windows") != count && std::chrono::steady_clock::now() < until)
+            if (!waitForIdle()) return false;
+        return markValue("windows") == count;
+    };
+    // The close box of the render window in front: at the right end of its title bar, which
+    // ends three pixels before the frame's grey border.
+    const auto clickCloseBox = [&] {
+        const Place p = renderPicture();
+        ASSERT_GE(p.left, 0) << "no render window on the screen";
+        const int row = p.top - 9;
+        const std::vector<plat::Rgb> line = capture(x_, y_ + row, width_, 1);
+        const auto title = [](const plat::Rgb& c) {
+            return c == plat::Rgb{0x24, 0x3C, 0x6C} || c == plat::Rgb{0x80, 0x80, 0x80};
+        };
+        int barEnd = -1;
+        for (int x = p.left; x + 1 < width_; ++x)
+            if (title(line[static_cast<size_t>(x)]) &&
+                line[static_cast<size_t>(x) + 1] == plat::Rgb{0xC0, 0xC0, 0xC0})
+                barEnd = x;
+        ASSERT_GT(barEnd, p.left) << "no title bar above the picture";
+        ASSERT_NO_FATAL_FAILURE(clickAt(barEnd - 8, row));
+    };
+    struct Row {
+        const char* name;
+        int renders;
+        bool byMenu;  // else the close box
+    };
+    const Row rows[] = {{"close box", 1, false}, {"File > Close", 1, true}, {"two", 2, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        for (int made = 1; made <= r.renders; ++made) {
+            ASSERT_NO_FATAL_FAILURE(key("ctrl+r"));
+            ASSERT_TRUE(windowsBecome(windows + made)) << "Control+R opened no window";
+        }
+        ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+        for (int left = r.renders - 1; left >= 0; --left) {
+            if (r.byMenu) {
+                ASSERT_NO_FATAL_FAILURE(chooseItem(kFileX, closeY));
+            } else {
+                ASSERT_NO_FATAL_FAILURE(clickCloseBox());
+            }
+            ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+        }
+        ASSERT_TRUE(renderPicture().left < 0) << "a render window is left on the screen";
+        ASSERT_NO_FATAL_FAILURE(pointerAway());
+        const struct {
+            const char* key;
+            int frame;
+        } steps[] = {{"ctrl+shift+Down", 10}, {"ctrl+Down", 11}, {"ctrl+Up", 10}, {"alt+Home", 0}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.key);
+            ASSERT_NO_FATAL_FAILURE(key(step.key));
+            ASSERT_EQ(markValue("frame"), step.frame);
+        }
+        EXPECT_EQ(markValue("windows"), windows) << "a closed render window is still listed";
+    }
+}
+
 // Under a window manager: Control+, opens the preferences; a render window made by Control+R, or
 // clicked, or chosen in the Window menu, is the window Save Picture saves, also after the save
 // chooser has come and gone; the Window menu ticks the document in front.
@@ -654,26 +753,7 @@ TEST_F(ProgramMenus, SavePictureSavesTheRenderWindowActivatedLast) {
     window_manager::Openbox openbox;
     ASSERT_TRUE(openbox.start(xvfbEnvironment()->display())) << "openbox: run tools/deps.sh";
     start();
-    // Where a window's pixels are, as the X server tells (xdotool adds the frame twice).
-    const auto pixelsOf = [](const std::string& window) {
-        const std::string info = output("xwininfo -id " + window + " 2>/dev/null");
-        const auto number = [&](const std::string& label) {
-            const size_t at = info.find(label);
-            return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + label.size());
-        };
-        return WindowPlace{number("Absolute upper-left X:"), number("Absolute upper-left Y:"),
-                           number("Width:"), number("Height:")};
-    };
-    window_ = waitForWindow("^Facetforge$", true);
-    ASSERT_FALSE(window_.empty()) << "no main window";
-    const WindowPlace main = pixelsOf(window_);
-    x_ = main.x;
-    y_ = main.y;
-    width_ = main.width;
-    height_ = main.height;
-    ASSERT_TRUE(x_ >= 0 && y_ >= 0 && width_ > 0 && height_ > 0);
-    ASSERT_TRUE(waitForMenuBar(x_, y_) && waitForIdle());
-    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(placeManagedWindow());
     const int savePictureY = itemY(6, 1);
     const int mainDocumentY = itemY(2, 1), renderDocumentY = itemY(3, 1);
 
