@@ -541,8 +541,144 @@ class ProgramUndoRedo : public ProgramWindowTest {
     }
 };
 
-// The tests stand in the order that spreads them over the program's four shares, the drags and
-// layer edits in a share with only short ones (docs/development.md).
+// The tests stand in the order that spreads them over the program's four shares: the lighting
+// styles and the two camera-track tests each in a share of their own, away from the command table
+// and the soloed track's renders (docs/development.md).
+
+// Each delivered lighting style on the bundled title, by a double-click on its swatch: the
+// project's lights take the style's, nothing else changes, in one undo level; Undo gives the
+// bytes back and Redo the style's, and the title shows lit otherwise. (The styles once held
+// fewer lights than the project, and applying them changed nothing and said nothing.)
+TEST_F(ProgramUndoRedo, EachFactoryLightingStyleRelightsTheTitle) {
+    const std::vector<std::string> lights = {"\"Ambient\"", "\"Light 1\"", "\"Light 2\"",
+                                             "\"Light 3\"", "\"Light 4\"", "\"Light 5\"",
+                                             "\"Light 6\""};
+    const char* const styles[] = {"Studio", "Warm Sunset", "Cool Night", "High Noon"};
+    for (int cell = 0; cell < 4; ++cell) {
+        SCOPED_TRACE(styles[cell]);
+        Saves saves;
+        ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(
+            [] {}, [this, cell] { ASSERT_NO_FATAL_FAILURE(lightingStyle(cell)); }, {}, 1, &saves));
+        EXPECT_EQ(difference(without(saves.forward, lights), without(saves.start, lights)), "")
+            << "the style changed more than the lights";
+        EXPECT_GT(differing(forwardView_, undoneView_), 1000)
+            << "the title shows lit as before (" << path("forward.png") << ", "
+            << path("undone.png") << ")";
+    }
+}
+
+// Clears and presets under a camera track, each road a preset's play and three program starts: two
+// tests, so that no share of the program waits for four of them.
+TEST_F(ProgramUndoRedo, ClearTwiceOrAPresetOverACameraTrack) {
+    eachUndoneAndRedone({
+        {"clear objects twice with another camera preset",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(cameraPreset(2));
+             ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
+         },
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(clearObjects());
+             ASSERT_NO_FATAL_FAILURE(clearObjects());
+         },
+         2,
+         {kSelected, kLightingCamera},
+         cameraStays},
+        // A camera preset laid over the camera track of a project read back: the read track has
+        // no list of the cameras it was made for, and the new poses once placed no camera (Redo
+        // gave them the camera's elements the step had not).
+        {"a camera preset over one read back",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(lastCameraPreset());
+             ASSERT_NO_FATAL_FAILURE(reopened());
+         },
+         [this] { ASSERT_NO_FATAL_FAILURE(cameraPreset(3)); },
+         1,
+         {kSelected, kLightingCamera},
+         [](const std::string&, const std::string& forward) {
+             EXPECT_NE(forward.find("\n     camera \"|CamAlt1\"\n"), std::string::npos)
+                 << "the preset's poses place no camera";
+         }},
+    });
+}
+
+TEST_F(ProgramUndoRedo, ClearObjectsUnderACameraTrack) {
+    eachUndoneAndRedone({
+        // With a camera preset, Clear Objects from the timeline's tab leaves the main camera
+        // where the camera track places it at the frame shown, as Redo and a reopen do, which
+        // evaluate the track there: it once put the camera back at the view recorded before the
+        // preset, which a click does not record while a track places the camera. Swing Around,
+        // also read back from its file, and Push In cleared twice.
+        {"clear objects with a camera preset",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(lastCameraPreset());
+             ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
+         },
+         [this] { ASSERT_NO_FATAL_FAILURE(clearObjects()); },
+         1,
+         {kSelected, kLightingCamera},
+         cameraStays},
+        // The same read back from its file first: the read track has no list of the cameras it
+        // was made for, and the clear once took the camera for one no track places.
+        {"clear objects with a camera preset read back",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(lastCameraPreset());
+             ASSERT_NO_FATAL_FAILURE(reopened());
+             ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
+         },
+         [this] { ASSERT_NO_FATAL_FAILURE(clearObjects()); },
+         1,
+         {kSelected, kLightingCamera},
+         cameraStays},
+    });
+}
+
+// A new flag's settings changed in the Object Controls, each one undo level: Undo gives the bytes
+// saved before it and Redo those it saved. The end caps unticked once took two levels, so that
+// Undo lost the cap from the flag's members and Redo brought it back beside the flag, and the save
+// listed the cap in the track under no name. A new width left the plane at its first size, while
+// the same flag read back is made at the new one.
+TEST_F(ProgramUndoRedo, AFlagsSettingsUndoneAndRedone) {
+    using Check = std::function<void(const std::string& forward)>;
+    const auto plane = [](const std::string& project) {
+        const size_t at = project.find("\n   name \"Flag.1|Flag\"\n");
+        return at == std::string::npos ? std::string()
+                                       : project.substr(at, project.find("\n  end ", at) - at);
+    };
+    const struct {
+        const char* name;
+        Action edit;
+        Check check;
+    } rows[] = {
+        {"the end caps unticked",
+         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kEndCapsX, kEndCapsY)); },
+         [](const std::string& forward) {
+             EXPECT_NE(forward.find("\n   ShowFlagpoleCap 0\n"), std::string::npos);
+             EXPECT_EQ(forward.find("Flag.1|Cap1"), std::string::npos) << "the cap stayed";
+             EXPECT_EQ(forward.find("associatedObject \"\""), std::string::npos);
+         }},
+        {"a width typed",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + kFlagWidthX) + " " +
+                                             std::to_string(y_ + kFlagWidthY) +
+                                             " click --repeat 3 1"));
+             ASSERT_NO_FATAL_FAILURE(xdotool("type 100"));
+             ASSERT_NO_FATAL_FAILURE(key("Return"));
+         },
+         [&plane](const std::string& forward) {
+             const std::string saved = plane(forward);
+             EXPECT_NE(saved.find("\n   primVal1 100.000000\n"), std::string::npos) << saved;
+             EXPECT_NE(saved.find("\n   primVal3 100.000000\n"), std::string::npos) << saved;
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Saves saves;
+        ASSERT_NO_FATAL_FAILURE(
+            undoAndRedoGiveTheBytesBack([this] { ASSERT_NO_FATAL_FAILURE(key(kCreateFlagKeys)); },
+                                        inControls(row.edit), {}, 1, &saves));
+        row.check(saves.forward);
+    }
+}
 
 // Drags in the Main Camera's view: a camera drag (the view's camera mode) gives `dflt_cam` back,
 // an object drag the title's placement. An object drag refits the Object List's preview under
@@ -652,6 +788,212 @@ TEST_F(ProgramUndoRedo, ViewDragsUndoneAndRedone) {
          {},
          refitted},
     });
+}
+
+TEST_F(ProgramUndoRedo, NewObjectsAndTracksUndoneAndRedone) {
+    eachUndoneAndRedone({
+        // New lathe objects: Undo left each one's style and outlines behind (its outlines saved
+        // still), and Redo gave the lathe another style and outline under numbered names beside
+        // them. Deleted, a lathe leaves them where they are, and its Undo brings its own back;
+        // read back from its file, it keeps them through a new lathe's Undo and Redo. Each play's
+        // new track draws its seeds from the clock.
+        {"a new lathe object", [] {}, [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+l")); }, 1, kSeeds,
+         latheMembers({"Lathe Object.1"})},
+        {"two new lathe objects", [] {},
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+l"));
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+l"));
+         },
+         2, kSeeds, latheMembers({"Lathe Object.1", "Lathe Object.2"})},
+        {"a new lathe object deleted", [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+l")); },
+         [this] { ASSERT_NO_FATAL_FAILURE(key("BackSpace")); }, 1, kSeeds,
+         [](const std::string& start, const std::string& forward) {
+             EXPECT_NE(start.find("\n   name \"Lathe Object.1\"\n"), std::string::npos);
+             EXPECT_EQ(forward.find("\n   name \"Lathe Object.1\"\n"), std::string::npos)
+                 << "the lathe was not deleted";
+         }},
+        {"a lathe object read back, then another",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+l"));
+             ASSERT_NO_FATAL_FAILURE(reopened());
+         },
+         [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+l")); }, 1, kSeeds,
+         latheMembers({"Lathe Object.1", "Lathe Object.2"})},
+        // The title retyped with fewer letters beside a new lathe: the text window's level gives
+        // back the letters, their outlines and styles in their lists' order, and the Material
+        // Splits view's "profile_cam" framed on the title's style. The title is selected before
+        // the save: the click that selects it frames that view on its style without a level, as
+        // every selection does. The pause keeps the retype's double-click from pairing with
+        // that click.
+        {"the title retyped with fewer letters beside a lathe",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+l"));
+             std::this_thread::sleep_for(std::chrono::milliseconds(600));
+             ASSERT_NO_FATAL_FAILURE(clickAt(kLetterX, kLetterY));
+         },
+         [this] {
+             std::this_thread::sleep_for(std::chrono::milliseconds(600));
+             ASSERT_NO_FATAL_FAILURE(retype(kLetterX, kLetterY, "Fx"));
+         },
+         1, kSeeds,
+         [](const std::string& start, const std::string& forward) {
+             const auto letters = [](const std::string& project) {
+                 size_t n = 0;
+                 const std::string line = "\n   parent \"TextBlock\"\n";
+                 for (size_t at = 0; (at = project.find(line, at)) != std::string::npos; ++at)
+                     ++n;
+                 return n;
+             };
+             EXPECT_EQ(letters(start), 10u);
+             EXPECT_EQ(letters(forward), 2u) << "the title was not retyped";
+         }},
+        // A new primitive; each play's new track draws its seeds from the clock.
+        {"a new primitive", [] {}, [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+p")); }, 1, kSeeds},
+        // A warp track on the title's track: its warp turns the letters' meshing on, with lower
+        // tile and edge values, which stay with the letters. Undo once left them so: the letters
+        // came back still carrying the warp, which turned the meshing on again.
+        {"a warp track", [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY)); },
+         [this] { ASSERT_NO_FATAL_FAILURE(trackCommand(kAddWarpTrackY)); }, 1, kSeeds,
+         [](const std::string& start, const std::string& forward) {
+             EXPECT_EQ(start.find("\n   meshingOn 1\n"), std::string::npos);
+             EXPECT_NE(forward.find("\n   meshingOn 1\n"), std::string::npos)
+                 << "the warp left the meshing off";
+         }},
+        // A light track, then Delete Track on it: the track's new light once stayed after Undo,
+        // which took only the track away.
+        {"a light track deleted",
+         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY)); },
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(trackCommand(kAddLightTrackY));
+             ASSERT_NO_FATAL_FAILURE(deleteTrack());
+         },
+         2, kSeeds,
+         [](const std::string& start, const std::string& forward) {
+             EXPECT_EQ(start.find("\n   name \"Light.1\"\n"), std::string::npos);
+             EXPECT_EQ(forward.find("\n   name \"Light Track.1_AnimTrack\"\n"), std::string::npos)
+                 << "the track was not deleted";
+         }},
+    });
+}
+
+// Check boxes and menus of the Object Controls on the title, a new flag and a new cube, each one
+// level that Undo and Redo give back whole, and a project that saves the same once read back. A
+// box once took a level as its click began and one more at the click, so that one Undo left the
+// edit in place; the flag's pole style and cloth presets and the cube's type menu took none. The
+// title's Meshing box kept the tick an Undo had taken from the letters, and the next click took
+// a level that left them as they were; an imported layer cycle's bevel menus stayed empty.
+TEST_F(ProgramUndoRedo, ObjectControlsBoxesAndMenusUndoneAndRedone) {
+    const auto openInfo = [this] {
+        ASSERT_NO_FATAL_FAILURE(
+            inControls([this] { ASSERT_NO_FATAL_FAILURE(clickAt(kInfoTwirlX, kInfoTwirlY)); })());
+    };
+    const auto newCube = [this] { ASSERT_NO_FATAL_FAILURE(key(kCreateCubeKeys)); };
+    const auto newFlag = [this] { ASSERT_NO_FATAL_FAILURE(key(kCreateFlagKeys)); };
+    // Object > Import Illustrator File (Control+F), its chooser opening as a layer cycle, and
+    // the cycling object alone selected (the import selects its track's set beside it).
+    const auto layerCycle = [this] {
+        ASSERT_NO_FATAL_FAILURE(xdotool(std::string("key ctrl+f") + kTaken));
+        ASSERT_FALSE(waitForWindow("^Open$", true).empty()) << "no chooser";
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + std::string(FF_TEST_DATA_DIR) +
+                                        "/illustrator/artwork.ai'"));
+        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+        ASSERT_TRUE(noWindowNamed("Open"));
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_NO_FATAL_FAILURE(clickAt(kMainViewX, kEmptyViewY));
+        ASSERT_EQ(markValue("selected"), 0);
+        ASSERT_NO_FATAL_FAILURE(clickAt(kCycleShapeX, kCycleShapeY));
+        ASSERT_EQ(markValue("selected"), 1);
+    };
+    // The seeds a new track (the cube's, the imported layer cycle's) draws from the clock in each
+    // program.
+    const std::vector<std::string> seeds = {"     shuffleSeed ", "     distributeSeed ",
+                                            "     randomizeSeed "};
+    const struct {
+        const char* name;
+        Action before;
+        Action edit;
+        const char* changed;  // a line the forward save holds
+        std::vector<std::string> aside = {};
+    } rows[] = {
+        {"the title's Front Face unticked", [] {},
+         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kFrontFaceX, kFrontFaceY)); },
+         "\n   frontPart 0\n"},
+        {"the title's Meshing ticked", openInfo,
+         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kMeshingX, kMeshingY)); }, "\n   meshingOn 1\n"},
+        {"the title's Meshing ticked again after an Undo",
+         [&openInfo, this] {
+             ASSERT_NO_FATAL_FAILURE(openInfo());
+             ASSERT_NO_FATAL_FAILURE(
+                 inControls([this] { ASSERT_NO_FATAL_FAILURE(clickAt(kMeshingX, kMeshingY)); })());
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
+         },
+         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kMeshingX, kMeshingY)); }, "\n   meshingOn 1\n"},
+        {"an imported layer cycle given a bevel", layerCycle,
+         [this] {
+             const auto at = [this](int dx, int dy) {
+                 return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
+             };
+             ASSERT_NO_FATAL_FAILURE(
+                 settled({"mousemove " + at(kOuterBevelsX, kOuterBevelsY) + " click 1",
+                          "mousemove " + at(kSharpX, kSharpY), "mousemove " + at(kPleatsX, kSharpY),
+                          "click 1"}));
+         },
+         "\n   perim \"Pleats, 2\"\n", seeds},
+        {"a new flag's pole made square", newFlag,
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(chooseFrom(kPoleStyleX, kPoleStyleY, kSquareX, kSquareY));
+         },
+         "\n   FlagpoleType Cube\n"},
+        {"a new flag given the limp cloth preset", newFlag,
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(
+                 chooseFrom(kClothPresetsX, kClothPresetsY, kLimpFlagX, kLimpFlagY));
+         },
+         "\n   Bend 20\n   Shear 20\n"},
+        {"a new cube's Front unticked", newCube,
+         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kCubeFrontX, kCubeFrontY)); }, "\n   faceOn1 0\n",
+         seeds},
+        {"a new cube made a cylinder", newCube,
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(
+                 chooseFrom(kPrimitiveTypeX, kPrimitiveTypeY, kCylinderX, kCylinderY));
+         },
+         "\n   primitiveType CYLINDER\n", seeds},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Saves saves;
+        ASSERT_NO_FATAL_FAILURE(
+            undoAndRedoGiveTheBytesBack(row.before, inControls(row.edit), row.aside, 1, &saves));
+        EXPECT_NE(saves.forward.find(row.changed), std::string::npos);
+        ASSERT_NO_FATAL_FAILURE(readBackSavesTheSame());
+    }
+}
+
+// Control+D on the title: the copy's letters hang under the copy's own group, where the saved
+// track keeps them too (they once fell to the track's node "Objects"), and the copy sits one
+// offset away (its letters do not move again under their moved group). Undo and Redo give the
+// bytes back.
+TEST_F(ProgramUndoRedo, ADuplicateOfTheTitle) {
+    const Action duplicate = [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+d")); };
+    Saves saves;
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, duplicate, {}, 1, &saves));
+    const std::string& copied = saves.forward;
+    const auto count = [&copied](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = 0; (at = copied.find(line, at)) != std::string::npos; ++at)
+            ++n;
+        return n;
+    };
+    // Ten letters under each group, in the objects and in the track's element records.
+    EXPECT_EQ(count("\n   parent \"TextBlock.1\"\n"), 10u);
+    EXPECT_EQ(count("\n     parent \"TextBlock.1\"\n"), count("\n     parent \"TextBlock\"\n"));
+    EXPECT_NE(copied.find("   translate 50.000000 -50.000000 0.000000\n   rotate 0.000000 0.000000 "
+                          "0.000000\n   rotateOrder xyz\n   scale 1.000000 1.000000 1.000000\n   "
+                          "origin 0.000000 0.000000 0.000000\n   parent \"Objects\""),
+              std::string::npos)
+        << "the copy's group is not one offset away";
 }
 
 // The Object List's edits: a cut and a paste of the title give the members back in the order
@@ -783,439 +1125,49 @@ TEST_F(ProgramUndoRedo, LayerEditsUndoneAndRedone) {
     });
 }
 
-// With a camera preset, each road a preset's play and three program starts: two tests, so that
-// no share of the program waits for four of them.
-TEST_F(ProgramUndoRedo, ClearObjectsUnderACameraTrack) {
-    eachUndoneAndRedone({
-        // With a camera preset, Clear Objects from the timeline's tab leaves the main camera
-        // where the camera track places it at the frame shown, as Redo and a reopen do, which
-        // evaluate the track there: it once put the camera back at the view recorded before the
-        // preset, which a click does not record while a track places the camera. Swing Around,
-        // also read back from its file, and Push In cleared twice.
-        {"clear objects with a camera preset",
-         [this] {
-             ASSERT_NO_FATAL_FAILURE(lastCameraPreset());
-             ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
-         },
-         [this] { ASSERT_NO_FATAL_FAILURE(clearObjects()); },
-         1,
-         {kSelected, kLightingCamera},
-         cameraStays},
-        // The same read back from its file first: the read track has no list of the cameras it
-        // was made for, and the clear once took the camera for one no track places.
-        {"clear objects with a camera preset read back",
-         [this] {
-             ASSERT_NO_FATAL_FAILURE(lastCameraPreset());
-             ASSERT_NO_FATAL_FAILURE(reopened());
-             ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
-         },
-         [this] { ASSERT_NO_FATAL_FAILURE(clearObjects()); },
-         1,
-         {kSelected, kLightingCamera},
-         cameraStays},
-    });
-}
-
-TEST_F(ProgramUndoRedo, ClearTwiceOrAPresetOverACameraTrack) {
-    eachUndoneAndRedone({
-        {"clear objects twice with another camera preset",
-         [this] {
-             ASSERT_NO_FATAL_FAILURE(cameraPreset(2));
-             ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
-         },
-         [this] {
-             ASSERT_NO_FATAL_FAILURE(clearObjects());
-             ASSERT_NO_FATAL_FAILURE(clearObjects());
-         },
-         2,
-         {kSelected, kLightingCamera},
-         cameraStays},
-        // A camera preset laid over the camera track of a project read back: the read track has
-        // no list of the cameras it was made for, and the new poses once placed no camera (Redo
-        // gave them the camera's elements the step had not).
-        {"a camera preset over one read back",
-         [this] {
-             ASSERT_NO_FATAL_FAILURE(lastCameraPreset());
-             ASSERT_NO_FATAL_FAILURE(reopened());
-         },
-         [this] { ASSERT_NO_FATAL_FAILURE(cameraPreset(3)); },
-         1,
-         {kSelected, kLightingCamera},
-         [](const std::string&, const std::string& forward) {
-             EXPECT_NE(forward.find("\n     camera \"|CamAlt1\"\n"), std::string::npos)
-                 << "the preset's poses place no camera";
-         }},
-    });
-}
-
-TEST_F(ProgramUndoRedo, NewObjectsAndTracksUndoneAndRedone) {
-    eachUndoneAndRedone({
-        // New lathe objects: Undo left each one's style and outlines behind (its outlines saved
-        // still), and Redo gave the lathe another style and outline under numbered names beside
-        // them. Deleted, a lathe leaves them where they are, and its Undo brings its own back;
-        // read back from its file, it keeps them through a new lathe's Undo and Redo. Each play's
-        // new track draws its seeds from the clock.
-        {"a new lathe object", [] {}, [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+l")); }, 1, kSeeds,
-         latheMembers({"Lathe Object.1"})},
-        {"two new lathe objects", [] {},
-         [this] {
-             ASSERT_NO_FATAL_FAILURE(key("ctrl+l"));
-             ASSERT_NO_FATAL_FAILURE(key("ctrl+l"));
-         },
-         2, kSeeds, latheMembers({"Lathe Object.1", "Lathe Object.2"})},
-        {"a new lathe object deleted", [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+l")); },
-         [this] { ASSERT_NO_FATAL_FAILURE(key("BackSpace")); }, 1, kSeeds,
-         [](const std::string& start, const std::string& forward) {
-             EXPECT_NE(start.find("\n   name \"Lathe Object.1\"\n"), std::string::npos);
-             EXPECT_EQ(forward.find("\n   name \"Lathe Object.1\"\n"), std::string::npos)
-                 << "the lathe was not deleted";
-         }},
-        {"a lathe object read back, then another",
-         [this] {
-             ASSERT_NO_FATAL_FAILURE(key("ctrl+l"));
-             ASSERT_NO_FATAL_FAILURE(reopened());
-         },
-         [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+l")); }, 1, kSeeds,
-         latheMembers({"Lathe Object.1", "Lathe Object.2"})},
-        // The title retyped with fewer letters beside a new lathe: the text window's level gives
-        // back the letters, their outlines and styles in their lists' order, and the Material
-        // Splits view's "profile_cam" framed on the title's style. The title is selected before
-        // the save: the click that selects it frames that view on its style without a level, as
-        // every selection does. The pause keeps the retype's double-click from pairing with
-        // that click.
-        {"the title retyped with fewer letters beside a lathe",
-         [this] {
-             ASSERT_NO_FATAL_FAILURE(key("ctrl+l"));
-             std::this_thread::sleep_for(std::chrono::milliseconds(600));
-             ASSERT_NO_FATAL_FAILURE(clickAt(kLetterX, kLetterY));
-         },
-         [this] {
-             std::this_thread::sleep_for(std::chrono::milliseconds(600));
-             ASSERT_NO_FATAL_FAILURE(retype(kLetterX, kLetterY, "Fx"));
-         },
-         1, kSeeds,
-         [](const std::string& start, const std::string& forward) {
-             const auto letters = [](const std::string& project) {
-                 size_t n = 0;
-                 const std::string line = "\n   parent \"TextBlock\"\n";
-                 for (size_t at = 0; (at = project.find(line, at)) != std::string::npos; ++at)
-                     ++n;
-                 return n;
-             };
-             EXPECT_EQ(letters(start), 10u);
-             EXPECT_EQ(letters(forward), 2u) << "the title was not retyped";
-         }},
-        // A new primitive; each play's new track draws its seeds from the clock.
-        {"a new primitive", [] {}, [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+p")); }, 1, kSeeds},
-        // A warp track on the title's track: its warp turns the letters' meshing on, with lower
-        // tile and edge values, which stay with the letters. Undo once left them so: the letters
-        // came back still carrying the warp, which turned the meshing on again.
-        {"a warp track", [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY)); },
-         [this] { ASSERT_NO_FATAL_FAILURE(trackCommand(kAddWarpTrackY)); }, 1, kSeeds,
-         [](const std::string& start, const std::string& forward) {
-             EXPECT_EQ(start.find("\n   meshingOn 1\n"), std::string::npos);
-             EXPECT_NE(forward.find("\n   meshingOn 1\n"), std::string::npos)
-                 << "the warp left the meshing off";
-         }},
-        // A light track, then Delete Track on it: the track's new light once stayed after Undo,
-        // which took only the track away.
-        {"a light track deleted",
-         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY)); },
-         [this] {
-             ASSERT_NO_FATAL_FAILURE(trackCommand(kAddLightTrackY));
-             ASSERT_NO_FATAL_FAILURE(deleteTrack());
-         },
-         2, kSeeds,
-         [](const std::string& start, const std::string& forward) {
-             EXPECT_EQ(start.find("\n   name \"Light.1\"\n"), std::string::npos);
-             EXPECT_EQ(forward.find("\n   name \"Light Track.1_AnimTrack\"\n"), std::string::npos)
-                 << "the track was not deleted";
-         }},
-    });
-}
-
-// One style on the title: Redo once gave the letters copies of the style's material, one for
-// each part ("Red Plastic.1" ...), and built the text again with other numbers and offsets.
-TEST_F(ProgramUndoRedo, AStyleOnTheTitle) {
-    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, [this] { redStyle(); }));
-}
-
-// A camera preset on the title, which has no camera track, then a click in the Main Camera's
-// view: the track the preset needs and the preset are one undo level (the track once took a level
-// of its own, and one Control+Z left the track without the preset). The click records no view of
-// the camera the track places (it once recorded the preset's framing at the frame shown, with no
-// level, so that no Undo gave back the view saved before it). The selection aside.
-TEST_F(ProgramUndoRedo, ACameraPresetAndAClickInTheView) {
-    const Action preset = [this] {
-        ASSERT_NO_FATAL_FAILURE(lastCameraPreset());
-        ASSERT_NO_FATAL_FAILURE(clickAt(kMainViewX, kMainViewY));
+// The title shattered from its pose's fragmentation controls, cut again into more slices and then,
+// with the cut's centre moved, into fewer pieces: four levels. Redo once gave every piece it put
+// back the number 0 ("fragment_index 0"), and the cut into fewer pieces left the names of the
+// pieces that were no more in the track, saved as empty member names that the next reading
+// dropped.
+TEST_F(ProgramUndoRedo, AShatteredTitleCutAgain) {
+    const Action poseControls = [this] {
+        ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kTitlePoseX, kTitlePoseY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kAnimationControlsTabX, kTimelineTabY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kAdvancedX, kAdvancedY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kFragmentationTabX, kFragmentationTabY));
     };
-    const auto currentView = [](const std::string& project) {
-        const size_t at = project.find("Name \"##LumiCurrentCameraView##\"");
-        return at == std::string::npos
-                   ? std::string()
-                   : project.substr(at, project.find("end LumiCameraView", at) - at);
-    };
-    const Action firstShown = [this] { ASSERT_NO_FATAL_FAILURE(firstFrame()); };
-    Saves saves;
-    ASSERT_NO_FATAL_FAILURE(
-        undoAndRedoGiveTheBytesBack(firstShown, preset, {kSelected}, 1, &saves));
-    EXPECT_NE(saves.forward.find("\n   name \"Camera Track_AnimTrack\"\n"), std::string::npos)
-        << "no camera track";
-    ASSERT_NE(currentView(saves.start), "");
-    EXPECT_EQ(currentView(saves.forward), currentView(saves.start))
-        << "the click recorded the view the track places";
-}
-
-// Control+D on the title: the copy's letters hang under the copy's own group, where the saved
-// track keeps them too (they once fell to the track's node "Objects"), and the copy sits one
-// offset away (its letters do not move again under their moved group). Undo and Redo give the
-// bytes back.
-TEST_F(ProgramUndoRedo, ADuplicateOfTheTitle) {
-    const Action duplicate = [this] { ASSERT_NO_FATAL_FAILURE(key("ctrl+d")); };
-    Saves saves;
-    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, duplicate, {}, 1, &saves));
-    const std::string& copied = saves.forward;
-    const auto count = [&copied](const std::string& line) {
-        size_t n = 0;
-        for (size_t at = 0; (at = copied.find(line, at)) != std::string::npos; ++at)
-            ++n;
-        return n;
-    };
-    // Ten letters under each group, in the objects and in the track's element records.
-    EXPECT_EQ(count("\n   parent \"TextBlock.1\"\n"), 10u);
-    EXPECT_EQ(count("\n     parent \"TextBlock.1\"\n"), count("\n     parent \"TextBlock\"\n"));
-    EXPECT_NE(copied.find("   translate 50.000000 -50.000000 0.000000\n   rotate 0.000000 0.000000 "
-                          "0.000000\n   rotateOrder xyz\n   scale 1.000000 1.000000 1.000000\n   "
-                          "origin 0.000000 0.000000 0.000000\n   parent \"Objects\""),
-              std::string::npos)
-        << "the copy's group is not one offset away";
-}
-
-// A new flag's settings changed in the Object Controls, each one undo level: Undo gives the bytes
-// saved before it and Redo those it saved. The end caps unticked once took two levels, so that
-// Undo lost the cap from the flag's members and Redo brought it back beside the flag, and the save
-// listed the cap in the track under no name. A new width left the plane at its first size, while
-// the same flag read back is made at the new one.
-TEST_F(ProgramUndoRedo, AFlagsSettingsUndoneAndRedone) {
-    using Check = std::function<void(const std::string& forward)>;
-    const auto plane = [](const std::string& project) {
-        const size_t at = project.find("\n   name \"Flag.1|Flag\"\n");
-        return at == std::string::npos ? std::string()
-                                       : project.substr(at, project.find("\n  end ", at) - at);
-    };
-    const struct {
-        const char* name;
-        Action edit;
-        Check check;
-    } rows[] = {
-        {"the end caps unticked",
-         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kEndCapsX, kEndCapsY)); },
-         [](const std::string& forward) {
-             EXPECT_NE(forward.find("\n   ShowFlagpoleCap 0\n"), std::string::npos);
-             EXPECT_EQ(forward.find("Flag.1|Cap1"), std::string::npos) << "the cap stayed";
-             EXPECT_EQ(forward.find("associatedObject \"\""), std::string::npos);
-         }},
-        {"a width typed",
-         [this] {
-             ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + kFlagWidthX) + " " +
-                                             std::to_string(y_ + kFlagWidthY) +
-                                             " click --repeat 3 1"));
-             ASSERT_NO_FATAL_FAILURE(xdotool("type 100"));
-             ASSERT_NO_FATAL_FAILURE(key("Return"));
-         },
-         [&plane](const std::string& forward) {
-             const std::string saved = plane(forward);
-             EXPECT_NE(saved.find("\n   primVal1 100.000000\n"), std::string::npos) << saved;
-             EXPECT_NE(saved.find("\n   primVal3 100.000000\n"), std::string::npos) << saved;
-         }},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        Saves saves;
-        ASSERT_NO_FATAL_FAILURE(
-            undoAndRedoGiveTheBytesBack([this] { ASSERT_NO_FATAL_FAILURE(key(kCreateFlagKeys)); },
-                                        inControls(row.edit), {}, 1, &saves));
-        row.check(saves.forward);
-    }
-}
-
-// Check boxes and menus of the Object Controls on the title, a new flag and a new cube, each one
-// level that Undo and Redo give back whole, and a project that saves the same once read back. A
-// box once took a level as its click began and one more at the click, so that one Undo left the
-// edit in place; the flag's pole style and cloth presets and the cube's type menu took none. The
-// title's Meshing box kept the tick an Undo had taken from the letters, and the next click took
-// a level that left them as they were; an imported layer cycle's bevel menus stayed empty.
-TEST_F(ProgramUndoRedo, ObjectControlsBoxesAndMenusUndoneAndRedone) {
-    const auto openInfo = [this] {
-        ASSERT_NO_FATAL_FAILURE(
-            inControls([this] { ASSERT_NO_FATAL_FAILURE(clickAt(kInfoTwirlX, kInfoTwirlY)); })());
-    };
-    const auto newCube = [this] { ASSERT_NO_FATAL_FAILURE(key(kCreateCubeKeys)); };
-    const auto newFlag = [this] { ASSERT_NO_FATAL_FAILURE(key(kCreateFlagKeys)); };
-    // Object > Import Illustrator File (Control+F), its chooser opening as a layer cycle, and
-    // the cycling object alone selected (the import selects its track's set beside it).
-    const auto layerCycle = [this] {
-        ASSERT_NO_FATAL_FAILURE(xdotool(std::string("key ctrl+f") + kTaken));
-        ASSERT_FALSE(waitForWindow("^Open$", true).empty()) << "no chooser";
-        ASSERT_TRUE(waitForIdle());
-        ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + std::string(FF_TEST_DATA_DIR) +
-                                        "/illustrator/artwork.ai'"));
-        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
-        ASSERT_TRUE(noWindowNamed("Open"));
-        ASSERT_TRUE(waitForIdle());
-        ASSERT_NO_FATAL_FAILURE(clickAt(kMainViewX, kEmptyViewY));
-        ASSERT_EQ(markValue("selected"), 0);
-        ASSERT_NO_FATAL_FAILURE(clickAt(kCycleShapeX, kCycleShapeY));
-        ASSERT_EQ(markValue("selected"), 1);
-    };
-    // The seeds a new track (the cube's, the imported layer cycle's) draws from the clock in each
-    // program.
-    const std::vector<std::string> seeds = {"     shuffleSeed ", "     distributeSeed ",
-                                            "     randomizeSeed "};
-    const struct {
-        const char* name;
-        Action before;
-        Action edit;
-        const char* changed;  // a line the forward save holds
-        std::vector<std::string> aside = {};
-    } rows[] = {
-        {"the title's Front Face unticked", [] {},
-         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kFrontFaceX, kFrontFaceY)); },
-         "\n   frontPart 0\n"},
-        {"the title's Meshing ticked", openInfo,
-         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kMeshingX, kMeshingY)); }, "\n   meshingOn 1\n"},
-        {"the title's Meshing ticked again after an Undo",
-         [&openInfo, this] {
-             ASSERT_NO_FATAL_FAILURE(openInfo());
-             ASSERT_NO_FATAL_FAILURE(
-                 inControls([this] { ASSERT_NO_FATAL_FAILURE(clickAt(kMeshingX, kMeshingY)); })());
-             ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
-         },
-         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kMeshingX, kMeshingY)); }, "\n   meshingOn 1\n"},
-        {"an imported layer cycle given a bevel", layerCycle,
-         [this] {
-             const auto at = [this](int dx, int dy) {
-                 return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
-             };
-             ASSERT_NO_FATAL_FAILURE(
-                 settled({"mousemove " + at(kOuterBevelsX, kOuterBevelsY) + " click 1",
-                          "mousemove " + at(kSharpX, kSharpY), "mousemove " + at(kPleatsX, kSharpY),
-                          "click 1"}));
-         },
-         "\n   perim \"Pleats, 2\"\n", seeds},
-        {"a new flag's pole made square", newFlag,
-         [this] {
-             ASSERT_NO_FATAL_FAILURE(chooseFrom(kPoleStyleX, kPoleStyleY, kSquareX, kSquareY));
-         },
-         "\n   FlagpoleType Cube\n"},
-        {"a new flag given the limp cloth preset", newFlag,
-         [this] {
-             ASSERT_NO_FATAL_FAILURE(
-                 chooseFrom(kClothPresetsX, kClothPresetsY, kLimpFlagX, kLimpFlagY));
-         },
-         "\n   Bend 20\n   Shear 20\n"},
-        {"a new cube's Front unticked", newCube,
-         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kCubeFrontX, kCubeFrontY)); }, "\n   faceOn1 0\n",
-         seeds},
-        {"a new cube made a cylinder", newCube,
-         [this] {
-             ASSERT_NO_FATAL_FAILURE(
-                 chooseFrom(kPrimitiveTypeX, kPrimitiveTypeY, kCylinderX, kCylinderY));
-         },
-         "\n   primitiveType CYLINDER\n", seeds},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        Saves saves;
-        ASSERT_NO_FATAL_FAILURE(
-            undoAndRedoGiveTheBytesBack(row.before, inControls(row.edit), row.aside, 1, &saves));
-        EXPECT_NE(saves.forward.find(row.changed), std::string::npos);
-        ASSERT_NO_FATAL_FAILURE(readBackSavesTheSame());
-    }
-}
-
-// A cut of the title leaves only the track's node, and Undo of a group of the pasted title
-// leaves the frame shown where it was. (The paste and the group are rows of the drags' and layer
-// edits' test above, whose plays give their bytes.)
-TEST_F(ProgramUndoRedo, ACutPasteAndGroupOfTheTitle) {
-    const Action cut = [this] { ASSERT_NO_FATAL_FAILURE(cutTitle()); };
-    const std::string cutBytes = play([] {}, &cut, {});
-    EXPECT_EQ(parents(cutBytes, "   ").find("TextBlock"), std::string::npos) << "a letter stayed";
-    const Action grouped = [this] { ASSERT_NO_FATAL_FAILURE(cutPasteAndGroup()); };
-    play([] {}, &grouped, {"ctrl+z"}, 3);
-    EXPECT_EQ(markValue("frame"), kStartFrame) << "Undo moved the frame shown";
-}
-
-// A copy of the title retyped as "Copy", then the style on the copy: Redo once gave the copy's
-// letters the outlines of the title's first letters, so that the title showed "tforge" under a
-// gold "Copy". The copy's letters launch among the title's by place: the wider red letters take
-// another place in the launch order, which the style works out as Undo and Redo do.
-TEST_F(ProgramUndoRedo, AStyleOnARetypedCopy) {
-    const Action copy = [this] {
-        ASSERT_NO_FATAL_FAILURE(key("ctrl+d"));
-        ASSERT_NO_FATAL_FAILURE(key("Escape"));
-        ASSERT_NO_FATAL_FAILURE(retype(kCopyLetterX, kCopyLetterY, "Copy"));
-    };
-    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(copy, [this] { redStyle(); }));
-}
-
-// Convert Text To Outlines, Yes, on the title in the red style, then Undo: the bytes from before,
-// and Redo those of the conversion. The undo once gave the track the names the conversion gave
-// the letters, so that its element records named no object, the letters fell to the track's node
-// and the launch order was lost; and it put the letters' outlines back after the bevels the style
-// had brought.
-TEST_F(ProgramUndoRedo, ConvertTextToOutlinesUndoneAndRedone) {
-    const Action convert = [this] { ASSERT_NO_FATAL_FAILURE(convertToOutlines()); };
-    const Action styled = [this] { ASSERT_NO_FATAL_FAILURE(redStyle()); };
-    // The conversion's refresh refits the Object List's preview to the outlines (Auto-Fit), which
-    // takes no level of its own: the conversion's level gives the preview's camera back too (it
-    // once stayed where the refit put it).
-    Saves saves;
-    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(styled, convert, {}, 1, &saves));
-    EXPECT_EQ(saves.forward.find("begin TextBlock"), std::string::npos)
-        << "the text was not converted";
-}
-
-// The title converted to outlines, then a new text, both undone and redone: the new text's letters
-// take the outline names the conversion freed, its Undo leaves those outlines behind, and the
-// title's letters, back, take them over by name. They once kept the new text, gone, and the
-// title's first letters were saved with no text of their own.
-TEST_F(ProgramUndoRedo, ANewTextAfterAConversionUndoneAndRedone) {
-    const Action convertAndType = [this] {
-        ASSERT_NO_FATAL_FAILURE(convertToOutlines());
-        ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+t"));
-        ASSERT_NO_FATAL_FAILURE(textWindowSession("IKX", true));
-    };
-    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, convertAndType, {}, 2));
-}
-
-// An animation preset from the timeline's menu, the saves at the first frame: Redo once left the
-// work area and the main camera as Undo had put them (the preset's level holds both), so the
-// animation ended at the old work area's end. The selection aside.
-TEST_F(ProgramUndoRedo, AnObjectPresetFromTheTimeline) {
-    ASSERT_NO_FATAL_FAILURE(
-        undoAndRedoGiveTheBytesBack([this] { firstFrame(); }, [this] { flyIn(); }, {kSelected}));
-}
-
-// Group Selected and Ungroup Selected with nothing selected only say so, and a drag in the view
-// moves nothing (it took a level that changed nothing): the cut's level is the only one.
-TEST_F(ProgramUndoRedo, GroupingOrDraggingNothingTakesNoLevel) {
-    const Action nothing = [this] {
-        ASSERT_NO_FATAL_FAILURE(key("ctrl+x"));
-        for (const char* k : {"ctrl+g", "ctrl+shift+g"}) {
-            SCOPED_TRACE(k);
-            ASSERT_EQ(markValue("selected"), 0);
-            ASSERT_NO_FATAL_FAILURE(xdotool(std::string("key ") + k + kTaken));
-            ASSERT_FALSE(shownWindow("Attention !", 10000).empty()) << "no notice";
-            ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
-            ASSERT_TRUE(noWindowNamed("Attention !"));
-            ASSERT_TRUE(waitForIdle());
-            EXPECT_EQ(markValue("undo", 1), 0);
+    const Action shatter = [this] {
+        // Each input is handled and its cut made before the next one goes: the marks count the
+        // levels taken, so a step that took none says so where it happened.
+        const auto levelTaken = [this](int level, const char* step) {
+            for (int k = 0; k < 50 && markValue("undo") < level; ++k)
+                ASSERT_TRUE(waitForIdle()) << step;
+            ASSERT_EQ(markValue("undo"), level) << step;
+        };
+        ASSERT_NO_FATAL_FAILURE(clickAt(kFragmentsOnX, kFragmentsOnY));
+        ASSERT_NO_FATAL_FAILURE(levelTaken(1, "the fragmentation switch"));
+        ASSERT_GT(markValue("objects"), 100) << "the title was not shattered";
+        for (int level : {2, 3}) {
+            ASSERT_NO_FATAL_FAILURE(clickAt(kMoreSlicesX, kMoreSlicesY));
+            ASSERT_NO_FATAL_FAILURE(levelTaken(level, "Increase Slices"));
         }
-        ASSERT_NO_FATAL_FAILURE(objectDrag());
+        const int more = markValue("objects");
+        // The click gives the field the focus; the keys select its whole text whatever the click
+        // did (the clicks of a triple click taken apart on a loaded machine leave a caret).
+        ASSERT_NO_FATAL_FAILURE(clickAt(kOffsetXX, kOffsetXY));
+        ASSERT_NO_FATAL_FAILURE(key("End shift+Home"));
+        ASSERT_NO_FATAL_FAILURE(xdotool("type 5"));
+        ASSERT_NO_FATAL_FAILURE(key("Tab"));
+        ASSERT_NO_FATAL_FAILURE(levelTaken(4, "the Center Offset's X"));
+        EXPECT_LT(markValue("objects"), more) << "the moved centre cut as many pieces";
     };
-    EXPECT_FALSE(play([] {}, &nothing, {}, 1).empty());
+    Saves saves;
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(poseControls, shatter, {}, 4, &saves));
+    EXPECT_EQ(saves.forward.find("associatedObject \"\"\n"), std::string::npos)
+        << "the track lists a piece that is no more";
+    EXPECT_NE(saves.forward.find("fragment_index 9\n"), std::string::npos);
 }
 
 // A drag right after Control+D moves the copy, and so does one after a click on the copy: the
@@ -1253,6 +1205,102 @@ TEST_F(ProgramUndoRedo, ADragAfterADuplicateMovesTheCopy) {
         EXPECT_NE(difference(under(dragged, "TextBlock.1"), under(copied, "TextBlock.1")), "")
             << "the copy did not move";
     }
+}
+
+// The title converted to outlines, then a new text, both undone and redone: the new text's letters
+// take the outline names the conversion freed, its Undo leaves those outlines behind, and the
+// title's letters, back, take them over by name. They once kept the new text, gone, and the
+// title's first letters were saved with no text of their own.
+TEST_F(ProgramUndoRedo, ANewTextAfterAConversionUndoneAndRedone) {
+    const Action convertAndType = [this] {
+        ASSERT_NO_FATAL_FAILURE(convertToOutlines());
+        ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+t"));
+        ASSERT_NO_FATAL_FAILURE(textWindowSession("IKX", true));
+    };
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, convertAndType, {}, 2));
+}
+
+// Convert Text To Outlines, Yes, on the title in the red style, then Undo: the bytes from before,
+// and Redo those of the conversion. The undo once gave the track the names the conversion gave
+// the letters, so that its element records named no object, the letters fell to the track's node
+// and the launch order was lost; and it put the letters' outlines back after the bevels the style
+// had brought.
+TEST_F(ProgramUndoRedo, ConvertTextToOutlinesUndoneAndRedone) {
+    const Action convert = [this] { ASSERT_NO_FATAL_FAILURE(convertToOutlines()); };
+    const Action styled = [this] { ASSERT_NO_FATAL_FAILURE(redStyle()); };
+    // The conversion's refresh refits the Object List's preview to the outlines (Auto-Fit), which
+    // takes no level of its own: the conversion's level gives the preview's camera back too (it
+    // once stayed where the refit put it).
+    Saves saves;
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(styled, convert, {}, 1, &saves));
+    EXPECT_EQ(saves.forward.find("begin TextBlock"), std::string::npos)
+        << "the text was not converted";
+}
+
+// A camera preset on the title, which has no camera track, then a click in the Main Camera's
+// view: the track the preset needs and the preset are one undo level (the track once took a level
+// of its own, and one Control+Z left the track without the preset). The click records no view of
+// the camera the track places (it once recorded the preset's framing at the frame shown, with no
+// level, so that no Undo gave back the view saved before it). The selection aside.
+TEST_F(ProgramUndoRedo, ACameraPresetAndAClickInTheView) {
+    const Action preset = [this] {
+        ASSERT_NO_FATAL_FAILURE(lastCameraPreset());
+        ASSERT_NO_FATAL_FAILURE(clickAt(kMainViewX, kMainViewY));
+    };
+    const auto currentView = [](const std::string& project) {
+        const size_t at = project.find("Name \"##LumiCurrentCameraView##\"");
+        return at == std::string::npos
+                   ? std::string()
+                   : project.substr(at, project.find("end LumiCameraView", at) - at);
+    };
+    const Action firstShown = [this] { ASSERT_NO_FATAL_FAILURE(firstFrame()); };
+    Saves saves;
+    ASSERT_NO_FATAL_FAILURE(
+        undoAndRedoGiveTheBytesBack(firstShown, preset, {kSelected}, 1, &saves));
+    EXPECT_NE(saves.forward.find("\n   name \"Camera Track_AnimTrack\"\n"), std::string::npos)
+        << "no camera track";
+    ASSERT_NE(currentView(saves.start), "");
+    EXPECT_EQ(currentView(saves.forward), currentView(saves.start))
+        << "the click recorded the view the track places";
+}
+
+// A copy of the title retyped as "Copy", then the style on the copy: Redo once gave the copy's
+// letters the outlines of the title's first letters, so that the title showed "tforge" under a
+// gold "Copy". The copy's letters launch among the title's by place: the wider red letters take
+// another place in the launch order, which the style works out as Undo and Redo do.
+TEST_F(ProgramUndoRedo, AStyleOnARetypedCopy) {
+    const Action copy = [this] {
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+d"));
+        ASSERT_NO_FATAL_FAILURE(key("Escape"));
+        ASSERT_NO_FATAL_FAILURE(retype(kCopyLetterX, kCopyLetterY, "Copy"));
+    };
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(copy, [this] { redStyle(); }));
+}
+
+// A cut of the title leaves only the track's node, and Undo of a group of the pasted title
+// leaves the frame shown where it was. (The paste and the group are rows of the drags' and layer
+// edits' test above, whose plays give their bytes.)
+TEST_F(ProgramUndoRedo, ACutPasteAndGroupOfTheTitle) {
+    const Action cut = [this] { ASSERT_NO_FATAL_FAILURE(cutTitle()); };
+    const std::string cutBytes = play([] {}, &cut, {});
+    EXPECT_EQ(parents(cutBytes, "   ").find("TextBlock"), std::string::npos) << "a letter stayed";
+    const Action grouped = [this] { ASSERT_NO_FATAL_FAILURE(cutPasteAndGroup()); };
+    play([] {}, &grouped, {"ctrl+z"}, 3);
+    EXPECT_EQ(markValue("frame"), kStartFrame) << "Undo moved the frame shown";
+}
+
+// An animation preset from the timeline's menu, the saves at the first frame: Redo once left the
+// work area and the main camera as Undo had put them (the preset's level holds both), so the
+// animation ended at the old work area's end. The selection aside.
+TEST_F(ProgramUndoRedo, AnObjectPresetFromTheTimeline) {
+    ASSERT_NO_FATAL_FAILURE(
+        undoAndRedoGiveTheBytesBack([this] { firstFrame(); }, [this] { flyIn(); }, {kSelected}));
+}
+
+// One style on the title: Redo once gave the letters copies of the style's material, one for
+// each part ("Red Plastic.1" ...), and built the text again with other numbers and offsets.
+TEST_F(ProgramUndoRedo, AStyleOnTheTitle) {
+    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, [this] { redStyle(); }));
 }
 
 // The title and a new primitive selected and duplicated: both copies are selected, and a drag
@@ -1303,71 +1351,24 @@ TEST_F(ProgramUndoRedo, ADragAfterADuplicateOfTwoObjectsMovesBothCopies) {
     }
 }
 
-// Each delivered lighting style on the bundled title, by a double-click on its swatch: the
-// project's lights take the style's, nothing else changes, in one undo level; Undo gives the
-// bytes back and Redo the style's, and the title shows lit otherwise. (The styles once held
-// fewer lights than the project, and applying them changed nothing and said nothing.)
-TEST_F(ProgramUndoRedo, EachFactoryLightingStyleRelightsTheTitle) {
-    const std::vector<std::string> lights = {"\"Ambient\"", "\"Light 1\"", "\"Light 2\"",
-                                             "\"Light 3\"", "\"Light 4\"", "\"Light 5\"",
-                                             "\"Light 6\""};
-    const char* const styles[] = {"Studio", "Warm Sunset", "Cool Night", "High Noon"};
-    for (int cell = 0; cell < 4; ++cell) {
-        SCOPED_TRACE(styles[cell]);
-        Saves saves;
-        ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(
-            [] {}, [this, cell] { ASSERT_NO_FATAL_FAILURE(lightingStyle(cell)); }, {}, 1, &saves));
-        EXPECT_EQ(difference(without(saves.forward, lights), without(saves.start, lights)), "")
-            << "the style changed more than the lights";
-        EXPECT_GT(differing(forwardView_, undoneView_), 1000)
-            << "the title shows lit as before (" << path("forward.png") << ", "
-            << path("undone.png") << ")";
-    }
-}
-
-// The title shattered from its pose's fragmentation controls, cut again into more slices and then,
-// with the cut's centre moved, into fewer pieces: four levels. Redo once gave every piece it put
-// back the number 0 ("fragment_index 0"), and the cut into fewer pieces left the names of the
-// pieces that were no more in the track, saved as empty member names that the next reading
-// dropped.
-TEST_F(ProgramUndoRedo, AShatteredTitleCutAgain) {
-    const Action poseControls = [this] {
-        ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
-        ASSERT_NO_FATAL_FAILURE(clickAt(kTitlePoseX, kTitlePoseY));
-        ASSERT_NO_FATAL_FAILURE(clickAt(kAnimationControlsTabX, kTimelineTabY));
-        ASSERT_NO_FATAL_FAILURE(clickAt(kAdvancedX, kAdvancedY));
-        ASSERT_NO_FATAL_FAILURE(clickAt(kFragmentationTabX, kFragmentationTabY));
-    };
-    const Action shatter = [this] {
-        // Each input is handled and its cut made before the next one goes: the marks count the
-        // levels taken, so a step that took none says so where it happened.
-        const auto levelTaken = [this](int level, const char* step) {
-            for (int k = 0; k < 50 && markValue("undo") < level; ++k)
-                ASSERT_TRUE(waitForIdle()) << step;
-            ASSERT_EQ(markValue("undo"), level) << step;
-        };
-        ASSERT_NO_FATAL_FAILURE(clickAt(kFragmentsOnX, kFragmentsOnY));
-        ASSERT_NO_FATAL_FAILURE(levelTaken(1, "the fragmentation switch"));
-        ASSERT_GT(markValue("objects"), 100) << "the title was not shattered";
-        for (int level : {2, 3}) {
-            ASSERT_NO_FATAL_FAILURE(clickAt(kMoreSlicesX, kMoreSlicesY));
-            ASSERT_NO_FATAL_FAILURE(levelTaken(level, "Increase Slices"));
+// Group Selected and Ungroup Selected with nothing selected only say so, and a drag in the view
+// moves nothing (it took a level that changed nothing): the cut's level is the only one.
+TEST_F(ProgramUndoRedo, GroupingOrDraggingNothingTakesNoLevel) {
+    const Action nothing = [this] {
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+x"));
+        for (const char* k : {"ctrl+g", "ctrl+shift+g"}) {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(markValue("selected"), 0);
+            ASSERT_NO_FATAL_FAILURE(xdotool(std::string("key ") + k + kTaken));
+            ASSERT_FALSE(shownWindow("Attention !", 10000).empty()) << "no notice";
+            ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+            ASSERT_TRUE(noWindowNamed("Attention !"));
+            ASSERT_TRUE(waitForIdle());
+            EXPECT_EQ(markValue("undo", 1), 0);
         }
-        const int more = markValue("objects");
-        // The click gives the field the focus; the keys select its whole text whatever the click
-        // did (the clicks of a triple click taken apart on a loaded machine leave a caret).
-        ASSERT_NO_FATAL_FAILURE(clickAt(kOffsetXX, kOffsetXY));
-        ASSERT_NO_FATAL_FAILURE(key("End shift+Home"));
-        ASSERT_NO_FATAL_FAILURE(xdotool("type 5"));
-        ASSERT_NO_FATAL_FAILURE(key("Tab"));
-        ASSERT_NO_FATAL_FAILURE(levelTaken(4, "the Center Offset's X"));
-        EXPECT_LT(markValue("objects"), more) << "the moved centre cut as many pieces";
+        ASSERT_NO_FATAL_FAILURE(objectDrag());
     };
-    Saves saves;
-    ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(poseControls, shatter, {}, 4, &saves));
-    EXPECT_EQ(saves.forward.find("associatedObject \"\"\n"), std::string::npos)
-        << "the track lists a piece that is no more";
-    EXPECT_NE(saves.forward.find("fragment_index 9\n"), std::string::npos);
+    EXPECT_FALSE(play([] {}, &nothing, {}, 1).empty());
 }
 
 }  // namespace undo_redo_x11_test
