@@ -458,7 +458,7 @@ class ProgramUndoRedo : public ProgramWindowTest {
         EXPECT_EQ(difference(without(saved(), {kSelected}), without(first, {kSelected})), "")
             << "read back";
     }
-    using Check = std::function<void(const std::string& start, const std::string& forward)>;
+    using RoadCheck = std::function<void(const std::string& start, const std::string& forward)>;
     // An object drag refits the Object List's preview under its Auto-Fit; a camera drag leaves it.
     static void refitted(const std::string& start, const std::string& forward) {
         ASSERT_NE(previewCamera(start), "");
@@ -477,7 +477,7 @@ class ProgramUndoRedo : public ProgramWindowTest {
     inline static const std::vector<std::string> kSeeds = {
         "     shuffleSeed ", "     distributeSeed ", "     randomizeSeed "};
     // Each lathe object saved with its own style and outlines, under their own names.
-    static Check latheMembers(std::vector<std::string> lathes) {
+    static RoadCheck latheMembers(std::vector<std::string> lathes) {
         return [lathes](const std::string&, const std::string& forward) {
             for (const std::string& lathe : lathes)
                 for (const char* own : {"", "-faceProfile", "-style", "-perimProfile"})
@@ -490,18 +490,18 @@ class ProgramUndoRedo : public ProgramWindowTest {
     // action takes, the saved lines it moves by design, a check of its start's and forward
     // bytes, the members it saves in that order one after the other (in the scene and in their
     // track), and whether Redo shows what the forward play showed.
-    struct Row {
+    struct Road {
         const char* name;
         Action before;
         Action action;
         int levels;
         std::vector<std::string> aside = {};
-        Check check = {};
+        RoadCheck check = {};
         std::vector<std::string> listed = {};
         bool sameView = false;
     };
     // Each road undone to the bytes saved before it and redone to those it saved.
-    void eachUndoneAndRedone(const std::vector<Row>& rows) {
+    void eachUndoneAndRedone(const std::vector<Road>& rows) {
         // The lines that name the members, in the order saved: the objects' own and their track's.
         const auto named = [](const std::string& project, const std::string& lead) {
             std::vector<std::string> names;
@@ -511,7 +511,7 @@ class ProgramUndoRedo : public ProgramWindowTest {
             }
             return names;
         };
-        for (const Row& row : rows) {
+        for (const Road& row : rows) {
             SCOPED_TRACE(row.name);
             Saves saves;
             ASSERT_NO_FATAL_FAILURE(
