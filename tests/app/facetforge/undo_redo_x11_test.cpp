@@ -1150,6 +1150,9 @@ TEST_F(ProgramUndoRedo, AShatteredTitleCutAgain) {
         ASSERT_NO_FATAL_FAILURE(levelTaken(1, "the fragmentation switch"));
         ASSERT_GT(markValue("objects"), 100) << "the title was not shattered";
         for (int level : {2, 3}) {
+            // Two presses at one place within half a second are a double click, which a spin
+            // arrow takes as a release alone: on a quick machine the second cut was not made.
+            if (level == 3) std::this_thread::sleep_for(std::chrono::milliseconds(600));
             ASSERT_NO_FATAL_FAILURE(clickAt(kMoreSlicesX, kMoreSlicesY));
             ASSERT_NO_FATAL_FAILURE(levelTaken(level, "Increase Slices"));
         }
