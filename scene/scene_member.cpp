@@ -255,6 +255,14 @@ bool isHiddenMemberName(const char* name) {
     return name != nullptr && name[0] == '_' && name[1] == '_';
 }
 
+void keepMemberNameSaved(char* name) {
+    if (isHiddenMemberName(name)) name[1] = '-';
+}
+
+void keepMemberNameSaved(std::string& name) {
+    if (isHiddenMemberName(name.c_str())) name[1] = '-';
+}
+
 int readMemberName(CommandIO* io, CommandEnabler* member) {
     auto* self = static_cast<SceneMember*>(member);
     std::string whole;
@@ -280,7 +288,7 @@ int readMemberName(CommandIO* io, CommandEnabler* member) {
     // Only the program's own temporary members bear such names, and they are never saved: a
     // member read under one would vanish from the next save, and every link to it with it.
     if (isHiddenMemberName(name)) {
-        name[1] = '-';
+        keepMemberNameSaved(name);
         noteMemberReadWarning(self,
                               "Warning: Renaming <<__%.80s>> to <<%.80s>> at byte %d: names that "
                               "begin with two underscores are never saved.",

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/command_enabler.h"
 #include "core/dyn_array.h"
@@ -155,6 +156,11 @@ void sanitizeMemberName(char* name);
 
 // Names that begin with two underscores belong to temporary members, never written to files.
 bool isHiddenMemberName(const char* name);
+
+// A name given to a member that is to be saved: when it begins with two underscores, the second
+// becomes '-', or the member would be left out of every save, and its links with it.
+void keepMemberNameSaved(char* name);
+void keepMemberNameSaved(std::string& name);
 
 // The handler of the keyword "name": a taken name gets "_DUPLICATE_FOUND" and a
 // ".N" number. 0, or -1 when the token cannot be read (the name is kept).

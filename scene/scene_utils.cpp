@@ -138,6 +138,7 @@ bool promptRenameMember(char* name, int kind) {
         // Characters a file name may not hold, and the reserved names.
         copyName(safe, name);
         makeSafeMaterialName(safe, kBufferSize);
+        keepMemberNameSaved(safe);
         if (std::strcmp(name, safe) != 0) {
             const std::string alert = std::string("\r'") + name +
                                       "' contains illegal characters.\r(\\ / : * ? \" < > "

@@ -389,9 +389,11 @@ void LumiLayerList::commitRenames() {
         std::string text = r->editText();
         r->cancelNameEdit();
         if (text.empty() || m == nullptr || text == oldName) continue;
-        // One undo level for the rename, after the text was found to change the name.
+        // One undo level for the rename, of the name the rename gave: a taken name is made
+        // unique, and a level of the typed name would have Undo rename the member holding it.
+        if (!r->rename(text)) continue;
         checkpointRename(dynamic_cast<SceneX*>(m->scene()), oldName.c_str(), text.c_str());
-        if (r->rename(text)) renamed = true;
+        renamed = true;
     }
     if (renamed) {
         markForRedraw();

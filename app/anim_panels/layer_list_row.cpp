@@ -460,6 +460,8 @@ bool LumiLayer::rename(std::string& s) {
     if (member == nullptr || s == member->name()) return false;
     SceneX* scene = sceneOf(member);
     if (scene == nullptr) return false;
+    keepMemberNameSaved(s);
+    if (s == member->name()) return false;
     // Another member's name (in any case) makes the new one unique; never cut short.
     NameTable* names = scene->nameTable();
     if (names->contains(s.c_str(), false, true)) {

@@ -762,7 +762,9 @@ void LumiObjectPanel::convertToOutlines(Object* primary) {
 
 void LumiObjectPanel::renamePrimary(Object* primary) {
     // The whole text is read: a name that does not fit is refused, never cut.
-    const std::string wanted = nameField_->getText();
+    std::string wanted = nameField_->getText();
+    keepMemberNameSaved(wanted);
+    if (wanted != nameField_->getText()) nameField_->setText(wanted.c_str());
     SceneX* scene = objectManager()->currentScene();
     if (scene == nullptr) return;
     // A warp's node keeps the name its track gives it.

@@ -57,6 +57,7 @@ bool LumiStyle::rename(const char* newName) {
     char safe[Scene::kNameBufferSize];
     std::snprintf(safe, sizeof safe, "%s", newName != nullptr ? newName : "");
     makeSafeMaterialName(safe, sizeof safe);
+    keepMemberNameSaved(safe);
     SceneMember* shown = member();
     if (shown == nullptr || owner_ == nullptr || isNameInScene(owner_, safe, true)) return false;
     if (auto* scene = dynamic_cast<SceneX*>(owner_)) checkpointRename(scene, name(), safe);

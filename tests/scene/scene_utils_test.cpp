@@ -103,6 +103,13 @@ TEST_F(PromptTest, ReservedNamesAndIllegalCharactersGetTheSafeSuggestion) {
     ASSERT_TRUE(rename("a:b"));
     EXPECT_STREQ(buffer, "a_b");
 
+    // A name that begins with two underscores would never be saved.
+    alerts.clear();
+    ASSERT_TRUE(rename("__Gold"));
+    EXPECT_STREQ(buffer, "_-Gold");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("Suggestion: _-Gold"), std::string::npos);
+
     // A clean, free name is taken without asking.
     alerts.clear();
     ASSERT_TRUE(rename("Fresh"));

@@ -494,6 +494,9 @@ TEST_F(LayerListTest, DeleteAsksFirstAndNoKeepsEverything) {
     EXPECT_EQ(scene->findObject("C"), nullptr);
 }
 
+// Undo and Redo of each rename take the name the rename gave: a level of the typed name had Undo
+// rename the member that held it (B became C's old name). A name that begins with two
+// underscores would leave the member out of every save.
 TEST_F(LayerListTest, RenamingKeepsLongNamesWholeAndMakesTakenNamesUnique) {
     abc();
     const std::string longName(120, 'q');
@@ -501,16 +504,28 @@ TEST_F(LayerListTest, RenamingKeepsLongNamesWholeAndMakesTakenNamesUnique) {
         std::string typed;
         std::string expected;
     };
-    const Case cases[] = {
-        {longName, longName}, {"B", "B1"}, {"Objects", "Objects1"}, {"Fresh", "Fresh"}};
+    const Case cases[] = {{longName, longName},
+                          {"B", "B1"},
+                          {"Objects", "Objects1"},
+                          {"__Hidden", "_-Hidden"},
+                          {"Fresh", "Fresh"}};
     for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed.substr(0, 10));
         LumiLayer* row = list->rowForMember(c);
+        const std::string previous = c->name();
         const int before = undoLevels();
         row->beginNameEdit();
         row->setEditText(k.typed);
         list->commitRenames();
         EXPECT_EQ(std::string(c->name()), k.expected);
         EXPECT_EQ(undoLevels(), before + 1);
+        DynArray<SceneMember*> restored(0, 10);
+        ASSERT_GE(undoStep(scene.get(), restored), 0);
+        EXPECT_EQ(std::string(c->name()), previous);
+        EXPECT_NE(scene->findMember("B"), nullptr);
+        EXPECT_NE(scene->findMember("Objects"), nullptr);
+        ASSERT_GE(redoStep(scene.get(), restored), 0);
+        EXPECT_EQ(std::string(c->name()), k.expected);
     }
     // An edit that changes nothing renames nothing.
     LumiLayer* row = list->rowForMember(c);

@@ -299,6 +299,8 @@ TEST_F(ObjectPanelTest, RenamesFollowTheRulesAndNeverCutTheName) {
         {sphere, "Cube", "Ball", "That name already exists. Please choose another."},
         {sphere, tooLong, "Ball", tooLongMessage},
         {sphere, "", "Ball", tooLongMessage},
+        // Names that begin with two underscores are never saved.
+        {sphere, "__Ball", "_-Ball", ""},
         {sphere, long64, long64, ""},
         {set, "Other", "Set", "You cannot change the name of the Set."},
     };
