@@ -80,10 +80,15 @@ std::string freeOfficialName(SceneX* scene, const TextBlock* block, const std::s
     NameTable::cutName(wanted.c_str(), buffer);
     if (!taken(buffer)) return buffer;
     scene->makeUniqueNameInPlace(buffer);
-    // The base is shortened so that the number always fits.
-    const std::string base(buffer, std::min<size_t>(std::strlen(buffer), sizeof buffer - 16));
+    // Numbered on past the official names of texts that have no member of that name yet: the
+    // number replaces the one the scene gave ("Hi.2" after "Hi.1"), and the prefix is shortened
+    // so that the number always fits.
+    std::string prefix(buffer);
+    while (!prefix.empty() && std::isdigit(static_cast<unsigned char>(prefix.back())) != 0)
+        prefix.pop_back();
+    prefix.resize(std::min<size_t>(prefix.size(), sizeof buffer - 16));
     for (int n = 2; taken(buffer); ++n)
-        NameTable::cutName((base + "." + std::to_string(n)).c_str(), buffer);
+        NameTable::cutName((prefix + std::to_string(n)).c_str(), buffer);
     return buffer;
 }
 
@@ -223,7 +228,10 @@ void ObjectScrap::paste(std::vector<Object*>& out, SceneX* target, bool offset) 
                 } else {
                     const int j = face->charIndex();
                     if (const TextChar* c = block->charAt(j)) {
-                        std::string name;
+                        // Asked with the name the copy took, which is its old one where that was
+                        // free: a letter whose name already fits its text keeps it, rather than
+                        // counting that name, its own, as taken by another.
+                        std::string name = object->name();
                         charObjectName(*block, c->Char, name, true);
                         renameFree(target, object, name);
                     }

@@ -167,6 +167,73 @@ TEST_F(ObjectScrapTest, PastingTwiceGivesIndependentTextsWithFreshNames) {
     EXPECT_TRUE(alerts().empty());
 }
 
+// A pasted text's letters keep the names they had where those are free (a cut pasted back, a
+// paste into a scene of its own), and are named after the pasted text where the text's name is
+// taken (a copy, a second paste). They once counted their own fresh names as taken and came back
+// numbered ("Hi H.1"), the two e's swapped. Each letter stays a letter of the pasted text.
+TEST_F(ObjectScrapTest, PastedLettersKeepTheirNamesWhereFree) {
+    enum class Before { copied, cut, otherScene };
+    struct Case {
+        const char* name;
+        Before before;
+        // The block's name and the letters' names of each paste in turn.
+        std::vector<std::vector<std::string>> pastes;
+    };
+    const Case cases[] = {
+        {"cut, pasted back and again",
+         Before::cut,
+         {{"Hi Block", "Hi H", "Hi e", "Hi e.1"}, {"Hi.1 Block", "Hi.1 H", "Hi.1 e", "Hi.1 e.1"}}},
+        {"copied, pasted twice beside it",
+         Before::copied,
+         {{"Hi.1 Block", "Hi.1 H", "Hi.1 e", "Hi.1 e.1"},
+          {"Hi.2 Block", "Hi.2 H", "Hi.2 e", "Hi.2 e.1"}}},
+        {"pasted into another scene", Before::otherScene, {{"Hi Block", "Hi H", "Hi e", "Hi e.1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene_.reset(buildDefaultScene("Untitled", true));
+        TextBlock* block = makeText("Hi", u"Hee");
+        const std::vector<ObjectX*> characters = charactersOf(*block);
+        ASSERT_EQ(names(std::vector<Object*>(characters.begin(), characters.end())),
+                  (std::vector<std::string>{"Hi H", "Hi e", "Hi e.1"}));
+        scrap_.copySelection({characters[1]});
+        std::unique_ptr<SceneX> other;
+        SceneX* target = scene_.get();
+        if (c.before == Before::cut) {
+            // As a cut leaves the scene: the letters and their text gone, their outlines and
+            // styles still there.
+            for (ObjectX* character : characters)
+                deleteSceneMember(character);
+            deleteSceneMember(block->editorTextBlock());
+            deleteSceneMember(block);
+        } else if (c.before == Before::otherScene) {
+            other.reset(buildDefaultScene("Other", true));
+            target = other.get();
+        }
+        for (const std::vector<std::string>& expected : c.pastes) {
+            std::vector<Object*> pasted;
+            scrap_.paste(pasted, target, false);
+            ASSERT_EQ(pasted.size(), 3u);
+            auto* face = dynamic_cast<ProfileT*>(dynamic_cast<ObjectX*>(pasted[0])->faceProfile());
+            ASSERT_NE(face, nullptr);
+            auto* pastedBlock = dynamic_cast<TextBlock*>(face->textBlock());
+            ASSERT_NE(pastedBlock, nullptr);
+            std::vector<std::string> got{pastedBlock->name()};
+            for (const std::string& name : names(pasted))
+                got.push_back(name);
+            EXPECT_EQ(got, expected);
+            std::vector<ObjectX*> letters;
+            collectCharObjects(*pastedBlock, letters);
+            EXPECT_EQ(names(std::vector<Object*>(letters.begin(), letters.end())), names(pasted));
+            for (size_t i = 0; i < pasted.size(); ++i) {
+                EXPECT_EQ(charIndexOfObject(pasted[i]), static_cast<int>(i)) << got[i + 1];
+                EXPECT_EQ(target->findMember(pasted[i]->name()), pasted[i]) << got[i + 1];
+            }
+        }
+    }
+    EXPECT_TRUE(alerts().empty());
+}
+
 TEST_F(ObjectScrapTest, OffsetMovesPastedTextBlocksByThePreference) {
     TextBlock* block = makeText("Hi", u"Ab");
     block->setOrigin({1.0, 2.0, 3.0});

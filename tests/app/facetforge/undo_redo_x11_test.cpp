@@ -1004,7 +1004,10 @@ TEST_F(ProgramUndoRedo, ADuplicateOfTheTitle) {
 TEST_F(ProgramUndoRedo, LayerEditsUndoneAndRedone) {
     eachUndoneAndRedone({
         // The paste hangs the letters under their own text-block null again (they once hung
-        // under the last of them, the null with them), under the track's node.
+        // under the last of them, the null with them), under the track's node. The letters come
+        // back under the names they had, which the cut left free (they came back numbered,
+        // "TextBlock F.1", the two e's swapped), in the scene and in the track, and the project
+        // reads back as saved.
         {"cut and paste",
          [] {},
          [this] {
@@ -1013,14 +1016,17 @@ TEST_F(ProgramUndoRedo, LayerEditsUndoneAndRedone) {
          },
          2,
          {},
-         [](const std::string&, const std::string& forward) {
+         [this](const std::string&, const std::string& forward) {
              const std::string pasted = parents(forward, "   ");
              EXPECT_NE(pasted.find("TextBlock<Objects\n"), std::string::npos) << pasted;
              size_t letters = 0;
              for (size_t at = 0; (at = pasted.find("<TextBlock\n", at)) != std::string::npos; ++at)
                  ++letters;
              EXPECT_EQ(letters, 10u) << pasted;
-         }},
+             ASSERT_NO_FATAL_FAILURE(readBackSavesTheSame());
+         },
+         {"TextBlock", "TextBlock F", "TextBlock a", "TextBlock c", "TextBlock e", "TextBlock t",
+          "TextBlock f", "TextBlock o", "TextBlock r", "TextBlock g", "TextBlock e.1"}},
         // A group of the pasted title holds it under the track's node, its element recorded
         // there too (it once named the null it holds as its parent), and stands before it, as
         // the Object List's rows show it. Redo once selected the text's letters beside the group
