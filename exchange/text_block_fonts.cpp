@@ -1,12 +1,14 @@
 #include "exchange/text_block_fonts.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/dyn_array.h"
 #include "exchange/lumi_object_manager.h"
 #include "text/fonts/font.h"
+#include "text/screen_font_measurer.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_services.h"
@@ -102,9 +104,15 @@ void loadTextBlockFonts(TextBlock& block) {
         DynArray<uint32_t> list;
         for (uint32_t c : codes)
             list.append(c);
-        auto* font =
-            new velloran::Font(false, type, entry->fullName.c_str(), entry->filePath.c_str(),
-                               type == kFontType1 ? nullptr : &list);
+        // Text set in a font was measured in it first, which read the file for its first 256
+        // codes with their outlines: the letters' font is taken from that read where it can be.
+        const velloran::Font* measured = screenMeasuredFont(entry->filePath, entry->fullName);
+        std::unique_ptr<velloran::Font> taken =
+            measured != nullptr ? velloran::Font::ofFirstCodes(*measured, &list) : nullptr;
+        auto* font = taken != nullptr ? taken.release()
+                                      : new velloran::Font(false, type, entry->fullName.c_str(),
+                                                           entry->filePath.c_str(),
+                                                           type == kFontType1 ? nullptr : &list);
         // A file the reader refused, or broken glyphs of it, are said once; those characters then
         // count as missing.
         reportFontFileProblems(*font, entry->filePath);

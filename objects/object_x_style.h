@@ -103,6 +103,9 @@ class ObjectXStyle : public SceneMember, public ExtrusionStyleInterface {
       public:
         FlattenedProfilePort(const char* name, ObjectXStyle* style)
             : OutputPort(name, style), profileInput("Profile", this), style_(style) {}
+        ~FlattenedProfilePort() override;
+        FlattenedProfilePort(const FlattenedProfilePort&) = delete;
+        FlattenedProfilePort& operator=(const FlattenedProfilePort&) = delete;
         bool compute(Settings* settings) override;
         // The flattened bevel; flattened again first when given away.
         void* outputPointer() override;
@@ -114,7 +117,15 @@ class ObjectXStyle : public SceneMember, public ExtrusionStyleInterface {
         ProfileGeometry geometry;
         PortInput profileInput;
 
+        // Forgets every flattening that other ports could take over (after a profile changed in
+        // place, which no timestamp shows).
+        static void forgetShared();
+
       private:
+        // Whether this port holds, as a pull would judge it, the flattening of from's profile
+        // under the request: computed under it after the profile's last change, not given away.
+        bool holdsCurrent(const OutputPort* from, const Settings& request) const;
+
         ObjectXStyle* style_;
         bool givenAway_ = false;
     };

@@ -243,6 +243,32 @@ std::unique_ptr<Settings> ObjectXStyle::FlattenedProfileSettings::clone() const 
     return std::make_unique<FlattenedProfileSettings>(*this);
 }
 
+namespace object_x_style_ports_detail {
+
+// For each port of a style, the one of any style that last flattened its bevel or took a
+// flattening over. The letters of a text each have a copy of one style and read one bevel under
+// one request: the first flattens it and the others copy that flattening.
+ObjectXStyle::FlattenedProfilePort* sharedFlattening[ObjectXStyle::kPortCount] = {};
+
+}  // namespace object_x_style_ports_detail
+
+ObjectXStyle::FlattenedProfilePort::~FlattenedProfilePort() {
+    for (FlattenedProfilePort*& shared : object_x_style_ports_detail::sharedFlattening) {
+        if (shared == this) shared = nullptr;
+    }
+}
+
+void ObjectXStyle::FlattenedProfilePort::forgetShared() {
+    for (FlattenedProfilePort*& shared : object_x_style_ports_detail::sharedFlattening)
+        shared = nullptr;
+}
+
+bool ObjectXStyle::FlattenedProfilePort::holdsCurrent(const OutputPort* from,
+                                                      const Settings& request) const {
+    return !givenAway_ && !dirty() && profileInput.sourcePort() == from && settings() != nullptr &&
+           !settings()->differs(request) && timestamp() > from->timestamp();
+}
+
 bool ObjectXStyle::FlattenedProfilePort::compute(Settings* settings) {
     const FlattenedProfileSettings defaults;
     const auto* request = dynamic_cast<const FlattenedProfileSettings*>(settings);
@@ -258,18 +284,21 @@ bool ObjectXStyle::FlattenedProfilePort::compute(Settings* settings) {
             source = static_cast<const InputProfile2*>(profileInput.pull());
         if (source == nullptr) return false;
     }
-    // A hole bevel that follows the perimeter's reads the same profile under the same request:
-    // the perimeter's flattening, when current as a pull would judge it (computed under this
-    // request after the source's last change, and not given away since), is the very one this
-    // would make.
+    // A port that read the same profile under the same request, and holds that flattening as a
+    // pull would judge it, holds the very one this would make: a hole bevel that follows the
+    // perimeter's takes the perimeter's, and a style takes the one another style made last.
     const OutputPort* from = profileInput.sourcePort();
-    for (int i = 3; i < kPortCount && from != nullptr; ++i) {
-        if (style_->ports_[i].get() != this) continue;
-        const FlattenedProfilePort* twin = style_->ports_[i - 3].get();
-        if (twin != nullptr && !twin->givenAway_ && !twin->dirty() &&
-            twin->profileInput.sourcePort() == from && twin->settings() != nullptr &&
-            !twin->settings()->differs(*request) && twin->timestamp() > from->timestamp()) {
-            geometry = twin->geometry;
+    int slot = 0;
+    while (slot < kPortCount - 1 && style_->ports_[slot].get() != this)
+        ++slot;
+    const FlattenedProfilePort* twin = slot >= 3 ? style_->ports_[slot - 3].get() : nullptr;
+    FlattenedProfilePort*& shared = object_x_style_ports_detail::sharedFlattening[slot];
+    for (const FlattenedProfilePort* held :
+         {twin, static_cast<const FlattenedProfilePort*>(shared)}) {
+        if (held != nullptr && held != this && from != nullptr &&
+            held->holdsCurrent(from, *request)) {
+            geometry = held->geometry;
+            shared = this;
             return true;
         }
     }
@@ -282,6 +311,7 @@ bool ObjectXStyle::FlattenedProfilePort::compute(Settings* settings) {
     if (result != 0) return false;
     for (int i = 0; i < geometry.numContours(); ++i)
         geometry.computeContourLength(i);
+    shared = this;
     return true;
 }
 
@@ -349,6 +379,9 @@ void ObjectXStyle::connectPortInputs() {
 
 void ObjectXStyle::rewirePorts() {
     ++rewireCount_;
+    // Rewiring may move a profile's points in place (its bevel ends snapped, a lathe's mirror
+    // set), which no timestamp shows: no port takes over a flattening made before.
+    FlattenedProfilePort::forgetShared();
     connectPortInputs();
     const NameHandle& hole = trackProfile_ ? perimName_ : holeName_;
     if (extrusionStyle_ == kExtrusionLathe) {

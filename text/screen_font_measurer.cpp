@@ -319,7 +319,25 @@ float FontScreenMeasurer::advanceOf(Measured& measured, uint32_t code, uint32_t 
     return measured.wide[code];
 }
 
-void installFontScreenMeasurer() {
+const velloran::Font* FontScreenMeasurer::fontRead(const std::string& path,
+                                                   const std::string& fullName) const {
+    const auto found = fonts_.find(path + '\n' + fullName);
+    return found != fonts_.end() ? found->second.font.get() : nullptr;
+}
+
+namespace screen_font_measurer_detail {
+
+FontScreenMeasurer& processMeasurer() {
     static FontScreenMeasurer measurer;
-    plat::setScreenFontMeasurer(&measurer);
+    return measurer;
+}
+
+}  // namespace screen_font_measurer_detail
+
+void installFontScreenMeasurer() {
+    plat::setScreenFontMeasurer(&screen_font_measurer_detail::processMeasurer());
+}
+
+const velloran::Font* screenMeasuredFont(const std::string& path, const std::string& fullName) {
+    return screen_font_measurer_detail::processMeasurer().fontRead(path, fullName);
 }

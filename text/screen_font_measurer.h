@@ -19,6 +19,9 @@ class FontScreenMeasurer : public plat::ScreenFontMeasurer {
                     int* widths) override;
     // Forgets the fonts read so far (after the installed-font list changed).
     void clear() { fonts_.clear(); }
+    // The font read from the file for the face of that full name, with the outlines of its first
+    // 256 codes, when text was measured in it; null before.
+    const velloran::Font* fontRead(const std::string& path, const std::string& fullName) const;
 
     // The external leading of a face in font units, as the system's font mapper reports it for
     // TrueType and OpenType fonts: the hhea line gap less what the OS/2 Windows ascent and
@@ -64,3 +67,5 @@ class FontScreenMeasurer : public plat::ScreenFontMeasurer {
 
 // Installs one process-wide measurer as the platform's screen-font measurer.
 void installFontScreenMeasurer();
+// The process-wide measurer's fontRead.
+const velloran::Font* screenMeasuredFont(const std::string& path, const std::string& fullName);

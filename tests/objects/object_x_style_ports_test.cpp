@@ -372,6 +372,83 @@ TEST_F(ObjectXStylePortsTest, AFollowingHoleBevelIsFlattenedAsItsOwnRequestGives
     }
 }
 
+// The flattening of an outline by a style of a scene of its own, which no other port shares.
+std::vector<std::vector<double>> flattenedAlone(const InputProfile2& outline,
+                                                const ObjectXStyle::FlattenedProfileSettings& r) {
+    SceneX own;
+    auto* profile = new ProfileI(&own, "alone");
+    profile->profilePort()->setOutline(outline);
+    auto* s = new ObjectXStyle(&own, "alone style", ObjectXStyle::kAllParts);
+    s->setPerimProfile("alone");
+    const auto* flat = static_cast<const ProfileGeometry*>(s->flattenedPort(2)->evaluate(&r));
+    return flat != nullptr ? contoursOf(*flat) : std::vector<std::vector<double>>{};
+}
+
+// Styles made first and flattened after, as a text's letters are: a bevel takes over no
+// flattening of another profile (a hole with a profile of its own, another style's bevel of
+// another profile) nor one of its own profile made before that profile changed.
+TEST_F(ObjectXStylePortsTest, ABevelIsFlattenedFromItsOwnProfileAfterOtherStyles) {
+    auto* round = new ProfileI(&scene, "round");
+    makeBuiltinShape(round, 1, 20, 100);
+    auto* wide = new ProfileI(&scene, "wide");
+    makeBuiltinShape(wide, 1, 40, 100);
+    const InputProfile2 roundOutline = *round->outline();
+    const InputProfile2 wideOutline = *wide->outline();
+    ObjectXStyle::FlattenedProfileSettings request;
+    request.tolerance = 0.25;
+    // A style's perimeter and hole profiles; an empty hole follows the perimeter.
+    struct Bevels {
+        const char* perimeter;
+        const char* hole;
+    };
+    struct Case {
+        const char* name;
+        Bevels first;
+        int firstPort;
+        Bevels second;
+        int secondPort;
+        bool editBetween;  // the round profile made wide after the first flattening
+        bool roundExpected;
+    } cases[] = {
+        {"a hole of its own after its perimeter", {"round", "wide"}, 2, {}, 5, false, false},
+        {"another style's perimeter", {"round", ""}, 2, {"wide", ""}, 2, false, false},
+        {"another style's hole of its own", {"round", "wide"}, 5, {"round", ""}, 5, false, true},
+        {"a hole of its own after another style's",
+         {"wide", ""},
+         5,
+         {"wide", "round"},
+         5,
+         false,
+         true},
+        {"the same profile edited since", {"round", ""}, 2, {"round", ""}, 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        round->profilePort()->setOutline(roundOutline);
+        const auto styleOf = [&](const char* tag, const Bevels& b) {
+            auto* s = new ObjectXStyle(&scene, (std::string(tag) + c.name).c_str(),
+                                       ObjectXStyle::kAllParts);
+            s->setPerimProfile(b.perimeter);
+            if (*b.hole != '\0') {
+                s->setTrackProfile(false);
+                s->setHoleProfile(b.hole);
+            }
+            return s;
+        };
+        ObjectXStyle* first = styleOf("1 ", c.first);
+        ObjectXStyle* second = c.second.perimeter != nullptr ? styleOf("2 ", c.second) : first;
+        ASSERT_NE(first->flattenedPort(c.firstPort)->evaluate(&request), nullptr);
+        if (c.editBetween) round->profilePort()->setOutline(wideOutline);
+        const auto* got = static_cast<const ProfileGeometry*>(
+            second->flattenedPort(c.secondPort)->evaluate(&request));
+        ASSERT_NE(got, nullptr);
+        const std::vector<std::vector<double>> expected =
+            flattenedAlone(c.roundExpected ? roundOutline : wideOutline, request);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(contoursOf(*got), expected);
+    }
+}
+
 TEST(ObjectXStyleFlattenedSettings, DiffersOnEachFieldAloneAndOnNaN) {
     using S = ObjectXStyle::FlattenedProfileSettings;
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -523,18 +523,8 @@ Font::Font(bool skipOutlines, FontFileType type, const char* fullName, const cha
     fontType = type;
     int slots = kSlotsWithoutList;
     if (list != nullptr) {
-        // Codes stay Unicode; only a Macintosh character map is looked up under other codes,
-        // which the TrueType reader does itself. The letter M is always read for mWidth.
-        int i = 0;
-        const int n = list->count();
-        while (i < n && (*list)[i] < kLetterM)
-            ++i;
-        if (i == n || (*list)[i] != kLetterM) list->insertAfter(kLetterM, i - 1);
+        takeCodeList(list);
         slots = list->count();
-        hasCharList = true;
-        charList = *list;
-        listSorted_ = std::is_sorted(charList.begin(), charList.end());
-        indexCodes();
     }
     glyphs_.setCount(slots);
     advances.setCount(slots);
@@ -572,6 +562,66 @@ Font::Font(bool skipOutlines, FontFileType type, const char* fullName, const cha
     parser.reset();
     if (type == kFontType1 && list == nullptr) widenToRecords();
     if (!skipOutlines) scaleGlyphs();
+}
+
+void Font::takeCodeList(DynArray<uint32_t>* list) {
+    // Codes stay Unicode; only a Macintosh character map is looked up under other codes, which
+    // the TrueType reader does itself. The letter M is always read for mWidth.
+    int i = 0;
+    const int n = list->count();
+    while (i < n && (*list)[i] < kLetterM)
+        ++i;
+    if (i == n || (*list)[i] != kLetterM) list->insertAfter(kLetterM, i - 1);
+    hasCharList = true;
+    charList = *list;
+    listSorted_ = std::is_sorted(charList.begin(), charList.end());
+    indexCodes();
+}
+
+std::unique_ptr<Font> Font::ofFirstCodes(const Font& whole, DynArray<uint32_t>* list) {
+    // A TrueType reader gives a listed code the glyph the file's map gives it, as it gives the
+    // same code's slot without a list, except where the map ends before the code (glyph 0 then,
+    // and an empty slot without a list): a code whose slot is empty is read from the file.
+    if (list == nullptr || whole.fontType != kFontTrueType || whole.hasCharList ||
+        whole.status != 0 || whole.damagedGlyphs != 0 || !whole.slotsFilled_ ||
+        whole.glyphs_.count() != kSlotsWithoutList || whole.advances.count() != kSlotsWithoutList ||
+        whole.leftBearings.count() != kSlotsWithoutList || !whole.hasGlyph(kLetterM) ||
+        !std::is_sorted(list->begin(), list->end()))
+        return nullptr;
+    for (const uint32_t code : *list) {
+        if (code >= static_cast<uint32_t>(kSlotsWithoutList) || !whole.hasGlyph(code))
+            return nullptr;
+    }
+    auto font = std::make_unique<Font>();
+    font->fontType = whole.fontType;
+    font->takeCodeList(list);
+    const int slots = font->charList.count();
+    font->glyphs_.setCount(slots);
+    font->advances.setCount(slots);
+    font->leftBearings.setCount(slots);
+    font->infoA = whole.infoA;
+    font->infoB = whole.infoB;
+    font->fontName = whole.fontName;
+    font->filePath = whole.filePath;
+    font->type1Encoding = whole.type1Encoding;
+    font->yMax = whole.yMax;
+    font->yMin = whole.yMin;
+    font->xMax = whole.xMax;
+    font->xMin = whole.xMin;
+    font->unitsPerEm = whole.unitsPerEm;
+    font->bboxHeight = whole.bboxHeight;
+    font->bboxWidth = whole.bboxWidth;
+    font->slotsFilled_ = true;
+    font->scale_ = whole.scale_;
+    font->scaledType_ = whole.scaledType_;
+    for (int k = 0; k < slots; ++k) {
+        const int from = static_cast<int>(font->charList[k]);
+        font->glyphs_[k] = whole.glyphs_[from];
+        font->advances[k] = whole.advances[from];
+        font->leftBearings[k] = whole.leftBearings[from];
+    }
+    font->mWidth = whole.mWidth;
+    return font;
 }
 
 Font::Font(const Font& other) : CommandEnabler(other) {

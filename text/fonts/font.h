@@ -389,6 +389,12 @@ class Font : public CommandEnabler {
     Font& operator=(const Font& other);
     ~Font() override;
 
+    // The font a TrueType file read for charList gives (sorted ascending; changed in place as the
+    // reading constructor changes it), taken from whole, the same file read with its outlines for
+    // its first 256 codes: null where the two could differ (another kind of file, a code past
+    // those or one whole has nothing for, a damaged glyph or a failed read), and the file is read.
+    static std::unique_ptr<Font> ofFirstCodes(const Font& whole, DynArray<uint32_t>* charList);
+
     void assign(const Font& other);
 
     int writeCommands(CommandIO* io) override;
@@ -426,6 +432,9 @@ class Font : public CommandEnabler {
     int slotOf(uint32_t code) const;
 
   private:
+    // The letter M put into a sorted list of codes where it lacks it (always read, for mWidth),
+    // and the list taken as the font's.
+    void takeCodeList(DynArray<uint32_t>* list);
     void registerKeywords();
     // Gives a font read without a list of codes a slot for each code its records hold past the
     // first 256.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -605,4 +606,107 @@ TEST(Font, FontsPackedInTurnKeepTheirOwnGlyphs) {
             ASSERT_EQ(pointsOf(glyph), pointsOf(glyphOf(f, g))) << g;
         }
     }
+}
+
+namespace {
+
+// Every value an outline font gives its callers: fields, slots, metrics and each slot's outline
+// point by point.
+std::vector<double> everythingOf(const Font& f) {
+    std::vector<double> v{static_cast<double>(f.fontType),
+                          static_cast<double>(f.infoA),
+                          static_cast<double>(f.infoB),
+                          static_cast<double>(f.type1Encoding),
+                          static_cast<double>(f.yMax),
+                          static_cast<double>(f.yMin),
+                          static_cast<double>(f.xMax),
+                          static_cast<double>(f.xMin),
+                          static_cast<double>(f.unitsPerEm),
+                          static_cast<double>(f.status),
+                          static_cast<double>(f.damagedGlyphs),
+                          f.mWidth,
+                          f.hasCharList ? 1.0 : 0.0,
+                          f.bboxHeight,
+                          f.bboxWidth,
+                          static_cast<double>(f.slotCount()),
+                          static_cast<double>(f.glyphRecords.count()),
+                          static_cast<double>(f.slotMetrics.size())};
+    for (const uint32_t c : f.charList)
+        v.push_back(c);
+    for (int s = 0; s < f.slotCount(); ++s) {
+        v.push_back(f.advances[s]);
+        v.push_back(f.leftBearings[s]);
+        const InputProfile2 outline = f.slotOutline(s);
+        v.push_back(outline.shapes.count());
+        for (const CompositeCurve2& shape : outline.shapes) {
+            for (const Curve2& curve : shape.baseCurves) {
+                v.push_back(curve.type);
+                for (const CurvePoint2& p : curve.points) {
+                    v.push_back(p.x);
+                    v.push_back(p.y);
+                    v.push_back(p.pType);
+                }
+            }
+        }
+    }
+    return v;
+}
+
+}  // namespace
+
+// A TrueType file read for its first 256 codes gives the font of a list of them that reading the
+// file for the list gives, or nothing where it could not: every fixture's map form, composite
+// glyphs, a Macintosh map looked up under other codes, codes the font lacks, codes past 255.
+TEST(Font, AReadOfTheFirstCodesGivesTheFontTheFileGivesForAListOfThem) {
+    const std::string installed = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    std::vector<std::string> paths;
+    for (const char* name :
+         {"cmap_format12_first.ttf", "cmap_format2.ttf", "cmap_format4_12.ttf", "cmap_format6.ttf",
+          "composites.ttf", "mac_only.ttf", "unicode_mac.ttf"})
+        paths.push_back(fixture(name));
+    if (font_test::exists(installed)) paths.push_back(installed);
+    DynArray<uint32_t> latin;
+    for (uint32_t c = 0x20; c <= 0xFF; ++c)
+        latin.append(c);
+    DynArray<uint32_t> letters;
+    for (const char c : std::string(" 3DFacdeghnorstx"))
+        letters.append(static_cast<uint8_t>(c));
+    ASSERT_EQ(letters.count(), 16);
+    const DynArray<uint32_t> lists[] = {letters, codes({0x41, 0x4D}),         codes({0x61}),
+                                        latin,   codes({0x41, 0xE9, 0x263A}), codes({0})};
+    int taken = 0;
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const Font whole(false, kFontTrueType, "", path.c_str(), nullptr);
+        for (const DynArray<uint32_t>& list : lists) {
+            SCOPED_TRACE(list.count());
+            DynArray<uint32_t> read = list;
+            DynArray<uint32_t> given = list;
+            const Font fromFile(false, kFontTrueType, "", path.c_str(), &read);
+            const std::unique_ptr<Font> fromWhole = Font::ofFirstCodes(whole, &given);
+            if (fromWhole == nullptr) {
+                EXPECT_EQ(asVector(given), asVector(list));  // left as it was for the read
+                continue;
+            }
+            ++taken;
+            EXPECT_EQ(asVector(given), asVector(read));
+            EXPECT_EQ(fromWhole->fontName, fromFile.fontName);
+            EXPECT_EQ(fromWhole->filePath, fromFile.filePath);
+            EXPECT_EQ(everythingOf(*fromWhole), everythingOf(fromFile));
+            for (uint32_t code = 0; code < 0x300; ++code) {
+                ASSERT_EQ(fromWhole->slotOf(code), fromFile.slotOf(code)) << code;
+                ASSERT_EQ(fromWhole->hasGlyph(code), fromFile.hasGlyph(code)) << code;
+            }
+        }
+    }
+    // The ordinary lists of the ordinary fonts are taken.
+    EXPECT_GE(taken, 2 * static_cast<int>(paths.size()));
+    // Nothing is taken from a font read for a list, nor for codes past the first 256.
+    DynArray<uint32_t> some = codes({0x41});
+    const Font listed(false, kFontTrueType, "", fixture("unicode_mac.ttf").c_str(), &some);
+    DynArray<uint32_t> again = codes({0x41});
+    EXPECT_EQ(Font::ofFirstCodes(listed, &again), nullptr);
+    const Font whole(false, kFontTrueType, "", fixture("unicode_mac.ttf").c_str(), nullptr);
+    DynArray<uint32_t> wide = codes({0x41, 0x100});
+    EXPECT_EQ(Font::ofFirstCodes(whole, &wide), nullptr);
 }
