@@ -210,6 +210,9 @@ class FacetforgeProgram : public program_window::ProgramFixture<> {
         const std::vector<std::string> warning = windowsNamed("Attention !", 10000);
         ASSERT_EQ(warning.size(), 1u) << "the first drag of the run gave no Tweak warning";
         ASSERT_NO_FATAL_FAILURE(key("Return"));
+        // Past it again: a quick machine answered the warning so soon after the first drag that
+        // its press and the second drag's made a double click, which opened the text's dialog.
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
         const std::vector<plat::Rgb> before = capture(x_, y_, width_, height_);
         ASSERT_NO_FATAL_FAILURE(drag(fx, fy, {{20, 0}, {20, 30}}));
         ASSERT_TRUE(waitForChange(before)) << "the drag moved nothing";
