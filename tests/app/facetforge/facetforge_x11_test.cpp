@@ -28,6 +28,7 @@
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
 #include "tests/support/program_window.h"
+#include "tests/support/saved_project.h"
 #include "tests/support/screen_golden.h"
 #include "tests/support/test_files.h"
 #include "tests/support/window_manager.h"
@@ -39,6 +40,7 @@
 namespace {
 
 using namespace program_window;
+using saved_project::withoutSelection;
 
 // The ids of the X windows whose name matches the pattern exactly, within the time.
 // Asks the window to close as a window manager does: a WM_DELETE_WINDOW client message.
@@ -507,18 +509,6 @@ TEST_F(FacetforgeProgram, TheBundledProjectStartedOnAndSavedAtOnceKeepsItsBytes)
     ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(path("title.vlp"), &x, &y));
     const std::string after = saveWithControlS();
     ASSERT_FALSE(after.empty()) << "Control+S saved nothing to the project's file";
-    const auto withoutSelection = [](const std::string& project) {
-        std::string kept;
-        for (size_t at = 0; at < project.size();) {
-            size_t end = project.find('\n', at);
-            end = end == std::string::npos ? project.size() : end + 1;
-            const size_t key = project.find_first_not_of(' ', at);
-            if (key >= end || project.compare(key, 9, "selected ") != 0)
-                kept.append(project, at, end - at);
-            at = end;
-        }
-        return kept;
-    };
     if (withoutSelection(after) != withoutSelection(bundled)) {
         ADD_FAILURE() << "the unedited project saved other bytes: diff " << FF_EXAMPLES_DIR
                       << "/title.vlp " << keptForDiff("unedited-title.vlp", after);

@@ -19,25 +19,13 @@
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
 #include "tests/support/program_window.h"
+#include "tests/support/saved_project.h"
 #include "tests/support/test_files.h"
 
 namespace object_import_x11_test {
 
 using namespace program_window;
-
-// A saved project without the lines that say which members are selected.
-std::string withoutSelection(const std::string& project) {
-    std::string kept;
-    for (size_t at = 0; at < project.size();) {
-        size_t end = project.find('\n', at);
-        end = end == std::string::npos ? project.size() : end + 1;
-        const size_t word = project.find_first_not_of(' ', at);
-        if (word >= end || project.compare(word, 9, "selected ") != 0)
-            kept.append(project, at, end - at);
-        at = end;
-    }
-    return kept;
-}
+using saved_project::withoutSelection;
 
 class ObjectImports : public ProgramWindowTest {
   protected:
