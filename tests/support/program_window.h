@@ -451,6 +451,19 @@ class ProgramWindowFixture : public ProgramFixture<Home> {
         ASSERT_NO_FATAL_FAILURE(click(dx, dy));
         ASSERT_TRUE(this->waitForIdle());
     }
+    // The frame keys from the first frame, each checked on the frame the program stands at then:
+    // ten frames on, one on, one back, and Home to the first frame again.
+    void frameKeysStepFromTheFirstFrame() {
+        const struct {
+            const char* key;
+            int frame;
+        } steps[] = {{"ctrl+shift+Down", 10}, {"ctrl+Down", 11}, {"ctrl+Up", 10}, {"alt+Home", 0}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.key);
+            ASSERT_NO_FATAL_FAILURE(key(step.key));
+            ASSERT_EQ(this->markValue("frame"), step.frame);
+        }
+    }
     // A command that set the timeline playing (an applied preset plays its work area, over and
     // over while Loop is on) is stopped by the Play Work Area button at (dx, dy); true when it
     // played. The button stops a play of the work area and turns a play of the range into one,

@@ -733,15 +733,7 @@ TEST_F(ProgramMenus, FrameKeysGoOnAfterARenderWindowCloses) {
         }
         ASSERT_TRUE(renderPicture().left < 0) << "a render window is left on the screen";
         ASSERT_NO_FATAL_FAILURE(pointerAway());
-        const struct {
-            const char* key;
-            int frame;
-        } steps[] = {{"ctrl+shift+Down", 10}, {"ctrl+Down", 11}, {"ctrl+Up", 10}, {"alt+Home", 0}};
-        for (const auto& step : steps) {
-            SCOPED_TRACE(step.key);
-            ASSERT_NO_FATAL_FAILURE(key(step.key));
-            ASSERT_EQ(markValue("frame"), step.frame);
-        }
+        ASSERT_NO_FATAL_FAILURE(frameKeysStepFromTheFirstFrame());
         EXPECT_EQ(markValue("windows"), windows) << "a closed render window is still listed";
     }
 }
