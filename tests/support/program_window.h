@@ -194,6 +194,25 @@ inline bool noWindowNamed(const std::string& name) {
     return true;
 }
 
+// The 3D Text window the input just given opens, once it is shown; empty when none came within a
+// minute. A font of its text that is not installed is told of in a notice that must come over the
+// shown window, as its text loads: a notice seen while the window is not yet shown fails the test
+// (it had taken the keys meant for the text on a machine that showed the window late).
+inline std::string textWindowShownFirst() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        // Looked for first: a notice seen before the window shows came before it.
+        const bool notice = !shownWindow("Attention !").empty();
+        const std::string window = shownWindow("3D Text");
+        if (notice && window.empty()) {
+            ADD_FAILURE() << "the font notice came before its 3D Text window";
+            return window;
+        }
+        if (!window.empty() || std::chrono::steady_clock::now() >= until) return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 // Until the main window at (x, y) has drawn its menu bar (after the splash): the bar's right end
 // is light. False after a minute (a sanitizer build on a busy machine starts slowly).
 inline bool waitForMenuBar(int x, int y) {
@@ -495,7 +514,7 @@ class ProgramWindowFixture : public ProgramFixture<Home> {
     // the notice of a missing font, which comes over the shown window as its text loads (once a
     // run), is up then, and is answered. Empty when no window came within a minute.
     std::string openedTextWindow() {
-        const std::string window = shownWindow("3D Text", 60000);
+        const std::string window = textWindowShownFirst();
         if (window.empty()) return window;
         EXPECT_TRUE(this->waitForIdle());
         if (!shownWindow("Attention !").empty()) {

@@ -695,15 +695,7 @@ TEST_F(FacetforgeProgram, TheNoticeOfAMissingFontComesOverTheShownTextWindowAndH
     int x = 0, y = 0;
     ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(path("title.vlp"), &x, &y));
     ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+t"));
-    std::string text;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (text.empty() && std::chrono::steady_clock::now() < until) {
-        // Looked for first: a notice seen before the window shows came before it.
-        const bool notice = !shownWindow("Attention !").empty();
-        text = shownWindow("3D Text");
-        ASSERT_FALSE(notice && text.empty()) << "the notice came before its 3D Text window";
-        if (text.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const std::string text = textWindowShownFirst();
     ASSERT_FALSE(text.empty()) << "Control+T opened no 3D Text window";
     ASSERT_TRUE(waitForIdle());
     ASSERT_FALSE(shownWindow("Attention !").empty()) << "the missing font was not told of";

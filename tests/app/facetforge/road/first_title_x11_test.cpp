@@ -208,14 +208,7 @@ TEST_F(FirstTitleRoad, ABlankStartToAMovieOfTheTitleAndBackInThirtyInputs) {
     // The 3D Text window shows; a font of the new text that is not installed is told of once,
     // in a notice that comes over the shown window as its text loads and holds the keys until it
     // is answered. The program rests with the notice up, when there is one.
-    std::string textWindow;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (textWindow.empty() && std::chrono::steady_clock::now() < until) {
-        const bool early = !shownWindow("Attention !").empty();
-        textWindow = shownWindow("3D Text");
-        ASSERT_FALSE(early && textWindow.empty()) << "the font notice came before its window";
-        if (textWindow.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const std::string textWindow = textWindowShownFirst();
     ASSERT_FALSE(textWindow.empty()) << "Create 3D Text opened no 3D Text window";
     ASSERT_TRUE(waitForIdle());
     const bool fontNotice = !shownWindow("Attention !").empty();
