@@ -470,6 +470,14 @@ class ProgramWindowFixture : public ProgramFixture<Home> {
         ASSERT_NO_FATAL_FAILURE(click(dx, dy));
         ASSERT_TRUE(this->waitForIdle());
     }
+    // The main window found and held still with the pointer at its middle: without a window
+    // manager the keys go to the window under the pointer.
+    void pointerInside() {
+        ASSERT_TRUE(findWindow()) << "no main window";
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
+                                        std::to_string(y_ + height_ / 2)));
+        ASSERT_TRUE(still()) << "the window never held still";
+    }
     // The frame keys from the first frame, each checked on the frame the program stands at then:
     // ten frames on, one on, one back, and Home to the first frame again.
     void frameKeysStepFromTheFirstFrame() {

@@ -450,10 +450,7 @@ TEST_F(ProgramMenus, LettersTypedOnAnotherLayoutAreSavedAndReadAsTheyWere) {
             << letters << " is not among the saved letters " << first;
     stopProgram();
     start();
-    ASSERT_TRUE(findWindow()) << "no main window on the saved project";
-    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
-                                    std::to_string(y_ + height_ / 2)));
-    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(pointerInside());
     EXPECT_EQ(codes(saved()), first) << "the reopened project saved other letters";
 }
 
@@ -557,13 +554,10 @@ TEST_F(ProgramMenus, ClearBackgroundAndClearSceneThroughTheEditMenu) {
 // and the recent scene opened back.
 TEST_F(ProgramMenus, TheFileAndWindowMenusOpenWhatTheyName) {
     start();
-    ASSERT_TRUE(findWindow()) << "no main window";
-    // Without a window manager the keys go to the window under the pointer (the test before may
-    // have left it elsewhere); the start's own idle passes and the pointer's end before the first
-    // key, whose idle mark the first save waits for.
-    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
-                                    std::to_string(y_ + height_ / 2)));
-    ASSERT_TRUE(still()) << "the window never held still";
+    // The pointer inside (the test before may have left it elsewhere); the start's own idle
+    // passes and the pointer's end before the first key, whose idle mark the first save waits
+    // for.
+    ASSERT_NO_FATAL_FAILURE(pointerInside());
     const int objectCount = objects();
     // Rows of the File menu by items and separators above them; of the Window menu the same.
     const int openY = itemY(1, 0), recentY = itemY(2, 0), closeY = itemY(3, 1), saveY = itemY(4, 1),

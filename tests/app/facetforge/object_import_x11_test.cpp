@@ -35,14 +35,6 @@ class ObjectImports : public ProgramWindowTest {
     static std::string nameOf(const std::string& id) {
         return output("xdotool getwindowname " + id + " 2>/dev/null");
     }
-    // The main window found and held still with the pointer at its middle: without a window
-    // manager the keys go to the window under the pointer.
-    void pointerInside() {
-        ASSERT_TRUE(findWindow()) << "no main window";
-        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
-                                        std::to_string(y_ + height_ / 2)));
-        ASSERT_TRUE(still()) << "the window never held still";
-    }
     // The keys, then the window they open: its id and its name; empty when none came.
     std::string opened(const std::string& keys, std::string* name = nullptr) {
         const std::vector<std::string> shown = programWindows();
