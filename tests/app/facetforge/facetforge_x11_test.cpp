@@ -233,6 +233,24 @@ class FacetforgeProgram : public program_window::ProgramFixture<> {
         }
         return std::filesystem::exists(path("title.vlp")) ? get(path("title.vlp")) : std::string();
     }
+    // The bundled title copied to the project's file and reached through File > Open after the
+    // start; the main window's top left.
+    void openTheBundledTitle(int* x, int* y) {
+        put(path("title.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+        ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(x, y));
+        ASSERT_TRUE(openFromFileMenu(*x, *y, path("title.vlp"))) << "File > Open Scene... failed";
+    }
+    // Control+S saves the project to the file it was opened from, and the file holds the bundled
+    // title's own bytes. Compared as a whole, without printing two projects on a failure, which
+    // says what changed it; the file saved is kept beside the temporary folder for the diff.
+    void expectSavedAsTheBundledTitle(const std::string& changed, const std::string& kept) {
+        const std::string after = saveWithControlS();
+        ASSERT_FALSE(after.empty()) << "Control+S saved nothing to the project's file";
+        if (after != get(std::string(FF_EXAMPLES_DIR) + "/title.vlp")) {
+            ADD_FAILURE() << changed << ": diff " << FF_EXAMPLES_DIR << "/title.vlp "
+                          << keptForDiff(kept, after);
+        }
+    }
 
     // A tumble of the main camera in the upper right view is one undo level; then the close,
     // which asks: Escape is Cancel and keeps the program and its scene; asked again, No discards
@@ -461,39 +479,23 @@ TEST_F(FacetforgeProgram, EditUndoByTwoClicksPutsATumbledCameraBack) {
 // the file it was opened from without a question, and the file holds the bundled project's own
 // bytes again (the bundled file was saved by the program after such an undone drag).
 TEST_F(FacetforgeProgram, ADraggedLetterUndoneSavesTheProjectAsItWas) {
-    const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
-    put(path("title.vlp"), bundled);
     int x = 0, y = 0;
     emptyTheBins();
-    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
-    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
+    ASSERT_NO_FATAL_FAILURE(openTheBundledTitle(&x, &y));
     ASSERT_NO_FATAL_FAILURE(dragALetterAndUndo(x, y));
-    const std::string after = saveWithControlS();
-    ASSERT_FALSE(after.empty()) << "Control+S saved nothing to the project's file";
-    // Compared as a whole, without printing two projects on a failure; the file saved is kept
-    // beside the temporary folder for the diff.
-    if (after != bundled) {
-        ADD_FAILURE() << "the undone drag left the project changed: diff " << FF_EXAMPLES_DIR
-                      << "/title.vlp " << keptForDiff("undone-drag-title.vlp", after);
-    }
+    expectSavedAsTheBundledTitle("the undone drag left the project changed",
+                                 "undone-drag-title.vlp");
 }
 
 // The same with the factory swatch bins a first start fills: the bins bring their materials and
 // object styles into every project they open, and a save writes only those the project uses, so
 // the file is still the bundled project's own bytes (it had grown by the bins' 18 materials).
 TEST_F(FacetforgeProgram, WithTheFactoryBinsAnUndoneDragSavesTheProjectAsItWas) {
-    const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
-    put(path("title.vlp"), bundled);
     int x = 0, y = 0;
-    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
-    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
+    ASSERT_NO_FATAL_FAILURE(openTheBundledTitle(&x, &y));
     ASSERT_NO_FATAL_FAILURE(dragALetterAndUndo(x, y));
-    const std::string after = saveWithControlS();
-    ASSERT_FALSE(after.empty()) << "Control+S saved nothing to the project's file";
-    if (after != bundled) {
-        ADD_FAILURE() << "with the factory bins the project changed: diff " << FF_EXAMPLES_DIR
-                      << "/title.vlp " << keptForDiff("factory-bins-title.vlp", after);
-    }
+    expectSavedAsTheBundledTitle("with the factory bins the project changed",
+                                 "factory-bins-title.vlp");
 }
 
 // The program started on the bundled project and Control+S at once: the same bytes but for which
@@ -519,24 +521,17 @@ TEST_F(FacetforgeProgram, TheBundledProjectStartedOnAndSavedAtOnceKeepsItsBytes)
 // letter with its own outline under its own name, and its material's size as it was (the letters
 // are drawn again while their text is selected).
 TEST_F(FacetforgeProgram, ADeletionUndoneSavesTheProjectAsItWas) {
-    const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
-    put(path("title.vlp"), bundled);
     int x = 0, y = 0;
     emptyTheBins();
-    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
-    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
+    ASSERT_NO_FATAL_FAILURE(openTheBundledTitle(&x, &y));
     click(x + 733, y + 410);
     const std::vector<plat::Rgb> shown = capture(x_, y_, width_, height_);
     ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
     ASSERT_NO_FATAL_FAILURE(xdotool("key BackSpace"));
     ASSERT_TRUE(waitForChange(shown)) << "the deletion changed nothing";
     ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
-    const std::string after = saveWithControlS();
-    ASSERT_FALSE(after.empty()) << "Control+S saved nothing to the project's file";
-    if (after != bundled) {
-        ADD_FAILURE() << "the undone deletion left the project changed: diff " << FF_EXAMPLES_DIR
-                      << "/title.vlp " << keptForDiff("undone-deletion-title.vlp", after);
-    }
+    expectSavedAsTheBundledTitle("the undone deletion left the project changed",
+                                 "undone-deletion-title.vlp");
 }
 
 // A project past the read budget, opened through File > Open, gives one notice and leaves the
@@ -544,8 +539,6 @@ TEST_F(FacetforgeProgram, ADeletionUndoneSavesTheProjectAsItWas) {
 // swatch record the file gave before the budget tripped does not stay in the bin naming a
 // material of the dropped scene (the sanitizer run stops the program at its first use).
 TEST_F(FacetforgeProgram, AProjectPastTheReadBudgetLeavesTheOpenProjectAndItsFile) {
-    const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
-    put(path("title.vlp"), bundled);
     // Text rows are the cheapest records to read.
     std::string big =
         " Version \"Facetforge (Win 32-Bit) v6.0.0\"\n"
@@ -557,8 +550,7 @@ TEST_F(FacetforgeProgram, AProjectPastTheReadBudgetLeavesTheOpenProjectAndItsFil
     put(path("big.vlp"), big);
     int x = 0, y = 0;
     emptyTheBins();
-    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
-    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
+    ASSERT_NO_FATAL_FAILURE(openTheBundledTitle(&x, &y));
     const std::string before = saveWithControlS();
     ASSERT_FALSE(before.empty()) << "Control+S saved nothing to the project's file";
     click(x + 20, y + 10);
@@ -586,10 +578,8 @@ TEST_F(FacetforgeProgram, AProjectPastTheReadBudgetLeavesTheOpenProjectAndItsFil
 // A new lathe object saved, then opened and saved again, gives the same bytes: the two handles of
 // its outline were made fixed, the first reading typed them broken, and the second save differed.
 TEST_F(FacetforgeProgram, ANewLatheObjectSavedOpenedAndSavedAgainKeepsTheBytes) {
-    put(path("title.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
     int x = 0, y = 0;
-    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
-    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open failed";
+    ASSERT_NO_FATAL_FAILURE(openTheBundledTitle(&x, &y));
     ASSERT_NO_FATAL_FAILURE(key("ctrl+l"));
     // Nothing selected, as in a project just opened.
     ASSERT_NO_FATAL_FAILURE(key("Escape"));
@@ -610,11 +600,9 @@ TEST_F(FacetforgeProgram, ANewLatheObjectSavedOpenedAndSavedAgainKeepsTheBytes) 
 // holds one more primitive. Control+P comes first, with nothing selected: it makes the new
 // object a track of its own, whose first pose goes on its new row.
 TEST_F(FacetforgeProgram, APrimitiveIsCreatedWithoutANoticeAndUndoneInOneStep) {
-    put(path("title.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
     int x = 0, y = 0;
     emptyTheBins();
-    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
-    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
+    ASSERT_NO_FATAL_FAILURE(openTheBundledTitle(&x, &y));
     const auto times = [](const std::string& text, const std::string& what) {
         int n = 0;
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
