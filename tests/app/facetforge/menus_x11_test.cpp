@@ -93,6 +93,12 @@ class ProgramMenus : public ProgramWindowTest {
         ASSERT_TRUE(waitForMenuBar(x_, y_) && waitForIdle());
         ASSERT_TRUE(still());
     }
+    // The program started under openbox, which frames its windows, and its main window placed.
+    void startUnderOpenbox() {
+        ASSERT_TRUE(openbox_.start(xvfbEnvironment()->display())) << "openbox: run tools/deps.sh";
+        start();
+        ASSERT_NO_FATAL_FAILURE(placeManagedWindow());
+    }
     // How many pixels of the menu bar and the drop-downs below it show the menus' highlight.
     int highlighted() { return count(capture(x_, y_, 400, 400), kMenuHighlight); }
     // Control+S, then the shader blocks of the saved project; -1 when nothing was saved.
@@ -121,6 +127,7 @@ class ProgramMenus : public ProgramWindowTest {
             EXPECT_EQ(markValue("undo", 1), s.redo);
         }
     }
+    window_manager::Openbox openbox_;  // started by startUnderOpenbox, stopped with the fixture
 };
 
 // A click on a menu item ends the menu at once: the bar is drawn unhighlighted and the command
@@ -671,10 +678,7 @@ TEST_F(ProgramMenus, TheFileAndWindowMenusOpenWhatTheyName) {
 // to the view. A closed render window once left the keys to the document area, which takes none,
 // and stayed listed.
 TEST_F(ProgramMenus, FrameKeysGoOnAfterARenderWindowCloses) {
-    window_manager::Openbox openbox;
-    ASSERT_TRUE(openbox.start(xvfbEnvironment()->display())) << "openbox: run tools/deps.sh";
-    start();
-    ASSERT_NO_FATAL_FAILURE(placeManagedWindow());
+    ASSERT_NO_FATAL_FAILURE(startUnderOpenbox());
     const int closeY = itemY(3, 1);
     ASSERT_NO_FATAL_FAILURE(clickAt(733, 410));
     ASSERT_NO_FATAL_FAILURE(key("alt+Home"));
@@ -736,10 +740,7 @@ TEST_F(ProgramMenus, FrameKeysGoOnAfterARenderWindowCloses) {
 // clicked, or chosen in the Window menu, is the window Save Picture saves, also after the save
 // chooser has come and gone; the Window menu ticks the document in front.
 TEST_F(ProgramMenus, SavePictureSavesTheRenderWindowActivatedLast) {
-    window_manager::Openbox openbox;
-    ASSERT_TRUE(openbox.start(xvfbEnvironment()->display())) << "openbox: run tools/deps.sh";
-    start();
-    ASSERT_NO_FATAL_FAILURE(placeManagedWindow());
+    ASSERT_NO_FATAL_FAILURE(startUnderOpenbox());
     const int savePictureY = itemY(6, 1);
     const int mainDocumentY = itemY(2, 1), renderDocumentY = itemY(3, 1);
 
