@@ -194,6 +194,25 @@ inline bool noWindowNamed(const std::string& name) {
     return true;
 }
 
+// The 3D Text window the input just given opens, once it is shown; empty when none came within a
+// minute. A font of its text that is not installed is told of in a notice that must come over the
+// shown window, as its text loads: a notice seen while the window is not yet shown fails the test
+// (it had taken the keys meant for the text on a machine that showed the window late).
+inline std::string textWindowShownFirst() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        // Looked for first: a notice seen before the window shows came before it.
+        const bool notice = !shownWindow("Attention !").empty();
+        const std::string window = shownWindow("3D Text");
+        if (notice && window.empty()) {
+            ADD_FAILURE() << "the font notice came before its 3D Text window";
+            return window;
+        }
+        if (!window.empty() || std::chrono::steady_clock::now() >= until) return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 // Until the main window at (x, y) has drawn its menu bar (after the splash): the bar's right end
 // is light. False after a minute (a sanitizer build on a busy machine starts slowly).
 inline bool waitForMenuBar(int x, int y) {
@@ -451,6 +470,27 @@ class ProgramWindowFixture : public ProgramFixture<Home> {
         ASSERT_NO_FATAL_FAILURE(click(dx, dy));
         ASSERT_TRUE(this->waitForIdle());
     }
+    // The main window found and held still with the pointer at its middle: without a window
+    // manager the keys go to the window under the pointer.
+    void pointerInside() {
+        ASSERT_TRUE(findWindow()) << "no main window";
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
+                                        std::to_string(y_ + height_ / 2)));
+        ASSERT_TRUE(still()) << "the window never held still";
+    }
+    // The frame keys from the first frame, each checked on the frame the program stands at then:
+    // ten frames on, one on, one back, and Home to the first frame again.
+    void frameKeysStepFromTheFirstFrame() {
+        const struct {
+            const char* key;
+            int frame;
+        } steps[] = {{"ctrl+shift+Down", 10}, {"ctrl+Down", 11}, {"ctrl+Up", 10}, {"alt+Home", 0}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.key);
+            ASSERT_NO_FATAL_FAILURE(key(step.key));
+            ASSERT_EQ(this->markValue("frame"), step.frame);
+        }
+    }
     // A command that set the timeline playing (an applied preset plays its work area, over and
     // over while Loop is on) is stopped by the Play Work Area button at (dx, dy); true when it
     // played. The button stops a play of the work area and turns a play of the range into one,
@@ -482,7 +522,7 @@ class ProgramWindowFixture : public ProgramFixture<Home> {
     // the notice of a missing font, which comes over the shown window as its text loads (once a
     // run), is up then, and is answered. Empty when no window came within a minute.
     std::string openedTextWindow() {
-        const std::string window = shownWindow("3D Text", 60000);
+        const std::string window = textWindowShownFirst();
         if (window.empty()) return window;
         EXPECT_TRUE(this->waitForIdle());
         if (!shownWindow("Attention !").empty()) {

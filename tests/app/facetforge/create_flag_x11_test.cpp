@@ -20,6 +20,9 @@ namespace {
 
 using namespace program_window;
 
+// Object > Create Flag, after Create 3D Null.
+constexpr const char* kCreateFlagKeys = "alt+o Down Down Down Down Down Return";
+
 class CreateFlagProgram : public ProgramWindowTest {
   protected:
     // The Object Controls' first panes, where a flag shows "Flag Settings" below its name.
@@ -70,8 +73,7 @@ TEST_F(CreateFlagProgram, TheMenuItemMakesAFlagThatUndoTakesAway) {
     ASSERT_TRUE(still());
     const int objects = markValue("objects");
     const int levels = markValue("undo");
-    // Object > Create Flag, after Create 3D Null.
-    ASSERT_NO_FATAL_FAILURE(key("alt+o Down Down Down Down Down Return"));
+    ASSERT_NO_FATAL_FAILURE(key(kCreateFlagKeys));
     const int withFlag = markValue("objects");
     EXPECT_GT(withFlag, objects) << "no flag was made";
     EXPECT_EQ(markValue("undo"), levels + 1);
@@ -97,12 +99,9 @@ TEST_F(CreateFlagProgram, TheMenuItemMakesAFlagThatUndoTakesAway) {
 // frame the project stands at.
 TEST_F(CreateFlagProgram, ASavedFlagOpensWavingAsBefore) {
     start();
-    ASSERT_TRUE(findWindow()) << "no main window";
-    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
-                                    std::to_string(y_ + height_ / 2)));
-    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(pointerInside());
     ASSERT_NO_FATAL_FAILURE(key("ctrl+n"));
-    ASSERT_NO_FATAL_FAILURE(key("alt+o Down Down Down Down Down Return"));
+    ASSERT_NO_FATAL_FAILURE(key(kCreateFlagKeys));
     ASSERT_TRUE(still());
     const std::vector<plat::Rgb> first = renderFrame();
     ASSERT_FALSE(first.empty()) << "Render Frame showed no picture";
@@ -137,22 +136,18 @@ TEST_F(CreateFlagProgram, ASavedFlagOpensWavingAsBefore) {
 // the members saved, the program goes on answering and writes nothing on its error output
 // (opening a flag once drew a deleted member of it).
 TEST_F(CreateFlagProgram, FlagProjectsOpenWholeAfterEdits) {
-    const std::string makeFlag = "alt+o Down Down Down Down Down Return";
     const struct {
         const char* what;
         std::vector<std::string> made;    // keys on a new project before its first save
         std::vector<std::string> opened;  // keys in the opened project before it is saved again
     } cases[] = {
-        {"two flags", {makeFlag, makeFlag}, {}},
-        {"a flag made and undone", {makeFlag}, {makeFlag, "ctrl+z"}},
-        {"a duplicate of everything", {makeFlag}, {"ctrl+a", "ctrl+d"}},
+        {"two flags", {kCreateFlagKeys, kCreateFlagKeys}, {}},
+        {"a flag made and undone", {kCreateFlagKeys}, {kCreateFlagKeys, "ctrl+z"}},
+        {"a duplicate of everything", {kCreateFlagKeys}, {"ctrl+a", "ctrl+d"}},
     };
     errorFile_ = path("stderr.txt");
     start();
-    ASSERT_TRUE(findWindow()) << "no main window";
-    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
-                                    std::to_string(y_ + height_ / 2)));
-    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(pointerInside());
     int played = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -225,12 +220,9 @@ TEST_F(CreateFlagProgram, AFlagsPictureStaysThroughASaveAndAQueueRender) {
             "\"\n  OutputType PNG\n  OutputChunk 0\n\n  VariableIndex -1\n"
             " end RenderItemUnit\n");
     start();
-    ASSERT_TRUE(findWindow()) << "no main window";
-    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
-                                    std::to_string(y_ + height_ / 2)));
-    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(pointerInside());
     ASSERT_NO_FATAL_FAILURE(key("ctrl+n"));
-    ASSERT_NO_FATAL_FAILURE(key("alt+o Down Down Down Down Down Return"));
+    ASSERT_NO_FATAL_FAILURE(key(kCreateFlagKeys));
     ASSERT_NO_FATAL_FAILURE(key("ctrl+s"));
     ASSERT_NO_FATAL_FAILURE(answerFileDialog("Save As", path("flag.vlp")));
     std::string project =

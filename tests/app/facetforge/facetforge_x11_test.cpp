@@ -28,6 +28,7 @@
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
 #include "tests/support/program_window.h"
+#include "tests/support/saved_project.h"
 #include "tests/support/screen_golden.h"
 #include "tests/support/test_files.h"
 #include "tests/support/window_manager.h"
@@ -39,6 +40,7 @@
 namespace {
 
 using namespace program_window;
+using saved_project::withoutSelection;
 
 // The ids of the X windows whose name matches the pattern exactly, within the time.
 // Asks the window to close as a window manager does: a WM_DELETE_WINDOW client message.
@@ -210,6 +212,9 @@ class FacetforgeProgram : public program_window::ProgramFixture<> {
         const std::vector<std::string> warning = windowsNamed("Attention !", 10000);
         ASSERT_EQ(warning.size(), 1u) << "the first drag of the run gave no Tweak warning";
         ASSERT_NO_FATAL_FAILURE(key("Return"));
+        // Past it again: a quick machine answered the warning so soon after the first drag that
+        // its press and the second drag's made a double click, which opened the text's dialog.
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
         const std::vector<plat::Rgb> before = capture(x_, y_, width_, height_);
         ASSERT_NO_FATAL_FAILURE(drag(fx, fy, {{20, 0}, {20, 30}}));
         ASSERT_TRUE(waitForChange(before)) << "the drag moved nothing";
@@ -227,6 +232,24 @@ class FacetforgeProgram : public program_window::ProgramFixture<> {
             return std::string();
         }
         return std::filesystem::exists(path("title.vlp")) ? get(path("title.vlp")) : std::string();
+    }
+    // The bundled title copied to the project's file and reached through File > Open after the
+    // start; the main window's top left.
+    void openTheBundledTitle(int* x, int* y) {
+        put(path("title.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+        ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(x, y));
+        ASSERT_TRUE(openFromFileMenu(*x, *y, path("title.vlp"))) << "File > Open Scene... failed";
+    }
+    // Control+S saves the project to the file it was opened from, and the file holds the bundled
+    // title's own bytes. Compared as a whole, without printing two projects on a failure, which
+    // says what changed it; the file saved is kept beside the temporary folder for the diff.
+    void expectSavedAsTheBundledTitle(const std::string& changed, const std::string& kept) {
+        const std::string after = saveWithControlS();
+        ASSERT_FALSE(after.empty()) << "Control+S saved nothing to the project's file";
+        if (after != get(std::string(FF_EXAMPLES_DIR) + "/title.vlp")) {
+            ADD_FAILURE() << changed << ": diff " << FF_EXAMPLES_DIR << "/title.vlp "
+                          << keptForDiff(kept, after);
+        }
     }
 
     // A tumble of the main camera in the upper right view is one undo level; then the close,
@@ -456,39 +479,23 @@ TEST_F(FacetforgeProgram, EditUndoByTwoClicksPutsATumbledCameraBack) {
 // the file it was opened from without a question, and the file holds the bundled project's own
 // bytes again (the bundled file was saved by the program after such an undone drag).
 TEST_F(FacetforgeProgram, ADraggedLetterUndoneSavesTheProjectAsItWas) {
-    const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
-    put(path("title.vlp"), bundled);
     int x = 0, y = 0;
     emptyTheBins();
-    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
-    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
+    ASSERT_NO_FATAL_FAILURE(openTheBundledTitle(&x, &y));
     ASSERT_NO_FATAL_FAILURE(dragALetterAndUndo(x, y));
-    const std::string after = saveWithControlS();
-    ASSERT_FALSE(after.empty()) << "Control+S saved nothing to the project's file";
-    // Compared as a whole, without printing two projects on a failure; the file saved is kept
-    // beside the temporary folder for the diff.
-    if (after != bundled) {
-        ADD_FAILURE() << "the undone drag left the project changed: diff " << FF_EXAMPLES_DIR
-                      << "/title.vlp " << keptForDiff("undone-drag-title.vlp", after);
-    }
+    expectSavedAsTheBundledTitle("the undone drag left the project changed",
+                                 "undone-drag-title.vlp");
 }
 
 // The same with the factory swatch bins a first start fills: the bins bring their materials and
 // object styles into every project they open, and a save writes only those the project uses, so
 // the file is still the bundled project's own bytes (it had grown by the bins' 18 materials).
 TEST_F(FacetforgeProgram, WithTheFactoryBinsAnUndoneDragSavesTheProjectAsItWas) {
-    const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
-    put(path("title.vlp"), bundled);
     int x = 0, y = 0;
-    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
-    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
+    ASSERT_NO_FATAL_FAILURE(openTheBundledTitle(&x, &y));
     ASSERT_NO_FATAL_FAILURE(dragALetterAndUndo(x, y));
-    const std::string after = saveWithControlS();
-    ASSERT_FALSE(after.empty()) << "Control+S saved nothing to the project's file";
-    if (after != bundled) {
-        ADD_FAILURE() << "with the factory bins the project changed: diff " << FF_EXAMPLES_DIR
-                      << "/title.vlp " << keptForDiff("factory-bins-title.vlp", after);
-    }
+    expectSavedAsTheBundledTitle("with the factory bins the project changed",
+                                 "factory-bins-title.vlp");
 }
 
 // The program started on the bundled project and Control+S at once: the same bytes but for which
@@ -504,18 +511,6 @@ TEST_F(FacetforgeProgram, TheBundledProjectStartedOnAndSavedAtOnceKeepsItsBytes)
     ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(path("title.vlp"), &x, &y));
     const std::string after = saveWithControlS();
     ASSERT_FALSE(after.empty()) << "Control+S saved nothing to the project's file";
-    const auto withoutSelection = [](const std::string& project) {
-        std::string kept;
-        for (size_t at = 0; at < project.size();) {
-            size_t end = project.find('\n', at);
-            end = end == std::string::npos ? project.size() : end + 1;
-            const size_t key = project.find_first_not_of(' ', at);
-            if (key >= end || project.compare(key, 9, "selected ") != 0)
-                kept.append(project, at, end - at);
-            at = end;
-        }
-        return kept;
-    };
     if (withoutSelection(after) != withoutSelection(bundled)) {
         ADD_FAILURE() << "the unedited project saved other bytes: diff " << FF_EXAMPLES_DIR
                       << "/title.vlp " << keptForDiff("unedited-title.vlp", after);
@@ -526,24 +521,17 @@ TEST_F(FacetforgeProgram, TheBundledProjectStartedOnAndSavedAtOnceKeepsItsBytes)
 // letter with its own outline under its own name, and its material's size as it was (the letters
 // are drawn again while their text is selected).
 TEST_F(FacetforgeProgram, ADeletionUndoneSavesTheProjectAsItWas) {
-    const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
-    put(path("title.vlp"), bundled);
     int x = 0, y = 0;
     emptyTheBins();
-    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
-    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
+    ASSERT_NO_FATAL_FAILURE(openTheBundledTitle(&x, &y));
     click(x + 733, y + 410);
     const std::vector<plat::Rgb> shown = capture(x_, y_, width_, height_);
     ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
     ASSERT_NO_FATAL_FAILURE(xdotool("key BackSpace"));
     ASSERT_TRUE(waitForChange(shown)) << "the deletion changed nothing";
     ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
-    const std::string after = saveWithControlS();
-    ASSERT_FALSE(after.empty()) << "Control+S saved nothing to the project's file";
-    if (after != bundled) {
-        ADD_FAILURE() << "the undone deletion left the project changed: diff " << FF_EXAMPLES_DIR
-                      << "/title.vlp " << keptForDiff("undone-deletion-title.vlp", after);
-    }
+    expectSavedAsTheBundledTitle("the undone deletion left the project changed",
+                                 "undone-deletion-title.vlp");
 }
 
 // A project past the read budget, opened through File > Open, gives one notice and leaves the
@@ -551,8 +539,6 @@ TEST_F(FacetforgeProgram, ADeletionUndoneSavesTheProjectAsItWas) {
 // swatch record the file gave before the budget tripped does not stay in the bin naming a
 // material of the dropped scene (the sanitizer run stops the program at its first use).
 TEST_F(FacetforgeProgram, AProjectPastTheReadBudgetLeavesTheOpenProjectAndItsFile) {
-    const std::string bundled = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
-    put(path("title.vlp"), bundled);
     // Text rows are the cheapest records to read.
     std::string big =
         " Version \"Facetforge (Win 32-Bit) v6.0.0\"\n"
@@ -564,8 +550,7 @@ TEST_F(FacetforgeProgram, AProjectPastTheReadBudgetLeavesTheOpenProjectAndItsFil
     put(path("big.vlp"), big);
     int x = 0, y = 0;
     emptyTheBins();
-    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
-    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
+    ASSERT_NO_FATAL_FAILURE(openTheBundledTitle(&x, &y));
     const std::string before = saveWithControlS();
     ASSERT_FALSE(before.empty()) << "Control+S saved nothing to the project's file";
     click(x + 20, y + 10);
@@ -593,10 +578,8 @@ TEST_F(FacetforgeProgram, AProjectPastTheReadBudgetLeavesTheOpenProjectAndItsFil
 // A new lathe object saved, then opened and saved again, gives the same bytes: the two handles of
 // its outline were made fixed, the first reading typed them broken, and the second save differed.
 TEST_F(FacetforgeProgram, ANewLatheObjectSavedOpenedAndSavedAgainKeepsTheBytes) {
-    put(path("title.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
     int x = 0, y = 0;
-    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
-    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open failed";
+    ASSERT_NO_FATAL_FAILURE(openTheBundledTitle(&x, &y));
     ASSERT_NO_FATAL_FAILURE(key("ctrl+l"));
     // Nothing selected, as in a project just opened.
     ASSERT_NO_FATAL_FAILURE(key("Escape"));
@@ -617,11 +600,9 @@ TEST_F(FacetforgeProgram, ANewLatheObjectSavedOpenedAndSavedAgainKeepsTheBytes) 
 // holds one more primitive. Control+P comes first, with nothing selected: it makes the new
 // object a track of its own, whose first pose goes on its new row.
 TEST_F(FacetforgeProgram, APrimitiveIsCreatedWithoutANoticeAndUndoneInOneStep) {
-    put(path("title.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
     int x = 0, y = 0;
     emptyTheBins();
-    ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
-    ASSERT_TRUE(openFromFileMenu(x, y, path("title.vlp"))) << "File > Open Scene... failed";
+    ASSERT_NO_FATAL_FAILURE(openTheBundledTitle(&x, &y));
     const auto times = [](const std::string& text, const std::string& what) {
         int n = 0;
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -702,15 +683,7 @@ TEST_F(FacetforgeProgram, TheNoticeOfAMissingFontComesOverTheShownTextWindowAndH
     int x = 0, y = 0;
     ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(path("title.vlp"), &x, &y));
     ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+t"));
-    std::string text;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (text.empty() && std::chrono::steady_clock::now() < until) {
-        // Looked for first: a notice seen before the window shows came before it.
-        const bool notice = !shownWindow("Attention !").empty();
-        text = shownWindow("3D Text");
-        ASSERT_FALSE(notice && text.empty()) << "the notice came before its 3D Text window";
-        if (text.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const std::string text = textWindowShownFirst();
     ASSERT_FALSE(text.empty()) << "Control+T opened no 3D Text window";
     ASSERT_TRUE(waitForIdle());
     ASSERT_FALSE(shownWindow("Attention !").empty()) << "the missing font was not told of";

@@ -20,29 +20,14 @@
 
 #include "tests/support/movie_tools.h"
 #include "tests/support/program_window.h"
+#include "tests/support/saved_project.h"
 #include "tests/support/test_files.h"
 
 namespace keep_work_x11_test {
 
 using namespace program_window;
-
-// The blocks of a saved project whose first line is "begin KIND", each under its name.
-std::map<std::string, std::string> blocks(const std::string& project, const std::string& kind) {
-    std::map<std::string, std::string> found;
-    const std::string begin = "begin " + kind + "\n";
-    const std::string end = "end " + kind + "\n";
-    for (size_t at = project.find(begin); at != std::string::npos;
-         at = project.find(begin, at + 1)) {
-        const size_t stop = project.find(end, at);
-        if (stop == std::string::npos) break;
-        const std::string block = project.substr(at, stop - at);
-        const size_t name = block.find("name \"");
-        if (name == std::string::npos) continue;
-        const size_t close = block.find('"', name + 6);
-        found[block.substr(name + 6, close - name - 6)] = block;
-    }
-    return found;
-}
+using saved_project::blocks;
+using saved_project::globalFrame;
 
 // The names the members of the project's scene are saved under, in the order they are saved.
 std::vector<std::string> memberOrder(const std::string& project) {
@@ -67,12 +52,6 @@ std::map<std::string, int> memberNames(const std::string& project) {
     for (const std::string& name : memberOrder(project))
         ++names[name];
     return names;
-}
-
-// A number of the project's AnimGlobals ("currFrame 17.000000"); -1 when absent.
-int globalFrame(const std::string& project, const std::string& key) {
-    const size_t at = project.find("\n   " + key + " ");
-    return at == std::string::npos ? -1 : std::atoi(project.c_str() + at + key.size() + 5);
 }
 
 // Places in the main window (1180 x 924): the workspace bar's Animation and Rendering buttons, the

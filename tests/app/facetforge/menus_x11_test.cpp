@@ -93,6 +93,12 @@ class ProgramMenus : public ProgramWindowTest {
         ASSERT_TRUE(waitForMenuBar(x_, y_) && waitForIdle());
         ASSERT_TRUE(still());
     }
+    // The program started under openbox, which frames its windows, and its main window placed.
+    void startUnderOpenbox() {
+        ASSERT_TRUE(openbox_.start(xvfbEnvironment()->display())) << "openbox: run tools/deps.sh";
+        start();
+        ASSERT_NO_FATAL_FAILURE(placeManagedWindow());
+    }
     // How many pixels of the menu bar and the drop-downs below it show the menus' highlight.
     int highlighted() { return count(capture(x_, y_, 400, 400), kMenuHighlight); }
     // Control+S, then the shader blocks of the saved project; -1 when nothing was saved.
@@ -121,6 +127,7 @@ class ProgramMenus : public ProgramWindowTest {
             EXPECT_EQ(markValue("undo", 1), s.redo);
         }
     }
+    window_manager::Openbox openbox_;  // started by startUnderOpenbox, stopped with the fixture
 };
 
 // A click on a menu item ends the menu at once: the bar is drawn unhighlighted and the command
@@ -450,10 +457,7 @@ TEST_F(ProgramMenus, LettersTypedOnAnotherLayoutAreSavedAndReadAsTheyWere) {
             << letters << " is not among the saved letters " << first;
     stopProgram();
     start();
-    ASSERT_TRUE(findWindow()) << "no main window on the saved project";
-    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
-                                    std::to_string(y_ + height_ / 2)));
-    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(pointerInside());
     EXPECT_EQ(codes(saved()), first) << "the reopened project saved other letters";
 }
 
@@ -557,13 +561,10 @@ TEST_F(ProgramMenus, ClearBackgroundAndClearSceneThroughTheEditMenu) {
 // and the recent scene opened back.
 TEST_F(ProgramMenus, TheFileAndWindowMenusOpenWhatTheyName) {
     start();
-    ASSERT_TRUE(findWindow()) << "no main window";
-    // Without a window manager the keys go to the window under the pointer (the test before may
-    // have left it elsewhere); the start's own idle passes and the pointer's end before the first
-    // key, whose idle mark the first save waits for.
-    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
-                                    std::to_string(y_ + height_ / 2)));
-    ASSERT_TRUE(still()) << "the window never held still";
+    // The pointer inside (the test before may have left it elsewhere); the start's own idle
+    // passes and the pointer's end before the first key, whose idle mark the first save waits
+    // for.
+    ASSERT_NO_FATAL_FAILURE(pointerInside());
     const int objectCount = objects();
     // Rows of the File menu by items and separators above them; of the Window menu the same.
     const int openY = itemY(1, 0), recentY = itemY(2, 0), closeY = itemY(3, 1), saveY = itemY(4, 1),
@@ -677,10 +678,7 @@ TEST_F(ProgramMenus, TheFileAndWindowMenusOpenWhatTheyName) {
 // to the view. A closed render window once left the keys to the document area, which takes none,
 // and stayed listed.
 TEST_F(ProgramMenus, FrameKeysGoOnAfterARenderWindowCloses) {
-    window_manager::Openbox openbox;
-    ASSERT_TRUE(openbox.start(xvfbEnvironment()->display())) << "openbox: run tools/deps.sh";
-    start();
-    ASSERT_NO_FATAL_FAILURE(placeManagedWindow());
+    ASSERT_NO_FATAL_FAILURE(startUnderOpenbox());
     const int closeY = itemY(3, 1);
     ASSERT_NO_FATAL_FAILURE(clickAt(733, 410));
     ASSERT_NO_FATAL_FAILURE(key("alt+Home"));
@@ -733,15 +731,7 @@ TEST_F(ProgramMenus, FrameKeysGoOnAfterARenderWindowCloses) {
         }
         ASSERT_TRUE(renderPicture().left < 0) << "a render window is left on the screen";
         ASSERT_NO_FATAL_FAILURE(pointerAway());
-        const struct {
-            const char* key;
-            int frame;
-        } steps[] = {{"ctrl+shift+Down", 10}, {"ctrl+Down", 11}, {"ctrl+Up", 10}, {"alt+Home", 0}};
-        for (const auto& step : steps) {
-            SCOPED_TRACE(step.key);
-            ASSERT_NO_FATAL_FAILURE(key(step.key));
-            ASSERT_EQ(markValue("frame"), step.frame);
-        }
+        ASSERT_NO_FATAL_FAILURE(frameKeysStepFromTheFirstFrame());
         EXPECT_EQ(markValue("windows"), windows) << "a closed render window is still listed";
     }
 }
@@ -750,10 +740,7 @@ TEST_F(ProgramMenus, FrameKeysGoOnAfterARenderWindowCloses) {
 // clicked, or chosen in the Window menu, is the window Save Picture saves, also after the save
 // chooser has come and gone; the Window menu ticks the document in front.
 TEST_F(ProgramMenus, SavePictureSavesTheRenderWindowActivatedLast) {
-    window_manager::Openbox openbox;
-    ASSERT_TRUE(openbox.start(xvfbEnvironment()->display())) << "openbox: run tools/deps.sh";
-    start();
-    ASSERT_NO_FATAL_FAILURE(placeManagedWindow());
+    ASSERT_NO_FATAL_FAILURE(startUnderOpenbox());
     const int savePictureY = itemY(6, 1);
     const int mainDocumentY = itemY(2, 1), renderDocumentY = itemY(3, 1);
 

@@ -19,25 +19,13 @@
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
 #include "tests/support/program_window.h"
+#include "tests/support/saved_project.h"
 #include "tests/support/test_files.h"
 
 namespace object_import_x11_test {
 
 using namespace program_window;
-
-// A saved project without the lines that say which members are selected.
-std::string withoutSelection(const std::string& project) {
-    std::string kept;
-    for (size_t at = 0; at < project.size();) {
-        size_t end = project.find('\n', at);
-        end = end == std::string::npos ? project.size() : end + 1;
-        const size_t word = project.find_first_not_of(' ', at);
-        if (word >= end || project.compare(word, 9, "selected ") != 0)
-            kept.append(project, at, end - at);
-        at = end;
-    }
-    return kept;
-}
+using saved_project::withoutSelection;
 
 class ObjectImports : public ProgramWindowTest {
   protected:
@@ -46,14 +34,6 @@ class ObjectImports : public ProgramWindowTest {
     // The name X gives a window.
     static std::string nameOf(const std::string& id) {
         return output("xdotool getwindowname " + id + " 2>/dev/null");
-    }
-    // The main window found and held still with the pointer at its middle: without a window
-    // manager the keys go to the window under the pointer.
-    void pointerInside() {
-        ASSERT_TRUE(findWindow()) << "no main window";
-        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + width_ / 2) + " " +
-                                        std::to_string(y_ + height_ / 2)));
-        ASSERT_TRUE(still()) << "the window never held still";
     }
     // The keys, then the window they open: its id and its name; empty when none came.
     std::string opened(const std::string& keys, std::string* name = nullptr) {

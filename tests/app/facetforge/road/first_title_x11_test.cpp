@@ -24,30 +24,15 @@
 #include "platform/window/native_window.h"
 #include "tests/support/movie_tools.h"
 #include "tests/support/program_window.h"
+#include "tests/support/saved_project.h"
 #include "tests/support/test_files.h"
 #include "tests/support/xvfb_server.h"
 
 namespace first_title_x11_test {
 
 using namespace program_window;
-
-// The blocks of a saved project whose first line is "begin KIND", each with its name.
-std::map<std::string, std::string> blocks(const std::string& project, const std::string& kind) {
-    std::map<std::string, std::string> found;
-    const std::string begin = "begin " + kind + "\n";
-    const std::string end = "end " + kind + "\n";
-    for (size_t at = project.find(begin); at != std::string::npos;
-         at = project.find(begin, at + 1)) {
-        const size_t stop = project.find(end, at);
-        if (stop == std::string::npos) break;
-        const std::string block = project.substr(at, stop - at);
-        const size_t name = block.find("name \"");
-        if (name == std::string::npos) continue;
-        const size_t close = block.find('"', name + 6);
-        found[block.substr(name + 6, close - name - 6)] = block;
-    }
-    return found;
-}
+using saved_project::blocks;
+using saved_project::globalFrame;
 
 // The characters of a project's first text block, from its "Char" codes.
 std::string firstTitle(const std::string& project) {
@@ -59,12 +44,6 @@ std::string firstTitle(const std::string& project) {
          at = block.find("\n    Char ", at + 1))
         title += static_cast<char>(std::atoi(block.c_str() + at + 10));
     return title;
-}
-
-// A number of the project's AnimGlobals ("workFrameEnd 59.000000"); -1 when absent.
-int globalFrame(const std::string& project, const std::string& key) {
-    const size_t at = project.find("\n   " + key + " ");
-    return at == std::string::npos ? -1 : std::atoi(project.c_str() + at + key.size() + 5);
 }
 
 // Every letter of the title ("TextBlock.1 H", ...) and the style it uses.
@@ -229,14 +208,7 @@ TEST_F(FirstTitleRoad, ABlankStartToAMovieOfTheTitleAndBackInThirtyInputs) {
     // The 3D Text window shows; a font of the new text that is not installed is told of once,
     // in a notice that comes over the shown window as its text loads and holds the keys until it
     // is answered. The program rests with the notice up, when there is one.
-    std::string textWindow;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (textWindow.empty() && std::chrono::steady_clock::now() < until) {
-        const bool early = !shownWindow("Attention !").empty();
-        textWindow = shownWindow("3D Text");
-        ASSERT_FALSE(early && textWindow.empty()) << "the font notice came before its window";
-        if (textWindow.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const std::string textWindow = textWindowShownFirst();
     ASSERT_FALSE(textWindow.empty()) << "Create 3D Text opened no 3D Text window";
     ASSERT_TRUE(waitForIdle());
     const bool fontNotice = !shownWindow("Attention !").empty();

@@ -716,15 +716,7 @@ TEST_F(CommandSequences, FrameKeysGoOnAfterANoticeIsAnswered) {
     // The pointer off the view (over it the view takes the keys as it is entered), a click on
     // the menu bar's empty end, then the keys.
     ASSERT_NO_FATAL_FAILURE(clickAt(width_ - 40, 10));
-    const struct {
-        const char* key;
-        int frame;
-    } steps[] = {{"ctrl+shift+Down", 10}, {"ctrl+Down", 11}, {"ctrl+Up", 10}, {"alt+Home", 0}};
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.key);
-        ASSERT_NO_FATAL_FAILURE(key(step.key));
-        EXPECT_EQ(markValue("frame"), step.frame);
-    }
+    EXPECT_NO_FATAL_FAILURE(frameKeysStepFromTheFirstFrame());
     EXPECT_EQ(errorOutput(), "");
 }
 
