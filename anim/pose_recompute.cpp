@@ -43,13 +43,25 @@ bool isBoxEmpty(const Box3& b) {
     return b.xMin > b.xMax || b.yMin > b.yMax || b.zMin > b.zMax;
 }
 
-// The member's box relative to its pivot; an empty box counts as the pivot point.
-LayoutElement layoutElementOf(Object* object) {
-    const Box3 box = worldBox(object);
-    const Vector3 pivot = pivotOf(object->localTransform());
-    if (isBoxEmpty(box)) return {Vector3{}, Vector3{}, pivot};
-    return {Vector3{box.xMin, box.yMin, box.zMin} - pivot,
-            Vector3{box.xMax, box.yMax, box.zMax} - pivot, boxCentre(box)};
+// The member's box about its pivot as the object reports it: the lines ask every member for its
+// plain box, the other layouts let a text character answer with its typographic box. Only the
+// extents and the pivot's place in them count, never where the member stands, so that a member
+// moved or turned at the pose is laid out where the others are.
+LayoutElement layoutElementOf(Object* object, bool plain) {
+    Box3 box;
+    Vector3 centre;
+    object->boundsAroundPivot(box, centre, plain);
+    // A member without extent (a null without children answers with the point where it stands)
+    // is laid out as its pivot alone, wherever it stood.
+    if (isBoxEmpty(box) || (box.xMin == box.xMax && box.yMin == box.yMax && box.zMin == box.zMax))
+        return {};
+    return {Vector3{box.xMin, box.yMin, box.zMin}, Vector3{box.xMax, box.yMax, box.zMax}, centre};
+}
+
+bool measuresPlain(int32_t type) {
+    return type == static_cast<int32_t>(DistributeType::HorizontalLine) ||
+           type == static_cast<int32_t>(DistributeType::VerticalLine) ||
+           type == static_cast<int32_t>(DistributeType::DepthLine);
 }
 
 ScatterBox scatterBoxOf(Object* object) {
@@ -182,8 +194,10 @@ void AnimPose::distributeElements(const std::vector<Object*>& members) {
     std::vector<LayoutElement> boxes;
     if (!none) {
         boxes.reserve(members.size());
+        // Older records measure every member by its plain extents.
+        const bool plain = measuresPlain(type) || animVersionMajor() < 4;
         for (Object* m : members)
-            boxes.push_back(layoutElementOf(m));
+            boxes.push_back(layoutElementOf(m, plain));
     }
 
     if (s.moveToCenter && scene() != nullptr && scene()->cameraCount() > 0) {

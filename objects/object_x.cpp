@@ -15,6 +15,7 @@
 #include "objects/profile_t.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene.h"
+#include "scene/text_block_interface.h"
 
 namespace object_x_detail {
 
@@ -492,6 +493,35 @@ bool ObjectX::hasEmptyOutline() {
     if (outline == nullptr || outline->shapes.count() == 0) return true;
     const CompositeCurve2& first = outline->shapes[0];
     return first.baseCurves.count() == 0 || first.baseCurves[0].points.count() == 0;
+}
+
+void ObjectX::boundsAroundPivot(Box3& out, Vector3& centreOut, bool plain) {
+    SceneMember* block = nullptr;
+    double width = 0.0;
+    double baseY = 0.0;
+    double shift = 0.0;
+    const TextBlockInterface* text =
+        !plain && textCharacterBlock(&block) ? asTextBlock(block) : nullptr;
+    if (text == nullptr || !text->charMetrics(textCharIndex(), width, baseY, shift)) {
+        Object::boundsAroundPivot(out, centreOut, plain);
+        return;
+    }
+    Box3 b;
+    localBounds(b, kQualityPreview);
+    // A character without a mesh measures as the point 0, as a blank one's flat box does.
+    if (b.xMin > b.xMax || b.yMin > b.yMax || b.zMin > b.zMax) b = Box3{0, 0, 0, 0, 0, 0};
+    centreOut = {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2, (b.zMin + b.zMax) / 2};
+    if (width == 0.0) {
+        out = Box3{-0.5, 0.5, 0.0, 0.5, -0.5, 0.5};
+        return;
+    }
+    const double x0 = -(b.xMax - b.xMin) / 2;
+    const double halfDepth = (b.zMax - b.zMin) / 2;
+    if (b.yMin == 0.0 && b.yMax == 0.0)
+        out = Box3{x0, x0 + width, 0.0, shift, -halfDepth, halfDepth};
+    else
+        out = Box3{x0, x0 + width, b.yMin - baseY, b.yMax - baseY + shift, -halfDepth, halfDepth};
+    centreOut = {0.0, shift + (b.yMax - b.yMin) / 2, 0.0};
 }
 
 // --- meshing values ---

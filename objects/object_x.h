@@ -296,6 +296,10 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
     // snap extruded objects by what they show.
     void localBounds(Box3& out, int quality) override { boundsAtQuality(out, quality); }
     bool boundsFollowPorts() const override { return true; }
+    // A text character, unless plain is asked, measures by its character's metrics: the width it
+    // takes in its line, standing on its base line, so that rows of letters keep the text's
+    // spacing and base. Characters outside their block's list measure as other objects.
+    void boundsAroundPivot(Box3& out, Vector3& centreOut, bool plain) override;
     void setSmoothness(double v) override;
     void setSmoothnessPreview(double v) override;
     void setSmoothnessRender(double v) override;

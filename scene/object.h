@@ -176,7 +176,11 @@ class Object : public DAGNode {
     virtual int updateBounds(int quality);
     virtual void boundsAtQuality(Box3& out, int quality) = 0;
     virtual void previewBounds(Box3& out);
-    virtual void boundsAroundPivot(Box3& out, Vector3& centreOut);
+    // The hierarchy box re-expressed about the pivot: x and z centred, y from 0 to the height,
+    // with the centre at half height (a null without children gives the point of its pivot and
+    // leaves the centre as it was). A text character without plain answers with a box from its
+    // typographic metrics instead; plain asks every object for the ordinary box.
+    virtual void boundsAroundPivot(Box3& out, Vector3& centreOut, bool plain);
     virtual int effectiveQuality(int quality);
     // The DisplayGeometry port's output for the quality, after passing it the settings (when
     // given); none when the object has no such port or it fails.

@@ -201,7 +201,7 @@ void Object::hierarchyBoundsAt(Box3& out, int quality, bool noRecursion, const M
     localTransform() = saved;
 }
 
-void Object::boundsAroundPivot(Box3& out, Vector3& centreOut) {
+void Object::boundsAroundPivot(Box3& out, Vector3& centreOut, bool /*plain*/) {
     if (isNullObject(this) && childCount(false) == 0) {
         NodeTransform& local = localTransform();
         out = Box3();

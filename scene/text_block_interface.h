@@ -20,6 +20,9 @@ class TextBlockInterface {
     virtual void lowerCharOrigIndex(int i) = 0;
     // Whether character i is blank (a space or a line end); false outside the list.
     virtual bool isBlankChar(int i) const = 0;
+    // The typographic metrics of character i (its width, base line and base shift); false, with
+    // the values untouched, outside the list.
+    virtual bool charMetrics(int i, double& width, double& baseY, double& baseShift) const = 0;
 
   protected:
     TextBlockInterface() = default;

@@ -526,6 +526,15 @@ bool TextBlock::isBlankChar(int i) const {
     return c != nullptr && c->isBlank();
 }
 
+bool TextBlock::charMetrics(int i, double& width, double& baseY, double& baseShift) const {
+    const TextChar* c = charAt(i);
+    if (c == nullptr) return false;
+    width = c->CharWidth;
+    baseY = c->CharBaseY;
+    baseShift = c->CharBaseShift;
+    return true;
+}
+
 bool TextBlock::deleteChar(int i) {
     if (!validChar(i)) return chars_.empty();
     if (TextBlock* editor = editorTextBlock(); editor != nullptr && editor != this) {

@@ -120,6 +120,7 @@ class TextBlock : public SceneMember, public TextBlockInterface {
     bool deleteChar(int i) override;
     void lowerCharOrigIndex(int i) override;
     bool isBlankChar(int i) const override;
+    bool charMetrics(int i, double& width, double& baseY, double& baseShift) const override;
     // Every OrigIndex becomes the character's own index; the changed flags are cleared.
     void renumberChars();
     void clearOrigIndices();

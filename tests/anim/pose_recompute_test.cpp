@@ -11,9 +11,16 @@
 #include "anim/element_cache.h"
 #include "core/random_uniform.h"
 #include "objects/object_p.h"
+#include "objects/object_x.h"
+#include "objects/object_x_style.h"
+#include "objects/primitive_settings.h"
+#include "objects/profile_t.h"
 #include "scene/camera_x.h"
 #include "scene/scene_x.h"
 #include "tests/anim/track_segment_test_io.h"
+#include "tests/geometry/curve_builders.h"
+#include "tests/support/started_program.h"
+#include "text/text_block.h"
 
 namespace pose_recompute_test {
 
@@ -266,6 +273,105 @@ TEST(PoseRecompute, PoseCentreTable) {
     EXPECT_DOUBLE_EQ(s.x(0), 20);
     EXPECT_DOUBLE_EQ(s.x(1), 40);
     EXPECT_DOUBLE_EQ(s.objects[1]->localTransform().translate().z, -4);
+}
+
+// Members of different heights, the first one dragged up to y = 33 at the pose before the layout
+// runs. The layouts measure each member by its box about its pivot, never by where it stands:
+// a line stands every member on its row by half its plain height, whatever height it was left
+// at; a circle stands a text character by its typographic box (the character's base line and
+// shift). Measured by their world boxes, the height a member was dragged to entered its place.
+TEST(PoseRecompute, LayoutsMeasureMembersAboutTheirPivots) {
+    started_program::start();
+    anim_record_test::prepareObjectClasses();
+    using curve_builders::outlineOf;
+    using curve_builders::ring;
+    struct Pivot {
+        double x, y, z;
+    };
+    struct Case {
+        const char* name;
+        DistributeType type;
+        const char* members;        // c: cubes 10 x 20 and 30 x 40; n: a null; a, l: letters
+        std::vector<Pivot> pivots;  // of the first members, in order
+    };
+    // Cubes (depth 10): the row runs from -50 to 50, the first one's left edge on -50 and the
+    // last one's right edge on 50; each stands by half its height. The letters' meshes are 10.06
+    // by 10.06 and 4.06 by 20.06 (the bevel adds 0.03 about the outline); their metrics are base
+    // line 1 and shift 2, so that on the circle the first one stands 6 above the circle's top at
+    // y = 50: its base 1.03 below its pivot and its centre 2 + 5.03 above it.
+    const Case cases[] = {
+        {"cubes on a horizontal line",
+         DistributeType::HorizontalLine,
+         "cc",
+         {{-45, 10, 0}, {35, 20, 0}}},
+        {"cubes on a depth line", DistributeType::DepthLine, "cc", {{0, 10, 0}, {0, 20, -100}}},
+        // A null is its pivot alone: it ends the row on 50 and stands on the row.
+        {"a null on a horizontal line",
+         DistributeType::HorizontalLine,
+         "cn",
+         {{-45, 10, 0}, {50, 0, 0}}},
+        {"letters on a horizontal line",
+         DistributeType::HorizontalLine,
+         "al",
+         {{-44.97, 5.03, 0}, {47.97, 10.03, 0}}},
+        {"letters on a circle", DistributeType::CircleZ, "al", {{0, 56, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecomputeScene s(0, false);
+        new ObjectXStyle(&s.scene, "st", ObjectXStyle::kAllParts);
+        auto* words = new TextBlock(&s.scene, "Words Block");
+        for (const uint32_t code : {'a', 'l'}) {
+            TextChar* ch = words->addChar();
+            ch->Char = code;
+            ch->CharWidth = 12;
+            ch->CharBaseY = 1;
+            ch->CharBaseShift = 2;
+        }
+        (new ProfileT(&s.scene, "a face", words, 0))
+            ->setOutline(outlineOf({ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}})}));
+        (new ProfileT(&s.scene, "l face", words, 1))
+            ->setOutline(outlineOf({ring({{0, 0}, {4, 0}, {4, 20}, {0, 20}})}));
+        int cubes = 0;
+        for (const char* m = c.members; *m != '\0'; ++m) {
+            const std::string name = std::string("M") + *m + std::to_string(m - c.members);
+            Object* object = nullptr;
+            if (*m == 'a' || *m == 'l') {
+                auto* x = new ObjectX(&s.scene, name.c_str());
+                x->setFace(*m == 'a' ? "a face" : "l face");
+                x->setStyle("st");
+                object = x;
+            } else {
+                auto* p = new ObjectP(&s.scene, name.c_str());
+                p->setPrimitiveType(*m == 'n' ? kPrimitiveNull : kPrimitiveCube);
+                p->setPrimVal1(cubes == 0 ? 10 : 30);
+                p->setPrimVal2(cubes == 0 ? 20 : 40);
+                p->setPrimVal3(10);
+                if (*m == 'c') ++cubes;
+                object = p;
+            }
+            object->setParentByName("Holder");
+            s.objects.push_back(object);
+            const auto i = static_cast<double>(s.objects.size());
+            s.addCache(object).startTransform().setTranslate(10 * i, i == 1 ? 33 : 50 * (i - 1), 0);
+        }
+        AnimPoseSettings& p = s.pose->poseSettings;
+        p.distributeType = static_cast<int32_t>(c.type);
+        p.distributeSize = 100;
+        p.distributeParam1 = c.type == DistributeType::CircleZ ? 0 : 1;
+        p.distributeParam2 = 0;
+        p.distributeParam2b = 360;
+        s.pose->setDirty(true);
+        ASSERT_EQ(s.pose->recompute({}, 0, 1), 0);
+        for (size_t i = 0; i < c.pivots.size(); ++i) {
+            SCOPED_TRACE(i);
+            const NodeTransform& t = s.objects[i]->localTransform();
+            const Vector3 pivot = t.translate() + t.origin();
+            EXPECT_NEAR(pivot.x, c.pivots[i].x, 1e-5);  // the letters' meshes are in floats
+            EXPECT_NEAR(pivot.y, c.pivots[i].y, 1e-5);
+            EXPECT_NEAR(pivot.z, c.pivots[i].z, 1e-5);
+        }
+    }
 }
 
 // Settings that exercise the random parts, the centre and the path action.

@@ -3,11 +3,14 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/name_table.h"
 #include "objects/object_classes.h"
+#include "objects/object_p.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
+#include "objects/primitive_settings.h"
 #include "objects/profile_i.h"
 #include "objects/profile_l.h"
 #include "objects/profile_t.h"
@@ -543,6 +546,102 @@ TEST_F(ObjectXMember, EmptyOutlines) {
         SCOPED_TRACE(c.face);
         ObjectX* x = object(&source, ("e" + std::to_string(n++)).c_str(), c.face, "st");
         EXPECT_EQ(x->hasEmptyOutline(), c.empty);
+    }
+}
+
+// The box about the pivot that the layouts measure members by. A character answers from its
+// metrics (width, base line, base shift) unless the ordinary box is asked for; every other
+// object, and a character its block does not list, gives its hierarchy box standing on y = 0 and
+// centred in x and z, wherever it stands.
+TEST_F(ObjectXMember, BoxesAroundThePivot) {
+    new ObjectXStyle(&source, "st", ObjectXStyle::kAllParts);
+    auto* words = new TextBlock(&source, "Words Block");
+    const struct {
+        uint32_t code;
+        double width, baseY, shift;
+    } metrics[] = {{'A', 8, 1, 2}, {'B', 0, 1, 2}, {' ', 5, 1, 3}};
+    for (const auto& m : metrics) {
+        TextChar* c = words->addChar();
+        c->Char = m.code;
+        c->CharWidth = m.width;
+        c->CharBaseY = m.baseY;
+        c->CharBaseShift = m.shift;
+    }
+    // Every drawn face is the square from (2, 3) to (12, 13); the style's bevel widens the mesh
+    // by 0.03 on each side and the extrusion is 8 deep. The measured objects stand away from the
+    // origin, at (30, 40, 5) or (30, 33, 0).
+    const InputProfile2 glyph = outlineOf({square(2, 3, 10)});
+    for (const auto& [name, index] : {std::pair{"A", 0}, {"B", 1}, {"past the end", 7}})
+        (new ProfileT(&source, name, words, index))->setOutline(glyph);
+    new ProfileT(&source, "space", words, 2);
+    (new ProfileI(&source, "outline"))->profilePort()->setOutline(glyph);
+
+    auto* cube = new ObjectP(&source, "cube");
+    cube->setPrimitiveType(kPrimitiveCube);
+    cube->setPrimVal1(20);
+    cube->setPrimVal2(40);
+    cube->setPrimVal3(10);
+    cube->localTransform().setTranslate(30, 33, 0);
+    auto* lone = new ObjectP(&source, "lone null");
+    lone->setPrimitiveType(kPrimitiveNull);
+    lone->localTransform().setTranslate(3, 4, 5);
+    lone->localTransform().setOrigin(1, 1, 1);
+    auto* holder = new ObjectP(&source, "holder null");
+    holder->setPrimitiveType(kPrimitiveNull);
+    holder->localTransform().setTranslate(-7, 0, 0);
+    auto* held = new ObjectP(&source, "held");
+    held->setPrimitiveType(kPrimitiveCube);
+    held->setPrimVal1(6);
+    held->setPrimVal2(2);
+    held->setPrimVal3(4);
+    held->setParentByName("holder null");
+
+    const Box3 ordinaryGlyph{-5.03, 5.03, 0, 10.06, -4, 4};
+    const Vector3 ordinaryCentre{0, 5.03, 0};
+    const Vector3 untouched{9, 9, 9};
+    const struct {
+        const char* name;
+        const char* face;  // none: the primitive
+        Object* primitive;
+        bool plain;
+        Box3 box;
+        Vector3 centre;
+    } cases[] = {
+        // x from minus half the mesh width on for the character's width; y from the mesh's
+        // bottom less the base line to its top less the base line plus the shift.
+        {"letter", "A", nullptr, false, {-5.03, 2.97, 1.97, 14.03, -4, 4}, {0, 7.03, 0}},
+        {"letter", "A", nullptr, true, ordinaryGlyph, ordinaryCentre},
+        // Width 0: a fixed small box, centred on the middle of the mesh box.
+        {"no width", "B", nullptr, false, {-0.5, 0.5, 0, 0.5, -0.5, 0.5}, {7, 8, 0}},
+        // A space has no mesh: it stands from 0 to its shift.
+        {"space", "space", nullptr, false, {0, 5, 0, 3, 0, 0}, {0, 3, 0}},
+        {"not in the block", "past the end", nullptr, false, ordinaryGlyph, ordinaryCentre},
+        {"outline object", "outline", nullptr, false, ordinaryGlyph, ordinaryCentre},
+        {"cube", nullptr, cube, false, {-10, 10, 0, 40, -5, 5}, {0, 20, 0}},
+        {"cube", nullptr, cube, true, {-10, 10, 0, 40, -5, 5}, {0, 20, 0}},
+        // A null alone is the point where its pivot stands; the centre is not set.
+        {"lone null", nullptr, lone, false, {4, 4, 5, 5, 6, 6}, untouched},
+        {"holder null", nullptr, holder, false, {-3, 3, 0, 2, -2, 2}, {0, 1, 0}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.plain ? " (plain)" : ""));
+        Object* measured = c.primitive;
+        if (c.face != nullptr) {
+            measured = object(&source, ("m" + std::to_string(n++)).c_str(), c.face, "st");
+            measured->localTransform().setTranslate(30, 40, 5);
+        }
+        const NodeTransform before = measured->localTransform();
+        Box3 box;
+        Vector3 centre = untouched;
+        measured->boundsAroundPivot(box, centre, c.plain);
+        const double got[] = {box.xMin, box.xMax, box.yMin, box.yMax, box.zMin,
+                              box.zMax, centre.x, centre.y, centre.z};
+        const double want[] = {c.box.xMin, c.box.xMax, c.box.yMin, c.box.yMax, c.box.zMin,
+                               c.box.zMax, c.centre.x, c.centre.y, c.centre.z};
+        for (size_t k = 0; k < std::size(got); ++k)
+            EXPECT_NEAR(got[k], want[k], 1e-5) << "value " << k;  // the mesh is in floats
+        EXPECT_TRUE(measured->localTransform() == before);
     }
 }
 

@@ -360,7 +360,7 @@ TEST_F(ObjectTest, EmptyBoxesStayEmptyThroughTransforms) {
     EXPECT_NEAR(box.yMax, 8.0, 1e-9);
     Vector3 centre;
     Box3 pivotBox;
-    piece->boundsAroundPivot(pivotBox, centre);
+    piece->boundsAroundPivot(pivotBox, centre, false);
     EXPECT_NEAR(pivotBox.yMax, 4.0, 1e-9);
     EXPECT_NEAR(centre.y, 2.0, 1e-9);
 }

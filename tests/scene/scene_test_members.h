@@ -212,6 +212,10 @@ class TestTextBlock : public TestMember, public TextBlockInterface {
     }
     void lowerCharOrigIndex(int i) override { log.push_back("orig " + std::to_string(i)); }
     bool isBlankChar(int /*i*/) const override { return false; }
+    bool charMetrics(int /*i*/, double& /*width*/, double& /*baseY*/,
+                     double& /*baseShift*/) const override {
+        return false;
+    }
 
     int linked = 0;
     std::vector<std::string> log;

@@ -590,6 +590,10 @@ class CopyTextBlock : public CopyMember, public TextBlockInterface {
     bool deleteChar(int /*i*/) override { return false; }
     void lowerCharOrigIndex(int /*i*/) override {}
     bool isBlankChar(int /*i*/) const override { return false; }
+    bool charMetrics(int /*i*/, double& /*width*/, double& /*baseY*/,
+                     double& /*baseShift*/) const override {
+        return false;
+    }
 
   private:
     mutable std::string official_;

@@ -50,6 +50,11 @@ constexpr int kFragmentationTabX = 781, kFragmentationTabY = 112;
 constexpr int kFragmentsOnX = 764, kFragmentsOnY = 165;
 constexpr int kMoreSlicesX = 875, kMoreSlicesY = 192;
 constexpr int kOffsetXX = 781, kOffsetXY = 237;
+// The Object Pose's Distribute menu (Advanced) and its "Horizontal Line", the item below "None";
+// the 3D Preview's Track tool, which moves the selection without turning it.
+constexpr int kDistributeX = 324, kDistributeY = 128, kHorizontalLineX = 320,
+              kHorizontalLineY = 164;
+constexpr int kTrackToolX = 159, kTrackToolY = 75;
 // The Lighting Style Swatches panel's first cell, and the step down to the next.
 constexpr int kLightingCellX = 66, kLightingCellY = 119, kLightingCellStep = 83;
 // Panel > Lighting Style Swatches (the thirteenth item) and Panel > 3D Preview (the second).
@@ -776,6 +781,38 @@ TEST_F(ProgramUndoRedo, ViewDragsUndoneAndRedone) {
                                 after[i][2] - before[i][2]);
                  EXPECT_LT(moved, out / 2) << "letter " << i << " scattered " << out;
              }
+             refitted(start, forward);
+         }},
+        // At the title's last pose laid out on a horizontal line, a move of the title up and to
+        // the left: the letters' starts take the move, and the line lays every letter out where
+        // it stood before, each at its height on the line. Measured by where they stood rather
+        // than by their boxes about their pivots, the letters once kept the move's rise. (The
+        // layout changes the pose's seeds, drawn from the clock.)
+        {"an object drag at a pose laid out on a line",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(answerTheTweakWarning());
+             ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
+             ASSERT_NO_FATAL_FAILURE(clickAt(kTitlePoseX, kTitlePoseY));
+             ASSERT_NO_FATAL_FAILURE(clickAt(kAnimationControlsTabX, kTimelineTabY));
+             ASSERT_NO_FATAL_FAILURE(clickAt(kAdvancedX, kAdvancedY));
+             ASSERT_NO_FATAL_FAILURE(
+                 chooseFrom(kDistributeX, kDistributeY, kHorizontalLineX, kHorizontalLineY));
+             ASSERT_NO_FATAL_FAILURE(clickAt(kPreviewTabX, kTabY));
+             ASSERT_NO_FATAL_FAILURE(clickAt(kTrackToolX, kTrackToolY));
+             ASSERT_TRUE(still());
+         },
+         [this] { ASSERT_NO_FATAL_FAILURE(objectDrag()); }, 1, kSeeds,
+         [](const std::string& start, const std::string& forward) {
+             ASSERT_NE(start.find("\n     distributeType \"HorizontalLine\"\n"), std::string::npos)
+                 << "the pose has no line";
+             const auto before = translations(under(start, "TextBlock"));
+             const auto after = translations(under(forward, "TextBlock"));
+             ASSERT_EQ(before.size(), 10u);
+             ASSERT_EQ(after.size(), before.size());
+             for (size_t i = 0; i < before.size(); ++i)
+                 for (size_t k = 0; k < 3; ++k)
+                     EXPECT_NEAR(after[i][k], before[i][k], 1e-5)
+                         << "letter " << i << " axis " << k;
              refitted(start, forward);
          }},
         // A style swatch on the title with another frame shown than the one the preview was
