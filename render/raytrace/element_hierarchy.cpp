@@ -935,6 +935,11 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         }
         storeQuad(rightArea[k], turnedHalfAreas(lo, negHi));
     }
+    // Where leaves are kept small, a side is weighed by its elements rounded up to a pack's four:
+    // a leaf's step tests whole packs, so that a part-filled one costs as much as a full one.
+    const int32_t packRound = leafElements == kSmallLeaf ? 3 : 0;
+    const int32_t packShift = leafElements == kSmallLeaf ? 2 : 0;
+    auto weight = [packRound, packShift](int32_t n) { return (n + packRound) >> packShift; };
     double axisCost[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
     int axisBin[3] = {0, 0, 0};
     int32_t lc[3] = {0, 0, 0};
@@ -952,8 +957,9 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         storeQuad(leftArea, turnedHalfAreas(lo, negHi));
         for (int a = 0; a < 3; ++a) {
             if (lc[a] == 0 || rightCount[k + 1][a] == 0) continue;
-            const double cost = static_cast<double>(leftArea[a]) * lc[a] +
-                                static_cast<double>(rightArea[k + 1][a]) * rightCount[k + 1][a];
+            const double cost =
+                static_cast<double>(leftArea[a]) * weight(lc[a]) +
+                static_cast<double>(rightArea[k + 1][a]) * weight(rightCount[k + 1][a]);
             if (cost < axisCost[a]) {
                 axisCost[a] = cost;
                 axisBin[a] = k;
