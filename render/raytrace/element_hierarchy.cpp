@@ -127,13 +127,6 @@ inline double maxAbs(const Vector3& v) {
     return greaterDouble(greaterDouble(std::abs(v.x), std::abs(v.y)), std::abs(v.z));
 }
 
-// Whether all six are finite (x - x is 0 then, NaN otherwise).
-inline bool allFinite(const float a[3], const float b[3]) {
-    const float sum = ((a[0] - a[0]) + (a[1] - a[1])) + ((a[2] - a[2]) + (b[0] - b[0])) +
-                      ((b[1] - b[1]) + (b[2] - b[2]));
-    return sum == 0.0f;
-}
-
 // A float not below x, cheaply: x moved up by far more than the rounding, then rounded.
 inline float floatAbove(double x) {
     return static_cast<float>(x + std::abs(x) * 1e-6 + 1e-30);
@@ -319,6 +312,27 @@ __attribute__((always_inline)) inline unsigned ElementHierarchy::testPack(const 
 #endif
 }
 
+namespace {
+// The byte offsets in a node of its near rows of boxes on x, y and z, then of its far rows, for
+// each pattern of the inverse direction's sign bits (bit a set: axis a runs towards its minima,
+// whose row then is the far one).
+struct SideRows {
+    uint64_t rows[6];
+};
+constexpr SideRows sideRowsFor(unsigned negative) {
+    SideRows r{};
+    for (unsigned a = 0; a < 3; ++a) {
+        const unsigned nearRow = 2 * a + ((negative >> a) & 1u);
+        r.rows[a] = nearRow * 8u * sizeof(float);
+        r.rows[3 + a] = (nearRow ^ 1u) * 8u * sizeof(float);
+    }
+    return r;
+}
+alignas(64) constexpr SideRows kSideRows[8] = {sideRowsFor(0), sideRowsFor(1), sideRowsFor(2),
+                                               sideRowsFor(3), sideRowsFor(4), sideRowsFor(5),
+                                               sideRowsFor(6), sideRowsFor(7)};
+}  // namespace
+
 // The walk, once for the vector unit the build targets and once for AVX2 where the compiler
 // can target it, chosen by the processor at the first cast.
 #define FF_WALK_NAME walk
@@ -345,31 +359,29 @@ int ElementHierarchy::walkWide(const WalkStart& from, const Vector3& origin,
 }
 #endif
 
+std::atomic<int> ElementHierarchy::wideWalkChoice_{0};
+
 namespace {
 std::atomic<bool> wideWalkAllowed{true};
-// Whether casts take the wide walk: 0 not yet asked, 1 no, 2 yes. Asked of every cast, so kept
-// apart from the processor's answer, which is looked up once.
-std::atomic<int> wideWalkChoice{0};
+}  // namespace
 
-__attribute__((noinline)) bool chooseWideWalk() {
-    const bool taken =
-        wideWalkAllowed.load(std::memory_order_relaxed) && ElementHierarchy::wideWalkAvailable();
-    wideWalkChoice.store(taken ? 2 : 1, std::memory_order_relaxed);
+__attribute__((noinline)) bool ElementHierarchy::chooseWideWalk() {
+    const bool taken = wideWalkAllowed.load(std::memory_order_relaxed) && wideWalkAvailable();
+    wideWalkChoice_.store(taken ? kWideWalkTaken : 1, std::memory_order_relaxed);
     return taken;
 }
 
-// Inline in each cast's entry; the first cast asks the processor.
-__attribute__((always_inline)) inline bool wideWalkTaken() {
-    const int choice = wideWalkChoice.load(std::memory_order_relaxed);
+// Inline in the entry points; the first cast asks the processor.
+__attribute__((always_inline)) inline bool ElementHierarchy::wideWalkTaken() {
+    const int choice = wideWalkChoice_.load(std::memory_order_relaxed);
     if (choice != 0) [[likely]]
-        return choice == 2;
+        return choice == kWideWalkTaken;
     return chooseWideWalk();
 }
-}  // namespace
 
 void ElementHierarchy::allowWideWalk(bool allowed) {
     wideWalkAllowed.store(allowed, std::memory_order_relaxed);
-    wideWalkChoice.store(0, std::memory_order_relaxed);
+    wideWalkChoice_.store(0, std::memory_order_relaxed);
 }
 
 bool ElementHierarchy::wideWalkAvailable() {
@@ -923,6 +935,11 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         }
         storeQuad(rightArea[k], turnedHalfAreas(lo, negHi));
     }
+    // Where leaves are kept small, a side is weighed by its elements rounded up to a pack's four:
+    // a leaf's step tests whole packs, so that a part-filled one costs as much as a full one.
+    const int32_t packRound = leafElements == kSmallLeaf ? 3 : 0;
+    const int32_t packShift = leafElements == kSmallLeaf ? 2 : 0;
+    auto weight = [packRound, packShift](int32_t n) { return (n + packRound) >> packShift; };
     double axisCost[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
     int axisBin[3] = {0, 0, 0};
     int32_t lc[3] = {0, 0, 0};
@@ -940,8 +957,9 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
         storeQuad(leftArea, turnedHalfAreas(lo, negHi));
         for (int a = 0; a < 3; ++a) {
             if (lc[a] == 0 || rightCount[k + 1][a] == 0) continue;
-            const double cost = static_cast<double>(leftArea[a]) * lc[a] +
-                                static_cast<double>(rightArea[k + 1][a]) * rightCount[k + 1][a];
+            const double cost =
+                static_cast<double>(leftArea[a]) * weight(lc[a]) +
+                static_cast<double>(rightArea[k + 1][a]) * weight(rightCount[k + 1][a]);
             if (cost < axisCost[a]) {
                 axisCost[a] = cost;
                 axisBin[a] = k;
@@ -1693,11 +1711,19 @@ __attribute__((target("avx2,fma,popcnt"))) int ElementHierarchy::nearestWide(
     from.originScale = originScale;
     return walkWide(from, origin, direction, of, df, hit);
 }
+#else
+// Never chosen where there is no AVX2 walk; the plain entry point.
+int ElementHierarchy::nearestWide(const Vector3& origin, const Vector3& direction,
+                                  const float of[3], const float df[3], Hit& hit) const {
+    double given[3];
+    rayInverse(direction, given);
+    return nearest(origin, direction, given, of, df, hit);
+}
 #endif
 
-int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction, const float of[3],
-                              const float df[3], Hit& hit) const {
-    if (nodes_ == nullptr || !allFinite(of, df)) return -1;
+int ElementHierarchy::nearestAsked(const Vector3& origin, const Vector3& direction,
+                                   const float of[3], const float df[3], Hit& hit) const {
+    if (nodes_ == nullptr || !finiteRay(of, df)) return -1;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     // The wide walk's entry point divides on its own lanes.
     if (wideWalkTaken()) return nearestWide(origin, direction, of, df, hit);
@@ -1714,7 +1740,7 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
     // A ray whose single-precision origin or direction is not finite meets nothing (the element
     // test's arithmetic fails on it), and the walk's box tests need finite values: with a NaN
     // they let the ray into the unused slots of a node.
-    if (!allFinite(of, df)) return -1;
+    if (!finiteRay(of, df)) return -1;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     // The inverse given is the one the wide entry point makes on its lanes at once.
     if (wideWalkTaken()) return nearestWide(origin, direction, of, df, hit);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -71,8 +72,14 @@ class ElementHierarchy {
     // distance is not beyond the nearest so far and when the segment meets the element's box; of
     // two elements at the same distance the one of the larger index is kept, as a test of every
     // element in order keeps it, so that the shape of the hierarchy never decides between them.
+    // (Inline: once the wide walk is chosen, every cast enters it straight from its caller.)
     int nearest(const Vector3& origin, const Vector3& direction, const float o[3], const float d[3],
-                Hit& hit) const;
+                Hit& hit) const {
+        if (wideWalkChoice_.load(std::memory_order_relaxed) == kWideWalkTaken &&
+            nodes_ != nullptr && finiteRay(o, d)) [[likely]]
+            return nearestWide(origin, direction, o, d, hit);
+        return nearestAsked(origin, direction, o, d, hit);
+    }
     // The same with the direction's inverse given as rayInverse makes it.
     int nearest(const Vector3& origin, const Vector3& direction, const double inverse[3],
                 const float o[3], const float d[3], Hit& hit) const;
@@ -162,6 +169,23 @@ class ElementHierarchy {
              const float o[3], const float d[3], Hit& hit) const;
     int walkWide(const WalkStart& from, const Vector3& origin, const Vector3& direction,
                  const float o[3], const float d[3], Hit& hit) const;
+    // Whether casts take the wide walk: 0 not yet asked, 1 no, kWideWalkTaken yes. Read by every
+    // cast, so kept apart from the processor's answer, which is looked up once.
+    static constexpr int kWideWalkTaken = 2;
+    static std::atomic<int> wideWalkChoice_;
+    static bool chooseWideWalk();
+    static bool wideWalkTaken();
+    // Whether the single-precision origin and direction are all finite (x - x is 0 then, NaN
+    // otherwise): a ray that is not meets nothing, as the element test's arithmetic meets nothing
+    // on it, and the walks' box tests need finite values.
+    static bool finiteRay(const float a[3], const float b[3]) {
+        const float sum = ((a[0] - a[0]) + (a[1] - a[1])) + ((a[2] - a[2]) + (b[0] - b[0])) +
+                          ((b[1] - b[1]) + (b[2] - b[2]));
+        return sum == 0.0f;
+    }
+    // nearest where the wide walk is not (yet) chosen, or the hierarchy empty.
+    int nearestAsked(const Vector3& origin, const Vector3& direction, const float o[3],
+                     const float d[3], Hit& hit) const;
     // nearest on the AVX2 walk, its entry point worked out on the four lanes of a vector: the
     // same operations as nearest's own, axis by axis, so the same start.
     int nearestWide(const Vector3& origin, const Vector3& direction, const float o[3],

@@ -193,22 +193,6 @@ void BM_KdClosestHitCoherent(benchmark::State& state) {
     castAll(state, true, true);
 }
 
-// For counting instructions (callgrind): with FF_RAY_COUNT_PASSES=n set, both kinds of rays at
-// 2,000 triangles once more, for exactly n whole passes over their rays, so that two builds'
-// counts a cast cover the same rays.
-[[maybe_unused]] const bool countedRunsRegistered = [] {
-    const char* passes = std::getenv("FF_RAY_COUNT_PASSES");
-    if (passes == nullptr) return false;
-    const auto iterations = static_cast<benchmark::IterationCount>(std::atoll(passes)) << 16;
-    benchmark::RegisterBenchmark("BM_KdClosestHitCounted", BM_KdClosestHit)
-        ->Arg(2000)
-        ->Iterations(iterations);
-    benchmark::RegisterBenchmark("BM_KdClosestHitCoherentCounted", BM_KdClosestHitCoherent)
-        ->Arg(2000)
-        ->Iterations(iterations);
-    return true;
-}();
-
 #ifdef FF_HAVE_EMBREE3
 void embreeIntersect(benchmark::State& state, bool coherent) {
     SphereScene& s = sphereScene(static_cast<int>(state.range(0)));
@@ -287,6 +271,31 @@ void BM_EmbreeIntersect1Coherent(benchmark::State& state) {
     embreeIntersect(state, true);
 }
 #endif
+
+// For counting instructions (callgrind): with FF_RAY_COUNT_PASSES=n set, both kinds of rays at
+// 2,000 triangles once more, ours and Embree's, for exactly n whole passes over their rays, so
+// that two builds' counts a cast cover the same rays (count the cast with callgrind's
+// --toggle-collect='castSceneRay*', Embree's with --toggle-collect='rtcIntersect1*').
+[[maybe_unused]] const bool countedRunsRegistered = [] {
+    const char* passes = std::getenv("FF_RAY_COUNT_PASSES");
+    if (passes == nullptr) return false;
+    const auto iterations = static_cast<benchmark::IterationCount>(std::atoll(passes)) << 16;
+    benchmark::RegisterBenchmark("BM_KdClosestHitCounted", BM_KdClosestHit)
+        ->Arg(2000)
+        ->Iterations(iterations);
+    benchmark::RegisterBenchmark("BM_KdClosestHitCoherentCounted", BM_KdClosestHitCoherent)
+        ->Arg(2000)
+        ->Iterations(iterations);
+#ifdef FF_HAVE_EMBREE3
+    benchmark::RegisterBenchmark("BM_EmbreeIntersect1Counted", BM_EmbreeIntersect1)
+        ->Arg(2000)
+        ->Iterations(iterations);
+    benchmark::RegisterBenchmark("BM_EmbreeIntersect1CoherentCounted", BM_EmbreeIntersect1Coherent)
+        ->Arg(2000)
+        ->Iterations(iterations);
+#endif
+    return true;
+}();
 
 // Ours and Embree's rays at each size one after the other, so that both see the same machine:
 // on a shared one its load moves in the minutes a run of all sizes takes.

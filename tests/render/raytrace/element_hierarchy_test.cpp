@@ -99,16 +99,18 @@ struct Soup {
     std::vector<ElementHierarchy::Triangle> triangles;
 };
 
-// n triangles with corners scattered up to size around random centres inside [-10, 10]^3.
-Soup randomSoup(std::mt19937& rng, int n, double size) {
+// n triangles with corners scattered up to size around random centres inside [-10, 10]^3, the
+// cube moved to at.
+Soup randomSoup(std::mt19937& rng, int n, double size, const Vector3& at = {}) {
     std::uniform_real_distribution<double> centre(-10.0, 10.0);
     std::uniform_real_distribution<double> offset(-size, size);
+    const double shift[3] = {at.x, at.y, at.z};
     Soup soup;
     for (int e = 0; e < n; ++e) {
         soup.first.push_back(e);
         double corners[3][3];
         for (int a = 0; a < 3; ++a) {
-            const double c = centre(rng);
+            const double c = shift[a] + centre(rng);
             for (auto& corner : corners)
                 corner[a] = c + offset(rng);
         }
@@ -479,6 +481,107 @@ TEST(ElementHierarchyTest, RaysThatAreNotFiniteMeetNothing) {
                   bruteNearest(soup, finite.origin, finite.end, finite.o, finite.d, expectedT));
     }
     ElementHierarchy::allowWideWalk(true);
+}
+
+// Stacks of overlapping triangles, layer after layer `spacing` apart along z (each a little
+// tilted and moved), around the cube [-10, 10]^3 moved to at, the elements in a shuffled order.
+Soup layeredStacks(std::mt19937& rng, const Vector3& at, double spacing) {
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::vector<std::array<Vector3, 3>> corners;
+    for (int stack = 0; stack < 40; ++stack) {
+        const Vector3 centre{8.0 * unit(rng), 8.0 * unit(rng), 5.0 * unit(rng)};
+        for (int layer = 0; layer < 24; ++layer) {
+            const Vector3 base = at + centre + Vector3{0.0, 0.0, spacing * layer};
+            std::array<Vector3, 3> tri;
+            for (int k = 0; k < 3; ++k) {
+                const double angle = 2.0943951023931953 * k + 0.3 * unit(rng);
+                const Vector3 planar{2.0 * std::cos(angle), 2.0 * std::sin(angle), 0.0};
+                tri[static_cast<size_t>(k)] =
+                    base + planar + Vector3{0.0, 0.0, 0.01 * spacing * unit(rng) + 1e-3 * planar.x};
+            }
+            corners.push_back(tri);
+        }
+    }
+    std::shuffle(corners.begin(), corners.end(), rng);
+    Soup soup;
+    for (const auto& tri : corners) {
+        soup.first.push_back(static_cast<int32_t>(soup.triangles.size()));
+        ElementHierarchy::Triangle t;
+        Box3 box;
+        for (int a = 0; a < 3; ++a) {
+            auto coordinate = [a](const Vector3& v) { return a == 0 ? v.x : a == 1 ? v.y : v.z; };
+            t.a[a] = static_cast<float>(coordinate(tri[0]));
+            t.e1[a] = static_cast<float>(coordinate(tri[1]) - coordinate(tri[0]));
+            t.e2[a] = static_cast<float>(coordinate(tri[2]) - coordinate(tri[0]));
+        }
+        for (const Vector3& c : tri)
+            box.include(c);
+        soup.triangles.push_back(t);
+        soup.boxes.push_back(box);
+    }
+    soup.first.push_back(static_cast<int32_t>(soup.triangles.size()));
+    return soup;
+}
+
+// Casts from far away and at a mesh far from the origin, where the element test's single
+// precision rounds its distances by more than the pad around the boxes (from 3e4 units a
+// distance is off by about 1e-3): an element in a leaf just behind the one kept may come out
+// nearer, and every walk must keep the element a test of every triangle keeps, at its distance.
+TEST(ElementHierarchyTest, FarOriginsAndLargeCoordinatesFindTheBruteForceNearest) {
+    struct Case {
+        const char* what;
+        Vector3 at;       // where the mesh lies
+        double distance;  // of the origins from it
+        double spacing;   // of the layers, about the rounding of the distances
+    };
+    const Case cases[] = {{"origins 3e4 away", {0.0, 0.0, 0.0}, 3e4, 2e-4},
+                          {"coordinates of 1e5", {1e5, -1e5, 1e5}, 40.0, 0.02},
+                          {"both", {-1e5, 1e5, 1e5}, 3e4, 0.02}};
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::vector<bool> walks{false};
+    if (ElementHierarchy::wideWalkAvailable()) walks.push_back(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Soup soup = layeredStacks(rng, c.at, c.spacing);
+        ElementHierarchy hierarchy;
+        hierarchy.build(soup.boxes, soup.first, soup.triangles);
+        ASSERT_FALSE(hierarchy.empty());
+        int hits = 0;
+        int wrong = 0;  // casts that kept another element or distance than the brute force
+        for (int r = 0; r < 3000; ++r) {
+            // From above the layers, up to some 50 degrees off their normal, or from below.
+            Vector3 towards{0.8 * unit(rng), 0.8 * unit(rng), 1.0};
+            if (r % 4 == 3) towards.z = -1.0;
+            const Vector3 target =
+                c.at + Vector3{8.0 * unit(rng), 8.0 * unit(rng), 5.0 * unit(rng)};
+            const Vector3 origin = target + towards.normalized() * c.distance;
+            const Cast cast(origin, (target - origin).normalized());
+            double expectedT = 0.0;
+            const int expected =
+                bruteNearest(soup, cast.origin, cast.end, cast.o, cast.d, expectedT);
+            hits += expected >= 0 ? 1 : 0;
+            for (const bool wide : walks) {
+                ElementHierarchy::allowWideWalk(wide);
+                ElementHierarchy::Hit hit;
+                const int found =
+                    hierarchy.nearest(cast.origin, cast.direction, cast.o, cast.d, hit);
+                if (found != expected || (found >= 0 && hit.t != expectedT)) {
+                    // The first one in full; the count tells how many more.
+                    if (wrong++ == 0) {
+                        ADD_FAILURE() << "ray " << r << (wide ? ", wide walk" : "") << ": found "
+                                      << found << " at " << hit.t << ", the brute force "
+                                      << expected << " at " << expectedT;
+                    }
+                    continue;
+                }
+                if (found >= 0) expectWithinBoxes(soup, cast, hit, r);
+            }
+        }
+        ElementHierarchy::allowWideWalk(true);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(hits, 1000);
+    }
 }
 
 // Casts from the line cluster of linesAmidDiscs in random directions, on every walk the
