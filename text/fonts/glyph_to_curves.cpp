@@ -32,11 +32,13 @@ struct WidePoints {
 
 // A contour's points in a narrow glyph, read where they are packed: xy from the contour's first
 // point, whose on-curve bit is bit `first` counted from words (the glyph's bits, 64 to a word,
-// see glyphOnWords).
+// see glyphOnWords). For a quadratic glyph, `scaledXY` holds the contour's points scaled (see
+// scaleGlyph); null otherwise.
 struct NarrowPoints {
     const int16_t* xy;
     const uint64_t* words;
     unsigned first;
+    const Vector2* scaledXY;
     int32_t x(int j) const { return xy[2 * j]; }
     int32_t y(int j) const { return xy[2 * j + 1]; }
     bool on(int j) const {
@@ -418,14 +420,13 @@ PreparedPoints prepare(const Points& contour, int n, float s) {
     return PreparedPoints{points, words};
 }
 
-// A narrow contour's coordinates are scaled in a loop of their own (the same single-precision
-// products), and its bits are taken from the glyph's a byte at a time.
-PreparedPoints prepare(const NarrowPoints& contour, int n, float s) {
+// A narrow quadratic glyph's points scaled, all of them in one loop (the same single-precision
+// products), rather than contour by contour, each with a short loop for its last points: its
+// contours read their points from it where it holds them. Valid until the next glyph.
+const Vector2* scaleGlyph(const int16_t* xy, int n, float s) {
     RaiseScratch& scratch = raiseScratch();
     reservePrepared(scratch, n);
     Vector2* points = scratch.points.data();
-    uint64_t* words = scratch.onWords.data();
-    const int16_t* xy = contour.xy;
     int j = 0;
 #if defined(__SSE2__)
     // Four points at a time: the same conversions and single-precision products, each exact or
@@ -448,6 +449,14 @@ PreparedPoints prepare(const NarrowPoints& contour, int n, float s) {
         points[j].x = static_cast<double>(static_cast<float>(xy[2 * j]) * s);
         points[j].y = static_cast<double>(static_cast<float>(xy[2 * j + 1]) * s);
     }
+    return points;
+}
+
+// A narrow contour's points come scaled with its glyph's (scaleGlyph), and its bits are taken
+// from the glyph's words.
+PreparedPoints prepare(const NarrowPoints& contour, int n, float) {
+    RaiseScratch& scratch = raiseScratch();
+    uint64_t* words = scratch.onWords.data();
     // The contour's first bit lies `shift` bits into its word: each of its words is the rest of
     // one glyph word and the start of the next (the glyph's words end with a zero one). The
     // second shift is split so that a shift of 0 takes nothing from the next word.
@@ -459,7 +468,7 @@ PreparedPoints prepare(const NarrowPoints& contour, int n, float s) {
         if (m < 64) word &= (uint64_t{1} << m) - 1;
         words[w] = word;
     }
-    return PreparedPoints{points, words};
+    return PreparedPoints{contour.scaledXY, words};
 }
 
 // The raised piece of each listed control point of a contour that starts and ends on the curve
@@ -805,15 +814,19 @@ void glyphToCurves(FontFileType type, const GlyphContours& contours, InputProfil
                    float s) {
     if (contours.isNarrow()) {
         // Read as packed: widening the glyph first would write every point once more.
-        const NarrowPoints packed{contours.narrowXY(),
-                                  glyphOnWords(contours.narrowOn(), contours.pointCount()), 0};
+        const int points = contours.pointCount();
+        // Only quadratic contours are built from their points scaled (see splineContour).
+        const NarrowPoints packed{
+            contours.narrowXY(), glyphOnWords(contours.narrowOn(), points), 0,
+            type == kFontTrueType ? scaleGlyph(contours.narrowXY(), points, s) : nullptr};
         contoursToCurves(
             type, contours.count(),
             [&](int k, int& n) {
                 const int first = contours.start(k);
                 n = contours.contourEnd(k) - first;
                 return NarrowPoints{packed.xy + 2 * first, packed.words,
-                                    static_cast<unsigned>(first)};
+                                    static_cast<unsigned>(first),
+                                    packed.scaledXY != nullptr ? packed.scaledXY + first : nullptr};
             },
             outline, s, true);
         return;
