@@ -57,15 +57,11 @@ const uint64_t* glyphOnWords(const uint8_t* bits, int points) {
     if (scratch.size() < words) [[unlikely]]
         scratch.resize(std::max(words, 2 * scratch.size()));
     uint64_t* out = scratch.data();
+    // The bytes in one copy over the words they fill, the last two cleared first: a little-endian
+    // word holds its bytes the first lowest.
     out[words - 1] = 0;
-    size_t i = 0;
-    for (; i + 8 <= bytes; i += 8)
-        std::memcpy(out + i / 8, bits + i, 8);
-    // The last word's bytes, the first lowest, as a little-endian word holds them.
-    uint64_t tail = 0;
-    for (size_t k = i; k < bytes; ++k)
-        tail |= uint64_t{bits[k]} << (8 * (k - i));
-    if (i < bytes) out[i / 8] = tail;
+    if (words >= 2) out[words - 2] = 0;
+    std::memcpy(out, bits, bytes);
     return out;
 }
 
