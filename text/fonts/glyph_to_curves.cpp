@@ -378,6 +378,9 @@ struct RaiseScratch {
     std::vector<int> controls;
     std::vector<Vector2> points;
     std::vector<uint64_t> onWords;
+    // A contour that opens with two control points, as it is built (see startingAtImpliedPoint).
+    std::vector<Vector2> impliedPoints;
+    std::vector<uint64_t> impliedWords;
 };
 
 RaiseScratch& raiseScratch() {
@@ -449,8 +452,8 @@ const Vector2* scaleGlyph(const int16_t* xy, int n, float s) {
 }
 
 // A narrow contour's points come scaled with its glyph's (scaleGlyph), and its bits are taken
-// from the glyph's words.
-PreparedPoints prepare(const NarrowPoints& contour, int n, float) {
+// from the glyph's words. Inline: a call each contour would cost as much as its work.
+[[gnu::always_inline]] inline PreparedPoints prepare(const NarrowPoints& contour, int n, float) {
     RaiseScratch& scratch = raiseScratch();
     uint64_t* words = scratch.onWords.data();
     // The contour's first bit lies `shift` bits into its word: each of its words is the rest of
@@ -465,6 +468,31 @@ PreparedPoints prepare(const NarrowPoints& contour, int n, float) {
         words[w] = word;
     }
     return PreparedPoints{contour.scaledXY, words};
+}
+
+// A contour of n points that opens with two control points (its first and second) as the draft
+// builds it: from the point implied halfway between them, through the second and on to the last,
+// and back to the implied point, which takes the place of the first. The n + 1 points start and
+// end on the curve, so they are built in place, the same curves as the draft's.
+template <typename Points>
+PreparedPoints startingAtImpliedPoint(const Points& contour, int n, float s) {
+    const PreparedPoints read = prepare(contour, n, s);
+    RaiseScratch& scratch = raiseScratch();
+    const auto m = static_cast<size_t>(n) + 1;
+    if (scratch.impliedPoints.size() < m) [[unlikely]] {
+        scratch.impliedPoints.resize(2 * m);
+        scratch.impliedWords.resize(2 * static_cast<size_t>(wordsFor(n + 1)));
+    }
+    Vector2* points = scratch.impliedPoints.data();
+    points[0] = midpoint(read.p[0], read.p[1]);
+    std::copy(read.p + 1, read.p + n, points + 1);
+    points[n] = points[0];
+    uint64_t* words = scratch.impliedWords.data();
+    for (int w = 0; w < wordsFor(n + 1); ++w)
+        words[w] = w < wordsFor(n) ? read.onWords[w] : 0;
+    words[0] |= 1u;
+    words[n / 64] |= uint64_t{1} << (n % 64);
+    return PreparedPoints{points, words};
 }
 
 // The raised piece of each listed control point of a contour that starts and ends on the curve
@@ -678,11 +706,17 @@ template <typename Points>
 bool splineContour(const Points& contour, int n, InputProfile2& outline, float s, bool groupCubics,
                    bool normalForm) {
     if (n <= 0) return true;
+    // Below this scale every coordinate (at most 2^31 in size) scales to a finite number.
+    constexpr float kSurelyFiniteScale = 1e28f;
     if (normalForm && !groupCubics && n >= 2 && contour.on(0) && contour.on(n - 1)) {
-        // Below this scale every coordinate (at most 2^31 in size) scales to a finite number.
-        constexpr float kSurelyFiniteScale = 1e28f;
         quadraticContourInPlace(prepare(contour, n, s), n, std::fabs(s) <= kSurelyFiniteScale,
                                 outline);
+        return true;
+    }
+    if (normalForm && !groupCubics && n >= 3 && !contour.on(0) && !contour.on(1) &&
+        !contour.on(n - 1)) {
+        quadraticContourInPlace(startingAtImpliedPoint(contour, n, s), n + 1,
+                                std::fabs(s) <= kSurelyFiniteScale, outline);
         return true;
     }
     ContourDraft& d = draft();
