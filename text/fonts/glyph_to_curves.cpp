@@ -619,9 +619,6 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
 
     outline.shapes.setCount(outline.shapes.count() + 1);
     CompositeCurve2& shape = outline.shapes[outline.shapes.count() - 1];
-    int r = 0;              // the next raised piece
-    int control = -1;       // the control before it, or the point before the first
-    bool lineMade = false;  // the polyline in the gap before it is made
     // The links as the shape's link pass sets them: each curve's head as it is made, and the
     // tail of the curve before it then.
     Curve2* before = nullptr;
@@ -648,33 +645,38 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
     auto raise = [&](CurvePoint2* block) {
         raiseIntoBlock(contour, n, controlAt, controls, block);
     };
-    shape.rebuildWithPointBlock(count, room, raise, [&](Curve2* slot, int, CurvePoint2*& block) {
-        CurvePoint2* out = block;
-        // The on points between the control before and the next, or the contour's ends.
-        const int next = controlAt[r];
-        const int gap = next - control - 1;
-        if (gap >= 2 && !lineMade) {
-            // A polyline through all of them: the first ends the piece before, the last begins
-            // the next, and the lines between are its own.
-            const int j = control + 1;
-            block += gap;
+    // The curves in one loop over the controls: each gap of two or more on points before a
+    // control, and after the last, is a polyline through all of them (the first ends the piece
+    // before, the last begins the next, and the lines between are its own), and each control's
+    // piece, its points written already, follows.
+    auto make = [&](Curve2 * slot, CurvePoint2 * block, int& made) __attribute__((always_inline)) {
+        auto polyline = [&](int j, int gap) __attribute__((always_inline)) {
             Curve2* c =
-                ::new (static_cast<void*>(slot)) Curve2(Curve2::Linear, links, out, gap, gap);
+                ::new (static_cast<void*>(slot)) Curve2(Curve2::Linear, links, block, gap, gap);
             for (int i = 0; i < gap; ++i)
-                setPlainPoint(out[i], p[j + i], CurvePoint2::ANCHOR);
+                setPlainPoint(block[i], p[j + i], CurvePoint2::ANCHOR);
             link(c, p[j], p[j + gap - 1]);
-            lineMade = true;
-            return;
+            ++slot;
+            ++made;
+            block += gap;
+        };
+        int control = -1;  // the control before, or the point before the first
+        for (int r = 0; r < controls; ++r) {
+            const int next = controlAt[r];
+            const int gap = next - control - 1;
+            if (gap >= 2) polyline(control + 1, gap);
+            Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Bezier, links, block, 4, 4);
+            c->deferLength();
+            link(c, block[0].position(), block[3].position());
+            ++slot;
+            ++made;
+            block += 4;
+            control = next;
         }
-        // A control point's piece, its points written already.
-        block += 4;
-        Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Bezier, links, out, 4, 4);
-        c->deferLength();
-        link(c, out[0].position(), out[3].position());
-        control = next;
-        ++r;
-        lineMade = false;
-    });
+        const int gap = n - control - 1;
+        if (gap >= 2) polyline(control + 1, gap);
+    };
+    shape.rebuildWithPointBlockInOneCall(count, room, raise, make);
     Curve2* curves = shape.baseCurves.data();
     if (finite) {
         curves[0].flags &= static_cast<uint16_t>(~Curve2::attachedHead);
