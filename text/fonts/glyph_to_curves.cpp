@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -624,8 +625,9 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
     Curve2* before = nullptr;
     Vector2 beforeLast{0.0, 0.0};
     bool unbroken = true;
-    auto link = [&](Curve2* c, const Vector2& first, const Vector2& last) {
-        if (finite) return;
+    // Known finite (a std::true_type), a curve needs no test: see links below.
+    auto link = [&](auto knownFinite, Curve2* c, const Vector2& first, const Vector2& last) {
+        if constexpr (decltype(knownFinite)::value) return;
         if (before != nullptr) {
             if (CompositeCurve2::endsJoined(beforeLast, first)) {
                 before->flags |= Curve2::attachedTail;
@@ -649,13 +651,14 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
     // control, and after the last, is a polyline through all of them (the first ends the piece
     // before, the last begins the next, and the lines between are its own), and each control's
     // piece, its points written already, follows.
-    auto make = [&](Curve2 * slot, CurvePoint2 * block, int& made) __attribute__((always_inline)) {
+    auto make = [&](auto knownFinite, Curve2* slot, CurvePoint2* block, int& made)
+        __attribute__((always_inline)) {
         auto polyline = [&](int j, int gap) __attribute__((always_inline)) {
             Curve2* c =
                 ::new (static_cast<void*>(slot)) Curve2(Curve2::Linear, links, block, gap, gap);
             for (int i = 0; i < gap; ++i)
                 setPlainPoint(block[i], p[j + i], CurvePoint2::ANCHOR);
-            link(c, p[j], p[j + gap - 1]);
+            link(knownFinite, c, p[j], p[j + gap - 1]);
             ++slot;
             ++made;
             block += gap;
@@ -667,7 +670,7 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
             if (gap >= 2) polyline(control + 1, gap);
             Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Bezier, links, block, 4, 4);
             c->deferLength();
-            link(c, block[0].position(), block[3].position());
+            link(knownFinite, c, block[0].position(), block[3].position());
             ++slot;
             ++made;
             block += 4;
@@ -676,7 +679,18 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
         const int gap = n - control - 1;
         if (gap >= 2) polyline(control + 1, gap);
     };
-    shape.rebuildWithPointBlockInOneCall(count, room, raise, make);
+    // A loop of its own for each case, so that the finite one tests nothing per curve.
+    if (finite) {
+        shape.rebuildWithPointBlockInOneCall(count, room, raise,
+                                             [&](Curve2* slot, CurvePoint2* block, int& made) {
+                                                 make(std::true_type{}, slot, block, made);
+                                             });
+    } else {
+        shape.rebuildWithPointBlockInOneCall(count, room, raise,
+                                             [&](Curve2* slot, CurvePoint2* block, int& made) {
+                                                 make(std::false_type{}, slot, block, made);
+                                             });
+    }
     Curve2* curves = shape.baseCurves.data();
     if (finite) {
         curves[0].flags &= static_cast<uint16_t>(~Curve2::attachedHead);
