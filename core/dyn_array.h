@@ -193,6 +193,30 @@ class DynArray {
         growStep_ = dyn_array_detail::stepAfterReserve(n);
     }
 
+    // As remake, but every item is made by one call, makeAll(fresh, made), which constructs items
+    // 0 to n - 1 at fresh in order (placement new), adding one to made after each: for items built
+    // by a loop of the caller's own, whose state it keeps from one item to the next. Should it
+    // throw, the items counted are destroyed and the array is left empty.
+    template <typename MakeAll>
+    void remakeAll(int n, MakeAll makeAll) requires(!kPlain) {
+        releaseStorage();
+        data_ = nullptr;
+        count_ = capacity_ = 0;
+        if (n < 1) return;
+        T* fresh = DynArrayStorage<T>::allocate(static_cast<size_t>(n));
+        int made = 0;
+        try {
+            makeAll(fresh, made);
+        } catch (...) {
+            destroyItems(fresh, made);
+            DynArrayStorage<T>::deallocate(fresh, static_cast<size_t>(n));
+            throw;
+        }
+        data_ = fresh;
+        count_ = capacity_ = n;
+        growStep_ = dyn_array_detail::stepAfterReserve(n);
+    }
+
     // A smaller n only lowers the count; storage is never returned here.
     void setCount(int n) {
         if (n < 0) n = 0;

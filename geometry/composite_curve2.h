@@ -63,6 +63,12 @@ class CompositeCurve2 : public CommandEnabler {
     // that writes the points in an order of its own and then the curves that borrow them.
     template <typename FillPoints, typename MakeCurve>
     void rebuildWithPointBlock(int curves, int points, FillPoints fill, MakeCurve make);
+    // The same, with every curve made by one call, makeAll(slots, block, made), which constructs
+    // curves 0 to `curves` - 1 at slots in order, adding one to made after each (see
+    // DynArray::remakeAll): for a builder whose loop over its pieces keeps its state throughout.
+    template <typename FillPoints, typename MakeCurves>
+    void rebuildWithPointBlockInOneCall(int curves, int points, FillPoints fill,
+                                        MakeCurves makeAll);
 
     // --- queries and small edits ---
     bool isClosed() const { return (closed & kClosedBit) != 0; }
@@ -273,4 +279,15 @@ void CompositeCurve2::rebuildWithPointBlock(int curves, int points, FillPoints f
                                                                  : pointBlock_.storage.data();
     fill(block);
     baseCurves.remake(curves, [&](Curve2* slot, int k) { make(slot, k, block); });
+}
+
+template <typename FillPoints, typename MakeCurves>
+void CompositeCurve2::rebuildWithPointBlockInOneCall(int curves, int points, FillPoints fill,
+                                                     MakeCurves makeAll) {
+    baseCurves = DynArray<Curve2>();
+    shapeType = ShapePreset::CUSTOM;
+    CurvePoint2* block = pointBlock_.storage.capacity() < points ? newPointBlock(points)
+                                                                 : pointBlock_.storage.data();
+    fill(block);
+    baseCurves.remakeAll(curves, [&](Curve2* slots, int& made) { makeAll(slots, block, made); });
 }

@@ -379,33 +379,46 @@ TEST(DynArray, EmptyBorrowedArraysCopyToEmptyOnes) {
     EXPECT_TRUE(a.isBorrowed());
 }
 
+// Each item made by a call of its own (remake), or all of them by one (remakeAll).
+void remakeTimesThree(DynArray<dyn_array_test::Tracked>& a, int n, bool inOneCall) {
+    using dyn_array_test::Tracked;
+    if (!inOneCall) {
+        a.remake(n, [](Tracked* slot, int i) { ::new (static_cast<void*>(slot)) Tracked(i * 3); });
+        return;
+    }
+    a.remakeAll(n, [n](Tracked* slots, int& made) {
+        for (int i = 0; i < n; ++i, ++made)
+            ::new (static_cast<void*>(slots + i)) Tracked(i * 3);
+    });
+}
+
 TEST(DynArray, RemakeMakesEachItemOnceInPlace) {
     using dyn_array_test::Tracked;
     const int counts[] = {0, 1, 7, 45};
-    for (int n : counts) {
-        SCOPED_TRACE(n);
-        {
-            DynArray<Tracked> a(0, 10);
-            a.setCount(3);  // ten slots made, all of which go
-            const int before = Tracked::defaultMade;
-            a.remake(n,
-                     [](Tracked* slot, int i) { ::new (static_cast<void*>(slot)) Tracked(i * 3); });
-            EXPECT_EQ(Tracked::defaultMade, before);
-            EXPECT_EQ(Tracked::live, n);
-            EXPECT_EQ(a.count(), n);
-            EXPECT_EQ(a.capacity(), n);
-            EXPECT_EQ(a.growStep(), n < 40 ? 10 : n / 4);
-            for (int i = 0; i < n; ++i)
-                EXPECT_EQ(a[i].value, i * 3);
-            // Grows and copies as an array made any other way.
-            a.append(Tracked(99));
-            EXPECT_EQ(a[n].value, 99);
-            EXPECT_EQ(Tracked::live, a.capacity());
-            DynArray<Tracked> copy(a);
-            EXPECT_EQ(copy[n].value, 99);
+    for (const bool inOneCall : {false, true})
+        for (int n : counts) {
+            SCOPED_TRACE(testing::Message() << n << (inOneCall ? " in one call" : " one by one"));
+            {
+                DynArray<Tracked> a(0, 10);
+                a.setCount(3);  // ten slots made, all of which go
+                const int before = Tracked::defaultMade;
+                remakeTimesThree(a, n, inOneCall);
+                EXPECT_EQ(Tracked::defaultMade, before);
+                EXPECT_EQ(Tracked::live, n);
+                EXPECT_EQ(a.count(), n);
+                EXPECT_EQ(a.capacity(), n);
+                EXPECT_EQ(a.growStep(), n < 40 ? 10 : n / 4);
+                for (int i = 0; i < n; ++i)
+                    EXPECT_EQ(a[i].value, i * 3);
+                // Grows and copies as an array made any other way.
+                a.append(Tracked(99));
+                EXPECT_EQ(a[n].value, 99);
+                EXPECT_EQ(Tracked::live, a.capacity());
+                DynArray<Tracked> copy(a);
+                EXPECT_EQ(copy[n].value, 99);
+            }
+            EXPECT_EQ(Tracked::live, 0);
         }
-        EXPECT_EQ(Tracked::live, 0);
-    }
 }
 
 TEST(DynArray, FailuresWhileMakingOrCopyingClassItemsLeaveNoItemBehind) {
@@ -419,6 +432,19 @@ TEST(DynArray, FailuresWhileMakingOrCopyingClassItemsLeaveNoItemBehind) {
             a.remake(5, [](Tracked* slot,
                            int i) { ::new (static_cast<void*>(slot)) Tracked(i == 2 ? -1 : i); }),
             std::bad_alloc);
+        EXPECT_EQ(a.count(), 0);
+        EXPECT_EQ(a.data(), nullptr);
+        EXPECT_EQ(Tracked::live, 0);
+        a.append(Tracked(4));
+        EXPECT_EQ(a[0].value, 4);
+        // The same made in one call: the two counted are destroyed.
+        EXPECT_THROW(a.remakeAll(5,
+                                 [](Tracked* slots, int& made) {
+                                     for (int i = 0; i < 5; ++i, ++made)
+                                         ::new (static_cast<void*>(slots + i))
+                                             Tracked(i == 2 ? -1 : i);
+                                 }),
+                     std::bad_alloc);
         EXPECT_EQ(a.count(), 0);
         EXPECT_EQ(a.data(), nullptr);
         EXPECT_EQ(Tracked::live, 0);

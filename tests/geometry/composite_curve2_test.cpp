@@ -66,13 +66,34 @@ CompositeCurve2 madeBlockShape(double tag) {
     return shape;
 }
 
-// Both ways of building a shape over its point block.
+// The same with every curve made in one call, the points written before the curves.
+CompositeCurve2 madeInOneCallShape(double tag) {
+    CompositeCurve2 shape;
+    const int sizes[] = {2, 4, 3};
+    shape.rebuildWithPointBlockInOneCall(
+        3, 9,
+        [&](CurvePoint2* block) {
+            for (int place = 0; place < 9; ++place)
+                block[place] = CurvePoint2(tag, place);
+        },
+        [&](Curve2* slots, CurvePoint2* block, int& made) {
+            for (int k = 0; k < 3; ++k, ++made) {
+                ::new (static_cast<void*>(slots + k))
+                    Curve2(k == 1 ? Curve2::Bezier : Curve2::Linear, 0, block, sizes[k], sizes[k]);
+                block += sizes[k];
+            }
+        });
+    return shape;
+}
+
+// Every way of building a shape over its point block.
 struct BlockBuilder {
     const char* name;
     CompositeCurve2 (*build)(double tag);
 };
 const BlockBuilder kBlockBuilders[] = {{"curves reset, then filled", blockShape},
-                                       {"curves made whole", madeBlockShape}};
+                                       {"curves made whole", madeBlockShape},
+                                       {"curves made in one call", madeInOneCallShape}};
 
 void expectTagged(const Curve2& c, double tag, int firstPlace) {
     for (int i = 0; i < c.pointCount(); ++i) {

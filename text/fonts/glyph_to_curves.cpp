@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -32,11 +33,13 @@ struct WidePoints {
 
 // A contour's points in a narrow glyph, read where they are packed: xy from the contour's first
 // point, whose on-curve bit is bit `first` counted from words (the glyph's bits, 64 to a word,
-// see glyphOnWords).
+// see glyphOnWords). For a quadratic glyph, `scaledXY` holds the contour's points scaled (see
+// scaleGlyph); null otherwise.
 struct NarrowPoints {
     const int16_t* xy;
     const uint64_t* words;
     unsigned first;
+    const Vector2* scaledXY;
     int32_t x(int j) const { return xy[2 * j]; }
     int32_t y(int j) const { return xy[2 * j + 1]; }
     bool on(int j) const {
@@ -55,15 +58,11 @@ const uint64_t* glyphOnWords(const uint8_t* bits, int points) {
     if (scratch.size() < words) [[unlikely]]
         scratch.resize(std::max(words, 2 * scratch.size()));
     uint64_t* out = scratch.data();
+    // The bytes in one copy over the words they fill, the last two cleared first: a little-endian
+    // word holds its bytes the first lowest.
     out[words - 1] = 0;
-    size_t i = 0;
-    for (; i + 8 <= bytes; i += 8)
-        std::memcpy(out + i / 8, bits + i, 8);
-    // The last word's bytes, the first lowest, as a little-endian word holds them.
-    uint64_t tail = 0;
-    for (size_t k = i; k < bytes; ++k)
-        tail |= uint64_t{bits[k]} << (8 * (k - i));
-    if (i < bytes) out[i / 8] = tail;
+    if (words >= 2) out[words - 2] = 0;
+    std::memcpy(out, bits, bytes);
     return out;
 }
 
@@ -380,6 +379,9 @@ struct RaiseScratch {
     std::vector<int> controls;
     std::vector<Vector2> points;
     std::vector<uint64_t> onWords;
+    // A contour that opens with two control points, as it is built (see startingAtImpliedPoint).
+    std::vector<Vector2> impliedPoints;
+    std::vector<uint64_t> impliedWords;
 };
 
 RaiseScratch& raiseScratch() {
@@ -418,14 +420,13 @@ PreparedPoints prepare(const Points& contour, int n, float s) {
     return PreparedPoints{points, words};
 }
 
-// A narrow contour's coordinates are scaled in a loop of their own (the same single-precision
-// products), and its bits are taken from the glyph's a byte at a time.
-PreparedPoints prepare(const NarrowPoints& contour, int n, float s) {
+// A narrow quadratic glyph's points scaled, all of them in one loop (the same single-precision
+// products), rather than contour by contour, each with a short loop for its last points: its
+// contours read their points from it where it holds them. Valid until the next glyph.
+const Vector2* scaleGlyph(const int16_t* xy, int n, float s) {
     RaiseScratch& scratch = raiseScratch();
     reservePrepared(scratch, n);
     Vector2* points = scratch.points.data();
-    uint64_t* words = scratch.onWords.data();
-    const int16_t* xy = contour.xy;
     int j = 0;
 #if defined(__SSE2__)
     // Four points at a time: the same conversions and single-precision products, each exact or
@@ -448,6 +449,14 @@ PreparedPoints prepare(const NarrowPoints& contour, int n, float s) {
         points[j].x = static_cast<double>(static_cast<float>(xy[2 * j]) * s);
         points[j].y = static_cast<double>(static_cast<float>(xy[2 * j + 1]) * s);
     }
+    return points;
+}
+
+// A narrow contour's points come scaled with its glyph's (scaleGlyph), and its bits are taken
+// from the glyph's words. Inline: a call each contour would cost as much as its work.
+[[gnu::always_inline]] inline PreparedPoints prepare(const NarrowPoints& contour, int n, float) {
+    RaiseScratch& scratch = raiseScratch();
+    uint64_t* words = scratch.onWords.data();
     // The contour's first bit lies `shift` bits into its word: each of its words is the rest of
     // one glyph word and the start of the next (the glyph's words end with a zero one). The
     // second shift is split so that a shift of 0 takes nothing from the next word.
@@ -459,6 +468,31 @@ PreparedPoints prepare(const NarrowPoints& contour, int n, float s) {
         if (m < 64) word &= (uint64_t{1} << m) - 1;
         words[w] = word;
     }
+    return PreparedPoints{contour.scaledXY, words};
+}
+
+// A contour of n points that opens with two control points (its first and second) as the draft
+// builds it: from the point implied halfway between them, through the second and on to the last,
+// and back to the implied point, which takes the place of the first. The n + 1 points start and
+// end on the curve, so they are built in place, the same curves as the draft's.
+template <typename Points>
+PreparedPoints startingAtImpliedPoint(const Points& contour, int n, float s) {
+    const PreparedPoints read = prepare(contour, n, s);
+    RaiseScratch& scratch = raiseScratch();
+    const auto m = static_cast<size_t>(n) + 1;
+    if (scratch.impliedPoints.size() < m) [[unlikely]] {
+        scratch.impliedPoints.resize(2 * m);
+        scratch.impliedWords.resize(2 * static_cast<size_t>(wordsFor(n + 1)));
+    }
+    Vector2* points = scratch.impliedPoints.data();
+    points[0] = midpoint(read.p[0], read.p[1]);
+    std::copy(read.p + 1, read.p + n, points + 1);
+    points[n] = points[0];
+    uint64_t* words = scratch.impliedWords.data();
+    for (int w = 0; w < wordsFor(n + 1); ++w)
+        words[w] = w < wordsFor(n) ? read.onWords[w] : 0;
+    words[0] |= 1u;
+    words[n / 64] |= uint64_t{1} << (n % 64);
     return PreparedPoints{points, words};
 }
 
@@ -586,16 +620,14 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
 
     outline.shapes.setCount(outline.shapes.count() + 1);
     CompositeCurve2& shape = outline.shapes[outline.shapes.count() - 1];
-    int r = 0;              // the next raised piece
-    int control = -1;       // the control before it, or the point before the first
-    bool lineMade = false;  // the polyline in the gap before it is made
     // The links as the shape's link pass sets them: each curve's head as it is made, and the
     // tail of the curve before it then.
     Curve2* before = nullptr;
     Vector2 beforeLast{0.0, 0.0};
     bool unbroken = true;
-    auto link = [&](Curve2* c, const Vector2& first, const Vector2& last) {
-        if (finite) return;
+    // Known finite (a std::true_type), a curve needs no test: see links below.
+    auto link = [&](auto knownFinite, Curve2* c, const Vector2& first, const Vector2& last) {
+        if constexpr (decltype(knownFinite)::value) return;
         if (before != nullptr) {
             if (CompositeCurve2::endsJoined(beforeLast, first)) {
                 before->flags |= Curve2::attachedTail;
@@ -615,33 +647,50 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
     auto raise = [&](CurvePoint2* block) {
         raiseIntoBlock(contour, n, controlAt, controls, block);
     };
-    shape.rebuildWithPointBlock(count, room, raise, [&](Curve2* slot, int, CurvePoint2*& block) {
-        CurvePoint2* out = block;
-        // The on points between the control before and the next, or the contour's ends.
-        const int next = controlAt[r];
-        const int gap = next - control - 1;
-        if (gap >= 2 && !lineMade) {
-            // A polyline through all of them: the first ends the piece before, the last begins
-            // the next, and the lines between are its own.
-            const int j = control + 1;
-            block += gap;
+    // The curves in one loop over the controls: each gap of two or more on points before a
+    // control, and after the last, is a polyline through all of them (the first ends the piece
+    // before, the last begins the next, and the lines between are its own), and each control's
+    // piece, its points written already, follows.
+    auto make = [&](auto knownFinite, Curve2* slot, CurvePoint2* block, int& made)
+        __attribute__((always_inline)) {
+        auto polyline = [&](int j, int gap) __attribute__((always_inline)) {
             Curve2* c =
-                ::new (static_cast<void*>(slot)) Curve2(Curve2::Linear, links, out, gap, gap);
+                ::new (static_cast<void*>(slot)) Curve2(Curve2::Linear, links, block, gap, gap);
             for (int i = 0; i < gap; ++i)
-                setPlainPoint(out[i], p[j + i], CurvePoint2::ANCHOR);
-            link(c, p[j], p[j + gap - 1]);
-            lineMade = true;
-            return;
+                setPlainPoint(block[i], p[j + i], CurvePoint2::ANCHOR);
+            link(knownFinite, c, p[j], p[j + gap - 1]);
+            ++slot;
+            ++made;
+            block += gap;
+        };
+        int control = -1;  // the control before, or the point before the first
+        for (int r = 0; r < controls; ++r) {
+            const int next = controlAt[r];
+            const int gap = next - control - 1;
+            if (gap >= 2) polyline(control + 1, gap);
+            Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Bezier, links, block, 4, 4);
+            c->deferLength();
+            link(knownFinite, c, block[0].position(), block[3].position());
+            ++slot;
+            ++made;
+            block += 4;
+            control = next;
         }
-        // A control point's piece, its points written already.
-        block += 4;
-        Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Bezier, links, out, 4, 4);
-        c->deferLength();
-        link(c, out[0].position(), out[3].position());
-        control = next;
-        ++r;
-        lineMade = false;
-    });
+        const int gap = n - control - 1;
+        if (gap >= 2) polyline(control + 1, gap);
+    };
+    // A loop of its own for each case, so that the finite one tests nothing per curve.
+    if (finite) {
+        shape.rebuildWithPointBlockInOneCall(count, room, raise,
+                                             [&](Curve2* slot, CurvePoint2* block, int& made) {
+                                                 make(std::true_type{}, slot, block, made);
+                                             });
+    } else {
+        shape.rebuildWithPointBlockInOneCall(count, room, raise,
+                                             [&](Curve2* slot, CurvePoint2* block, int& made) {
+                                                 make(std::false_type{}, slot, block, made);
+                                             });
+    }
     Curve2* curves = shape.baseCurves.data();
     if (finite) {
         curves[0].flags &= static_cast<uint16_t>(~Curve2::attachedHead);
@@ -673,11 +722,17 @@ template <typename Points>
 bool splineContour(const Points& contour, int n, InputProfile2& outline, float s, bool groupCubics,
                    bool normalForm) {
     if (n <= 0) return true;
+    // Below this scale every coordinate (at most 2^31 in size) scales to a finite number.
+    constexpr float kSurelyFiniteScale = 1e28f;
     if (normalForm && !groupCubics && n >= 2 && contour.on(0) && contour.on(n - 1)) {
-        // Below this scale every coordinate (at most 2^31 in size) scales to a finite number.
-        constexpr float kSurelyFiniteScale = 1e28f;
         quadraticContourInPlace(prepare(contour, n, s), n, std::fabs(s) <= kSurelyFiniteScale,
                                 outline);
+        return true;
+    }
+    if (normalForm && !groupCubics && n >= 3 && !contour.on(0) && !contour.on(1) &&
+        !contour.on(n - 1)) {
+        quadraticContourInPlace(startingAtImpliedPoint(contour, n, s), n + 1,
+                                std::fabs(s) <= kSurelyFiniteScale, outline);
         return true;
     }
     ContourDraft& d = draft();
@@ -805,15 +860,19 @@ void glyphToCurves(FontFileType type, const GlyphContours& contours, InputProfil
                    float s) {
     if (contours.isNarrow()) {
         // Read as packed: widening the glyph first would write every point once more.
-        const NarrowPoints packed{contours.narrowXY(),
-                                  glyphOnWords(contours.narrowOn(), contours.pointCount()), 0};
+        const int points = contours.pointCount();
+        // Only quadratic contours are built from their points scaled (see splineContour).
+        const NarrowPoints packed{
+            contours.narrowXY(), glyphOnWords(contours.narrowOn(), points), 0,
+            type == kFontTrueType ? scaleGlyph(contours.narrowXY(), points, s) : nullptr};
         contoursToCurves(
             type, contours.count(),
             [&](int k, int& n) {
                 const int first = contours.start(k);
                 n = contours.contourEnd(k) - first;
                 return NarrowPoints{packed.xy + 2 * first, packed.words,
-                                    static_cast<unsigned>(first)};
+                                    static_cast<unsigned>(first),
+                                    packed.scaledXY != nullptr ? packed.scaledXY + first : nullptr};
             },
             outline, s, true);
         return;

@@ -287,6 +287,23 @@ TEST(GlyphToCurves, SmallGlyphsMatchThePieceByPieceConversion) {
                                                {0, 0, kOn}});
     const GlyphContour startsOffCurve =
         contour({{0, 5, kOff}, {0, 10, kOn}, {10, 10, kOn}, {10, 0, kOff}, {0, 0, kOn}});
+    // Opens with two control points: built from the point implied between them, with lines and
+    // a run of controls before the copy of its first point closes it.
+    const GlyphContour opensWithTwoControls = contour({{0, 5, kOff},
+                                                       {0, 10, kOff},
+                                                       {10, 10, kOn},
+                                                       {20, 10, kOn},
+                                                       {30, 10, kOn},
+                                                       {30, 0, kOff},
+                                                       {10, 0, kOff},
+                                                       {0, 5, kOff}});
+    // The same opening where the implied point makes the contour a word of points and one more:
+    // the closing point's bit in a word of its own.
+    GlyphContour opensWithTwoControlsWordLong;
+    for (int i = 0; i < 63; ++i)
+        opensWithTwoControlsWordLong.append(
+            GlyphPoint{i * 4, (i * i) % 83, i < 2 || i % 6 == 3 || i > 60 ? kOff : kOn});
+    opensWithTwoControlsWordLong.append(opensWithTwoControlsWordLong[0]);
     // Ends on the curve but not at its start: the shape stays open.
     const GlyphContour endsAway =
         contour({{0, 0, kOn}, {10, 0, kOff}, {20, 0, kOff}, {20, 10, kOn}, {5, 10, kOn}});
@@ -312,6 +329,10 @@ TEST(GlyphToCurves, SmallGlyphsMatchThePieceByPieceConversion) {
         {"two points", kFontTrueType, {twoPoints}},
         {"coinciding on points", kFontTrueType, {coincidingOnPoints}},
         {"starts off the curve", kFontTrueType, {startsOffCurve}},
+        {"opens with two control points", kFontTrueType, {square, opensWithTwoControls}},
+        {"opens with two control points, a word of points long",
+         kFontTrueType,
+         {opensWithTwoControlsWordLong, opensWithTwoControls}},
         {"ends away from its start", kFontTrueType, {endsAway}},
         {"lines only and a curve back to the start", kFontTrueType, {square, curveBack}},
         {"lone quadratic", kFontTrueType, {loneQuadratic}},
