@@ -60,6 +60,13 @@ AFileIO::AFileIO(CommandEnabler* root, bool createMissing)
     : CommandIO(root, createMissing), chunk_(new unsigned char[kChunkSize]) {}
 
 AFileIO::~AFileIO() {
+    // A save never finished by closeWrite (its writer threw, or gave up) is dropped: the old file
+    // stays as it was, and no half-written file takes its place.
+    if (output_ != nullptr && !outputBorrowed_) {
+        output_->reset();
+        delete output_;
+        output_ = nullptr;
+    }
     closeOutput();
     dropInput();
     if (errorFile_ != nullptr && !errorBorrowed_) delete errorFile_;

@@ -12,8 +12,8 @@ class AFile;
 
 // The command stream over files. Reading loads chunks of up to kChunkSize bytes and assembles
 // tokens across chunk boundaries (any length). Writing through a file the stream opened itself is
-// a safe save: the old file is replaced only by closeWrite (or the destructor), and only when
-// every write succeeded.
+// a safe save: the old file is replaced only by closeWrite, and only when every write succeeded;
+// a stream destroyed before closeWrite (an exception out of the writer) leaves the old file.
 //
 // Files handed in with attach* are borrowed (never deleted) and written line by line without
 // buffering, so that callers may interleave their own writes.

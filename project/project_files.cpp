@@ -1,7 +1,10 @@
 #include "project/project_files.h"
 
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
@@ -84,6 +87,28 @@ void showUnableToWrite(const char* path, const std::string& reason) {
     text += path;
     if (!reason.empty()) text += "\r\r" + reason;
     alertMessage(text.c_str());
+}
+
+// Writes the manager to path as a safe save, after prepare: 0, or -1 with why (empty when not
+// known). A writer that throws (memory ran out, a stream gave up) fails the save as a failed write
+// does: the unfinished file is dropped, the old one stays, and the program goes on with the work.
+int writeManagerFile(LumiSceneManager& manager, const char* path, std::string& why,
+                     const std::function<void()>& prepare) {
+    try {
+        prepare();
+        AFileIO io(&manager, false);
+        int result = io.openWrite(path);
+        // A writer that reported a failure leaves the old file too: only closeWrite replaces it.
+        if (result == 0) result = manager.writeCommands(&io);
+        if (result == 0) result = io.closeWrite();
+        if (result != 0) why = io.failureReason();
+        return result == 0 ? 0 : -1;
+    } catch (const std::bad_alloc&) {
+        why = "not enough memory";
+    } catch (const std::exception&) {
+        why = "the writing stopped on an error";
+    }
+    return -1;
 }
 
 // The render settings of a new default project.
@@ -535,22 +560,18 @@ int loadPrefsFile(LumiSceneManager& manager, const char* path, bool* keptDamaged
 }
 
 int writeProjectFile(LumiSceneManager& manager, const char* path, bool keepHistory) {
-    captureWindowRects(manager);
     SceneX* scene = manager.scene();
-    if (scene != nullptr) {
-        scene->purgeUnused(1, true);
-        markProjectForWrite(*scene, manager.writingPrefs);
-    }
-    AFileIO io(&manager, false);
-    int result = io.openWrite(path);
-    if (result == 0) {
-        result = manager.writeCommands(&io);
-        const int closed = io.closeWrite();
-        if (result == 0) result = closed;
-    }
+    std::string why;
+    const int result = writeManagerFile(manager, path, why, [&manager, scene] {
+        captureWindowRects(manager);
+        if (scene != nullptr) {
+            scene->purgeUnused(1, true);
+            markProjectForWrite(*scene, manager.writingPrefs);
+        }
+    });
     if (result != 0) {
         // The history stays: it is what tells the close question that the scene is not saved.
-        showUnableToWrite(path, io.failureReason());
+        showUnableToWrite(path, why);
         return -1;
     }
     if (!keepHistory && scene != nullptr) clearUndoHistory(scene);
@@ -570,15 +591,10 @@ int writePrefsFile(LumiSceneManager& manager, const char* path) {
     manager.writingPrefs = true;
     if (scene != nullptr) scene->setMarksAndSaved(0);
     gAsciiSaveMode = false;
-    AFileIO io(&manager, false);
-    int result = io.openWrite(path);
-    if (result == 0) {
-        // The project's history stays: the preferences saved (a favourite font, the recent list
-        // cleared) are no save of the scene, and the close question must still ask.
-        result = manager.writeCommands(&io);
-        const int closed = io.closeWrite();
-        if (result == 0) result = closed;
-    }
+    // The project's history stays: the preferences saved (a favourite font, the recent list
+    // cleared) are no save of the scene, and the close question must still ask.
+    std::string why;
+    const int result = writeManagerFile(manager, path, why, [] {});
     gAsciiSaveMode = ascii;
     manager.writingPrefs = false;
     if (scene != nullptr) scene->setMarksAndSaved(1);

@@ -266,6 +266,15 @@ std::unordered_map<plat::Window, plat::Window>& keysInDocuments() {
     return keys;
 }
 
+// A window destroyed leaves the remembered keys: as a document its entry goes, and as the window
+// a document's keys would go back to, that document's entry goes. Kept, an entry named a freed
+// window, which a window made later at the same address would be taken for.
+void forgetKeysOf(plat::Window destroyed) {
+    auto& keys = keysInDocuments();
+    keys.erase(destroyed);
+    std::erase_if(keys, [destroyed](const auto& entry) { return entry.second == destroyed; });
+}
+
 // A press of a button, or the keyboard focus, in a window of a document makes that document the
 // active window (the Window menu checks it; Save Picture and Close act on it).
 void activateDocumentOf(plat::Window handle, uint32_t message) {
@@ -318,6 +327,11 @@ int64_t dispatchOrDefault(plat::Window handle, uint32_t message, uint64_t wParam
 
 }  // namespace
 
+plat::Window keysKeptIn(plat::Window document) {
+    const auto kept = keysInDocuments().find(document);
+    return kept != keysInDocuments().end() ? kept->second : nullptr;
+}
+
 int64_t vlWindowProc(plat::Window handle, uint32_t message, uint64_t wParam, int64_t lParam) {
     namespace m = plat::msg;
     const bool control = (plat::currentModifiers() & plat::mod::kControl) != 0;
@@ -357,6 +371,7 @@ int64_t vlWindowProc(plat::Window handle, uint32_t message, uint64_t wParam, int
             return plat::defaultWindowProc(handle, message, wParam, lParam);
         case m::kDestroy:
         case m::kFinalDestroy: {
+            forgetKeysOf(handle);
             if (vlWindow* w = vlWindow::fromHandle(handle)) {
                 plat::setWindowContext(handle, nullptr);
                 // The platform window is gone with its parent; the object stays with its owner.
@@ -414,6 +429,8 @@ int64_t vlMDIWindowProc(plat::Window handle, uint32_t message, uint64_t wParam, 
                 return 0;
             return plat::defMdiChildProc(handle, message, wParam, lParam);
         case m::kDestroy: {
+            // Also when the document area went first (the program's end): nothing keeps it.
+            forgetKeysOf(handle);
             const plat::Window client = mdiClientWindow();
             if (client == nullptr || plat::parentWindow(handle) != client) break;
             if (vlWindow* w = vlWindow::fromHandle(handle);
@@ -424,12 +441,12 @@ int64_t vlMDIWindowProc(plat::Window handle, uint32_t message, uint64_t wParam, 
             }
             // The document leaves the document area's list at once, and the next one becomes
             // active with the keys: left to the server, they would go to the document area.
-            keysInDocuments().erase(handle);
             plat::defMdiChildProc(handle, message, wParam, lParam);
             giveKeysToActiveDocument(client, handle);
             return 0;
         }
         case m::kFinalDestroy:
+            forgetKeysOf(handle);
             if (vlWindow* w = vlWindow::fromHandle(handle)) {
                 int32_t result = 1;
                 dispatchEvent(w, message, wParam, lParam, &result);

@@ -97,5 +97,9 @@ bool dispatchEvent(vlWindow* window, uint32_t message, uint64_t wParam, int64_t 
 int64_t vlWindowProc(plat::Window handle, uint32_t message, uint64_t wParam, int64_t lParam);
 int64_t vlMDIWindowProc(plat::Window handle, uint32_t message, uint64_t wParam, int64_t lParam);
 
+// The window inside a document that last took the keys, which they go back to when the document
+// is activated again; none when none of its windows is remembered (or the document is gone).
+plat::Window keysKeptIn(plat::Window document);
+
 // The point of the last mouse-move or left-button message (shared by all windows).
 vlPoint lastMousePoint();

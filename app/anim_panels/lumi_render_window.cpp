@@ -174,6 +174,11 @@ bool LumiRenderWindow::closeBoxAt(int x, int y) const {
 }
 
 bool LumiRenderWindow::onMouseDown(vlEvent& event) {
+    // The press a release comes back as: taken for the user's, it started the drag again, and the
+    // window went on following the pointer with the button up.
+    const bool echo = releaseEchoDue_ && event.point.equals(releasedAt_);
+    releaseEchoDue_ = false;
+    if (echo) return true;
     vlRect client;
     clientRect(&client);
     using Part = plat::DocumentFrame::Part;
@@ -211,6 +216,8 @@ bool LumiRenderWindow::onMouseMove(vlEvent& event) {
 }
 
 bool LumiRenderWindow::onMouseUp(vlEvent& event) {
+    releaseEchoDue_ = true;
+    releasedAt_ = event.point;
     if (dragging_) {
         dragging_ = false;
         releaseMouse();

@@ -80,6 +80,10 @@ class LumiRenderWindow : public vlWindow, public RenderPictureSaver {
     bool closePressed_ = false;
     bool dragging_ = false;
     vlPoint dragStart_;
+    // Where the last release came, until the next press: the document window's procedure posts
+    // each release back as a press, which is no press of the user's.
+    bool releaseEchoDue_ = false;
+    vlPoint releasedAt_;
 };
 
 // The save dialog's filter index, shared by every render window while the program runs.

@@ -117,6 +117,12 @@ void fillClient(Window client, Window child) {
     place(child, {0, 0, c.width, c.height});
 }
 
+bool fillsClient(Window client, Window child) {
+    const Rect c = bounds(client);
+    const Rect r = bounds(child);
+    return r.x == 0 && r.y == 0 && r.width == c.width && r.height == c.height;
+}
+
 void restoreChild(Child& c) {
     if (!c.maximized && !c.minimized) return;
     c.maximized = false;
@@ -178,10 +184,18 @@ void activate(Window client, ClientData& d, Window child, bool focus = true) {
     const Window old = d.active;
     if (old != child) {
         Child* before = childOf(d, old);
-        // A maximised document hands the state on: the new one fills the client instead.
+        // A maximised document hands the state on: the new one fills the client instead. One
+        // that holds itself smaller (a picture's window keeps to the picture's size) cannot: it
+        // keeps its place in front, and the maximised one stays. Moved to the corner, it would
+        // leave from under a click that activated it before the click's release.
         if (before && before->maximized) {
-            restoreChild(*before);
             maximizeChild(client, *next);
+            if (fillsClient(client, next->window)) {
+                restoreChild(*before);
+            } else {
+                next->maximized = false;
+                place(next->window, next->restore);
+            }
         }
         d.active = child;
         if (isWindow(old)) sendMessage(old, msg::kActivate, 0, reinterpret_cast<int64_t>(child));

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <limits>
 #include <mutex>
@@ -334,12 +335,19 @@ int BatchRenderQueue::readQueue(const char* path) {
 }
 
 int BatchRenderQueue::writeQueue(const char* path) {
-    AFileIO io(this, false);
-    int result = io.openWrite(path);
-    if (result == 0) {
-        for (const auto& item : items_)
-            item->writeObject(&io);
-        result = io.closeWrite();
+    int result = -1;
+    try {
+        AFileIO io(this, false);
+        result = io.openWrite(path);
+        if (result == 0) {
+            for (const auto& item : items_)
+                item->writeObject(&io);
+            result = io.closeWrite();
+        }
+    } catch (const std::exception&) {
+        // A writer that threw (memory ran out) is a failed save: the stream dropped the
+        // unfinished file, the old queue stays, and the render goes on without it.
+        result = -1;
     }
     if (result != 0) {
         std::string text = "\rUnable to open '";

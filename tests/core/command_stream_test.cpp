@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -1157,6 +1158,23 @@ TEST_F(CommandStreamTest, AFailedWriteReportsFailureAndKeepsTheOldFile) {
     EXPECT_EQ(root.writeCommands(&io), 0);
     EXPECT_TRUE(io.writeFailed());
     EXPECT_EQ(io.closeWrite(), -1);
+}
+
+// A writer that throws on the way (memory ran out, a stream gave up) never gets to closeWrite:
+// the stream going with the exception drops what was written, and the old file stays, without a
+// temporary one beside it. Its destructor once finished the save with the half-written bytes.
+TEST_F(CommandStreamTest, AWriterThatThrowsLeavesTheOldFile) {
+    put(path("scene.txt"), "old contents\n");
+    auto tree = makeTree(200, 5, 2000);
+    const auto writeThenThrow = [&] {
+        AFileIO io(tree.get(), false);
+        ASSERT_EQ(io.openWrite(path("scene.txt").c_str()), 0);
+        EXPECT_EQ(tree->writeCommands(&io), 0);
+        throw std::bad_alloc();
+    };
+    EXPECT_THROW(writeThenThrow(), std::bad_alloc);
+    EXPECT_EQ(get(path("scene.txt")), "old contents\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"scene.txt"});
 }
 
 // Opens, writes and saves that fail say why, and a failed save leaves no temporary file.

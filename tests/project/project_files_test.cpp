@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <ios>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "project/version_signature.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
+#include "scene/light_x.h"
 #include "scene/scene_x.h"
 #include "scene/standard_view.h"
 #include "scene/undo_checkpoints.h"
@@ -333,6 +337,74 @@ TEST_F(ProjectFilesTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     int position = 0, redo = 0;
     undoState(manager.scene(), position, redo);
     EXPECT_EQ(position, 1);
+}
+
+// A light that throws once it has written its lines, as a writer does whose memory runs out or
+// whose stream gives up in the middle of a save.
+class ThrowingLight : public LightX {
+  public:
+    explicit ThrowingLight(Scene* scene) : LightX(scene, "Thrower") {}
+    int writeCommands(CommandIO* io) override {
+        const int written = LightX::writeCommands(io);
+        if (thrower) thrower();
+        return written;
+    }
+    std::function<void()> thrower;
+};
+
+// A save whose writer throws fails as a failed write does, and keeps the work: Save As keeps the
+// scene's name and makes no file, a save over the project's file leaves its bytes, the history
+// (which the close question reads) and the recent list stay, no temporary file is left, and the
+// program goes on: once the writer writes, Save As saves the project. The exception once left
+// the save with the scene named after a file never written, and the stream it unwound put its
+// half-written bytes in place of the old file.
+TEST_F(ProjectFilesTest, ASaveWhoseWriterThrowsKeepsTheWorkAndTheOldFile) {
+    newProject(manager, nullptr, true);
+    const std::string saved = path("Logo.vlp");
+    ASSERT_EQ(saveProjectAs(manager, saved, false), 0);
+    const std::string bytes = get(saved);
+    const std::vector<std::string> recent = projectPrefs().recentProjects;
+    auto* thrower = new ThrowingLight(manager.scene());
+    ASSERT_EQ(checkpointSceneContent(manager.scene(), true), 0);
+    const struct {
+        const char* name;
+        std::function<void()> thrower;
+        const char* why;
+    } cases[] = {
+        {"memory ran out", [] { throw std::bad_alloc(); }, "not enough memory"},
+        {"a stream gave up", [] { throw std::ios_base::failure("write"); },
+         "the writing stopped on an error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        thrower->thrower = c.thrower;
+        for (const bool saveAs : {true, false}) {
+            SCOPED_TRACE(saveAs ? "Save As" : "Save");
+            alerts().clear();
+            const std::string target = saveAs ? path("Other.vlp") : saved;
+            EXPECT_EQ(saveProjectAs(manager, saveAs ? path("Other") : saved, false), -1);
+            EXPECT_EQ(alerts(),
+                      std::vector<std::string>{"\rUnable to save:\r" + target + "\r\r" + c.why});
+            EXPECT_EQ(get(saved), bytes);
+            EXPECT_FALSE(std::filesystem::exists(path("Other.vlp")));
+            EXPECT_STREQ(manager.scene()->name(), "Logo.vlp");
+            int position = 0, redo = 0;
+            undoState(manager.scene(), position, redo);
+            EXPECT_EQ(position, 1);
+            EXPECT_EQ(projectPrefs().recentProjects, recent);
+            EXPECT_FALSE(manager.writingPrefs);
+        }
+    }
+    for (const std::string& name : entries())
+        EXPECT_EQ(name.find(".vlp."), std::string::npos) << name;
+
+    thrower->thrower = nullptr;
+    alerts().clear();
+    ASSERT_EQ(saveProjectAs(manager, path("Other"), false), 0);
+    EXPECT_TRUE(alerts().empty()) << alerts()[0];
+    EXPECT_STREQ(manager.scene()->name(), "Other.vlp");
+    EXPECT_NE(get(path("Other.vlp")).find("name \"Thrower\"\n"), std::string::npos);
+    EXPECT_EQ(get(saved), bytes);
 }
 
 // A project save empties the undo history; a preference save is no save of the scene and keeps

@@ -569,12 +569,36 @@ TEST_F(OutputPanelTest, RenderWindowsCloseFromTheirCloseBoxAndMoveByTheirTitleBa
     vlEvent move;
     move.point = vlPoint(35, 15);
     window.onMouseMove(move);
-    mouse(35, 15, false);
+    // The release through the window's procedure, which posts it back as a press (to the
+    // window's host, the window itself): the press is none of the user's, and the pointer moved
+    // on with the button up leaves the window where the drag put it. It started the drag again.
+    plat::sendMessage(window.drawingHandle(), plat::msg::kLeftUp, 0, plat::packPoint(35, 15));
+    plat::Message m;
+    while (plat::peekMessage(&m, true, plat::msg::kLeftDown, plat::msg::kLeftDown))
+        plat::dispatchMessage(m);
+    EXPECT_FALSE(window.closeBoxPressed());
     int x1 = 0;
     int y1 = 0;
     plat::windowBounds(window.drawingHandle(), &x1, &y1, nullptr, nullptr);
     EXPECT_EQ(x1 - x0, 15);
     EXPECT_EQ(y1 - y0, 7);
+    move.point = vlPoint(80, 40);
+    window.onMouseMove(move);
+    int x2 = 0;
+    int y2 = 0;
+    plat::windowBounds(window.drawingHandle(), &x2, &y2, nullptr, nullptr);
+    EXPECT_EQ(x2, x1);
+    EXPECT_EQ(y2, y1);
+    // The same for a release over the close box: it asks the close once, and the press it comes
+    // back as holds the box down no more.
+    closesQueued();
+    mouse(close.left + 2, close.top + 2, true);
+    plat::sendMessage(window.drawingHandle(), plat::msg::kLeftUp, 0,
+                      plat::packPoint(close.left + 2, close.top + 2));
+    while (plat::peekMessage(&m, true, plat::msg::kLeftDown, plat::msg::kLeftDown))
+        plat::dispatchMessage(m);
+    EXPECT_FALSE(window.closeBoxPressed());
+    EXPECT_EQ(closesQueued(), 1);
 }
 
 TEST_F(OutputPanelTest, SavedPicturesKeepAlphaOnlyWhereTheTypeHasIt) {

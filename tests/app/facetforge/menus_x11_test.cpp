@@ -675,8 +675,11 @@ TEST_F(ProgramMenus, TheFileAndWindowMenusOpenWhatTheyName) {
 // close box or by File > Close, it leaves the window list, and the keys go back to the Main
 // Camera view that had them before, so that the frame keys move the frame at once. Two render
 // windows closed one after the other: the first closed leaves the keys to the other, the second
-// to the view. A closed render window once left the keys to the document area, which takes none,
-// and stayed listed.
+// to the view; the same when the first closed is the one behind, by its close box once the one in
+// front is drawn aside by its title bar. A closed render window once left the keys to the
+// document area, which takes none, and stayed listed. The click on the close box behind once
+// brought that window forward into the area's corner, from under the click, and closed nothing;
+// a window drawn aside followed the pointer on after the button was up.
 TEST_F(ProgramMenus, FrameKeysGoOnAfterARenderWindowCloses) {
     ASSERT_NO_FATAL_FAILURE(startUnderOpenbox());
     const int closeY = itemY(3, 1);
@@ -692,14 +695,14 @@ TEST_F(ProgramMenus, FrameKeysGoOnAfterARenderWindowCloses) {
     };
     // The close box of the render window in front: at the right end of its title bar, which
     // ends three pixels before the frame's grey border.
+    const auto title = [](const plat::Rgb& c) {
+        return c == plat::Rgb{0x24, 0x3C, 0x6C} || c == plat::Rgb{0x80, 0x80, 0x80};
+    };
     const auto clickCloseBox = [&] {
         const Place p = renderPicture();
         ASSERT_GE(p.left, 0) << "no render window on the screen";
         const int row = p.top - 9;
         const std::vector<plat::Rgb> line = capture(x_, y_ + row, width_, 1);
-        const auto title = [](const plat::Rgb& c) {
-            return c == plat::Rgb{0x24, 0x3C, 0x6C} || c == plat::Rgb{0x80, 0x80, 0x80};
-        };
         int barEnd = -1;
         for (int x = p.left; x + 1 < width_; ++x)
             if (title(line[static_cast<size_t>(x)]) &&
@@ -711,9 +714,13 @@ TEST_F(ProgramMenus, FrameKeysGoOnAfterARenderWindowCloses) {
     struct Row {
         const char* name;
         int renders;
-        bool byMenu;  // else the close box
+        bool byMenu;       // else the close box
+        bool behindFirst;  // the one behind closed first, the one in front drawn aside
     };
-    const Row rows[] = {{"close box", 1, false}, {"File > Close", 1, true}, {"two", 2, false}};
+    const Row rows[] = {{"close box", 1, false, false},
+                        {"File > Close", 1, true, false},
+                        {"two", 2, false, false},
+                        {"two, the one behind first", 2, false, true}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         for (int made = 1; made <= r.renders; ++made) {
@@ -721,7 +728,52 @@ TEST_F(ProgramMenus, FrameKeysGoOnAfterARenderWindowCloses) {
             ASSERT_TRUE(windowsBecome(windows + made)) << "Control+R opened no window";
         }
         ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
-        for (int left = r.renders - 1; left >= 0; --left) {
+        if (r.behindFirst) {
+            // Both stand where they were made, the second over the first: the one in front drawn
+            // up and left by its title bar shows the title bar behind, to its close box.
+            const Place p = renderPicture();
+            ASSERT_GE(p.left, 0) << "no render window on the screen";
+            const int row = p.top - 9;
+            const auto screen = [this](int x, int y) {
+                return std::to_string(x_ + x) + " " + std::to_string(y_ + y);
+            };
+            // In steps the program takes one by one, then the pointer away with the button up.
+            ASSERT_NO_FATAL_FAILURE(
+                xdotool("mousemove " + screen(p.left + 100, row) + " mousedown 1"));
+            for (int step = 1; step <= 10; ++step) {
+                ASSERT_NO_FATAL_FAILURE(
+                    xdotool("mousemove " + screen(p.left + 100 - 25 * step, row - 25 * step)));
+                ASSERT_TRUE(waitForIdle());
+            }
+            ASSERT_NO_FATAL_FAILURE(xdotool("mouseup 1"));
+            ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+            const Place front = renderPicture();
+            ASSERT_LT(front.top, p.top - 200) << "the title bar's drag did not move the window";
+            ASSERT_NO_FATAL_FAILURE(pointerAway());
+            ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+            EXPECT_EQ(renderPicture().top, front.top)
+                << "the window drawn aside followed the pointer";
+            // The title bar behind, right of the one in front's, to its close box.
+            const auto lastBarEnd = [&](int y, int from) {
+                const std::vector<plat::Rgb> line = capture(x_, y_ + y, width_, 1);
+                int end = -1;
+                for (int x = std::max(from, 0); x + 1 < width_; ++x)
+                    if (title(line[static_cast<size_t>(x)]) &&
+                        line[static_cast<size_t>(x) + 1] == plat::Rgb{0xC0, 0xC0, 0xC0})
+                        end = x;
+                return end;
+            };
+            const int frontEnd = lastBarEnd(front.top - 9, 0);
+            ASSERT_GT(frontEnd, 0) << "no title bar above the window drawn aside";
+            const int barEnd = lastBarEnd(row, frontEnd + 12);
+            ASSERT_GT(barEnd, frontEnd + 12) << "no title bar behind the window drawn aside";
+            ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + screen(barEnd - 8, row) +
+                                            " mousedown 1 sleep 0.3 mouseup 1"));
+            ASSERT_TRUE(windowsBecome(windows + 1)) << "the close box behind closed nothing";
+            ASSERT_TRUE(waitForStill(x_, y_, width_, height_));
+            EXPECT_EQ(renderPicture().top, front.top) << "the window in front was closed";
+        }
+        for (int left = r.renders - (r.behindFirst ? 2 : 1); left >= 0; --left) {
             if (r.byMenu) {
                 ASSERT_NO_FATAL_FAILURE(chooseItem(kFileX, closeY));
             } else {

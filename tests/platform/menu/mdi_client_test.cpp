@@ -141,6 +141,59 @@ TEST_F(MdiClientTest, MaximisedDocumentsFillTheClientAndHandTheStateOn) {
     EXPECT_FALSE(mdiIsMaximized(c));
 }
 
+// A window that keeps to a size of its own (as a rendered picture's does), whatever it is given.
+int64_t pictureProc(Window w, uint32_t message, uint64_t wParam, int64_t lParam) {
+    if (message == msg::kSize && (pointX(lParam) != 120 || pointY(lParam) != 90)) {
+        int x = 0, y = 0;
+        windowBounds(w, &x, &y, nullptr, nullptr);
+        moveWindow(w, x, y, 120, 90);
+        return 0;
+    }
+    return defMdiChildProc(w, message, wParam, lParam);
+}
+
+// A document that holds itself smaller than the client cannot take the maximised state: made in
+// front of a maximised document and activated (by a click in it, or from the menu), it keeps its
+// place, and the maximised one stays. It was moved to the client's corner, from under the click
+// that activated it before the click's release, and the maximised document was given its own
+// place back.
+TEST_F(MdiClientTest, ADocumentHeldSmallerThanTheClientKeepsItsPlaceAndTheMaximisedOneStays) {
+    registerWindowClass("testPicture", pictureProc, false);
+    const Window a = f.document("a", 10, 20, 200, 150);
+    mdiMaximize(f.client, a);
+    const Box client = box(f.client);
+    CreateParams p;
+    p.className = "testPicture";
+    p.title = "picture";
+    p.parent = f.client;
+    p.style = ws::kChild | ws::kVisible;
+    p.x = 40;
+    p.y = 30;
+    p.width = 120;
+    p.height = 90;
+    const Window picture = createWindow(p);
+    ASSERT_NE(picture, nullptr);
+    for (const bool byClick : {true, false}) {
+        SCOPED_TRACE(byClick ? "a click in it" : "the Window menu");
+        if (byClick)
+            EXPECT_TRUE(mdiActivateHolder(picture));
+        else
+            mdiActivate(f.client, picture);
+        EXPECT_EQ(mdiActiveChild(f.client), picture);
+        EXPECT_EQ(box(picture), (Box{40, 30, 120, 90}));
+        EXPECT_FALSE(mdiIsMaximized(picture));
+        EXPECT_TRUE(mdiIsMaximized(a));
+        EXPECT_EQ(box(a), (Box{0, 0, client.w, client.h}));
+        // Back to the maximised document, which stays as it is.
+        mdiActivate(f.client, a);
+        EXPECT_EQ(mdiActiveChild(f.client), a);
+        EXPECT_EQ(box(a), (Box{0, 0, client.w, client.h}));
+        EXPECT_EQ(box(picture), (Box{40, 30, 120, 90}));
+    }
+    destroyWindow(picture);
+    unregisterWindowClass("testPicture");
+}
+
 TEST_F(MdiClientTest, CascadePlacesEachDocumentOneStepBelowAndRightOfTheOneBefore) {
     const Window a = f.document("a", 300, 300, 50, 50);
     const Window b = f.document("b", 0, 200, 50, 50);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,23 @@ TEST_F(BatchQueueTest, UnwritableQueueFileIsReportedAndTheOldFileKept) {
     }
     EXPECT_EQ(alerts().size(), 1u);
     EXPECT_EQ(get(path("queue")), "old");
+
+    // A writer that throws part way (memory ran out) fails the same way, and the old file stays:
+    // the exception once left the save with its half-written bytes in place of the old file.
+    struct ThrowingItem : RenderItemUnit {
+        int writeCommands(CommandIO* io) override {
+            RenderItemUnit::writeCommands(io);
+            throw std::bad_alloc();
+        }
+    };
+    queue.item(0)->outputChunk.clear();
+    queue.addItem(std::make_unique<ThrowingItem>());
+    alerts().clear();
+    EXPECT_NE(queue.writeQueue(path("queue").c_str()), 0);
+    EXPECT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(get(path("queue")), "old");
+    for (const std::string& name : entries())
+        EXPECT_EQ(name.find("queue."), std::string::npos) << name;
 }
 
 TEST_F(BatchQueueTest, QueueFileLivesInTheApplicationDataFolder) {
