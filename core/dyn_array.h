@@ -174,23 +174,10 @@ class DynArray {
     // the items made so far are destroyed and the array is left empty.
     template <typename Make>
     void remake(int n, Make make) requires(!kPlain) {
-        releaseStorage();
-        data_ = nullptr;
-        count_ = capacity_ = 0;
-        if (n < 1) return;
-        T* fresh = DynArrayStorage<T>::allocate(static_cast<size_t>(n));
-        int made = 0;
-        try {
+        remakeAll(n, [n, &make](T* fresh, int& made) {
             for (; made < n; ++made)
                 make(fresh + made, made);
-        } catch (...) {
-            destroyItems(fresh, made);
-            DynArrayStorage<T>::deallocate(fresh, static_cast<size_t>(n));
-            throw;
-        }
-        data_ = fresh;
-        count_ = capacity_ = n;
-        growStep_ = dyn_array_detail::stepAfterReserve(n);
+        });
     }
 
     // As remake, but every item is made by one call, makeAll(fresh, made), which constructs items
