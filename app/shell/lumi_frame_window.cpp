@@ -530,7 +530,15 @@ bool LumiFrameWindow::paste(int32_t offset, int32_t newLayer) {
         // after it, as a new flag joins with its parts: the next copy goes in after them, not
         // between the parts of the member that follows (insertion after a member steps over its
         // descendants).
+        // The parts of a copy pasted inside another (a flag in a group) join with that copy
+        // alone: joined with the outer one too, they were taken out of the track and put back
+        // when their own copy joined, and came back where a stale world place put them.
         const std::unordered_set<const DAGNode*> keptNodes(kept.begin(), kept.end());
+        const auto ownPart = [&keptNodes](const Object& part, const Object& copy) {
+            for (const DAGNode* up = part.parent(); up != nullptr && up != &copy; up = up->parent())
+                if (keptNodes.count(up) != 0) return false;
+            return true;
+        };
         Object* after = anchor;
         for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
             std::vector<Object*> joining{*it};
@@ -538,7 +546,8 @@ bool LumiFrameWindow::paste(int32_t offset, int32_t newLayer) {
             (*it)->collectDescendants(below, false);
             for (int i = 0; i < below.count(); ++i) {
                 auto* part = dynamic_cast<Object*>(static_cast<SceneMember*>(below[i].target()));
-                if (part != nullptr && keptNodes.count(part) == 0) joining.push_back(part);
+                if (part != nullptr && keptNodes.count(part) == 0 && ownPart(*part, **it))
+                    joining.push_back(part);
             }
             timeline->addObjectsToTrack(row, joining, after, true, true);
             after = *it;

@@ -662,7 +662,11 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // with its letters' styles after the lathe's (the refresh after the swatch's Undo drops the styles
 // the retype left unused, and the retype's Undo, whose level is held until OK, put them back at
 // the end of their list); so did two style swatches on the title after a lathe object and a save
-// (the second one's Undo drops the letters' first styles, the first one's brought them back).
+// (the second one's Undo drops the letters' first styles, the first one's brought them back); a
+// grouped flag duplicated left its copy's pole and cap in every pose where a stale world place put
+// them (the group's copy joined the track with the flag's parts, which the flag's copy then took
+// out and put back), so that a preset after it and a save held them there and the next new object
+// put them right with no undo level.
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -680,6 +684,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {40506, {"flag", "bevel", "text"}},
         {41072, {"lathe", "save", "material", "deselect", "retype", "style"}},
         {41072, {"lathe", "save", "select all", "style", "style"}},
+        {43146, {"flag", "group", "duplicate", "preset", "save", "primitive"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
