@@ -272,18 +272,17 @@ void CompositeCurve2::rebuildWithPointBlock(int curves, int points, MakeCurve ma
 template <typename FillPoints, typename MakeCurve>
 void CompositeCurve2::rebuildWithPointBlock(int curves, int points, FillPoints fill,
                                             MakeCurve make) {
-    // The curves go first: no curve borrows the block when it is replaced.
-    baseCurves = DynArray<Curve2>();
-    shapeType = ShapePreset::CUSTOM;
-    CurvePoint2* block = pointBlock_.storage.capacity() < points ? newPointBlock(points)
-                                                                 : pointBlock_.storage.data();
-    fill(block);
-    baseCurves.remake(curves, [&](Curve2* slot, int k) { make(slot, k, block); });
+    rebuildWithPointBlockInOneCall(curves, points, fill,
+                                   [&](Curve2* slots, CurvePoint2* block, int& made) {
+                                       for (; made < curves; ++made)
+                                           make(slots + made, made, block);
+                                   });
 }
 
 template <typename FillPoints, typename MakeCurves>
 void CompositeCurve2::rebuildWithPointBlockInOneCall(int curves, int points, FillPoints fill,
                                                      MakeCurves makeAll) {
+    // The curves go first: no curve borrows the block when it is replaced.
     baseCurves = DynArray<Curve2>();
     shapeType = ShapePreset::CUSTOM;
     CurvePoint2* block = pointBlock_.storage.capacity() < points ? newPointBlock(points)

@@ -428,15 +428,18 @@ TEST(DynArray, FailuresWhileMakingOrCopyingClassItemsLeaveNoItemBehind) {
         // usable.
         DynArray<Tracked> a(0, 10);
         a.setCount(4);
+        const auto emptyAndUsable = [&a] {
+            EXPECT_EQ(a.count(), 0);
+            EXPECT_EQ(a.data(), nullptr);
+            EXPECT_EQ(Tracked::live, 0);
+            a.append(Tracked(4));
+            EXPECT_EQ(a[0].value, 4);
+        };
         EXPECT_THROW(
             a.remake(5, [](Tracked* slot,
                            int i) { ::new (static_cast<void*>(slot)) Tracked(i == 2 ? -1 : i); }),
             std::bad_alloc);
-        EXPECT_EQ(a.count(), 0);
-        EXPECT_EQ(a.data(), nullptr);
-        EXPECT_EQ(Tracked::live, 0);
-        a.append(Tracked(4));
-        EXPECT_EQ(a[0].value, 4);
+        emptyAndUsable();
         // The same made in one call: the two counted are destroyed.
         EXPECT_THROW(a.remakeAll(5,
                                  [](Tracked* slots, int& made) {
@@ -445,11 +448,7 @@ TEST(DynArray, FailuresWhileMakingOrCopyingClassItemsLeaveNoItemBehind) {
                                              Tracked(i == 2 ? -1 : i);
                                  }),
                      std::bad_alloc);
-        EXPECT_EQ(a.count(), 0);
-        EXPECT_EQ(a.data(), nullptr);
-        EXPECT_EQ(Tracked::live, 0);
-        a.append(Tracked(4));
-        EXPECT_EQ(a[0].value, 4);
+        emptyAndUsable();
 
         // An item that cannot be copied: the new storage goes whole (every slot made in it
         // destroyed), the source stays as it was.
