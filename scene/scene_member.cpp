@@ -256,11 +256,12 @@ bool isHiddenMemberName(const char* name) {
 }
 
 void keepMemberNameSaved(char* name) {
+    sanitizeMemberName(name);
     if (isHiddenMemberName(name)) name[1] = '-';
 }
 
 void keepMemberNameSaved(std::string& name) {
-    if (isHiddenMemberName(name.c_str())) name[1] = '-';
+    keepMemberNameSaved(name.data());
 }
 
 int readMemberName(CommandIO* io, CommandEnabler* member) {

@@ -157,7 +157,8 @@ void sanitizeMemberName(char* name);
 // Names that begin with two underscores belong to temporary members, never written to files.
 bool isHiddenMemberName(const char* name);
 
-// A name given to a member that is to be saved: when it begins with two underscores, the second
+// A name given to a member that is to be saved, as the member will bear it: the bytes a name
+// cannot hold replaced (sanitizeMemberName), and when it begins with two underscores the second
 // becomes '-', or the member would be left out of every save, and its links with it.
 void keepMemberNameSaved(char* name);
 void keepMemberNameSaved(std::string& name);

@@ -389,10 +389,11 @@ void LumiLayerList::commitRenames() {
         std::string text = r->editText();
         r->cancelNameEdit();
         if (text.empty() || m == nullptr || text == oldName) continue;
-        // One undo level for the rename, of the name the rename gave: a taken name is made
-        // unique, and a level of the typed name would have Undo rename the member holding it.
+        // One undo level for the rename, of the name the member took: a taken name is made unique
+        // and bytes a name cannot hold are replaced, and a level of the typed name had Undo find
+        // no member, or rename the one holding it.
         if (!r->rename(text)) continue;
-        checkpointRename(dynamic_cast<SceneX*>(m->scene()), oldName.c_str(), text.c_str());
+        checkpointRename(dynamic_cast<SceneX*>(m->scene()), oldName.c_str(), m->name());
         renamed = true;
     }
     if (renamed) {

@@ -495,8 +495,9 @@ TEST_F(LayerListTest, DeleteAsksFirstAndNoKeepsEverything) {
 }
 
 // Undo and Redo of each rename take the name the rename gave: a level of the typed name had Undo
-// rename the member that held it (B became C's old name). A name that begins with two
-// underscores would leave the member out of every save.
+// rename the member that held it (B became C's old name), and one of typed bytes that a name
+// cannot hold found no member to rename back. A name that begins with two underscores would leave
+// the member out of every save.
 TEST_F(LayerListTest, RenamingKeepsLongNamesWholeAndMakesTakenNamesUnique) {
     abc();
     const std::string longName(120, 'q');
@@ -504,11 +505,9 @@ TEST_F(LayerListTest, RenamingKeepsLongNamesWholeAndMakesTakenNamesUnique) {
         std::string typed;
         std::string expected;
     };
-    const Case cases[] = {{longName, longName},
-                          {"B", "B1"},
-                          {"Objects", "Objects1"},
-                          {"__Hidden", "_-Hidden"},
-                          {"Fresh", "Fresh"}};
+    const Case cases[] = {{longName, longName},       {"B", "B1"},
+                          {"Objects", "Objects1"},    {"__Hidden", "_-Hidden"},
+                          {"Say \"Hi\"", "Say _Hi_"}, {"Fresh", "Fresh"}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.typed.substr(0, 10));
         LumiLayer* row = list->rowForMember(c);
