@@ -268,6 +268,14 @@ int readMemberName(CommandIO* io, CommandEnabler* member) {
     auto* self = static_cast<SceneMember*>(member);
     std::string whole;
     if (io->readTokenText(whole) != 0) return -1;
+    // No member can be found or linked under the empty name, and a track naming the member would
+    // lose it: the member keeps the name it has.
+    if (whole.empty()) {
+        noteMemberReadWarning(self,
+                              "Warning: Ignoring an empty name at byte %d; keeping <<%.80s>>.",
+                              io->bytePosition(), self->name());
+        return 0;
+    }
     char name[SceneMember::kMaxName + 1];
     const size_t kept = std::min(whole.size(), static_cast<size_t>(SceneMember::kMaxName));
     std::memcpy(name, whole.data(), kept);

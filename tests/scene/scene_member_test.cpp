@@ -161,6 +161,8 @@ TEST(SceneMember, NamesChangedOnReadingAreReported) {
         {"\"__t\"", "_-t", "Renaming <<__t>> to <<_-t>>"},
         {"\"__\"", "_-", "Renaming <<__>> to <<_->>"},
         {"\"_\x94\x8d\"", "_-_", "characters a name cannot hold in <<_-_>>"},
+        // A stray empty name would leave the member where nothing can find it.
+        {"\"\"", "m", "Ignoring an empty name at byte 3; keeping <<m>>"},
     };
     for (const Case& c : cases) {
         SceneX scene;
