@@ -23,34 +23,13 @@
 
 #include "core/read_budget.h"
 #include "geometry/input_profile2.h"
+#include "tests/support/freetype_codes.h"
 #include "text/fonts/font.h"
 
 namespace {
 
-std::vector<uint16_t> mappedCodes(const char* path) {
-    std::vector<uint16_t> out;
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return out;
-    if (FT_New_Face(library, path, 0, &face) == 0) {
-        FT_UInt gid = 0;
-        for (FT_ULong c = FT_Get_First_Char(face, &gid); gid != 0;
-             c = FT_Get_Next_Char(face, c, &gid)) {
-            if (c <= 0xFFFF) out.push_back(static_cast<uint16_t>(c));
-        }
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(library);
-    return out;
-}
-
-DynArray<uint32_t> codeList(const std::vector<uint16_t>& codes) {
-    DynArray<uint32_t> list;
-    list.reserve(static_cast<int>(codes.size()));
-    for (uint16_t c : codes)
-        list.append(c);
-    return list;
-}
+using freetype_codes::codeList;
+using freetype_codes::mappedCodes;
 
 // FNV-1a over the bytes of each value.
 struct Digest {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/read_budget.h"
+#include "tests/support/freetype_codes.h"
 #include "text/fonts/font.h"
 
 namespace {
@@ -35,15 +36,7 @@ const char* const kNimbusSansType1 = "/usr/share/fonts/type1/urw-base35/NimbusSa
 const char* const kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 const char* const kNotoCjkFace = "Noto Sans CJK JP";
 
-std::vector<uint16_t> mappedCodes(FT_Face face) {
-    std::vector<uint16_t> out;
-    FT_UInt gid = 0;
-    for (FT_ULong c = FT_Get_First_Char(face, &gid); gid != 0;
-         c = FT_Get_Next_Char(face, c, &gid)) {
-        if (c <= 0xFFFF) out.push_back(static_cast<uint16_t>(c));
-    }
-    return out;
-}
+using freetype_codes::mappedCodes;
 
 enum class Load {
     RecordsOnly,   // the glyph records, not scaled

@@ -16,6 +16,7 @@
 #include "geometry/curve2.h"
 #include "geometry/input_profile2.h"
 #include "geometry/knot_fractions.h"
+#include "tests/support/freetype_codes.h"
 #include "tests/text/fonts/font_test_support.h"
 #include "tests/text/fonts/glyph_curves_reference.h"
 
@@ -157,29 +158,8 @@ const char* const kNimbusOtf = "/usr/share/fonts/opentype/urw-base35/NimbusSans-
 const char* const kNimbusT1 = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
 
 // The BMP codes the font maps, as FreeType lists them; empty when it cannot open the file.
-std::vector<uint16_t> mappedCodes(const char* path) {
-    std::vector<uint16_t> out;
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return out;
-    if (FT_New_Face(library, path, 0, &face) == 0) {
-        FT_UInt gid = 0;
-        for (FT_ULong c = FT_Get_First_Char(face, &gid); gid != 0;
-             c = FT_Get_Next_Char(face, c, &gid)) {
-            if (c <= 0xFFFF) out.push_back(static_cast<uint16_t>(c));
-        }
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(library);
-    return out;
-}
-
-DynArray<uint32_t> codeList(const std::vector<uint16_t>& codes) {
-    DynArray<uint32_t> list;
-    for (uint16_t c : codes)
-        list.append(c);
-    return list;
-}
+using freetype_codes::codeList;
+using freetype_codes::mappedCodes;
 
 }  // namespace
 
