@@ -107,6 +107,32 @@ bool isPastedSet(Object& object) {
            std::isdigit(static_cast<unsigned char>(name[4])) != 0;
 }
 
+// The copies in the order they join their track: each one followed at once by the copies pasted
+// below it, depth first, as the rows list them. Taken in the order pasted, which is the order
+// they were selected in, a text's letters (selected after a flag beside their text in a group)
+// joined after the flag's parts: the timeline then put the scene's objects in the track's order
+// and the Object List in its rows' order, so that the saved order depended on which refreshed
+// last (after Undo and Redo, the Object List).
+std::vector<Object*> inTreeOrder(const std::vector<Object*>& pastedOrder) {
+    const std::unordered_set<const DAGNode*> copies(pastedOrder.begin(), pastedOrder.end());
+    std::unordered_set<const Object*> placed;
+    std::vector<Object*> ordered;
+    ordered.reserve(pastedOrder.size());
+    for (Object* copy : pastedOrder) {
+        // A copy pasted below another came with that one.
+        if (!placed.insert(copy).second) continue;
+        ordered.push_back(copy);
+        DynArray<NameHandle> below(0, 10);
+        copy->collectDescendants(below, false);
+        for (const NameHandle& handle : below) {
+            auto* part = dynamic_cast<Object*>(static_cast<SceneMember*>(handle.target()));
+            if (part != nullptr && copies.count(part) != 0 && placed.insert(part).second)
+                ordered.push_back(part);
+        }
+    }
+    return ordered;
+}
+
 // The letters a single key stands for, in upper case (either case is accepted).
 uint32_t upper(uint32_t key) {
     return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
@@ -521,9 +547,10 @@ bool LumiFrameWindow::paste(int32_t offset, int32_t newLayer) {
         destinations.push_back(destination);
     }
     if (timeline != nullptr && row >= 0) {
-        // First to last, each after the one before: a pasted group joins the track before the
-        // members pasted with it, which then keep it as their parent (a text's letters their
-        // group) instead of falling to the track's node while the group is still at the root.
+        // First to last in the rows' order, each after the one before: a pasted group joins the
+        // track before the members pasted with it, which then keep it as their parent (a text's
+        // letters their group) instead of falling to the track's node while the group is still
+        // at the root.
         // Without a selected object the first goes in first: taken last, a text's letters
         // joined before their group and hung under the first of them.
         // A copy joins with the parts it built of its own (a flag's cloth, pole and cap), right
@@ -540,17 +567,17 @@ bool LumiFrameWindow::paste(int32_t offset, int32_t newLayer) {
             return true;
         };
         Object* after = anchor;
-        for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-            std::vector<Object*> joining{*it};
+        for (Object* copy : inTreeOrder(std::vector<Object*>(kept.rbegin(), kept.rend()))) {
+            std::vector<Object*> joining{copy};
             DynArray<NameHandle> below(0, 10);
-            (*it)->collectDescendants(below, false);
+            copy->collectDescendants(below, false);
             for (int i = 0; i < below.count(); ++i) {
                 auto* part = dynamic_cast<Object*>(static_cast<SceneMember*>(below[i].target()));
-                if (part != nullptr && keptNodes.count(part) == 0 && ownPart(*part, **it))
+                if (part != nullptr && keptNodes.count(part) == 0 && ownPart(*part, *copy))
                     joining.push_back(part);
             }
             timeline->addObjectsToTrack(row, joining, after, true, true);
-            after = *it;
+            after = copy;
         }
     }
 

@@ -263,6 +263,92 @@ TEST_F(LumiFrameWindowTest, APasteJoinsTheSelectedRowAndTakesTheCachedPlacement)
     EXPECT_EQ(cache->startTransform().translate(), (Vector3{10.0, 20.0, 30.0}));
 }
 
+// A duplicated group joins its track in the order the rows show it: each copy followed by the
+// copies below it. Selected as a group's refresh selects them (its members, then theirs), the
+// letters of a text once joined after a flag beside it; the timeline then put the scene's objects
+// in the track's order and the Object List in its rows' order, so that Undo and Redo, whose
+// refresh ends with the Object List, saved another order than the duplicate itself.
+TEST_F(LumiFrameWindowTest, ADuplicatedGroupJoinsItsTrackInTheRowsOrder) {
+    struct Node {
+        const char* name;
+        const char* parent;
+    };
+    // Names that begin no other name, so that each copy is found by its source's.
+    const struct {
+        const char* what;
+        std::vector<Node> tree;              // in the order the rows list them
+        std::vector<const char*> selection;  // in the order it is selected
+    } cases[] = {
+        {"a text and a flag",
+         {{"Group", nullptr},
+          {"Title", "Group"},
+          {"LetterA", "Title"},
+          {"LetterB", "Title"},
+          {"Banner", "Group"},
+          {"Pole", "Banner"}},
+         {"Group", "Title", "Banner", "LetterA", "LetterB", "Pole"}},
+        {"two flags",
+         {{"Pair", nullptr},
+          {"Pennant", "Pair"},
+          {"Mast", "Pennant"},
+          {"Streamer", "Pair"},
+          {"Staff", "Streamer"}},
+         {"Pair", "Pennant", "Streamer", "Mast", "Staff"}},
+        {"a group in a group",
+         {{"Outer", nullptr},
+          {"Inner", "Outer"},
+          {"Heading", "Inner"},
+          {"LetterC", "Heading"},
+          {"Ensign", "Outer"}},
+         {"Outer", "Inner", "Ensign", "Heading", "LetterC"}},
+    };
+    LumiTrackManager* timeline = app_->trackManager();
+    timeline->setSetMode(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int first = scene_->objectCount();
+        std::vector<Object*> sources;
+        for (const Node& node : c.tree) {
+            sources.push_back(new ObjectP(scene_, node.name));
+            if (node.parent != nullptr) sources.back()->setParentByName(node.parent);
+        }
+        ASSERT_EQ(timeline->ensureObjectTrack(first, 0, false), 0);
+        ASSERT_EQ(timeline->rebuildTimeline(), 0);
+        ASSERT_FALSE(sources.front()->isTopLevel());
+        scene_->clearSelection(false);
+        for (const char* name : c.selection)
+            scene_->addToSelection(scene_->findObject(name), true, true, false);
+
+        ASSERT_TRUE(window_->duplicate(1));
+        std::vector<Object*> copies;
+        for (Object* source : sources) {
+            copies.push_back(copyOf(scene_, source));
+            ASSERT_NE(copies.back(), nullptr) << source->name();
+        }
+        LumiTrackControl* row = timeline->trackRowOfObject(copies.front(), nullptr);
+        ASSERT_NE(row, nullptr);
+        // The copies as the track lists them, and as the scene does once the timeline is
+        // rebuilt (which the Object List's rows then keep).
+        const auto inOrder = [&copies](const std::vector<Object*>& all) {
+            std::vector<std::string> names;
+            for (Object* object : all)
+                if (std::find(copies.begin(), copies.end(), object) != copies.end())
+                    names.emplace_back(object->name());
+            return names;
+        };
+        std::vector<std::string> expected;
+        for (Object* copy : copies)
+            expected.emplace_back(copy->name());
+        std::vector<Object*> members;
+        EXPECT_EQ(inOrder(row->track()->collectMembers(members, -1.0, false)), expected);
+        ASSERT_EQ(timeline->rebuildTimeline(), 0);
+        std::vector<Object*> objects;
+        for (int i = 0; i < scene_->objectCount(); ++i)
+            objects.push_back(scene_->object(i));
+        EXPECT_EQ(inOrder(objects), expected);
+    }
+}
+
 // Sets copied in set mode come apart when pasted: their contents join the set's parent in place.
 TEST_F(LumiFrameWindowTest, PastedSetsComeApart) {
     LumiTrackManager* timeline = app_->trackManager();

@@ -666,7 +666,10 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // grouped flag duplicated left its copy's pole and cap in every pose where a stale world place put
 // them (the group's copy joined the track with the flag's parts, which the flag's copy then took
 // out and put back), so that a preset after it and a save held them there and the next new object
-// put them right with no undo level.
+// put them right with no undo level; the title and a flag grouped by Select All and duplicated
+// joined the track with the title's copied letters after the flag's copy, which the scene's object
+// list kept until the Object List's refresh after Redo put them after their text, as its rows
+// show them.
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -685,6 +688,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {41072, {"lathe", "save", "material", "deselect", "retype", "style"}},
         {41072, {"lathe", "save", "select all", "style", "style"}},
         {43146, {"flag", "group", "duplicate", "preset", "save", "primitive"}},
+        {43146, {"flag", "select all", "group", "duplicate"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
