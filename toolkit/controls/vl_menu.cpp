@@ -575,8 +575,11 @@ bool vlMenu::onKeyDown(vlEvent& event) {
         selectedSubmenu_ = savedSub;
         typeResetTime_ = now() + kTypeResetMs;
     }
-    const bool back = !event.typed && (key == kKeyLeft || key == kKeyUp);
-    const bool forward = !event.typed && (key == kKeyRight || key == kKeyDown);
+    // An arrow held with Control or Alt is the frame's (a frame step, a segment step), not a
+    // step of the choice: it goes on to the parent like any other key.
+    const bool stepKey = !event.typed && !event.control && !event.alt;
+    const bool back = stepKey && (key == kKeyLeft || key == kKeyUp);
+    const bool forward = stepKey && (key == kKeyRight || key == kKeyDown);
     if (back || forward) {
         const int savedIndex = selectedIndex_, savedSub = selectedSubmenu_;
         const int32_t savedId = selectedId_;

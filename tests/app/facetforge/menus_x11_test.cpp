@@ -268,6 +268,37 @@ TEST_F(ProgramMenus, AControlLetterAfterAPanelMenuClosesLeavesItsChoice) {
     EXPECT_EQ(difference(saved(), before), "");
 }
 
+// The frame keys after a panel's menu closed without a choice, which keeps the keys: an arrow
+// held with Control steps the frame, not the menu's choice. The 3D Preview's split menu still
+// shows "Four Views" and no undo level is taken (a menu of presets once applied another).
+TEST_F(ProgramMenus, FrameKeysAfterAPanelMenuClosesStepTheFrame) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    const int splitX = 61, splitY = height_ - 41;
+    ASSERT_TRUE(waitForStill(x_, y_ + splitY - 10, 300, 20));
+    const std::vector<plat::Rgb> shown = capture(x_, y_ + splitY - 10, 300, 20);
+    ASSERT_NO_FATAL_FAILURE(key("alt+Home"));
+    ASSERT_EQ(markValue("frame"), 0);
+    const struct {
+        const char* keys;
+        int frame;
+    } steps[] = {{"ctrl+shift+Down", 10}, {"ctrl+Down", 11}, {"ctrl+Up", 10}, {"ctrl+shift+Up", 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.keys);
+        // A key that is not the menu's gives the keys to the panel: the menu is opened each time.
+        const std::vector<plat::Rgb> screen = capture(0, 0, 1280, 1024);
+        ASSERT_NO_FATAL_FAILURE(click(splitX, splitY));
+        ASSERT_TRUE(waitForChange(screen, 0, 0, 1280, 1024)) << "the click opened no menu";
+        ASSERT_NO_FATAL_FAILURE(key("Escape"));
+        ASSERT_NO_FATAL_FAILURE(key(step.keys));
+        EXPECT_EQ(markValue("frame"), step.frame);
+        ASSERT_TRUE(waitForStill(x_, y_ + splitY - 10, 300, 20));
+        EXPECT_EQ(differing(capture(x_, y_ + splitY - 10, 300, 20), shown), 0)
+            << "the split menu shows another choice";
+    }
+    EXPECT_EQ(undoLevels(), 0);
+}
+
 // A new text block made in the 3D Text window gets a group of its own, and Delete then takes the
 // block's letters and group only, in one undo level: Undo brings them back, Redo takes them again.
 // Saving starts a new history, so the saved bytes are looked at once the keys have run: the same

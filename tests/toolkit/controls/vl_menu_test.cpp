@@ -291,20 +291,25 @@ TEST_F(MenuTest, TypeAheadSelectsOrHandsTheKeyToTheParent) {
 }
 
 // A key that chooses no item leaves the choice in force shown: a letter naming no item, and a
-// letter held with Control or Alt (a shortcut the frame did not take, even one naming an item),
-// go to the parent with the selection, the parent's reports and the typed letters untouched.
+// letter or an arrow held with Control or Alt (a shortcut the frame did not take, even one naming
+// an item; the frame keys; the segment steps), go to the parent with the selection, the parent's
+// reports and the typed letters untouched.
 TEST_F(MenuTest, AKeyThatChoosesNothingLeavesTheSelection) {
     struct Case {
         const char* what;
         uint32_t key;
-        bool control, alt;
+        bool control, alt, shift;
         const char* typed;
     };
     const Case cases[] = {
-        {"a letter naming nothing", 'h', false, false, "h"},
-        {"Control with a named letter", 'S', true, false, ""},
-        {"Alt with a named letter", 'S', false, true, ""},
-        {"Control with a letter naming nothing", 'H', true, false, ""},
+        {"a letter naming nothing", 'h', false, false, false, "h"},
+        {"Control with a named letter", 'S', true, false, false, ""},
+        {"Alt with a named letter", 'S', false, true, false, ""},
+        {"Control with a letter naming nothing", 'H', true, false, false, ""},
+        {"Control with Up", kKeyUp, true, false, false, ""},
+        {"Control and Shift with Up", kKeyUp, true, false, true, ""},
+        {"Control with Down past the last item", kKeyDown, true, false, false, ""},
+        {"Alt with Left", kKeyLeft, false, true, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,6 +323,7 @@ TEST_F(MenuTest, AKeyThatChoosesNothingLeavesTheSelection) {
         e.key = c.key;
         e.control = c.control;
         e.alt = c.alt;
+        e.shift = c.shift;
         EXPECT_TRUE(m.onKeyDown(e));
         EXPECT_EQ(m.selectedId(nullptr), 4);
         EXPECT_EQ(m.shownText(), "Four Views");

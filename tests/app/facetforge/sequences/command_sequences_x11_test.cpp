@@ -6,8 +6,8 @@
 // on or back and a save. A save empties the undo history, so each sequence is played three
 // times, each in a program of its own: saved at its end, then opened again and saved, gives the
 // same bytes; Undo back to its last save gives that save's bytes; Undo and then Redo to its end
-// gives the end's bytes. No two members share a name and the program writes nothing on its error
-// output. A failure prints its seed and its steps.
+// gives the end's bytes. No two members share a name, the program writes nothing on its error
+// output, and ten frames on or back take no undo level. A failure prints its seed and its steps.
 //
 // FF_SEQUENCE_SEEDS (a comma-separated list) and FF_SEQUENCE_STEPS choose the sequences
 // (tools/command_sequences.sh plays new seeds for as long as it is given); FF_SEQUENCE_COMMANDS
@@ -289,9 +289,18 @@ class CommandSequences : public ProgramWindowTest {
             {"group", [=](std::mt19937&) { return keys("ctrl+g"); }},
             {"undo", [=](std::mt19937&) { return keys("ctrl+z"); }},
             {"redo", [=](std::mt19937&) { return keys("ctrl+y"); }},
+            // Ten frames on or back take no undo level and bring no notice, whichever control
+            // holds the keys (a menu keeps them after a choice that brought a notice).
             {"frame",
-             [=](std::mt19937& rng) {
-                 return keys(rng() % 2 ? "ctrl+shift+Down" : "ctrl+shift+Up");
+             [=, this](std::mt19937& rng) {
+                 const int levels = undoLevels();
+                 const std::string done = keys(rng() % 2 ? "ctrl+shift+Down" : "ctrl+shift+Up");
+                 // Fatal, so that the play stops here and names its steps.
+                 [&] {
+                     ASSERT_EQ(undoLevels(), levels) << done << " took an undo level";
+                     ASSERT_TRUE(shownWindow("Attention !").empty()) << done << " brought a notice";
+                 }();
+                 return done;
              }},
             {"save", [=](std::mt19937&) { return keys("ctrl+s"); }},
             {"pick",
@@ -669,7 +678,11 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // put them right with no undo level; the title and a flag grouped by Select All and duplicated
 // joined the track with the title's copied letters after the flag's copy, which the scene's object
 // list kept until the Object List's refresh after Redo put them after their text, as its rows
-// show them.
+// show them; an Object Animations preset chosen with no track selected (after a click beside a new
+// primitive) brought a notice, which gave the keys back to the preset menu, and Control+Shift+Up
+// then stepped the menu's choice instead of the frame: it chose the preset before it, which
+// brought the notice again (with a track selected, it applied that preset with an undo level and
+// played it).
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -689,6 +702,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {41072, {"lathe", "save", "select all", "style", "style"}},
         {43146, {"flag", "group", "duplicate", "preset", "save", "primitive"}},
         {43146, {"flag", "select all", "group", "duplicate"}},
+        {125, {"primitive", "pick", "preset", "frame"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
