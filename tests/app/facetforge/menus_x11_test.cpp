@@ -895,6 +895,38 @@ TEST_F(ProgramMenus, FrameKeysGoOnAfterARenderWindowCloses) {
     }
 }
 
+// A render window drawn by its title bar in one quick drag, the pointer's moves arriving faster
+// than the window follows them: the window ends as far from where it stood as the pointer moved
+// from the press to the release. The moves that came in before the window had followed the one
+// before them were counted from the window's new place, and the window ran on past the pointer.
+TEST_F(ProgramMenus, ARenderWindowDrawnQuicklyByItsTitleBarEndsUnderThePointer) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    ASSERT_NO_FATAL_FAILURE(clickAt(733, 410));
+    const int windows = markValue("windows");
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+r"));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (markValue("windows") != windows + 1 && std::chrono::steady_clock::now() < until)
+        ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(markValue("windows"), windows + 1) << "Control+R opened no window";
+    ASSERT_TRUE(still());
+    const Place p = renderPicture();
+    ASSERT_GE(p.left, 0) << "no render window on the screen";
+    const auto screen = [this](int x, int y) {
+        return std::to_string(x_ + x) + " " + std::to_string(y_ + y);
+    };
+    const int fromX = p.left + 100, fromY = p.top - 9;
+    std::string drag = "mousemove " + screen(fromX, fromY) + " mousedown 1";
+    for (int step = 1; step <= 12; ++step)
+        drag += " mousemove " + screen(fromX - 20 * step, fromY - 15 * step);
+    drag += " mouseup 1";
+    ASSERT_NO_FATAL_FAILURE(xdotool(drag));
+    ASSERT_TRUE(still());
+    const Place moved = renderPicture();
+    EXPECT_EQ(moved.left - p.left, -240) << "the window did not end under the pointer";
+    EXPECT_EQ(moved.top - p.top, -180) << "the window did not end under the pointer";
+}
+
 // Under a window manager: Control+, opens the preferences; a render window made by Control+R, or
 // clicked, or chosen in the Window menu, is the window Save Picture saves, also after the save
 // chooser has come and gone; the Window menu ticks the document in front.
