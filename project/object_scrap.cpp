@@ -199,6 +199,9 @@ void ObjectScrap::paste(std::vector<Object*>& out, SceneX* target, bool offset) 
             }
             block->setEditorTextBlock(editor, false);
             editor->setObjectTextBlock(block, false);
+            // The editor block came with the source's name; the 3D Text window edits a copy of
+            // it, which would otherwise name the source text.
+            editor->setOfficialName(block->officialName(true).c_str());
         }
         const Vector3 shift = projectPrefs().duplicationOffset;
         for (TextBlock* block : pasted) {

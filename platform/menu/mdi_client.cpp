@@ -139,6 +139,17 @@ void maximizeChild(Window client, Child& c) {
     raiseWindow(c.window);
 }
 
+// Hands the maximised state to the document. One that holds itself smaller (a picture's window
+// keeps to the picture's size) cannot take it: it keeps its place; false then. Moved to the
+// corner, it would leave from under a click that activated it before the click's release.
+bool takeMaximised(Window client, Child& c) {
+    maximizeChild(client, c);
+    if (fillsClient(client, c.window)) return true;
+    c.maximized = false;
+    place(c.window, c.restore);
+    return false;
+}
+
 std::string listTitle(int index, Window w) {
     const std::string title = windowTitle(w);
     if (index >= kNumberedItems) return title;
@@ -185,18 +196,8 @@ void activate(Window client, ClientData& d, Window child, bool focus = true) {
     if (old != child) {
         Child* before = childOf(d, old);
         // A maximised document hands the state on: the new one fills the client instead. One
-        // that holds itself smaller (a picture's window keeps to the picture's size) cannot: it
-        // keeps its place in front, and the maximised one stays. Moved to the corner, it would
-        // leave from under a click that activated it before the click's release.
-        if (before && before->maximized) {
-            maximizeChild(client, *next);
-            if (fillsClient(client, next->window)) {
-                restoreChild(*before);
-            } else {
-                next->maximized = false;
-                place(next->window, next->restore);
-            }
-        }
+        // that cannot take it stays in front of the maximised one, which keeps the state.
+        if (before && before->maximized && takeMaximised(client, *next)) restoreChild(*before);
         d.active = child;
         if (isWindow(old)) sendMessage(old, msg::kActivate, 0, reinterpret_cast<int64_t>(child));
         sendMessage(child, msg::kActivate, 1, reinterpret_cast<int64_t>(old));
@@ -219,7 +220,7 @@ void removeChild(Window client, ClientData& d, Window child) {
         d.active = nullptr;
         if (!d.children.empty()) {
             Child& next = d.children[std::min(index, d.children.size() - 1)];
-            if (wasMaximized && !next.minimized) maximizeChild(client, next);
+            if (wasMaximized && !next.minimized) takeMaximised(client, next);
             activate(client, d, next.window);
             return;
         }
@@ -314,13 +315,8 @@ Window createMdiChild(Window client, const CreateParams& params) {
     Child c;
     c.window = w;
     c.restore = bounds(w);
-    const Child* before = childOf(*d, d->active);
-    const bool inheritMaximized = before && before->maximized && before->window != w;
     if (!childOf(*d, w)) d->children.push_back(c);
-    if (inheritMaximized) {
-        if (Child* active = childOf(*d, d->active)) restoreChild(*active);
-        if (Child* made = childOf(*d, w)) maximizeChild(client, *made);
-    }
+    // Activation hands a maximised state on to the new document, as to any other.
     activate(client, *d, w);
     return w;
 }

@@ -696,9 +696,16 @@ Window windowOfX(::Window xid) {
     return alive(w) ? w : nullptr;
 }
 
-void deliverMove(Window w, int x, int y, uint32_t modifiers, int64_t time);
-void deliverButton(Window w, int x, int y, int button, bool press, uint32_t modifiers,
-                   int64_t time);
+// Where the server saw the pointer on the screen. Without it the place is taken from the
+// window's, which is its new one at once when the program has just moved it, while the server
+// may still give input in the old one.
+struct ScreenPoint {
+    int x = 0, y = 0;
+};
+void deliverMove(Window w, int x, int y, uint32_t modifiers, int64_t time,
+                 const ScreenPoint* screen = nullptr);
+void deliverButton(Window w, int x, int y, int button, bool press, uint32_t modifiers, int64_t time,
+                   const ScreenPoint* screen = nullptr);
 void deliverWheel(Window w, int x, int y, int notches, uint32_t modifiers, int64_t time);
 void deliverKey(Window target, uint32_t keyNumber, bool press, const std::string& text,
                 uint32_t modifiers, int64_t time, bool keypad);
@@ -801,12 +808,14 @@ void translateXEvent(XEvent& ev) {
             }
             break;
         }
-        case MotionNotify:
+        case MotionNotify: {
             s.cursorX = ev.xmotion.x_root;
             s.cursorY = ev.xmotion.y_root;
+            const ScreenPoint screen{ev.xmotion.x_root, ev.xmotion.y_root};
             deliverMove(w, ev.xmotion.x, ev.xmotion.y, modifiersFromXState(ev.xmotion.state),
-                        static_cast<int64_t>(ev.xmotion.time));
+                        static_cast<int64_t>(ev.xmotion.time), &screen);
             break;
+        }
         case ButtonPress:
         case ButtonRelease: {
             const bool press = ev.type == ButtonPress;
@@ -819,7 +828,8 @@ void translateXEvent(XEvent& ev) {
                 if (press) deliverWheel(w, ev.xbutton.x, ev.xbutton.y, b == 4 ? 1 : -1, mods, t);
             } else if (b >= 1 && b <= 3) {
                 const int button = b == 1 ? 1 : (b == 2 ? 2 : 3);
-                deliverButton(w, ev.xbutton.x, ev.xbutton.y, button, press, mods, t);
+                const ScreenPoint screen{ev.xbutton.x_root, ev.xbutton.y_root};
+                deliverButton(w, ev.xbutton.x, ev.xbutton.y, button, press, mods, t, &screen);
             }
             break;
         }
@@ -902,10 +912,15 @@ Window mouseTarget(Window w, int* x, int* y) {
     return w;
 }
 
-void deliverMove(Window w, int x, int y, uint32_t modifiers, int64_t time) {
+void deliverMove(Window w, int x, int y, uint32_t modifiers, int64_t time,
+                 const ScreenPoint* screen) {
     if (!alive(w)) return;
     int sx = x, sy = y;
     mapPoint(w, nullptr, &sx, &sy);
+    if (screen != nullptr) {
+        sx = screen->x;
+        sy = screen->y;
+    }
     const Window capturedBy = captureWindow();
     w = mouseTarget(w, &x, &y);
     if (!acceptsInput(w)) return;
@@ -917,8 +932,8 @@ uint32_t buttonBit(int button) {
     return button == 1 ? mod::kLeftButton : (button == 3 ? mod::kRightButton : mod::kMiddleButton);
 }
 
-void deliverButton(Window w, int x, int y, int button, bool press, uint32_t modifiers,
-                   int64_t time) {
+void deliverButton(Window w, int x, int y, int button, bool press, uint32_t modifiers, int64_t time,
+                   const ScreenPoint* screen) {
     State& s = st();
     if (!alive(w)) return;
     if (press)
@@ -931,6 +946,10 @@ void deliverButton(Window w, int x, int y, int button, bool press, uint32_t modi
     uint32_t message = 0;
     int sx = x, sy = y;
     mapPoint(w, nullptr, &sx, &sy);
+    if (screen != nullptr) {
+        sx = screen->x;
+        sy = screen->y;
+    }
     if (press) {
         message = button == 1 ? msg::kLeftDown : (button == 3 ? msg::kRightDown : msg::kMiddleDown);
         const ClickMemory& last = s.lastClick;
@@ -2061,6 +2080,14 @@ int64_t dispatchMessage(const Message& message) {
     Message m = message;
     if (!routeAgain(m)) return 0;
     if (!alive(m.window)) return 0;
+    if (m.pointer) {
+        // Placed in the window where it stands now: a window that moved since the input was
+        // read (one drawn along by its own title bar) would otherwise take the point as if it
+        // still stood where it was, and run on past the pointer.
+        int x = m.screenX, y = m.screenY;
+        mapPoint(nullptr, m.window, &x, &y);
+        m.lParam = packPoint(x, y);
+    }
     Window w = m.window;
     if (m.message == msg::kTimer) {
         const Timer* t = findTimer(w, m.wParam);

@@ -51,6 +51,8 @@ class ObjectScrapTest : public ::testing::Test {
     TextBlock* makeText(const char* official, const std::u16string& text) {
         auto* block = new TextBlock(scene_.get(), (std::string(official) + " Block").c_str());
         block->setOfficialName(official);
+        // As the 3D Text window leaves a text: its editor block bears the text's name too.
+        block->editorTextBlock()->setOfficialName(official);
         TextAttr attr;
         attr.Name = "DejaVu Sans";
         for (char16_t c : text)
@@ -150,6 +152,9 @@ TEST_F(ObjectScrapTest, PastingTwiceGivesIndependentTextsWithFreshNames) {
         const std::string official = pastedBlock->officialName(true);
         EXPECT_NE(official, "Hi");
         EXPECT_EQ(std::string(pastedBlock->name()), official + " Block");
+        // The editor block, which the 3D Text window edits a copy of, bears the pasted text's
+        // name: it once kept the source's, and the window's copy named the source text.
+        EXPECT_EQ(pastedBlock->editorTextBlock()->officialName(true), official);
         EXPECT_EQ(charactersOf(*pastedBlock).size(), 3u);
         for (const std::string& name : names(pasted)) {
             EXPECT_EQ(name.rfind(official + " ", 0), 0u) << name;
@@ -162,6 +167,7 @@ TEST_F(ObjectScrapTest, PastingTwiceGivesIndependentTextsWithFreshNames) {
     }
     EXPECT_EQ(charactersOf(*block).size(), 3u);
     EXPECT_EQ(textBlocksWithOfficialName("Hi"), 1);
+    EXPECT_EQ(block->editorTextBlock()->officialName(true), "Hi");
     for (int i = 0; i < scrap_.scene()->objectCount(); ++i)
         EXPECT_EQ(scrap_.scene()->object(i)->name(), scrapNames[static_cast<size_t>(i)]);
     EXPECT_TRUE(alerts().empty());

@@ -601,6 +601,34 @@ TEST_F(OutputPanelTest, RenderWindowsCloseFromTheirCloseBoxAndMoveByTheirTitleBa
     EXPECT_EQ(closesQueued(), 1);
 }
 
+// A quick drag of the title bar, its moves and release read before the window has followed any
+// of them: the window ends as far from where it stood as the pointer moved. Each move once
+// counted from the window's new place and the window ran on past the pointer.
+TEST_F(OutputPanelTest, ARenderWindowDrawnQuicklyByItsTitleBarEndsUnderThePointer) {
+    const float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const int w = plat::DocumentFrame::outerWidth(64);
+    const int h = plat::DocumentFrame::outerHeight(48);
+    LumiRenderWindow window(vlRect(10, 20, 10 + w, 20 + h), "Render 1", halfClearImage(64, 48),
+                            background);
+    const plat::Window handle = window.drawingHandle();
+    int x0 = 0;
+    int y0 = 0;
+    plat::windowBounds(handle, &x0, &y0, nullptr, nullptr);
+    plat::injectButton(handle, 20, 8, 1, true);
+    for (int step = 1; step <= 4; ++step)
+        plat::injectMouseMove(handle, 20 + 10 * step, 8 + 5 * step);
+    plat::injectButton(handle, 60, 28, 1, false);
+    plat::Message m;
+    while (plat::peekMessage(&m, true, plat::msg::kMouseFirst, plat::msg::kMouseLast))
+        plat::dispatchMessage(m);
+    EXPECT_FALSE(window.closeBoxPressed());
+    int x1 = 0;
+    int y1 = 0;
+    plat::windowBounds(handle, &x1, &y1, nullptr, nullptr);
+    EXPECT_EQ(x1 - x0, 40);
+    EXPECT_EQ(y1 - y0, 20);
+}
+
 TEST_F(OutputPanelTest, SavedPicturesKeepAlphaOnlyWhereTheTypeHasIt) {
     const float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     LumiRenderWindow window(vlRect(0, 0, 16, 16), "Untitled - Render 1 - 0.005 seconds",

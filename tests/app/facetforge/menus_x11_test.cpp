@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <thread>
 #include <utility>
@@ -437,6 +438,112 @@ TEST_F(ProgramMenus, OneTextWindowIsOneUndoLevel) {
     }
 }
 
+// A text copied and pasted, or duplicated, is a text of its own: its editor block bears the
+// copy's name, in the saved bytes and after the program has read them back, and its 3D Text
+// window, opened by a double-click on one of its letters once the copy is nudged clear of the
+// title, edits the copy alone. The editor block once kept the title's name, so that the window's
+// copy of the text named the title.
+TEST_F(ProgramMenus, APastedTextsWindowEditsThePastedCopyAlone) {
+    constexpr int kLetterX = 630, kLetterY = 300, kSelectX = kLetterX + 4;
+    // The text blocks of a saved project by member name: the OfficialName line and the number
+    // of characters, and the block's bytes.
+    struct Block {
+        std::string official;
+        int characters = 0;
+        std::string bytes;
+    };
+    const auto blocks = [](const std::string& project) {
+        std::map<std::string, Block> out;
+        const std::string begin = "\n  begin TextBlock\n", end = "\n  end TextBlock\n";
+        for (size_t at = 0; (at = project.find(begin, at)) != std::string::npos;) {
+            const size_t stop = project.find(end, at);
+            if (stop == std::string::npos) break;
+            const std::string bytes = project.substr(at, stop - at);
+            const auto value = [&bytes](const std::string& key) {
+                const size_t k = bytes.find("\n   " + key + " \"");
+                if (k == std::string::npos) return std::string("(none)");
+                const size_t from = k + key.size() + 6;
+                return bytes.substr(from, bytes.find('"', from) - from);
+            };
+            Block block{value("OfficialName"), 0, bytes};
+            for (size_t c = 0; (c = bytes.find("begin TextChar", c)) != std::string::npos; ++c)
+                ++block.characters;
+            out[value("name")] = block;
+            at = stop;
+        }
+        return out;
+    };
+    const std::string title = "TextBlock Block", titleEditor = "TextBlock Block - Editor TextBlock";
+    const std::string copy = "TextBlock.1 Block", copyEditor = titleEditor + ".1";
+    struct Row {
+        const char* keys;
+        // Nudges of 10 units down that take the copy clear of the title, and the place of its
+        // first letter then, from the title's.
+        int nudges, dx, dy;
+    };
+    // A duplicate stands 50 units right of and below the title already.
+    for (const Row& r : {Row{"ctrl+c ctrl+v", 8, 0, 90}, Row{"ctrl+d", 3, 57, 90}}) {
+        const std::string keys = r.keys;
+        SCOPED_TRACE(keys);
+        stopProgram();
+        put(path("p.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+        start();
+        ASSERT_TRUE(findWindow()) << "no main window";
+        // Object mode and the Track tool, so that the arrows nudge the selection.
+        ASSERT_NO_FATAL_FAILURE(clickAt(950, 420));
+        ASSERT_NO_FATAL_FAILURE(key("o"));
+        ASSERT_NO_FATAL_FAILURE(key("m"));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kSelectX, kLetterY));
+        const auto before = blocks(saved());
+        ASSERT_EQ(before.size(), 2u);
+        ASSERT_NO_FATAL_FAILURE(key(keys));
+        const std::string made = saved();
+        auto copied = blocks(made);
+        ASSERT_EQ(copied.size(), 4u) << "no copy of the text";
+        ASSERT_EQ(copied.count(copy), 1u);
+        ASSERT_EQ(copied.count(copyEditor), 1u);
+        EXPECT_EQ(copied[copy].official, "TextBlock.1");
+        EXPECT_EQ(copied[copyEditor].official, "TextBlock.1") << "the copy's editor block";
+        EXPECT_EQ(copied[title].bytes, before.at(title).bytes);
+        EXPECT_EQ(copied[titleEditor].bytes, before.at(titleEditor).bytes);
+        // The copy, still selected, nudged clear of the title; an "s" added at the end of its
+        // text.
+        for (int i = 0; i < r.nudges; ++i) {
+            ASSERT_NO_FATAL_FAILURE(key("shift+Down"));
+        }
+        ASSERT_TRUE(still());
+        ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + kLetterX + r.dx) + " " +
+                                        std::to_string(y_ + kLetterY + r.dy) +
+                                        " click --repeat 2 1"));
+        const std::string window = openedTextWindow();
+        ASSERT_FALSE(window.empty()) << "no 3D Text window";
+        ASSERT_NO_FATAL_FAILURE(xdotool("key End"));
+        ASSERT_NO_FATAL_FAILURE(textWindowSession("s", true));
+        ASSERT_NO_FATAL_FAILURE(pointerAway());
+        ASSERT_TRUE(still());
+        auto edited = blocks(saved());
+        ASSERT_EQ(edited.size(), 4u);
+        EXPECT_EQ(edited[title].bytes, before.at(title).bytes) << "the title's text changed";
+        EXPECT_EQ(edited[titleEditor].bytes, before.at(titleEditor).bytes);
+        EXPECT_EQ(edited[copy].characters, before.at(title).characters + 1) << "the copy's text";
+        EXPECT_EQ(edited[copyEditor].characters, before.at(titleEditor).characters + 1);
+        EXPECT_EQ(edited[copy].official, "TextBlock.1");
+        EXPECT_EQ(edited[copyEditor].official, "TextBlock.1");
+        // Read back, the names and texts are the same.
+        stopProgram();
+        start();
+        ASSERT_TRUE(findWindow()) << "no main window";
+        ASSERT_NO_FATAL_FAILURE(clickAt(950, 420));
+        const auto reread = blocks(saved());
+        ASSERT_EQ(reread.size(), 4u);
+        for (const auto& [name, block] : edited) {
+            ASSERT_EQ(reread.count(name), 1u) << name;
+            EXPECT_EQ(reread.at(name).official, block.official) << name << " read back";
+            EXPECT_EQ(reread.at(name).characters, block.characters) << name << " read back";
+        }
+    }
+}
+
 // Letters of another script typed into the 3D Text window on the layout a user switched to while
 // the program runs (the Greek, then the Russian keyboard) arrive as the keys typed (a program
 // that kept the keyboard mapping it read at start typed Latin letters or nothing), and a project
@@ -817,6 +924,38 @@ TEST_F(ProgramMenus, FrameKeysGoOnAfterARenderWindowCloses) {
         ASSERT_NO_FATAL_FAILURE(frameKeysStepFromTheFirstFrame());
         EXPECT_EQ(markValue("windows"), windows) << "a closed render window is still listed";
     }
+}
+
+// A render window drawn by its title bar in one quick drag, the pointer's moves arriving faster
+// than the window follows them: the window ends as far from where it stood as the pointer moved
+// from the press to the release. The moves that came in before the window had followed the one
+// before them were counted from the window's new place, and the window ran on past the pointer.
+TEST_F(ProgramMenus, ARenderWindowDrawnQuicklyByItsTitleBarEndsUnderThePointer) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    ASSERT_NO_FATAL_FAILURE(clickAt(733, 410));
+    const int windows = markValue("windows");
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+r"));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (markValue("windows") != windows + 1 && std::chrono::steady_clock::now() < until)
+        ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(markValue("windows"), windows + 1) << "Control+R opened no window";
+    ASSERT_TRUE(still());
+    const Place p = renderPicture();
+    ASSERT_GE(p.left, 0) << "no render window on the screen";
+    const auto screen = [this](int x, int y) {
+        return std::to_string(x_ + x) + " " + std::to_string(y_ + y);
+    };
+    const int fromX = p.left + 100, fromY = p.top - 9;
+    std::string drag = "mousemove " + screen(fromX, fromY) + " mousedown 1";
+    for (int step = 1; step <= 12; ++step)
+        drag += " mousemove " + screen(fromX - 20 * step, fromY - 15 * step);
+    drag += " mouseup 1";
+    ASSERT_NO_FATAL_FAILURE(xdotool(drag));
+    ASSERT_TRUE(still());
+    const Place moved = renderPicture();
+    EXPECT_EQ(moved.left - p.left, -240) << "the window did not end under the pointer";
+    EXPECT_EQ(moved.top - p.top, -180) << "the window did not end under the pointer";
 }
 
 // Under a window manager: Control+, opens the preferences; a render window made by Control+R, or

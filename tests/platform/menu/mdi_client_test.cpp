@@ -153,44 +153,69 @@ int64_t pictureProc(Window w, uint32_t message, uint64_t wParam, int64_t lParam)
 }
 
 // A document that holds itself smaller than the client cannot take the maximised state: made in
-// front of a maximised document and activated (by a click in it, or from the menu), it keeps its
-// place, and the maximised one stays. It was moved to the client's corner, from under the click
-// that activated it before the click's release, and the maximised document was given its own
+// front of a maximised document (by a window of its own or through the client) and activated (by
+// a click in it, or from the menu), it keeps its place, and the maximised one stays; next in line
+// when the maximised one closes, it keeps its place and is not maximised. It was moved to the
+// client's corner, from under the click that activated it before the click's release, marked
+// maximised though it did not fill the client, and the maximised document was given its own
 // place back.
 TEST_F(MdiClientTest, ADocumentHeldSmallerThanTheClientKeepsItsPlaceAndTheMaximisedOneStays) {
     registerWindowClass("testPicture", pictureProc, false);
-    const Window a = f.document("a", 10, 20, 200, 150);
-    mdiMaximize(f.client, a);
-    const Box client = box(f.client);
-    CreateParams p;
-    p.className = "testPicture";
-    p.title = "picture";
-    p.parent = f.client;
-    p.style = ws::kChild | ws::kVisible;
-    p.x = 40;
-    p.y = 30;
-    p.width = 120;
-    p.height = 90;
-    const Window picture = createWindow(p);
-    ASSERT_NE(picture, nullptr);
-    for (const bool byClick : {true, false}) {
-        SCOPED_TRACE(byClick ? "a click in it" : "the Window menu");
-        if (byClick)
+    enum class Way { click, menu, madeThroughTheClient, maximisedOneClosed };
+    struct Case {
+        const char* what;
+        Way way;
+    };
+    const Case cases[] = {
+        {"a click in it", Way::click},
+        {"the Window menu", Way::menu},
+        {"made through the client", Way::madeThroughTheClient},
+        {"the maximised one closed", Way::maximisedOneClosed},
+    };
+    const Box held{40, 30, 120, 90};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Window a = f.document("a", 10, 20, 200, 150);
+        mdiMaximize(f.client, a);
+        const Box client = box(f.client);
+        CreateParams p;
+        p.className = "testPicture";
+        p.title = "picture";
+        p.parent = f.client;
+        p.style = ws::kChild | ws::kVisible;
+        p.x = held.x;
+        p.y = held.y;
+        p.width = held.w;
+        p.height = held.h;
+        const Window picture =
+            c.way == Way::madeThroughTheClient ? createMdiChild(f.client, p) : createWindow(p);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(mdiChildren(f.client), (std::vector<Window>{a, picture}));
+        if (c.way == Way::click) {
             EXPECT_TRUE(mdiActivateHolder(picture));
-        else
-            mdiActivate(f.client, picture);
+        }
+        if (c.way == Way::menu) mdiActivate(f.client, picture);
+        if (c.way == Way::maximisedOneClosed) {
+            ASSERT_EQ(mdiActiveChild(f.client), a);
+            sendMessage(a, msg::kClose, 0, 0);
+            ASSERT_FALSE(isWindow(a));
+        }
         EXPECT_EQ(mdiActiveChild(f.client), picture);
-        EXPECT_EQ(box(picture), (Box{40, 30, 120, 90}));
+        EXPECT_EQ(box(picture), held);
         EXPECT_FALSE(mdiIsMaximized(picture));
-        EXPECT_TRUE(mdiIsMaximized(a));
-        EXPECT_EQ(box(a), (Box{0, 0, client.w, client.h}));
-        // Back to the maximised document, which stays as it is.
-        mdiActivate(f.client, a);
-        EXPECT_EQ(mdiActiveChild(f.client), a);
-        EXPECT_EQ(box(a), (Box{0, 0, client.w, client.h}));
-        EXPECT_EQ(box(picture), (Box{40, 30, 120, 90}));
+        if (c.way != Way::maximisedOneClosed) {
+            EXPECT_TRUE(mdiIsMaximized(a));
+            EXPECT_EQ(box(a), (Box{0, 0, client.w, client.h}));
+            // Back to the maximised document, which stays as it is.
+            mdiActivate(f.client, a);
+            EXPECT_EQ(mdiActiveChild(f.client), a);
+            EXPECT_EQ(box(a), (Box{0, 0, client.w, client.h}));
+            EXPECT_EQ(box(picture), held);
+            destroyWindow(a);
+        }
+        destroyWindow(picture);
+        EXPECT_TRUE(mdiChildren(f.client).empty());
     }
-    destroyWindow(picture);
     unregisterWindowClass("testPicture");
 }
 

@@ -161,6 +161,47 @@ TEST_F(NativeWindowTest, MouseInputFollowsTheCaptureInForceWhenItIsDispatched) {
     plat::destroyWindow(other);
 }
 
+// Mouse input read in one batch while the window it went to moves (a window drawn along by its
+// own title bar moves as each move is handled) arrives where the pointer was on the screen, in
+// the window's place at that time: it once kept the point in the window's old place, and the
+// window ran on past the pointer by every step it had taken meanwhile.
+TEST_F(NativeWindowTest, MouseInputIsPlacedWhereItsWindowStandsWhenItIsDispatched) {
+    for (const bool captured : {false, true}) {
+        SCOPED_TRACE(captured ? "captured" : "under the pointer");
+        plat::resetInputState();
+        plat::moveWindow(child, 10, 20, 50, 30);
+        plat::releaseCapture();
+        if (captured) plat::setCapture(child);
+        // Three moves and a release 10 pixels apart on the screen, all queued before any is
+        // handled; the child follows each move handled by 10 pixels.
+        plat::injectMouseMove(child, 5, 5);
+        plat::injectMouseMove(child, 15, 5);
+        plat::injectMouseMove(child, 25, 5);
+        plat::injectButton(child, 25, 5, 1, false);
+        gSeen.clear();
+        plat::Message m;
+        while (plat::queuedMessageCount() > 0 && plat::peekMessage(&m, true)) {
+            if (m.message == plat::msg::kPaint) continue;
+            plat::dispatchMessage(m);
+            if (m.message == plat::msg::kMouseMove) {
+                int x = 0, y = 0;
+                plat::windowBounds(child, &x, &y, nullptr, nullptr);
+                plat::moveWindow(child, x + 10, y, 50, 30);
+            }
+        }
+        std::vector<int> xs;
+        for (const plat::Message& seen : gSeen) {
+            if (seen.window != child) continue;
+            if (seen.message != plat::msg::kMouseMove && seen.message != plat::msg::kLeftUp)
+                continue;
+            xs.push_back(plat::pointX(seen.lParam));
+            EXPECT_EQ(plat::pointY(seen.lParam), 5);
+        }
+        EXPECT_EQ(xs, (std::vector<int>{5, 5, 5, -5}));
+    }
+    plat::releaseCapture();
+}
+
 TEST_F(NativeWindowTest, KeysTypeCharactersAsTheKeyboardWould) {
     plat::setFocus(child);
     drain();
