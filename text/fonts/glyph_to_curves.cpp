@@ -664,10 +664,12 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
             block += gap;
         };
         int control = -1;  // the control before, or the point before the first
-        for (int r = 0; r < controls; ++r) {
-            const int next = controlAt[r];
-            const int gap = next - control - 1;
-            if (gap >= 2) polyline(control + 1, gap);
+        // Walked by pointer, the polyline the rare branch (a fifth of the curves): the loop's
+        // state then stays in registers.
+        for (const int* at = controlAt; at != controlAt + controls; ++at) {
+            const int next = *at;
+            if (next - control >= 3) [[unlikely]]
+                polyline(control + 1, next - control - 1);
             Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Bezier, links, block, 4, 4);
             c->deferLength();
             link(knownFinite, c, block[0].position(), block[3].position());
