@@ -654,8 +654,8 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
     auto make = [&](auto knownFinite, Curve2* slot, CurvePoint2* block, int& made)
         __attribute__((always_inline)) {
         auto polyline = [&](int j, int gap) __attribute__((always_inline)) {
-            Curve2* c =
-                ::new (static_cast<void*>(slot)) Curve2(Curve2::Linear, links, block, gap, gap);
+            Curve2* c = ::new (static_cast<void*>(slot))
+                Curve2(Curve2::KeywordTableFilled{}, Curve2::Linear, links, block, gap, gap);
             for (int i = 0; i < gap; ++i)
                 setPlainPoint(block[i], p[j + i], CurvePoint2::ANCHOR);
             link(knownFinite, c, p[j], p[j + gap - 1]);
@@ -670,7 +670,8 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
             const int next = *at;
             if (next - control >= 3) [[unlikely]]
                 polyline(control + 1, next - control - 1);
-            Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Bezier, links, block, 4, 4);
+            Curve2* c = ::new (static_cast<void*>(slot))
+                Curve2(Curve2::KeywordTableFilled{}, Curve2::Bezier, links, block, 4, 4);
             c->deferLength();
             link(knownFinite, c, block[0].position(), block[3].position());
             ++slot;
@@ -681,7 +682,9 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
         const int gap = n - control - 1;
         if (gap >= 2) polyline(control + 1, gap);
     };
-    // A loop of its own for each case, so that the finite one tests nothing per curve.
+    // A loop of its own for each case, so that the finite one tests nothing per curve; the
+    // curves are made without the keyword table's test, filled first.
+    Curve2::fillKeywordTable();
     if (finite) {
         shape.rebuildWithPointBlockInOneCall(count, room, raise,
                                              [&](Curve2* slot, CurvePoint2* block, int& made) {
