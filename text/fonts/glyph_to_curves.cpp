@@ -519,7 +519,10 @@ void raiseIntoBlock(const PreparedPoints& contour, int n, const int* controlAt, 
     int at = 0;       // where the next piece's records begin, polyline before it included
     Vector2 firstHandleIn{0.0, 0.0};
     Vector2 handleOut{0.0, 0.0};  // the piece before's
-    Vector2 last{0.0, 0.0};
+    // The piece before's end, which is this piece's first point unless a polyline comes between
+    // them (the same value: the on point between them, or their implied point worked out alike);
+    // before the first piece, the point before its control.
+    Vector2 last = p[controlAt[0] - 1];
     for (int r = 0; r < controls; ++r) {
         const int c = controlAt[r];
         const int gap = c - before - 1;
@@ -527,7 +530,7 @@ void raiseIntoBlock(const PreparedPoints& contour, int n, const int* controlAt, 
         CurvePoint2* const out = block + at;
         const Vector2 control = p[c];
         // A neighbour is on the curve unless it is the control before or the next one.
-        const Vector2 first = gap >= 1 ? p[c - 1] : midpoint(p[c - 1], control);
+        const Vector2 first = gap >= 2 ? p[c - 1] : last;
         const Vector2 end = controlAt[r + 1] > c + 1 ? p[c + 1] : midpoint(control, p[c + 1]);
         Vector2 handleIn;
         Vector2 nextHandleOut;
