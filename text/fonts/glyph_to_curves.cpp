@@ -685,9 +685,8 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
         const int gap = n - control - 1;
         if (gap >= 2) polyline(control + 1, gap);
     };
-    // A loop of its own for each case, so that the finite one tests nothing per curve; the
-    // curves are made without the keyword table's test, filled first.
-    Curve2::fillKeywordTable();
+    // A loop of its own for each case, so that the finite one tests nothing per curve. The curves
+    // are made without the keyword table's test: contoursToCurves fills it first.
     if (finite) {
         shape.rebuildWithPointBlockInOneCall(count, room, raise,
                                              [&](Curve2* slot, CurvePoint2* block, int& made) {
@@ -827,6 +826,9 @@ void contoursToCurves(FontFileType type, int contours, ContourAt contourAt, Inpu
     // deferred, and only an outline of them alone is normal without normalising.
     bool normalized = outline.shapes.isEmpty();
     outline.shapes.reserve(outline.shapes.count() + contours);
+    // Once a glyph, for the contours that make their curves without the table's test: there,
+    // even the filling's code left aside costs their loops registers.
+    Curve2::fillKeywordTable();
     if (type == kFontType1 || type == kFontTrueType || type == kFontOpenType) {
         for (int k = 0; k < contours; ++k) {
             int n = 0;
