@@ -265,7 +265,8 @@ struct DynArrayStorage<Curve2> {
     static Curve2* allocate(size_t n) {
         return curve_pool::allocate<Curve2>(curve_pool::tCurvePool, curve_pool::classSize(n));
     }
-    static void deallocate(Curve2* p, size_t n) noexcept {
+    // Inline: every shape dropped gives back its curves, and a call cost as much as the pool.
+    [[gnu::always_inline]] static void deallocate(Curve2* p, size_t n) noexcept {
         curve_pool::deallocate(curve_pool::tCurvePool, curve_pool::keepInFirstPool, p,
                                curve_pool::classSize(n));
     }
