@@ -186,7 +186,8 @@ class DynArray {
     // throw, the items counted are destroyed and the array is left empty.
     template <typename MakeAll>
     void remakeAll(int n, MakeAll makeAll) requires(!kPlain) {
-        releaseStorage();
+        // Tested here: an array remade is mostly a fresh one, and the release is a call.
+        if (data_ != nullptr) releaseStorage();
         data_ = nullptr;
         count_ = capacity_ = 0;
         if (n < 1) return;

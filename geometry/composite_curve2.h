@@ -282,8 +282,9 @@ void CompositeCurve2::rebuildWithPointBlock(int curves, int points, FillPoints f
 template <typename FillPoints, typename MakeCurves>
 void CompositeCurve2::rebuildWithPointBlockInOneCall(int curves, int points, FillPoints fill,
                                                      MakeCurves makeAll) {
-    // The curves go first: no curve borrows the block when it is replaced.
-    baseCurves = DynArray<Curve2>();
+    // The curves go first: no curve borrows the block when it is replaced. A fresh shape has
+    // none to drop (and remakeAll sets the step the empty list would have given).
+    if (baseCurves.capacity() != 0 || curves < 1) baseCurves = DynArray<Curve2>();
     shapeType = ShapePreset::CUSTOM;
     CurvePoint2* block = pointBlock_.storage.capacity() < points ? newPointBlock(points)
                                                                  : pointBlock_.storage.data();

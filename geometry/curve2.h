@@ -123,6 +123,16 @@ class Curve2 : public CommandEnabler {
     // A curve built whole: its points are the first `count` of `capacity` records at `storage`,
     // which it borrows (see DynArray::borrow) and the caller fills.
     Curve2(int16_t curveType, uint16_t curveFlags, CurvePoint2* storage, int capacity, int count);
+    // The same, for a builder that has called fillKeywordTable: without the keyword table's test,
+    // which in a loop making curves by the thousand keeps the loop's state out of registers.
+    struct KeywordTableFilled {};
+    Curve2(KeywordTableFilled, int16_t curveType, uint16_t curveFlags, CurvePoint2* storage,
+           int capacity, int count) noexcept;
+    // Fills the keyword table as the first curve made fills it (a test once it is filled).
+    [[gnu::always_inline]] static void fillKeywordTable() {
+        static const bool filled = (Curve2(), true);
+        (void)filled;
+    }
     // Copies everything, the arc table included.
     Curve2(const Curve2& other);
     Curve2(Curve2&& other) noexcept;
@@ -255,7 +265,8 @@ struct DynArrayStorage<Curve2> {
     static Curve2* allocate(size_t n) {
         return curve_pool::allocate<Curve2>(curve_pool::tCurvePool, curve_pool::classSize(n));
     }
-    static void deallocate(Curve2* p, size_t n) noexcept {
+    // Inline: every shape dropped gives back its curves, and a call cost as much as the pool.
+    [[gnu::always_inline]] static void deallocate(Curve2* p, size_t n) noexcept {
         curve_pool::deallocate(curve_pool::tCurvePool, curve_pool::keepInFirstPool, p,
                                curve_pool::classSize(n));
     }
@@ -271,6 +282,15 @@ inline Curve2::Curve2() {
 [[gnu::always_inline]] inline Curve2::Curve2(int16_t curveType, uint16_t curveFlags,
                                              CurvePoint2* storage, int capacity, int count)
     : flags((registerOnce(this), curveFlags)),
+      type(curveType),
+      points(storage, capacity, count < 0 ? 0 : count, kPointGrowStep) {
+    FF_DCHECK_LE(count, capacity);
+}
+
+[[gnu::always_inline]] inline Curve2::Curve2(KeywordTableFilled, int16_t curveType,
+                                             uint16_t curveFlags, CurvePoint2* storage,
+                                             int capacity, int count) noexcept
+    : flags(curveFlags),
       type(curveType),
       points(storage, capacity, count < 0 ? 0 : count, kPointGrowStep) {
     FF_DCHECK_LE(count, capacity);

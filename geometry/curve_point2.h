@@ -67,7 +67,8 @@ struct DynArrayStorage<CurvePoint2> {
     static CurvePoint2* allocate(size_t n) {
         return curve_pool::allocate<CurvePoint2>(curve_pool::tPointPool, n);
     }
-    static void deallocate(CurvePoint2* p, size_t n) noexcept {
+    // Inline: every shape dropped gives back its point block, and a call cost as much as the pool.
+    [[gnu::always_inline]] static void deallocate(CurvePoint2* p, size_t n) noexcept {
         curve_pool::deallocate(curve_pool::tPointPool, curve_pool::keepInFirstPool, p, n);
     }
     // The smallest size of at least n that the pool keeps (n itself past the largest kept): for

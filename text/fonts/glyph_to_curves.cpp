@@ -370,8 +370,20 @@ bool cubicContour(const Points& contour, int n, InputProfile2& outline, float s,
 // neighbours), and the words let it count and list its pieces a word of points at a time.
 struct PreparedPoints {
     const Vector2* p;
-    const uint64_t* onWords;  // bit j % 64 of word j / 64 set for point j on the curve
-    bool on(int j) const { return ((onWords[j >> 6] >> (j & 63)) & 1u) != 0; }
+    // Point j's on-curve bit is bit first + j of the words, counted from the first word's lowest;
+    // first is below 64, and the word after the last that holds a bit of the contour is readable.
+    const uint64_t* onWords;
+    unsigned first;
+    bool on(int j) const {
+        const unsigned i = first + static_cast<unsigned>(j);
+        return ((onWords[i / 64] >> (i % 64)) & 1u) != 0;
+    }
+    // The bits of points 64 w to 64 w + 63, those past the contour's last left as they come: the
+    // rest of one word and the start of the next, the second shift split so that a first of 0
+    // takes nothing from the next word.
+    uint64_t word(int w) const {
+        return (onWords[w] >> first) | ((onWords[w + 1] << 1) << (63 - first));
+    }
 };
 
 // A contour's control points (their indices) and its prepared points, per thread, grown only.
@@ -395,7 +407,8 @@ int wordsFor(int n) {
 
 [[gnu::noinline]] void growPrepared(RaiseScratch& scratch, int n) {
     scratch.points.resize(2 * static_cast<size_t>(n));
-    scratch.onWords.resize(2 * static_cast<size_t>(wordsFor(n)));
+    // A word more than the points need, for PreparedPoints::word.
+    scratch.onWords.resize(2 * static_cast<size_t>(wordsFor(n)) + 1);
 }
 
 // Room for a contour of n points in the prepared arrays: a test per contour, growing (rare) a call
@@ -417,7 +430,7 @@ PreparedPoints prepare(const Points& contour, int n, float s) {
         points[j] = scaled(contour, j, s);
         words[j >> 6] |= uint64_t{contour.on(j) ? 1u : 0u} << (j & 63);
     }
-    return PreparedPoints{points, words};
+    return PreparedPoints{points, words, 0};
 }
 
 // A narrow quadratic glyph's points scaled, all of them in one loop (the same single-precision
@@ -452,23 +465,10 @@ const Vector2* scaleGlyph(const int16_t* xy, int n, float s) {
     return points;
 }
 
-// A narrow contour's points come scaled with its glyph's (scaleGlyph), and its bits are taken
-// from the glyph's words. Inline: a call each contour would cost as much as its work.
-[[gnu::always_inline]] inline PreparedPoints prepare(const NarrowPoints& contour, int n, float) {
-    RaiseScratch& scratch = raiseScratch();
-    uint64_t* words = scratch.onWords.data();
-    // The contour's first bit lies `shift` bits into its word: each of its words is the rest of
-    // one glyph word and the start of the next (the glyph's words end with a zero one). The
-    // second shift is split so that a shift of 0 takes nothing from the next word.
-    const unsigned shift = contour.first % 64;
-    const uint64_t* from = contour.words + contour.first / 64;
-    for (int w = 0; w < wordsFor(n); ++w) {
-        const int m = n - 64 * w;
-        uint64_t word = (from[w] >> shift) | ((from[w + 1] << 1) << (63 - shift));
-        if (m < 64) word &= (uint64_t{1} << m) - 1;
-        words[w] = word;
-    }
-    return PreparedPoints{contour.scaledXY, words};
+// A narrow contour's points come scaled with its glyph's (scaleGlyph), and its bits are read
+// where the glyph's words hold them (which end with a zero word), not copied.
+[[gnu::always_inline]] inline PreparedPoints prepare(const NarrowPoints& contour, int, float) {
+    return PreparedPoints{contour.scaledXY, contour.words + contour.first / 64, contour.first % 64};
 }
 
 // A contour of n points that opens with two control points (its first and second) as the draft
@@ -482,7 +482,8 @@ PreparedPoints startingAtImpliedPoint(const Points& contour, int n, float s) {
     const auto m = static_cast<size_t>(n) + 1;
     if (scratch.impliedPoints.size() < m) [[unlikely]] {
         scratch.impliedPoints.resize(2 * m);
-        scratch.impliedWords.resize(2 * static_cast<size_t>(wordsFor(n + 1)));
+        // A word more than the points need, for PreparedPoints::word.
+        scratch.impliedWords.resize(2 * static_cast<size_t>(wordsFor(n + 1)) + 1);
     }
     Vector2* points = scratch.impliedPoints.data();
     points[0] = midpoint(read.p[0], read.p[1]);
@@ -490,10 +491,12 @@ PreparedPoints startingAtImpliedPoint(const Points& contour, int n, float s) {
     points[n] = points[0];
     uint64_t* words = scratch.impliedWords.data();
     for (int w = 0; w < wordsFor(n + 1); ++w)
-        words[w] = w < wordsFor(n) ? read.onWords[w] : 0;
+        words[w] = w < wordsFor(n) ? read.word(w) : 0;
+    // The bits past the read ones cleared: the implied point's closing copy is set next.
+    if (n % 64 != 0) words[n / 64] &= (uint64_t{1} << (n % 64)) - 1;
     words[0] |= 1u;
     words[n / 64] |= uint64_t{1} << (n % 64);
-    return PreparedPoints{points, words};
+    return PreparedPoints{points, words, 0};
 }
 
 // The raised piece of each listed control point of a contour that starts and ends on the curve
@@ -519,7 +522,10 @@ void raiseIntoBlock(const PreparedPoints& contour, int n, const int* controlAt, 
     int at = 0;       // where the next piece's records begin, polyline before it included
     Vector2 firstHandleIn{0.0, 0.0};
     Vector2 handleOut{0.0, 0.0};  // the piece before's
-    Vector2 last{0.0, 0.0};
+    // The piece before's end, which is this piece's first point unless a polyline comes between
+    // them (the same value: the on point between them, or their implied point worked out alike);
+    // before the first piece, the point before its control.
+    Vector2 last = p[controlAt[0] - 1];
     for (int r = 0; r < controls; ++r) {
         const int c = controlAt[r];
         const int gap = c - before - 1;
@@ -527,7 +533,7 @@ void raiseIntoBlock(const PreparedPoints& contour, int n, const int* controlAt, 
         CurvePoint2* const out = block + at;
         const Vector2 control = p[c];
         // A neighbour is on the curve unless it is the control before or the next one.
-        const Vector2 first = gap >= 1 ? p[c - 1] : midpoint(p[c - 1], control);
+        const Vector2 first = gap >= 2 ? p[c - 1] : last;
         const Vector2 end = controlAt[r + 1] > c + 1 ? p[c + 1] : midpoint(control, p[c + 1]);
         Vector2 handleIn;
         Vector2 nextHandleOut;
@@ -578,7 +584,6 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
     if (scratch.controls.size() < static_cast<size_t>(n)) [[unlikely]]
         scratch.controls.resize(2 * static_cast<size_t>(n));
     int* controlAt = scratch.controls.data();
-    const uint64_t* onWords = contour.onWords;
     const Vector2* p = contour.p;
     // Past the first point, each point off the curve is a Bezier piece's control, and each line
     // (an on point after an on point) that does not follow a line starts a polyline: listed and
@@ -594,7 +599,7 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
         const int m = std::min(64, n - 64 * w);
         uint64_t valid = m < 64 ? (uint64_t{1} << m) - 1 : ~uint64_t{0};
         if (w == 0) valid &= ~uint64_t{1};
-        const uint64_t on = onWords[w];
+        const uint64_t on = contour.word(w);
         const uint64_t onBeforeEach = (on << 1) | onBefore;
         const uint64_t off = ~on & valid;
         const uint64_t line = on & onBeforeEach & valid;
@@ -654,8 +659,8 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
     auto make = [&](auto knownFinite, Curve2* slot, CurvePoint2* block, int& made)
         __attribute__((always_inline)) {
         auto polyline = [&](int j, int gap) __attribute__((always_inline)) {
-            Curve2* c =
-                ::new (static_cast<void*>(slot)) Curve2(Curve2::Linear, links, block, gap, gap);
+            Curve2* c = ::new (static_cast<void*>(slot))
+                Curve2(Curve2::KeywordTableFilled{}, Curve2::Linear, links, block, gap, gap);
             for (int i = 0; i < gap; ++i)
                 setPlainPoint(block[i], p[j + i], CurvePoint2::ANCHOR);
             link(knownFinite, c, p[j], p[j + gap - 1]);
@@ -664,11 +669,14 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
             block += gap;
         };
         int control = -1;  // the control before, or the point before the first
-        for (int r = 0; r < controls; ++r) {
-            const int next = controlAt[r];
-            const int gap = next - control - 1;
-            if (gap >= 2) polyline(control + 1, gap);
-            Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Bezier, links, block, 4, 4);
+        // Walked by pointer, the polyline the rare branch (a fifth of the curves): the loop's
+        // state then stays in registers.
+        for (const int* at = controlAt; at != controlAt + controls; ++at) {
+            const int next = *at;
+            if (next - control >= 3) [[unlikely]]
+                polyline(control + 1, next - control - 1);
+            Curve2* c = ::new (static_cast<void*>(slot))
+                Curve2(Curve2::KeywordTableFilled{}, Curve2::Bezier, links, block, 4, 4);
             c->deferLength();
             link(knownFinite, c, block[0].position(), block[3].position());
             ++slot;
@@ -679,7 +687,8 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
         const int gap = n - control - 1;
         if (gap >= 2) polyline(control + 1, gap);
     };
-    // A loop of its own for each case, so that the finite one tests nothing per curve.
+    // A loop of its own for each case, so that the finite one tests nothing per curve. The curves
+    // are made without the keyword table's test: contoursToCurves fills it first.
     if (finite) {
         shape.rebuildWithPointBlockInOneCall(count, room, raise,
                                              [&](Curve2* slot, CurvePoint2* block, int& made) {
@@ -819,6 +828,9 @@ void contoursToCurves(FontFileType type, int contours, ContourAt contourAt, Inpu
     // deferred, and only an outline of them alone is normal without normalising.
     bool normalized = outline.shapes.isEmpty();
     outline.shapes.reserve(outline.shapes.count() + contours);
+    // Once a glyph, for the contours that make their curves without the table's test: there,
+    // even the filling's code left aside costs their loops registers.
+    Curve2::fillKeywordTable();
     if (type == kFontType1 || type == kFontTrueType || type == kFontOpenType) {
         for (int k = 0; k < contours; ++k) {
             int n = 0;
