@@ -85,7 +85,7 @@ void PointGrid::build(const DynArray<Vector2>& points, int cellsX, int cellsY) {
     cells.setCount(cellCount);
     for (Cell& c : cells)
         c = Cell{};
-    DynArray<int> cellOfPoint;
+    DynArray<int>& cellOfPoint = pointCells_;
     cellOfPoint.setCount(points.count());
     for (int i = 0; i < points.count(); ++i) {
         cellOfPoint[i] = cellOf(points[i]);
@@ -106,6 +106,7 @@ void PointGrid::build(const DynArray<Vector2>& points, int cellsX, int cellsY) {
 void PointGrid::buildCompact(const DynArray<Vector2>& points, int cellsX, int cellsY) {
     frame(points, cellsX, cellsY);
     cells.setCount(0);
+    pointCells_.setCount(0);
     const int n = points.count();
     cellItems.setCount(n);
     itemCells_.setCount(n);

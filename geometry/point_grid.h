@@ -41,6 +41,8 @@ class PointGrid {
     int cellOf(const Vector2& p) const { return nx * rowOf(p.y) + columnOf(p.x); }
     // Points in the range's cells.
     int countIn(const CellRange& range) const;
+    // The cell of each point by its index, as build sorted it; empty when compact.
+    const DynArray<int>& pointCells() const { return pointCells_; }
 
     // Clears out, then appends the point indices of every cell the rectangle touches,
     // row by row, columns ascending; -1 when the grid has no cells, else 0.
@@ -72,6 +74,7 @@ class PointGrid {
     // Compact: the row and column of each cellItems entry, so that a query divides by nothing.
     DynArray<int> itemRows_{0, 10};
     DynArray<int> itemColumns_{0, 10};
+    DynArray<int> pointCells_{0, 10};  // the cell of each point, by point; empty when compact
 
     // Bounds and scales over the points.
     void frame(const DynArray<Vector2>& points, int cellsX, int cellsY);

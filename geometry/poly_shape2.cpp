@@ -568,11 +568,10 @@ void PolyShape2::buildVertexGrid() {
         gridCellSums_.setCount(0);
         return;
     }
-    for (int c = 0; c < grid.cells.count(); ++c) {
-        const PointGrid::Cell& cell = grid.cells[c];
-        for (int k = 0; k < cell.count; ++k)
-            gridCellOf_[grid.cellItems[cell.first + k]] = c;
-    }
+    // The grid sorted the points by the cells it found for them.
+    const DynArray<int>& cellOfPoint = grid.pointCells();
+    for (int item = 0; item < points.count(); ++item)
+        gridCellOf_[item] = cellOfPoint[item];
     // Each row's sums are the row above plus the running count along the row.
     const int stride = grid.nx + 1;
     gridCellSums_.setCount(stride * (grid.ny + 1));
