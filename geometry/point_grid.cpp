@@ -85,7 +85,7 @@ void PointGrid::build(const DynArray<Vector2>& points, int cellsX, int cellsY) {
     cells.setCount(cellCount);
     for (Cell& c : cells)
         c = Cell{};
-    DynArray<int> cellOfPoint;
+    DynArray<int>& cellOfPoint = pointCells_;
     cellOfPoint.setCount(points.count());
     for (int i = 0; i < points.count(); ++i) {
         cellOfPoint[i] = cellOf(points[i]);
@@ -106,6 +106,7 @@ void PointGrid::build(const DynArray<Vector2>& points, int cellsX, int cellsY) {
 void PointGrid::buildCompact(const DynArray<Vector2>& points, int cellsX, int cellsY) {
     frame(points, cellsX, cellsY);
     cells.setCount(0);
+    pointCells_.setCount(0);
     const int n = points.count();
     cellItems.setCount(n);
     itemCells_.setCount(n);
@@ -167,29 +168,5 @@ int PointGrid::query(double qxmin, double qxmax, double qymin, double qymax,
 
 void PointGrid::collect(const CellRange& range, DynArray<int>& out) const {
     out.setCount(0);
-    if (cells.isEmpty()) {
-        // Ascending cells are the table's row-by-row order.
-        const point_grid_detail::RowBand band =
-            point_grid_detail::rowBand(itemRows_, range.r0, range.r1);
-        out.setCount(band.end - band.first);
-        int kept = 0;
-        for (int k = band.first; k < band.end; ++k) {
-            const int c = itemColumns_[k];
-            if (c >= range.c0 && c <= range.c1) out[kept++] = cellItems[k];
-        }
-        out.setCount(kept);
-        return;
-    }
-    // The cells of a row lie side by side in cellItems, so each row's run of columns is one
-    // stretch of it: no walk over empty cells.
-    for (int r = range.r0; r <= range.r1; ++r) {
-        const Cell& left = cells[nx * r + range.c0];
-        const Cell& right = cells[nx * r + range.c1];
-        const int first = left.first;
-        const int n = right.first + right.count - first;
-        if (n <= 0) continue;
-        const int at = out.count();
-        out.setCount(at + n);
-        std::copy_n(&cellItems[first], n, &out[at]);
-    }
+    visitIn(range, [&out](int item) { out.append(item); });
 }

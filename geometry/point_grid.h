@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "core/dyn_array.h"
 #include "core/vector2.h"
 
@@ -39,6 +41,8 @@ class PointGrid {
     int cellOf(const Vector2& p) const { return nx * rowOf(p.y) + columnOf(p.x); }
     // Points in the range's cells.
     int countIn(const CellRange& range) const;
+    // The cell of each point by its index, as build sorted it; empty when compact.
+    const DynArray<int>& pointCells() const { return pointCells_; }
 
     // Clears out, then appends the point indices of every cell the rectangle touches,
     // row by row, columns ascending; -1 when the grid has no cells, else 0.
@@ -48,6 +52,10 @@ class PointGrid {
     // Clears out, then appends the point indices of the range's cells in query's order; the grid
     // must have cells.
     void collect(const CellRange& range, DynArray<int>& out) const;
+    // Calls visit(item) for each point index collect lists, in its order, without the list: the
+    // ear test of a triangulation asks for a few dozen points tens of thousands of times.
+    template <typename Visit>
+    void visitIn(const CellRange& range, Visit&& visit) const;
 
     int nx = 1;
     int ny = 1;
@@ -66,9 +74,35 @@ class PointGrid {
     // Compact: the row and column of each cellItems entry, so that a query divides by nothing.
     DynArray<int> itemRows_{0, 10};
     DynArray<int> itemColumns_{0, 10};
+    DynArray<int> pointCells_{0, 10};  // the cell of each point, by point; empty when compact
 
     // Bounds and scales over the points.
     void frame(const DynArray<Vector2>& points, int cellsX, int cellsY);
     int columnOf(double x) const;
     int rowOf(double y) const;
 };
+
+template <typename Visit>
+void PointGrid::visitIn(const CellRange& range, Visit&& visit) const {
+    if (cells.isEmpty()) {
+        // Listed by ascending cell, so by ascending row: the rows asked for are one run.
+        const int* rows = itemRows_.data();
+        const int n = itemRows_.count();
+        const int first = static_cast<int>(std::lower_bound(rows, rows + n, range.r0) - rows);
+        const int end = static_cast<int>(std::upper_bound(rows + first, rows + n, range.r1) - rows);
+        for (int k = first; k < end; ++k) {
+            const int c = itemColumns_[k];
+            if (c >= range.c0 && c <= range.c1) visit(cellItems[k]);
+        }
+        return;
+    }
+    // The cells of a row lie side by side in cellItems, so each row's run of columns is one
+    // stretch of it: no walk over empty cells.
+    for (int r = range.r0; r <= range.r1; ++r) {
+        const Cell& left = cells[nx * r + range.c0];
+        const Cell& right = cells[nx * r + range.c1];
+        const int end = right.first + right.count;
+        for (int k = left.first; k < end; ++k)
+            visit(cellItems[k]);
+    }
+}

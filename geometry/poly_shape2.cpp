@@ -568,11 +568,10 @@ void PolyShape2::buildVertexGrid() {
         gridCellSums_.setCount(0);
         return;
     }
-    for (int c = 0; c < grid.cells.count(); ++c) {
-        const PointGrid::Cell& cell = grid.cells[c];
-        for (int k = 0; k < cell.count; ++k)
-            gridCellOf_[grid.cellItems[cell.first + k]] = c;
-    }
+    // The grid sorted the points by the cells it found for them.
+    const DynArray<int>& cellOfPoint = grid.pointCells();
+    for (int item = 0; item < points.count(); ++item)
+        gridCellOf_[item] = cellOfPoint[item];
     // Each row's sums are the row above plus the running count along the row.
     const int stride = grid.nx + 1;
     gridCellSums_.setCount(stride * (grid.ny + 1));
@@ -760,13 +759,51 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                 int best = -1;
                 double bestDistance = 0.0;
                 int64_t bestOrder = 0;
-                items.setCount(0);
+                // The three lists name the same items and stay as they are during the test.
+                const int itemLimit =
+                    std::min({gridEntries.count(), gridVertexIDs_.count(), gridCellOf_.count()});
                 // Points read from the cells lie in the range; those of the tree's sites are
-                // checked against it below.
-                const bool fromCells = inCells <= kCellScanLimit;
-                if (inCells > 0 && fromCells) {
-                    // A few candidates are read straight from the cells.
-                    grid.collect(range, items);
+                // checked against it.
+                const auto consider = [&](const int item, const bool checkRange)
+                    __attribute__((always_inline)) {
+                    if (item < 0 || item >= itemLimit) return;
+                    const int cell = gridCellOf_[item];
+                    if (checkRange) {
+                        const int column = cell % grid.nx;
+                        const int row = cell / grid.nx;
+                        if (column < range.c0 || column > range.c1 || row < range.r0 ||
+                            row > range.r1)
+                            return;
+                    }
+                    int entry = gridEntries[item];
+                    if (!poly_shape2_detail::hasVertex(*this, entry)) {
+                        entry = links_.firstLateEntryOf(prec, gridVertexIDs_[item]);
+                        if (entry < 0) return;
+                    }
+                    const Vector2 v = vertices[prec[entry].vertexID];
+                    if (!box.containsPoint(v)) return;
+                    // Only the triangle's own corners (and entries coinciding with them) are passed
+                    // over: any other vertex inside, however near a corner, means the outline
+                    // enters the triangle.
+                    if (v == sv || v == q || v == p) return;
+                    if (!sq.isOnLeft(v) || !qp.isOnLeft(v) || !ps.isOnLeft(v)) return;
+                    // The vertex deepest in the triangle, farthest from the line P->S, is always in
+                    // sight of Q: an edge crossing Q->V would need an end deeper. Of equally deep
+                    // ones the first in the grid's order (cell by cell, ascending within a cell)
+                    // is taken.
+                    const double d = ps.side(v);
+                    const int64_t order = int64_t{cell} * (int64_t{1} << 32) + item;
+                    if (best < 0 || d > bestDistance || (d == bestDistance && order < bestOrder)) {
+                        best = entry;
+                        bestDistance = d;
+                        bestOrder = order;
+                    }
+                };
+                if (inCells > 0 && inCells <= kCellScanLimit) {
+                    // A few candidates are read straight from the cells, without a list of them.
+                    grid.visitIn(
+                        range, [&consider](const int item)
+                                   __attribute__((always_inline)) { consider(item, false); });
                 } else if (inCells > 0) {
                     LoopBox near = box;
                     cellBounds(grid, range, near);
@@ -782,8 +819,9 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                     DynArray<int>& sites = sitesFound_;
                     gridTree_.query(near.xmin, near.xmax, near.ymin, near.ymax, sites, sides, 3,
                                     corners, 3);
-                    // Points on a corner are passed over below whatever entry they stand for:
-                    // their sites are not opened.
+                    // Points on a corner are passed over whatever entry they stand for: their
+                    // sites are not opened.
+                    items.setCount(0);
                     for (const int site : sites) {
                         const Vector2& at = sitePoints_[site];
                         if (at == sv || at == q || at == p) continue;
@@ -791,42 +829,8 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                         for (int k = first; k < first + siteShown_[site]; ++k)
                             items.append(siteItems_[k]);
                     }
-                }
-                for (const int item : items) {
-                    if (item < 0 || item >= gridEntries.count() || item >= gridVertexIDs_.count() ||
-                        item >= gridCellOf_.count())
-                        continue;
-                    const int cell = gridCellOf_[item];
-                    if (!fromCells) {
-                        const int column = cell % grid.nx;
-                        const int row = cell / grid.nx;
-                        if (column < range.c0 || column > range.c1 || row < range.r0 ||
-                            row > range.r1)
-                            continue;
-                    }
-                    int entry = gridEntries[item];
-                    if (!poly_shape2_detail::hasVertex(*this, entry)) {
-                        entry = links_.firstLateEntryOf(prec, gridVertexIDs_[item]);
-                        if (entry < 0) continue;
-                    }
-                    const Vector2 v = vertices[prec[entry].vertexID];
-                    if (!box.containsPoint(v)) continue;
-                    // Only the triangle's own corners (and entries coinciding with them) are passed
-                    // over: any other vertex inside, however near a corner, means the outline
-                    // enters the triangle.
-                    if (v == sv || v == q || v == p) continue;
-                    if (!sq.isOnLeft(v) || !qp.isOnLeft(v) || !ps.isOnLeft(v)) continue;
-                    // The vertex deepest in the triangle, farthest from the line P->S, is always in
-                    // sight of Q: an edge crossing Q->V would need an end deeper. Of equally deep
-                    // ones the first in the grid's order (cell by cell, ascending within a cell)
-                    // is taken.
-                    const double d = ps.side(v);
-                    const int64_t order = int64_t{cell} * (int64_t{1} << 32) + item;
-                    if (best < 0 || d > bestDistance || (d == bestDistance && order < bestOrder)) {
-                        best = entry;
-                        bestDistance = d;
-                        bestOrder = order;
-                    }
+                    for (const int item : items)
+                        consider(item, true);
                 }
                 // A search cut short by the bound proves nothing about the triangle.
                 if (work.spent()) {

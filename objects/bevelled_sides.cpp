@@ -137,37 +137,42 @@ int Builder::contour(const SideContour& c, const BevelCrossSection& section, dou
 
         const Vector2 dir = sampleDirection(s, j);
         const double a = -xScale * dir.x;
-        for (int i = 0; i < m; ++i) {
-            Vector2 p = (*offsetPoints)[i] * scale;
-            double pz = z;
-            if ((hubFront && i == 0) || (hubBack && i == m - 1)) {
-                p = (*offsetPoints)[i] * (centroid.x / 100.0);
-                pz = centroid.y;
+        if (!lathe) {
+            // A standard ring has no axis turn, hub, flat ends or walls against their normal, and
+            // its image ratio moves the same coordinate at every point: tested once a ring.
+            const bool stretchU = ratio != 0.0 && ratio != 1.0 && !(ratio > 1.0);
+            const double vv = ratio > 1.0 ? (v - 0.5) / ratio + 0.5 : v;
+            const float fz = static_cast<float>(z);
+            const float fv = static_cast<float>(vv);
+            for (int i = 0; i < m; ++i) {
+                const Vector2& p = (*offsetPoints)[i];
+                double uu = (*u)[i];
+                if (stretchU) uu = (uu - 0.5) * ratio + 0.5;
+                const Vector3 d = (*normals)[i] * a + Vector3{0.0, 0.0, dir.y};
+                const Vector3 normal = unit3(Vector3::cross((*tangents)[i], d));
+                mesh.addPackedVertex(static_cast<float>(p.x), static_cast<float>(p.y), fz,
+                                     static_cast<float>(uu), fv, static_cast<float>(normal.x),
+                                     static_cast<float>(normal.y), static_cast<float>(normal.z));
             }
-            double x = p.x;
-            double y = p.y;
-            if (lathe) {
-                x += centre0.x;
-                y += centre0.y;
+        } else {
+            for (int i = 0; i < m; ++i) {
+                Vector2 p = (*offsetPoints)[i] * scale;
+                double pz = z;
+                if ((hubFront && i == 0) || (hubBack && i == m - 1)) {
+                    p = (*offsetPoints)[i] * (centroid.x / 100.0);
+                    pz = centroid.y;
+                }
+                double x = p.x + centre0.x;
+                double y = p.y + centre0.y;
                 rotateForBuildAxis(r.buildAxis, x, y, pz);
-            }
-            double uu = (*u)[i];
-            double vv = v;
-            if (!lathe && ratio != 0.0 && ratio != 1.0) {
-                if (ratio > 1.0)
-                    vv = (vv - 0.5) / ratio + 0.5;
-                else
-                    uu = (uu - 0.5) * ratio + 0.5;
-            }
-            // A lathe's ring grows away from the axis; where that moves a hole's wall against its
-            // normal (into the solid), the wall tilts the other way along the axis.
-            const Vector3& n2 = (*normals)[i];
-            const bool against =
-                lathe && hole && n2.x * (*points)[i].x + n2.y * (*points)[i].y < 0.0;
-            const Vector3 d = n2 * (against ? -a : a) + Vector3{0.0, 0.0, dir.y};
-            Vector3 normal = unit3(Vector3::cross((*tangents)[i], d));
-            if ((ends.flatFront && i <= 1) || (ends.flatBack && i >= m - 2)) normal = (*normals)[i];
-            if (lathe) {
+                // A lathe's ring grows away from the axis; where that moves a hole's wall against
+                // its normal (into the solid), the wall tilts the other way along the axis.
+                const Vector3& n2 = (*normals)[i];
+                const bool against = hole && n2.x * (*points)[i].x + n2.y * (*points)[i].y < 0.0;
+                const Vector3 d = n2 * (against ? -a : a) + Vector3{0.0, 0.0, dir.y};
+                Vector3 normal = unit3(Vector3::cross((*tangents)[i], d));
+                if ((ends.flatFront && i <= 1) || (ends.flatBack && i >= m - 2))
+                    normal = (*normals)[i];
                 rotateForBuildAxis(r.buildAxis, normal.x, normal.y, normal.z);
                 if (r.buildAxis == 1)
                     normal.x = -normal.x;
@@ -175,11 +180,11 @@ int Builder::contour(const SideContour& c, const BevelCrossSection& section, dou
                     normal.y = -normal.y;
                 else
                     normal.z = -normal.z;
+                mesh.addPackedVertex(static_cast<float>(x), static_cast<float>(y),
+                                     static_cast<float>(pz), static_cast<float>((*u)[i]),
+                                     static_cast<float>(v), static_cast<float>(normal.x),
+                                     static_cast<float>(normal.y), static_cast<float>(normal.z));
             }
-            mesh.addPackedVertex(static_cast<float>(x), static_cast<float>(y),
-                                 static_cast<float>(pz), static_cast<float>(uu),
-                                 static_cast<float>(vv), static_cast<float>(normal.x),
-                                 static_cast<float>(normal.y), static_cast<float>(normal.z));
         }
         if (j == 0) continue;
         const int count = mesh.vertexCount();

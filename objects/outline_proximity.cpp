@@ -45,12 +45,10 @@ Line2 nextEdgeLine(const DynArray<Vector2>& outline, int i) {
 
 namespace outline_proximity_detail {
 
-// pointNearEdge for the edge from a to b. Inline: a grid's query tests every edge of its cell.
-[[gnu::always_inline]] inline bool nearEdge(const Vector2& a, const Vector2& b,
-                                            const Vector2& point, double d) {
-    // Cheap rejection by the edge's box grown by d.
-    if (point.x < std::min(a.x, b.x) - d || point.x > std::max(a.x, b.x) + d) return false;
-    if (point.y < std::min(a.y, b.y) - d || point.y > std::max(a.y, b.y) + d) return false;
+// pointNearEdge for the edge from a to b past the rejection by its grown box. Inline: a grid's
+// query tests every edge of its cell.
+[[gnu::always_inline]] inline bool nearEdgeInBox(const Vector2& a, const Vector2& b,
+                                                 const Vector2& point, double d) {
     // The edge's line as Line2 takes it, its unit normal set up only for a point beside the
     // edge: past either end the distance is to the end.
     const Vector2 along = b - a;
@@ -66,6 +64,21 @@ namespace outline_proximity_detail {
         distance = std::fabs(Line2(a, b).signedDistance(point));
     }
     return distance < d;
+}
+
+// The edge's box grown by d, as nearEdge rejects outside of it.
+inline EdgeProximityGrid::GrownBox grownBox(const Vector2& a, const Vector2& b, double d) {
+    return {std::min(a.x, b.x) - d, std::max(a.x, b.x) + d, std::min(a.y, b.y) - d,
+            std::max(a.y, b.y) + d};
+}
+
+// pointNearEdge for the edge from a to b.
+[[gnu::always_inline]] inline bool nearEdge(const Vector2& a, const Vector2& b,
+                                            const Vector2& point, double d) {
+    // Cheap rejection by the edge's box grown by d.
+    if (point.x < std::min(a.x, b.x) - d || point.x > std::max(a.x, b.x) + d) return false;
+    if (point.y < std::min(a.y, b.y) - d || point.y > std::max(a.y, b.y) + d) return false;
+    return nearEdgeInBox(a, b, point, d);
 }
 
 }  // namespace outline_proximity_detail
@@ -149,6 +162,13 @@ EdgeProximityGrid::EdgeProximityGrid(const DynArray<Vector2>& outline, double d)
         yMin = std::min(yMin, p.y);
         yMax = std::max(yMax, p.y);
     }
+    if (!never_) {
+        // Each edge's grown box, worked out once for the grid's fill and every query.
+        boxes_.reserveForOverwrite(n);
+        boxes_.setCount(n);
+        for (int i = 0; i < n; ++i)
+            boxes_[i] = grownBox(outline[i], outline[i + 1 < n ? i + 1 : 0], d);
+    }
     if (usable) {
         x0_ = xMin - d;
         y0_ = yMin - d;
@@ -215,13 +235,12 @@ bool EdgeProximityGrid::fill(int nx, int ny, double width, double height, int64_
     spans.setCount(4 * n);
     int64_t entries = 0;
     for (int i = 0; i < n; ++i) {
-        const Vector2& a = outline_[i];
-        const Vector2& b = outline_[i + 1 < n ? i + 1 : 0];
+        const GrownBox& box = boxes_[i];
         int* span = &spans[4 * i];
-        const int cx0 = span[0] = cellX(std::min(a.x, b.x) - d_);
-        const int cx1 = span[1] = cellX(std::max(a.x, b.x) + d_);
-        const int cy0 = span[2] = cellY(std::min(a.y, b.y) - d_);
-        const int cy1 = span[3] = cellY(std::max(a.y, b.y) + d_);
+        const int cx0 = span[0] = cellX(box.xMin);
+        const int cx1 = span[1] = cellX(box.xMax);
+        const int cy0 = span[2] = cellY(box.yMin);
+        const int cy1 = span[3] = cellY(box.yMax);
         entries += int64_t{cx1 - cx0 + 1} * (cy1 - cy0 + 1);
         if (entries > budget) return false;
         for (int cy = cy0; cy <= cy1; ++cy) {
@@ -254,8 +273,11 @@ bool EdgeProximityGrid::findEdgeNearPoint(const Vector2& point, int& edge) const
     for (int k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
         // Every edge the grid holds is one of the outline's.
         const int i = cellEdges_[k];
-        if (outline_proximity_detail::nearEdge(outline_[i], outline_[i < last ? i + 1 : 0], point,
-                                               d_)) {
+        const GrownBox& box = boxes_[i];
+        if (point.x < box.xMin || point.x > box.xMax || point.y < box.yMin || point.y > box.yMax)
+            continue;
+        if (outline_proximity_detail::nearEdgeInBox(outline_[i], outline_[i < last ? i + 1 : 0],
+                                                    point, d_)) {
             edge = i;
             return true;
         }

@@ -46,6 +46,14 @@ class EdgeProximityGrid {
                                  int& edge) const;
     int cellCount() const { return nx_ * ny_; }
 
+    // An edge's box grown by d: no point outside it is near the edge.
+    struct GrownBox {
+        double xMin = 0.0;
+        double xMax = 0.0;
+        double yMin = 0.0;
+        double yMax = 0.0;
+    };
+
   private:
     int cellX(double x) const;
     int cellY(double y) const;
@@ -62,8 +70,9 @@ class EdgeProximityGrid {
     double perY_ = 1.0;
     int nx_ = 1;
     int ny_ = 1;
-    DynArray<int> cellStart_;  // per cell its first entry in cellEdges_, then the entry count
-    DynArray<int> cellEdges_;  // edge numbers, ascending within each cell
+    DynArray<int> cellStart_;   // per cell its first entry in cellEdges_, then the entry count
+    DynArray<int> cellEdges_;   // edge numbers, ascending within each cell
+    DynArray<GrownBox> boxes_;  // per edge; empty when no point is ever near
 };
 
 // True when x, y and z each differ by less than 1e-6.

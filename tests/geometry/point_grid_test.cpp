@@ -124,11 +124,20 @@ TEST(PointGrid, QueryMatchesTheCellByCellWalk) {
             list.push_back({cx + 100.0 * c.spread * unit(random), 100.0 * c.spread * unit(random)});
         }
         const PointGrid grid(points(list), c.cells, c.cells);
-        PointGrid compact;
+        // Rebuilt from the table's form, as a shape's grid is rebuilt.
+        PointGrid compact = grid;
         compact.buildCompact(points(list), c.cells, c.cells);
         ASSERT_TRUE(compact.isCompact());
         ASSERT_FALSE(grid.isCompact());
         EXPECT_EQ(ints(compact.cellItems), ints(grid.cellItems));
+        // Each point's cell as the table holds it; a compact grid keeps no such list.
+        Ints cellOfPoint(list.size(), -1);
+        for (int cell = 0; cell < grid.cells.count(); ++cell) {
+            for (int k = 0; k < grid.cells[cell].count; ++k)
+                cellOfPoint[static_cast<size_t>(grid.cellItems[grid.cells[cell].first + k])] = cell;
+        }
+        EXPECT_EQ(ints(grid.pointCells()), cellOfPoint);
+        EXPECT_EQ(compact.pointCells().count(), 0);
         for (int q = 0; q < 200; ++q) {
             const double x0 = 220.0 * unit(random) - 10.0;
             const double y0 = 220.0 * unit(random) - 10.0;
