@@ -143,6 +143,10 @@ class ElementHierarchy {
     // The same with the three axes on the lanes of one vector, for the AVX2 walk.
     static bool insideTriangleBoxWide(const Pack& pack, int k, const Vector3& origin,
                                       const Vector3& direction, double t, double margin);
+    // Whether the ray's point at t lies so well inside the element's box, by margin, that the
+    // element's box test must answer yes; for the AVX2 walk.
+    static bool insideElementBoxWide(const Box3& box, const Vector3& origin,
+                                     const Vector3& direction, double t, double margin);
     // Where the walk starts: the ray's point where it enters the root box and the inverse
     // direction in single precision, that distance, the origin's distance along the ray from
     // that point (negative) as a float not above it, the element box test's rounding margin
