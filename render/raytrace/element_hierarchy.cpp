@@ -1709,6 +1709,18 @@ __attribute__((target("avx2,fma,popcnt"))) int ElementHierarchy::nearestWide(
     // stored is not read across its stores).
     const __m256d o = _mm256_setr_pd(origin.x, origin.y, origin.z, 0.0);
     const __m256d d = _mm256_setr_pd(direction.x, direction.y, direction.z, 1.0);
+    // finiteRay's test of the single-precision copies, on these lanes: a double converts to a
+    // finite float when its magnitude lies below half a float's step past the largest float
+    // (there a tie goes to the infinity, the even one), and a NaN fails the comparison.
+    {
+        const __m256d magnitudeMask = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
+        const __m256d limit = _mm256_set1_pd(0x1.ffffffp+127);
+        const __m256d finite =
+            _mm256_and_pd(_mm256_cmp_pd(_mm256_and_pd(o, magnitudeMask), limit, _CMP_LT_OQ),
+                          _mm256_cmp_pd(_mm256_and_pd(d, magnitudeMask), limit, _CMP_LT_OQ));
+        if (_mm256_movemask_pd(finite) != 15) [[unlikely]]
+            return -1;
+    }
     // The inverse as rayInverse and nearest's clamp make it: 1e20 for a zero component, within
     // +-1e20 otherwise.
     const __m256d big = _mm256_set1_pd(1e20);

@@ -72,11 +72,12 @@ class ElementHierarchy {
     // distance is not beyond the nearest so far and when the segment meets the element's box; of
     // two elements at the same distance the one of the larger index is kept, as a test of every
     // element in order keeps it, so that the shape of the hierarchy never decides between them.
-    // (Inline: once the wide walk is chosen, every cast enters it straight from its caller.)
+    // (Inline: once the wide walk is chosen, every cast enters it straight from its caller,
+    // which tests the ray's finiteness on its own lanes.)
     int nearest(const Vector3& origin, const Vector3& direction, const float o[3], const float d[3],
                 Hit& hit) const {
-        if (wideWalkChoice_.load(std::memory_order_relaxed) == kWideWalkTaken &&
-            nodes_ != nullptr && finiteRay(o, d)) [[likely]]
+        if (wideWalkChoice_.load(std::memory_order_relaxed) == kWideWalkTaken && nodes_ != nullptr)
+            [[likely]]
             return nearestWide(origin, direction, o, d, hit);
         return nearestAsked(origin, direction, o, d, hit);
     }
@@ -191,7 +192,9 @@ class ElementHierarchy {
     int nearestAsked(const Vector3& origin, const Vector3& direction, const float o[3],
                      const float d[3], Hit& hit) const;
     // nearest on the AVX2 walk, its entry point worked out on the four lanes of a vector: the
-    // same operations as nearest's own, axis by axis, so the same start.
+    // same operations as nearest's own, axis by axis, so the same start. It answers -1 at once
+    // for a ray that finiteRay turns away, telling it from the origin and direction in double
+    // precision, whose single-precision copies o and d must be.
     int nearestWide(const Vector3& origin, const Vector3& direction, const float o[3],
                     const float d[3], Hit& hit) const;
     // Slots from..7 of node marked unused.
