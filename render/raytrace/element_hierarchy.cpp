@@ -5,6 +5,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -35,6 +36,10 @@ constexpr int kSmallLeaf = 8;
 constexpr int kLeafElements = 24;
 constexpr double kNodeCost = 16.0;
 constexpr int32_t kSmallLeavesUpTo = 32768;
+// Hierarchies of up to this many elements (their boxes 768 KB) answer the element box test's
+// shortcut from the element's box, which then lies in the nearer caches; larger ones from the
+// triangle's corners in the pack just read, as a box read there would wait on memory.
+constexpr size_t kBoxShortcutUpTo = 16384;
 // The collapse into eight-wide nodes weighs a node's step against one eight-triangle step of a
 // leaf (about alike in the walk's profile), each by the chance of a ray entering the box.
 constexpr float kCollapseNodeStep = 1.0f;
@@ -200,6 +205,33 @@ __attribute__((target("avx2"), always_inline)) inline bool ElementHierarchy::ins
     return (_mm256_movemask_pd(inside) & 7) == 7;
 }
 #endif
+
+// The same answer as segmentReachesBox's shortcut for the element's own box, with the walk's
+// margin, which is wider than that test's (see walkMargin): lanes x, z, y, z, so that both
+// corners come from two loads. Where the boxes lie in the nearer caches this is cheaper than the
+// triangle's corners, gathered lane by lane from its pack.
+__attribute__((target("avx2"), always_inline)) inline bool ElementHierarchy::insideElementBoxWide(
+    const Box3& box, const Vector3& origin, const Vector3& direction, double t, double margin) {
+    if (!(t < 0.99 * 100000.0)) return false;
+    const __m256d at =
+        _mm256_add_pd(_mm256_setr_pd(origin.x, origin.y, origin.z, 0.0),
+                      _mm256_mul_pd(_mm256_setr_pd(direction.x, direction.y, direction.z, 0.0),
+                                    _mm256_set1_pd(t)));
+    const __m256d p = _mm256_permute4x64_pd(at, _MM_SHUFFLE(2, 1, 2, 0));
+    static_assert(offsetof(Box3, xMax) == offsetof(Box3, xMin) + sizeof(double) &&
+                      offsetof(Box3, yMin) == offsetof(Box3, xMin) + 2 * sizeof(double) &&
+                      offsetof(Box3, zMin) == offsetof(Box3, xMin) + 4 * sizeof(double) &&
+                      offsetof(Box3, zMax) == offsetof(Box3, xMin) + 5 * sizeof(double),
+                  "a box's sides lie minimum, maximum, axis after axis");
+    const __m256d xy = _mm256_loadu_pd(&box.xMin);
+    const __m256d z = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(&box.zMin));
+    const __m256d m = _mm256_set1_pd(margin);
+    const __m256d lo = _mm256_add_pd(_mm256_unpacklo_pd(xy, z), m);
+    const __m256d hi = _mm256_sub_pd(_mm256_unpackhi_pd(xy, z), m);
+    const __m256d inside =
+        _mm256_and_pd(_mm256_cmp_pd(p, lo, _CMP_GT_OQ), _mm256_cmp_pd(p, hi, _CMP_LT_OQ));
+    return _mm256_movemask_pd(inside) == 15;
+}
 
 // The triangle tests sit in the walk's loop: inlined there, the walk keeps its vectors in
 // registers across a leaf.
@@ -1677,6 +1709,18 @@ __attribute__((target("avx2,fma,popcnt"))) int ElementHierarchy::nearestWide(
     // stored is not read across its stores).
     const __m256d o = _mm256_setr_pd(origin.x, origin.y, origin.z, 0.0);
     const __m256d d = _mm256_setr_pd(direction.x, direction.y, direction.z, 1.0);
+    // finiteRay's test of the single-precision copies, on these lanes: a double converts to a
+    // finite float when its magnitude lies below half a float's step past the largest float
+    // (there a tie goes to the infinity, the even one), and a NaN fails the comparison.
+    {
+        const __m256d magnitudeMask = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
+        const __m256d limit = _mm256_set1_pd(0x1.ffffffp+127);
+        const __m256d finite =
+            _mm256_and_pd(_mm256_cmp_pd(_mm256_and_pd(o, magnitudeMask), limit, _CMP_LT_OQ),
+                          _mm256_cmp_pd(_mm256_and_pd(d, magnitudeMask), limit, _CMP_LT_OQ));
+        if (_mm256_movemask_pd(finite) != 15) [[unlikely]]
+            return -1;
+    }
     // The inverse as rayInverse and nearest's clamp make it: 1e20 for a zero component, within
     // +-1e20 otherwise.
     const __m256d big = _mm256_set1_pd(1e20);

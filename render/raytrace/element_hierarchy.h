@@ -72,11 +72,12 @@ class ElementHierarchy {
     // distance is not beyond the nearest so far and when the segment meets the element's box; of
     // two elements at the same distance the one of the larger index is kept, as a test of every
     // element in order keeps it, so that the shape of the hierarchy never decides between them.
-    // (Inline: once the wide walk is chosen, every cast enters it straight from its caller.)
+    // (Inline: once the wide walk is chosen, every cast enters it straight from its caller,
+    // which tests the ray's finiteness on its own lanes.)
     int nearest(const Vector3& origin, const Vector3& direction, const float o[3], const float d[3],
                 Hit& hit) const {
-        if (wideWalkChoice_.load(std::memory_order_relaxed) == kWideWalkTaken &&
-            nodes_ != nullptr && finiteRay(o, d)) [[likely]]
+        if (wideWalkChoice_.load(std::memory_order_relaxed) == kWideWalkTaken && nodes_ != nullptr)
+            [[likely]]
             return nearestWide(origin, direction, o, d, hit);
         return nearestAsked(origin, direction, o, d, hit);
     }
@@ -143,6 +144,10 @@ class ElementHierarchy {
     // The same with the three axes on the lanes of one vector, for the AVX2 walk.
     static bool insideTriangleBoxWide(const Pack& pack, int k, const Vector3& origin,
                                       const Vector3& direction, double t, double margin);
+    // Whether the ray's point at t lies so well inside the element's box, by margin, that the
+    // element's box test must answer yes; for the AVX2 walk.
+    static bool insideElementBoxWide(const Box3& box, const Vector3& origin,
+                                     const Vector3& direction, double t, double margin);
     // Where the walk starts: the ray's point where it enters the root box and the inverse
     // direction in single precision, that distance, the origin's distance along the ray from
     // that point (negative) as a float not above it, the element box test's rounding margin
@@ -187,7 +192,9 @@ class ElementHierarchy {
     int nearestAsked(const Vector3& origin, const Vector3& direction, const float o[3],
                      const float d[3], Hit& hit) const;
     // nearest on the AVX2 walk, its entry point worked out on the four lanes of a vector: the
-    // same operations as nearest's own, axis by axis, so the same start.
+    // same operations as nearest's own, axis by axis, so the same start. It answers -1 at once
+    // for a ray that finiteRay turns away, telling it from the origin and direction in double
+    // precision, whose single-precision copies o and d must be.
     int nearestWide(const Vector3& origin, const Vector3& direction, const float o[3],
                     const float d[3], Hit& hit) const;
     // Slots from..7 of node marked unused.

@@ -134,7 +134,10 @@ __attribute__((noinline)) bool fillSurface(Ray& ray, Object* object, const Objec
 
 // The nearest element of the object along the ray: the object's box first, then its tree.
 // Inline in both of its callers: a scene of one object casts straight at it, where the inverse
-// is never known and nothing lies nearer, and those choices then fold away.
+// is never known and nothing lies nearer, and those choices then fold away. (Whether the inverse
+// is known is told at compile time: read from the cast's input, which the calls before reach, it
+// was stored and tested in every cast.)
+template <bool kInverseKnown>
 __attribute__((always_inline)) inline bool castRayAtObject(Scene* scene, Ray& ray,
                                                            const CastInput& in, int index,
                                                            double& nearest) {
@@ -148,7 +151,7 @@ __attribute__((always_inline)) inline bool castRayAtObject(Scene* scene, Ray& ra
     if (tree->hasHierarchy()) [[likely]] {
         // Without the inverse the hierarchy's entry point makes its own, on the vector unit.
         const ElementHierarchy& hierarchy = tree->hierarchy();
-        element = in.inverseKnown
+        element = kInverseKnown
                       ? hierarchy.nearest(in.origin, in.direction, in.inverse, in.o, in.d, hit)
                       : hierarchy.nearest(in.origin, in.direction, in.o, in.d, hit);
     } else {
@@ -284,14 +287,14 @@ bool castSceneRay(Ray& ray, Scene* scene, double maxDistance) {
         // hits are those of the element test either way, which no scene box decides. The
         // object's walk makes the inverse direction it needs.
         double nearest = DBL_MAX;
-        castRayAtObject(scene, ray, in, sole, nearest);
+        castRayAtObject<false>(scene, ray, in, sole, nearest);
         return ray.hitObject != nullptr;
     }
     rayInverse(ray.direction, in.inverse);
     in.inverseKnown = true;
     tree->traverse(ray.origin, ray.direction, in.inverse, maxDistance, limited,
                    [&](int32_t index, double& distance) {
-                       return castRayAtObject(scene, ray, in, index, distance);
+                       return castRayAtObject<true>(scene, ray, in, index, distance);
                    });
     return ray.hitObject != nullptr;
 }

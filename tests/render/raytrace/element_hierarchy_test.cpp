@@ -466,19 +466,20 @@ TEST(ElementHierarchyTest, RaysThatAreNotFiniteMeetNothing) {
     if (ElementHierarchy::wideWalkAvailable()) walks.push_back(true);
     for (const bool wide : walks) {
         ElementHierarchy::allowWideWalk(wide);
-        for (const Case& c : cases) {
-            const Cast cast(c.origin, c.direction);
-            ElementHierarchy::Hit hit{-1.0};
-            EXPECT_EQ(hierarchy.nearest(cast.origin, cast.direction, cast.o, cast.d, hit), -1)
-                << c.what << (wide ? ", wide walk" : "");
-            EXPECT_EQ(hit.t, -1.0) << c.what;
-        }
-        // The same ray with a finite direction meets the soup.
+        // The same ray with a finite direction meets the soup. (Cast first: it settles the
+        // choice of walk, so that the rays below enter the chosen walk straight from the cast.)
         const Cast finite({0.0, 0.0, -30.0}, {0.0, 0.0, 1.0});
         ElementHierarchy::Hit hit;
         double expectedT = 0.0;
         EXPECT_EQ(hierarchy.nearest(finite.origin, finite.direction, finite.o, finite.d, hit),
                   bruteNearest(soup, finite.origin, finite.end, finite.o, finite.d, expectedT));
+        for (const Case& c : cases) {
+            const Cast cast(c.origin, c.direction);
+            ElementHierarchy::Hit none{-1.0};
+            EXPECT_EQ(hierarchy.nearest(cast.origin, cast.direction, cast.o, cast.d, none), -1)
+                << c.what << (wide ? ", wide walk" : "");
+            EXPECT_EQ(none.t, -1.0) << c.what;
+        }
     }
     ElementHierarchy::allowWideWalk(true);
 }
