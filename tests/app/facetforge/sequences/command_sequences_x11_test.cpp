@@ -7,7 +7,8 @@
 // times, each in a program of its own: saved at its end, then opened again and saved, gives the
 // same bytes; Undo back to its last save gives that save's bytes; Undo and then Redo to its end
 // gives the end's bytes. No two members share a name, the program writes nothing on its error
-// output, and ten frames on or back take no undo level. A failure prints its seed and its steps.
+// output, and ten frames on or back take no undo level and bring no notice. A failure prints its
+// seed and its steps.
 //
 // FF_SEQUENCE_SEEDS (a comma-separated list) and FF_SEQUENCE_STEPS choose the sequences
 // (tools/command_sequences.sh plays new seeds for as long as it is given); FF_SEQUENCE_COMMANDS
