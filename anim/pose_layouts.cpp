@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "anim/pose_settings.h"
 #include "core/matrix4.h"
@@ -78,18 +79,33 @@ struct RowSpan {
     int count = 0;
 };
 
+// The rows that hold an element or a trail, by row number (rows above the elements stay empty,
+// and a row count far above them, such as 1e12, keeps no record for each).
+using RowTable = std::map<double, RowSpan>;
+
+const RowSpan& rowAt(const RowTable& table, double r) {
+    static const RowSpan kEmpty;
+    const auto it = table.find(r);
+    return it == table.end() ? kEmpty : it->second;
+}
+
+// trunc(p1) rows, but at least one: with fewer the row found is -1, and no row holds the
+// elements.
+double lineRowCount(double p1) {
+    const double n = std::trunc(p1);
+    return std::isfinite(n) && n >= 1 ? n : 1;
+}
+
 class LineLayout {
   public:
     LineLayout(const LayoutSettings& s, std::span<const LayoutElement> elements)
         : s_(s), elements_(elements) {
-        const auto members = static_cast<double>(elements.size());
-        // At least one row and never more rows than elements.
-        double n = std::isfinite(s.param1) ? std::trunc(s.param1) : 1;
-        n = std::clamp(n, 1.0, std::max(members, 1.0));
-        rows_ = static_cast<int>(n);
+        rows_ = lineRowCount(s.param1);
+        // The elements fall into the first rows in proportion to their extents; the rows spread
+        // over p2 all the same, those beyond the elements left empty.
+        filled_ = std::min(rows_, std::max(static_cast<double>(elements.size()), 1.0));
         for (const LayoutElement& e : elements)
             sum_ = sum_ + extent(e);
-        table_.resize(static_cast<size_t>(rows_));
         buildRows();
     }
 
@@ -101,10 +117,10 @@ class LineLayout {
         for (size_t i = 0; i < elements_.size(); ++i) {
             const LayoutElement& e = elements_[i];
             const Vector3 size = extent(e);
-            int r = rowOf(i, acc);
+            double r = rowOf(i, acc);
             if (type() == DistributeType::DepthLine)
                 r = rowFor(fraction(size.x / 2 + acc.x, sum_.x));
-            const RowSpan& row = table_[static_cast<size_t>(r)];
+            const RowSpan& row = rowAt(table_, r);
             const double t =
                 row.count <= 1 ? 0.5 : (static_cast<double>(i) - row.first) / (row.count - 1);
             const double gap = s_.size - row.lead - row.trail;
@@ -132,14 +148,15 @@ class LineLayout {
     DistributeType type() const { return static_cast<DistributeType>(s_.type); }
     bool horizontal() const { return type() == DistributeType::HorizontalLine; }
 
-    int rowFor(double v) const {
-        const double r = std::trunc(v / (1.0 / rows_));
+    double rowFor(double v) const {
+        const double r = std::trunc(v / (1.0 / filled_));
+        // A box that starts right of its pivot can give a fraction below 0: row 0, not -1.
         if (!(r > 0)) return 0;
-        return static_cast<int>(std::min(r, static_cast<double>(rows_ - 1)));
+        return std::min(r, rows_ - 1);
     }
 
     // The row of element i with the extents a of the elements before it.
-    int rowOf(size_t i, const Vector3& a) const {
+    double rowOf(size_t i, const Vector3& a) const {
         const LayoutElement& e = elements_[i];
         if (horizontal()) return rowFor(fraction(a.x - e.boxMin.x, sum_.x));
         return rowFor(fraction(a.y + extent(e).y / 2, sum_.y));
@@ -154,28 +171,29 @@ class LineLayout {
 
     void buildRows() {
         Vector3 a;
-        int last = 0;
+        double last = 0;
         for (size_t i = 0; i < elements_.size(); ++i) {
-            const int r = rowOf(i, a);
-            RowSpan& row = table_[static_cast<size_t>(r)];
+            const double r = rowOf(i, a);
+            RowSpan& row = table_[r];
             if (row.count == 0) {
                 row.lead = leadOf(elements_[i]);
-                if (r > 0 && i > 0)
-                    table_[static_cast<size_t>(r - 1)].trail = trailOf(elements_[i - 1]);
+                if (r > 0 && i > 0) table_[r - 1].trail = trailOf(elements_[i - 1]);
                 row.first = static_cast<double>(i);
             }
             ++row.count;
             a = a + extent(elements_[i]);
             last = r;
         }
-        if (!elements_.empty()) table_[static_cast<size_t>(last)].trail = trailOf(elements_.back());
+        if (!elements_.empty()) table_[last].trail = trailOf(elements_.back());
     }
 
     const LayoutSettings& s_;
     std::span<const LayoutElement> elements_;
-    int rows_ = 1;
+    // The row count, and the rows the elements are shared out over.
+    double rows_ = 1;
+    double filled_ = 1;
     Vector3 sum_;
-    std::vector<RowSpan> table_;
+    RowTable table_;
 };
 
 // --- circles and squares ---
@@ -537,19 +555,18 @@ std::vector<LayoutPlacement> placeShapeLayoutLegacy(const LayoutSettings& settin
     if (family == LayoutFamily::Line) {
         if (type == DistributeType::DepthLine) type = DistributeType::VerticalLine;
         const bool horizontal = type == DistributeType::HorizontalLine;
-        const auto members = static_cast<double>(extents.size());
-        double n = std::isfinite(settings.param1) ? std::trunc(settings.param1) : 1;
-        const int rows = static_cast<int>(std::clamp(n, 1.0, members));
+        // The elements are shared out over all the rows here.
+        const double rows = lineRowCount(settings.param1);
         auto along = [&](const Vector3& v) { return horizontal ? v.x : v.y; };
         auto rowOf = [&](const Vector3& w, const Vector3& a) {
             const double r = std::trunc(fraction(along(w) / 2 + along(a), along(sum)) * rows);
-            if (!(r > 0)) return 0;
-            return static_cast<int>(std::min(r, static_cast<double>(rows - 1)));
+            if (!(r > 0)) return 0.0;
+            return std::min(r, rows - 1);
         };
-        std::vector<RowSpan> table(static_cast<size_t>(rows));
+        RowTable table;
         Vector3 a;
         for (size_t i = 0; i < extents.size(); ++i) {
-            RowSpan& row = table[static_cast<size_t>(rowOf(extents[i], a))];
+            RowSpan& row = table[rowOf(extents[i], a)];
             if (row.count == 0) {
                 row.lead = along(extents[i]) / 2;
                 row.first = static_cast<double>(i);
@@ -563,8 +580,8 @@ std::vector<LayoutPlacement> placeShapeLayoutLegacy(const LayoutSettings& settin
         Vector3 acc;
         for (size_t i = 0; i < extents.size(); ++i) {
             const Vector3& w = extents[i];
-            const int r = rowOf(w, acc);
-            const RowSpan& row = table[static_cast<size_t>(r)];
+            const double r = rowOf(w, acc);
+            const RowSpan& row = rowAt(table, r);
             const double t =
                 row.count <= 1 ? 0.5 : (static_cast<double>(i) - row.first) / (row.count - 1);
             const double gap = std::max(0.0, settings.size - row.lead - row.trail);

@@ -52,9 +52,9 @@ bool isShapeLayout(int32_t type);
 // filled layouts restart the shared generator from seed + 1 and the filled ones draw their jitter
 // from it.
 //
-// Sizes outside the layouts' reach are clamped instead of failing: the number of rows of a line
-// layout is kept within 1 and the number of elements; grids have at least one row and column;
-// zero sums, sizes and one-element rows or columns place at the middle of their span.
+// Sizes outside the layouts' reach are clamped instead of failing: a line layout has at least
+// one row (rows beyond the elements stay empty); grids have at least one row and column; zero
+// sums, sizes and one-element rows or columns place at the middle of their span.
 std::vector<LayoutPlacement> placeShapeLayout(const LayoutSettings& settings,
                                               std::span<const LayoutElement> elements);
 

@@ -105,11 +105,15 @@ TEST(PoseLayouts, LinesInRows) {
     }
 }
 
-TEST(PoseLayouts, RowCountIsClampedToTheElements) {
+// Fewer than one row means one. More rows than elements: the elements take the first rows, one
+// each, and the rows keep their spacing over p2 (p2 / (rows - 1)), those beyond the elements left
+// empty; a row count far above the elements (1e12, 1e300) places them all on the top row's height
+// without a record for every row. The count was once cut to the elements, which spread the rows
+// over the whole of p2.
+TEST(PoseLayouts, RowCountBelowOneIsOneAndRowsBeyondTheElementsStayEmpty) {
     const std::vector<LayoutElement> three = {plainElement(2, 1), plainElement(2, 1),
                                               plainElement(2, 1)};
     const auto oneRow = placeShapeLayout(layoutOf(DistributeType::HorizontalLine, 10, 1), three);
-    // Fewer than one row and NaN mean one row; more rows than elements mean one per element.
     for (double p1 : {0.0, -5.0, 0.5, std::nan("")}) {
         SCOPED_TRACE(p1);
         const auto out =
@@ -117,14 +121,44 @@ TEST(PoseLayouts, RowCountIsClampedToTheElements) {
         for (size_t i = 0; i < three.size(); ++i)
             expectLayoutPoint(out[i].position, oneRow[i].position);
     }
-    const auto perElement =
-        placeShapeLayout(layoutOf(DistributeType::HorizontalLine, 10, 3, 8), three);
-    for (double p1 : {4.0, 1e12, 1e300}) {
-        SCOPED_TRACE(p1);
-        const auto out =
-            placeShapeLayout(layoutOf(DistributeType::HorizontalLine, 10, p1, 8), three);
-        for (size_t i = 0; i < three.size(); ++i)
-            expectLayoutPoint(out[i].position, perElement[i].position);
+    struct Case {
+        const char* what;
+        LayoutSettings settings;
+        std::vector<LayoutElement> elements;
+        std::vector<Vector3> positions;
+    };
+    // Three elements in eight rows 2 apart: rows 0, 1 and 2 at y 7, 5 and 3, each element in the
+    // middle of its row, standing by half its height.
+    const Case cases[] = {
+        {"eight rows, three elements",
+         layoutOf(DistributeType::HorizontalLine, 10, 8, 14),
+         three,
+         {{0, 7.5, 0}, {0, 5.5, 0}, {0, 3.5, 0}}},
+        {"eight columns, three elements",
+         layoutOf(DistributeType::VerticalLine, 10, 8, 14),
+         {plainElement(1, 2), plainElement(1, 2), plainElement(1, 2)},
+         {{-7, 0, 0}, {-5, 0, 0}, {-3, 0, 0}}},
+        // Its box ends at its pivot: the element's extent reaches the end of the elements' and
+        // takes the second row, the first left empty.
+        {"a box ending at its pivot, two rows",
+         layoutOf(DistributeType::HorizontalLine, 10, 2, 10),
+         {LayoutElement{{-2, 0, -0.5}, {0, 1, 0.5}, {-1, 0.5, 0}}},
+         {{1, -4.5, 0}}},
+        {"1e12 rows",
+         layoutOf(DistributeType::HorizontalLine, 10, 1e12, 8),
+         three,
+         {{0, 4.5, 0}, {0, 4.5, 0}, {0, 4.5, 0}}},
+        {"1e300 rows",
+         layoutOf(DistributeType::HorizontalLine, 10, 1e300, 8),
+         three,
+         {{0, 4.5, 0}, {0, 4.5, 0}, {0, 4.5, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto out = placeShapeLayout(c.settings, c.elements);
+        ASSERT_EQ(out.size(), c.positions.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            expectLayoutPoint(out[i].position, c.positions[i]);
     }
     // Flat elements (all extents 0) stay finite.
     const std::vector<LayoutElement> flat(3, LayoutElement{});
@@ -339,10 +373,15 @@ TEST(PoseLayouts, LegacyPlacement) {
          layoutOf(DistributeType::DepthLine, 10, 1),
          {{1, 2, 1}, {1, 2, 1}},
          {{0, 4, 0}, {0, -4, 0}}},
-        {"rows clamped to the elements",
+        {"fewer than one row is one",
          layoutOf(DistributeType::HorizontalLine, 10, 0),
          three,
          {{-4, 0.5, 0}, {0, 0.5, 0}, {4, 0.5, 0}}},
+        // Shared out over all eight rows 2 apart: rows 1, 4 and 6.
+        {"rows beyond the elements",
+         layoutOf(DistributeType::HorizontalLine, 10, 8, 14),
+         three,
+         {{0, 5.5, 0}, {0, -0.5, 0}, {0, -4.5, 0}}},
         {"circle lifted by half the height",
          layoutOf(DistributeType::CircleZ, 40),
          {{2, 4, 1}},

@@ -1417,4 +1417,37 @@ TEST_F(ProgramUndoRedo, GroupingOrDraggingNothingTakesNoLevel) {
     EXPECT_FALSE(play([] {}, &nothing, {}, 1).empty());
 }
 
+// The title retyped as "Hi", its last pose laid out on a horizontal line of five rows 10 apart (a
+// line spacing of 40): the two letters take the first two rows, the second 10 below the first
+// (less the difference of their heights, by which each stands on its row), and the three rows
+// below them stay empty. The row count was once cut to the letters, which spread the two rows
+// over the whole spacing, 40 apart.
+TEST_F(ProgramUndoRedo, LettersOnALineOfMoreRowsThanLettersTakeTheFirstRows) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no main window";
+    const auto at = [this](int dx, int dy) {
+        return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
+    };
+    ASSERT_NO_FATAL_FAILURE(retype(kLetterX, kLetterY, "Hi"));
+    ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
+    ASSERT_NO_FATAL_FAILURE(clickAt(kTitlePoseX, kTitlePoseY));
+    ASSERT_NO_FATAL_FAILURE(clickAt(kAnimationControlsTabX, kTimelineTabY));
+    ASSERT_NO_FATAL_FAILURE(clickAt(kAdvancedX, kAdvancedY));
+    ASSERT_NO_FATAL_FAILURE(
+        chooseFrom(kDistributeX, kDistributeY, kHorizontalLineX, kHorizontalLineY));
+    // The Num Lines and Line Spacing fields below the layout's menu.
+    ASSERT_NO_FATAL_FAILURE(settled(
+        {"mousemove " + at(358, 221) + " click --repeat 3 --delay 80 1", "type 5", "key Tab"}));
+    ASSERT_NO_FATAL_FAILURE(settled(
+        {"mousemove " + at(358, 266) + " click --repeat 3 --delay 80 1", "type 40", "key Return"}));
+    ASSERT_NO_FATAL_FAILURE(clickAt(kPreviewTabX, kTabY));
+    ASSERT_TRUE(still());
+    const std::string project = saved();
+    ASSERT_NE(project.find("\n     distributeParam1 5.000000\n"), std::string::npos);
+    ASSERT_NE(project.find("\n     distributeParam2 40.000000\n"), std::string::npos);
+    const auto letters = translations(under(project, "TextBlock"));
+    ASSERT_EQ(letters.size(), 2u);
+    EXPECT_NEAR(letters[0][1] - letters[1][1], 10, 2) << "the rows are not 10 apart";
+}
+
 }  // namespace undo_redo_x11_test
