@@ -4,8 +4,6 @@
 
 namespace line2 {
 
-// Segments shorter than this (squared) have no usable direction.
-constexpr double kShortSquared = 1e-05;
 // Below this difference of signed distances the lines count as parallel.
 constexpr double kParallel = 1e-05;
 
@@ -14,18 +12,6 @@ bool inUnitRange(double t) {
 }
 
 }  // namespace line2
-
-void Line2::set(const Vector2& start, const Vector2& end) {
-    p = start;
-    d = end - start;
-    const double d2 = Vector2::dot(d, d);
-    if (d2 <= line2::kShortSquared || !std::isfinite(d2)) {
-        n = {1.0, 0.0};
-    } else {
-        n = Vector2{-d.y, d.x}.normalized();
-    }
-    c = -Vector2::dot(n, p);
-}
 
 double Line2::projectParam(const Vector2& q) const {
     const double d2 = Vector2::dot(d, d);

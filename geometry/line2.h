@@ -1,6 +1,15 @@
 #pragma once
 
+#include <cmath>
+
 #include "core/vector2.h"
+
+namespace line2 {
+
+// Segments shorter than this (squared) have no usable direction.
+constexpr double kShortSquared = 1e-05;
+
+}  // namespace line2
 
 // A line in the plane carried with one of its segments.
 struct Line2 {
@@ -12,7 +21,18 @@ struct Line2 {
     Line2() = default;
     Line2(const Vector2& start, const Vector2& end) { set(start, end); }
 
-    void set(const Vector2& start, const Vector2& end);
+    // Inline: an offset sets up a line for every corner and every closeness test beside an edge.
+    void set(const Vector2& start, const Vector2& end) {
+        p = start;
+        d = end - start;
+        const double d2 = Vector2::dot(d, d);
+        if (d2 <= line2::kShortSquared || !std::isfinite(d2)) {
+            n = {1.0, 0.0};
+        } else {
+            n = Vector2{-d.y, d.x}.normalized();
+        }
+        c = -Vector2::dot(n, p);
+    }
 
     // Parameter of the projection of q (0 at the start, 1 at the end); 0 for a
     // zero-length segment.
