@@ -44,6 +44,14 @@ bool finite3(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// A layout, its elements and the places they take.
+struct PlacementCase {
+    const char* what;
+    LayoutSettings settings;
+    std::vector<LayoutElement> elements;
+    std::vector<Vector3> positions;
+};
+
 }  // namespace
 
 TEST(PoseLayouts, RadiiFlattenByTheFirstParameter) {
@@ -61,13 +69,7 @@ TEST(PoseLayouts, RadiiFlattenByTheFirstParameter) {
 TEST(PoseLayouts, LinesInRows) {
     // Uneven box about the pivot: x from -1 to 3, y from -0.5 to 1.5, centre y 0.5 (yb = 0).
     const LayoutElement odd{{-1, -0.5, -1}, {3, 1.5, 1}, {1, 0.5, 0}};
-    struct Case {
-        const char* what;
-        LayoutSettings settings;
-        std::vector<LayoutElement> elements;
-        std::vector<Vector3> positions;
-    };
-    const Case cases[] = {
+    const PlacementCase cases[] = {
         {"one element sits with its middle on x = 0",
          layoutOf(DistributeType::HorizontalLine, 10, 1),
          {odd},
@@ -93,7 +95,7 @@ TEST(PoseLayouts, LinesInRows) {
          {plainElement(1, 2), plainElement(1, 2), plainElement(1, 2)},
          {{0, 1, 0}, {0, 1, -5}, {0, 1, -10}}},
     };
-    for (const Case& c : cases) {
+    for (const PlacementCase& c : cases) {
         SCOPED_TRACE(c.what);
         const auto out = placeShapeLayout(c.settings, c.elements);
         ASSERT_EQ(out.size(), c.positions.size());
@@ -121,15 +123,9 @@ TEST(PoseLayouts, RowCountBelowOneIsOneAndRowsBeyondTheElementsStayEmpty) {
         for (size_t i = 0; i < three.size(); ++i)
             expectLayoutPoint(out[i].position, oneRow[i].position);
     }
-    struct Case {
-        const char* what;
-        LayoutSettings settings;
-        std::vector<LayoutElement> elements;
-        std::vector<Vector3> positions;
-    };
     // Three elements in eight rows 2 apart: rows 0, 1 and 2 at y 7, 5 and 3, each element in the
     // middle of its row, standing by half its height.
-    const Case cases[] = {
+    const PlacementCase cases[] = {
         {"eight rows, three elements",
          layoutOf(DistributeType::HorizontalLine, 10, 8, 14),
          three,
@@ -153,7 +149,7 @@ TEST(PoseLayouts, RowCountBelowOneIsOneAndRowsBeyondTheElementsStayEmpty) {
          three,
          {{0, 4.5, 0}, {0, 4.5, 0}, {0, 4.5, 0}}},
     };
-    for (const Case& c : cases) {
+    for (const PlacementCase& c : cases) {
         SCOPED_TRACE(c.what);
         const auto out = placeShapeLayout(c.settings, c.elements);
         ASSERT_EQ(out.size(), c.positions.size());

@@ -360,6 +360,16 @@ class ProgramUndoRedo : public ProgramWindowTest {
     void cameraDrag() {
         ASSERT_NO_FATAL_FAILURE(settled(dragInputs(kMainViewX + 80, kMainViewY - 30, 34, -17)));
     }
+    // The title's pose in the timeline, laid out on a horizontal line in the Animation Controls'
+    // advanced settings.
+    void layOutTheTitlePoseOnALine() {
+        ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kTitlePoseX, kTitlePoseY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kAnimationControlsTabX, kTimelineTabY));
+        ASSERT_NO_FATAL_FAILURE(clickAt(kAdvancedX, kAdvancedY));
+        ASSERT_NO_FATAL_FAILURE(
+            chooseFrom(kDistributeX, kDistributeY, kHorizontalLineX, kHorizontalLineY));
+    }
     // The first object drag of a run only warns of tweaks (the notice takes the drag); once
     // answered, the next drag moves the selection.
     void answerTheTweakWarning() {
@@ -791,12 +801,7 @@ TEST_F(ProgramUndoRedo, ViewDragsUndoneAndRedone) {
         {"an object drag at a pose laid out on a line",
          [this] {
              ASSERT_NO_FATAL_FAILURE(answerTheTweakWarning());
-             ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
-             ASSERT_NO_FATAL_FAILURE(clickAt(kTitlePoseX, kTitlePoseY));
-             ASSERT_NO_FATAL_FAILURE(clickAt(kAnimationControlsTabX, kTimelineTabY));
-             ASSERT_NO_FATAL_FAILURE(clickAt(kAdvancedX, kAdvancedY));
-             ASSERT_NO_FATAL_FAILURE(
-                 chooseFrom(kDistributeX, kDistributeY, kHorizontalLineX, kHorizontalLineY));
+             ASSERT_NO_FATAL_FAILURE(layOutTheTitlePoseOnALine());
              ASSERT_NO_FATAL_FAILURE(clickAt(kPreviewTabX, kTabY));
              ASSERT_NO_FATAL_FAILURE(clickAt(kTrackToolX, kTrackToolY));
              ASSERT_TRUE(still());
@@ -1429,12 +1434,7 @@ TEST_F(ProgramUndoRedo, LettersOnALineOfMoreRowsThanLettersTakeTheFirstRows) {
         return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
     };
     ASSERT_NO_FATAL_FAILURE(retype(kLetterX, kLetterY, "Hi"));
-    ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
-    ASSERT_NO_FATAL_FAILURE(clickAt(kTitlePoseX, kTitlePoseY));
-    ASSERT_NO_FATAL_FAILURE(clickAt(kAnimationControlsTabX, kTimelineTabY));
-    ASSERT_NO_FATAL_FAILURE(clickAt(kAdvancedX, kAdvancedY));
-    ASSERT_NO_FATAL_FAILURE(
-        chooseFrom(kDistributeX, kDistributeY, kHorizontalLineX, kHorizontalLineY));
+    ASSERT_NO_FATAL_FAILURE(layOutTheTitlePoseOnALine());
     // The Num Lines and Line Spacing fields below the layout's menu.
     ASSERT_NO_FATAL_FAILURE(settled(
         {"mousemove " + at(358, 221) + " click --repeat 3 --delay 80 1", "type 5", "key Tab"}));
