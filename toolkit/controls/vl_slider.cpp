@@ -432,7 +432,10 @@ bool vlSlider::onCommand(vlEvent& event) {
     if (event.value < 0) return false;
     // A typed value is read in full precision and held to the fields' range; a text that is no
     // number keeps the value there was.
-    auto typed = [](const vlEditField* field, double previous) {
+    auto typed = [this](const vlEditField* field, double previous) {
+        // The field showing the value's own text is no new value: a value set in full precision
+        // (55.00000000000001 shown as 55) begins no change at the field's later reports.
+        if (field->getText() == formatValue(previous, decimals_)) return previous;
         const std::optional<double> n = field->numberValue();
         if (!n) return previous;
         return std::clamp(*n, field->minimum(), field->maximum());

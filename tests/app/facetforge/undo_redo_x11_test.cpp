@@ -55,6 +55,11 @@ constexpr int kOffsetXX = 781, kOffsetXY = 237;
 constexpr int kDistributeX = 324, kDistributeY = 128, kHorizontalLineX = 320,
               kHorizontalLineY = 164;
 constexpr int kTrackToolX = 159, kTrackToolY = 75;
+// The Light Editor's tab, and in it the first light's Light Intensity field and Shadow Casting
+// box.
+constexpr int kLightEditorTabX = 1065;
+constexpr int kIntensityFieldX = 152, kIntensityFieldY = 147;
+constexpr int kShadowCastingX = 209, kShadowCastingY = 152;
 // The Lighting Style Swatches panel's first cell, and the step down to the next.
 constexpr int kLightingCellX = 66, kLightingCellY = 119, kLightingCellStep = 83;
 // Panel > Lighting Style Swatches (the thirteenth item) and Panel > 3D Preview (the second).
@@ -1008,6 +1013,43 @@ TEST_F(ProgramUndoRedo, ObjectControlsBoxesAndMenusUndoneAndRedone) {
         Saves saves;
         ASSERT_NO_FATAL_FAILURE(
             undoAndRedoGiveTheBytesBack(row.before, inControls(row.edit), row.aside, 1, &saves));
+        EXPECT_NE(saves.forward.find(row.changed), std::string::npos);
+        ASSERT_NO_FATAL_FAILURE(readBackSavesTheSame());
+    }
+}
+
+// The Light Editor's edits of the first light, each one undo level: a typed intensity (the
+// field once reported the panel's own rounded value as a second change, and Undo gave back the
+// typed value) and the Shadow Casting box.
+TEST_F(ProgramUndoRedo, LightEditorEditsUndoneAndRedone) {
+    const struct {
+        const char* name;
+        Action edit;
+        const char* changed;  // a line the forward save holds
+    } rows[] = {
+        {"the intensity typed",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(clickAt(kIntensityFieldX, kIntensityFieldY));
+             ASSERT_NO_FATAL_FAILURE(key("End BackSpace BackSpace BackSpace"));
+             ASSERT_NO_FATAL_FAILURE(xdotool("type 55"));
+             ASSERT_NO_FATAL_FAILURE(key("Return"));
+         },
+         "\n   intensity 0.550000\n"},
+        {"Shadow Casting ticked",
+         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kShadowCastingX, kShadowCastingY)); },
+         "\n   shadow 1\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Action edit = [this, &row] {
+            ASSERT_NO_FATAL_FAILURE(clickAt(kLightEditorTabX, kTabY));
+            ASSERT_TRUE(still());
+            ASSERT_NO_FATAL_FAILURE(row.edit());
+            ASSERT_NO_FATAL_FAILURE(clickAt(kPreviewTabX, kTabY));
+            ASSERT_TRUE(still());
+        };
+        Saves saves;
+        ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack([] {}, edit, {}, 1, &saves));
         EXPECT_NE(saves.forward.find(row.changed), std::string::npos);
         ASSERT_NO_FATAL_FAILURE(readBackSavesTheSame());
     }

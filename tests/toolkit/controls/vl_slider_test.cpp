@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -197,6 +198,32 @@ TEST_F(SliderTest, TypedValuesAreReadInFullHeldToTheFieldRangeAndBeginAChange) {
         }
         EXPECT_DOUBLE_EQ(s->currentValue(), c.value) << c.typed;
         EXPECT_EQ(parent.reports, c.reports) << c.typed;
+    }
+}
+
+// A value a panel sets that the field shows rounded (0.55 x 100 is 55.00000000000001, shown
+// "55") is no typed change when the entry ends on that text: no notice, so no second undo level
+// that would hold the changed value.
+TEST_F(SliderTest, AnEntryEndingOnTheShownTextOfASetValueBeginsNoChange) {
+    enum class End { enter, tab, focusLost };
+    for (const End end : {End::enter, End::tab, End::focusLost}) {
+        auto s = makeSlider(&parent, 0, 100, 50, 0, true);
+        const double set = 0.55 * 100.0;
+        s->setCurrentValue(set);
+        ASSERT_EQ(s->firstField()->getText(), "55");
+        parent.reports.clear();
+        vlEditField* f = s->firstField();
+        f->focus();
+        if (end == End::focusLost) {
+            f->onFocusLost();
+        } else {
+            vlEvent key(f, 0, 0, 0);
+            key.key = end == End::enter ? static_cast<uint32_t>('\r') : kKeyTab;
+            f->onKeyDown(key);
+        }
+        EXPECT_EQ(std::count(parent.reports.begin(), parent.reports.end(), "6=-12345"), 0)
+            << static_cast<int>(end);
+        EXPECT_DOUBLE_EQ(s->currentValue(), set) << static_cast<int>(end);
     }
 }
 
