@@ -916,10 +916,11 @@ void deliverMove(Window w, int x, int y, uint32_t modifiers, int64_t time,
                  const ScreenPoint* screen) {
     if (!alive(w)) return;
     int sx = x, sy = y;
-    mapPoint(w, nullptr, &sx, &sy);
     if (screen != nullptr) {
         sx = screen->x;
         sy = screen->y;
+    } else {
+        mapPoint(w, nullptr, &sx, &sy);
     }
     const Window capturedBy = captureWindow();
     w = mouseTarget(w, &x, &y);
@@ -945,10 +946,11 @@ void deliverButton(Window w, int x, int y, int button, bool press, uint32_t modi
     if (!acceptsInput(w)) return;
     uint32_t message = 0;
     int sx = x, sy = y;
-    mapPoint(w, nullptr, &sx, &sy);
     if (screen != nullptr) {
         sx = screen->x;
         sy = screen->y;
+    } else {
+        mapPoint(w, nullptr, &sx, &sy);
     }
     if (press) {
         message = button == 1 ? msg::kLeftDown : (button == 3 ? msg::kRightDown : msg::kMiddleDown);

@@ -19,6 +19,17 @@ int64_t recordProc(plat::Window w, uint32_t message, uint64_t wParam, int64_t lP
     return plat::defaultWindowProc(w, message, wParam, lParam);
 }
 
+// Handles every queued message but the paints, each followed by `after` with it.
+template <typename After>
+void dispatchQueued(After after) {
+    plat::Message m;
+    while (plat::queuedMessageCount() > 0 && plat::peekMessage(&m, true)) {
+        if (m.message == plat::msg::kPaint) continue;
+        plat::dispatchMessage(m);
+        after(m);
+    }
+}
+
 class NativeWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -132,10 +143,7 @@ TEST_F(NativeWindowTest, MouseInputFollowsTheCaptureInForceWhenItIsDispatched) {
         plat::injectButton(other, 20, 15, 1, true);
         plat::injectButton(other, 20, 15, 1, false);
         gSeen.clear();
-        plat::Message m;
-        while (plat::queuedMessageCount() > 0 && plat::peekMessage(&m, true)) {
-            if (m.message == plat::msg::kPaint) continue;
-            plat::dispatchMessage(m);
+        dispatchQueued([&](const plat::Message& m) {
             if (m.message == plat::msg::kMouseMove) {
                 if (c.capture == Capture::letGoBeforeThePress) plat::releaseCapture();
                 if (c.capture == Capture::takenByTheOther) plat::setCapture(other);
@@ -143,7 +151,7 @@ TEST_F(NativeWindowTest, MouseInputFollowsTheCaptureInForceWhenItIsDispatched) {
             // A press that ends the capture itself keeps its release.
             if (m.message == plat::msg::kLeftDown && c.capture == Capture::letGoByThePress)
                 plat::releaseCapture();
-        }
+        });
         std::vector<plat::Message> clicks;
         for (const plat::Message& seen : gSeen) {
             if (seen.message == plat::msg::kLeftDown || seen.message == plat::msg::kLeftUp)
@@ -179,16 +187,12 @@ TEST_F(NativeWindowTest, MouseInputIsPlacedWhereItsWindowStandsWhenItIsDispatche
         plat::injectMouseMove(child, 25, 5);
         plat::injectButton(child, 25, 5, 1, false);
         gSeen.clear();
-        plat::Message m;
-        while (plat::queuedMessageCount() > 0 && plat::peekMessage(&m, true)) {
-            if (m.message == plat::msg::kPaint) continue;
-            plat::dispatchMessage(m);
-            if (m.message == plat::msg::kMouseMove) {
-                int x = 0, y = 0;
-                plat::windowBounds(child, &x, &y, nullptr, nullptr);
-                plat::moveWindow(child, x + 10, y, 50, 30);
-            }
-        }
+        dispatchQueued([&](const plat::Message& m) {
+            if (m.message != plat::msg::kMouseMove) return;
+            int x = 0, y = 0;
+            plat::windowBounds(child, &x, &y, nullptr, nullptr);
+            plat::moveWindow(child, x + 10, y, 50, 30);
+        });
         std::vector<int> xs;
         for (const plat::Message& seen : gSeen) {
             if (seen.window != child) continue;
