@@ -491,6 +491,15 @@ std::unique_ptr<RasterImage> halfClearImage(int width, int height) {
     return image;
 }
 
+// A 64×48 picture's window at (10, 20) on black, its frame just around the picture.
+std::unique_ptr<LumiRenderWindow> smallRenderWindow() {
+    const float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const int w = plat::DocumentFrame::outerWidth(64);
+    const int h = plat::DocumentFrame::outerHeight(48);
+    return std::make_unique<LumiRenderWindow>(vlRect(10, 20, 10 + w, 20 + h), "Render 1",
+                                              halfClearImage(64, 48), background);
+}
+
 TEST_F(OutputPanelTest, RenderWindowsShrinkToThePictureAndScrollALargerOne) {
     const float background[4] = {0.5f, 0.5f, 0.5f, 1.0f};
     LumiRenderWindow small(vlRect(0, 0, 100, 80), "small", halfClearImage(64, 48), background);
@@ -523,11 +532,9 @@ TEST_F(OutputPanelTest, RenderWindowsShrinkToThePictureAndScrollALargerOne) {
 // The window's own frame: its close box closes the window through the message loop only when
 // the press is released over it; the title bar moves the window; the picture sits inside.
 TEST_F(OutputPanelTest, RenderWindowsCloseFromTheirCloseBoxAndMoveByTheirTitleBar) {
-    const float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const std::unique_ptr<LumiRenderWindow> owned = smallRenderWindow();
+    LumiRenderWindow& window = *owned;
     const int w = plat::DocumentFrame::outerWidth(64);
-    const int h = plat::DocumentFrame::outerHeight(48);
-    LumiRenderWindow window(vlRect(10, 20, 10 + w, 20 + h), "Render 1", halfClearImage(64, 48),
-                            background);
     const plat::DocumentFrame::Box close = plat::DocumentFrame::closeBox(w);
     const auto mouse = [&window](int x, int y, bool down) {
         vlEvent e;
@@ -605,12 +612,8 @@ TEST_F(OutputPanelTest, RenderWindowsCloseFromTheirCloseBoxAndMoveByTheirTitleBa
 // of them: the window ends as far from where it stood as the pointer moved. Each move once
 // counted from the window's new place and the window ran on past the pointer.
 TEST_F(OutputPanelTest, ARenderWindowDrawnQuicklyByItsTitleBarEndsUnderThePointer) {
-    const float background[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const int w = plat::DocumentFrame::outerWidth(64);
-    const int h = plat::DocumentFrame::outerHeight(48);
-    LumiRenderWindow window(vlRect(10, 20, 10 + w, 20 + h), "Render 1", halfClearImage(64, 48),
-                            background);
-    const plat::Window handle = window.drawingHandle();
+    const std::unique_ptr<LumiRenderWindow> window = smallRenderWindow();
+    const plat::Window handle = window->drawingHandle();
     int x0 = 0;
     int y0 = 0;
     plat::windowBounds(handle, &x0, &y0, nullptr, nullptr);
@@ -621,7 +624,7 @@ TEST_F(OutputPanelTest, ARenderWindowDrawnQuicklyByItsTitleBarEndsUnderThePointe
     plat::Message m;
     while (plat::peekMessage(&m, true, plat::msg::kMouseFirst, plat::msg::kMouseLast))
         plat::dispatchMessage(m);
-    EXPECT_FALSE(window.closeBoxPressed());
+    EXPECT_FALSE(window->closeBoxPressed());
     int x1 = 0;
     int y1 = 0;
     plat::windowBounds(handle, &x1, &y1, nullptr, nullptr);
