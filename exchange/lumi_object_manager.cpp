@@ -679,6 +679,9 @@ class ManagerTimelineEdits : public TimelineObjectEditor {
     void finishImportedObjects() override {
         if (LumiObjectManager* m = objectManager()) m->finishObjectCreation(false, true);
     }
+    void deleteSelectedObjects() override {
+        if (LumiObjectManager* m = objectManager()) m->deleteSelectedObjects(true, true, false);
+    }
 };
 
 // The scene manager's whole-scene operations through the program's manager.

@@ -41,6 +41,14 @@ void copyAnimation(AnimTrack& copy, const AnimTrack& source,
 
 using namespace duplicate_track_detail;
 
+int LumiTrackManager::duplicateTrackAsOneLevel() {
+    UndoAction level(UndoAction::Level::contentWhenKept, mainScene());
+    const size_t tracks = sceneTracks().size();
+    const int result = duplicateTrack();
+    if (result == 0 && sceneTracks().size() != tracks) level.keep();
+    return result;
+}
+
 int LumiTrackManager::duplicateTrack() {
     if (timelineControl_ == nullptr) return -1;
     SceneX* scene = mainScene();

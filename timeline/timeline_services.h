@@ -37,6 +37,9 @@ class TimelineObjectEditor {
     // file (a flag's pole cap) or copied with a duplicated track: panels, selection and
     // fragments catch up.
     virtual void finishImportedObjects() = 0;
+    // Deletes the scene's selected objects as the user's Delete does, without an undo level of
+    // its own: letters leave their texts, which are rebuilt or go with their last letter.
+    virtual void deleteSelectedObjects() = 0;
 
   protected:
     TimelineObjectEditor() = default;

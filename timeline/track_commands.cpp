@@ -594,7 +594,12 @@ int LumiTrackManager::deleteTracks(LumiTrackControl* given, bool withoutSelectio
         for (const std::string& name : doomed)
             if (Object* m = scene->findObject(name.c_str()))
                 scene->addToSelection(m, false, false, false);
-        scene->deleteSelected(true);
+        // Through the object manager, so that a text's letters take their text with them: a
+        // text left without letters was saved on, and the level's Redo dropped it.
+        if (TimelineObjectEditor* editor = timelineObjectEditor())
+            editor->deleteSelectedObjects();
+        else
+            scene->deleteSelected(true);
     }
     return 0;
 }

@@ -256,6 +256,11 @@ class LumiTrackManager : public CommandEnabler {
     // the selection. -1 without a timeline control, or with a notice when more than one
     // top-level object is selected; camera and light rows get a notice each and are left.
     int duplicateTrack();
+    // The user's Duplicate Track (the Track menu, or Duplicate while the timeline holds the
+    // selection): duplicateTrack as one undo level of the scene before the copy, kept only when a
+    // track was made. duplicateTrack's own level holds the selection alone, which Undo gave back
+    // and left the copy in place.
+    int duplicateTrackAsOneLevel();
 
     // --- per-object element settings (element_settings.cpp) ---
     // The animated flag of the object's elements in the track of the row that holds it: in every

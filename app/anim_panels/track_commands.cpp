@@ -159,7 +159,7 @@ void LumiAnimTimelinePanel::trackCommand(int32_t v) {
             moveObjectsToTrack(-1);
             return;
         case kDuplicateTrack:
-            manager_->duplicateTrack();
+            manager_->duplicateTrackAsOneLevel();
             break;
         case kResetTrack:
             manager_->resetTracks(nullptr);

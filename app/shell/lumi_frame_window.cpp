@@ -372,17 +372,11 @@ bool LumiFrameWindow::duplicate(int offset) {
     }
     auto* first = dynamic_cast<Object*>(scene->selected(0));
     LumiTrackManager* timeline = frameTracks();
-    // The level holds the scene before the copy is made, not the selection the copy's first step
-    // records; a set that is only copied, or a track duplicate refused (more than one track, or
-    // none that may be copied), leaves the scene, and the history, as they were.
+    // A set that is only copied, or a track duplicate refused (more than one track, or none that
+    // may be copied), leaves the scene, and the history, as they were.
     if (first != nullptr && first->isTopLevel()) {
         if (timeline == nullptr || !timeline->setMode()) {
-            if (timeline != nullptr) {
-                UndoAction level(UndoAction::Level::contentWhenKept, scene);
-                const size_t tracks = timeline->sceneTracks().size();
-                if (timeline->duplicateTrack() == 0 && timeline->sceneTracks().size() != tracks)
-                    level.keep();
-            }
+            if (timeline != nullptr) timeline->duplicateTrackAsOneLevel();
         } else if (ObjectScrap* scrap = objectScrap()) {
             std::vector<SceneMember*> members;
             for (int i = 0; i < scene->selectionCount(); ++i)

@@ -88,6 +88,7 @@ class ScriptedObjectEditor : public TimelineObjectEditor {
     std::function<void(const std::vector<Object*>&)> rebuild;
     std::function<void(const std::vector<Object*>&, std::vector<Object*>&)> duplicate;
     std::function<void()> finish;
+    std::function<void()> erase;
 
     void rebuildFragments(const std::vector<Object*>& objects) override {
         if (rebuild) rebuild(objects);
@@ -98,6 +99,9 @@ class ScriptedObjectEditor : public TimelineObjectEditor {
     }
     void finishImportedObjects() override {
         if (finish) finish();
+    }
+    void deleteSelectedObjects() override {
+        if (erase) erase();
     }
 
   private:

@@ -37,10 +37,11 @@ constexpr int kObjectPresetsX = 284, kObjectPresetsY = 64, kFlyInX = 240, kFlyIn
 // The Camera Animations menu beside it.
 constexpr int kCameraPresetsX = 571;
 constexpr int kFirstFrameX = 209, kPlayWorkAreaX = 295, kTransportY = 93;
-// The timeline's Track Commands menu, and its items Add Light Track, Add Warp Track and Delete
-// Track, 18 pixels a row.
+// The timeline's Track Commands menu, and its items Add Light Track, Add Warp Track, Duplicate
+// Track and Delete Track, 18 pixels a row.
 constexpr int kTrackMenuX = 80, kTrackMenuY = 99, kTrackItemX = 76;
-constexpr int kAddLightTrackY = 136, kAddWarpTrackY = 154, kDeleteTrackY = 190;
+constexpr int kAddLightTrackY = 136, kAddWarpTrackY = 154, kDuplicateTrackY = 172,
+              kDeleteTrackY = 190;
 // The title's pose bar "title" in the timeline; the Animation Controls' tab, its Advanced switch,
 // the Pose Actions' fragmentation tab with its switch, the Increase Slices arrow up and the
 // Center Offset's X field.
@@ -220,6 +221,13 @@ class ProgramUndoRedo : public ProgramWindowTest {
     void trackCommand(int itemY) {
         ASSERT_NO_FATAL_FAILURE(clickAt(kTrackMenuX, kTrackMenuY));
         ASSERT_NO_FATAL_FAILURE(clickAt(kTrackItemX, itemY));
+    }
+    // The timeline shown and the title's pose bar selected: its row counts as selected.
+    Action selectTheTitlesTrack() {
+        return [this] {
+            ASSERT_NO_FATAL_FAILURE(clickAt(kTimelineTabX, kTimelineTabY));
+            ASSERT_NO_FATAL_FAILURE(clickAt(kTitlePoseX, kTitlePoseY));
+        };
     }
     // Track Commands > Delete Track, and Yes to its question (the program's own question window,
     // which runs a loop of its own: no idle marks until it has gone).
@@ -919,6 +927,27 @@ TEST_F(ProgramUndoRedo, NewObjectsAndTracksUndoneAndRedone) {
              EXPECT_EQ(start.find("\n   name \"Light.1\"\n"), std::string::npos);
              EXPECT_EQ(forward.find("\n   name \"Light Track.1_AnimTrack\"\n"), std::string::npos)
                  << "the track was not deleted";
+         }},
+        // The title's track deleted from the Track menu, its pose bar selected: its letters once
+        // left their text behind, saved without them, which the level's Redo then dropped.
+        {"the title's track deleted",
+         selectTheTitlesTrack(),
+         [this] { ASSERT_NO_FATAL_FAILURE(deleteTrack()); },
+         1,
+         {},
+         [](const std::string& start, const std::string& forward) {
+             EXPECT_NE(start.find("\n   name \"TextBlock Block\"\n"), std::string::npos);
+             EXPECT_EQ(forward.find("\n   name \"TextBlock Block\"\n"), std::string::npos)
+                 << "the title's text stayed without its letters";
+         }},
+        // The same track duplicated from the Track menu: its level once held the selection
+        // alone, and Undo left the copy in place.
+        {"the title's track duplicated", selectTheTitlesTrack(),
+         [this] { ASSERT_NO_FATAL_FAILURE(trackCommand(kDuplicateTrackY)); }, 1, kSeeds,
+         [](const std::string& start, const std::string& forward) {
+             EXPECT_EQ(start.find("\n   name \"TextBlock.1 Block\"\n"), std::string::npos);
+             EXPECT_NE(forward.find("\n   name \"TextBlock.1 Block\"\n"), std::string::npos)
+                 << "the track was not duplicated";
          }},
     });
 }
