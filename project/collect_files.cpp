@@ -147,6 +147,14 @@ std::string proposedCollectFolder(const std::string& projectPath) {
 
 int collectFiles(LumiSceneManager& manager, const std::string& projectPath,
                  const std::string& collectFolder) {
+    return collectFiles(manager, projectPath, [&collectFolder](std::string& folder) {
+        folder = collectFolder;
+        return true;
+    });
+}
+
+int collectFiles(LumiSceneManager& manager, const std::string& projectPath,
+                 const std::function<bool(std::string& folder)>& chooseFolder) {
     if (projectPath.empty() || manager.scene() == nullptr) {
         alertMessage("You must save your scene before Collecting Files.");
         return -1;
@@ -154,6 +162,8 @@ int collectFiles(LumiSceneManager& manager, const std::string& projectPath,
     // A save that fails has said why: the scene stays as it is, unsaved, rather than be purged
     // and read again from the file it could not be written to.
     if (writeProjectFile(manager, projectPath.c_str(), false) != 0) return -1;
+    std::string collectFolder = proposedCollectFolder(projectPath);
+    if (!chooseFolder(collectFolder) || collectFolder.empty()) return -1;
     std::error_code ec;
     fs::create_directories(collectFolder, ec);
     SceneX& scene = *manager.scene();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class LumiSceneManager;
@@ -19,3 +20,8 @@ std::string proposedCollectFolder(const std::string& projectPath);
 // by an alert. 0, or -1 when nothing or not everything was collected.
 int collectFiles(LumiSceneManager& manager, const std::string& projectPath,
                  const std::string& collectFolder);
+// The same, the collect folder asked for once the project is saved: chooseFolder is given the
+// proposed folder and answers false to cancel, which collects nothing and leaves the project
+// saved (-1).
+int collectFiles(LumiSceneManager& manager, const std::string& projectPath,
+                 const std::function<bool(std::string& folder)>& chooseFolder);

@@ -809,9 +809,22 @@ void VelloranApp::openRecent(int id) {
 }
 
 void VelloranApp::collectFilesCommand() {
-    // Only a saved project can be collected: the copies are named relative to its file.
-    if (sceneManager_ == nullptr || projectPath_.empty()) return;
-    collectFiles(*sceneManager_, projectPath_, proposedCollectFolder(projectPath_));
+    if (sceneManager_ == nullptr) return;
+    // A project never saved is told to be saved first: the copies are named relative to its file.
+    collectFiles(*sceneManager_, projectPath_, [](std::string& folder) {
+        static constexpr int kAllFiles[] = {34};
+        const size_t slash = folder.find_last_of('/');
+        if (slash != std::string::npos)
+            setFileDialogFolder(folder.substr(0, std::max<size_t>(slash, 1)));
+        vlFileChoice chosen;
+        int type = 0;
+        int index = 0;
+        if (!chosen.chooseSaveFile(1, kAllFiles, "Collect Files Into A Folder",
+                                   folder.substr(slash + 1).c_str(), &type, &index))
+            return false;
+        folder = chosen.path();
+        return true;
+    });
 }
 
 void VelloranApp::onWindowCommand(int id) {

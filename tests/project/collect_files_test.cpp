@@ -148,4 +148,31 @@ TEST_F(CollectFilesTest, FailuresAreReported) {
     EXPECT_FALSE(std::filesystem::exists(path("out/Velloran Files/gone.png.part")));
 }
 
+// The folder is asked for once the project is saved, the proposed one offered; a cancel there
+// collects nothing and leaves the project saved.
+TEST_F(CollectFilesTest, TheFolderIsAskedForAfterTheSave) {
+    put(path("sky.png"), "sky pixels");
+    addImage("sky", path("sky.png"));
+    const std::string project = saved("p.vlp");
+    put(project, "stale");
+    std::vector<std::string> offered;
+    const auto cancel = [&](std::string& folder) {
+        offered.push_back(folder);
+        return false;
+    };
+    EXPECT_EQ(collectFiles(manager, project, cancel), -1);
+    EXPECT_EQ(offered, std::vector<std::string>{path("p Folder")});
+    EXPECT_NE(get(project), "stale") << "the project was not saved before the folder was asked";
+    EXPECT_FALSE(std::filesystem::exists(path("p Folder")));
+    EXPECT_TRUE(alerts().empty());
+
+    const auto elsewhere = [this](std::string& folder) {
+        folder = path("chosen");
+        return true;
+    };
+    ASSERT_EQ(collectFiles(manager, project, elsewhere), 0);
+    EXPECT_EQ(get(path("chosen/Velloran Files/sky.png")), "sky pixels");
+    EXPECT_TRUE(std::filesystem::exists(path("chosen/p.vlp")));
+}
+
 }  // namespace collect_files_test

@@ -724,6 +724,8 @@ TEST_F(ProgramMenus, TheFileAndWindowMenusOpenWhatTheyName) {
         {"Open Scene...", kFileX, openY, "Select Stridemaker Scene file", "Escape", 0, 0},
         {"Save Scene As...", kFileX, saveAsY, "Save As", "Escape", 0, 0},
         {"Revert to Saved", kFileX, revertY, "Velloran", "Escape", 0, 0},
+        // The project saved first, then its collect folder asked for.
+        {"Collect Files...", kFileX, collectY, "Save As", "Escape", 0, 0},
         {"Preferences...", kFileX, preferencesY, "User Preferences", "", 189, 649},
         {"About...", kWindowX, aboutY, "", "", 60, 60},
     };
@@ -768,8 +770,13 @@ TEST_F(ProgramMenus, TheFileAndWindowMenusOpenWhatTheyName) {
     ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(std::filesystem::exists(path("q.vlp"))) << "Save Scene As wrote nothing";
 
-    // Collect Files gathers the project's files beside it and says so.
-    ASSERT_NO_FATAL_FAILURE(fileItem(collectY));
+    // Collect Files asks for its folder, proposing one beside the project, gathers the project's
+    // files there and says so. It once took the proposed folder without asking.
+    ASSERT_NO_FATAL_FAILURE(clickAt(kFileX, kBarY));
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + kFileX + 20) + " " +
+                                    std::to_string(y_ + collectY) + " click 1"));
+    ASSERT_FALSE(shownWindow("Save As", 30000).empty()) << "Collect Files asked for no folder";
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
     ASSERT_FALSE(shownWindow("Attention !", 30000).empty()) << "Collect Files said nothing";
     ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
     ASSERT_TRUE(noWindowNamed("Attention !"));
@@ -801,6 +808,14 @@ TEST_F(ProgramMenus, TheFileAndWindowMenusOpenWhatTheyName) {
     // it back.
     ASSERT_NO_FATAL_FAILURE(fileItem(itemY(0, 0)));
     ASSERT_LT(objects(), objectCount) << "New Scene kept the scene";
+    // A scene never saved cannot be collected, and the program says so; it once said nothing.
+    ASSERT_NO_FATAL_FAILURE(clickAt(kFileX, kBarY));
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + kFileX + 20) + " " +
+                                    std::to_string(y_ + collectY) + " click 1"));
+    ASSERT_FALSE(shownWindow("Attention !", 30000).empty()) << "Collect Files said nothing";
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_TRUE(noWindowNamed("Attention !"));
+    ASSERT_TRUE(waitForIdle());
     ASSERT_NO_FATAL_FAILURE(clickAt(kFileX, kBarY));
     ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + kFileX + 20) + " " +
                                     std::to_string(y_ + recentY)));
