@@ -405,7 +405,7 @@ TEST_F(MaterialPanelTest, OneClickInTheRowsIsOneUndoLevel) {
         ASSERT_NE(restored, nullptr);
         EXPECT_TRUE(c.before(*restored)) << "one Undo left the click in place";
     }
-    // A change announced alone, its input handled, then a layer's box: a level each.
+    // A change announced alone, its input handled, then a layer's box twice: a level each.
     LumiMaterialStyle* record = binned("Announced");
     record->material()->colorChannel(0).appendLayer(nullptr);
     load(record);
@@ -414,6 +414,9 @@ TEST_F(MaterialPanelTest, OneClickInTheRowsIsOneUndoLevel) {
     panel_->onIdle();
     clickOn(panel_->row(0)->blockAt(0)->onOffBox());
     EXPECT_EQ(undoPosition(), levels + 2);
+    clickOn(panel_->row(0)->blockAt(0)->onOffBox());
+    EXPECT_EQ(undoPosition(), levels + 3);
+    EXPECT_TRUE(record->material()->colorChannel(0).layerAt(0)->active);
     shaderEditorHooks() = ShaderEditorHooks{};
 }
 
