@@ -444,6 +444,8 @@ void LumiMaterialPanel::editSwatch(LumiStyle* swatch) {
 }
 
 void LumiMaterialPanel::rebuild() {
+    // A material shown afresh (another one, or this one after Undo) takes its next edit's level.
+    changeAnnounced_ = false;
     if (editorSwatch_ == nullptr) return;
     for (LumiMaterialChannel* r : visibleRows_)
         r->hide();

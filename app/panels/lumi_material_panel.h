@@ -166,6 +166,10 @@ class LumiMaterialPanel : public vlPanelChild, public ProjectPanel {
     LumiStyle* editorSwatch_ = nullptr;
     bool pristine_ = true;
     bool pressOpen_ = false;
+    // The level of an announced change is taken, and the change has not reached the material yet:
+    // a control announces it at each step of its nesting (a layer's box, its layer, its row), and
+    // a blank thumbnail's click announces the new layer and then its picture, all one edit.
+    bool changeAnnounced_ = false;
     std::unique_ptr<vlEditField> nameField_;
     std::unique_ptr<vlMenu> commandsMenu_;
     std::unique_ptr<LumiSwatchControl> preview_;

@@ -101,6 +101,9 @@ void LumiMaterialPanel::endPress() {
 }
 
 void LumiMaterialPanel::onIdle() {
+    // The input that announced a change has been handled: one that came to nothing (an editor
+    // cancelled) must not take the next edit's level.
+    changeAnnounced_ = false;
     // The swatch file of a slider drag is written once, when the button is up again.
     if (pressOpen_ && !plat::isButtonDown(1, true)) endPress();
 }
@@ -121,7 +124,8 @@ bool LumiMaterialPanel::onCommand(vlEvent& event) {
         // A style box's click is followed by the style setter, which takes the undo level
         // itself: a second one here would make one click two steps of Undo.
         const bool styleBox = id >= kFirstStyleBoxId && id < kFirstStyleBoxId + kStyleBoxCount;
-        if (!styleBox) checkpoint();
+        if (!styleBox && !changeAnnounced_) checkpoint();
+        changeAnnounced_ = !styleBox;
         // Files of the records the press edits wait for its end.
         swatchEditSaver().pressStarted();
         pressOpen_ = true;
@@ -147,9 +151,11 @@ bool LumiMaterialPanel::onCommand(vlEvent& event) {
             r->setOpenHeight(r->openHeight());
             r->showOpen(true);
         }
-        if ((code == LumiMaterialChannel::kLayersChanged ||
-             code == LumiMaterialChannel::kValueChanged) &&
-            editorMaterial() != nullptr) {
+        const bool changed = code == LumiMaterialChannel::kLayersChanged ||
+                             code == LumiMaterialChannel::kValueChanged;
+        // The announced change has come: the next announcement is another edit's.
+        if (changed) changeAnnounced_ = false;
+        if (changed && editorMaterial() != nullptr) {
             commitRow(n);
             propagateChange = true;
             edited = true;

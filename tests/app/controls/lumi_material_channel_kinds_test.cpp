@@ -326,6 +326,24 @@ TEST_F(ChannelKindsTest, BaseColourIsClampedAndRoundedAndFillsTheThumbnail) {
     }
 }
 
+// Every commit of a colour row reads its base colour back from the swatch's 16-bit steps, and the
+// next load sets it again: each step read back and set again is the same step, so a colour the
+// user left alone moves once to its nearest step and then never again. Steps cut instead of
+// rounded would walk half of them one step darker at each commit.
+TEST_F(ChannelKindsTest, BaseColourReadBackAndSetAgainKeepsItsStep) {
+    LumiMaterialChannelColor row(vlRect(0, 0, 340, 45), &parent, 100, 45, false);
+    int moved = 0;
+    for (int word = 0; word <= 65535; ++word) {
+        const float v = static_cast<float>(word) / 65535.0f;
+        row.setBaseColor(v, v, v);
+        float rgba[4];
+        row.baseColor(rgba);
+        row.setBaseColor(rgba[0], rgba[1], rgba[2]);
+        moved += row.baseColorSwatch()->color().rgbRed() != word;
+    }
+    EXPECT_EQ(moved, 0);
+}
+
 TEST_F(ChannelKindsTest, KindControlsReportValueChanges) {
     LumiMaterialChannelColor colour(vlRect(0, 0, 340, 45), &parent, 100, 45, false);
     LumiMaterialChannelSingleSlider bump(vlRect(0, 0, 340, 45), &parent, 102, 45, true);

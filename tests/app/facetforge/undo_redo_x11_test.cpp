@@ -95,6 +95,19 @@ constexpr int kEmptyViewY = 250;
 constexpr int kCycleShapeX = 774, kCycleShapeY = 408;
 constexpr int kOuterBevelsX = 106, kOuterBevelsY = 343;
 constexpr int kSharpX = 67, kSharpY = 415, kPleatsX = 221;
+// The Material Editor's tab; in the editor, its rows closed, the Color row's add button and the
+// Bump row's blank thumbnail; with the Color row open on its layers (81 pixels a layer), the first
+// layer's on/off box, delete button and RGB shader menu with the menu's "Gradient", and the second
+// layer's on/off box and move-up arrow. The Gradient Editor's OK from that window's top left.
+constexpr int kMaterialEditorTabX = 737;
+constexpr int kAddColorLayerX = 346, kAddColorLayerY = 171;
+constexpr int kBumpThumbnailX = 50, kBumpThumbnailY = 284;
+constexpr int kDeleteLayerX = 346, kDeleteLayerY = 216;
+constexpr int kFirstLayerBoxX = 100, kFirstLayerBoxY = 215;
+constexpr int kRgbShaderMenuX = 175, kRgbShaderMenuY = 270, kGradientX = 180, kGradientY = 352;
+constexpr int kSecondLayerBoxX = 100, kSecondLayerBoxY = 296;
+constexpr int kSecondLayerUpX = 316, kSecondLayerUpY = 297;
+constexpr int kGradientOkX = 466, kGradientOkY = 664;
 // Lines of a saved project that Undo and Redo may change: a launch order by place follows the
 // shapes the next time the track is computed, which Undo and Redo do and a style leaves for
 // later; which members are selected takes no undo level, and an applied preset selects its
@@ -1519,6 +1532,115 @@ TEST_F(ProgramUndoRedo, LettersOnALineOfMoreRowsThanLettersTakeTheFirstRows) {
     const auto letters = translations(under(project, "TextBlock"));
     ASSERT_EQ(letters.size(), 2u);
     EXPECT_NEAR(letters[0][1] - letters[1][1], 10, 2) << "the rows are not 10 apart";
+}
+
+// The Material Editor's layer edits on its material, each one level that Undo and Redo give back
+// whole, and a project that saves the same once read back: a Color layer added, a texture map
+// chosen for the Bump channel by a click on its blank thumbnail (it once took two levels), a layer
+// switched off (three), deleted or moved up, and a layer's shader made a gradient. Which rows are
+// open is the editor's own state, saved with the workspace as the pane stands: an add opens its
+// row, a layer deleted to none closes it, and Undo and Redo reload the rows without opening any
+// (the row that Undo emptied stays closed when Redo gives its layer back), so those roads set the
+// rows' lines aside.
+TEST_F(ProgramUndoRedo, MaterialEditorLayerEditsUndoneAndRedone) {
+    const auto editor = [this] {
+        ASSERT_NO_FATAL_FAILURE(clickAt(kMaterialEditorTabX, kTabY));
+        ASSERT_TRUE(still());
+    };
+    const auto addColorLayer = [this] {
+        ASSERT_NO_FATAL_FAILURE(clickAt(kAddColorLayerX, kAddColorLayerY));
+    };
+    const std::vector<std::string> rowsOpen = {"   ChannelOpen "};
+    const struct {
+        const char* name;
+        Action before;
+        Action edit;
+        std::vector<std::string> aside;
+        const char* text;  // what the edit changes, and how often each save holds it
+        int inStart, inForward;
+    } rows[] = {
+        {"a Color layer added", editor, addColorLayer, rowsOpen, "\n     begin ShaderColor 0\n", 0,
+         1},
+        {"a texture map for the Bump channel", editor,
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(click(kBumpThumbnailX, kBumpThumbnailY));
+             ASSERT_FALSE(waitForWindow("^Select An Image$", true).empty()) << "no chooser";
+             ASSERT_TRUE(waitForIdle());
+             ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + std::string(FF_EXAMPLES_DIR) +
+                                             "/materials-image.png'"));
+             ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+             ASSERT_TRUE(noWindowNamed("Select An Image"));
+             ASSERT_TRUE(waitForIdle());
+         },
+         rowsOpen, "\n     begin ShaderImage 0\n", 0, 1},
+        {"a Color layer switched off",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(editor());
+             ASSERT_NO_FATAL_FAILURE(addColorLayer());
+         },
+         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kFirstLayerBoxX, kFirstLayerBoxY)); },
+         {},
+         "\n    begin ShaderBlock\n     active 0\n",
+         0,
+         1},
+        {"a Color layer deleted",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(editor());
+             ASSERT_NO_FATAL_FAILURE(addColorLayer());
+         },
+         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kDeleteLayerX, kDeleteLayerY)); }, rowsOpen,
+         "\n    begin ShaderBlock\n", 1, 0},
+        // The second of two layers, switched off, moved above the first.
+        {"a Color layer moved up",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(editor());
+             ASSERT_NO_FATAL_FAILURE(addColorLayer());
+             ASSERT_NO_FATAL_FAILURE(addColorLayer());
+             ASSERT_NO_FATAL_FAILURE(clickAt(kSecondLayerBoxX, kSecondLayerBoxY));
+         },
+         [this] { ASSERT_NO_FATAL_FAILURE(clickAt(kSecondLayerUpX, kSecondLayerUpY)); },
+         {},
+         "ShaderBlock\n    begin ShaderBlock\n     active 1\n",
+         0,
+         1},
+        {"a Color layer's shader made a gradient",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(editor());
+             ASSERT_NO_FATAL_FAILURE(addColorLayer());
+         },
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(clickAt(kRgbShaderMenuX, kRgbShaderMenuY));
+             ASSERT_NO_FATAL_FAILURE(click(kGradientX, kGradientY));
+             const std::string window = waitForWindow("^Gradient Editor$", true);
+             ASSERT_FALSE(window.empty()) << "no Gradient Editor";
+             ASSERT_TRUE(waitForIdle());
+             const WindowPlace place = insidePlace(window);
+             ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(place.x + kGradientOkX) +
+                                             " " + std::to_string(place.y + kGradientOkY) +
+                                             " click 1"));
+             ASSERT_TRUE(noWindowNamed("Gradient Editor"));
+             ASSERT_TRUE(waitForIdle());
+         },
+         {},
+         "\n     begin ShaderGradient 0\n",
+         0,
+         1},
+    };
+    const auto count = [](const std::string& project, const std::string& text) {
+        int n = 0;
+        for (size_t at = 0; (at = project.find(text, at)) != std::string::npos; at += text.size())
+            ++n;
+        return n;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Saves saves;
+        ASSERT_NO_FATAL_FAILURE(
+            undoAndRedoGiveTheBytesBack(row.before, row.edit, row.aside, 1, &saves));
+        EXPECT_EQ(count(saves.start, row.text), row.inStart);
+        EXPECT_EQ(count(saves.forward, row.text), row.inForward);
+        ASSERT_NO_FATAL_FAILURE(readBackSavesTheSame());
+    }
 }
 
 }  // namespace undo_redo_x11_test

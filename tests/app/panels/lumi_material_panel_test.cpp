@@ -26,6 +26,7 @@
 #include "materials/material_channel_color.h"
 #include "materials/material_channel_transparency.h"
 #include "materials/material_x.h"
+#include "materials/shaders/shader.h"
 #include "materials/shaders/shader_block.h"
 #include "objects/object_p.h"
 #include "platform/window/native_window.h"
@@ -352,6 +353,71 @@ TEST_F(MaterialPanelTest, ABumpDragIsOneUndoLevelAndOneFileWrite) {
     auto* restored = dynamic_cast<MaterialX*>(project().findMaterial("Stone"));
     ASSERT_NE(restored, nullptr);
     EXPECT_DOUBLE_EQ(restored->bumpChannel(0).amount, 0.0);
+}
+
+// One click in the rows is one undo level, however many of the controls under the pointer announce
+// it (a layer's box, its layer and its row each; a blank thumbnail's new layer and then its
+// picture), and one Undo gives the material back. A layer's box once took three levels, the
+// channel box and a blank thumbnail two, the first Undo giving the material back and the others
+// doing nothing. An announcement that came to nothing (an editor cancelled) holds back no later
+// edit's level once its input has been handled.
+TEST_F(MaterialPanelTest, OneClickInTheRowsIsOneUndoLevel) {
+    shaderEditorHooks().chooseOpenFile = [](const char*, const std::string&, std::string&) {
+        return EditorResult::cancelled;
+    };
+    const auto clickOn = [](vlWindow* w) {
+        vlEvent e = mouseAt(w, 2, 2);
+        w->onMouseDown(e);
+        w->onMouseUp(e);
+    };
+    const struct {
+        const char* what;
+        vlWindow* (*control)(LumiMaterialPanel&);
+        bool (*before)(const MaterialX&);  // the material as the click found it
+    } cases[] = {
+        {"a layer's on/off box",
+         [](LumiMaterialPanel& p) -> vlWindow* { return p.row(0)->blockAt(0)->onOffBox(); },
+         [](const MaterialX& m) { return m.colorChannel(0).layerAt(0)->active; }},
+        {"the channel box",
+         [](LumiMaterialPanel& p) -> vlWindow* { return p.row(0)->channelBox(); },
+         [](const MaterialX& m) { return m.colorChannel(0).active(); }},
+        {"a blank thumbnail",
+         [](LumiMaterialPanel& p) -> vlWindow* { return p.row(2)->channelThumbnail(); },
+         [](const MaterialX& m) { return m.bumpChannel(0).layerCount() == 0; }},
+        {"the add button", [](LumiMaterialPanel& p) -> vlWindow* { return p.row(0)->addButton(); },
+         [](const MaterialX& m) { return m.colorChannel(0).layerCount() == 1; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::string("Clicked ") + c.what;
+        LumiMaterialStyle* record = binned(name.c_str());
+        record->material()->colorChannel(0).appendLayer(nullptr);
+        load(record);
+        ASSERT_TRUE(c.before(*record->material()));
+        const int levels = undoPosition();
+        clickOn(c.control(*panel_));
+        panel_->onIdle();
+        EXPECT_FALSE(c.before(*record->material())) << "the click changed nothing";
+        EXPECT_EQ(undoPosition(), levels + 1);
+        DynArray<SceneMember*> list;
+        undoStep(&project(), list);
+        auto* restored = dynamic_cast<MaterialX*>(project().findMaterial(name.c_str()));
+        ASSERT_NE(restored, nullptr);
+        EXPECT_TRUE(c.before(*restored)) << "one Undo left the click in place";
+    }
+    // A change announced alone, its input handled, then a layer's box twice: a level each.
+    LumiMaterialStyle* record = binned("Announced");
+    record->material()->colorChannel(0).appendLayer(nullptr);
+    load(record);
+    const int levels = undoPosition();
+    panel_->sendCommand(LumiMaterialPanel::kFirstRowId, vlControl::kChangeBegins, kEventOther);
+    panel_->onIdle();
+    clickOn(panel_->row(0)->blockAt(0)->onOffBox());
+    EXPECT_EQ(undoPosition(), levels + 2);
+    clickOn(panel_->row(0)->blockAt(0)->onOffBox());
+    EXPECT_EQ(undoPosition(), levels + 3);
+    EXPECT_TRUE(record->material()->colorChannel(0).layerAt(0)->active);
+    shaderEditorHooks() = ShaderEditorHooks{};
 }
 
 // A style box reports its click after the button came up: the binned swatch's file is written
