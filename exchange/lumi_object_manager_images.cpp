@@ -15,6 +15,7 @@
 #include "materials/shaders/shader_image.h"
 #include "objects/object_x.h"
 #include "platform/file_system.h"
+#include "project/panel_registry.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 
@@ -175,5 +176,9 @@ int LumiObjectManager::importImages(bool folder, bool useEditorMaterial) {
     if (!folder && unreadable > 0) alertMessage(kUnreadableImageMessage);
     if (!made) return -1;
     level.keep();
+    // The Object List's Auto-Fit frames its preview once the level that gives its camera back is
+    // kept: the refresh after the new objects came before it, and left the preview on the scene
+    // as it was before the import.
+    if (ProjectPanel* list = projectPanel(kObjectListPanel)) list->run(PanelStep::refitPreview, 0);
     return 0;
 }

@@ -17,9 +17,13 @@ vlRect partAt(int x, int y, int width, int height) {
 }
 
 uint16_t channelOfFraction(float v) {
-    // Truncated; a value out of 0..1 (or not a number) is held to the range first.
-    const float c = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
-    return static_cast<uint16_t>(c * 65535.0f);
+    // Truncated; a value out of 0..1 (or not a number) is held to the range first. A fraction
+    // within a twentieth of a step below a channel value is that value: the swatch's own colour
+    // read back as a float, or from the six decimals a project holds, lies just under its step,
+    // and truncating it there took a step off the colour at every pass (a Clear Background, an
+    // image chosen, a project opened again).
+    const double c = std::isnan(v) ? 0.0 : std::clamp(static_cast<double>(v), 0.0, 1.0);
+    return static_cast<uint16_t>(std::min(65535.0, c * 65535.0 + 0.05));
 }
 
 }  // namespace

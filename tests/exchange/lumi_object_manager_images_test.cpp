@@ -21,6 +21,7 @@
 #include "objects/object_x.h"
 #include "platform/draw/canvas.h"
 #include "platform/file_system.h"
+#include "project/panel_registry.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
@@ -182,6 +183,41 @@ TEST_F(ImageObjectsTest, CommandEndsOnCancelAndImportsOnAnAnswer) {
     DynArray<SceneMember*> list;
     EXPECT_EQ(undoStep(scene_.get(), list), kUndoResultContent);
     EXPECT_EQ(scene_->objectCount() - before, 1);
+}
+
+// The Object List frames its preview on the new picture once the import's level stands in the
+// history, the level that gives the preview's camera back on Undo (the refresh after the objects
+// came before the level, and the preview kept the framing of the scene before the import: the
+// project saved then framed another way once opened again). A cancelled import asks nothing.
+TEST_F(ImageObjectsTest, TheObjectListRefitsOnceTheImportsLevelIsKept) {
+    const std::string chosen = picture("a.png", 20, 10);
+    struct ListPanel : ProjectPanel {
+        SceneX* scene = nullptr;
+        std::vector<int> refitsAtLevel;
+        void run(PanelStep step, int argument) override {
+            if (step != PanelStep::refitPreview || argument != 0) return;
+            int position = 0, redo = 0;
+            undoState(scene, position, redo);
+            refitsAtLevel.push_back(position);
+        }
+    } list;
+    list.scene = scene_.get();
+    struct Registered {
+        explicit Registered(ProjectPanel* panel) { registerProjectPanel(kObjectListPanel, panel); }
+        ~Registered() { registerProjectPanel(kObjectListPanel, nullptr); }
+    } registered(&list);
+    bool choose = false;
+    object_command_test::ScriptedObjectCommands windows;
+    windows.imageSource = [&](bool, std::string& path) {
+        path = chosen;
+        return choose;
+    };
+    windows.yesNoCancel = [](const char*) { return 2; };
+    EXPECT_EQ(manager_.importImages(false, false), kCancelledByUser);
+    EXPECT_TRUE(list.refitsAtLevel.empty());
+    choose = true;
+    EXPECT_EQ(manager_.importImages(false, false), 0);
+    EXPECT_EQ(list.refitsAtLevel, std::vector<int>{1});
 }
 
 // The one chosen file that cannot be read as a picture (cut short, or no picture at all) is told

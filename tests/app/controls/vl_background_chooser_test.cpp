@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,43 @@ TEST_F(BackgroundChooserTest, ColourOpacityAndSwitchRoundTrip) {
     ASSERT_NE(c.imageName(), nullptr);
     EXPECT_EQ(*c.imageName(), name);
     EXPECT_TRUE(parent.reports.empty());
+}
+
+// The colour the views give the swatch is the one it gave them: its channels read back as floats,
+// or from the six decimals a project writes, set again keep every channel. (Each pass had taken
+// one step off a channel whose float stood just under its step: a grey of 0.9 was 0.899992 after
+// one Clear Background and 0.899977 after the next.) Values between steps are still truncated.
+TEST_F(BackgroundChooserTest, AColourGivenBackKeepsItsChannels) {
+    vlBackgroundChooser c(vlRect(0, 0, 82, 27), &parent, 9, false);
+    const auto channels = [&c] {
+        const vlColor& k = c.colorSwatch()->color();
+        return std::array<int, 3>{k.rgbRed(), k.rgbGreen(), k.rgbBlue()};
+    };
+    for (const int step : {0, 1, 255, 32767, 32768, 58981, 58980, 65534, 65535}) {
+        SCOPED_TRACE(step);
+        const float fraction = static_cast<float>(step) / 65535.0f;
+        c.setColor(fraction, fraction, fraction);
+        const std::array<int, 3> set = channels();
+        EXPECT_EQ(set, (std::array<int, 3>{step, step, step}));
+        for (int pass = 0; pass < 3; ++pass) {
+            const std::array<float, 4> shown = c.color();
+            c.setColor(shown[0], shown[1], shown[2]);
+            EXPECT_EQ(channels(), set) << "pass " << pass;
+        }
+        // As a project writes the colour and reads it again.
+        const float saved = std::stof(std::to_string(c.color()[0]));
+        c.setColor(saved, saved, saved);
+        EXPECT_EQ(channels(), set) << "read back from " << saved;
+    }
+    // A fraction between two steps takes the lower one.
+    const struct {
+        float fraction;
+        int channel;
+    } between[] = {{0.9f, 58981}, {0.5f, 32767}, {0.25f, 16383}, {0.1f, 6553}};
+    for (const auto& b : between) {
+        c.setColor(b.fraction, b.fraction, b.fraction);
+        EXPECT_EQ(c.colorSwatch()->color().rgbRed(), b.channel) << b.fraction;
+    }
 }
 
 TEST_F(BackgroundChooserTest, PartsReportTheirIdsAndTheLockToggles) {

@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/movie_tools.h"
@@ -92,6 +93,10 @@ constexpr int kObjectListPreview[] = {780, 100, 380, 170};
 // In the start-up dialog "Create 3D Text"; in the 3D Text window OK.
 constexpr int kCreateText[] = {144, 29};
 constexpr int kTextOk[] = {944, 13};
+// The 3D Preview's background picture button, and the Edit menu with its Clear Background.
+constexpr int kBackgroundPicture[] = {375, 70};
+constexpr int kEditMenu[] = {52, 10};
+constexpr int kClearBackground[] = {100, 225};
 
 class KeepWork : public ProgramWindowTest {
   protected:
@@ -794,6 +799,46 @@ TEST_F(KeepWork, APreferenceSaveLeavesTheSceneChanged) {
     ASSERT_TRUE(program_window::pressAlertSecondButton(question));
     EXPECT_EQ(waitForExit(60000), 0);
     EXPECT_EQ(get(path("p.vlp")), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+}
+
+// A background colour a project holds keeps its channels through the 3D Preview's background
+// chooser: the bundled title whose grey (the scene's and the 3D Preview's) stands in its six
+// decimals just under a channel of the chooser's swatch, given a picture and then Clear Background,
+// saves that grey each time (each pass through the chooser had taken a step off it: 0.899992 became
+// 0.899977, then 0.899962).
+TEST_F(KeepWork, TheBackgroundColourStaysThroughAPictureChosenAndCleared) {
+    const std::string grey = " BackgroundColor 0.899992 0.899992 0.899992\n";
+    std::string bytes = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
+    // The scene's grey and the one the 3D Preview's state gives its chooser.
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{" BackgroundColor 0.9 0.9 0.9\n", grey},
+          {"   BackgroundColor 0.9 0.9 0.9 1\n",
+           "   BackgroundColor 0.899992 0.899992 0.899992 1\n"}}) {
+        const size_t at = bytes.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        bytes.replace(at, from.size(), to);
+    }
+    const std::string project = path("p.vlp");
+    put(project, bytes);
+    start();
+    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+    ASSERT_NO_FATAL_FAILURE(answerFontNotice());
+    ASSERT_NO_FATAL_FAILURE(clickIn(kBackgroundPicture));
+    ASSERT_FALSE(waitForWindow("^Select An Image$", true).empty()) << "no picture chooser";
+    ASSERT_NO_FATAL_FAILURE(
+        xdotool("type --delay 20 '" + std::string(FF_EXAMPLES_DIR) + "/materials-image.png'"));
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_TRUE(gone("Select An Image"));
+    ASSERT_TRUE(waitForIdle());
+    const std::string chosen = saveAgain(project);
+    ASSERT_NE(chosen.find("\n BackgroundMedia \""), std::string::npos) << "no picture was chosen";
+    EXPECT_NE(chosen.find(grey), std::string::npos) << "the picture changed the grey";
+    ASSERT_NO_FATAL_FAILURE(clickIn(kEditMenu));
+    ASSERT_NO_FATAL_FAILURE(clickIn(kClearBackground));
+    const std::string cleared = saveAgain(project);
+    ASSERT_FALSE(cleared.empty()) << "Control+S saved nothing";
+    EXPECT_EQ(cleared.find("\n BackgroundMedia \""), std::string::npos) << "the picture stayed";
+    EXPECT_NE(cleared.find(grey), std::string::npos) << "Clear Background changed the grey";
 }
 
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();

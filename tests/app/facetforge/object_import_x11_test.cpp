@@ -418,6 +418,25 @@ TEST_F(ObjectImports, AnImportedPictureRendersAtOnce) {
     EXPECT_GT(blue, 2000) << "the render shows no picture on the imported object";
 }
 
+// A picture imported into the bundled title, saved, opened again and saved gives the same bytes
+// but for the selection. (The Object List's preview had kept the framing of the title alone,
+// which the project opened again framed afresh with the picture.)
+TEST_F(ObjectImports, AnImportedPictureSavesTheSameOnceOpenedAgain) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(pointerInside());
+    ASSERT_NO_FATAL_FAILURE(
+        chooseThrough("ctrl+shift+i", std::string(FF_EXAMPLES_DIR) + "/materials-image.png"));
+    ASSERT_NO_FATAL_FAILURE(answerTemplateQuestion());
+    const std::string imported = saved();
+    ASSERT_GT(occurrences(imported, "\"Image.1\""), 0) << "no picture was imported";
+    stopProgram();
+    start();
+    ASSERT_NO_FATAL_FAILURE(pointerInside());
+    const std::string reopened = saved();
+    ASSERT_FALSE(reopened.empty()) << "Control+S saved nothing";
+    EXPECT_EQ(difference(withoutSelection(reopened), withoutSelection(imported)), "");
+}
+
 // A model whose file has moved: the Object Controls' Reload offers the file for locating. Escape
 // leaves the project as it was; the file chosen in its new place is read again and the object
 // names it from then on.
