@@ -22,6 +22,15 @@ inline constexpr double kSmoothJointSquare = 0x1.a36e2eb1c432cp-14;
 #if defined(__SSE2__)
 namespace outline_joints_detail {
 
+// A constant in both lanes, made once and kept where it can be read in one step: a loop that has
+// no register left to hold it would otherwise build it again at every step from the scalar (a
+// load and a shuffle), which the compiler may not do with a value it cannot see through.
+[[gnu::always_inline]] inline __m128d bothLanes(double value) {
+    __m128d pair = _mm_set1_pd(value);
+    __asm__("" : "+x"(pair));
+    return pair;
+}
+
 // raiseQuadratic's usual case, on x and y side by side (each lane's operations the scalar ones,
 // in the same order): false, with nothing written, when an end lies at the control point or a
 // square is no number.
@@ -36,8 +45,8 @@ namespace outline_joints_detail {
     if (_mm_movemask_pd(_mm_cmpgt_pd(squares, _mm_setzero_pd())) != 3) [[unlikely]]
         return false;
     const __m128d len = _mm_sqrt_pd(squares);
-    const __m128d inv = _mm_div_pd(_mm_set1_pd(1.0), len);
-    const __m128d reach = _mm_mul_pd(len, _mm_set1_pd(2.0 / 3.0));
+    const __m128d inv = _mm_div_pd(bothLanes(1.0), len);
+    const __m128d reach = _mm_mul_pd(len, bothLanes(2.0 / 3.0));
     const __m128d u1 = _mm_mul_pd(d1, _mm_unpacklo_pd(inv, inv));
     const __m128d u2 = _mm_mul_pd(d2, _mm_unpackhi_pd(inv, inv));
     h1 = _mm_add_pd(p0, _mm_mul_pd(u1, _mm_unpacklo_pd(reach, reach)));
