@@ -116,13 +116,23 @@ inline int16_t jointHandleTypeByUnitVectors(const Vector2& out, const Vector2& i
 
 }  // namespace outline_joints_detail
 
+// The bounds of the squared lengths jointHandleType's cosine test takes, both lanes each: made
+// once by a loop that types many joints, which would otherwise build them at every joint.
+struct JointSquareBounds {
+#if defined(__SSE2__)
+    __m128d least = outline_joints_detail::bothLanes(outline_joints_detail::kLeastSquare);
+    __m128d greatest = outline_joints_detail::bothLanes(outline_joints_detail::kGreatestSquare);
+#endif
+};
+
 // The type both handles of a joint take: HANDLE_FIXED when the handle leaves the anchor in the
 // direction the partner handle arrives from (unit vectors within 0.01), HANDLE_BROKEN otherwise.
 // Swapping handle and partner gives the same type. Decided from the cosine of the angle, without
 // a root, unless the joint lies within a hair of the bound or its handles are of no length, no
 // number or out of scale; those are decided from the unit vectors.
-[[gnu::always_inline]] inline int16_t jointHandleType(const Vector2& handle, const Vector2& anchor,
-                                                      const Vector2& partner) {
+[[gnu::always_inline]] inline int16_t jointHandleType(
+    const Vector2& handle, const Vector2& anchor, const Vector2& partner,
+    const JointSquareBounds& bounds = JointSquareBounds{}) {
     using namespace outline_joints_detail;
 #if defined(__SSE2__)
     // x and y side by side, as raiseQuadratic takes them: the scalar operations, in their order.
@@ -134,8 +144,8 @@ inline int16_t jointHandleTypeByUnitVectors(const Vector2& out, const Vector2& i
     // (oo, ii): each x * x + y * y.
     const __m128d squares =
         _mm_add_pd(_mm_unpacklo_pd(oSquares, iSquares), _mm_unpackhi_pd(oSquares, iSquares));
-    const __m128d inRange = _mm_and_pd(_mm_cmpgt_pd(squares, _mm_set1_pd(kLeastSquare)),
-                                       _mm_cmplt_pd(squares, _mm_set1_pd(kGreatestSquare)));
+    const __m128d inRange =
+        _mm_and_pd(_mm_cmpgt_pd(squares, bounds.least), _mm_cmplt_pd(squares, bounds.greatest));
     const bool inScale = _mm_movemask_pd(inRange) == 3;
     const __m128d products = _mm_mul_pd(o, i);
     const double oi = _mm_cvtsd_f64(_mm_add_sd(products, _mm_unpackhi_pd(products, products)));
@@ -149,6 +159,7 @@ inline int16_t jointHandleTypeByUnitVectors(const Vector2& out, const Vector2& i
     const double oi = out.x * in.x + out.y * in.y;
     const bool inScale =
         oo > kLeastSquare && oo < kGreatestSquare && ii > kLeastSquare && ii < kGreatestSquare;
+    (void)bounds;
 #endif
     if (inScale) [[likely]] {
         // At a right angle or more the unit vectors are about sqrt(2) apart.
