@@ -2174,26 +2174,51 @@ void TrueTypeFontParser::readHmtx(const Table& hmtx) {
     };
     int32_t spaceRecord = -1;
     int32_t returnRecord = -1;
-    for (int k = 0; k < records; ++k) {
-        const uint32_t g = charMap[k];
-        if (g < static_cast<uint32_t>(numGlyphs)) {
-            if (g < metrics) {
-                const uint64_t at = base + uint64_t{g} * 4;
-                if (at + 4 <= end) {
-                    advanceOf(k) = advanceAt(at);
-                    bearingOf(k) = bearingAt(at + 2);
-                }
-            } else {
-                const uint64_t at = base + uint64_t{metrics} * 4 + uint64_t{g - metrics} * 2;
-                if (at + 2 <= end) {
-                    advanceOf(k) = static_cast<int32_t>(lastAdvance);
-                    bearingOf(k) = bearingAt(at);
+    // One loop, in two forms: a whole font's metrics go into its slots from the table's bytes,
+    // with its places and its codes' list in locals (the metrics' stores would otherwise have it
+    // read them again at every glyph) and no test per glyph of where the metrics come from and go.
+    const uint32_t glyphCount = static_cast<uint32_t>(numGlyphs);
+    const uint32_t* const glyphOfRecord = charMap.data();
+    auto walk = [&](auto set, auto advanceFrom, auto bearingFrom, auto codeAt) {
+        for (int k = 0; k < records; ++k) {
+            const uint32_t g = glyphOfRecord[k];
+            if (g < glyphCount) {
+                if (g < metrics) {
+                    const uint64_t at = base + uint64_t{g} * 4;
+                    if (at + 4 <= end) {
+                        const int32_t advance = advanceFrom(at);
+                        set(k, advance, bearingFrom(at + 2));
+                    }
+                } else {
+                    const uint64_t at = base + uint64_t{metrics} * 4 + uint64_t{g - metrics} * 2;
+                    if (at + 2 <= end) set(k, static_cast<int32_t>(lastAdvance), bearingFrom(at));
                 }
             }
+            const uint32_t code = codeAt(k);
+            if (code == 32 && spaceRecord < 0) spaceRecord = k;
+            if (code == 13 && returnRecord < 0) returnRecord = k;
         }
-        const uint32_t code = codeOf(k);
-        if (code == 32 && spaceRecord < 0) spaceRecord = k;
-        if (code == 13 && returnRecord < 0) returnRecord = k;
+    };
+    if (intoSlots && table != nullptr) {
+        Font::SlotMetrics* const slots = font->slotMetrics.data();
+        const uint32_t* const listedCodes = font->charList.data();
+        const int listed = font->hasCharList ? font->charList.count() : 0;
+        walk(
+            [&](int k, int32_t advance, int32_t bearing) {
+                slots[k].advance = advance;
+                slots[k].leftBearing = bearing;
+            },
+            [&](uint64_t at) -> int32_t { return uint16At(table + (at - base)); },
+            [&](uint64_t at) -> int32_t { return int16At(table + (at - base)); },
+            [&](int k) { return k < listed ? listedCodes[k] : static_cast<uint32_t>(k); });
+    } else {
+        walk(
+            [&](int k, int32_t advance, int32_t bearing) {
+                advanceOf(k) = advance;
+                bearingOf(k) = bearing;
+            },
+            [&](uint64_t at) -> int32_t { return advanceAt(at); },
+            [&](uint64_t at) -> int32_t { return bearingAt(at); }, codeOf);
     }
     if (spaceRecord >= 0 && returnRecord >= 0 && advanceOf(spaceRecord) == 0)
         advanceOf(spaceRecord) = advanceOf(returnRecord);
