@@ -2036,7 +2036,6 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
             continue;
         }
         firstRecord[g] = index;
-        glyph.clear();
         load.componentLoads = 0;
         load.points = 0;
         load.originSet = false;
@@ -2050,6 +2049,8 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
         if (packCompositeGlyph(g, k, load, packed)) continue;
         load.componentLoads = 0;
         load.originSet = false;
+        // Emptied only here: the packers above leave it alone unless they pack it themselves.
+        glyph.clear();
         loadGlyph(g, 0, load, glyph);
         if (load.damaged) {
             // Nothing of a broken glyph is kept: its character reads as one the font lacks.
