@@ -249,18 +249,6 @@ void GlyphContours::viewAt(const unsigned char* at, int contours, int points, bo
     viewHeldAt(at, contours, points, narrow, block);
 }
 
-void GlyphContours::viewHeldAt(const unsigned char* at, int contours, int points, bool narrow,
-                               glyph_detail::PackedBlock* block) {
-    dropPacked();
-    points_ = DynArray<GlyphPoint>();
-    ends_ = DynArray<int32_t>();
-    // Every glyph starts 4-byte aligned, which leaves the low bit for the form.
-    packed_ = reinterpret_cast<std::uintptr_t>(at) | (narrow ? kNarrowBit : 0);
-    packedPointCount_ = points;
-    packedContours_ = contours;
-    block_ = block;
-}
-
 void GlyphContours::assignPacked(const GlyphContours& other) {
     if (this == &other) {
         pack();

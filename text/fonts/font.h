@@ -210,9 +210,19 @@ class GlyphContours {
     // Makes this list a view of a glyph written at `at` in `block`, which it takes a count on.
     void viewAt(const unsigned char* at, int contours, int points, bool narrow,
                 glyph_detail::PackedBlock* block);
-    // The same, taking over a count on block that the caller holds.
+    // The same, taking over a count on block that the caller holds. Inline: a whole font's
+    // packed glyphs are given to their slots by the thousand.
     void viewHeldAt(const unsigned char* at, int contours, int points, bool narrow,
-                    glyph_detail::PackedBlock* block);
+                    glyph_detail::PackedBlock* block) {
+        dropPacked();
+        points_ = DynArray<GlyphPoint>();
+        ends_ = DynArray<int32_t>();
+        // Every glyph starts 4-byte aligned, which leaves the low bit for the form.
+        packed_ = reinterpret_cast<std::uintptr_t>(at) | (narrow ? kNarrowBit : 0);
+        packedPointCount_ = points;
+        packedContours_ = contours;
+        block_ = block;
+    }
     const GlyphPoint* pointData() const {
         if (block_ == nullptr) return points_.data();
         return (packed_ & kNarrowBit) == 0 ? reinterpret_cast<const GlyphPoint*>(packedPointsAt())
