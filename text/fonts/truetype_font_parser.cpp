@@ -1216,21 +1216,6 @@ bool TrueTypeFontParser::readLoca(const Table& loca) {
     return true;
 }
 
-TrueTypeFontParser::GlyphBytes TrueTypeFontParser::glyphBytes(uint32_t g, const uint8_t*& at,
-                                                              const uint8_t*& limit) const {
-    const GlyphLocation location = glyphLocations[static_cast<int>(g)];
-    const uint64_t start = uint64_t{glyfTable_.offset} + static_cast<uint32_t>(location.offset);
-    const uint64_t tableEnd = uint64_t{glyfTable_.offset} + glyfTable_.length;
-    if (start + 10 > tableEnd) return GlyphBytes::kBroken;
-    const uint64_t end =
-        std::min<uint64_t>(tableEnd, start + static_cast<uint32_t>(location.length));
-    if (start + 10 > end) return GlyphBytes::kBroken;
-    ensureRead(start, end - start);
-    at = data_ + start + 10;
-    limit = data_ + end;
-    return GlyphBytes::kFound;
-}
-
 TrueTypeFontParser::SimpleRead TrueTypeFontParser::readSimpleGlyph(const uint8_t* p,
                                                                    const uint8_t* limit, size_t nc,
                                                                    GlyphLoad& load, size_t& points,
