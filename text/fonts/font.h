@@ -304,7 +304,11 @@ class GlyphPackList {
                           reinterpret_cast<uint8_t*>(xy + 2 * static_cast<std::size_t>(points))};
     }
     void addNarrow(int position, int contours, int points) {
-        entries_.append(Entry{usedBytes_, position, contours, points, true});
+        // Made in place: an entry built from values needs none of appending's care for an item
+        // that lies in the array itself.
+        const int n = entries_.count();
+        entries_.setCount(n + 1);
+        entries_[n] = Entry{usedBytes_, position, contours, points, true};
         usedBytes_ += glyph_detail::narrowPackedBytes(contours, points);
     }
     // The glyphs added so far.
