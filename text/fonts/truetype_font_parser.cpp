@@ -963,8 +963,10 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                     map.glyphs.setCount(top);
                     map.source.resize(static_cast<size_t>(top), kFromNone);
                 }
-                // The glyph of code u in segment k.
-                const auto glyphOf = [&](uint32_t u, uint32_t k) -> uint32_t {
+                // The glyph of code u in segment k, inline in each walk: the walks ask code by
+                // code.
+                const auto glyphOf = [&](uint32_t u, uint32_t k) __attribute__((always_inline))
+                                         ->uint32_t {
                     const uint32_t start = segStart[k];
                     const uint32_t delta = segDelta[k];
                     const uint32_t range = segRange[k];
