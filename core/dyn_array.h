@@ -372,8 +372,13 @@ class DynArray {
         DynArrayStorage<T>::deallocate(p, static_cast<size_t>(n));
     }
 
+    // A borrowing array is told first: a font's curves, dropped by the hundred thousand, all
+    // borrow their points. Class items never borrow.
     void deallocate(T* p) {
-        if (p == nullptr || borrowed_) return;
+        if constexpr (kPlain) {
+            if (borrowed_) return;
+        }
+        if (p == nullptr) return;
         freeStorage(p, capacity_);
     }
 

@@ -27,18 +27,6 @@ void setDefaultReadLimits(const ReadLimits& limits) {
     read_budget_detail::sharedLimits() = limits;
 }
 
-bool ReadBudget::add(Kind kind, int64_t& count, int64_t n, int64_t limit) {
-    if (exceeded_) return false;
-    // Counted so that a huge n cannot wrap the sum.
-    if (n < 0 || n > limit - count) {
-        exceeded_ = true;
-        kind_ = kind;
-        return false;
-    }
-    count += n;
-    return true;
-}
-
 bool ReadBudget::noteDepth(int64_t depth) {
     if (exceeded_) return false;
     if (depth > limits_.nesting) {

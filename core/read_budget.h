@@ -45,7 +45,18 @@ class ReadBudget {
     static const char* kindName(Kind kind);
 
   private:
-    bool add(Kind kind, int64_t& count, int64_t n, int64_t limit);
+    // Inline: a reader counts its points a glyph or a record at a time, by the thousand.
+    bool add(Kind kind, int64_t& count, int64_t n, int64_t limit) {
+        if (exceeded_) return false;
+        // Counted so that a huge n cannot wrap the sum.
+        if (n < 0 || n > limit - count) {
+            exceeded_ = true;
+            kind_ = kind;
+            return false;
+        }
+        count += n;
+        return true;
+    }
 
     ReadLimits limits_;
     int64_t records_ = 0;

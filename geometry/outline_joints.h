@@ -22,6 +22,15 @@ inline constexpr double kSmoothJointSquare = 0x1.a36e2eb1c432cp-14;
 #if defined(__SSE2__)
 namespace outline_joints_detail {
 
+// A constant in both lanes, made once and kept where it can be read in one step: a loop that has
+// no register left to hold it would otherwise build it again at every step from the scalar (a
+// load and a shuffle), which the compiler may not do with a value it cannot see through.
+[[gnu::always_inline]] inline __m128d bothLanes(double value) {
+    __m128d pair = _mm_set1_pd(value);
+    __asm__("" : "+x"(pair));
+    return pair;
+}
+
 // raiseQuadratic's usual case, on x and y side by side (each lane's operations the scalar ones,
 // in the same order): false, with nothing written, when an end lies at the control point or a
 // square is no number.
@@ -36,8 +45,8 @@ namespace outline_joints_detail {
     if (_mm_movemask_pd(_mm_cmpgt_pd(squares, _mm_setzero_pd())) != 3) [[unlikely]]
         return false;
     const __m128d len = _mm_sqrt_pd(squares);
-    const __m128d inv = _mm_div_pd(_mm_set1_pd(1.0), len);
-    const __m128d reach = _mm_mul_pd(len, _mm_set1_pd(2.0 / 3.0));
+    const __m128d inv = _mm_div_pd(bothLanes(1.0), len);
+    const __m128d reach = _mm_mul_pd(len, bothLanes(2.0 / 3.0));
     const __m128d u1 = _mm_mul_pd(d1, _mm_unpacklo_pd(inv, inv));
     const __m128d u2 = _mm_mul_pd(d2, _mm_unpackhi_pd(inv, inv));
     h1 = _mm_add_pd(p0, _mm_mul_pd(u1, _mm_unpacklo_pd(reach, reach)));
@@ -107,13 +116,23 @@ inline int16_t jointHandleTypeByUnitVectors(const Vector2& out, const Vector2& i
 
 }  // namespace outline_joints_detail
 
+// The bounds of the squared lengths jointHandleType's cosine test takes, both lanes each: made
+// once by a loop that types many joints, which would otherwise build them at every joint.
+struct JointSquareBounds {
+#if defined(__SSE2__)
+    __m128d least = outline_joints_detail::bothLanes(outline_joints_detail::kLeastSquare);
+    __m128d greatest = outline_joints_detail::bothLanes(outline_joints_detail::kGreatestSquare);
+#endif
+};
+
 // The type both handles of a joint take: HANDLE_FIXED when the handle leaves the anchor in the
 // direction the partner handle arrives from (unit vectors within 0.01), HANDLE_BROKEN otherwise.
 // Swapping handle and partner gives the same type. Decided from the cosine of the angle, without
 // a root, unless the joint lies within a hair of the bound or its handles are of no length, no
 // number or out of scale; those are decided from the unit vectors.
-[[gnu::always_inline]] inline int16_t jointHandleType(const Vector2& handle, const Vector2& anchor,
-                                                      const Vector2& partner) {
+[[gnu::always_inline]] inline int16_t jointHandleType(
+    const Vector2& handle, const Vector2& anchor, const Vector2& partner,
+    const JointSquareBounds& bounds = JointSquareBounds{}) {
     using namespace outline_joints_detail;
 #if defined(__SSE2__)
     // x and y side by side, as raiseQuadratic takes them: the scalar operations, in their order.
@@ -125,8 +144,8 @@ inline int16_t jointHandleTypeByUnitVectors(const Vector2& out, const Vector2& i
     // (oo, ii): each x * x + y * y.
     const __m128d squares =
         _mm_add_pd(_mm_unpacklo_pd(oSquares, iSquares), _mm_unpackhi_pd(oSquares, iSquares));
-    const __m128d inRange = _mm_and_pd(_mm_cmpgt_pd(squares, _mm_set1_pd(kLeastSquare)),
-                                       _mm_cmplt_pd(squares, _mm_set1_pd(kGreatestSquare)));
+    const __m128d inRange =
+        _mm_and_pd(_mm_cmpgt_pd(squares, bounds.least), _mm_cmplt_pd(squares, bounds.greatest));
     const bool inScale = _mm_movemask_pd(inRange) == 3;
     const __m128d products = _mm_mul_pd(o, i);
     const double oi = _mm_cvtsd_f64(_mm_add_sd(products, _mm_unpackhi_pd(products, products)));
@@ -140,6 +159,7 @@ inline int16_t jointHandleTypeByUnitVectors(const Vector2& out, const Vector2& i
     const double oi = out.x * in.x + out.y * in.y;
     const bool inScale =
         oo > kLeastSquare && oo < kGreatestSquare && ii > kLeastSquare && ii < kGreatestSquare;
+    (void)bounds;
 #endif
     if (inScale) [[likely]] {
         // At a right angle or more the unit vectors are about sqrt(2) apart.

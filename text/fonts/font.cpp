@@ -37,7 +37,8 @@ namespace {
 // Blocks the size of the platform's huge-page mappings: a large font fills each with two
 // faults instead of a thousand.
 constexpr std::size_t kBlockBytes = plat::MemoryBlock::kMappedFrom;
-constexpr std::size_t kHeaderBytes = (sizeof(PackedBlock) + 15) / 16 * 16;
+constexpr std::size_t kHeaderBytes = kPackedHeaderBytes;
+static_assert(sizeof(PackedBlock) <= kHeaderBytes && kHeaderBytes % 16 == 0);
 // A glyph larger than this gets a block of its own rather than wasting the rest of one.
 constexpr std::size_t kOwnBlockFrom = kBlockBytes / 16;
 
@@ -195,12 +196,10 @@ bool fitsNarrow(const GlyphPoint* from, int points) {
 
 // Bytes a packed glyph takes: its ends, then its points; a multiple of 4.
 std::size_t packedBytes(int contours, int points, bool narrow) {
-    const auto n = static_cast<std::size_t>(points);
-    // Narrow: x and y in 16 bits, then the on-curve bits.
-    const std::size_t pointBytes =
-        narrow ? (4 * n + (n + 7) / 8 + 3) / 4 * 4 : sizeof(GlyphPoint) * n;
+    if (narrow) return glyph_detail::narrowPackedBytes(contours, points);
     static_assert(alignof(GlyphPoint) <= alignof(int32_t) && sizeof(GlyphPoint) % 4 == 0);
-    return sizeof(int32_t) * static_cast<std::size_t>(contours) + pointBytes;
+    return sizeof(int32_t) * static_cast<std::size_t>(contours) +
+           sizeof(GlyphPoint) * static_cast<std::size_t>(points);
 }
 
 }  // namespace
@@ -249,18 +248,6 @@ void GlyphContours::viewAt(const unsigned char* at, int contours, int points, bo
     viewHeldAt(at, contours, points, narrow, block);
 }
 
-void GlyphContours::viewHeldAt(const unsigned char* at, int contours, int points, bool narrow,
-                               glyph_detail::PackedBlock* block) {
-    dropPacked();
-    points_ = DynArray<GlyphPoint>();
-    ends_ = DynArray<int32_t>();
-    // Every glyph starts 4-byte aligned, which leaves the low bit for the form.
-    packed_ = reinterpret_cast<std::uintptr_t>(at) | (narrow ? kNarrowBit : 0);
-    packedPointCount_ = points;
-    packedContours_ = contours;
-    block_ = block;
-}
-
 void GlyphContours::assignPacked(const GlyphContours& other) {
     if (this == &other) {
         pack();
@@ -296,14 +283,10 @@ void GlyphPackList::clear() {
         storage_ = nullptr;
         capacityBytes_ = 0;
         givenBytes_ = 0;
-        entries_ = std::vector<Entry>();
+        entries_ = DynArray<Entry>();
     }
     usedBytes_ = 0;
-    entries_.clear();
-}
-
-unsigned char* GlyphPackList::bytes() const {
-    return reinterpret_cast<unsigned char*>(storage_) + glyph_detail::kHeaderBytes;
+    entries_.setCount(0);
 }
 
 void GlyphPackList::regrow(std::size_t capacity) {
@@ -320,31 +303,15 @@ void GlyphPackList::regrow(std::size_t capacity) {
     capacityBytes_ = capacity;
 }
 
-unsigned char* GlyphPackList::roomFor(std::size_t bytes) {
-    if (usedBytes_ + bytes > capacityBytes_) {
-        // Storage given away is made again at its size: a list that packs one large font after
-        // another grows once. Doubling keeps the copies to as many bytes again as the font packs.
-        const std::size_t doubled = capacityBytes_ > 0 ? capacityBytes_ * 2 : givenBytes_;
-        regrow(std::max(usedBytes_ + bytes, std::max<std::size_t>(doubled, 1 << 16)));
-    }
-    return this->bytes() + usedBytes_;
-}
-
-GlyphPackList::NarrowRoom GlyphPackList::narrowRoom(int contours, int points) {
-    unsigned char* at = roomFor(packedBytes(contours, points, true));
-    auto* xy =
-        reinterpret_cast<int16_t*>(at + sizeof(int32_t) * static_cast<std::size_t>(contours));
-    return NarrowRoom{reinterpret_cast<int32_t*>(at), xy,
-                      reinterpret_cast<uint8_t*>(xy + 2 * static_cast<std::size_t>(points))};
-}
-
-void GlyphPackList::addNarrow(int position, int contours, int points) {
-    entries_.push_back(Entry{usedBytes_, position, contours, points, true});
-    usedBytes_ += packedBytes(contours, points, true);
+void GlyphPackList::growFor(std::size_t n) {
+    // Storage given away is made again at its size: a list that packs one large font after
+    // another grows once. Doubling keeps the copies to as many bytes again as the font packs.
+    const std::size_t doubled = capacityBytes_ > 0 ? capacityBytes_ * 2 : givenBytes_;
+    regrow(std::max(usedBytes_ + n, std::max<std::size_t>(doubled, 1 << 16)));
 }
 
 bool GlyphPackList::narrowView(int entry, NarrowView& view) const {
-    const Entry& e = entries_[static_cast<std::size_t>(entry)];
+    const Entry& e = entries_[entry];
     if (!e.narrow) return false;
     const unsigned char* at = bytes() + e.at;
     view.ends = reinterpret_cast<const int32_t*>(at);
@@ -364,12 +331,12 @@ void GlyphPackList::add(int position, const GlyphContours& glyph) {
     unsigned char* at = roomFor(packedBytes(contours, points, false));
     const int32_t* ends = glyph.block_ != nullptr ? glyph.packedEnds() : glyph.ends_.data();
     const bool narrow = GlyphContours::writePacked(from, ends, contours, points, at);
-    entries_.push_back(Entry{usedBytes_, position, contours, points, narrow});
+    entries_.append(Entry{usedBytes_, position, contours, points, narrow});
     usedBytes_ += packedBytes(contours, points, narrow);
 }
 
 void GlyphPackList::finish(GlyphContours* const* outs) {
-    if (entries_.empty()) return;
+    if (entries_.isEmpty()) return;
     glyph_detail::PackedBlock* block = nullptr;
     // Glyphs that fill half the storage or more are given it (no more than their size again left
     // unused, and as the list grows by doubling, pages it never wrote): a whole font is not
@@ -389,13 +356,13 @@ void GlyphPackList::finish(GlyphContours* const* outs) {
     block->used += usedBytes_;
     // The block lives on in its glyphs: the count held here is the last one's, and the others'
     // are taken in one step rather than one a glyph.
-    glyph_detail::retain(block, static_cast<int64_t>(entries_.size()) - 1);
+    glyph_detail::retain(block, static_cast<int64_t>(entries_.count()) - 1);
     for (const Entry& e : entries_)
         outs[e.position]->viewHeldAt(at + e.at, e.contours, e.points, e.narrow, block);
     if (handOver) {
         // Nothing of the glyphs given away is this list's any more.
         usedBytes_ = 0;
-        entries_.clear();
+        entries_.setCount(0);
     }
 }
 

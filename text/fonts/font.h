@@ -55,6 +55,15 @@ void release(PackedBlock* block) noexcept;
 // n counts at once (none for n <= 0).
 void retain(PackedBlock* block, int64_t n) noexcept;
 void release(PackedBlock* block, int64_t n) noexcept;
+// The bytes a block keeps before its glyphs: its header, a multiple of 16 (each glyph starts
+// 4-byte aligned).
+inline constexpr std::size_t kPackedHeaderBytes = 32;
+// The bytes of a glyph packed narrow: the end of each contour, x and y of each point in 16 bits,
+// then a bit for each, in whole words.
+inline std::size_t narrowPackedBytes(int contours, int points) {
+    const auto n = static_cast<std::size_t>(points);
+    return sizeof(int32_t) * static_cast<std::size_t>(contours) + (4 * n + (n + 7) / 8 + 3) / 4 * 4;
+}
 }  // namespace glyph_detail
 
 // A glyph's contours in one list of points (one allocation for the points, one for the
@@ -210,9 +219,19 @@ class GlyphContours {
     // Makes this list a view of a glyph written at `at` in `block`, which it takes a count on.
     void viewAt(const unsigned char* at, int contours, int points, bool narrow,
                 glyph_detail::PackedBlock* block);
-    // The same, taking over a count on block that the caller holds.
+    // The same, taking over a count on block that the caller holds. Inline: a whole font's
+    // packed glyphs are given to their slots by the thousand.
     void viewHeldAt(const unsigned char* at, int contours, int points, bool narrow,
-                    glyph_detail::PackedBlock* block);
+                    glyph_detail::PackedBlock* block) {
+        dropPacked();
+        points_ = DynArray<GlyphPoint>();
+        ends_ = DynArray<int32_t>();
+        // Every glyph starts 4-byte aligned, which leaves the low bit for the form.
+        packed_ = reinterpret_cast<std::uintptr_t>(at) | (narrow ? kNarrowBit : 0);
+        packedPointCount_ = points;
+        packedContours_ = contours;
+        block_ = block;
+    }
     const GlyphPoint* pointData() const {
         if (block_ == nullptr) return points_.data();
         return (packed_ & kNarrowBit) == 0 ? reinterpret_cast<const GlyphPoint*>(packedPointsAt())
@@ -275,10 +294,25 @@ class GlyphPackList {
         int16_t* xy;
         uint8_t* on;
     };
-    NarrowRoom narrowRoom(int contours, int points);
-    void addNarrow(int position, int contours, int points);
+    // Both inline: a whole font's glyphs are packed by the thousand, and the calls cost as much
+    // as the work.
+    NarrowRoom narrowRoom(int contours, int points) {
+        unsigned char* at = roomFor(glyph_detail::narrowPackedBytes(contours, points));
+        auto* xy =
+            reinterpret_cast<int16_t*>(at + sizeof(int32_t) * static_cast<std::size_t>(contours));
+        return NarrowRoom{reinterpret_cast<int32_t*>(at), xy,
+                          reinterpret_cast<uint8_t*>(xy + 2 * static_cast<std::size_t>(points))};
+    }
+    void addNarrow(int position, int contours, int points) {
+        // Made in place: an entry built from values needs none of appending's care for an item
+        // that lies in the array itself.
+        const int n = entries_.count();
+        entries_.setCount(n + 1);
+        entries_[n] = Entry{usedBytes_, position, contours, points, true};
+        usedBytes_ += glyph_detail::narrowPackedBytes(contours, points);
+    }
     // The glyphs added so far.
-    int count() const { return static_cast<int>(entries_.size()); }
+    int count() const { return entries_.count(); }
     // Glyph `entry` (in the order added, below count) as packed, when it is narrow: its ends, its
     // points and bits, laid out as narrowRoom gives them. Valid until the next glyph is added.
     struct NarrowView {
@@ -293,11 +327,18 @@ class GlyphPackList {
     void finish(GlyphContours* const* outs);
 
   private:
-    // Room for `bytes` more bytes at usedBytes_.
-    unsigned char* roomFor(std::size_t bytes);
+    // Room for n more bytes at usedBytes_; growing, the rare case, is a call of its own.
+    unsigned char* roomFor(std::size_t n) {
+        if (usedBytes_ + n > capacityBytes_) [[unlikely]]
+            growFor(n);
+        return bytes() + usedBytes_;
+    }
+    void growFor(std::size_t n);
     // Storage of `capacity` bytes, the bytes used so far copied into it.
     void regrow(std::size_t capacity);
-    unsigned char* bytes() const;
+    unsigned char* bytes() const {
+        return reinterpret_cast<unsigned char*>(storage_) + glyph_detail::kPackedHeaderBytes;
+    }
 
     struct Entry {
         std::size_t at = 0;  // byte offset in bytes_
@@ -312,7 +353,7 @@ class GlyphPackList {
     std::size_t capacityBytes_ = 0;
     std::size_t givenBytes_ = 0;  // the size of the storage finish last gave away
     std::size_t usedBytes_ = 0;
-    std::vector<Entry> entries_;
+    DynArray<Entry> entries_;
 };
 
 // One glyph as a reader produced it, in font units.

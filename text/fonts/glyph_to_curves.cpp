@@ -526,6 +526,7 @@ void raiseIntoBlock(const PreparedPoints& contour, int n, const int* controlAt, 
     // them (the same value: the on point between them, or their implied point worked out alike);
     // before the first piece, the point before its control.
     Vector2 last = p[controlAt[0] - 1];
+    const JointSquareBounds bounds;
     for (int r = 0; r < controls; ++r) {
         const int c = controlAt[r];
         const int gap = c - before - 1;
@@ -542,7 +543,7 @@ void raiseIntoBlock(const PreparedPoints& contour, int n, const int* controlAt, 
         if (r == 0) {
             firstHandleIn = handleIn;
         } else {
-            if (gap <= 1) joint = jointHandleType(handleIn, first, handleOut);
+            if (gap <= 1) joint = jointHandleType(handleIn, first, handleOut, bounds);
             setPlainPoint(piece[2], handleOut, joint);
         }
         setPlainPoint(out[0], first, CurvePoint2::ANCHOR);
@@ -555,7 +556,7 @@ void raiseIntoBlock(const PreparedPoints& contour, int n, const int* controlAt, 
         at += 4;
     }
     const int16_t closingJoint = !contour.on(1) && !contour.on(n - 2)
-                                     ? jointHandleType(handleOut, last, firstHandleIn)
+                                     ? jointHandleType(handleOut, last, firstHandleIn, bounds)
                                      : CurvePoint2::HANDLE_BROKEN;
     setPlainPoint(piece[2], handleOut, closingJoint);
     firstPiece[1].pType = closingJoint;

@@ -963,8 +963,10 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                     map.glyphs.setCount(top);
                     map.source.resize(static_cast<size_t>(top), kFromNone);
                 }
-                // The glyph of code u in segment k.
-                const auto glyphOf = [&](uint32_t u, uint32_t k) -> uint32_t {
+                // The glyph of code u in segment k, inline in each walk: the walks ask code by
+                // code.
+                const auto glyphOf = [&](uint32_t u, uint32_t k) __attribute__((always_inline))
+                                         ->uint32_t {
                     const uint32_t start = segStart[k];
                     const uint32_t delta = segDelta[k];
                     const uint32_t range = segRange[k];
@@ -1214,21 +1216,6 @@ bool TrueTypeFontParser::readLoca(const Table& loca) {
         previous = next;
     }
     return true;
-}
-
-TrueTypeFontParser::GlyphBytes TrueTypeFontParser::glyphBytes(uint32_t g, const uint8_t*& at,
-                                                              const uint8_t*& limit) const {
-    const GlyphLocation location = glyphLocations[static_cast<int>(g)];
-    const uint64_t start = uint64_t{glyfTable_.offset} + static_cast<uint32_t>(location.offset);
-    const uint64_t tableEnd = uint64_t{glyfTable_.offset} + glyfTable_.length;
-    if (start + 10 > tableEnd) return GlyphBytes::kBroken;
-    const uint64_t end =
-        std::min<uint64_t>(tableEnd, start + static_cast<uint32_t>(location.length));
-    if (start + 10 > end) return GlyphBytes::kBroken;
-    ensureRead(start, end - start);
-    at = data_ + start + 10;
-    limit = data_ + end;
-    return GlyphBytes::kFound;
 }
 
 TrueTypeFontParser::SimpleRead TrueTypeFontParser::readSimpleGlyph(const uint8_t* p,
@@ -2036,7 +2023,6 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
             continue;
         }
         firstRecord[g] = index;
-        glyph.clear();
         load.componentLoads = 0;
         load.points = 0;
         load.originSet = false;
@@ -2050,6 +2036,8 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
         if (packCompositeGlyph(g, k, load, packed)) continue;
         load.componentLoads = 0;
         load.originSet = false;
+        // Emptied only here: the packers above leave it alone unless they pack it themselves.
+        glyph.clear();
         loadGlyph(g, 0, load, glyph);
         if (load.damaged) {
             // Nothing of a broken glyph is kept: its character reads as one the font lacks.
@@ -2174,26 +2162,51 @@ void TrueTypeFontParser::readHmtx(const Table& hmtx) {
     };
     int32_t spaceRecord = -1;
     int32_t returnRecord = -1;
-    for (int k = 0; k < records; ++k) {
-        const uint32_t g = charMap[k];
-        if (g < static_cast<uint32_t>(numGlyphs)) {
-            if (g < metrics) {
-                const uint64_t at = base + uint64_t{g} * 4;
-                if (at + 4 <= end) {
-                    advanceOf(k) = advanceAt(at);
-                    bearingOf(k) = bearingAt(at + 2);
-                }
-            } else {
-                const uint64_t at = base + uint64_t{metrics} * 4 + uint64_t{g - metrics} * 2;
-                if (at + 2 <= end) {
-                    advanceOf(k) = static_cast<int32_t>(lastAdvance);
-                    bearingOf(k) = bearingAt(at);
+    // One loop, in two forms: a whole font's metrics go into its slots from the table's bytes,
+    // with its places and its codes' list in locals (the metrics' stores would otherwise have it
+    // read them again at every glyph) and no test per glyph of where the metrics come from and go.
+    const uint32_t glyphCount = static_cast<uint32_t>(numGlyphs);
+    const uint32_t* const glyphOfRecord = charMap.data();
+    auto walk = [&](auto set, auto advanceFrom, auto bearingFrom, auto codeAt) {
+        for (int k = 0; k < records; ++k) {
+            const uint32_t g = glyphOfRecord[k];
+            if (g < glyphCount) {
+                if (g < metrics) {
+                    const uint64_t at = base + uint64_t{g} * 4;
+                    if (at + 4 <= end) {
+                        const int32_t advance = advanceFrom(at);
+                        set(k, advance, bearingFrom(at + 2));
+                    }
+                } else {
+                    const uint64_t at = base + uint64_t{metrics} * 4 + uint64_t{g - metrics} * 2;
+                    if (at + 2 <= end) set(k, static_cast<int32_t>(lastAdvance), bearingFrom(at));
                 }
             }
+            const uint32_t code = codeAt(k);
+            if (code == 32 && spaceRecord < 0) spaceRecord = k;
+            if (code == 13 && returnRecord < 0) returnRecord = k;
         }
-        const uint32_t code = codeOf(k);
-        if (code == 32 && spaceRecord < 0) spaceRecord = k;
-        if (code == 13 && returnRecord < 0) returnRecord = k;
+    };
+    if (intoSlots && table != nullptr) {
+        Font::SlotMetrics* const slots = font->slotMetrics.data();
+        const uint32_t* const listedCodes = font->charList.data();
+        const int listed = font->hasCharList ? font->charList.count() : 0;
+        walk(
+            [&](int k, int32_t advance, int32_t bearing) {
+                slots[k].advance = advance;
+                slots[k].leftBearing = bearing;
+            },
+            [&](uint64_t at) -> int32_t { return uint16At(table + (at - base)); },
+            [&](uint64_t at) -> int32_t { return int16At(table + (at - base)); },
+            [&](int k) { return k < listed ? listedCodes[k] : static_cast<uint32_t>(k); });
+    } else {
+        walk(
+            [&](int k, int32_t advance, int32_t bearing) {
+                advanceOf(k) = advance;
+                bearingOf(k) = bearing;
+            },
+            [&](uint64_t at) -> int32_t { return advanceAt(at); },
+            [&](uint64_t at) -> int32_t { return bearingAt(at); }, codeOf);
     }
     if (spaceRecord >= 0 && returnRecord >= 0 && advanceOf(spaceRecord) == 0)
         advanceOf(spaceRecord) = advanceOf(returnRecord);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -116,9 +117,22 @@ class TrueTypeFontParser : public Font::Parser {
     // own points appended, which point-matched components count by.
     int loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphContours& out);
     // Where glyph g's bytes lie in the file, read in: from its first byte past its box (at) to
-    // the end of its bytes, cut to the glyf table (limit).
+    // the end of its bytes, cut to the glyf table (limit). Inline: a whole font's glyphs ask for
+    // theirs once or twice each, and the call cost as much as the answer.
     enum class GlyphBytes { kNone, kBroken, kFound };
-    GlyphBytes glyphBytes(uint32_t g, const uint8_t*& at, const uint8_t*& limit) const;
+    GlyphBytes glyphBytes(uint32_t g, const uint8_t*& at, const uint8_t*& limit) const {
+        const GlyphLocation location = glyphLocations[static_cast<int>(g)];
+        const uint64_t start = uint64_t{glyfTable_.offset} + static_cast<uint32_t>(location.offset);
+        const uint64_t tableEnd = uint64_t{glyfTable_.offset} + glyfTable_.length;
+        if (start + 10 > tableEnd) return GlyphBytes::kBroken;
+        const uint64_t end =
+            std::min<uint64_t>(tableEnd, start + static_cast<uint32_t>(location.length));
+        if (start + 10 > end) return GlyphBytes::kBroken;
+        ensureRead(start, end - start);
+        at = data_ + start + 10;
+        limit = data_ + end;
+        return GlyphBytes::kFound;
+    }
     // A simple glyph of `contours` contours, read from `at` (past its box) to `limit` and checked
     // (its points counted against the glyph's and the font's limits): its contours' ends, flags
     // and coordinate bytes in load's scratch, its point count in points.
