@@ -776,7 +776,9 @@ void Build::finishObject(int i, TextChar& c, ObjectX* object, bool created) {
     DAGNode* parent = realParent(object);
     if (Root* root = scene_->root(); root != nullptr && parent != nullptr)
         object->reparent(root->nameHandle());
-    if (o_.resetPlacement || o_.carryPosePlacement) {
+    // Carrying pose placements re-bases the letters a text already had, each about its own
+    // centre; a first build has no placements to carry and keeps its letters as made.
+    if (o_.resetPlacement || (o_.carryPosePlacement && !listed_.empty())) {
         NodeTransform& t = object->localTransform();
         t.reset();
         t.setTransformOrder("trs");

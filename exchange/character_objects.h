@@ -33,6 +33,8 @@ struct CharacterBuildOptions {
     // Create, reuse, move and delete objects; when false only the characters' placement fields
     // are computed.
     bool buildObjects = true;
+    // An edit re-bases the letters' poses on the first letter's noted placement (each letter
+    // about its own centre) instead of resetting them; a first build is left as made.
     bool carryPosePlacement = false;
     // The manager of the block's scene's tracks; none: the characters join no track.
     LumiTrackManager* tracks = nullptr;

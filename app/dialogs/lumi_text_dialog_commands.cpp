@@ -633,6 +633,8 @@ bool LumiTextDialog::commitEdit() {
     options.createWhitespaces = false;
     options.rebuildAll = isRebuildAllCharacters();
     options.resetPlacement = isRebuildAllCharacters() || resetOrientation_;
+    // Unless the user chose to reset them, the letters keep where they were moved in each pose.
+    options.carryPosePlacement = !resetOrientation_;
     options.selectObjects = true;
     options.tracks = objects != nullptr ? objects->trackManager() : nullptr;
     const NameHandle name = block.nameHandle();

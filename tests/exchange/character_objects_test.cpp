@@ -844,6 +844,90 @@ TEST_F(CharacterTracksTest, RebuildCarriesOrResetsTheFirstLettersPosePlacement) 
     }
 }
 
+// A first build has no pose placements to carry: asked to carry them (as every OK of the text
+// window asks), it leaves its letters as made, pivots and poses alike. Re-centring them moved
+// what the animation presets do with a new title.
+TEST_F(CharacterTracksTest, AFirstBuildThatCarriesPosePlacementsLeavesItsLettersAsMade) {
+    std::string made[2];
+    for (bool carry : {false, true}) {
+        SCOPED_TRACE(carry);
+        newScene();
+        TextBlock* block = makeBlock(u"AB");
+        text_scene::layoutAfresh(*block, block->maxWidth());
+        loadTextBlockFonts(*block);
+        CharacterBuildOptions options;
+        options.tracks = &tracks_;
+        options.carryPosePlacement = carry;
+        ASSERT_EQ(buildCharacterObjects(*block, *block, style(), options), 0);
+        ASSERT_EQ(objects(*block).size(), 2u);
+        made[carry ? 1 : 0] = readAll(write(*scene_, "made.vlscene"));
+    }
+    EXPECT_TRUE(made[1] == made[0]) << "carrying changed a first build";
+}
+
+// An edit that carries pose placements keeps letters moved in a pose where they were moved, and
+// a letter typed in the same edit joins them with its pivot on its own centre; without carrying
+// the edit takes the move away.
+TEST_F(CharacterTracksTest, AnEditKeepsLettersMovedInAPoseWhenItCarriesTheirPlacement) {
+    const Vector3 moved{0.0, -80.0, 0.0};
+    for (bool carry : {true, false}) {
+        SCOPED_TRACE(carry);
+        newScene();
+        TextBlock* block = makeBlock(u"AB");
+        ASSERT_EQ(buildInTrack(*block), 0);
+        block->renumberChars();
+        std::vector<ObjectX*> letters = objects(*block);
+        AnimTrack* home = tracks_.trackOfObject(letters[0]);
+        ASSERT_NE(home, nullptr);
+        AnimTrackSegment* pose = home->segmentAt(0);
+        auto element = [&](Object* o) -> AnimElementCache& {
+            return *AnimTrackSegment::findElementCache(pose->elementCaches(), o, nullptr);
+        };
+        const auto placeOf = [](Object* o) { return o->worldMatrix().translation(); };
+        // Where each letter's glyphs stand unmoved: the centre of its box.
+        const auto centreOf = [](ObjectX* o) {
+            Box3 box;
+            o->qualityBounds(box, kQualityPreview2D);
+            return box.center();
+        };
+        // The whole text moved down in the pose, as the arrow keys move a selection.
+        for (ObjectX* letter : letters)
+            element(letter).startTransform().setTranslate(moved.x, moved.y, moved.z);
+        ASSERT_EQ(tracks_.updateAnimation(0.0, true, 0, true), 0);
+        for (ObjectX* letter : letters)
+            ASSERT_NEAR(placeOf(letter).y, moved.y, 1e-6) << letter->name();
+
+        TextBlock* previous = TextBlock::copyOf(*block);
+        TextAttr attr;
+        attr.Name = "DejaVu Sans";
+        block->insertChar(block->charCount(), 'C', attr, false);
+        text_scene::layoutAfresh(*block, block->maxWidth());
+        loadTextBlockFonts(*block);
+        CharacterBuildOptions options;
+        options.tracks = &tracks_;
+        options.carryPosePlacement = carry;
+        ASSERT_EQ(buildCharacterObjects(*block, *previous, style(), options), 0);
+        deleteSceneMember(previous);
+        letters = objects(*block);
+        ASSERT_EQ(names(letters), (std::vector<std::string>{"T A", "T B", "T C"}));
+        for (ObjectX* letter : letters) {
+            SCOPED_TRACE(letter->name());
+            // The letter's glyphs, wherever its pivot is, stand moved or back where typed.
+            const Vector3 centre = centreOf(letter);
+            const Vector3 shown = Matrix4::transformPoint(letter->worldMatrix(), centre);
+            EXPECT_NEAR(shown.x, centre.x + (carry ? moved.x : 0.0), 1e-3);
+            EXPECT_NEAR(shown.y, centre.y + (carry ? moved.y : 0.0), 1e-3);
+        }
+        if (carry) {
+            // The pose keeps its pivots in single precision.
+            const Vector3 pivot = element(letters[2]).startTransform().origin();
+            const Vector3 centre = centreOf(letters[2]);
+            EXPECT_NEAR(pivot.x, centre.x, 1e-2) << "the new letter's pivot";
+            EXPECT_NEAR(pivot.y, centre.y, 1e-2) << "the new letter's pivot";
+        }
+    }
+}
+
 // Each letter's pivot goes to the centre of its flat box in its track, once the text's group
 // object has a row; without one nothing moves.
 TEST_F(CharacterTracksTest, CharacterPivotsCentreOnTheirBoxes) {

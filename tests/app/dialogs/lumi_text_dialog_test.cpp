@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "anim/anim_track.h"
+#include "anim/element_cache.h"
+#include "anim/track_segment.h"
 #include "app/controls/lumi_text_edit.h"
 #include "app/dialogs/lumi_font_pane.h"
 #include "core/alert_message.h"
@@ -525,6 +528,89 @@ TEST_F(TextDialogTest, TheLettersGoOnOneTrack) {
     objectManager()->setTrackManager(nullptr);
     objectManager()->setSceneSource(nullptr);
     tracks.setTimelineControl(nullptr);
+}
+
+// A text moved in its pose keeps the move through an edit in the window, also when a letter
+// turned apart brings the orientation question and "Preserve" is answered; "Reset" puts every
+// letter back where it was typed.
+TEST_F(TextDialogTest, AnEditKeepsTheTextWhereItWasMovedInItsPoseUnlessReset) {
+    struct Row {
+        const char* what;
+        bool turnSecond;     // the second letter turned apart, so that the question comes
+        const char* answer;  // to the question; none when it does not come
+        bool kept;
+    };
+    const Row rows[] = {
+        {"nothing asked", false, nullptr, true},
+        {"Preserve", true, "#2", true},
+        {"Reset", true, "#1", false},
+    };
+    constexpr double kMovedY = -80.0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        scene_.reset(buildDefaultScene("Untitled", true));
+        LumiMultiTrackControl timeline;
+        LumiTrackManager tracks;
+        tracks.setSceneSource([this] { return scene_.get(); });
+        tracks.setTimelineControl(&timeline);
+        objectManager()->setSceneSource([this] { return scene_.get(); });
+        objectManager()->setTrackManager(&tracks);
+        // The program's object manager lets go of this row's tracks however the row ends.
+        struct Release {
+            LumiTrackManager& manager;
+            ~Release() {
+                objectManager()->setTrackManager(nullptr);
+                objectManager()->setSceneSource(nullptr);
+                manager.setTimelineControl(nullptr);
+            }
+        } release{tracks};
+        auto* block = new TextBlock(scene_.get(), "T Block");
+        {
+            auto d = open(block, "DejaVu Sans");
+            type(*d, "Hi");
+            d->sendCommand(D::kOkId, 0, 22);
+            ASSERT_TRUE(d->committed());
+        }
+        std::vector<ObjectX*> letters;
+        collectCharObjects(*block, letters);
+        ASSERT_EQ(letters.size(), 2u);
+        AnimTrack* home = tracks.trackOfObject(letters[0]);
+        ASSERT_NE(home, nullptr);
+        AnimTrackSegment* pose = home->segmentAt(0);
+        ASSERT_NE(pose, nullptr);
+        for (ObjectX* letter : letters) {
+            NodeTransform& start =
+                AnimTrackSegment::findElementCache(pose->elementCaches(), letter, nullptr)
+                    ->startTransform();
+            start.setTranslate(0.0, kMovedY, 0.0);
+            if (r.turnSecond && letter == letters[1]) start.setRotate(0.0, 0.0, 30.0);
+        }
+        ASSERT_EQ(tracks.updateAnimation(0.0, true, 0, true), 0);
+        // Where the first letter's glyphs stand, against where they were typed.
+        const auto shownY = [&letters] {
+            Box3 box;
+            letters[0]->qualityBounds(box, kQualityPreview2D);
+            return Matrix4::transformPoint(letters[0]->worldMatrix(), box.center()).y -
+                   box.center().y;
+        };
+        ASSERT_NEAR(shownY(), kMovedY, 1e-3);
+
+        asked.clear();
+        answers.clear();
+        if (r.answer != nullptr) answers.emplace_back(r.answer);
+        auto d = open(block, "DejaVu Sans");
+        vlEvent end(d->textEdit(), 0, 0, 0);
+        end.key = 1035;
+        d->textEdit()->onKeyDown(end);
+        type(*d, "!");
+        d->sendCommand(D::kOkId, 0, 22);
+        ASSERT_TRUE(d->committed());
+        EXPECT_EQ(asked.size(), r.answer != nullptr ? 1u : 0u);
+        letters.clear();
+        collectCharObjects(*block, letters);
+        ASSERT_EQ(letters.size(), 3u);
+        EXPECT_NEAR(shownY(), r.kept ? kMovedY : 0.0, 1e-3);
+    }
 }
 
 // A scene without an object style cannot take letters: OK says so and ends as Cancel, with

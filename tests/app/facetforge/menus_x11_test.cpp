@@ -473,6 +473,13 @@ TEST_F(ProgramMenus, APastedTextsWindowEditsThePastedCopyAlone) {
         }
         return out;
     };
+    // A member's saved translate line.
+    const auto placeOf = [](const std::string& project, const std::string& member) {
+        const size_t at = project.find("\n   name \"" + member + "\"\n");
+        const size_t line = at == std::string::npos ? at : project.find("translate ", at);
+        return line == std::string::npos ? std::string("(none)")
+                                         : project.substr(line, project.find('\n', line) - line);
+    };
     const std::string title = "TextBlock Block", titleEditor = "TextBlock Block - Editor TextBlock";
     const std::string copy = "TextBlock.1 Block", copyEditor = titleEditor + ".1";
     struct Row {
@@ -512,6 +519,7 @@ TEST_F(ProgramMenus, APastedTextsWindowEditsThePastedCopyAlone) {
             ASSERT_NO_FATAL_FAILURE(key("shift+Down"));
         }
         ASSERT_TRUE(still());
+        const std::string nudgedPlace = placeOf(saved(), "TextBlock.1 F");
         ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(x_ + kLetterX + r.dx) + " " +
                                         std::to_string(y_ + kLetterY + r.dy) +
                                         " click --repeat 2 1"));
@@ -521,7 +529,10 @@ TEST_F(ProgramMenus, APastedTextsWindowEditsThePastedCopyAlone) {
         ASSERT_NO_FATAL_FAILURE(textWindowSession("s", true));
         ASSERT_NO_FATAL_FAILURE(pointerAway());
         ASSERT_TRUE(still());
-        auto edited = blocks(saved());
+        const std::string afterEdit = saved();
+        // The edit keeps the letters where the nudges put them.
+        EXPECT_EQ(placeOf(afterEdit, "TextBlock.1 F"), nudgedPlace);
+        auto edited = blocks(afterEdit);
         ASSERT_EQ(edited.size(), 4u);
         EXPECT_EQ(edited[title].bytes, before.at(title).bytes) << "the title's text changed";
         EXPECT_EQ(edited[titleEditor].bytes, before.at(titleEditor).bytes);
