@@ -38,11 +38,11 @@ constexpr double kSpikePair = 0.001;
 // dropped.
 constexpr double kCrowdSquared = 0.0625;
 
-bool isEntry(const PolyShape2& s, int e) {
+inline bool isEntry(const PolyShape2& s, int e) {
     return e >= 0 && e < s.prec.count();
 }
 
-bool hasVertex(const PolyShape2& s, int e) {
+inline bool hasVertex(const PolyShape2& s, int e) {
     return isEntry(s, e) && s.prec[e].vertexID >= 0 && s.prec[e].vertexID < s.vertices.count();
 }
 
