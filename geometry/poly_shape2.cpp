@@ -515,12 +515,21 @@ void PolyShape2::buildVertexGrid() {
     if (gridEntries.capacity() < most) gridEntries.reserve(most);
     if (gridVertexIDs_.capacity() < most) gridVertexIDs_.reserve(most);
     if (points.capacity() < most) points.reserve(most);
+    // Written in place: the room is there, and each append was a call.
+    int* entryOut = gridEntries.data();
+    int* vertexOut = gridVertexIDs_.data();
+    Vector2* pointOut = points.data();
+    int gridded = 0;
     for (int i = 0; i < prec.count(); ++i) {
         if (prec[i].next < 0 || !poly_shape2_detail::hasVertex(*this, i)) continue;
-        gridEntries.append(i);
-        gridVertexIDs_.append(prec[i].vertexID);
-        points.append(vertices[prec[i].vertexID]);
+        entryOut[gridded] = i;
+        vertexOut[gridded] = prec[i].vertexID;
+        pointOut[gridded] = vertices[prec[i].vertexID];
+        ++gridded;
     }
+    gridEntries.setCount(gridded);
+    gridVertexIDs_.setCount(gridded);
+    points.setCount(gridded);
     const bool compact = points.count() <= poly_shape2_detail::kCompactGridPoints;
     if (compact)
         grid.buildCompact(points, poly_shape2_detail::kGridCells, poly_shape2_detail::kGridCells);
