@@ -515,7 +515,7 @@ void PolyShape2::buildVertexGrid() {
     if (gridEntries.capacity() < most) gridEntries.reserve(most);
     if (gridVertexIDs_.capacity() < most) gridVertexIDs_.reserve(most);
     if (points.capacity() < most) points.reserve(most);
-    // Written in place: the room is there, and each append was a call.
+    // Written in place: the room is there, and an append here stays a call.
     int* entryOut = gridEntries.data();
     int* vertexOut = gridVertexIDs_.data();
     Vector2* pointOut = points.data();

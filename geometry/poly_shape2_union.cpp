@@ -491,7 +491,7 @@ bool mergeCloseGroups(PolyShape2& s, double tolerance) {
     entries.setCount(placedCount);
     siteStart.reserveForOverwrite(placedCount + 1);
     sitePoints.reserveForOverwrite(placedCount);
-    // Written in place, the counts set once the sites are known: each append was a call.
+    // Written in place, the counts set once the sites are known: an append here stays a call.
     int* startOut = siteStart.data();
     Vector2* pointOut = sitePoints.data();
     int sites = 0;
