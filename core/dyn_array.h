@@ -212,11 +212,11 @@ class DynArray {
         count_ = n;
     }
 
+    // An item of the array itself, which growth would move, is copied first in a call of its
+    // own: with no recursion left, the common path is inlined at its callers.
     int append(const T& item) {
-        if (count_ >= capacity_ && aliases(item)) {
-            T keep(item);
-            return append(keep);
-        }
+        if (count_ >= capacity_ && aliases(item)) [[unlikely]]
+            return appendCopyOf(item);
         growFor(int64_t{count_} + 1);
         data_[count_] = item;
         return count_++;
@@ -446,6 +446,13 @@ class DynArray {
 
     [[gnu::noinline]] void grow(int64_t needed) {
         reserve(dyn_array_detail::grownCapacity(needed, capacity_, growStep_, kDefaultStep));
+    }
+
+    [[gnu::noinline]] int appendCopyOf(const T& item) {
+        T keep(item);
+        growFor(int64_t{count_} + 1);
+        data_[count_] = keep;
+        return count_++;
     }
 
     // True when the item lives in this array's storage, which growth may move.

@@ -36,28 +36,28 @@ int IntervalSweep::nextPair(int& first, int& second) {
             continue;
         }
         const Interval cur{intervals_[current].x, intervals_[current].y};
-        while (activePos_ < active_.count()) {
-            const int earlier = active_[activePos_];
-            if (earlier >= count) {
-                removeActive(activePos_);
-                continue;
-            }
+        // The intervals that stay are moved down over the dropped ones as the pass reads them,
+        // in their order: one pass, where taking each out shifted all the rest.
+        int* active = active_.data();
+        const int activeCount = active_.count();
+        while (activePos_ < activeCount) {
+            const int earlier = active[activePos_++];
+            if (earlier >= count) continue;
             const Interval other{intervals_[earlier].x, intervals_[earlier].y};
             // Ends before the current start, so before every later start too.
-            if (other.hi < cur.lo) {
-                removeActive(activePos_);
-                continue;
-            }
-            ++activePos_;
+            if (other.hi < cur.lo) continue;
+            active[kept_++] = earlier;
             if (other.overlaps(cur)) {
                 first = earlier;
                 second = current;
                 return 1;
             }
         }
+        active_.setCount(kept_);
         active_.append(current);
         ++orderPos_;
         activePos_ = 0;
+        kept_ = 0;
     }
     return 0;
 }
@@ -66,12 +66,6 @@ int IntervalSweep::restart() {
     active_.setCount(0);
     orderPos_ = 0;
     activePos_ = 0;
+    kept_ = 0;
     return 0;
-}
-
-void IntervalSweep::removeActive(int at) {
-    const int count = active_.count();
-    for (int i = at + 1; i < count; ++i)
-        active_[i - 1] = active_[i];
-    active_.setCount(count - 1);
 }

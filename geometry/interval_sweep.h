@@ -34,11 +34,10 @@ class IntervalSweep {
     int restart();
 
   private:
-    void removeActive(int at);
-
     const DynArray<Vector2>& intervals_;
     DynArray<int> order_;   // interval indices in ascending lo
     DynArray<int> active_;  // intervals that may still overlap later ones
     int orderPos_ = 0;
-    int activePos_ = 0;
+    int activePos_ = 0;  // the next of active_ the current interval is compared with
+    int kept_ = 0;       // active_ before it that stay for later intervals
 };

@@ -362,11 +362,6 @@ int PackedObjDB::appendElement(int kind, int material, int count, const int* ind
     return pushElement(kind, material, material, count, indices, tag);
 }
 
-int PackedObjDB::appendPolygon(int count, const int* indices, int material, int secondMaterial,
-                               int tag) {
-    return pushElement(kPolygon, material, secondMaterial, count, indices, tag);
-}
-
 int PackedObjDB::appendElementRecord(const PackedElement& record) {
     if (record.first < 0 || int64_t{record.first} + record.count > indices_.count()) return -1;
     return elements_.append(record);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/box3.h"
@@ -102,7 +103,39 @@ class PackedObjDB : public GeometryInterface {
     // These return -1, changing nothing, for a kind outside 0..kMaxElementKind, a count outside
     // 0..kMaxElementCount, a missing list or an index that names no vertex.
     int appendElement(int kind, int material, int count, const int* indices, int tag);
-    int appendPolygon(int count, const int* indices, int material, int secondMaterial, int tag);
+    // Inline for the quads and small pieces the extrusion's bands and caps add by the thousand,
+    // where the call cost as much as the record: the same checks, the same record. Longer runs
+    // and runs inside the index list itself take the general path.
+    int appendPolygon(int count, const int* indices, int material, int secondMaterial, int tag) {
+        if (count < 1 || count > kInlineRun || indices == nullptr)
+            return pushElement(kPolygon, material, secondMaterial, count, indices, tag);
+        const auto most = static_cast<uint32_t>(vertices_.count());
+        for (int k = 0; k < count; ++k) {
+            if (static_cast<uint32_t>(indices[k]) >= most) return -1;
+        }
+        const std::less<const int32_t*> before;
+        if (indices_.data() != nullptr && !before(indices, indices_.data()) &&
+            before(indices, indices_.data() + indices_.capacity()))
+            return pushElement(kPolygon, material, secondMaterial, count, indices, tag);
+        const int first = indices_.count();
+        indices_.setCount(first + count);
+        int32_t* run = indices_.data() + first;
+        for (int k = 0; k < count; ++k)
+            run[k] = indices[k];
+        const int at = elements_.count();
+        elements_.setCount(at + 1);
+        PackedElement& e = elements_[at];
+        e.triangles = ElementTriangles();
+        e.kind = kPolygon;
+        e.cap = 0;
+        e.severalLoops = 0;
+        e.count = static_cast<uint16_t>(count);
+        e.first = first;
+        e.material = static_cast<int16_t>(material);
+        e.secondMaterial = static_cast<int16_t>(secondMaterial);
+        e.tag = tag;
+        return at;
+    }
     // Copies the whole record, triangles included; -1 when its run is not inside the index list.
     int appendElementRecord(const PackedElement& record);
 
@@ -236,6 +269,8 @@ class PackedObjDB : public GeometryInterface {
     const DynArray<int32_t>& weldMap() const { return weldMap_; }
 
   private:
+    // Longest run appendPolygon copies inline.
+    static constexpr int kInlineRun = 8;
     // Appends a vertex from input position p, normal n and pair t (zeros where out of range).
     int packInput(int p, int t, int n);
     int pushElement(int kind, int material, int secondMaterial, int count, const int* indices,

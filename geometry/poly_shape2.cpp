@@ -515,12 +515,21 @@ void PolyShape2::buildVertexGrid() {
     if (gridEntries.capacity() < most) gridEntries.reserve(most);
     if (gridVertexIDs_.capacity() < most) gridVertexIDs_.reserve(most);
     if (points.capacity() < most) points.reserve(most);
+    // Written in place: the room is there, and an append here stays a call.
+    int* entryOut = gridEntries.data();
+    int* vertexOut = gridVertexIDs_.data();
+    Vector2* pointOut = points.data();
+    int gridded = 0;
     for (int i = 0; i < prec.count(); ++i) {
         if (prec[i].next < 0 || !poly_shape2_detail::hasVertex(*this, i)) continue;
-        gridEntries.append(i);
-        gridVertexIDs_.append(prec[i].vertexID);
-        points.append(vertices[prec[i].vertexID]);
+        entryOut[gridded] = i;
+        vertexOut[gridded] = prec[i].vertexID;
+        pointOut[gridded] = vertices[prec[i].vertexID];
+        ++gridded;
     }
+    gridEntries.setCount(gridded);
+    gridVertexIDs_.setCount(gridded);
+    points.setCount(gridded);
     const bool compact = points.count() <= poly_shape2_detail::kCompactGridPoints;
     if (compact)
         grid.buildCompact(points, poly_shape2_detail::kGridCells, poly_shape2_detail::kGridCells);
@@ -529,38 +538,44 @@ void PolyShape2::buildVertexGrid() {
     // The tree is built when a triangle first covers too many points to read from the cells;
     // small shapes never need it.
     treeBuilt_ = false;
-    itemHidden_.setCount(points.count());
+    // Every list below is written whole right after its count is set: new storage need not be
+    // zero-filled first.
+    const auto sizeWhole = [](auto& list, int n) {
+        if (n > list.capacity()) list.reserveForOverwrite(n);
+        list.setCount(n);
+    };
+    sizeWhole(itemHidden_, points.count());
     for (unsigned char& hidden : itemHidden_)
         hidden = 0;
     links_.reset();
     lateNoted_ = prec.count();
-    gridItemOf_.setCount(prec.count());
+    sizeWhole(gridItemOf_, prec.count());
     for (int& item : gridItemOf_)
         item = -1;
     for (int item = 0; item < gridEntries.count(); ++item)
         gridItemOf_[gridEntries[item]] = item;
     // Gridded points by vertex, for showing them again once bridging names their vertex anew.
     const int vertexCount = vertices.count();
-    vertexBridged_.setCount(vertexCount);
+    sizeWhole(vertexBridged_, vertexCount);
     for (unsigned char& b : vertexBridged_)
         b = 0;
-    itemsOfVertexStart_.setCount(vertexCount + 1);
+    sizeWhole(itemsOfVertexStart_, vertexCount + 1);
     for (int& k : itemsOfVertexStart_)
         k = 0;
     for (const int v : gridVertexIDs_)
         ++itemsOfVertexStart_[v + 1];
     for (int v = 0; v < vertexCount; ++v)
         itemsOfVertexStart_[v + 1] += itemsOfVertexStart_[v];
-    itemsOfVertex_.setCount(gridVertexIDs_.count());
+    sizeWhole(itemsOfVertex_, gridVertexIDs_.count());
     {
         DynArray<int> fill;
-        fill.setCount(vertexCount);
+        sizeWhole(fill, vertexCount);
         for (int v = 0; v < vertexCount; ++v)
             fill[v] = itemsOfVertexStart_[v];
         for (int item = 0; item < gridVertexIDs_.count(); ++item)
             itemsOfVertex_[fill[gridVertexIDs_[item]]++] = item;
     }
-    gridCellOf_.setCount(points.count());
+    sizeWhole(gridCellOf_, points.count());
     if (compact) {
         // A compact grid is counted point by point: no table of sums.
         for (int item = 0; item < points.count(); ++item)
@@ -574,7 +589,7 @@ void PolyShape2::buildVertexGrid() {
         gridCellOf_[item] = cellOfPoint[item];
     // Each row's sums are the row above plus the running count along the row.
     const int stride = grid.nx + 1;
-    gridCellSums_.setCount(stride * (grid.ny + 1));
+    sizeWhole(gridCellSums_, stride * (grid.ny + 1));
     for (int c = 0; c < stride; ++c)
         gridCellSums_[c] = 0;
     for (int r = 0; r < grid.ny; ++r) {

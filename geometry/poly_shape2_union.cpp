@@ -38,11 +38,11 @@ constexpr double kSpikePair = 0.001;
 // dropped.
 constexpr double kCrowdSquared = 0.0625;
 
-bool isEntry(const PolyShape2& s, int e) {
+inline bool isEntry(const PolyShape2& s, int e) {
     return e >= 0 && e < s.prec.count();
 }
 
-bool hasVertex(const PolyShape2& s, int e) {
+inline bool hasVertex(const PolyShape2& s, int e) {
     return isEntry(s, e) && s.prec[e].vertexID >= 0 && s.prec[e].vertexID < s.vertices.count();
 }
 
@@ -491,16 +491,22 @@ bool mergeCloseGroups(PolyShape2& s, double tolerance) {
     entries.setCount(placedCount);
     siteStart.reserveForOverwrite(placedCount + 1);
     sitePoints.reserveForOverwrite(placedCount);
+    // Written in place, the counts set once the sites are known: an append here stays a call.
+    int* startOut = siteStart.data();
+    Vector2* pointOut = sitePoints.data();
+    int sites = 0;
     for (int k = 0; k < placedCount; ++k) {
         const Placed& at = placed[static_cast<size_t>(k)];
         entries[k] = at.entry;
-        if (k == 0 || !(at.p == sitePoints[sitePoints.count() - 1])) {
-            siteStart.append(k);
-            sitePoints.append(at.p);
+        if (k == 0 || !(at.p == pointOut[sites - 1])) {
+            startOut[sites] = k;
+            pointOut[sites] = at.p;
+            ++sites;
         }
     }
-    siteStart.append(placedCount);
-    const int sites = sitePoints.count();
+    if (startOut != nullptr) startOut[sites] = placedCount;
+    siteStart.setCount(sites + 1);
+    sitePoints.setCount(sites);
     // Sites within the tolerance of each other join one group.
     DynArray<int> parent;
     parent.setCount(sites);

@@ -244,6 +244,14 @@ TEST(DynArray, ItemFromTheSameArraySurvivesGrowth) {
     a.appendAll(a);
     EXPECT_EQ(a.count(), 24);
     EXPECT_EQ(a[23], 1);
+    // So does a class item, copied before the storage it lives in goes.
+    DynArray<DynArray<int>> lists(2, 1);
+    lists.append(dyn_array_test::make({1, 2}));
+    lists.append(dyn_array_test::make({3}));
+    ASSERT_EQ(lists.count(), lists.capacity());
+    EXPECT_EQ(lists.append(lists[0]), 2);
+    EXPECT_EQ(dyn_array_test::items(lists[2]), (std::vector<int>{1, 2}));
+    EXPECT_EQ(dyn_array_test::items(lists[0]), (std::vector<int>{1, 2}));
 }
 
 TEST(DynArray, AppendUniqueAppendAllFromEndAndEquality) {

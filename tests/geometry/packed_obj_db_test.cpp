@@ -226,6 +226,7 @@ TEST(PackedObjDB, BadInputIsRefusedWithoutChange) {
     buildTriangle(direct);
     const int outside[3] = {0, 1, 3};
     EXPECT_EQ(direct.appendElement(0, 0, 3, outside, -1), -1);
+    EXPECT_EQ(direct.appendPolygon(3, outside, 0, 0, -1), -1);
     EXPECT_EQ(direct.appendPolygon(3, negative, 0, 0, -1), -1);
     EXPECT_EQ(direct.appendElement(0, 0, 2, nullptr, -1), -1);
     EXPECT_EQ(direct.appendElement(0, 0, 0x10000, huge.data(), -1), -1);
@@ -622,10 +623,13 @@ TEST(PackedObjDB, ElementRunsFromAnyListAreCopiedWhole) {
             ASSERT_EQ(db.appendPolygon(4, run, 1, 2, e), e);
             expected.insert(expected.end(), run, run + 4);
         }
-        // Runs read from the list itself while it grows past its storage.
+        // Runs read from the list itself while it grows past its storage, through both ways in.
         for (int e = 0; e < 60; ++e) {
             const int first = db.elementRecord(e)->first;
-            ASSERT_EQ(db.appendElement(0, 3, 4, db.indexList().data() + first, -1), 30 + e);
+            const int* from = db.indexList().data() + first;
+            ASSERT_EQ(e % 2 == 0 ? db.appendElement(0, 3, 4, from, -1)
+                                 : db.appendPolygon(4, from, 3, 3, -1),
+                      30 + e);
             const std::vector<int> run(expected.begin() + first, expected.begin() + first + 4);
             expected.insert(expected.end(), run.begin(), run.end());
         }
