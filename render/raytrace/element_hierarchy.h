@@ -110,12 +110,22 @@ class ElementHierarchy {
     static constexpr int32_t kNoChild = INT32_MIN;
     static constexpr size_t kRefStep = 8;
     // Four fan triangles coordinate by coordinate and the elements they belong to (-1 in the
-    // padding of a leaf's last pack). In a leaf's last pack element[0] has kLastPack set.
+    // padding of a leaf's last pack). In a leaf's last pack element[0] has kLastPack set. A
+    // leaf's packs lie in pairs, each pair's two packs side by side on eight lanes (PackPair),
+    // so that an eight-lane step reads its rows whole; a leaf of an odd count ends with a lone
+    // pack. Both start with their elements: a pair's first one is never flagged, so element[0]
+    // tells a lone pack from a pair, and row r of either lies (1 + r) rows of its lanes in.
     struct alignas(32) Pack {
+        int32_t element[4];
         float a[3][4];
         float e1[3][4];
         float e2[3][4];
-        int32_t element[4];
+    };
+    struct alignas(32) PackPair {
+        int32_t element[8];
+        float a[3][8];
+        float e1[3][8];
+        float e2[3][8];
     };
     static constexpr int32_t kLastPack = INT32_MIN;
     // The binary hierarchy the eight-wide one is gathered from.
@@ -131,19 +141,26 @@ class ElementHierarchy {
     struct BlockSink;
     struct ListSink;
 
-    // The triangle part of the element test on the four triangles of a pack: bit k of the
-    // result is set when triangle k is met (at t[k]).
-    static unsigned testPack(const Pack& pack, const float o[3], const float d[3], float t[4]);
-    // The same on packs[0] and packs[1] at once with AVX2 (bits 4-7 and t[4..7] the second's);
-    // only where the processor has AVX2.
-    static unsigned testTwoPacks(const Pack* packs, const float o[3], const float d[3], float t[8]);
-    // Whether the ray's point at t lies so well inside the box of the corners of triangle k of
-    // the pack that the element's box test must answer yes.
-    static bool insideTriangleBox(const Pack& pack, int k, const Vector3& origin,
+    // The triangle part of the element test on four triangles: bit k of the result is set
+    // when triangle k is met (at t[k]); their rows kStride floats apart from rows, the first
+    // row's first lane (a lone pack's, kStride 4, or half of a pair's, kStride 8).
+    template <int kStride>
+    static unsigned testLanes(const float* rows, const float o[3], const float d[3], float t[4]);
+    // The same on the eight triangles of a pair at once with AVX2 (bits 4-7 and t[4..7] its
+    // second pack's); only where the processor has AVX2.
+    static unsigned testPair(const PackPair& pair, const float o[3], const float d[3], float t[8]);
+    // Whether the ray's point at t lies so well inside the box of the corners of the triangle on
+    // lane k of a lone pack (kLanes 4) or a pair (kLanes 8) that the element's box test must
+    // answer yes.
+    template <int kLanes>
+    static bool insideTriangleBox(const float* unit, int k, const Vector3& origin,
                                   const Vector3& direction, double t, double margin);
     // The same with the three axes on the lanes of one vector, for the AVX2 walk.
-    static bool insideTriangleBoxWide(const Pack& pack, int k, const Vector3& origin,
+    template <int kLanes>
+    static bool insideTriangleBoxWide(const float* unit, int k, const Vector3& origin,
                                       const Vector3& direction, double t, double margin);
+    // Two packs written one after the other made into a pair in place.
+    static void pairUp(Pack* two);
     // Whether the ray's point at t lies so well inside the element's box, by margin, that the
     // element's box test must answer yes; for the AVX2 walk.
     static bool insideElementBoxWide(const Box3& box, const Vector3& origin,
