@@ -245,9 +245,10 @@ __attribute__((target("avx2"), always_inline)) inline unsigned ElementHierarchy:
     // testLanes's steps in the same order, on eight lanes: the first pack's four, then the
     // second's. (Without FMA nothing is fused, so each lane rounds as testLanes's does.)
 #define FF_TWO(field) _mm256_load_ps(pair.field)
-    const __m256 d0 = _mm256_set1_ps(d[0]);
-    const __m256 d1 = _mm256_set1_ps(d[1]);
-    const __m256 d2 = _mm256_set1_ps(d[2]);
+    // Broadcast from memory, one instruction each where a load and a broadcast were two.
+    const __m256 d0 = _mm256_broadcast_ss(d + 0);
+    const __m256 d1 = _mm256_broadcast_ss(d + 1);
+    const __m256 d2 = _mm256_broadcast_ss(d + 2);
     const __m256 e10 = FF_TWO(e1[0]);
     const __m256 e11 = FF_TWO(e1[1]);
     const __m256 e12 = FF_TWO(e1[2]);
@@ -262,9 +263,9 @@ __attribute__((target("avx2"), always_inline)) inline unsigned ElementHierarchy:
     const __m256 absDet = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), det);
     __m256 fail = _mm256_cmp_ps(absDet, _mm256_set1_ps(0.0001f), _CMP_LT_OS);
     const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), det);
-    const __m256 s0 = _mm256_sub_ps(_mm256_set1_ps(o[0]), FF_TWO(a[0]));
-    const __m256 s1 = _mm256_sub_ps(_mm256_set1_ps(o[1]), FF_TWO(a[1]));
-    const __m256 s2 = _mm256_sub_ps(_mm256_set1_ps(o[2]), FF_TWO(a[2]));
+    const __m256 s0 = _mm256_sub_ps(_mm256_broadcast_ss(o + 0), FF_TWO(a[0]));
+    const __m256 s1 = _mm256_sub_ps(_mm256_broadcast_ss(o + 1), FF_TWO(a[1]));
+    const __m256 s2 = _mm256_sub_ps(_mm256_broadcast_ss(o + 2), FF_TWO(a[2]));
 #undef FF_TWO
     const __m256 u =
         _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(s0, p0), _mm256_mul_ps(s1, p1)),
