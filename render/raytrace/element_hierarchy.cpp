@@ -108,6 +108,16 @@ inline float greaterFloat(float a, float b) {
 #endif
 }
 
+// greaterFloat of two floats in memory, read straight into the vector unit's lanes (through
+// greaterFloat each was read and then had its upper lanes cleared).
+inline float greaterInMemory(const float* a, const float* b) {
+#if defined(__SSE2__)
+    return _mm_cvtss_f32(_mm_max_ss(_mm_load_ss(a), _mm_load_ss(b)));
+#else
+    return std::max(*a, *b);
+#endif
+}
+
 // The same for doubles, written as the vector unit's minimum and maximum take them (the second
 // of a NaN), so that the compiler takes those instead of branching.
 inline double lesserDouble(double a, double b) {
