@@ -1757,8 +1757,7 @@ void ElementHierarchy::gatherAll(Builder& builder) {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 __attribute__((target("avx2,fma,popcnt"))) int ElementHierarchy::nearestWide(
-    const Vector3& origin, const Vector3& direction, const float of[3], const float df[3],
-    Hit& hit) const {
+    const Vector3& origin, const Vector3& direction, Hit& hit) const {
     // nearest's steps on the lanes x, y, z of one vector, each lane rounded as the scalar step
     // (nothing fused); the fourth lane's direction is 1 and its root box unbounded, so that it
     // never decides the start or the stop. The components are read one by one (a ray just
@@ -1777,6 +1776,12 @@ __attribute__((target("avx2,fma,popcnt"))) int ElementHierarchy::nearestWide(
         if (_mm256_movemask_pd(finite) != 15) [[unlikely]]
             return -1;
     }
+    // The single-precision origin and direction the element test takes, converted as a cast's
+    // scalar conversions round them.
+    alignas(16) float of[4];
+    alignas(16) float df[4];
+    _mm_store_ps(of, _mm256_cvtpd_ps(o));
+    _mm_store_ps(df, _mm256_cvtpd_ps(d));
     // The inverse as rayInverse and nearest's clamp make it: 1e20 for a zero component, within
     // +-1e20 otherwise.
     const __m256d big = _mm256_set1_pd(1e20);
@@ -1813,11 +1818,8 @@ __attribute__((target("avx2,fma,popcnt"))) int ElementHierarchy::nearestWide(
 }
 #else
 // Never chosen where there is no AVX2 walk; the plain entry point.
-int ElementHierarchy::nearestWide(const Vector3& origin, const Vector3& direction,
-                                  const float of[3], const float df[3], Hit& hit) const {
-    double given[3];
-    rayInverse(direction, given);
-    return nearest(origin, direction, given, of, df, hit);
+int ElementHierarchy::nearestWide(const Vector3& origin, const Vector3& direction, Hit& hit) const {
+    return nearestAsked(origin, direction, hit);
 }
 #endif
 
@@ -1826,11 +1828,20 @@ int ElementHierarchy::nearestAsked(const Vector3& origin, const Vector3& directi
     if (nodes_ == nullptr || !finiteRay(of, df)) return -1;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     // The wide walk's entry point divides on its own lanes.
-    if (wideWalkTaken()) return nearestWide(origin, direction, of, df, hit);
+    if (wideWalkTaken()) return nearestWide(origin, direction, hit);
 #endif
     double given[3];
     rayInverse(direction, given);
     return nearest(origin, direction, given, of, df, hit);
+}
+
+int ElementHierarchy::nearestAsked(const Vector3& origin, const Vector3& direction,
+                                   Hit& hit) const {
+    const float of[3] = {static_cast<float>(origin.x), static_cast<float>(origin.y),
+                         static_cast<float>(origin.z)};
+    const float df[3] = {static_cast<float>(direction.x), static_cast<float>(direction.y),
+                         static_cast<float>(direction.z)};
+    return nearestAsked(origin, direction, of, df, hit);
 }
 
 int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
@@ -1843,7 +1854,7 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
     if (!finiteRay(of, df)) return -1;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     // The inverse given is the one the wide entry point makes on its lanes at once.
-    if (wideWalkTaken()) return nearestWide(origin, direction, of, df, hit);
+    if (wideWalkTaken()) return nearestWide(origin, direction, hit);
 #endif
     // Where the ray enters the root box, in double precision. A zero or tiny component gets a
     // huge but finite inverse: the ray then runs along the slab (the pad keeps this safe). The

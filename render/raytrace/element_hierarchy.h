@@ -78,8 +78,16 @@ class ElementHierarchy {
                 Hit& hit) const {
         if (wideWalkChoice_.load(std::memory_order_relaxed) == kWideWalkTaken && nodes_ != nullptr)
             [[likely]]
-            return nearestWide(origin, direction, o, d, hit);
+            return nearestWide(origin, direction, hit);
         return nearestAsked(origin, direction, o, d, hit);
+    }
+    // The same for a caller without the single-precision copies: the wide walk's entry point
+    // makes them from the lanes it reads the ray into, sparing the caller its conversions.
+    int nearest(const Vector3& origin, const Vector3& direction, Hit& hit) const {
+        if (wideWalkChoice_.load(std::memory_order_relaxed) == kWideWalkTaken && nodes_ != nullptr)
+            [[likely]]
+            return nearestWide(origin, direction, hit);
+        return nearestAsked(origin, direction, hit);
     }
     // The same with the direction's inverse given as rayInverse makes it.
     int nearest(const Vector3& origin, const Vector3& direction, const double inverse[3],
@@ -208,12 +216,14 @@ class ElementHierarchy {
     // nearest where the wide walk is not (yet) chosen, or the hierarchy empty.
     int nearestAsked(const Vector3& origin, const Vector3& direction, const float o[3],
                      const float d[3], Hit& hit) const;
+    // The same, the single-precision copies made here.
+    int nearestAsked(const Vector3& origin, const Vector3& direction, Hit& hit) const;
     // nearest on the AVX2 walk, its entry point worked out on the four lanes of a vector: the
     // same operations as nearest's own, axis by axis, so the same start. It answers -1 at once
     // for a ray that finiteRay turns away, telling it from the origin and direction in double
-    // precision, whose single-precision copies o and d must be.
-    int nearestWide(const Vector3& origin, const Vector3& direction, const float o[3],
-                    const float d[3], Hit& hit) const;
+    // precision, and makes their single-precision copies on the same lanes (a caller's copies
+    // are the same values).
+    int nearestWide(const Vector3& origin, const Vector3& direction, Hit& hit) const;
     // Slots from..7 of node marked unused.
     static void unusedSlots(Node& node, int from);
     // The eight-wide node over the children of a binary node, with its subtree, written where

@@ -77,23 +77,35 @@ struct CastInput {
     const Vector3& direction;
     double inverse[3];  // the direction's (rayInverse), for both trees, when inverseKnown
     bool inverseKnown = false;
+    // The single-precision origin and direction, made only by a cast through the scene tree (a
+    // cast at a scene of one object leaves them to the object's walk, which makes its own).
     // Lanes [3] unused: apart, the origin and the direction are converted apart, where six
     // floats side by side were read as pairs across the two vectors, which stalls on a ray
     // whose two vectors were just stored one after the other.
     float o[4];
     float d[4];
+    void convert() {
+        o[0] = static_cast<float>(origin.x);
+        o[1] = static_cast<float>(origin.y);
+        o[2] = static_cast<float>(origin.z);
+        d[0] = static_cast<float>(direction.x);
+        d[1] = static_cast<float>(direction.y);
+        d[2] = static_cast<float>(direction.z);
+    }
 };
 
 // The nearest element along the ray through the object's kd-tree, the walk of an object whose
 // memory did not allow a hierarchy: kept out of the cast's own code, which then keeps a smaller
 // frame and fewer saved registers.
-__attribute__((noinline)) int nearestInKdTree(const ObjectRayStructure& tree, const CastInput& in,
+__attribute__((noinline)) int nearestInKdTree(const ObjectRayStructure& tree, CastInput& in,
                                               double& t) {
     double own[3];
     const double* inverse = in.inverse;
     if (!in.inverseKnown) {
+        // A cast straight at the object made neither the inverse nor the floats.
         rayInverse(in.direction, own);
         inverse = own;
+        in.convert();
     }
     // The element boxes' segment.
     const Vector3 segmentEnd = in.origin + in.direction * ElementHierarchy::kSegmentReach;
@@ -138,9 +150,8 @@ __attribute__((noinline)) bool fillSurface(Ray& ray, Object* object, const Objec
 // is known is told at compile time: read from the cast's input, which the calls before reach, it
 // was stored and tested in every cast.)
 template <bool kInverseKnown>
-__attribute__((always_inline)) inline bool castRayAtObject(Scene* scene, Ray& ray,
-                                                           const CastInput& in, int index,
-                                                           double& nearest) {
+__attribute__((always_inline)) inline bool castRayAtObject(Scene* scene, Ray& ray, CastInput& in,
+                                                           int index, double& nearest) {
     Object* object = scene->object(index);
     if (object == nullptr) return false;
     const auto* tree = object->rayStructure();
@@ -149,11 +160,12 @@ __attribute__((always_inline)) inline bool castRayAtObject(Scene* scene, Ray& ra
     int element = -1;
     ElementHierarchy::Hit hit;
     if (tree->hasHierarchy()) [[likely]] {
-        // Without the inverse the hierarchy's entry point makes its own, on the vector unit.
+        // Without the inverse the hierarchy's entry point makes its own, on the vector unit,
+        // and the single-precision copies with it.
         const ElementHierarchy& hierarchy = tree->hierarchy();
         element = kInverseKnown
                       ? hierarchy.nearest(in.origin, in.direction, in.inverse, in.o, in.d, hit)
-                      : hierarchy.nearest(in.origin, in.direction, in.o, in.d, hit);
+                      : hierarchy.nearest(in.origin, in.direction, hit);
     } else {
         element = nearestInKdTree(*tree, in, hit.t);
     }
@@ -273,12 +285,6 @@ bool castSceneRay(Ray& ray, Scene* scene, double maxDistance) {
     const KdTree* tree = sceneX != nullptr ? sceneX->rayTree() : nullptr;
     if (tree == nullptr || tree->empty()) return false;
     CastInput in(ray.origin, ray.direction);
-    in.o[0] = static_cast<float>(ray.origin.x);
-    in.o[1] = static_cast<float>(ray.origin.y);
-    in.o[2] = static_cast<float>(ray.origin.z);
-    in.d[0] = static_cast<float>(ray.direction.x);
-    in.d[1] = static_cast<float>(ray.direction.y);
-    in.d[2] = static_cast<float>(ray.direction.z);
     const bool limited = maxDistance > 0.0;
     const int32_t sole = tree->soleContextIndex();
     if (sole >= 0 && !limited) {
@@ -292,6 +298,7 @@ bool castSceneRay(Ray& ray, Scene* scene, double maxDistance) {
     }
     rayInverse(ray.direction, in.inverse);
     in.inverseKnown = true;
+    in.convert();
     tree->traverse(ray.origin, ray.direction, in.inverse, maxDistance, limited,
                    [&](int32_t index, double& distance) {
                        return castRayAtObject<true>(scene, ray, in, index, distance);
