@@ -83,8 +83,10 @@ class ElementHierarchy {
     }
     // The same for a caller without the single-precision copies: the wide walk's entry point
     // makes them from the lanes it reads the ray into, sparing the caller its conversions.
+    // (The hierarchy is asked first: read before the choice, whose atomic load the compiler
+    // does not look past, it is the read of a caller's own test of it.)
     int nearest(const Vector3& origin, const Vector3& direction, Hit& hit) const {
-        if (wideWalkChoice_.load(std::memory_order_relaxed) == kWideWalkTaken && nodes_ != nullptr)
+        if (nodes_ != nullptr && wideWalkChoice_.load(std::memory_order_relaxed) == kWideWalkTaken)
             [[likely]]
             return nearestWide(origin, direction, hit);
         return nearestAsked(origin, direction, hit);
