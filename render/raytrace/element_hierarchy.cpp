@@ -1488,7 +1488,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
         // Far above the rounding of float boxes and of the float box tests, which only see
         // distances inside the root box (the walk starts where the ray enters it).
         pad_ = scale * 1e-5 + 1e-9;
-        rootScale_ = scale + pad_;
+        marginReach_ = 2.0 * (scale + pad_) + 1000000.0;
         for (int a = 0; a < 3; ++a) {
             rootLo_[a] = root.lo[a] - 2.0 * pad_;
             rootHi_[a] = root.hi[a] + 2.0 * pad_;

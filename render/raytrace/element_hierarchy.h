@@ -194,9 +194,7 @@ class ElementHierarchy {
     // is originScale (see segmentReachesBox; the point tested lies in the root box), taken for a
     // reach of 1e6 and with a root box's scale to spare: a hit that far inside its element's box
     // is inside the object's box by that test's margin (Hit::withinBoxes).
-    double walkMargin(double originScale) const {
-        return 1e-12 * (originScale + (2.0 * rootScale_ + 1000000.0));
-    }
+    double walkMargin(double originScale) const { return 1e-12 * (originScale + marginReach_); }
     int walk(const WalkStart& from, const Vector3& origin, const Vector3& direction,
              const float o[3], const float d[3], Hit& hit) const;
     int walkWide(const WalkStart& from, const Vector3& origin, const Vector3& direction,
@@ -258,8 +256,10 @@ class ElementHierarchy {
     // four-lane entry point.
     alignas(32) double rootLo_[4] = {0.0, 0.0, 0.0, -INFINITY};
     alignas(32) double rootHi_[4] = {0.0, 0.0, 0.0, INFINITY};
-    double rootScale_ = 0.0;  // the largest coordinate or extent of the root box
-    double pad_ = 0.0;        // added around every box, so that rounding never loses a hit
+    // The margin's part that is the same for every ray: twice the largest coordinate or extent
+    // of the root box, and the reach of 1e6.
+    double marginReach_ = 1000000.0;
+    double pad_ = 0.0;  // added around every box, so that rounding never loses a hit
 };
 
 // segmentHitsBox(box, origin, end) for end = origin + reach direction, answered at once when the
