@@ -1802,10 +1802,11 @@ __attribute__((target("avx2,fma,popcnt"))) int ElementHierarchy::nearestWide(
 
     WalkStart from;
     const __m256d at = _mm256_add_pd(o, _mm256_mul_pd(_mm256_set1_pd(start), d));
-    // Lane 3 of both is unused, and zero.
-    const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    _mm_store_ps(from.so, _mm_and_ps(_mm256_cvtpd_ps(at), keep));
-    _mm_store_ps(from.inv, _mm_and_ps(_mm256_cvtpd_ps(i), keep));
+    // Lane 3 of both is left as it comes (the start and 1): the AVX2 walk reads lanes 0-2 and
+    // writes its own values over the fourth, so clearing it took three instructions of every
+    // cast for nothing.
+    _mm_store_ps(from.so, _mm256_cvtpd_ps(at));
+    _mm_store_ps(from.inv, _mm256_cvtpd_ps(i));
     from.start = start;
     from.behind = floatBelow(-start);
     const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), o);
