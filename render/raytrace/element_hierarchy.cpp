@@ -108,6 +108,16 @@ inline float greaterFloat(float a, float b) {
 #endif
 }
 
+// greaterFloat of two floats in memory, read straight into the vector unit's lanes (through
+// greaterFloat each was read and then had its upper lanes cleared).
+inline float greaterInMemory(const float* a, const float* b) {
+#if defined(__SSE2__)
+    return _mm_cvtss_f32(_mm_max_ss(_mm_load_ss(a), _mm_load_ss(b)));
+#else
+    return std::max(*a, *b);
+#endif
+}
+
 // The same for doubles, written as the vector unit's minimum and maximum take them (the second
 // of a NaN), so that the compiler takes those instead of branching.
 inline double lesserDouble(double a, double b) {
@@ -147,8 +157,9 @@ inline float floatBelow(double x) {
 // Inlined into each walk, so that it takes the walk's instruction set: called from the AVX2 walk
 // as a function of its own, its SSE instructions ran after eight-lane ones without the switch
 // between the two being cleared, and each waited on the registers' upper halves.
+template <int kLanes>
 __attribute__((always_inline)) inline bool ElementHierarchy::insideTriangleBox(
-    const Pack& pack, int k, const Vector3& origin, const Vector3& direction, double t,
+    const float* unit, int k, const Vector3& origin, const Vector3& direction, double t,
     double margin) {
     // The element's box holds the box of the triangle's corners; the corners a + e1 and a + e2
     // lie within a few units in the last place of the edges of the true ones.
@@ -160,13 +171,13 @@ __attribute__((always_inline)) inline bool ElementHierarchy::insideTriangleBox(
     bool inside = true;
     for (int c = 0; c < 3; ++c) {
         // The corners' extent from a, taken in single precision, where it is exact.
-        const float e1 = pack.e1[c][k];
-        const float e2 = pack.e2[c][k];
+        const float e1 = unit[(4 + c) * kLanes + k];
+        const float e2 = unit[(7 + c) * kLanes + k];
         const float below = lesserFloat(lesserFloat(e1, e2), 0.0f);
         const float above = greaterFloat(greaterFloat(e1, e2), 0.0f);
         const double m = margin + 1.2e-7 * (static_cast<double>(std::abs(e1)) +
                                             static_cast<double>(std::abs(e2)));
-        const double a = pack.a[c][k];
+        const double a = unit[(1 + c) * kLanes + k];
         const double lo = a + static_cast<double>(below);
         const double hi = a + static_cast<double>(above);
         inside &= (at[c] > lo + m) & (at[c] < hi - m);
@@ -178,16 +189,18 @@ __attribute__((always_inline)) inline bool ElementHierarchy::insideTriangleBox(
 // insideTriangleBox's steps on the lanes x, y, z of one vector, each lane rounded as the scalar
 // step, so the same answer; the fourth lane is never inside (its point is 0, its low side the
 // margin). Every hit the walk keeps asks it, where the scalar axes ran as a loop.
+template <int kLanes>
 __attribute__((target("avx2"), always_inline)) inline bool ElementHierarchy::insideTriangleBoxWide(
-    const Pack& pack, int k, const Vector3& origin, const Vector3& direction, double t,
+    const float* unit, int k, const Vector3& origin, const Vector3& direction, double t,
     double margin) {
     if (!(t < 0.99 * 100000.0)) return false;
     const __m256d p =
         _mm256_add_pd(_mm256_setr_pd(origin.x, origin.y, origin.z, 0.0),
                       _mm256_mul_pd(_mm256_setr_pd(direction.x, direction.y, direction.z, 0.0),
                                     _mm256_set1_pd(t)));
-    const __m128 e1 = _mm_setr_ps(pack.e1[0][k], pack.e1[1][k], pack.e1[2][k], 0.0f);
-    const __m128 e2 = _mm_setr_ps(pack.e2[0][k], pack.e2[1][k], pack.e2[2][k], 0.0f);
+    const float* at = unit + k;
+    const __m128 e1 = _mm_setr_ps(at[4 * kLanes], at[5 * kLanes], at[6 * kLanes], 0.0f);
+    const __m128 e2 = _mm_setr_ps(at[7 * kLanes], at[8 * kLanes], at[9 * kLanes], 0.0f);
     const __m128 zero = _mm_setzero_ps();
     const __m128 below = _mm_min_ps(_mm_min_ps(e1, e2), zero);
     const __m128 above = _mm_max_ps(_mm_max_ps(e1, e2), zero);
@@ -197,7 +210,8 @@ __attribute__((target("avx2"), always_inline)) inline bool ElementHierarchy::ins
                       _mm256_mul_pd(_mm256_set1_pd(1.2e-7),
                                     _mm256_add_pd(_mm256_cvtps_pd(_mm_andnot_ps(sign, e1)),
                                                   _mm256_cvtps_pd(_mm_andnot_ps(sign, e2)))));
-    const __m256d a = _mm256_cvtps_pd(_mm_setr_ps(pack.a[0][k], pack.a[1][k], pack.a[2][k], 0.0f));
+    const __m256d a =
+        _mm256_cvtps_pd(_mm_setr_ps(at[kLanes], at[2 * kLanes], at[3 * kLanes], 0.0f));
     const __m256d lo = _mm256_add_pd(a, _mm256_cvtps_pd(below));
     const __m256d hi = _mm256_add_pd(a, _mm256_cvtps_pd(above));
     const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(p, _mm256_add_pd(lo, m), _CMP_GT_OQ),
@@ -236,14 +250,15 @@ __attribute__((target("avx2"), always_inline)) inline bool ElementHierarchy::ins
 // The triangle tests sit in the walk's loop: inlined there, the walk keeps its vectors in
 // registers across a leaf.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-__attribute__((target("avx2"), always_inline)) inline unsigned ElementHierarchy::testTwoPacks(
-    const Pack* packs, const float o[3], const float d[3], float t[8]) {
-    // testPack's steps in the same order, on eight lanes: the first pack's four, then the
-    // second's. (Without FMA nothing is fused, so each lane rounds as testPack's does.)
-#define FF_TWO(field) _mm256_setr_m128(_mm_load_ps(packs[0].field), _mm_load_ps(packs[1].field))
-    const __m256 d0 = _mm256_set1_ps(d[0]);
-    const __m256 d1 = _mm256_set1_ps(d[1]);
-    const __m256 d2 = _mm256_set1_ps(d[2]);
+__attribute__((target("avx2"), always_inline)) inline unsigned ElementHierarchy::testPair(
+    const PackPair& pair, const float o[3], const float d[3], float t[8]) {
+    // testLanes's steps in the same order, on eight lanes: the first pack's four, then the
+    // second's. (Without FMA nothing is fused, so each lane rounds as testLanes's does.)
+#define FF_TWO(field) _mm256_load_ps(pair.field)
+    // Broadcast from memory, one instruction each where a load and a broadcast were two.
+    const __m256 d0 = _mm256_broadcast_ss(d + 0);
+    const __m256 d1 = _mm256_broadcast_ss(d + 1);
+    const __m256 d2 = _mm256_broadcast_ss(d + 2);
     const __m256 e10 = FF_TWO(e1[0]);
     const __m256 e11 = FF_TWO(e1[1]);
     const __m256 e12 = FF_TWO(e1[2]);
@@ -258,9 +273,9 @@ __attribute__((target("avx2"), always_inline)) inline unsigned ElementHierarchy:
     const __m256 absDet = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), det);
     __m256 fail = _mm256_cmp_ps(absDet, _mm256_set1_ps(0.0001f), _CMP_LT_OS);
     const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), det);
-    const __m256 s0 = _mm256_sub_ps(_mm256_set1_ps(o[0]), FF_TWO(a[0]));
-    const __m256 s1 = _mm256_sub_ps(_mm256_set1_ps(o[1]), FF_TWO(a[1]));
-    const __m256 s2 = _mm256_sub_ps(_mm256_set1_ps(o[2]), FF_TWO(a[2]));
+    const __m256 s0 = _mm256_sub_ps(_mm256_broadcast_ss(o + 0), FF_TWO(a[0]));
+    const __m256 s1 = _mm256_sub_ps(_mm256_broadcast_ss(o + 1), FF_TWO(a[1]));
+    const __m256 s2 = _mm256_sub_ps(_mm256_broadcast_ss(o + 2), FF_TWO(a[2]));
 #undef FF_TWO
     const __m256 u =
         _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(s0, p0), _mm256_mul_ps(s1, p1)),
@@ -289,20 +304,23 @@ __attribute__((target("avx2"), always_inline)) inline unsigned ElementHierarchy:
 }
 #endif
 
-__attribute__((always_inline)) inline unsigned ElementHierarchy::testPack(const Pack& pack,
-                                                                          const float o[3],
-                                                                          const float d[3],
-                                                                          float t[4]) {
+template <int kStride>
+__attribute__((always_inline)) inline unsigned ElementHierarchy::testLanes(const float* rows,
+                                                                           const float o[3],
+                                                                           const float d[3],
+                                                                           float t[4]) {
+    // Row r of the four lanes: a, then e1, then e2, coordinate by coordinate.
+    auto row = [rows](int r) { return rows + r * kStride; };
 #if defined(__SSE2__)
     const __m128 d0 = _mm_set1_ps(d[0]);
     const __m128 d1 = _mm_set1_ps(d[1]);
     const __m128 d2 = _mm_set1_ps(d[2]);
-    const __m128 e10 = _mm_load_ps(pack.e1[0]);
-    const __m128 e11 = _mm_load_ps(pack.e1[1]);
-    const __m128 e12 = _mm_load_ps(pack.e1[2]);
-    const __m128 e20 = _mm_load_ps(pack.e2[0]);
-    const __m128 e21 = _mm_load_ps(pack.e2[1]);
-    const __m128 e22 = _mm_load_ps(pack.e2[2]);
+    const __m128 e10 = _mm_load_ps(row(3));
+    const __m128 e11 = _mm_load_ps(row(4));
+    const __m128 e12 = _mm_load_ps(row(5));
+    const __m128 e20 = _mm_load_ps(row(6));
+    const __m128 e21 = _mm_load_ps(row(7));
+    const __m128 e22 = _mm_load_ps(row(8));
     const __m128 p0 = _mm_sub_ps(_mm_mul_ps(d1, e22), _mm_mul_ps(d2, e21));
     const __m128 p1 = _mm_sub_ps(_mm_mul_ps(d2, e20), _mm_mul_ps(d0, e22));
     const __m128 p2 = _mm_sub_ps(_mm_mul_ps(d0, e21), _mm_mul_ps(d1, e20));
@@ -311,9 +329,9 @@ __attribute__((always_inline)) inline unsigned ElementHierarchy::testPack(const 
     const __m128 absDet = _mm_andnot_ps(_mm_set1_ps(-0.0f), det);
     __m128 fail = _mm_cmplt_ps(absDet, _mm_set1_ps(0.0001f));
     const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), det);
-    const __m128 s0 = _mm_sub_ps(_mm_set1_ps(o[0]), _mm_load_ps(pack.a[0]));
-    const __m128 s1 = _mm_sub_ps(_mm_set1_ps(o[1]), _mm_load_ps(pack.a[1]));
-    const __m128 s2 = _mm_sub_ps(_mm_set1_ps(o[2]), _mm_load_ps(pack.a[2]));
+    const __m128 s0 = _mm_sub_ps(_mm_set1_ps(o[0]), _mm_load_ps(row(0)));
+    const __m128 s1 = _mm_sub_ps(_mm_set1_ps(o[1]), _mm_load_ps(row(1)));
+    const __m128 s2 = _mm_sub_ps(_mm_set1_ps(o[2]), _mm_load_ps(row(2)));
     const __m128 u = _mm_mul_ps(
         _mm_add_ps(_mm_add_ps(_mm_mul_ps(s0, p0), _mm_mul_ps(s1, p1)), _mm_mul_ps(s2, p2)), inv);
     const __m128 zero = _mm_setzero_ps();
@@ -333,9 +351,9 @@ __attribute__((always_inline)) inline unsigned ElementHierarchy::testPack(const 
 #else
     unsigned passed = 0;
     for (int k = 0; k < 4; ++k) {
-        const float a[3] = {pack.a[0][k], pack.a[1][k], pack.a[2][k]};
-        const float e1[3] = {pack.e1[0][k], pack.e1[1][k], pack.e1[2][k]};
-        const float e2[3] = {pack.e2[0][k], pack.e2[1][k], pack.e2[2][k]};
+        const float a[3] = {row(0)[k], row(1)[k], row(2)[k]};
+        const float e1[3] = {row(3)[k], row(4)[k], row(5)[k]};
+        const float e2[3] = {row(6)[k], row(7)[k], row(8)[k]};
         float u = 0.0f;
         float v = 0.0f;
         if (rayMeetsTriangle(o, d, a, e1, e2, t[k], u, v)) passed |= 1u << k;
@@ -591,6 +609,7 @@ struct ElementHierarchy::Builder {
         int32_t begin;
         int32_t end;
         int32_t firstPack;
+        uint32_t packs;
     };
     List<Leaf> leaves;
     List<BinaryNode> binary;
@@ -733,7 +752,7 @@ struct ElementHierarchy::BlockSink {
     int32_t addLeaf(const BinaryNode& leaf) {
         if (leaf.packs == 0) return kNoChild;
         const auto firstPack = static_cast<int32_t>(builder.packCount);
-        builder.leaves.push_back({leaf.begin, leaf.end, firstPack});
+        builder.leaves.push_back({leaf.begin, leaf.end, firstPack, leaf.packs});
         builder.packCount += leaf.packs;
         return ~firstPack;
     }
@@ -760,7 +779,7 @@ struct ElementHierarchy::ListSink {
     int32_t addLeaf(const BinaryNode& leaf) {
         if (leaf.packs == 0) return kNoChild;
         const auto firstPack = static_cast<int32_t>(packCount);
-        leaves.push_back({leaf.begin, leaf.end, firstPack});
+        leaves.push_back({leaf.begin, leaf.end, firstPack, leaf.packs});
         packCount += leaf.packs;
         return ~firstPack;
     }
@@ -1469,7 +1488,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
         // Far above the rounding of float boxes and of the float box tests, which only see
         // distances inside the root box (the walk starts where the ray enters it).
         pad_ = scale * 1e-5 + 1e-9;
-        rootScale_ = scale + pad_;
+        marginReach_ = 2.0 * (scale + pad_) + 1000000.0;
         for (int a = 0; a < 3; ++a) {
             rootLo_[a] = root.lo[a] - 2.0 * pad_;
             rootHi_[a] = root.hi[a] + 2.0 * pad_;
@@ -1583,6 +1602,43 @@ void ElementHierarchy::writeLeaves(const Builder& builder) {
             }
         }
     }
+    // Each leaf's packs made into pairs two by two from its first; a lone last one stays.
+#pragma omp parallel for schedule(dynamic, 256) num_threads(builder.threads) if (parallel)
+    for (int64_t l = 0; l < leafCount; ++l) {
+        const Builder::Leaf& leaf = builder.leaves[static_cast<size_t>(l)];
+        for (uint32_t p = 0; p + 1 < leaf.packs; p += 2)
+            pairUp(builder.packs + static_cast<size_t>(leaf.firstPack) + p);
+    }
+}
+
+void ElementHierarchy::pairUp(Pack* two) {
+    // Row by row (the elements first), each pack's four lanes side by side.
+    constexpr int kRows = static_cast<int>(sizeof(Pack) / (4 * sizeof(float)));
+    auto* const at = reinterpret_cast<float*>(two);
+#if defined(__SSE2__)
+    // Every row read before any is written: the pair's rows lie over the packs'.
+    __m128 rows[2][kRows];
+#pragma GCC unroll 20
+    for (int i = 0; i < 2 * kRows; ++i)
+        rows[i / kRows][i % kRows] = _mm_load_ps(at + 4 * i);
+#pragma GCC unroll 10
+    for (int r = 0; r < kRows; ++r) {
+        _mm_store_ps(at + 8 * r, rows[0][r]);
+        _mm_store_ps(at + 8 * r + 4, rows[1][r]);
+    }
+#else
+    float rows[2][kRows][4];
+    std::memcpy(rows, at, sizeof(rows));
+    for (int r = 0; r < kRows; ++r) {
+        std::memcpy(at + 8 * r, rows[0][r], sizeof(rows[0][r]));
+        std::memcpy(at + 8 * r + 4, rows[1][r], sizeof(rows[1][r]));
+    }
+#endif
+    static_assert(sizeof(PackPair) == 2 * sizeof(Pack), "a pair takes the place of two packs");
+    static_assert(offsetof(Pack, element) == 0 && offsetof(PackPair, element) == 0 &&
+                      offsetof(Pack, a) == 4 * sizeof(float) &&
+                      offsetof(PackPair, a) == 8 * sizeof(float),
+                  "the walks read a row r of either (1 + r) rows of its lanes in");
 }
 
 template <class Sink>
@@ -1701,8 +1757,7 @@ void ElementHierarchy::gatherAll(Builder& builder) {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 __attribute__((target("avx2,fma,popcnt"))) int ElementHierarchy::nearestWide(
-    const Vector3& origin, const Vector3& direction, const float of[3], const float df[3],
-    Hit& hit) const {
+    const Vector3& origin, const Vector3& direction, Hit& hit) const {
     // nearest's steps on the lanes x, y, z of one vector, each lane rounded as the scalar step
     // (nothing fused); the fourth lane's direction is 1 and its root box unbounded, so that it
     // never decides the start or the stop. The components are read one by one (a ray just
@@ -1721,6 +1776,12 @@ __attribute__((target("avx2,fma,popcnt"))) int ElementHierarchy::nearestWide(
         if (_mm256_movemask_pd(finite) != 15) [[unlikely]]
             return -1;
     }
+    // The single-precision origin and direction the element test takes, converted as a cast's
+    // scalar conversions round them.
+    alignas(16) float of[4];
+    alignas(16) float df[4];
+    _mm_store_ps(of, _mm256_cvtpd_ps(o));
+    _mm_store_ps(df, _mm256_cvtpd_ps(d));
     // The inverse as rayInverse and nearest's clamp make it: 1e20 for a zero component, within
     // +-1e20 otherwise.
     const __m256d big = _mm256_set1_pd(1e20);
@@ -1741,10 +1802,11 @@ __attribute__((target("avx2,fma,popcnt"))) int ElementHierarchy::nearestWide(
 
     WalkStart from;
     const __m256d at = _mm256_add_pd(o, _mm256_mul_pd(_mm256_set1_pd(start), d));
-    // Lane 3 of both is unused, and zero.
-    const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    _mm_store_ps(from.so, _mm_and_ps(_mm256_cvtpd_ps(at), keep));
-    _mm_store_ps(from.inv, _mm_and_ps(_mm256_cvtpd_ps(i), keep));
+    // Lane 3 of both is left as it comes (the start and 1): the AVX2 walk reads lanes 0-2 and
+    // writes its own values over the fourth, so clearing it took three instructions of every
+    // cast for nothing.
+    _mm_store_ps(from.so, _mm256_cvtpd_ps(at));
+    _mm_store_ps(from.inv, _mm256_cvtpd_ps(i));
     from.start = start;
     from.behind = floatBelow(-start);
     const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), o);
@@ -1757,11 +1819,8 @@ __attribute__((target("avx2,fma,popcnt"))) int ElementHierarchy::nearestWide(
 }
 #else
 // Never chosen where there is no AVX2 walk; the plain entry point.
-int ElementHierarchy::nearestWide(const Vector3& origin, const Vector3& direction,
-                                  const float of[3], const float df[3], Hit& hit) const {
-    double given[3];
-    rayInverse(direction, given);
-    return nearest(origin, direction, given, of, df, hit);
+int ElementHierarchy::nearestWide(const Vector3& origin, const Vector3& direction, Hit& hit) const {
+    return nearestAsked(origin, direction, hit);
 }
 #endif
 
@@ -1770,11 +1829,20 @@ int ElementHierarchy::nearestAsked(const Vector3& origin, const Vector3& directi
     if (nodes_ == nullptr || !finiteRay(of, df)) return -1;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     // The wide walk's entry point divides on its own lanes.
-    if (wideWalkTaken()) return nearestWide(origin, direction, of, df, hit);
+    if (wideWalkTaken()) return nearestWide(origin, direction, hit);
 #endif
     double given[3];
     rayInverse(direction, given);
     return nearest(origin, direction, given, of, df, hit);
+}
+
+int ElementHierarchy::nearestAsked(const Vector3& origin, const Vector3& direction,
+                                   Hit& hit) const {
+    const float of[3] = {static_cast<float>(origin.x), static_cast<float>(origin.y),
+                         static_cast<float>(origin.z)};
+    const float df[3] = {static_cast<float>(direction.x), static_cast<float>(direction.y),
+                         static_cast<float>(direction.z)};
+    return nearestAsked(origin, direction, of, df, hit);
 }
 
 int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
@@ -1787,7 +1855,7 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
     if (!finiteRay(of, df)) return -1;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     // The inverse given is the one the wide entry point makes on its lanes at once.
-    if (wideWalkTaken()) return nearestWide(origin, direction, of, df, hit);
+    if (wideWalkTaken()) return nearestWide(origin, direction, hit);
 #endif
     // Where the ray enters the root box, in double precision. A zero or tiny component gets a
     // huge but finite inverse: the ray then runs along the slab (the pad keeps this safe). The

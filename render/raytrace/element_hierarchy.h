@@ -78,8 +78,18 @@ class ElementHierarchy {
                 Hit& hit) const {
         if (wideWalkChoice_.load(std::memory_order_relaxed) == kWideWalkTaken && nodes_ != nullptr)
             [[likely]]
-            return nearestWide(origin, direction, o, d, hit);
+            return nearestWide(origin, direction, hit);
         return nearestAsked(origin, direction, o, d, hit);
+    }
+    // The same for a caller without the single-precision copies: the wide walk's entry point
+    // makes them from the lanes it reads the ray into, sparing the caller its conversions.
+    // (The hierarchy is asked first: read before the choice, whose atomic load the compiler
+    // does not look past, it is the read of a caller's own test of it.)
+    int nearest(const Vector3& origin, const Vector3& direction, Hit& hit) const {
+        if (nodes_ != nullptr && wideWalkChoice_.load(std::memory_order_relaxed) == kWideWalkTaken)
+            [[likely]]
+            return nearestWide(origin, direction, hit);
+        return nearestAsked(origin, direction, hit);
     }
     // The same with the direction's inverse given as rayInverse makes it.
     int nearest(const Vector3& origin, const Vector3& direction, const double inverse[3],
@@ -110,12 +120,22 @@ class ElementHierarchy {
     static constexpr int32_t kNoChild = INT32_MIN;
     static constexpr size_t kRefStep = 8;
     // Four fan triangles coordinate by coordinate and the elements they belong to (-1 in the
-    // padding of a leaf's last pack). In a leaf's last pack element[0] has kLastPack set.
+    // padding of a leaf's last pack). In a leaf's last pack element[0] has kLastPack set. A
+    // leaf's packs lie in pairs, each pair's two packs side by side on eight lanes (PackPair),
+    // so that an eight-lane step reads its rows whole; a leaf of an odd count ends with a lone
+    // pack. Both start with their elements: a pair's first one is never flagged, so element[0]
+    // tells a lone pack from a pair, and row r of either lies (1 + r) rows of its lanes in.
     struct alignas(32) Pack {
+        int32_t element[4];
         float a[3][4];
         float e1[3][4];
         float e2[3][4];
-        int32_t element[4];
+    };
+    struct alignas(32) PackPair {
+        int32_t element[8];
+        float a[3][8];
+        float e1[3][8];
+        float e2[3][8];
     };
     static constexpr int32_t kLastPack = INT32_MIN;
     // The binary hierarchy the eight-wide one is gathered from.
@@ -131,19 +151,26 @@ class ElementHierarchy {
     struct BlockSink;
     struct ListSink;
 
-    // The triangle part of the element test on the four triangles of a pack: bit k of the
-    // result is set when triangle k is met (at t[k]).
-    static unsigned testPack(const Pack& pack, const float o[3], const float d[3], float t[4]);
-    // The same on packs[0] and packs[1] at once with AVX2 (bits 4-7 and t[4..7] the second's);
-    // only where the processor has AVX2.
-    static unsigned testTwoPacks(const Pack* packs, const float o[3], const float d[3], float t[8]);
-    // Whether the ray's point at t lies so well inside the box of the corners of triangle k of
-    // the pack that the element's box test must answer yes.
-    static bool insideTriangleBox(const Pack& pack, int k, const Vector3& origin,
+    // The triangle part of the element test on four triangles: bit k of the result is set
+    // when triangle k is met (at t[k]); their rows kStride floats apart from rows, the first
+    // row's first lane (a lone pack's, kStride 4, or half of a pair's, kStride 8).
+    template <int kStride>
+    static unsigned testLanes(const float* rows, const float o[3], const float d[3], float t[4]);
+    // The same on the eight triangles of a pair at once with AVX2 (bits 4-7 and t[4..7] its
+    // second pack's); only where the processor has AVX2.
+    static unsigned testPair(const PackPair& pair, const float o[3], const float d[3], float t[8]);
+    // Whether the ray's point at t lies so well inside the box of the corners of the triangle on
+    // lane k of a lone pack (kLanes 4) or a pair (kLanes 8) that the element's box test must
+    // answer yes.
+    template <int kLanes>
+    static bool insideTriangleBox(const float* unit, int k, const Vector3& origin,
                                   const Vector3& direction, double t, double margin);
     // The same with the three axes on the lanes of one vector, for the AVX2 walk.
-    static bool insideTriangleBoxWide(const Pack& pack, int k, const Vector3& origin,
+    template <int kLanes>
+    static bool insideTriangleBoxWide(const float* unit, int k, const Vector3& origin,
                                       const Vector3& direction, double t, double margin);
+    // Two packs written one after the other made into a pair in place.
+    static void pairUp(Pack* two);
     // Whether the ray's point at t lies so well inside the element's box, by margin, that the
     // element's box test must answer yes; for the AVX2 walk.
     static bool insideElementBoxWide(const Box3& box, const Vector3& origin,
@@ -167,9 +194,7 @@ class ElementHierarchy {
     // is originScale (see segmentReachesBox; the point tested lies in the root box), taken for a
     // reach of 1e6 and with a root box's scale to spare: a hit that far inside its element's box
     // is inside the object's box by that test's margin (Hit::withinBoxes).
-    double walkMargin(double originScale) const {
-        return 1e-12 * (originScale + (2.0 * rootScale_ + 1000000.0));
-    }
+    double walkMargin(double originScale) const { return 1e-12 * (originScale + marginReach_); }
     int walk(const WalkStart& from, const Vector3& origin, const Vector3& direction,
              const float o[3], const float d[3], Hit& hit) const;
     int walkWide(const WalkStart& from, const Vector3& origin, const Vector3& direction,
@@ -191,12 +216,14 @@ class ElementHierarchy {
     // nearest where the wide walk is not (yet) chosen, or the hierarchy empty.
     int nearestAsked(const Vector3& origin, const Vector3& direction, const float o[3],
                      const float d[3], Hit& hit) const;
+    // The same, the single-precision copies made here.
+    int nearestAsked(const Vector3& origin, const Vector3& direction, Hit& hit) const;
     // nearest on the AVX2 walk, its entry point worked out on the four lanes of a vector: the
     // same operations as nearest's own, axis by axis, so the same start. It answers -1 at once
     // for a ray that finiteRay turns away, telling it from the origin and direction in double
-    // precision, whose single-precision copies o and d must be.
-    int nearestWide(const Vector3& origin, const Vector3& direction, const float o[3],
-                    const float d[3], Hit& hit) const;
+    // precision, and makes their single-precision copies on the same lanes (a caller's copies
+    // are the same values).
+    int nearestWide(const Vector3& origin, const Vector3& direction, Hit& hit) const;
     // Slots from..7 of node marked unused.
     static void unusedSlots(Node& node, int from);
     // The eight-wide node over the children of a binary node, with its subtree, written where
@@ -229,8 +256,10 @@ class ElementHierarchy {
     // four-lane entry point.
     alignas(32) double rootLo_[4] = {0.0, 0.0, 0.0, -INFINITY};
     alignas(32) double rootHi_[4] = {0.0, 0.0, 0.0, INFINITY};
-    double rootScale_ = 0.0;  // the largest coordinate or extent of the root box
-    double pad_ = 0.0;        // added around every box, so that rounding never loses a hit
+    // The margin's part that is the same for every ray: twice the largest coordinate or extent
+    // of the root box, and the reach of 1e6.
+    double marginReach_ = 1000000.0;
+    double pad_ = 0.0;  // added around every box, so that rounding never loses a hit
 };
 
 // segmentHitsBox(box, origin, end) for end = origin + reach direction, answered at once when the

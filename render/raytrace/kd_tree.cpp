@@ -81,6 +81,7 @@ void KdTree::setObjects(void* context, const int32_t* indexList, int count) {
     context_ = context;
     indexList_.clear();
     if (indexList != nullptr && count > 0) indexList_.assign(indexList, indexList + count);
+    soleContext_ = soleItem_ >= 0 ? contextIndex(soleItem_) : -1;
 }
 
 int KdTree::depth() const {
@@ -168,6 +169,7 @@ bool KdTree::build(int itemCount, ExtentCallback extent, ClipCallback clip) {
     compact_.clear();
     leafItems_.clear();
     soleItem_ = -1;
+    soleContext_ = -1;
     itemCount_ = itemCount > 0 ? itemCount : 0;
     totalCost_ = itemCount_ * kItemCost;
     rootBox_ = KdBox{};
@@ -208,8 +210,10 @@ bool KdTree::build(int itemCount, ExtentCallback extent, ClipCallback clip) {
         nodes_.push_back(KdNode{});
         builder.buildNode(0, 0, rootBox_, totalCost_, lists);
         makeCompact();
-        if (nodes_.size() == 1 && nodes_[0].kind == 3 && nodes_[0].right == 1)
+        if (nodes_.size() == 1 && nodes_[0].kind == 3 && nodes_[0].right == 1) {
             soleItem_ = leafItems_[static_cast<size_t>(nodes_[0].left)];
+            soleContext_ = contextIndex(soleItem_);
+        }
     } catch (const std::bad_alloc&) {
         std::fputs("KdTree construction: Failed to allocate memory.\n", stderr);
         nodes_.clear();

@@ -63,7 +63,7 @@ class KdTree {
     }
     // The context's index of the one item of a tree that is one leaf of one item (a scene of
     // one object), else -1.
-    int32_t soleContextIndex() const { return soleItem_ >= 0 ? contextIndex(soleItem_) : -1; }
+    int32_t soleContextIndex() const { return soleContext_; }
     // The tree items of a leaf.
     const int32_t* leafItems(const KdNode& leaf) const { return leafItems_.data() + leaf.left; }
     // Deepest node level (the root is 0).
@@ -131,6 +131,8 @@ class KdTree {
     KdBox rootBox_;
     // The tree item of a tree that is one leaf of one item (a scene of one object), else -1.
     int32_t soleItem_ = -1;
+    // Its context index, looked up once: every cast asks for it.
+    int32_t soleContext_ = -1;
 };
 
 // The inverse of each direction component, 0 for a zero one.

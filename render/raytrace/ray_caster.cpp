@@ -75,26 +75,38 @@ struct CastInput {
         : origin(rayOrigin), direction(rayDirection) {}
     const Vector3& origin;
     const Vector3& direction;
-    double inverse[3];  // the direction's (rayInverse), for both trees, when inverseKnown
-    bool inverseKnown = false;
+    double inverse[3];  // the direction's (rayInverse), for both trees
+    // The single-precision origin and direction (a cast at a scene of one object makes no
+    // input: the object's walk makes its own).
     // Lanes [3] unused: apart, the origin and the direction are converted apart, where six
     // floats side by side were read as pairs across the two vectors, which stalls on a ray
     // whose two vectors were just stored one after the other.
     float o[4];
     float d[4];
+    void convert() {
+        o[0] = static_cast<float>(origin.x);
+        o[1] = static_cast<float>(origin.y);
+        o[2] = static_cast<float>(origin.z);
+        d[0] = static_cast<float>(direction.x);
+        d[1] = static_cast<float>(direction.y);
+        d[2] = static_cast<float>(direction.z);
+    }
 };
 
 // The nearest element along the ray through the object's kd-tree, the walk of an object whose
 // memory did not allow a hierarchy: kept out of the cast's own code, which then keeps a smaller
 // frame and fewer saved registers.
-__attribute__((noinline)) int nearestInKdTree(const ObjectRayStructure& tree, const CastInput& in,
-                                              double& t) {
-    double own[3];
-    const double* inverse = in.inverse;
-    if (!in.inverseKnown) {
-        rayInverse(in.direction, own);
-        inverse = own;
+__attribute__((noinline)) int nearestInKdTree(const ObjectRayStructure& tree, const Ray& ray,
+                                              const CastInput* given, double& t) {
+    CastInput own(ray.origin, ray.direction);
+    if (given == nullptr) {
+        // A cast straight at the object made no input.
+        rayInverse(ray.direction, own.inverse);
+        own.convert();
+        given = &own;
     }
+    const CastInput& in = *given;
+    const double* inverse = in.inverse;
     // The element boxes' segment.
     const Vector3 segmentEnd = in.origin + in.direction * ElementHierarchy::kSegmentReach;
     int element = -1;
@@ -136,10 +148,11 @@ __attribute__((noinline)) bool fillSurface(Ray& ray, Object* object, const Objec
 // Inline in both of its callers: a scene of one object casts straight at it, where the inverse
 // is never known and nothing lies nearer, and those choices then fold away. (Whether the inverse
 // is known is told at compile time: read from the cast's input, which the calls before reach, it
-// was stored and tested in every cast.)
+// was stored and tested in every cast.) The input is the cast's through the scene tree, none for
+// a cast straight at the object, which then keeps no input in memory for the walks to read.
 template <bool kInverseKnown>
 __attribute__((always_inline)) inline bool castRayAtObject(Scene* scene, Ray& ray,
-                                                           const CastInput& in, int index,
+                                                           const CastInput* in, int index,
                                                            double& nearest) {
     Object* object = scene->object(index);
     if (object == nullptr) return false;
@@ -149,20 +162,22 @@ __attribute__((always_inline)) inline bool castRayAtObject(Scene* scene, Ray& ra
     int element = -1;
     ElementHierarchy::Hit hit;
     if (tree->hasHierarchy()) [[likely]] {
-        // Without the inverse the hierarchy's entry point makes its own, on the vector unit.
+        // Without the inverse the hierarchy's entry point makes its own, on the vector unit,
+        // and the single-precision copies with it.
         const ElementHierarchy& hierarchy = tree->hierarchy();
-        element = kInverseKnown
-                      ? hierarchy.nearest(in.origin, in.direction, in.inverse, in.o, in.d, hit)
-                      : hierarchy.nearest(in.origin, in.direction, in.o, in.d, hit);
+        if constexpr (kInverseKnown)
+            element = hierarchy.nearest(ray.origin, ray.direction, in->inverse, in->o, in->d, hit);
+        else
+            element = hierarchy.nearest(ray.origin, ray.direction, hit);
     } else {
-        element = nearestInKdTree(*tree, in, hit.t);
+        element = nearestInKdTree(*tree, ray, in, hit.t);
     }
     double t = hit.t;
     if (element < 0 || t > nearest) return false;
     // Whether the segment meets the object's box is a plain predicate, so it may as well be
     // asked after the walk, of the element found: a point well inside the box answers it, and
     // the walk tells when its own test of the element's box found the point that far inside.
-    if (!hit.withinBoxes && !segmentReachesBox(tree->worldBox(), in.origin, in.direction, 1e6, t))
+    if (!hit.withinBoxes && !segmentReachesBox(tree->worldBox(), ray.origin, ray.direction, 1e6, t))
         return false;
 
     // The object's own element test fills the surface of the one element kept.
@@ -272,13 +287,6 @@ bool castSceneRay(Ray& ray, Scene* scene, double maxDistance) {
                                                     : dynamic_cast<SceneX*>(scene);
     const KdTree* tree = sceneX != nullptr ? sceneX->rayTree() : nullptr;
     if (tree == nullptr || tree->empty()) return false;
-    CastInput in(ray.origin, ray.direction);
-    in.o[0] = static_cast<float>(ray.origin.x);
-    in.o[1] = static_cast<float>(ray.origin.y);
-    in.o[2] = static_cast<float>(ray.origin.z);
-    in.d[0] = static_cast<float>(ray.direction.x);
-    in.d[1] = static_cast<float>(ray.direction.y);
-    in.d[2] = static_cast<float>(ray.direction.z);
     const bool limited = maxDistance > 0.0;
     const int32_t sole = tree->soleContextIndex();
     if (sole >= 0 && !limited) {
@@ -287,14 +295,15 @@ bool castSceneRay(Ray& ray, Scene* scene, double maxDistance) {
         // hits are those of the element test either way, which no scene box decides. The
         // object's walk makes the inverse direction it needs.
         double nearest = DBL_MAX;
-        castRayAtObject<false>(scene, ray, in, sole, nearest);
+        castRayAtObject<false>(scene, ray, nullptr, sole, nearest);
         return ray.hitObject != nullptr;
     }
+    CastInput in(ray.origin, ray.direction);
     rayInverse(ray.direction, in.inverse);
-    in.inverseKnown = true;
+    in.convert();
     tree->traverse(ray.origin, ray.direction, in.inverse, maxDistance, limited,
                    [&](int32_t index, double& distance) {
-                       return castRayAtObject<true>(scene, ray, in, index, distance);
+                       return castRayAtObject<true>(scene, ray, &in, index, distance);
                    });
     return ray.hitObject != nullptr;
 }

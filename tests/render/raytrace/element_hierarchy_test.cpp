@@ -198,6 +198,11 @@ int randomRaysAsBruteForce(const ElementHierarchy& hierarchy, const Soup& soup, 
             ADD_FAILURE() << "ray " << r << ": found " << found << ", the brute force " << expected;
             return -1;
         }
+        // Without the caller's single-precision copies the walk makes its own: the same hit.
+        ElementHierarchy::Hit own;
+        EXPECT_EQ(hierarchy.nearest(cast.origin, cast.direction, own), found) << "ray " << r;
+        EXPECT_EQ(own.t, hit.t) << "ray " << r;
+        EXPECT_EQ(own.withinBoxes, hit.withinBoxes) << "ray " << r;
         if (found < 0) continue;
         ++hits;
         // Of two elements at the same distance the one of the larger index, as the brute force.
@@ -478,6 +483,8 @@ TEST(ElementHierarchyTest, RaysThatAreNotFiniteMeetNothing) {
             ElementHierarchy::Hit none{-1.0};
             EXPECT_EQ(hierarchy.nearest(cast.origin, cast.direction, cast.o, cast.d, none), -1)
                 << c.what << (wide ? ", wide walk" : "");
+            EXPECT_EQ(hierarchy.nearest(cast.origin, cast.direction, none), -1)
+                << c.what << (wide ? ", wide walk" : "") << ", its own copies";
             EXPECT_EQ(none.t, -1.0) << c.what;
         }
     }

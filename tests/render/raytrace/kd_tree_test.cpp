@@ -379,6 +379,8 @@ TEST(KdTreeTest, ATreeOfOneItemHandsItTheLimitWithinItsBoxAndForgetsItWhenRebuil
     KdTree tree;
     tree.setObjects(&one, index, 1);
     ASSERT_TRUE(tree.build(1, boxExtent, boxClip));
+    // A cast at the scene goes to the item's context index straight away.
+    EXPECT_EQ(tree.soleContextIndex(), 7);
     const LimitCase cases[] = {
         {"unlimited", {-1, 0.5, 0.5}, {1, 0, 0}, 0.0, false, {DBL_MAX}, true},
         {"a limit beyond the hit", {-1, 0.5, 0.5}, {1, 0, 0}, 3.5, true, {3.5}, true},
@@ -405,7 +407,18 @@ TEST(KdTreeTest, ATreeOfOneItemHandsItTheLimitWithinItsBoxAndForgetsItWhenRebuil
     Boxes two{{box(0, 0, 0, 1, 1, 1), box(0, 0, 0, 1, 1, 1)}};
     tree.setObjects(&two, nullptr, 0);
     ASSERT_TRUE(tree.build(2, boxExtent, boxClip));
+    EXPECT_EQ(tree.soleContextIndex(), -1);
     EXPECT_EQ(visited(tree, {-1, 0.5, 0.5}, {1, 0, 0}), (std::set<int>{0, 1}));
+    // Back to one item, and a build that fails after it: no item is the tree's sole one then.
+    Boxes alone{{box(0, 0, 0, 1, 1, 1)}};
+    tree.setObjects(&alone, index, 1);
+    ASSERT_TRUE(tree.build(1, boxExtent, boxClip));
+    EXPECT_EQ(tree.soleContextIndex(), 7);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(tree.build(
+        1, [](void*, int, KdBox&) { throw std::bad_alloc(); }, boxClip));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(tree.soleContextIndex(), -1);
 }
 
 void throwingExtent(void* context, int item, KdBox& out) {
