@@ -593,7 +593,10 @@ class CommandSequences : public ProgramWindowTest {
             << trace;
         // Saved, opened again and saved: the same bytes.
         stopProgram();
-        ASSERT_NO_FATAL_FAILURE(open());
+        // A notice while reading (a link the save left dangling) keeps the window from showing.
+        ASSERT_NO_FATAL_FAILURE(open()) << "the end opened again\n"
+                                        << trace << "\nthe program's error output:\n"
+                                        << errorOutput();
         const std::string reopened = save();
         keep("reopened", reopened);
         EXPECT_EQ(differences(reopened, end, Saves::kReopened), "") << "save, open, save\n"
