@@ -686,7 +686,9 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // primitive) brought a notice, which gave the keys back to the preset menu, and Control+Shift+Up
 // then stepped the menu's choice instead of the frame: it chose the preset before it, which
 // brought the notice again (with a track selected, it applied that preset with an undo level and
-// played it).
+// played it); a cut primitive pasted into the title's track, cleared with Clear Objects and pasted
+// again took up the records the clearing had left in the track's poses, which hung it at the
+// root with the track still listing it, so that the end saved did not open again.
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -707,6 +709,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {43146, {"flag", "group", "duplicate", "preset", "save", "primitive"}},
         {43146, {"flag", "select all", "group", "duplicate"}},
         {125, {"primitive", "pick", "preset", "frame"}},
+        {45141, {"primitive", "cut", "clear", "paste", "clear", "paste"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
