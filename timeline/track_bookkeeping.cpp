@@ -95,8 +95,10 @@ void LumiTrackManager::dropMembers(const std::vector<NameHandle>& handles) {
         if (Object* object = asObject(static_cast<SceneMember*>(handle.target())))
             objects.push_back(object);
     if (objects.empty()) return;
+    // Their records in the poses go too: a record left behind took the next member of the same
+    // name (a paste of the deleted one) as its own, with the deleted one's parent.
     for (AnimTrack* track : sceneTracks())
-        track->removeMembers(objects);
+        track->removeObjects(objects);
 }
 
 bool LumiTrackManager::removeOrphanTracks(bool ask) {

@@ -570,8 +570,8 @@ class LumiTrackManager : public CommandEnabler {
     // object's fragment children go with it); reparent moves each released object whose parent
     // is a top-level object to the root, keeping its world placement: 0.
     int releaseObjectsFromTracks(const std::vector<NameHandle>& handles, int unused, bool reparent);
-    // Objects about to be deleted leave the member list of every track; the tracks' segments
-    // and the objects' places stay as they are.
+    // Objects about to be deleted leave every track: its member list and its segments'
+    // records; the objects' places stay as they are.
     void dropMembers(const std::vector<NameHandle>& handles);
     // In set mode no track is an orphan: false, nothing changed.
     bool removeOrphanTracks(bool ask);

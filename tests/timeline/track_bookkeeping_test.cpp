@@ -240,6 +240,30 @@ TEST(ApplyPlacementToAllPoses, EveryPoseOfEveryTrackTakesTheTransform) {
     }
 }
 
+// Objects about to be deleted leave the poses' records with the member list: a record left
+// behind took a later object of the same name (a paste of the deleted one) as its own, with the
+// deleted one's parent, and the save wrote a parent the reading could not find.
+TEST(DropMembers, DeletedObjectsLeaveTheMemberListAndThePosesRecords) {
+    ManagerScene m;
+    registerAnimPoseClass();
+    ObjectP* gone = m.object("gone");
+    ObjectP* kept = m.object("kept");
+    AnimTrack* track = m.addTrack("A", AnimTrack::kObjectTrack);
+    track->setMembers({gone, kept});
+    AnimTrackSegment* second = track->appendPose();
+    for (AnimTrackSegment* pose : {track->segmentAt(0), second})
+        pose->addObjectElements({gone, kept});
+
+    m.manager.dropMembers({gone->nameHandle()});
+    EXPECT_EQ(memberNames(*track), "A,kept");
+    for (AnimTrackSegment* pose : {track->segmentAt(0), second}) {
+        EXPECT_EQ(AnimTrackSegment::findElementCache(pose->elementCaches(), gone, nullptr),
+                  nullptr);
+        EXPECT_NE(AnimTrackSegment::findElementCache(pose->elementCaches(), kept, nullptr),
+                  nullptr);
+    }
+}
+
 }  // namespace track_bookkeeping_test
 
 namespace track_bookkeeping_test {

@@ -593,7 +593,10 @@ class CommandSequences : public ProgramWindowTest {
             << trace;
         // Saved, opened again and saved: the same bytes.
         stopProgram();
-        ASSERT_NO_FATAL_FAILURE(open());
+        // A notice while reading (a link the save left dangling) keeps the window from showing.
+        ASSERT_NO_FATAL_FAILURE(open()) << "the end opened again\n"
+                                        << trace << "\nthe program's error output:\n"
+                                        << errorOutput();
         const std::string reopened = save();
         keep("reopened", reopened);
         EXPECT_EQ(differences(reopened, end, Saves::kReopened), "") << "save, open, save\n"
@@ -683,7 +686,9 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // primitive) brought a notice, which gave the keys back to the preset menu, and Control+Shift+Up
 // then stepped the menu's choice instead of the frame: it chose the preset before it, which
 // brought the notice again (with a track selected, it applied that preset with an undo level and
-// played it).
+// played it); a cut primitive pasted into the title's track, cleared with Clear Objects and pasted
+// again took up the records the clearing had left in the track's poses, which hung it at the
+// root with the track still listing it, so that the end saved did not open again.
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -704,6 +709,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {43146, {"flag", "group", "duplicate", "preset", "save", "primitive"}},
         {43146, {"flag", "select all", "group", "duplicate"}},
         {125, {"primitive", "pick", "preset", "frame"}},
+        {45141, {"primitive", "cut", "clear", "paste", "clear", "paste"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
