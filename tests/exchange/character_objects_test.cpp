@@ -474,6 +474,16 @@ class CharacterTracksTest : public CharacterObjectsTest {
         options.ignoreSelectedTrack = ignoreSelected;
         return buildCharacterObjects(block, block, style(), options);
     }
+    // The block laid out and built again in its track after an edit, previous the block as it
+    // was before it (the block itself at a first build), as the text window's OK builds.
+    int rebuildInTrack(TextBlock& block, TextBlock& previous, bool carry = false) {
+        text_scene::layoutAfresh(block, block.maxWidth());
+        loadTextBlockFonts(block);
+        CharacterBuildOptions options;
+        options.tracks = &tracks_;
+        options.carryPosePlacement = carry;
+        return buildCharacterObjects(block, previous, style(), options);
+    }
     // A track of its own node holding the named objects (made under the root).
     AnimTrack* track(const char* name, std::initializer_list<const char*> objectNames) {
         std::vector<SceneMember*> members;
@@ -593,11 +603,7 @@ TEST_F(CharacterTracksTest, EditsAddAndRemoveLettersInTheTextsTrack) {
 
     TextBlock* previous = TextBlock::copyOf(*block);
     block->deleteChar(1);
-    text_scene::layoutAfresh(*block, block->maxWidth());
-    loadTextBlockFonts(*block);
-    CharacterBuildOptions options;
-    options.tracks = &tracks_;
-    ASSERT_EQ(buildCharacterObjects(*block, *previous, style(), options), 0);
+    ASSERT_EQ(rebuildInTrack(*block, *previous), 0);
     deleteSceneMember(previous);
     EXPECT_EQ(memberNames(home), (std::vector<std::string>{"Object Track.1", "T A", "T C"}));
     for (AnimTrackSegment* s : home->segments()) {
@@ -853,12 +859,7 @@ TEST_F(CharacterTracksTest, AFirstBuildThatCarriesPosePlacementsLeavesItsLetters
         SCOPED_TRACE(carry);
         newScene();
         TextBlock* block = makeBlock(u"AB");
-        text_scene::layoutAfresh(*block, block->maxWidth());
-        loadTextBlockFonts(*block);
-        CharacterBuildOptions options;
-        options.tracks = &tracks_;
-        options.carryPosePlacement = carry;
-        ASSERT_EQ(buildCharacterObjects(*block, *block, style(), options), 0);
+        ASSERT_EQ(rebuildInTrack(*block, *block, carry), 0);
         ASSERT_EQ(objects(*block).size(), 2u);
         made[carry ? 1 : 0] = readAll(write(*scene_, "made.vlscene"));
     }
@@ -901,12 +902,7 @@ TEST_F(CharacterTracksTest, AnEditKeepsLettersMovedInAPoseWhenItCarriesTheirPlac
         TextAttr attr;
         attr.Name = "DejaVu Sans";
         block->insertChar(block->charCount(), 'C', attr, false);
-        text_scene::layoutAfresh(*block, block->maxWidth());
-        loadTextBlockFonts(*block);
-        CharacterBuildOptions options;
-        options.tracks = &tracks_;
-        options.carryPosePlacement = carry;
-        ASSERT_EQ(buildCharacterObjects(*block, *previous, style(), options), 0);
+        ASSERT_EQ(rebuildInTrack(*block, *previous, carry), 0);
         deleteSceneMember(previous);
         letters = objects(*block);
         ASSERT_EQ(names(letters), (std::vector<std::string>{"T A", "T B", "T C"}));
