@@ -484,6 +484,25 @@ class CharacterTracksTest : public CharacterObjectsTest {
         options.carryPosePlacement = carry;
         return buildCharacterObjects(block, previous, style(), options);
     }
+    // "AB" built in its track, with its letters and their track's first pose, for tests that
+    // move letters in the pose and edit the text after. pose stays null when the build fails.
+    struct PosedText {
+        TextBlock* block = nullptr;
+        std::vector<ObjectX*> letters;
+        AnimTrackSegment* pose = nullptr;
+        AnimElementCache& element(Object* o) const {
+            return *AnimTrackSegment::findElementCache(pose->elementCaches(), o, nullptr);
+        }
+    };
+    PosedText posedText() {
+        PosedText t;
+        t.block = makeBlock(u"AB");
+        if (buildInTrack(*t.block) != 0) return t;
+        t.block->renumberChars();
+        t.letters = objects(*t.block);
+        if (AnimTrack* home = tracks_.trackOfObject(t.letters[0])) t.pose = home->segmentAt(0);
+        return t;
+    }
     // A track of its own node holding the named objects (made under the root).
     AnimTrack* track(const char* name, std::initializer_list<const char*> objectNames) {
         std::vector<SceneMember*> members;
@@ -815,25 +834,15 @@ TEST_F(CharacterTracksTest, RebuildCarriesOrResetsTheFirstLettersPosePlacement) 
     for (bool carry : {true, false}) {
         SCOPED_TRACE(carry);
         newScene();
-        TextBlock* block = makeBlock(u"AB");
-        ASSERT_EQ(buildInTrack(*block), 0);
-        block->renumberChars();
-        const std::vector<ObjectX*> letters = objects(*block);
-        AnimTrack* home = tracks_.trackOfObject(letters[0]);
-        ASSERT_NE(home, nullptr);
-        AnimTrackSegment* pose = home->segmentAt(0);
-        auto element = [&](Object* o) -> AnimElementCache& {
-            return *AnimTrackSegment::findElementCache(pose->elementCaches(), o, nullptr);
-        };
-        element(letters[0]).startTransform().setRotate(0, 0, 40);
-        element(letters[1]).startTransform().setRotate(0, 0, 10);
+        const PosedText text = posedText();
+        ASSERT_NE(text.pose, nullptr);
+        TextBlock* block = text.block;
+        const auto element = [&](Object* o) -> AnimElementCache& { return text.element(o); };
+        element(text.letters[0]).startTransform().setRotate(0, 0, 40);
+        element(text.letters[1]).startTransform().setRotate(0, 0, 10);
 
         TextBlock* previous = TextBlock::copyOf(*block);
-        text_scene::layoutAfresh(*block, block->maxWidth());
-        CharacterBuildOptions options;
-        options.tracks = &tracks_;
-        options.carryPosePlacement = carry;
-        ASSERT_EQ(buildCharacterObjects(*block, *previous, style(), options), 0);
+        ASSERT_EQ(rebuildInTrack(*block, *previous, carry), 0);
         deleteSceneMember(previous);
         NodeTransform turned;
         turned.setRotate(0, 0, carry ? 40 : 0);
@@ -874,16 +883,11 @@ TEST_F(CharacterTracksTest, AnEditKeepsLettersMovedInAPoseWhenItCarriesTheirPlac
     for (bool carry : {true, false}) {
         SCOPED_TRACE(carry);
         newScene();
-        TextBlock* block = makeBlock(u"AB");
-        ASSERT_EQ(buildInTrack(*block), 0);
-        block->renumberChars();
-        std::vector<ObjectX*> letters = objects(*block);
-        AnimTrack* home = tracks_.trackOfObject(letters[0]);
-        ASSERT_NE(home, nullptr);
-        AnimTrackSegment* pose = home->segmentAt(0);
-        auto element = [&](Object* o) -> AnimElementCache& {
-            return *AnimTrackSegment::findElementCache(pose->elementCaches(), o, nullptr);
-        };
+        const PosedText text = posedText();
+        ASSERT_NE(text.pose, nullptr);
+        TextBlock* block = text.block;
+        std::vector<ObjectX*> letters = text.letters;
+        const auto element = [&](Object* o) -> AnimElementCache& { return text.element(o); };
         const auto placeOf = [](Object* o) { return o->worldMatrix().translation(); };
         // Where each letter's glyphs stand unmoved: the centre of its box.
         const auto centreOf = [](ObjectX* o) {
