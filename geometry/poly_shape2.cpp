@@ -158,6 +158,16 @@ void PolyShape2::addLoop(const DynArray<Vector2>& points, const DynArray<Vector2
     if (n == 0) return;
     linksChanged();
     const int base = prec.count();
+    // Room for the whole loop at once: a loop of a few hundred points grew each list half a dozen
+    // times.
+    const auto roomFor = [](auto& list, int more) {
+        const int need = list.count() + more;
+        if (list.capacity() < need)
+            list.reserve(std::max(need, list.capacity() + list.capacity() / 2));
+    };
+    roomFor(vertices, n);
+    roomFor(prec, n);
+    if (!pointNormals.isEmpty()) roomFor(normals, n);
     for (int i = 0; i < n; ++i) {
         const int v = vertices.append(points[i]);
         prec.append(PrecEntry{v, base + i + 1});
