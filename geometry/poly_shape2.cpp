@@ -158,6 +158,16 @@ void PolyShape2::addLoop(const DynArray<Vector2>& points, const DynArray<Vector2
     if (n == 0) return;
     linksChanged();
     const int base = prec.count();
+    // Room for the whole loop at once: a loop of a few hundred points grew each list half a dozen
+    // times.
+    const auto roomFor = [](auto& list, int more) {
+        const int need = list.count() + more;
+        if (list.capacity() < need)
+            list.reserve(std::max(need, list.capacity() + list.capacity() / 2));
+    };
+    roomFor(vertices, n);
+    roomFor(prec, n);
+    if (!pointNormals.isEmpty()) roomFor(normals, n);
     for (int i = 0; i < n; ++i) {
         const int v = vertices.append(points[i]);
         prec.append(PrecEntry{v, base + i + 1});
@@ -705,8 +715,10 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
         }
         if (firstTried < 0) firstTried = s;
         const Vector2 sv = vertices[prec[s].vertexID];
-        chain.setCount(0);
-        chain.append(s);
+        // The chain and the piece are written through their storage: appends in this long
+        // function stayed calls.
+        chain.setCount(1);
+        chain[0] = s;
         edgeEnds.setCount(0);
         LoopBox box;
         box.grow(sv);
@@ -722,7 +734,8 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                 return -1;
             }
             const Vector2 p = vertices[prec[cur].vertexID];
-            chain.append(cur);
+            chain.setCount(chain.count() + 1);
+            chain[chain.count() - 1] = cur;
             box.grow(p);
             bool convex = true;
             for (int k = 0; k + 1 < edgeEnds.count(); k += 2) {
@@ -900,9 +913,9 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
             ++s;
             continue;
         }
-        out.setCount(0);
-        for (const int entry : chain)
-            out.append(prec[entry].vertexID);
+        out.setCount(m);
+        for (int k = 0; k < m; ++k)
+            out[k] = prec[chain[k]].vertexID;
         const int last = chain[m - 1];
         if (prec[last].next == s) {
             for (const int entry : chain) {

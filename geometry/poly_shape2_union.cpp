@@ -630,12 +630,13 @@ int PolyShape2::removeCollinear(double tolerance) {
     while (removed) {
         removed = false;
         for (int a = 0; a < prec.count(); ++a) {
-            const int b = d::successorOf(*this, a);
-            const int c = d::successorOf(*this, b);
-            const int dd = d::successorOf(*this, c);
-            if (!d::hasVertex(*this, a) || !d::hasVertex(*this, b) || !d::hasVertex(*this, c) ||
-                !d::hasVertex(*this, dd))
-                continue;
+            // The run a, b, c and the entry after c all carry vertices, each tested once as the
+            // walk reaches it (a link to no entry carries none).
+            if (!d::hasVertex(*this, a)) continue;
+            const int b = prec[a].next;
+            if (!d::hasVertex(*this, b)) continue;
+            const int c = prec[b].next;
+            if (!d::hasVertex(*this, c) || !d::hasVertex(*this, prec[c].next)) continue;
             const Line2 chord(vertices[prec[a].vertexID], vertices[prec[c].vertexID]);
             if (!(std::fabs(chord.signedDistance(vertices[prec[b].vertexID])) < tolerance))
                 continue;

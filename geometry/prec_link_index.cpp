@@ -39,6 +39,14 @@ void PrecLinkIndex::sync(const DynArray<PrecEntry>& prec, int vertexCount, int l
         growUnset(vertexLink_, prec.count());
         growUnset(lateLink_, prec.count());
     }
+    // The vertex lists too, for every vertex that can be indexed: grown vertex by vertex, each
+    // step filled its new items in a call of its own.
+    if (vertexHead_.count() < vertexCount) {
+        growUnset(vertexHead_, vertexCount);
+        growUnset(vertexTail_, vertexCount);
+        growUnset(lateHead_, vertexCount);
+        growUnset(lateTail_, vertexCount);
+    }
     while (indexed_ < prec.count())
         add(prec, indexed_++, vertexCount);
 }
