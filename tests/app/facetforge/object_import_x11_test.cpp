@@ -418,23 +418,34 @@ TEST_F(ObjectImports, AnImportedPictureRendersAtOnce) {
     EXPECT_GT(blue, 2000) << "the render shows no picture on the imported object";
 }
 
-// A picture imported into the bundled title, saved, opened again and saved gives the same bytes
-// but for the selection. (The Object List's preview had kept the framing of the title alone,
-// which the project opened again framed afresh with the picture.)
+// A picture imported into the bundled title, once or twice, saved, opened again and saved gives
+// the same bytes but for the selection. (The Object List's preview had kept the framing of the
+// title alone, which the project opened again framed afresh with the picture. A picture imported
+// twice had a map for each import: opened again, both materials took the first map, and the save
+// dropped the second.)
 TEST_F(ObjectImports, AnImportedPictureSavesTheSameOnceOpenedAgain) {
-    start();
-    ASSERT_NO_FATAL_FAILURE(pointerInside());
-    ASSERT_NO_FATAL_FAILURE(
-        chooseThrough("ctrl+shift+i", std::string(FF_EXAMPLES_DIR) + "/materials-image.png"));
-    ASSERT_NO_FATAL_FAILURE(answerTemplateQuestion());
-    const std::string imported = saved();
-    ASSERT_GT(occurrences(imported, "\"Image.1\""), 0) << "no picture was imported";
-    stopProgram();
-    start();
-    ASSERT_NO_FATAL_FAILURE(pointerInside());
-    const std::string reopened = saved();
-    ASSERT_FALSE(reopened.empty()) << "Control+S saved nothing";
-    EXPECT_EQ(difference(withoutSelection(reopened), withoutSelection(imported)), "");
+    const std::string title = get(path("p.vlp"));
+    const std::string picture = std::string(FF_EXAMPLES_DIR) + "/materials-image.png";
+    for (const int imports : {1, 2}) {
+        SCOPED_TRACE(std::to_string(imports) + " imports");
+        put(path("p.vlp"), title);
+        start();
+        ASSERT_NO_FATAL_FAILURE(pointerInside());
+        for (int i = 0; i < imports; ++i) {
+            ASSERT_NO_FATAL_FAILURE(chooseThrough("ctrl+shift+i", picture));
+            ASSERT_NO_FATAL_FAILURE(answerTemplateQuestion());
+        }
+        const std::string imported = saved();
+        ASSERT_GT(occurrences(imported, "\"Image." + std::to_string(imports) + "\""), 0)
+            << "no picture was imported";
+        stopProgram();
+        start();
+        ASSERT_NO_FATAL_FAILURE(pointerInside());
+        const std::string reopened = saved();
+        ASSERT_FALSE(reopened.empty()) << "Control+S saved nothing";
+        EXPECT_EQ(difference(withoutSelection(reopened), withoutSelection(imported)), "");
+        stopProgram();
+    }
 }
 
 // A model whose file has moved: the Object Controls' Reload offers the file for locating. Escape
