@@ -4,7 +4,8 @@
 // objects as one undo level, which one Control+Z takes back, and Cancel leaves the project as it
 // was; a damaged picture chosen is told and changes nothing. A picture answered Yes to the
 // template question takes the Material Editor's material, and an imported picture renders at
-// once. A model whose file has moved is offered for locating when it is reloaded.
+// once; a picture imported twice saves, opens and collects with its one map. A model whose file
+// has moved is offered for locating when it is reloaded.
 
 #include <gtest/gtest.h>
 
@@ -446,6 +447,48 @@ TEST_F(ObjectImports, AnImportedPictureSavesTheSameOnceOpenedAgain) {
         EXPECT_EQ(difference(withoutSelection(reopened), withoutSelection(imported)), "");
         stopProgram();
     }
+}
+
+// Collect Files of a picture imported twice: the collected project keeps the picture's one map,
+// its file naming the copy, and opened from its folder it saves the same bytes but for the
+// selection. (The layers let go of their map as their paths turned to the copy, and the collected
+// project had neither map nor file.)
+TEST_F(ObjectImports, ACollectedPictureKeepsItsMap) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(pointerInside());
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NO_FATAL_FAILURE(
+            chooseThrough("ctrl+shift+i", std::string(FF_EXAMPLES_DIR) + "/materials-image.png"));
+        ASSERT_NO_FATAL_FAILURE(answerTemplateQuestion());
+    }
+    ASSERT_FALSE(saved().empty()) << "Control+S saved nothing";
+    // The proposed folder, then the notice of the collection.
+    const std::string chooser = opened("ctrl+shift+c");
+    ASSERT_FALSE(chooser.empty()) << "no folder was asked for";
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_TRUE(windowClosed(chooser));
+    const std::string notice = shownWindow("Attention !", 30000);
+    ASSERT_FALSE(notice.empty()) << "no notice of the collection";
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_TRUE(windowClosed(notice));
+    ASSERT_TRUE(waitForIdle());
+
+    const std::string project = path("p Folder/p.vlp");
+    const std::string collected = get(project);
+    const std::string copy = path("p Folder/Velloran Files/materials-image.png");
+    ASSERT_TRUE(std::filesystem::exists(copy)) << "the picture was not collected";
+    EXPECT_EQ(occurrences(collected, "  begin ImageMap\n"), 1);
+    EXPECT_EQ(occurrences(collected, "\n   image \"" + copy + "\"\n"), 1)
+        << "the collected project has no image file naming the copy";
+    EXPECT_EQ(occurrences(collected, "      image \"" + copy + "\"\n"), 2);
+    stopProgram();
+    start(project);
+    ASSERT_NO_FATAL_FAILURE(pointerInside());
+    ASSERT_NO_FATAL_FAILURE(xdotool(std::string("key ctrl+s") + kTaken));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(difference(withoutSelection(get(project)), withoutSelection(collected)), "");
 }
 
 // A model whose file has moved: the Object Controls' Reload offers the file for locating. Escape
