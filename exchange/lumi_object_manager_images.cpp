@@ -98,24 +98,30 @@ std::vector<ObjectX*> LumiObjectManager::importImageFiles(const std::vector<std:
                                   ? new MaterialX(scene, materialName.c_str(), *templateMaterial)
                                   : new MaterialX(scene, materialName.c_str());
         if (templateMaterial == nullptr) material->setMaterialStyle(0);
-        const std::string mapName = freeMemberName(scene, "ImageMap.1");
-        auto* map = new ImageMap(scene, mapName.c_str());
-        const int filesBefore = scene->imageFileCount();
-        map->setImageFileName(path.c_str());
-        // The image file member the link made goes too when the picture has no size.
-        SceneMember* newFile =
-            scene->imageFileCount() > filesBefore ? map->imageFileMember() : nullptr;
+        // A picture the scene shows already is shown through that map, as its layer will be
+        // once the project is opened again.
+        ImageMap* map = ShaderImage::mapToShare(scene, path.c_str());
+        ImageMap* newMap = nullptr;
+        SceneMember* newFile = nullptr;
+        if (map == nullptr) {
+            const std::string mapName = freeMemberName(scene, "ImageMap.1");
+            map = newMap = new ImageMap(scene, mapName.c_str());
+            const int filesBefore = scene->imageFileCount();
+            map->setImageFileName(path.c_str());
+            // The image file member the link made goes too when the picture has no size.
+            if (scene->imageFileCount() > filesBefore) newFile = map->imageFileMember();
+        }
         int width = 0;
         int height = 0;
         map->mediaSize(width, height, false);
         if (width < 1 || height < 1) {
-            delete map;
+            delete newMap;
             delete material;
             delete newFile;
             if (unreadable != nullptr) ++*unreadable;
             continue;
         }
-        material->attachImageMap(0, mapName.c_str(), 0.0, true, true);
+        material->attachImageMap(0, map->name(), 0.0, true, true);
         // A saved material names its picture by path: the layer keeps the file beside the link.
         if (ShaderImage* shader = colourImageShader(*material)) {
             shader->setKey(path.c_str());
@@ -131,7 +137,7 @@ std::vector<ObjectX*> LumiObjectManager::importImageFiles(const std::vector<std:
         if (createExtrudedObject(false, scene, true, nullptr, false, false, false, true,
                                  objectWidth, objectHeight, &object) != 0 ||
             object == nullptr) {
-            delete map;
+            delete newMap;
             delete material;
             continue;
         }

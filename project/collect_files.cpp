@@ -12,6 +12,7 @@
 #include "core/file_path.h"
 #include "core/name_handle.h"
 #include "materials/images/image_file.h"
+#include "materials/images/image_map.h"
 #include "materials/material_channel.h"
 #include "materials/material_x.h"
 #include "materials/shaders/shader_block.h"
@@ -196,7 +197,13 @@ int collectFiles(LumiSceneManager& manager, const std::string& projectPath,
     for (ShaderImage* image : failed ? std::vector<ShaderImage*>{} : objectImageShaders(scene)) {
         const std::string copy = collectPicture(image->path().c_str());
         if (failed) break;
-        if (!copy.empty()) image->setKey(copy.c_str());
+        if (copy.empty()) continue;
+        // A new path lets go of the map; the map's file names the copy already, and the layer
+        // stays on it, or the collected project would be written without the map.
+        ImageMap* shown = image->imageMap();
+        image->setKey(copy.c_str());
+        const char* file = shown != nullptr ? shown->imageFileName() : nullptr;
+        if (file != nullptr && copy == file) image->setImageMap(shown->nameHandle());
     }
     if (!failed && !manager.textVariableFile.empty()) {
         const std::string copy = collectOne(destinations, manager.textVariableFile);

@@ -143,9 +143,28 @@ void ShaderImage::linkTo(ImageMap* map) {
         imageMap_ = map->nameHandle();
 }
 
+ImageMap* ShaderImage::mapToShare(Scene* scene, const char* path) {
+    if (scene == nullptr || path == nullptr || path[0] == 0) return nullptr;
+    // A saved layer names only its picture's path, and a project opened again links every layer
+    // of a path to one map: a second map of the path would be dropped by the save after that.
+    for (int i = 0; i < scene->imageMapCount(); ++i) {
+        auto* map = dynamic_cast<ImageMap*>(scene->imageMap(i));
+        // Internal maps, and those the project keeps for itself (a view's background, replaced
+        // with the background and played as a background), are no layer's to share.
+        if (map == nullptr || map->name()[0] == '|' || map->alwaysMark() != 0) continue;
+        const char* shown = map->imageFileName();
+        if (shown != nullptr && std::strcmp(shown, path) == 0) return map;
+    }
+    return nullptr;
+}
+
 void ShaderImage::attachImage(Scene* scene) {
     if (path_.isEmpty() || scene == nullptr) {
         imageMap_.release();
+        return;
+    }
+    if (ImageMap* shown = mapToShare(scene, path_.c_str())) {
+        linkTo(shown);
         return;
     }
     char name[Scene::kNameBufferSize];

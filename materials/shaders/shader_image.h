@@ -69,9 +69,12 @@ class ShaderImage : public Shader {
     const NameHandle& imageMapHandle() const { return imageMap_; }
     // Links by a handle to the map's name (main thread); an empty handle unlinks.
     void setImageMap(const NameHandle& map) { imageMap_ = map; }
-    // Main thread: a new image map in the scene (named from "ImageMap.1") showing the path, linked;
-    // with an empty path the link is cleared.
+    // Main thread: links to the scene's map to share for the path, or to a new image map (named
+    // from "ImageMap.1") when there is none; with an empty path the link is cleared.
     void attachImage(Scene* scene);
+    // The map a new layer of the picture at path shows it through: the scene's first map of the
+    // path that is neither internal nor kept by the project for itself; none when there is none.
+    static ImageMap* mapToShare(Scene* scene, const char* path);
     // The path ends in ".mov" or ".avi" (any case).
     bool isMovieFile() const;
 

@@ -21,13 +21,16 @@
 #include "objects/object_x.h"
 #include "platform/draw/canvas.h"
 #include "platform/file_system.h"
+#include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
+#include "project/project_files.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "tests/exchange/object_command_doubles.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
+#include "tests/support/test_files.h"
 
 namespace lumi_object_manager_images_test {
 
@@ -103,7 +106,7 @@ TEST_F(ImageObjectsTest, FolderMakesOneSizedObjectPerPicture) {
 }
 
 // The material's colour layer shows the map and keeps the picture's path, which is what a saved
-// project names; with a template the copy's layer does the same.
+// project names; with a template the copy's layer does the same, through the picture's one map.
 TEST_F(ImageObjectsTest, TheColourLayerKeepsThePicturesPath) {
     const std::string path = picture("a.png", 80, 60);
     auto* shape = new MaterialX(scene_.get(), "template");
@@ -121,8 +124,8 @@ TEST_F(ImageObjectsTest, TheColourLayerKeepsThePicturesPath) {
         ASSERT_NE(shader, nullptr);
         EXPECT_STREQ(shader->path().c_str(), path.c_str());
         ASSERT_NE(shader->imageMap(), nullptr);
-        EXPECT_EQ(static_cast<SceneMember*>(shader->imageMap()),
-                  scene_->findMember(from != nullptr ? "ImageMap.2" : "ImageMap.1"));
+        EXPECT_EQ(static_cast<SceneMember*>(shader->imageMap()), scene_->findMember("ImageMap.1"));
+        EXPECT_EQ(scene_->findMember("ImageMap.2"), nullptr);
     }
 }
 
@@ -284,6 +287,92 @@ TEST_F(ImageObjectsTest, AnUnreadableChosenPictureIsToldAndAFolderIsSilent) {
         EXPECT_EQ(position, levels) << "an undo level for nothing made";
     }
     setAlertMessageHandler(nullptr);
+}
+
+// A saved layer names its picture by path alone, and an opened project links each layer to the
+// scene's first map of that path: a picture imported twice shows through one map, or the
+// project opened again would tie both layers to the first map and drop the second from the next
+// save. Saved, opened and saved again, the project keeps its bytes and every layer its map.
+class ImageObjectsSaveTest : public ff_test::TempHomeTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(TempHomeTest::SetUp());
+        setEnv("FACETFORGE_PROGRAM_DIR", path("program"));
+        started_program::start();
+        setSceneManager(&project_);
+        objects_.setSceneSource([this] { return project_.scene(); });
+    }
+    void TearDown() override {
+        setSceneManager(nullptr);
+        TempHomeTest::TearDown();
+    }
+    std::string picture(const char* name) {
+        const std::string file = path(name);
+        plat::Surface surface(40, 30);
+        EXPECT_TRUE(surface.writePng(file));
+        return file;
+    }
+    // Each image material's colour layer: the path it keeps and the map it shows, if any.
+    std::vector<std::string> layers() {
+        std::vector<std::string> out;
+        SceneX* scene = project_.scene();
+        for (int i = 0; i < scene->materialCount(); ++i) {
+            auto* material = dynamic_cast<MaterialX*>(scene->material(i));
+            if (material == nullptr || std::string(material->name()).rfind("ImageMaterial", 0) != 0)
+                continue;
+            MaterialChannel& colour = material->colorChannel(0);
+            for (int l = 0; l < colour.layerCount(); ++l) {
+                auto* shader = dynamic_cast<ShaderImage*>(colour.layerAt(l)->rgbShader());
+                if (shader == nullptr) continue;
+                const ImageMap* map = shader->imageMap();
+                const char* shown = map != nullptr ? map->imageFileName() : nullptr;
+                out.push_back(std::string(material->name()) + " " + shader->path().c_str() +
+                              " -> " + (map != nullptr ? map->name() : "no map") + " " +
+                              (shown != nullptr ? shown : "no file"));
+            }
+        }
+        return out;
+    }
+
+    LumiSceneManager project_;
+    LumiObjectManager objects_;
+};
+
+TEST_F(ImageObjectsSaveTest, PicturesImportedTwiceSaveTheSameOnceOpenedAgain) {
+    const std::string a = picture("a.png");
+    const std::string b = picture("b.png");
+    struct Case {
+        const char* name;
+        std::vector<std::string> imports;
+        int maps;
+    };
+    const Case cases[] = {
+        {"two pictures", {a, b}, 2},
+        {"one picture twice", {a, a}, 1},
+        {"one picture twice with another between", {a, b, a}, 2},
+    };
+    const std::string file = path("pictures.vlp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        newProject(project_, nullptr, true);
+        const int mapsBefore = project_.scene()->imageMapCount();
+        for (const std::string& chosen : c.imports)
+            ASSERT_EQ(objects_.importImageFiles({chosen}, nullptr).size(), 1u);
+        EXPECT_EQ(project_.scene()->imageMapCount() - mapsBefore, c.maps);
+        const std::vector<std::string> made = layers();
+        ASSERT_EQ(made.size(), c.imports.size());
+        // As opened: the scene named after its file, nothing selected.
+        project_.scene()->setName("pictures.vlp");
+        project_.scene()->clearSelection(false);
+        ASSERT_EQ(writeProjectFile(project_, file.c_str(), true), 0);
+        const std::string first = get(file);
+        bool opened = false;
+        newProject(project_, file.c_str(), true, false, &opened);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(layers(), made);
+        ASSERT_EQ(writeProjectFile(project_, file.c_str(), true), 0);
+        EXPECT_EQ(get(file), first);
+    }
 }
 
 }  // namespace lumi_object_manager_images_test

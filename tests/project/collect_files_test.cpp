@@ -8,6 +8,7 @@
 
 #include "core/alert_message.h"
 #include "materials/images/image_file.h"
+#include "materials/images/image_map.h"
 #include "materials/material_channel.h"
 #include "materials/material_x.h"
 #include "materials/shaders/shader_block.h"
@@ -120,6 +121,42 @@ TEST_F(CollectFilesTest, ImageShadersOfTheObjectsMaterialsAreCollected) {
     EXPECT_NE(collected.find(files + "bark.png"), std::string::npos);
     EXPECT_NE(collected.find(files + "bark_2.png"), std::string::npos);
     EXPECT_EQ(get(project).find("Velloran Files"), std::string::npos);
+}
+
+// A layer's picture collected keeps the layer on its map: the collected project writes the map,
+// with its own timing, and the map's file naming the copy. (The layers let go of their map as
+// their path was pointed at the copy, and the collected project had neither map nor file.)
+TEST_F(CollectFilesTest, ACollectedLayerKeepsItsMap) {
+    put(path("clips/intro.png"), "intro");
+    auto* map = new ImageMap(manager.scene(), "ImageMap.1");
+    map->setImageFileName(path("clips/intro.png").c_str());
+    map->setStartTime(2.5);
+    map->setLoop(false);
+    for (const char* name : {"Title", "Credits"}) {
+        auto* material = new MaterialX(manager.scene(), name);
+        material->channel(0)->appendLayer(nullptr);
+        auto* image =
+            dynamic_cast<ShaderImage*>(material->channel(0)->ensureImageShader().rgbShader());
+        ASSERT_NE(image, nullptr);
+        image->setKey(path("clips/intro.png").c_str());
+        image->setImageMap(map->nameHandle());
+        auto* object = new ObjectP(manager.scene(), (std::string(name) + " card").c_str());
+        object->setMaterialByName(0, name, true);
+    }
+    const std::string project = saved("show.vlp");
+    const std::string folder = proposedCollectFolder(project);
+    ASSERT_EQ(collectFiles(manager, project, folder), 0);
+    const std::string copy = folder + "/Velloran Files/intro.png";
+    EXPECT_EQ(get(copy), "intro");
+    const std::string collected = get(folder + "/show.vlp");
+    const size_t at = collected.find("   name \"ImageMap.1\"\n");
+    ASSERT_NE(at, std::string::npos) << "the collected project has no map";
+    const std::string block = collected.substr(at, collected.find("  end ImageMap\n", at) - at);
+    EXPECT_NE(block.find("startTime 2.500000\n"), std::string::npos) << block;
+    EXPECT_NE(block.find("loop 0\n"), std::string::npos) << block;
+    EXPECT_NE(collected.find("  image \"" + copy + "\"\n"), std::string::npos)
+        << "the collected image file does not name the copy";
+    EXPECT_EQ(collected.find(path("clips/intro.png")), std::string::npos);
 }
 
 TEST_F(CollectFilesTest, FilesAlreadyInPlaceAreNotCopiedOntoThemselves) {

@@ -4,7 +4,8 @@
 // objects as one undo level, which one Control+Z takes back, and Cancel leaves the project as it
 // was; a damaged picture chosen is told and changes nothing. A picture answered Yes to the
 // template question takes the Material Editor's material, and an imported picture renders at
-// once. A model whose file has moved is offered for locating when it is reloaded.
+// once; a picture imported twice saves, opens and collects with its one map. A model whose file
+// has moved is offered for locating when it is reloaded.
 
 #include <gtest/gtest.h>
 
@@ -418,23 +419,76 @@ TEST_F(ObjectImports, AnImportedPictureRendersAtOnce) {
     EXPECT_GT(blue, 2000) << "the render shows no picture on the imported object";
 }
 
-// A picture imported into the bundled title, saved, opened again and saved gives the same bytes
-// but for the selection. (The Object List's preview had kept the framing of the title alone,
-// which the project opened again framed afresh with the picture.)
+// A picture imported into the bundled title, once or twice, saved, opened again and saved gives
+// the same bytes but for the selection. (The Object List's preview had kept the framing of the
+// title alone, which the project opened again framed afresh with the picture. A picture imported
+// twice had a map for each import: opened again, both materials took the first map, and the save
+// dropped the second.)
 TEST_F(ObjectImports, AnImportedPictureSavesTheSameOnceOpenedAgain) {
+    const std::string title = get(path("p.vlp"));
+    const std::string picture = std::string(FF_EXAMPLES_DIR) + "/materials-image.png";
+    for (const int imports : {1, 2}) {
+        SCOPED_TRACE(std::to_string(imports) + " imports");
+        put(path("p.vlp"), title);
+        start();
+        ASSERT_NO_FATAL_FAILURE(pointerInside());
+        for (int i = 0; i < imports; ++i) {
+            ASSERT_NO_FATAL_FAILURE(chooseThrough("ctrl+shift+i", picture));
+            ASSERT_NO_FATAL_FAILURE(answerTemplateQuestion());
+        }
+        const std::string imported = saved();
+        ASSERT_GT(occurrences(imported, "\"Image." + std::to_string(imports) + "\""), 0)
+            << "no picture was imported";
+        stopProgram();
+        start();
+        ASSERT_NO_FATAL_FAILURE(pointerInside());
+        const std::string reopened = saved();
+        ASSERT_FALSE(reopened.empty()) << "Control+S saved nothing";
+        EXPECT_EQ(difference(withoutSelection(reopened), withoutSelection(imported)), "");
+        stopProgram();
+    }
+}
+
+// Collect Files of a picture imported twice: the collected project keeps the picture's one map,
+// its file naming the copy, and opened from its folder it saves the same bytes but for the
+// selection. (The layers let go of their map as their paths turned to the copy, and the collected
+// project had neither map nor file.)
+TEST_F(ObjectImports, ACollectedPictureKeepsItsMap) {
     start();
     ASSERT_NO_FATAL_FAILURE(pointerInside());
-    ASSERT_NO_FATAL_FAILURE(
-        chooseThrough("ctrl+shift+i", std::string(FF_EXAMPLES_DIR) + "/materials-image.png"));
-    ASSERT_NO_FATAL_FAILURE(answerTemplateQuestion());
-    const std::string imported = saved();
-    ASSERT_GT(occurrences(imported, "\"Image.1\""), 0) << "no picture was imported";
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NO_FATAL_FAILURE(
+            chooseThrough("ctrl+shift+i", std::string(FF_EXAMPLES_DIR) + "/materials-image.png"));
+        ASSERT_NO_FATAL_FAILURE(answerTemplateQuestion());
+    }
+    ASSERT_FALSE(saved().empty()) << "Control+S saved nothing";
+    // The proposed folder, then the notice of the collection.
+    const std::string chooser = opened("ctrl+shift+c");
+    ASSERT_FALSE(chooser.empty()) << "no folder was asked for";
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_TRUE(windowClosed(chooser));
+    const std::string notice = shownWindow("Attention !", 30000);
+    ASSERT_FALSE(notice.empty()) << "no notice of the collection";
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_TRUE(windowClosed(notice));
+    ASSERT_TRUE(waitForIdle());
+
+    const std::string project = path("p Folder/p.vlp");
+    const std::string collected = get(project);
+    const std::string copy = path("p Folder/Velloran Files/materials-image.png");
+    ASSERT_TRUE(std::filesystem::exists(copy)) << "the picture was not collected";
+    EXPECT_EQ(occurrences(collected, "  begin ImageMap\n"), 1);
+    EXPECT_EQ(occurrences(collected, "\n   image \"" + copy + "\"\n"), 1)
+        << "the collected project has no image file naming the copy";
+    EXPECT_EQ(occurrences(collected, "      image \"" + copy + "\"\n"), 2);
     stopProgram();
-    start();
+    start(project);
     ASSERT_NO_FATAL_FAILURE(pointerInside());
-    const std::string reopened = saved();
-    ASSERT_FALSE(reopened.empty()) << "Control+S saved nothing";
-    EXPECT_EQ(difference(withoutSelection(reopened), withoutSelection(imported)), "");
+    ASSERT_NO_FATAL_FAILURE(xdotool(std::string("key ctrl+s") + kTaken));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(difference(withoutSelection(get(project)), withoutSelection(collected)), "");
 }
 
 // A model whose file has moved: the Object Controls' Reload offers the file for locating. Escape

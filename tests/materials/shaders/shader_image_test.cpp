@@ -434,6 +434,66 @@ TEST_F(ShaderImageTest, EditorOutcomes) {
     EXPECT_EQ(fresh.imageMap()->scene(), &other);
 }
 
+// A picture chosen that the scene shows already, for another layer or for the same one again,
+// is shown through that map: a saved layer names only the path, and the layers of a project
+// opened again all take the first map of the path, so a second map would be lost.
+TEST_F(ShaderImageTest, AChosenPictureTheSceneShowsKeepsItsOneMap) {
+    SceneX s;
+    ShaderImage first;
+    first.setKey(fixture("rgba.png").c_str());
+    first.relinkMedia(&s);
+    ShaderImage second;
+    second.setKey(fixture("palette.png").c_str());
+    second.relinkMedia(&s);
+    ASSERT_EQ(s.imageMapCount(), 2);
+    ImageMap* shown = first.imageMap();
+    ASSERT_NE(shown, nullptr);
+    shaderEditorHooks().chooseOpenFile = [](const char*, const std::string&, std::string& out) {
+        out = fixture("rgba.png");
+        return EditorResult::accepted;
+    };
+    for (ShaderImage* layer : {&second, &first}) {
+        SCOPED_TRACE(layer == &first ? "the same layer" : "another layer");
+        EXPECT_TRUE(layer->edit(nullptr, 0, false, false));
+        EXPECT_EQ(layer->imageMap(), shown);
+        EXPECT_EQ(s.imageMapCount(), 2);
+    }
+    expectNear(sample(second, false, 0.5, 0.5, 0, 0, true),
+               sample(first, false, 0.5, 0.5, 0, 0, true), "the shared map");
+}
+
+// Maps the project keeps for itself, internal ones and a view's background (always kept, and
+// replaced when the background changes), are not shared: a chosen picture they show gets a map
+// of its own, which the next layer of the picture shares.
+TEST_F(ShaderImageTest, MapsKeptForTheProjectAreNotShared) {
+    SceneX s;
+    static SceneX* current;
+    current = &s;
+    current_scene::ScopedCurrentScene serving(&current);
+    const std::string picture = fixture("rgba.png");
+    auto* internal = new ImageMap(&s, "|ExtMap/rgba");
+    internal->setImageFileName(picture.c_str());
+    auto* background = new ImageMap(&s, "dflt_cam_BKGDIMG");
+    background->setImageFileName(picture.c_str());
+    background->setAlwaysMark(1);
+    EXPECT_EQ(ShaderImage::mapToShare(&s, picture.c_str()), nullptr);
+    shaderEditorHooks().chooseOpenFile = [](const char*, const std::string&, std::string& out) {
+        out = fixture("rgba.png");
+        return EditorResult::accepted;
+    };
+    ShaderImage first;
+    ShaderImage second;
+    for (ShaderImage* layer : {&first, &second})
+        EXPECT_TRUE(layer->edit(nullptr, 0, false, false));
+    ImageMap* own = first.imageMap();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, internal);
+    EXPECT_NE(own, background);
+    EXPECT_EQ(second.imageMap(), own);
+    EXPECT_EQ(ShaderImage::mapToShare(&s, picture.c_str()), own);
+    EXPECT_EQ(s.imageMapCount(), 3);
+}
+
 TEST_F(ShaderImageTest, MovieFilesOpenTheTimingDialog) {
     SceneX s;
     ShaderImage movie;
