@@ -44,16 +44,6 @@ inline const SceneKdTree& sceneTreeOf(const KdTree& tree) {
     return static_cast<const SceneKdTree&>(tree);
 }
 
-// The object at the scene position the tree lists. The scene does not change while a frame's
-// casts run, so its list still holds the object the build found there, which one comparison
-// confirms; should it not, the scene is asked as it stands (a list now shorter has none there).
-inline Object* listedObject(SceneX& scene, const SceneKdTree& tree, int index) {
-    Object* known = tree.objects[static_cast<size_t>(index)];
-    if (scene.objectListHolds(index, known)) [[likely]]
-        return known;
-    return index < scene.objectCount() ? scene.object(index) : nullptr;
-}
-
 void objectExtent(void* context, int item, KdBox& out) {
     out = static_cast<SceneTreeItems*>(context)->boxes[static_cast<size_t>(item)];
 }
@@ -174,8 +164,15 @@ __attribute__((always_inline)) inline bool castRayAtObject(SceneX& scene,
                                                            const SceneKdTree& sceneTree, Ray& ray,
                                                            const CastInput* in, int index,
                                                            double& nearest) {
-    Object* object = listedObject(scene, sceneTree, index);
-    if (object == nullptr) return false;
+    // The object at the position, as the tree's build found it there (never none). The scene
+    // does not change while a frame's casts run, so its list still holds it, which one
+    // comparison confirms; should it not, the scene is asked as it stands (a list now shorter
+    // has nothing there).
+    Object* object = sceneTree.objects[static_cast<size_t>(index)];
+    if (!scene.objectListHolds(index, object)) [[unlikely]] {
+        object = index < scene.objectCount() ? scene.object(index) : nullptr;
+        if (object == nullptr) return false;
+    }
     const auto* tree = object->rayStructure();
     if (tree == nullptr || !tree->hasWalk()) return false;
     if (excluded(ray, object)) return false;
