@@ -139,18 +139,18 @@ inline void takeSurface(Ray& ray, const RayRecord& record) {
     ray.frontFacing = record.frontFacing ? 1 : 0;
 }
 
-// The surface of the element kept, by the object's own element test, into the ray; false when
-// that test does not meet it. (Apart from the cast for the same reason: rays without their
-// surface never come here.)
-__attribute__((noinline)) bool fillSurface(Ray& ray, Object* object, const ObjectRayStructure& tree,
-                                           int element, double& t) {
+// The surface of the element kept, by the object's own element test, into the ray, with that
+// test's distance; -1 when it does not meet the element. (Apart from the cast for the same
+// reason: rays without their surface never come here. The distance is its answer: taken back
+// through a reference, the cast's copy of it was stored on the stack in every hit.)
+__attribute__((noinline)) double fillSurface(Ray& ray, Object* object,
+                                             const ObjectRayStructure& tree, int element) {
     RayRecord record;
     record.origin = ray.origin;
     record.direction = ray.direction;
-    if (!rayHitsElement(object, tree.surfaceSource(), element, record, nullptr)) return false;
+    if (!rayHitsElement(object, tree.surfaceSource(), element, record, nullptr)) return -1.0;
     takeSurface(ray, record);
-    t = record.t;
-    return true;
+    return record.t;
 }
 
 // The nearest element of the object along the ray: the object's box first, then its tree.
@@ -198,7 +198,10 @@ __attribute__((always_inline)) inline bool castRayAtObject(SceneX& scene,
         return false;
 
     // The object's own element test fills the surface of the one element kept.
-    if (ray.surfaceless == 0 && !fillSurface(ray, object, *tree, element, t)) return false;
+    if (ray.surfaceless == 0) {
+        t = fillSurface(ray, object, *tree, element);
+        if (t < 0.0) return false;
+    }
     ray.t = t;
     ray.hitElement = element;
     ray.hitObject = object;
