@@ -99,6 +99,13 @@ class SceneX : public Scene {
     int objectCount() override { return memberLists[kObjectList].count(); }
     Object* findObject(const char* name) override;
     Object* object(int i) override;
+    // Whether position i of the object list holds the member: the ray casts' check of the
+    // object their tree found there when it was built, without object's lookup and kind.
+    bool objectListHolds(int i, const SceneMember* member) const {
+        const DynArray<SceneMember*>& objects = memberLists[kObjectList];
+        return static_cast<unsigned>(i) < static_cast<unsigned>(objects.count()) &&
+               objects[i] == member;
+    }
     Object* detachObject(const char* name) override;
     void insertObject(Object* object, int index) override;
     // Puts the objects first, in the given order, and the scene's other objects after them in

@@ -33,7 +33,16 @@ struct SceneTreeItems {
 class SceneKdTree : public KdTree {
   public:
     SceneTreeItems items;
+    // The object at each kept position of the scene's object list as the build found it, by
+    // position (none where nothing was kept): asked of the scene, every cast made two virtual
+    // calls for it.
+    std::vector<Object*> objects;
 };
+
+// The tree of a scene's rays: a SceneX's tree is always built by buildSceneKdTree.
+inline const SceneKdTree& sceneTreeOf(const KdTree& tree) {
+    return static_cast<const SceneKdTree&>(tree);
+}
 
 void objectExtent(void* context, int item, KdBox& out) {
     out = static_cast<SceneTreeItems*>(context)->boxes[static_cast<size_t>(item)];
@@ -130,18 +139,18 @@ inline void takeSurface(Ray& ray, const RayRecord& record) {
     ray.frontFacing = record.frontFacing ? 1 : 0;
 }
 
-// The surface of the element kept, by the object's own element test, into the ray; false when
-// that test does not meet it. (Apart from the cast for the same reason: rays without their
-// surface never come here.)
-__attribute__((noinline)) bool fillSurface(Ray& ray, Object* object, const ObjectRayStructure& tree,
-                                           int element, double& t) {
+// The surface of the element kept, by the object's own element test, into the ray, with that
+// test's distance; -1 when it does not meet the element. (Apart from the cast for the same
+// reason: rays without their surface never come here. The distance is its answer: taken back
+// through a reference, the cast's copy of it was stored on the stack in every hit.)
+__attribute__((noinline)) double fillSurface(Ray& ray, Object* object,
+                                             const ObjectRayStructure& tree, int element) {
     RayRecord record;
     record.origin = ray.origin;
     record.direction = ray.direction;
-    if (!rayHitsElement(object, tree.surfaceSource(), element, record, nullptr)) return false;
+    if (!rayHitsElement(object, tree.surfaceSource(), element, record, nullptr)) return -1.0;
     takeSurface(ray, record);
-    t = record.t;
-    return true;
+    return record.t;
 }
 
 // The nearest element of the object along the ray: the object's box first, then its tree.
@@ -151,11 +160,19 @@ __attribute__((noinline)) bool fillSurface(Ray& ray, Object* object, const Objec
 // was stored and tested in every cast.) The input is the cast's through the scene tree, none for
 // a cast straight at the object, which then keeps no input in memory for the walks to read.
 template <bool kInverseKnown>
-__attribute__((always_inline)) inline bool castRayAtObject(Scene* scene, Ray& ray,
+__attribute__((always_inline)) inline bool castRayAtObject(SceneX& scene,
+                                                           const SceneKdTree& sceneTree, Ray& ray,
                                                            const CastInput* in, int index,
                                                            double& nearest) {
-    Object* object = scene->object(index);
-    if (object == nullptr) return false;
+    // The object at the position, as the tree's build found it there (never none). The scene
+    // does not change while a frame's casts run, so its list still holds it, which one
+    // comparison confirms; should it not, the scene is asked as it stands (a list now shorter
+    // has nothing there).
+    Object* object = sceneTree.objects[static_cast<size_t>(index)];
+    if (!scene.objectListHolds(index, object)) [[unlikely]] {
+        object = index < scene.objectCount() ? scene.object(index) : nullptr;
+        if (object == nullptr) return false;
+    }
     const auto* tree = object->rayStructure();
     if (tree == nullptr || !tree->hasWalk()) return false;
     if (excluded(ray, object)) return false;
@@ -181,7 +198,10 @@ __attribute__((always_inline)) inline bool castRayAtObject(Scene* scene, Ray& ra
         return false;
 
     // The object's own element test fills the surface of the one element kept.
-    if (ray.surfaceless == 0 && !fillSurface(ray, object, *tree, element, t)) return false;
+    if (ray.surfaceless == 0) {
+        t = fillSurface(ray, object, *tree, element);
+        if (t < 0.0) return false;
+    }
     ray.t = t;
     ray.hitElement = element;
     ray.hitObject = object;
@@ -272,6 +292,9 @@ KdTree* buildSceneKdTree(Scene* scene, const DynArray<int>& objectIndices) {
         objectTree->takeSurfaceSource();
         kept.push_back(index);
         tree->items.boxes.push_back(objectTree->bounds());
+        if (static_cast<size_t>(index) >= tree->objects.size())
+            tree->objects.resize(static_cast<size_t>(index) + 1, nullptr);
+        tree->objects[static_cast<size_t>(index)] = object;
     }
     if (kept.empty()) return nullptr;
     tree->setObjects(&tree->items, kept.data(), static_cast<int>(kept.size()));
@@ -285,25 +308,28 @@ bool castSceneRay(Ray& ray, Scene* scene, double maxDistance) {
     // than a cast that walks the class tree.
     auto* sceneX = typeid(*scene) == typeid(SceneX) ? static_cast<SceneX*>(scene)
                                                     : dynamic_cast<SceneX*>(scene);
-    const KdTree* tree = sceneX != nullptr ? sceneX->rayTree() : nullptr;
-    if (tree == nullptr || tree->empty()) return false;
+    const KdTree* kept = sceneX != nullptr ? sceneX->rayTree() : nullptr;
+    if (kept == nullptr) return false;
+    const SceneKdTree& tree = sceneTreeOf(*kept);
     const bool limited = maxDistance > 0.0;
-    const int32_t sole = tree->soleContextIndex();
+    // A tree of one item is never empty.
+    const int32_t sole = tree.soleContextIndex();
     if (sole >= 0 && !limited) {
         // One object and no limit, a title's scene: the object's walk starts with a test of its
         // own box, which holds the scene tree's, so the tree's test of that box is skipped. Its
         // hits are those of the element test either way, which no scene box decides. The
         // object's walk makes the inverse direction it needs.
         double nearest = DBL_MAX;
-        castRayAtObject<false>(scene, ray, nullptr, sole, nearest);
+        castRayAtObject<false>(*sceneX, tree, ray, nullptr, sole, nearest);
         return ray.hitObject != nullptr;
     }
+    if (tree.empty()) return false;
     CastInput in(ray.origin, ray.direction);
     rayInverse(ray.direction, in.inverse);
     in.convert();
-    tree->traverse(ray.origin, ray.direction, in.inverse, maxDistance, limited,
-                   [&](int32_t index, double& distance) {
-                       return castRayAtObject<true>(scene, ray, &in, index, distance);
-                   });
+    tree.traverse(ray.origin, ray.direction, in.inverse, maxDistance, limited,
+                  [&](int32_t index, double& distance) {
+                      return castRayAtObject<true>(*sceneX, tree, ray, &in, index, distance);
+                  });
     return ray.hitObject != nullptr;
 }

@@ -496,6 +496,70 @@ TEST_F(RayCasterTest, ExclusionListSkipsOnlyObjectsThatAreNotOpaque) {
     EXPECT_EQ(cast(top), piece);  // not a fragment: its parent's listing does not count
 }
 
+// The scene tree keeps the objects it was built over by their positions in the scene's list.
+// Should the list change before the tree is built again, a hit still names the object the list
+// holds at the hit's position, and an object taken out of the list or deleted is never met.
+TEST_F(RayCasterTest, AHitNamesTheObjectTheSceneListsAtItsPosition) {
+    enum class Change { none, reordered, firstDetached, firstDeleted };
+    const struct {
+        const char* name;
+        int objects;
+        Change change;
+    } cases[] = {
+        {"unchanged", 2, Change::none},
+        {"reordered", 2, Change::reordered},
+        {"first detached", 2, Change::firstDetached},
+        {"first deleted", 2, Change::firstDeleted},
+        {"the only one deleted", 1, Change::firstDeleted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneX local;
+        Object* objects[2] = {};
+        for (int i = 0; i < c.objects; ++i) {
+            PackedObjDB floor;
+            const double x = i == 0 ? -2.0 : 2.0;
+            addQuadY(floor, 0.0, x - 1.0, -1.0, x + 1.0, 1.0);
+            objects[i] = ObjectP::fromPackedGeometry(&local, i == 0 ? "a" : "b", floor);
+        }
+        buildTrees(local);
+        // Out of the list, perhaps deleted: only compared.
+        const Object* gone = nullptr;
+        std::unique_ptr<Object> detached;
+        switch (c.change) {
+            case Change::none:
+                break;
+            case Change::reordered:
+                local.bringObjectsToFront({objects[1]});
+                break;
+            case Change::firstDetached:
+                detached.reset(local.detachObject("a"));
+                gone = objects[0];
+                break;
+            case Change::firstDeleted:
+                gone = objects[0];
+                delete objects[0];
+                break;
+        }
+        int hits = 0;
+        for (double x : {-2.0, 2.0}) {
+            Ray ray;
+            ray.surfaceless = 1;
+            ray.origin = {x, 5.0, 0.0};
+            ray.direction = {0.0, -1.0, 0.0};
+            if (!castSceneRay(ray, &local, 0.0)) continue;
+            ++hits;
+            ASSERT_GE(ray.hitObjectIndex, 0);
+            ASSERT_LT(ray.hitObjectIndex, local.objectCount());
+            EXPECT_EQ(ray.hitObject, local.object(ray.hitObjectIndex));
+            EXPECT_NE(ray.hitObject, gone);
+        }
+        if (c.change == Change::none) {
+            EXPECT_EQ(hits, c.objects);
+        }
+    }
+}
+
 TEST_F(RayCasterTest, CastsAreThreadIndependent) {
     std::mt19937 rng(99);
     addObject("a", randomSoup(rng, 3000, 8.0, 1.0));
