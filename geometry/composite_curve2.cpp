@@ -159,7 +159,25 @@ void CompositeCurve2::assign(const CompositeCurve2& other) {
 void CompositeCurve2::clear() {
     baseCurves = DynArray<Curve2>(0, 2);
     pointBlock_.storage = DynArray<CurvePoint2>();
+    pointBlock_.dropShare();
     shapeType = ShapePreset::CUSTOM;
+}
+
+void SharedPointRoom::startBlock(int points) {
+    // Room for every shape expected where the pool keeps a block that size; else the largest it
+    // keeps, or the shape's own size past that. The block full before keeps its shares.
+    const int64_t wanted = std::max<int64_t>(points, expected_) + 1;
+    const size_t largest = curve_pool::kLargestPooled;
+    size_t size = static_cast<size_t>(points) + 1;
+    if (static_cast<uint64_t>(wanted) <= largest) {
+        size = curve_pool::classSize(static_cast<size_t>(wanted));
+    } else if (size < largest) {
+        size = largest;
+    }
+    CurvePoint2* storage = DynArrayStorage<CurvePoint2>::allocate(size);
+    block_ = ::new (static_cast<void*>(storage)) SharedPointBlock{0, static_cast<int>(size)};
+    next_ = block_->points();
+    left_ = static_cast<int>(size) - 1;
 }
 
 CurvePoint2* CompositeCurve2::newPointBlock(int points) {

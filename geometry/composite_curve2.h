@@ -10,6 +10,54 @@
 #include "geometry/curve_point2.h"
 #include "geometry/shape_presets.h"
 
+// A block of points that several shapes share (see SharedPointRoom): its first record's room holds
+// the count of shares and the block's size, and the block goes with its last share.
+struct SharedPointBlock {
+    int shares;
+    int size;  // records, this first one included
+
+    CurvePoint2* points() { return reinterpret_cast<CurvePoint2*>(this) + 1; }
+    static void release(SharedPointBlock* block) noexcept {
+        if (--block->shares == 0)
+            DynArrayStorage<CurvePoint2>::deallocate(reinterpret_cast<CurvePoint2*>(block),
+                                                     static_cast<size_t>(block->size));
+    }
+};
+static_assert(sizeof(SharedPointBlock) <= sizeof(CurvePoint2));
+
+// Room for the points of shapes built one after another (a glyph's contours) in blocks they
+// share: most glyphs take one block from the pool instead of one a contour. Each shape made in
+// it (CompositeCurve2::rebuildInSharedBlock) holds a share of its block; the room holds none and
+// may go before the shapes.
+class SharedPointRoom {
+  public:
+    // `expected` bounds the records all the shapes will ask for: the first block's size where
+    // the pool keeps one that large.
+    explicit SharedPointRoom(int64_t expected) : expected_(expected) {}
+    SharedPointRoom(const SharedPointRoom&) = delete;
+    SharedPointRoom& operator=(const SharedPointRoom&) = delete;
+
+    // Room for `points` records in a block whose share goes to `share`.
+    CurvePoint2* take(int points, SharedPointBlock*& share) {
+        if (points > left_) [[unlikely]]
+            startBlock(points);
+        CurvePoint2* p = next_;
+        next_ += points;
+        left_ -= points;
+        ++block_->shares;
+        share = block_;
+        return p;
+    }
+
+  private:
+    void startBlock(int points);
+
+    int64_t expected_;
+    SharedPointBlock* block_ = nullptr;
+    CurvePoint2* next_ = nullptr;
+    int left_ = -1;  // -1 before the first block, so that even a shape of no points starts one
+};
+
 // One shape of an outline: a closed or open path of curves. A preset shape also keeps the centre,
 // size, rotation and parameters its base curves were built from. Only the base curves are saved
 // and edited; the point-modified and mirrored lists are derived from them.
@@ -69,6 +117,12 @@ class CompositeCurve2 : public CommandEnabler {
     template <typename FillPoints, typename MakeCurves>
     void rebuildWithPointBlockInOneCall(int curves, int points, FillPoints fill,
                                         MakeCurves makeAll);
+    // As rebuildWithPointBlockInOneCall, the points in room's block, shared with the other shapes
+    // made in it. The shape holds its share until it is cleared, made again or destroyed, and
+    // moves it along; a copy owns its points.
+    template <typename FillPoints, typename MakeCurves>
+    void rebuildInSharedBlock(SharedPointRoom& room, int curves, int points, FillPoints fill,
+                              MakeCurves makeAll);
 
     // --- queries and small edits ---
     bool isClosed() const { return (closed & kClosedBit) != 0; }
@@ -216,17 +270,38 @@ class CompositeCurve2 : public CommandEnabler {
     int writePresetParams(CommandIO* io);
     DynArray<Curve2>& listOrBase(DynArray<Curve2>* list) { return list ? *list : baseCurves; }
 
-    // The storage behind resetWithPointBlock: moved with the shape, never copied (a copied
-    // shape's curves own their points).
+    // The storage behind resetWithPointBlock, or a share of a block (rebuildInSharedBlock):
+    // moved with the shape, never copied (a copied shape's curves own their points).
     struct PointBlock {
         DynArray<CurvePoint2> storage;
+        SharedPointBlock* shared = nullptr;
         PointBlock() = default;
         PointBlock(const PointBlock&) {}
-        PointBlock(PointBlock&&) noexcept = default;
+        PointBlock(PointBlock&& other) noexcept
+            : storage(std::move(other.storage)), shared(other.shared) {
+            other.shared = nullptr;
+        }
         // Kept: the curves this shape copies over may still borrow it.
         PointBlock& operator=(const PointBlock&) { return *this; }
-        PointBlock& operator=(PointBlock&&) noexcept = default;
-        ~PointBlock() = default;
+        PointBlock& operator=(PointBlock&& other) noexcept {
+            if (this != &other) {
+                storage = std::move(other.storage);
+                dropShare();
+                shared = other.shared;
+                other.shared = nullptr;
+            }
+            return *this;
+        }
+        ~PointBlock() {
+            if (shared != nullptr) SharedPointBlock::release(shared);
+        }
+        // Once no curve borrows the block.
+        void dropShare() noexcept {
+            if (shared != nullptr) [[unlikely]] {
+                SharedPointBlock::release(shared);
+                shared = nullptr;
+            }
+        }
     };
     PointBlock pointBlock_;
 };
@@ -259,6 +334,7 @@ inline CurvePoint2* CompositeCurve2::resetWithPointBlock(int curves, int points)
     baseCurves.reserve(curves);
     baseCurves.setCount(curves);
     shapeType = ShapePreset::CUSTOM;
+    pointBlock_.dropShare();
     if (pointBlock_.storage.capacity() < points) return newPointBlock(points);
     return pointBlock_.storage.data();
 }
@@ -286,8 +362,24 @@ void CompositeCurve2::rebuildWithPointBlockInOneCall(int curves, int points, Fil
     // none to drop (and remakeAll sets the step the empty list would have given).
     if (baseCurves.capacity() != 0 || curves < 1) baseCurves = DynArray<Curve2>();
     shapeType = ShapePreset::CUSTOM;
+    pointBlock_.dropShare();
     CurvePoint2* block = pointBlock_.storage.capacity() < points ? newPointBlock(points)
                                                                  : pointBlock_.storage.data();
+    fill(block);
+    baseCurves.remakeAll(curves, [&](Curve2* slots, int& made) { makeAll(slots, block, made); });
+}
+
+template <typename FillPoints, typename MakeCurves>
+void CompositeCurve2::rebuildInSharedBlock(SharedPointRoom& room, int curves, int points,
+                                           FillPoints fill, MakeCurves makeAll) {
+    // The curves go first, as above; then the block they borrowed. A fresh shape has neither.
+    if (baseCurves.capacity() != 0 || curves < 1) baseCurves = DynArray<Curve2>();
+    shapeType = ShapePreset::CUSTOM;
+    pointBlock_.dropShare();
+    if (pointBlock_.storage.capacity() != 0) [[unlikely]]
+        pointBlock_.storage = DynArray<CurvePoint2>();
+    // The share is taken before anything that may fail, so that the shape lets it go.
+    CurvePoint2* block = room.take(points, pointBlock_.shared);
     fill(block);
     baseCurves.remakeAll(curves, [&](Curve2* slots, int& made) { makeAll(slots, block, made); });
 }

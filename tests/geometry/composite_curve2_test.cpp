@@ -32,6 +32,23 @@ std::vector<Curve2> squareSides() {
             linear({{0, 1}, {0, 0}})};
 }
 
+void expectTagged(const Curve2& c, double tag, int firstPlace) {
+    for (int i = 0; i < c.pointCount(); ++i) {
+        EXPECT_EQ(c.points[i].x, tag);
+        EXPECT_EQ(c.points[i].y, firstPlace + i);
+    }
+}
+
+void expectTagged(const CompositeCurve2& shape, double tag) {
+    ASSERT_EQ(shape.baseCurves.count(), 3);
+    EXPECT_EQ(shape.baseCurves[0].pointCount(), 2);
+    EXPECT_EQ(shape.baseCurves[1].pointCount(), 4);
+    EXPECT_EQ(shape.baseCurves[2].pointCount(), 3);
+    expectTagged(shape.baseCurves[0], tag, 0);
+    expectTagged(shape.baseCurves[1], tag, 2);
+    expectTagged(shape.baseCurves[2], tag, 6);
+}
+
 // A shape of three curves (2, 4 and 3 points) whose points all lie in its point block, each
 // point's x the tag and y its place in the shape.
 CompositeCurve2 blockShape(double tag) {
@@ -66,23 +83,40 @@ CompositeCurve2 madeBlockShape(double tag) {
     return shape;
 }
 
+// The points of blockShape, written before the curves.
+auto tagPoints(double tag) {
+    return [tag](CurvePoint2* block) {
+        for (int place = 0; place < 9; ++place)
+            block[place] = CurvePoint2(tag, place);
+    };
+}
+
+// The curves of blockShape over points written already, made in one call.
+void makeThreeCurves(Curve2* slots, CurvePoint2* block, int& made) {
+    const int sizes[] = {2, 4, 3};
+    for (int k = 0; k < 3; ++k, ++made) {
+        ::new (static_cast<void*>(slots + k))
+            Curve2(k == 1 ? Curve2::Bezier : Curve2::Linear, 0, block, sizes[k], sizes[k]);
+        block += sizes[k];
+    }
+}
+
 // The same with every curve made in one call, the points written before the curves.
 CompositeCurve2 madeInOneCallShape(double tag) {
     CompositeCurve2 shape;
-    const int sizes[] = {2, 4, 3};
-    shape.rebuildWithPointBlockInOneCall(
-        3, 9,
-        [&](CurvePoint2* block) {
-            for (int place = 0; place < 9; ++place)
-                block[place] = CurvePoint2(tag, place);
-        },
-        [&](Curve2* slots, CurvePoint2* block, int& made) {
-            for (int k = 0; k < 3; ++k, ++made) {
-                ::new (static_cast<void*>(slots + k))
-                    Curve2(k == 1 ? Curve2::Bezier : Curve2::Linear, 0, block, sizes[k], sizes[k]);
-                block += sizes[k];
-            }
-        });
+    shape.rebuildWithPointBlockInOneCall(3, 9, tagPoints(tag), makeThreeCurves);
+    return shape;
+}
+
+// The same in a block shared with a shape made before it in the same room, which is dropped
+// first; a room that expects `expected` records.
+CompositeCurve2 sharedBlockShape(double tag, int64_t expected) {
+    SharedPointRoom room(expected);
+    CompositeCurve2 before;
+    before.rebuildInSharedBlock(room, 3, 9, tagPoints(-tag), makeThreeCurves);
+    CompositeCurve2 shape;
+    shape.rebuildInSharedBlock(room, 3, 9, tagPoints(tag), makeThreeCurves);
+    expectTagged(before, -tag);
     return shape;
 }
 
@@ -93,24 +127,11 @@ struct BlockBuilder {
 };
 const BlockBuilder kBlockBuilders[] = {{"curves reset, then filled", blockShape},
                                        {"curves made whole", madeBlockShape},
-                                       {"curves made in one call", madeInOneCallShape}};
-
-void expectTagged(const Curve2& c, double tag, int firstPlace) {
-    for (int i = 0; i < c.pointCount(); ++i) {
-        EXPECT_EQ(c.points[i].x, tag);
-        EXPECT_EQ(c.points[i].y, firstPlace + i);
-    }
-}
-
-void expectTagged(const CompositeCurve2& shape, double tag) {
-    ASSERT_EQ(shape.baseCurves.count(), 3);
-    EXPECT_EQ(shape.baseCurves[0].pointCount(), 2);
-    EXPECT_EQ(shape.baseCurves[1].pointCount(), 4);
-    EXPECT_EQ(shape.baseCurves[2].pointCount(), 3);
-    expectTagged(shape.baseCurves[0], tag, 0);
-    expectTagged(shape.baseCurves[1], tag, 2);
-    expectTagged(shape.baseCurves[2], tag, 6);
-}
+                                       {"curves made in one call", madeInOneCallShape},
+                                       {"points in a block shared with a shape dropped before",
+                                        [](double tag) { return sharedBlockShape(tag, 18); }},
+                                       {"points in the second block of a room that expected fewer",
+                                        [](double tag) { return sharedBlockShape(tag, 4); }}};
 
 int readShape(CompositeCurve2& shape, const std::string& lines) {
     return readLines(shape, lines + "end CompositeCurve2\n");
@@ -684,6 +705,43 @@ TEST(CompositeCurve2PointBlock, TheBlockGoesWithItsShapeAndStaysWhileUsed) {
         EXPECT_EQ(edited.baseCurves.count(), 0);
         const CompositeCurve2 again = build(8.0);
         expectTagged(again, 8.0);
+    }
+}
+
+TEST(CompositeCurve2PointBlock, SharesOfOneBlockKeepItUntilTheLastGoes) {
+    // Three shapes in one block let their shares go in turn, each in its own way: the others keep
+    // their points, and the last gives the block back once (two shapes made after it, each in a
+    // block of that size from the pool, then keep their own points apart).
+    const std::function<void(CompositeCurve2&)> drops[] = {
+        [](CompositeCurve2& shape) { shape = CompositeCurve2(); },
+        [](CompositeCurve2& shape) { shape.clear(); },
+        [](CompositeCurve2& shape) {
+            shape.rebuildWithPointBlockInOneCall(3, 9, tagPoints(20.0), makeThreeCurves);
+        },
+    };
+    const int orders[][3] = {{0, 1, 2}, {2, 1, 0}, {1, 2, 0}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(testing::Message() << order[0] << order[1] << order[2]);
+        std::vector<CompositeCurve2> shapes(3);
+        {
+            SharedPointRoom room(27);
+            for (int k = 0; k < 3; ++k)
+                shapes[static_cast<size_t>(k)].rebuildInSharedBlock(room, 3, 9, tagPoints(k),
+                                                                    makeThreeCurves);
+        }
+        for (int step = 0; step < 3; ++step) {
+            drops[step](shapes[static_cast<size_t>(order[step])]);
+            for (int later = step + 1; later < 3; ++later)
+                expectTagged(shapes[static_cast<size_t>(order[later])], order[later]);
+        }
+        SharedPointRoom first(27);
+        SharedPointRoom second(27);
+        CompositeCurve2 a;
+        CompositeCurve2 b;
+        a.rebuildInSharedBlock(first, 3, 9, tagPoints(7.0), makeThreeCurves);
+        b.rebuildInSharedBlock(second, 3, 9, tagPoints(8.0), makeThreeCurves);
+        expectTagged(a, 7.0);
+        expectTagged(b, 8.0);
     }
 }
 

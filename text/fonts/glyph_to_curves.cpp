@@ -562,6 +562,12 @@ void raiseIntoBlock(const PreparedPoints& contour, int n, const int* controlAt, 
     firstPiece[1].pType = closingJoint;
 }
 
+// The most records a contour built in place takes a point of its own: each point past the first
+// is a control (a piece of four records), ends a run of controls (none) or ends a line (one, and
+// one more for the polyline it starts). A contour that opens with two controls is built from one
+// point more, the implied start, so that all its stored points count as past the first.
+constexpr int64_t kMostRecordsAPoint = 4;
+
 // A quadratic contour that starts and ends on the curve, written straight into the shape's block
 // in normal form: the same curves, bit for bit, as the draft and emit give it, without the draft.
 // Its pieces follow from the on/off pattern alone: each control point is one Bezier piece (a run
@@ -578,7 +584,7 @@ void raiseIntoBlock(const PreparedPoints& contour, int n, const int* controlAt, 
 // itself exactly when it is finite. Each curve is then made with its inner links, and only the
 // joint that closes the shape is tested.
 void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
-                             InputProfile2& outline) {
+                             InputProfile2& outline, SharedPointRoom& shared) {
     RaiseScratch& scratch = raiseScratch();
     // Room for every point as a control: every control but the first point's and the last's, and
     // the point count after them.
@@ -691,15 +697,15 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
     // A loop of its own for each case, so that the finite one tests nothing per curve. The curves
     // are made without the keyword table's test: contoursToCurves fills it first.
     if (finite) {
-        shape.rebuildWithPointBlockInOneCall(count, room, raise,
-                                             [&](Curve2* slot, CurvePoint2* block, int& made) {
-                                                 make(std::true_type{}, slot, block, made);
-                                             });
+        shape.rebuildInSharedBlock(shared, count, room, raise,
+                                   [&](Curve2* slot, CurvePoint2* block, int& made) {
+                                       make(std::true_type{}, slot, block, made);
+                                   });
     } else {
-        shape.rebuildWithPointBlockInOneCall(count, room, raise,
-                                             [&](Curve2* slot, CurvePoint2* block, int& made) {
-                                                 make(std::false_type{}, slot, block, made);
-                                             });
+        shape.rebuildInSharedBlock(shared, count, room, raise,
+                                   [&](Curve2* slot, CurvePoint2* block, int& made) {
+                                       make(std::false_type{}, slot, block, made);
+                                   });
     }
     Curve2* curves = shape.baseCurves.data();
     if (finite) {
@@ -728,21 +734,23 @@ void quadraticContourInPlace(const PreparedPoints& contour, int n, bool finite,
                    (closedShape ? CompositeCurve2::kClosedBit : 0u);
 }
 
+// A contour built in place takes its points from `shared`, at most four records a point of the
+// contour (see quadraticContourInPlace).
 template <typename Points>
 bool splineContour(const Points& contour, int n, InputProfile2& outline, float s, bool groupCubics,
-                   bool normalForm) {
+                   bool normalForm, SharedPointRoom& shared) {
     if (n <= 0) return true;
     // Below this scale every coordinate (at most 2^31 in size) scales to a finite number.
     constexpr float kSurelyFiniteScale = 1e28f;
     if (normalForm && !groupCubics && n >= 2 && contour.on(0) && contour.on(n - 1)) {
         quadraticContourInPlace(prepare(contour, n, s), n, std::fabs(s) <= kSurelyFiniteScale,
-                                outline);
+                                outline, shared);
         return true;
     }
     if (normalForm && !groupCubics && n >= 3 && !contour.on(0) && !contour.on(1) &&
         !contour.on(n - 1)) {
         quadraticContourInPlace(startingAtImpliedPoint(contour, n, s), n + 1,
-                                std::fabs(s) <= kSurelyFiniteScale, outline);
+                                std::fabs(s) <= kSurelyFiniteScale, outline, shared);
         return true;
     }
     ContourDraft& d = draft();
@@ -821,10 +829,10 @@ bool splineContour(const Points& contour, int n, InputProfile2& outline, float s
     return d.emit(outline, normalForm);
 }
 
-// The contours of one glyph in the font type's form.
+// The contours of one glyph of `points` points in the font type's form.
 template <typename ContourAt>
-void contoursToCurves(FontFileType type, int contours, ContourAt contourAt, InputProfile2& outline,
-                      float s, bool deferLengths) {
+void contoursToCurves(FontFileType type, int contours, int64_t points, ContourAt contourAt,
+                      InputProfile2& outline, float s, bool deferLengths) {
     // Shapes come in normal form (see ContourDraft::emit) only with the raised quadratics' lengths
     // deferred, and only an outline of them alone is normal without normalising.
     bool normalized = outline.shapes.isEmpty();
@@ -832,15 +840,17 @@ void contoursToCurves(FontFileType type, int contours, ContourAt contourAt, Inpu
     // Once a glyph, for the contours that make their curves without the table's test: there,
     // even the filling's code left aside costs their loops registers.
     Curve2::fillKeywordTable();
+    // The quadratic contours' points in blocks of the glyph's: mostly one for all of them.
+    SharedPointRoom shared(kMostRecordsAPoint * points);
     if (type == kFontType1 || type == kFontTrueType || type == kFontOpenType) {
         for (int k = 0; k < contours; ++k) {
             int n = 0;
-            const auto points = contourAt(k, n);
+            const auto contour = contourAt(k, n);
             if (type == kFontType1) {
-                normalized &= cubicContour(points, n, outline, s, deferLengths);
+                normalized &= cubicContour(contour, n, outline, s, deferLengths);
             } else {
-                normalized &=
-                    splineContour(points, n, outline, s, type == kFontOpenType, deferLengths);
+                normalized &= splineContour(contour, n, outline, s, type == kFontOpenType,
+                                            deferLengths, shared);
             }
         }
     }
@@ -856,12 +866,14 @@ void convertCubicContour(const GlyphContour& contour, InputProfile2& outline, fl
 
 void convertSplineContour(const GlyphContour& contour, InputProfile2& outline, float s,
                           bool groupCubics) {
-    splineContour(WidePoints{contour.data()}, contour.count(), outline, s, groupCubics, false);
+    SharedPointRoom shared(kMostRecordsAPoint * int64_t{contour.count()});
+    splineContour(WidePoints{contour.data()}, contour.count(), outline, s, groupCubics, false,
+                  shared);
 }
 
 void glyphToCurves(const Font& font, const GlyphRecord& record, InputProfile2& outline, float s) {
     contoursToCurves(
-        font.fontType, record.contours.count(),
+        font.fontType, record.contours.count(), record.contours.pointCount(),
         [&](int k, int& n) {
             n = record.contours[k].count();
             return WidePoints{record.contours[k].data()};
@@ -879,7 +891,7 @@ void glyphToCurves(FontFileType type, const GlyphContours& contours, InputProfil
             contours.narrowXY(), glyphOnWords(contours.narrowOn(), points), 0,
             type == kFontTrueType ? scaleGlyph(contours.narrowXY(), points, s) : nullptr};
         contoursToCurves(
-            type, contours.count(),
+            type, contours.count(), points,
             [&](int k, int& n) {
                 const int first = contours.start(k);
                 n = contours.contourEnd(k) - first;
@@ -891,7 +903,7 @@ void glyphToCurves(FontFileType type, const GlyphContours& contours, InputProfil
         return;
     }
     contoursToCurves(
-        type, contours.count(),
+        type, contours.count(), contours.pointCount(),
         [&](int k, int& n) {
             const auto contour = contours[k];
             n = contour.count();
