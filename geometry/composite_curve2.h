@@ -11,7 +11,8 @@
 #include "geometry/shape_presets.h"
 
 // A block of points that several shapes share (see SharedPointRoom): its first record's room holds
-// the count of shares and the block's size, and the block goes with its last share.
+// the count of shares and the block's size, and the block goes with its last share. The count is
+// plain: the shapes of one outline are made, copied and dropped on one thread at a time.
 struct SharedPointBlock {
     int shares;
     int size;  // records, this first one included
