@@ -611,8 +611,8 @@ struct ElementHierarchy::Builder {
         int32_t firstPack;
         uint32_t packs;
     };
-    List<Leaf> leaves;
-    List<BinaryNode> binary;
+    Scratch<Leaf> leaves;
+    Scratch<BinaryNode> binary;
     // The eight-wide nodes and the packs, written straight into the hierarchy's block: the packs
     // the splitting counted, and as many nodes as the binary tree can make.
     size_t packsNeeded = 0;
@@ -694,7 +694,7 @@ struct ElementHierarchy::Builder {
     // The collapse's estimates, kWidth a binary node: [i - 1] is the least cost of the node's
     // subtree given as at most i children of an eight-wide node ([0]: the node itself, as an
     // eight-wide node or a leaf).
-    List<float> forestCost = {};
+    Scratch<float> forestCost = {};
     // forestCost for every binary node, children before parents.
     void weighCollapse();
     // The children of the eight-wide node over inner binary node `node`: the cheapest way to give
@@ -704,7 +704,7 @@ struct ElementHierarchy::Builder {
     size_t collapsedNodes(int32_t node) const;
     // Splits node of `binary` (the whole tree, or a subtree's own list whose node 0 stands for
     // the subtree's root) and its children down to the leaves; the packs its leaves will fill.
-    size_t split(List<BinaryNode>& tree, int32_t node, int depth, const Bounds& bounds);
+    size_t split(Scratch<BinaryNode>& tree, int32_t node, int depth, const Bounds& bounds);
     int32_t triangles(size_t e) const { return first.empty() ? 1 : first[e + 1] - first[e]; }
     // The packs a leaf fills: its triangles in fours, the last started; kept in the leaf.
     size_t leafPacks(BinaryNode& leaf) const {
@@ -718,13 +718,14 @@ struct ElementHierarchy::Builder {
     }
     // The subtree of root split (on this thread, or as tasks again) into a list of its own, its
     // node 0 standing for root: the tree's shape does not depend on which thread built what.
-    void splitApart(const BinaryNode& root, int depth, const Bounds& bounds, List<BinaryNode>& own);
+    void splitApart(const BinaryNode& root, int depth, const Bounds& bounds,
+                    Scratch<BinaryNode>& own);
     // The subtrees split apart, in the order their slots were given them: a slot's node holds
     // kApartSubtree - k as its left child until placeSubtrees puts subtree k there, its other
     // nodes after the tree's. Their packs add up in apartPacks.
     static constexpr int32_t kApartSubtree = -2;
     std::mutex subtreesLock{};
-    std::vector<std::unique_ptr<List<BinaryNode>>> subtrees = {};
+    std::vector<std::unique_ptr<Scratch<BinaryNode>>> subtrees = {};
     std::atomic<size_t> apartPacks{0};
     void placeSubtrees();
 };
@@ -739,7 +740,7 @@ struct ElementHierarchy::BlockSink {
         int32_t node;    // the node and slot that refer to it
         int slot;
     };
-    List<Apart> apart;
+    Scratch<Apart> apart;
     int32_t addNode() {
         FF_CHECK_LT(builder.nodeCount, builder.nodesPlanned);
         return static_cast<int32_t>(builder.nodeCount++);
@@ -766,7 +767,7 @@ struct ElementHierarchy::BlockSink {
 
 struct ElementHierarchy::ListSink {
     std::vector<Node> nodes;  // (the standard allocator keeps the nodes' alignment)
-    List<Builder::Leaf> leaves;
+    Scratch<Builder::Leaf> leaves;
     size_t packCount = 0;
     int32_t addNode() {
         nodes.emplace_back();
@@ -881,7 +882,7 @@ void ElementHierarchy::Builder::binItemsWide(const Item* first, const Item* last
 #endif
 
 void ElementHierarchy::Builder::splitApart(const BinaryNode& root, int depth, const Bounds& bounds,
-                                           List<BinaryNode>& own) {
+                                           Scratch<BinaryNode>& own) {
     try {
         own.reserve(2 * static_cast<size_t>((root.end - root.begin) / kSmallLeaf) + 2);
         own.push_back(root);
@@ -903,7 +904,7 @@ void ElementHierarchy::Builder::placeSubtrees() {
     // subtrees inside it are met as the scan goes on.
     for (size_t i = 0; i < binary.size(); ++i) {
         if (binary[i].left > kApartSubtree) continue;
-        const List<BinaryNode>& own =
+        const Scratch<BinaryNode>& own =
             *subtrees[static_cast<size_t>(kApartSubtree - binary[i].left)];
         const auto base = static_cast<int32_t>(binary.size());
         for (size_t j = 0; j < own.size(); ++j) {
@@ -919,7 +920,7 @@ void ElementHierarchy::Builder::placeSubtrees() {
     subtrees.clear();
 }
 
-size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int depth,
+size_t ElementHierarchy::Builder::split(Scratch<BinaryNode>& tree, int32_t node, int depth,
                                         const Bounds& bounds) {
     const int32_t begin = tree[static_cast<size_t>(node)].begin;
     const int32_t end = tree[static_cast<size_t>(node)].end;
@@ -1207,12 +1208,12 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     // done, each node moved once however deep the tasks go.
     for (int h = 0; h < 2; ++h) {
         BinaryNode root = tree[static_cast<size_t>(left + h)];
-        List<BinaryNode>* own = nullptr;
+        Scratch<BinaryNode>* own = nullptr;
         {
             const std::lock_guard<std::mutex> hold(subtreesLock);
             tree[static_cast<size_t>(left + h)].left =
                 kApartSubtree - static_cast<int32_t>(subtrees.size());
-            subtrees.push_back(std::make_unique<List<BinaryNode>>());
+            subtrees.push_back(std::make_unique<Scratch<BinaryNode>>());
             own = subtrees.back().get();
         }
         const Bounds half = halfBounds[h];

@@ -138,6 +138,9 @@ class ElementHierarchy {
         float e2[3][8];
     };
     static constexpr int32_t kLastPack = INT32_MIN;
+    // The build's own lists, dropped before it returns.
+    template <class T>
+    using Scratch = std::vector<T, plat::ScratchAllocator<T>>;
     // The binary hierarchy the eight-wide one is gathered from.
     struct BinaryNode {
         float lo[3];
