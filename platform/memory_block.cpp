@@ -304,17 +304,39 @@ void freeWorkingMemory(void* data, std::size_t bytes) noexcept {
                                       false);
 }
 
+namespace {
+
+// Scratch lists from this size on are mappings of their own, so that they keep small pages where
+// the heap would give them its huge ones; below MemoryBlock::kMappedFrom they are not kept.
+constexpr std::size_t kScratchMappedFrom = std::size_t{256} << 10;
+
+std::size_t smallMappingBytes(std::size_t bytes) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+}  // namespace
+
 void* allocateScratchMemory(std::size_t bytes) noexcept {
     if (bytes > MemoryBlock::kMaxSize) return nullptr;
-    if (bytes < MemoryBlock::kMappedFrom) return std::malloc(bytes == 0 ? 1 : bytes);
+    if (bytes < kScratchMappedFrom) return std::malloc(bytes == 0 ? 1 : bytes);
+    if (bytes < MemoryBlock::kMappedFrom) {
+        void* p = mmap(nullptr, smallMappingBytes(bytes), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return p != MAP_FAILED ? p : nullptr;
+    }
     bool fresh = false;
     return acquireMapping(mappingBytes(bytes), fresh, true);
 }
 
 void freeScratchMemory(void* data, std::size_t bytes) noexcept {
     if (data == nullptr) return;
-    if (bytes < MemoryBlock::kMappedFrom) {
+    if (bytes < kScratchMappedFrom) {
         std::free(data);
+        return;
+    }
+    if (bytes < MemoryBlock::kMappedFrom) {
+        munmap(data, smallMappingBytes(bytes));
         return;
     }
     RetainedMappings::instance().give(static_cast<unsigned char*>(data), mappingBytes(bytes), true);

@@ -81,6 +81,7 @@ void freeWorkingMemory(void* data, std::size_t bytes) noexcept;
 // or twice): fresh mappings keep the system's small pages. In a virtual machine a fresh huge page
 // may cost the host's work behind each of its small pages, many times a small page's own fault,
 // which lists read so few times do not repay; their kept mappings serve only such lists again.
+// Lists of a few hundred kilobytes are mappings of their own too (not kept), not the heap's.
 void* allocateScratchMemory(std::size_t bytes) noexcept;
 void freeScratchMemory(void* data, std::size_t bytes) noexcept;
 // The bytes of freed large blocks and working lists kept for reuse.

@@ -269,12 +269,20 @@ TEST(MemoryBlockTest, ScratchListsKeepSmallPagesAndTheirMappingsApart) {
         std::vector<char, plat::ScratchAllocator<char>> list(kLarge);
         EXPECT_EQ(static_cast<void*>(list.data()), scratch);
     }
-    // Small ones come from the heap and are never kept.
-    void* small = plat::allocateScratchMemory(plat::MemoryBlock::kMappedFrom - 1);
-    ASSERT_NE(small, nullptr);
+    // Smaller ones are never kept; those of a few hundred kilobytes and more keep small pages
+    // too, where the heap would give them huge ones.
     const std::size_t kept = plat::retainedMappingBytes();
-    plat::freeScratchMemory(small, plat::MemoryBlock::kMappedFrom - 1);
-    EXPECT_EQ(plat::retainedMappingBytes(), kept);
+    for (const std::size_t size : {std::size_t{100}, plat::MemoryBlock::kMappedFrom - 1}) {
+        SCOPED_TRACE(size);
+        void* small = plat::allocateScratchMemory(size);
+        ASSERT_NE(small, nullptr);
+        std::memset(small, 5, size);
+        if (size >= (std::size_t{256} << 10)) {
+            EXPECT_FALSE(adviseHugePagesAt(small));
+        }
+        plat::freeScratchMemory(small, size);
+        EXPECT_EQ(plat::retainedMappingBytes(), kept);
+    }
     plat::freeWorkingMemory(workingAgain, kLarge);
     plat::MemoryBlock::releaseRetainedMemory();
     EXPECT_EQ(plat::retainedMappingBytes(), 0u);
