@@ -1367,7 +1367,10 @@ void ElementHierarchy::place(Builder& builder) {
     const uintptr_t start = resizeBlock(lanesAt + elements * sizeof(uint32_t), blockLead());
     const auto* items = reinterpret_cast<const Builder::Item*>(start);
     auto* order = reinterpret_cast<int32_t*>(start + orderAt);
-    for (size_t i = 0; i < elements; ++i)
+    // On every thread for a large mesh: alone, this pass held up the whole team.
+    const auto count = static_cast<int64_t>(elements);
+#pragma omp parallel for schedule(static) num_threads(builder.threads) if (count >= kChunkedFrom)
+    for (int64_t i = 0; i < count; ++i)
         order[i] = items[i].element;
     builder.order = {order, elements};
     builder.firstLanes = {reinterpret_cast<uint32_t*>(start + lanesAt), elements};
