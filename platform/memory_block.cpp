@@ -39,9 +39,9 @@ void adviseHugePages(void* address, std::size_t bytes) {
 #endif
 }
 
-// A mapping of bytes (a multiple of kHugePage) on a huge-page boundary, zero-filled; null when the
-// memory cannot be had.
-unsigned char* mapPages(std::size_t bytes) {
+// A mapping of bytes (a multiple of kHugePage) on a huge-page boundary, zero-filled, advised for
+// huge pages unless it is to keep the system's small ones; null when the memory cannot be had.
+unsigned char* mapPages(std::size_t bytes, bool smallPages) {
     // One spare huge page of room, trimmed from both ends once the aligned start is known.
     const std::size_t span = bytes + kHugePage;
     void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -53,7 +53,7 @@ unsigned char* mapPages(std::size_t bytes) {
     if (head > 0) munmap(raw, head);
     if (tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
     auto* p = reinterpret_cast<unsigned char*>(aligned);
-    adviseHugePages(p, bytes);
+    if (!smallPages) adviseHugePages(p, bytes);
     return p;
 }
 
@@ -61,6 +61,8 @@ unsigned char* mapPages(std::size_t bytes) {
 // again, while fresh ones cost a fault each on first write (and, in a virtual machine, the host's
 // own work behind it); a picture loaded, rendered or resampled over and over would pay that
 // every time. The pool holds at most kBudget bytes and kMaxKept mappings; the oldest go first.
+// Mappings of small pages (scratch lists') serve only scratch lists again, so that a large block
+// read long afterwards keeps its huge pages.
 class RetainedMappings {
   public:
     static RetainedMappings& instance() {
@@ -69,12 +71,14 @@ class RetainedMappings {
         return *pool;
     }
 
-    // A kept mapping of exactly bytes (a larger one is trimmed to it); null when none fits.
-    unsigned char* take(std::size_t bytes) {
+    // A kept mapping of exactly bytes (a larger one is trimmed to it) and of the kind of pages
+    // asked for; null when none fits.
+    unsigned char* take(std::size_t bytes, bool smallPages) {
         std::lock_guard<std::mutex> hold(lock_);
         std::size_t best = count_;
         for (std::size_t i = 0; i < count_; ++i) {
-            if (kept_[i].bytes >= bytes && (best == count_ || kept_[i].bytes < kept_[best].bytes))
+            if (kept_[i].smallPages == smallPages && kept_[i].bytes >= bytes &&
+                (best == count_ || kept_[i].bytes < kept_[best].bytes))
                 best = i;
         }
         if (best == count_) return nullptr;
@@ -90,7 +94,7 @@ class RetainedMappings {
     // pages serve the next block only while the system has memory to spare: under pressure it
     // takes them back instead of swapping them out (nothing else returns the pool while the
     // program runs).
-    void give(unsigned char* data, std::size_t bytes) {
+    void give(unsigned char* data, std::size_t bytes, bool smallPages) {
         Mapping dropped[kMaxKept + 1];
         std::size_t droppedCount = 0;
 #ifdef MADV_FREE
@@ -105,10 +109,10 @@ class RetainedMappings {
                     std::move(kept_ + 1, kept_ + count_, kept_);
                     --count_;
                 }
-                kept_[count_++] = {data, bytes};
+                kept_[count_++] = {data, bytes, smallPages};
                 total_ += bytes;
             } else {
-                dropped[droppedCount++] = {data, bytes};
+                dropped[droppedCount++] = {data, bytes, smallPages};
             }
         }
         for (std::size_t i = 0; i < droppedCount; ++i)
@@ -129,6 +133,7 @@ class RetainedMappings {
     struct Mapping {
         unsigned char* data = nullptr;
         std::size_t bytes = 0;
+        bool smallPages = false;
     };
     static constexpr std::size_t kBudget = std::size_t{1} << 30;
     // A ray structure's build alone drops about ten large lists.
@@ -155,10 +160,10 @@ class RetainedMappings {
 };
 
 // A mapping of bytes, kept or new; fresh tells whether it is known to read as zeros.
-unsigned char* acquireMapping(std::size_t bytes, bool& fresh) {
-    unsigned char* p = RetainedMappings::instance().take(bytes);
+unsigned char* acquireMapping(std::size_t bytes, bool& fresh, bool smallPages = false) {
+    unsigned char* p = RetainedMappings::instance().take(bytes, smallPages);
     fresh = p == nullptr;
-    return p != nullptr ? p : mapPages(bytes);
+    return p != nullptr ? p : mapPages(bytes, smallPages);
 }
 
 }  // namespace
@@ -213,7 +218,7 @@ void MemoryBlock::releaseRetainedMemory() noexcept {
 
 void MemoryBlock::free() noexcept {
     if (mapped_ > 0)
-        RetainedMappings::instance().give(data_, mapped_);
+        RetainedMappings::instance().give(data_, mapped_, false);
     else
         std::free(data_);
     data_ = nullptr;
@@ -295,7 +300,46 @@ void freeWorkingMemory(void* data, std::size_t bytes) noexcept {
         std::free(data);
         return;
     }
-    RetainedMappings::instance().give(static_cast<unsigned char*>(data), mappingBytes(bytes));
+    RetainedMappings::instance().give(static_cast<unsigned char*>(data), mappingBytes(bytes),
+                                      false);
+}
+
+namespace {
+
+// Scratch lists from this size on are mappings of their own, so that they keep small pages where
+// the heap would give them its huge ones; below MemoryBlock::kMappedFrom they are not kept.
+constexpr std::size_t kScratchMappedFrom = std::size_t{256} << 10;
+
+std::size_t smallMappingBytes(std::size_t bytes) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+}  // namespace
+
+void* allocateScratchMemory(std::size_t bytes) noexcept {
+    if (bytes > MemoryBlock::kMaxSize) return nullptr;
+    if (bytes < kScratchMappedFrom) return std::malloc(bytes == 0 ? 1 : bytes);
+    if (bytes < MemoryBlock::kMappedFrom) {
+        void* p = mmap(nullptr, smallMappingBytes(bytes), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return p != MAP_FAILED ? p : nullptr;
+    }
+    bool fresh = false;
+    return acquireMapping(mappingBytes(bytes), fresh, true);
+}
+
+void freeScratchMemory(void* data, std::size_t bytes) noexcept {
+    if (data == nullptr) return;
+    if (bytes < kScratchMappedFrom) {
+        std::free(data);
+        return;
+    }
+    if (bytes < MemoryBlock::kMappedFrom) {
+        munmap(data, smallMappingBytes(bytes));
+        return;
+    }
+    RetainedMappings::instance().give(static_cast<unsigned char*>(data), mappingBytes(bytes), true);
 }
 
 std::size_t retainedMappingBytes() noexcept {

@@ -77,6 +77,13 @@ class MemoryBlock {
 // Null when the memory cannot be had; free with the size asked for.
 void* allocateWorkingMemory(std::size_t bytes) noexcept;
 void freeWorkingMemory(void* data, std::size_t bytes) noexcept;
+// The same for lists a computation drops again before it is done (a build's own lists, read once
+// or twice): fresh mappings keep the system's small pages. In a virtual machine a fresh huge page
+// may cost the host's work behind each of its small pages, many times a small page's own fault,
+// which lists read so few times do not repay; their kept mappings serve only such lists again.
+// Lists of a few hundred kilobytes are mappings of their own too (not kept), not the heap's.
+void* allocateScratchMemory(std::size_t bytes) noexcept;
+void freeScratchMemory(void* data, std::size_t bytes) noexcept;
 // The bytes of freed large blocks and working lists kept for reuse.
 std::size_t retainedMappingBytes() noexcept;
 
@@ -96,6 +103,26 @@ struct WorkingAllocator {
     void deallocate(T* p, std::size_t n) noexcept { freeWorkingMemory(p, n * sizeof(T)); }
     template <class U>
     bool operator==(const WorkingAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+// A standard-library allocator over allocateScratchMemory.
+template <class T>
+struct ScratchAllocator {
+    using value_type = T;
+    ScratchAllocator() noexcept = default;
+    template <class U>
+    ScratchAllocator(const ScratchAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > MemoryBlock::kMaxSize / sizeof(T)) throw std::bad_alloc();
+        void* p = allocateScratchMemory(n * sizeof(T));
+        if (p == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n) noexcept { freeScratchMemory(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const ScratchAllocator<U>&) const noexcept {
         return true;
     }
 };

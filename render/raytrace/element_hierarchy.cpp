@@ -611,8 +611,8 @@ struct ElementHierarchy::Builder {
         int32_t firstPack;
         uint32_t packs;
     };
-    List<Leaf> leaves;
-    List<BinaryNode> binary;
+    Scratch<Leaf> leaves;
+    Scratch<BinaryNode> binary;
     // The eight-wide nodes and the packs, written straight into the hierarchy's block: the packs
     // the splitting counted, and as many nodes as the binary tree can make.
     size_t packsNeeded = 0;
@@ -694,7 +694,7 @@ struct ElementHierarchy::Builder {
     // The collapse's estimates, kWidth a binary node: [i - 1] is the least cost of the node's
     // subtree given as at most i children of an eight-wide node ([0]: the node itself, as an
     // eight-wide node or a leaf).
-    List<float> forestCost = {};
+    Scratch<float> forestCost = {};
     // forestCost for every binary node, children before parents.
     void weighCollapse();
     // The children of the eight-wide node over inner binary node `node`: the cheapest way to give
@@ -702,9 +702,12 @@ struct ElementHierarchy::Builder {
     void forest(int32_t node, int width, int32_t* kids, int& count) const;
     // The eight-wide nodes the collapse makes under and with inner binary node `node`.
     size_t collapsedNodes(int32_t node) const;
+    // What gather writes for that subtree: its nodes added to nodesMade, its leaves with packs
+    // to leavesMade and those packs to packsMade.
+    void measure(int32_t node, size_t& nodesMade, size_t& leavesMade, size_t& packsMade) const;
     // Splits node of `binary` (the whole tree, or a subtree's own list whose node 0 stands for
     // the subtree's root) and its children down to the leaves; the packs its leaves will fill.
-    size_t split(List<BinaryNode>& tree, int32_t node, int depth, const Bounds& bounds);
+    size_t split(Scratch<BinaryNode>& tree, int32_t node, int depth, const Bounds& bounds);
     int32_t triangles(size_t e) const { return first.empty() ? 1 : first[e + 1] - first[e]; }
     // The packs a leaf fills: its triangles in fours, the last started; kept in the leaf.
     size_t leafPacks(BinaryNode& leaf) const {
@@ -718,19 +721,20 @@ struct ElementHierarchy::Builder {
     }
     // The subtree of root split (on this thread, or as tasks again) into a list of its own, its
     // node 0 standing for root: the tree's shape does not depend on which thread built what.
-    void splitApart(const BinaryNode& root, int depth, const Bounds& bounds, List<BinaryNode>& own);
+    void splitApart(const BinaryNode& root, int depth, const Bounds& bounds,
+                    Scratch<BinaryNode>& own);
     // The subtrees split apart, in the order their slots were given them: a slot's node holds
     // kApartSubtree - k as its left child until placeSubtrees puts subtree k there, its other
     // nodes after the tree's. Their packs add up in apartPacks.
     static constexpr int32_t kApartSubtree = -2;
     std::mutex subtreesLock{};
-    std::vector<std::unique_ptr<List<BinaryNode>>> subtrees = {};
+    std::vector<std::unique_ptr<Scratch<BinaryNode>>> subtrees = {};
     std::atomic<size_t> apartPacks{0};
     void placeSubtrees();
 };
 
-// Where gather puts nodes and leaves: straight into the block (the upper nodes, or all of a
-// small hierarchy), or into lists of a subtree's own, numbered from 0.
+// Where gather puts nodes and leaves: straight into the block, one after another (the upper
+// nodes, or all of a small hierarchy).
 struct ElementHierarchy::BlockSink {
     Builder& builder;
     int32_t apartBelow;  // inner children of fewer elements are gathered apart; 0 for none
@@ -739,7 +743,7 @@ struct ElementHierarchy::BlockSink {
         int32_t node;    // the node and slot that refer to it
         int slot;
     };
-    List<Apart> apart;
+    Scratch<Apart> apart;
     int32_t addNode() {
         FF_CHECK_LT(builder.nodeCount, builder.nodesPlanned);
         return static_cast<int32_t>(builder.nodeCount++);
@@ -764,23 +768,23 @@ struct ElementHierarchy::BlockSink {
     }
 };
 
-struct ElementHierarchy::ListSink {
-    std::vector<Node> nodes;  // (the standard allocator keeps the nodes' alignment)
-    List<Builder::Leaf> leaves;
-    size_t packCount = 0;
-    int32_t addNode() {
-        nodes.emplace_back();
-        return static_cast<int32_t>(nodes.size() - 1);
+// Where gather puts a subtree's nodes and leaves when their places in the block are known
+// beforehand: from the given node, leaf and pack on.
+struct ElementHierarchy::PlacedSink {
+    Builder& builder;
+    size_t nodeAt;
+    size_t leafAt;
+    size_t packAt;
+    int32_t addNode() { return static_cast<int32_t>(nodeAt++); }
+    Node& node(int32_t index) { return builder.nodes[index]; }
+    int32_t ref(int32_t given) const {
+        return given >= 0 ? Builder::nodeRef(given) : builder.leafRef(~given);
     }
-    Node& node(int32_t index) { return nodes[static_cast<size_t>(index)]; }
-    // Kept as given (a node's index in the list, ~ a leaf's first pack in it) until the list is
-    // moved into the block.
-    static int32_t ref(int32_t given) { return given; }
     int32_t addLeaf(const BinaryNode& leaf) {
         if (leaf.packs == 0) return kNoChild;
-        const auto firstPack = static_cast<int32_t>(packCount);
-        leaves.push_back({leaf.begin, leaf.end, firstPack, leaf.packs});
-        packCount += leaf.packs;
+        const auto firstPack = static_cast<int32_t>(packAt);
+        builder.leaves[leafAt++] = {leaf.begin, leaf.end, firstPack, leaf.packs};
+        packAt += leaf.packs;
         return ~firstPack;
     }
     bool setAside(const BinaryNode&, int32_t, int32_t, int) { return false; }
@@ -881,7 +885,7 @@ void ElementHierarchy::Builder::binItemsWide(const Item* first, const Item* last
 #endif
 
 void ElementHierarchy::Builder::splitApart(const BinaryNode& root, int depth, const Bounds& bounds,
-                                           List<BinaryNode>& own) {
+                                           Scratch<BinaryNode>& own) {
     try {
         own.reserve(2 * static_cast<size_t>((root.end - root.begin) / kSmallLeaf) + 2);
         own.push_back(root);
@@ -903,7 +907,7 @@ void ElementHierarchy::Builder::placeSubtrees() {
     // subtrees inside it are met as the scan goes on.
     for (size_t i = 0; i < binary.size(); ++i) {
         if (binary[i].left > kApartSubtree) continue;
-        const List<BinaryNode>& own =
+        const Scratch<BinaryNode>& own =
             *subtrees[static_cast<size_t>(kApartSubtree - binary[i].left)];
         const auto base = static_cast<int32_t>(binary.size());
         for (size_t j = 0; j < own.size(); ++j) {
@@ -919,7 +923,7 @@ void ElementHierarchy::Builder::placeSubtrees() {
     subtrees.clear();
 }
 
-size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int depth,
+size_t ElementHierarchy::Builder::split(Scratch<BinaryNode>& tree, int32_t node, int depth,
                                         const Bounds& bounds) {
     const int32_t begin = tree[static_cast<size_t>(node)].begin;
     const int32_t end = tree[static_cast<size_t>(node)].end;
@@ -1207,12 +1211,12 @@ size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, in
     // done, each node moved once however deep the tasks go.
     for (int h = 0; h < 2; ++h) {
         BinaryNode root = tree[static_cast<size_t>(left + h)];
-        List<BinaryNode>* own = nullptr;
+        Scratch<BinaryNode>* own = nullptr;
         {
             const std::lock_guard<std::mutex> hold(subtreesLock);
             tree[static_cast<size_t>(left + h)].left =
                 kApartSubtree - static_cast<int32_t>(subtrees.size());
-            subtrees.push_back(std::make_unique<List<BinaryNode>>());
+            subtrees.push_back(std::make_unique<Scratch<BinaryNode>>());
             own = subtrees.back().get();
         }
         const Bounds half = halfBounds[h];
@@ -1288,6 +1292,23 @@ size_t ElementHierarchy::Builder::collapsedNodes(int32_t node) const {
     return made;
 }
 
+void ElementHierarchy::Builder::measure(int32_t node, size_t& nodesMade, size_t& leavesMade,
+                                        size_t& packsMade) const {
+    int32_t kids[kWidth];
+    int count = 0;
+    forest(node, kWidth, kids, count);
+    ++nodesMade;
+    for (int k = 0; k < count; ++k) {
+        const BinaryNode& kid = binary[static_cast<size_t>(kids[k])];
+        if (kid.left >= 0) {
+            measure(kids[k], nodesMade, leavesMade, packsMade);
+        } else if (kid.packs > 0) {
+            ++leavesMade;
+            packsMade += kid.packs;
+        }
+    }
+}
+
 void ElementHierarchy::unusedSlots(Node& node, int from) {
     for (int k = from; k < kWidth; ++k) {
         for (int a = 0; a < 3; ++a) {
@@ -1346,7 +1367,10 @@ void ElementHierarchy::place(Builder& builder) {
     const uintptr_t start = resizeBlock(lanesAt + elements * sizeof(uint32_t), blockLead());
     const auto* items = reinterpret_cast<const Builder::Item*>(start);
     auto* order = reinterpret_cast<int32_t*>(start + orderAt);
-    for (size_t i = 0; i < elements; ++i)
+    // On every thread for a large mesh: alone, this pass held up the whole team.
+    const auto count = static_cast<int64_t>(elements);
+#pragma omp parallel for schedule(static) num_threads(builder.threads) if (count >= kChunkedFrom)
+    for (int64_t i = 0; i < count; ++i)
         order[i] = items[i].element;
     builder.order = {order, elements};
     builder.firstLanes = {reinterpret_cast<uint32_t*>(start + lanesAt), elements};
@@ -1647,8 +1671,7 @@ int32_t ElementHierarchy::gather(const Builder& builder, Sink& sink, int32_t bin
     int32_t kids[kWidth];
     int n = 0;
     builder.forest(binary, kWidth, kids, n);
-    // The node's place first (nodes lie in depth-first order), written once its children are:
-    // a list may move as they are added.
+    // The node's place first (nodes lie in depth-first order), written once its children are.
     const int32_t index = sink.addNode();
     int32_t refs[kWidth];
     for (int k = 0; k < n; ++k) {
@@ -1683,8 +1706,7 @@ void ElementHierarchy::gatherAll(Builder& builder) {
     if (upper.apart.empty()) return;
     const auto count = static_cast<int64_t>(upper.apart.size());
     if (builder.threads < 2) {
-        // Alone, each subtree straight into the block where the lists would have been moved:
-        // the same bytes, without a second copy of the nodes in fresh memory.
+        // Alone, each subtree straight after the ones before it, without counting them first.
         for (const BlockSink::Apart& from : upper.apart) {
             BlockSink direct{builder, 0, {}};
             builder.nodes[from.node].child[from.slot] =
@@ -1692,64 +1714,40 @@ void ElementHierarchy::gatherAll(Builder& builder) {
         }
         return;
     }
-    std::vector<ListSink> lists(static_cast<size_t>(count));
-#pragma omp parallel for schedule(dynamic, 1) num_threads(builder.threads)
-    for (int64_t i = 0; i < count; ++i) {
-        try {
-            ListSink& list = lists[static_cast<size_t>(i)];
-            const int32_t binary = upper.apart[static_cast<size_t>(i)].binary;
-            // About one node for every eight elements or so: rarely grown.
-            const BinaryNode& root = builder.binary[static_cast<size_t>(binary)];
-            list.nodes.reserve(static_cast<size_t>(root.end - root.begin) / 8 + 8);
-            list.leaves.reserve(static_cast<size_t>(root.end - root.begin) / 2 + 1);
-            gather(builder, list, binary);
-        } catch (const std::bad_alloc&) {
-            // Exceptions do not leave the loop; the build reports it afterwards.
-            builder.outOfMemory = true;
-        }
-    }
-    if (builder.outOfMemory) throw std::bad_alloc();
-    // Each subtree after the upper nodes and those before it, its packs after theirs.
+    // Each subtree's nodes, leaves and packs are counted first, so that it is then gathered
+    // straight into its place after the upper nodes and the subtrees before it: the same bytes as
+    // a list of its own moved there, without the lists in fresh memory or the move.
     struct Place {
-        size_t node;
-        size_t pack;
-        size_t leaf;
+        size_t node = 0;
+        size_t leaf = 0;
+        size_t pack = 0;
     };
     std::vector<Place> places(static_cast<size_t>(count));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(builder.threads)
+    for (int64_t i = 0; i < count; ++i) {
+        Place& made = places[static_cast<size_t>(i)];
+        builder.measure(upper.apart[static_cast<size_t>(i)].binary, made.node, made.leaf,
+                        made.pack);
+    }
     size_t nodeAt = builder.nodeCount;
-    size_t packAt = builder.packCount;
     size_t leafAt = builder.leaves.size();
-    for (size_t i = 0; i < places.size(); ++i) {
-        places[i] = {nodeAt, packAt, leafAt};
-        nodeAt += lists[i].nodes.size();
-        packAt += lists[i].packCount;
-        leafAt += lists[i].leaves.size();
+    size_t packAt = builder.packCount;
+    for (Place& place : places) {
+        const Place made = place;
+        place = {nodeAt, leafAt, packAt};
+        nodeAt += made.node;
+        leafAt += made.leaf;
+        packAt += made.pack;
     }
     FF_CHECK_LE(nodeAt, builder.nodesPlanned);
     builder.leaves.resize(leafAt);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(builder.threads)
     for (int64_t i = 0; i < count; ++i) {
-        const ListSink& list = lists[static_cast<size_t>(i)];
         const Place& place = places[static_cast<size_t>(i)];
-        const auto nodeBase = static_cast<int32_t>(place.node);
-        const auto packBase = static_cast<int32_t>(place.pack);
-        Node* to = builder.nodes + place.node;
-        for (size_t j = 0; j < list.nodes.size(); ++j) {
-            Node moved = list.nodes[j];
-            for (int32_t& ref : moved.child) {
-                if (ref == kNoChild) continue;
-                ref =
-                    ref >= 0 ? Builder::nodeRef(ref + nodeBase) : builder.leafRef(~ref + packBase);
-            }
-            to[j] = moved;
-        }
-        Builder::Leaf* leaves = builder.leaves.data() + place.leaf;
-        for (size_t j = 0; j < list.leaves.size(); ++j) {
-            leaves[j] = list.leaves[j];
-            leaves[j].firstPack += packBase;
-        }
+        PlacedSink sink{builder, place.node, place.leaf, place.pack};
         const BlockSink::Apart& from = upper.apart[static_cast<size_t>(i)];
-        builder.nodes[from.node].child[from.slot] = Builder::nodeRef(nodeBase);
+        builder.nodes[from.node].child[from.slot] =
+            Builder::nodeRef(gather(builder, sink, from.binary));
     }
     builder.nodeCount = nodeAt;
     builder.packCount = packAt;

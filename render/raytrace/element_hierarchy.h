@@ -138,6 +138,9 @@ class ElementHierarchy {
         float e2[3][8];
     };
     static constexpr int32_t kLastPack = INT32_MIN;
+    // The build's own lists, dropped before it returns.
+    template <class T>
+    using Scratch = std::vector<T, plat::ScratchAllocator<T>>;
     // The binary hierarchy the eight-wide one is gathered from.
     struct BinaryNode {
         float lo[3];
@@ -149,7 +152,7 @@ class ElementHierarchy {
     };
     struct Builder;
     struct BlockSink;
-    struct ListSink;
+    struct PlacedSink;
 
     // The triangle part of the element test on four triangles: bit k of the result is set
     // when triangle k is met (at t[k]); their rows kStride floats apart from rows, the first
@@ -227,11 +230,11 @@ class ElementHierarchy {
     // Slots from..7 of node marked unused.
     static void unusedSlots(Node& node, int from);
     // The eight-wide node over the children of a binary node, with its subtree, written where
-    // the sink puts it (the block, or a list of a subtree's own); its index there.
+    // the sink puts it in the block; its index there.
     template <class Sink>
     int32_t gather(const Builder& builder, Sink& sink, int32_t binary) const;
-    // The eight-wide nodes over the binary tree: the upper ones in the block, the subtrees
-    // below them into lists of their own on every thread, then moved after them in order.
+    // The eight-wide nodes over the binary tree: the upper ones first, then the subtrees below
+    // them after them in order, gathered on every thread.
     void gatherAll(Builder& builder);
     // writeLeaves fills the packs of every leaf placed.
     static void writeLeaves(const Builder& builder);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <new>
+#include <vector>
 
 #include "geometry/fan_triangles.h"
 #include "geometry/packed_obj_db.h"
@@ -76,15 +77,37 @@ void ObjectRayStructure::writeTriangles(const void* context, int32_t e, Triangle
 }
 
 bool ObjectRayStructure::buildWalk() {
+    // The boxes' bounds, chunk by chunk (on every thread for a large mesh), the chunks' bounds
+    // then merged in order: as one pass over the boxes, a NaN is passed over and of equal values
+    // the first is kept, so the bounds are the same bits.
+    constexpr size_t kBoundsChunk = 16384;
+    const size_t chunks = (boxes_.size() + kBoundsChunk - 1) / kBoundsChunk;
+    std::vector<KdBox> parts(chunks);
+#pragma omp parallel for schedule(static) if (boxes_.size() >= size_t{kParallelElements})
+    for (size_t c = 0; c < chunks; ++c) {
+        KdBox part;
+        for (int a = 0; a < 3; ++a) {
+            part.min[a] = DBL_MAX;
+            part.max[a] = -DBL_MAX;
+        }
+        const size_t stop = std::min(boxes_.size(), (c + 1) * kBoundsChunk);
+        for (size_t i = c * kBoundsChunk; i < stop; ++i) {
+            const KdBox k = kdBoxOf(boxes_[i]);
+            for (int a = 0; a < 3; ++a) {
+                part.min[a] = std::min(part.min[a], k.min[a]);
+                part.max[a] = std::max(part.max[a], k.max[a]);
+            }
+        }
+        parts[c] = part;
+    }
     for (int a = 0; a < 3; ++a) {
         bounds_.min[a] = DBL_MAX;
         bounds_.max[a] = -DBL_MAX;
     }
-    for (const Box3& b : boxes_) {
-        const KdBox k = kdBoxOf(b);
+    for (const KdBox& part : parts) {
         for (int a = 0; a < 3; ++a) {
-            bounds_.min[a] = std::min(bounds_.min[a], k.min[a]);
-            bounds_.max[a] = std::max(bounds_.max[a], k.max[a]);
+            bounds_.min[a] = std::min(bounds_.min[a], part.min[a]);
+            bounds_.max[a] = std::max(bounds_.max[a], part.max[a]);
         }
     }
     const KdBox& b = bounds_;

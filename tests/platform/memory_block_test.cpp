@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -216,6 +218,72 @@ TEST(MemoryBlockTest, WorkingListsReuseKeptMappingsWithinABound) {
     EXPECT_EQ(plat::allocateWorkingMemory(plat::MemoryBlock::kMaxSize + 1), nullptr);
     EXPECT_THROW(plat::WorkingAllocator<double>().allocate(plat::MemoryBlock::kMaxSize),
                  std::bad_alloc);
+    plat::MemoryBlock::releaseRetainedMemory();
+    EXPECT_EQ(plat::retainedMappingBytes(), 0u);
+}
+
+// Whether the mapping holding p is advised for huge pages (its "hg" flag in /proc/self/smaps).
+bool adviseHugePagesAt(const void* p) {
+    std::ifstream in("/proc/self/smaps");
+    std::string line;
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    bool inside = false;
+    while (std::getline(in, line)) {
+        unsigned long from = 0;
+        unsigned long to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2) {
+            inside = at >= from && at < to;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            return line.find(" hg") != std::string::npos;
+        }
+    }
+    return false;
+}
+
+// Scratch lists keep the system's small pages, where working lists and large blocks ask for huge
+// ones; a freed scratch mapping serves the next scratch list of its size, never a working list or
+// block, which would then be read on small pages long afterwards.
+TEST(MemoryBlockTest, ScratchListsKeepSmallPagesAndTheirMappingsApart) {
+    constexpr std::size_t kLarge = 3 * plat::MemoryBlock::kMappedFrom;
+    plat::MemoryBlock::releaseRetainedMemory();
+    void* scratch = plat::allocateScratchMemory(kLarge);
+    void* working = plat::allocateWorkingMemory(kLarge);
+    ASSERT_NE(scratch, nullptr);
+    ASSERT_NE(working, nullptr);
+    EXPECT_FALSE(adviseHugePagesAt(scratch));
+    EXPECT_TRUE(adviseHugePagesAt(working));
+    std::memset(scratch, 3, kLarge);
+    plat::freeScratchMemory(scratch, kLarge);
+    plat::freeWorkingMemory(working, kLarge);
+    EXPECT_EQ(plat::retainedMappingBytes(), 2 * kLarge);
+
+    void* workingAgain = plat::allocateWorkingMemory(kLarge);
+    EXPECT_EQ(workingAgain, working);
+    plat::MemoryBlock block;
+    ASSERT_TRUE(block.allocate(kLarge));
+    EXPECT_NE(block.lock(), scratch);
+    EXPECT_TRUE(adviseHugePagesAt(block.lock()));
+    block.unlock();
+    block.free();
+    {
+        std::vector<char, plat::ScratchAllocator<char>> list(kLarge);
+        EXPECT_EQ(static_cast<void*>(list.data()), scratch);
+    }
+    // Smaller ones are never kept; those of a few hundred kilobytes and more keep small pages
+    // too, where the heap would give them huge ones.
+    const std::size_t kept = plat::retainedMappingBytes();
+    for (const std::size_t size : {std::size_t{100}, plat::MemoryBlock::kMappedFrom - 1}) {
+        SCOPED_TRACE(size);
+        void* small = plat::allocateScratchMemory(size);
+        ASSERT_NE(small, nullptr);
+        std::memset(small, 5, size);
+        if (size >= (std::size_t{256} << 10)) {
+            EXPECT_FALSE(adviseHugePagesAt(small));
+        }
+        plat::freeScratchMemory(small, size);
+        EXPECT_EQ(plat::retainedMappingBytes(), kept);
+    }
+    plat::freeWorkingMemory(workingAgain, kLarge);
     plat::MemoryBlock::releaseRetainedMemory();
     EXPECT_EQ(plat::retainedMappingBytes(), 0u);
 }

@@ -793,8 +793,9 @@ TEST(ElementHierarchyTest, OneAndSeveralThreadsBuildTheSameHierarchy) {
 
 namespace element_hierarchy_test {
 
-// Large hierarchies gather the nodes of their lower subtrees apart, on every thread, and move
-// them after the upper nodes: every child reference and pack is moved with them.
+// Large hierarchies gather the nodes of their lower subtrees apart, on every thread, each
+// subtree straight into its place after the upper nodes: every child reference and pack points
+// where its subtree was put.
 TEST(ElementHierarchyTest, ALargeHierarchyGatheredInPartsEqualsBruteForce) {
     std::mt19937 rng(23);
     const Soup soup = randomSoup(rng, 70000, 0.4);

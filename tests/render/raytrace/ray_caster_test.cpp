@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -597,12 +598,13 @@ TEST_F(RayCasterTest, CastsAreThreadIndependent) {
     EXPECT_EQ(e1, e8);
 }
 
-// A large object's structure prepares its triangles, splits its upper levels and fills its
-// leaves side by side (the root's elements in chunks, from 65,536 on); built on one thread or on
-// several, it is the same structure, so every cast finds the same hit.
+// A large object's structure prepares its triangles, takes the bounds of its element boxes,
+// splits its upper levels and fills its leaves side by side (the root's elements in chunks, from
+// 65,536 on); built on one thread or on several, it is the same structure, with the bounds of
+// one pass over the boxes, so every cast finds the same hit.
 TEST_F(RayCasterTest, StructuresBuiltOnOneOrSeveralThreadsCastAlike) {
     std::mt19937 rng(17);
-    addObject("large", randomSoup(rng, 70000, 10.0, 0.6));
+    ObjectP* large = addObject("large", randomSoup(rng, 70000, 10.0, 0.6));
     const int n = 3000;
     std::vector<Vector3> origins(n);
     std::vector<Vector3> directions(n);
@@ -616,6 +618,12 @@ TEST_F(RayCasterTest, StructuresBuiltOnOneOrSeveralThreadsCastAlike) {
         omp_set_num_threads(buildThreads);
         buildTrees(scene);
         omp_set_num_threads(saved);
+        ASSERT_NE(large->rayStructure(), nullptr);
+        Box3 bounds = large->elementBoxes()[0];
+        for (const Box3& box : large->elementBoxes())
+            bounds.unite(box);
+        const Box3& made = large->rayStructure()->worldBox();
+        EXPECT_EQ(std::memcmp(&made, &bounds, sizeof bounds), 0) << buildThreads << " threads";
         t.assign(n, -1.0);
         element.assign(n, -2);
         for (int i = 0; i < n; ++i) {
