@@ -606,6 +606,32 @@ TEST_F(ArrowToolTest, DraggingAPointMovesItWithOneSnapshot) {
     EXPECT_EQ(undoLevels(), levels + 1);
 }
 
+// A rubber band only selects: with each of the Arrow's sub-tools it takes no undo level, whether
+// it catches the outline or nothing (it took a level that Undo gave back unchanged).
+TEST_F(ArrowToolTest, ARubberBandSelectsWithoutAnUndoLevel) {
+    openPolyline();
+    const struct {
+        int subTool;
+        Vector2 from, to;
+        bool catches;
+    } cases[] = {
+        {42, {-45, 45}, {45, -45}, true},
+        {43, {-45, 45}, {45, -45}, true},
+        {42, {-45, 45}, {-30, 30}, false},
+        {44, {-45, 45}, {-30, 30}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("sub-tool " + std::to_string(c.subTool) + (c.catches ? "" : ", nothing"));
+        view_->setVectorTool(kArrow, c.subTool);
+        view_->clearSelection(false);
+        const int levels = undoLevels();
+        drag(c.from, c.to);
+        EXPECT_EQ(!view_->selectedShapes().isEmpty() || !view_->selectedPoints().isEmpty(),
+                  c.catches);
+        EXPECT_EQ(undoLevels(), levels);
+    }
+}
+
 // Dropping the last anchor on the first asks to close; only a pressed "Close Curve" closes, an
 // alert that could not be shown (-1) declines.
 TEST_F(ArrowToolTest, ClosingAsksAndOnlyConsentCloses) {
