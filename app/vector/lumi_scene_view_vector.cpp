@@ -1636,6 +1636,9 @@ void LumiSceneViewVector::toolChanged(bool repaint, bool fromShelf) {
         frame_.shown = false;
         drawEditing(true);
     } else if (repaint) {
+        // The frame is made again round the selection at the new tool's level: one kept from
+        // another level named no points, and its drags moved nothing.
+        if (frame_.shown) updateSelectionFrame(false);
         drawEditing(false);
     }
     cornerMode_ = tool_ == kCorner;

@@ -86,6 +86,51 @@ TEST_F(DrawingViewObjects, ARubberBandSelectsWithoutAnUndoLevel) {
               "");
 }
 
+// The title converted to outlines and shown in the Object Drawing view with the Arrow, then the
+// Arrow's point sub-tool: a drag from the corner of the "t" moves that anchor (the frame of the
+// letters kept from the object level took the press, and the drag moved nothing but took a
+// level), one undo level that Control+Z takes back to the saved bytes. Saving starts a new
+// history: the forward bytes and the Undo are played in a program each.
+TEST_F(DrawingViewObjects, AnAnchorOfAConvertedLetterDragsAfterThePointSubTool) {
+    const auto dragged = [this](bool undo) {
+        stopProgram();
+        put(path("p.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+        start();
+        ASSERT_TRUE(findWindow(true)) << "no main window";
+        ASSERT_TRUE(still());
+        // The title selected in the Main Camera's view (object mode), then converted.
+        ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(950, 420) + " click 1", "key o",
+                                         "mousemove " + at(634, 300) + " click 1"}));
+        ASSERT_GT(selected(), 0) << "the click selected nothing";
+        ASSERT_TRUE(convertTextToOutlines()) << "no question";
+        // Panel > Object Drawing, the shelf's Arrow and its point sub-tool.
+        ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(156, 9) + " mousedown 1", "mouseup 1",
+                                         "mousemove " + at(200, 111) + " click 1",
+                                         "mousemove " + at(28, 75) + " click 1",
+                                         "mousemove " + at(76, 111) + " click 1"}));
+        ASSERT_TRUE(still());
+        const std::string before = saved();
+        ASSERT_FALSE(before.empty()) << "Control+S saved nothing";
+        ASSERT_NO_FATAL_FAILURE(
+            settled({"mousemove " + at(518, 423) + " mousedown 1", "mousemove " + at(499, 401),
+                     "mousemove " + at(480, 380) + " mouseup 1"}));
+        EXPECT_EQ(undoLevels(), 1);
+        if (undo) {
+            ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
+            EXPECT_EQ(difference(saved(), before), "") << "Undo did not give the project back";
+        } else {
+            EXPECT_NE(difference(saved_project::withoutSelection(saved()),
+                                 saved_project::withoutSelection(before)),
+                      "")
+                << "the drag moved no anchor";
+        }
+    };
+    for (const bool undo : {false, true}) {
+        SCOPED_TRACE(undo ? "undone" : "forward");
+        ASSERT_NO_FATAL_FAILURE(dragged(undo));
+    }
+}
+
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
 
 }  // namespace drawing_view_objects_x11_test

@@ -742,6 +742,36 @@ TEST_F(ArrowToolTest, CurveSelectPressOnAShapeMovesItWithTheFrame) {
     EXPECT_EQ(outline.shapes[0].selected, 1);
 }
 
+// The frame round an object selected at object level is made again when the shelf turns to the
+// point sub-tool: with no point selected there is none, and a press on an anchor inside where it
+// stood drags that anchor alone, in one undo level (the frame kept from the object level named no
+// points, so the drag moved nothing and took a level).
+TEST_F(ArrowToolTest, TheFrameFollowsTheSubToolSoAnAnchorInsideItDrags) {
+    // The last anchor stands inside the object's frame, away from its handles and pivot.
+    object = addObject("hook", {curve_builders::shapeOf({curve_builders::linear(
+                                   {{-20, -20}, {20, -20}, {20, 20}, {-10, 10}})})});
+    view_->rebuildProfileList();
+    InputProfile2& outline = *object->outlineProfile()->outline();
+    // Selected as a command selects it (Convert Text To Outlines): the object, not its points.
+    view_->setVectorTool(kArrow, 42);
+    scene_->addToSelection(object, false, false, false);
+    view_->updateSelectionFrame(true);
+    ASSERT_TRUE(view_->frame().shown) << "no frame round the selected object";
+    view_->setVectorTool(kArrow, 44);
+    view_->toolChanged(true, false);
+    const int levels = undoLevels();
+    // To a place clear of the lines the anchors snap to.
+    drag({-10, 10}, {-7, 13});
+    bool found = false;
+    for (const CurvePoint2& p : outline.shapes[0].baseCurves[0].points)
+        found = found || (p.x == -7 && p.y == 13);
+    EXPECT_TRUE(found) << "the anchor did not follow the drag";
+    const CurvePoint2* first = outline.shapes[0].firstAnchor();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->position(), (Vector2{-20, -20})) << "the whole outline moved";
+    EXPECT_EQ(undoLevels(), levels + 1);
+}
+
 // Gives the Text tool one square of text outline at the click.
 class SquareText : public TextOutlineSource {
   public:
