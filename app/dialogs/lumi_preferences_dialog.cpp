@@ -1,6 +1,7 @@
 #include "app/dialogs/lumi_preferences_dialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -478,10 +479,18 @@ bool LumiPrefsDialog::onCommand(vlEvent& event) {
             gAsciiSaveMode = prefs_.saveMode != 0;
             menu(kSaveModeId)->setTitle(prefs_.saveMode == 0 ? "Binary" : "ASCII", true, false);
             break;
+        case kShadowOffsetId:
+            // A whole-number slider without a field shows its value cut to an integer: the
+            // value is made that whole number, so that what OK stores is what the label says.
+            if (event.value == kChangeBegins) break;
+            slider(id)->setCurrentValue(std::floor(slider(id)->currentValue() + 0.5));
+            break;
         case kBouncesId:
         case kShadowBouncesId: {
             if (event.value == kChangeBegins) break;
             const int count = static_cast<int>(slider(id)->currentValue() + 0.5);
+            // The label shows the count kept, not the drag's fraction cut down (4 for a 5 kept).
+            slider(id)->setCurrentValue(count);
             if (id == kBouncesId)
                 prefs_.setMaxBounces(count);
             else

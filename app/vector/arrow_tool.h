@@ -18,6 +18,7 @@ inline constexpr const char* kJoinCurvesQuestion = "\rWould you like to join the
 class ArrowTool : public VectorTool {
   public:
     void run(LumiSceneViewVector& view, const VectorToolCall& call) override;
+    bool pressMadeABand() const override { return band_; }
 
   private:
     void press(LumiSceneViewVector& view, const VectorToolCall& call);

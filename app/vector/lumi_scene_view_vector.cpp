@@ -1064,6 +1064,12 @@ bool LumiSceneViewVector::takesCheckpointAtFirstDrag() const {
         return s != nullptr && s->selectionCount() > 0;
     }
     if (t == kShape || t == kText) return hit_.object != nullptr || bevelEditor_;
+    // A rubber band of the Arrow only selects: a level for it would give nothing back. (The
+    // bevel editor's press takes its level for the copies it commits.)
+    if (t == kArrow && !bevelEditor_) {
+        const VectorTool* arrow = toolHandler(kArrow);
+        return arrow == nullptr || !arrow->pressMadeABand();
+    }
     return true;
 }
 
@@ -1630,6 +1636,9 @@ void LumiSceneViewVector::toolChanged(bool repaint, bool fromShelf) {
         frame_.shown = false;
         drawEditing(true);
     } else if (repaint) {
+        // The frame is made again round the selection at the new tool's level: one kept from
+        // another level named no points, and its drags moved nothing.
+        if (frame_.shown) updateSelectionFrame(false);
         drawEditing(false);
     }
     cornerMode_ = tool_ == kCorner;

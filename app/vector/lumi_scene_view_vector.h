@@ -81,6 +81,9 @@ class VectorTool {
   public:
     virtual ~VectorTool() = default;
     virtual void run(LumiSceneViewVector& view, const VectorToolCall& call) = 0;
+    // Whether the gesture the last press began only draws a rubber band, which selects and
+    // changes nothing to undo.
+    virtual bool pressMadeABand() const { return false; }
 
   protected:
     VectorTool() = default;

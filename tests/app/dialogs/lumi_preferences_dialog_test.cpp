@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -320,6 +321,39 @@ TEST_F(PrefsDialogTest, MenusAndBoxesTakeEffectAtOnce) {
     EXPECT_FALSE(gRealtimeSliders);
     click(dialog->checkbox(D::kRealtimeId));
     EXPECT_TRUE(gRealtimeSliders);
+}
+
+// The three sliders show their value as a whole number in their label: wherever a drag leaves
+// the thumb, the value it holds is that whole number and the one kept, so that a label of 4 ray
+// bounces keeps 4 (a drag to 4.6 once showed 4 and kept 5, and OK stored a shadow offset of
+// 51.78 under a label of 51).
+TEST_F(PrefsDialogTest, SliderDragsKeepTheWholeNumberTheLabelShows) {
+    const int32_t ids[] = {D::kShadowOffsetId, D::kBouncesId, D::kShadowBouncesId};
+    for (const int32_t id : ids) {
+        auto dialog = open();
+        vlSlider* slider = dialog->slider(id);
+        vlEvent at;
+        at.window = slider;
+        at.point = vlPoint(12, 12);
+        slider->onMouseDown(at);
+        for (int x = 15; x < 125; x += 7) {
+            SCOPED_TRACE("slider " + std::to_string(id) + " dragged to x " + std::to_string(x));
+            at.point = vlPoint(x, 12);
+            slider->onMouseMove(at);
+            const double value = slider->currentValue();
+            ASSERT_EQ(value, std::floor(value)) << "the label shows " << std::floor(value);
+            if (id == D::kBouncesId) {
+                EXPECT_EQ(prefs_.maxBounces, value);
+            } else if (id == D::kShadowBouncesId) {
+                EXPECT_EQ(prefs_.maxShadowBounces, value);
+            }
+        }
+        slider->onMouseUp(at);
+        click(dialog->button(D::kOkId));
+        if (id == D::kShadowOffsetId) {
+            EXPECT_EQ(glslSettings().shadowOffset, static_cast<float>(slider->currentValue()));
+        }
+    }
 }
 
 TEST_F(PrefsDialogTest, ClippingKeepsFarBeyondNear) {

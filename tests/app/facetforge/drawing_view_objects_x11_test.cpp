@@ -1,12 +1,14 @@
 // The Object Drawing view's whole-object edits in the running program: with the Arrow, Control+C
 // copies the selected letters and Control+V pastes them as new objects, one undo level that one
-// Control+Z takes back to the saved bytes; Control+D duplicates them the same way.
+// Control+Z takes back to the saved bytes; Control+D duplicates them the same way. A rubber band
+// only selects and takes no undo level.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/support/program_window.h"
+#include "tests/support/saved_project.h"
 #include "tests/support/test_files.h"
 
 namespace drawing_view_objects_x11_test {
@@ -48,6 +50,84 @@ TEST_F(DrawingViewObjects, CopyPasteAndDuplicateWithTheArrowMakeObjects) {
         ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
         EXPECT_EQ(objects(), count);
         EXPECT_TRUE(saved() == before) << "Undo did not give the project back";
+    }
+}
+
+// With the Arrow and every letter selected by Control+A, a band over empty ground and one over
+// the title's letters only select: neither takes an undo level (each took one that Control+Z
+// gave back unchanged), and the project saves as before but for what is selected.
+TEST_F(DrawingViewObjects, ARubberBandSelectsWithoutAnUndoLevel) {
+    start();
+    ASSERT_TRUE(findWindow(true)) << "no main window";
+    ASSERT_TRUE(still());
+    // Panel > Object Drawing, and the shelf's Arrow.
+    ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(156, 9) + " mousedown 1", "mouseup 1",
+                                     "mousemove " + at(200, 111) + " click 1",
+                                     "mousemove " + at(28, 75) + " click 1"}));
+    ASSERT_TRUE(still());
+    const std::string before = saved();
+    ASSERT_FALSE(before.empty()) << "Control+S saved nothing";
+    const struct {
+        const char* over;
+        int fromX, fromY, toX, toY;
+    } bands[] = {{"empty ground", 120, 160, 260, 240}, {"the title", 20, 380, 1160, 630}};
+    for (const auto& band : bands) {
+        SCOPED_TRACE(band.over);
+        ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(864, 514) + " click 1", "key ctrl+a"}));
+        ASSERT_GT(selected(), 0) << "Control+A selected nothing";
+        ASSERT_NO_FATAL_FAILURE(
+            settled({"mousemove " + at(band.fromX, band.fromY) + " mousedown 1",
+                     "mousemove " + at((band.fromX + band.toX) / 2, (band.fromY + band.toY) / 2),
+                     "mousemove " + at(band.toX, band.toY) + " mouseup 1"}));
+        EXPECT_EQ(undoLevels(), 0);
+    }
+    EXPECT_EQ(difference(saved_project::withoutSelection(saved()),
+                         saved_project::withoutSelection(before)),
+              "");
+}
+
+// The title converted to outlines and shown in the Object Drawing view with the Arrow, then the
+// Arrow's point sub-tool: a drag from the corner of the "t" moves that anchor (the frame of the
+// letters kept from the object level took the press, and the drag moved nothing but took a
+// level), one undo level that Control+Z takes back to the saved bytes. Saving starts a new
+// history: the forward bytes and the Undo are played in a program each.
+TEST_F(DrawingViewObjects, AnAnchorOfAConvertedLetterDragsAfterThePointSubTool) {
+    const auto dragged = [this](bool undo) {
+        stopProgram();
+        put(path("p.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+        start();
+        ASSERT_TRUE(findWindow(true)) << "no main window";
+        ASSERT_TRUE(still());
+        // The title selected in the Main Camera's view (object mode), then converted.
+        ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(950, 420) + " click 1", "key o",
+                                         "mousemove " + at(634, 300) + " click 1"}));
+        ASSERT_GT(selected(), 0) << "the click selected nothing";
+        ASSERT_TRUE(convertTextToOutlines()) << "no question";
+        // Panel > Object Drawing, the shelf's Arrow and its point sub-tool.
+        ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(156, 9) + " mousedown 1", "mouseup 1",
+                                         "mousemove " + at(200, 111) + " click 1",
+                                         "mousemove " + at(28, 75) + " click 1",
+                                         "mousemove " + at(76, 111) + " click 1"}));
+        ASSERT_TRUE(still());
+        const std::string before = saved();
+        ASSERT_FALSE(before.empty()) << "Control+S saved nothing";
+        ASSERT_NO_FATAL_FAILURE(
+            settled({"mousemove " + at(518, 423) + " mousedown 1", "mousemove " + at(499, 401),
+                     "mousemove " + at(480, 380) + " mouseup 1"}));
+        EXPECT_EQ(undoLevels(), 1);
+        if (undo) {
+            ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
+            EXPECT_EQ(difference(saved(), before), "") << "Undo did not give the project back";
+        } else {
+            EXPECT_NE(difference(saved_project::withoutSelection(saved()),
+                                 saved_project::withoutSelection(before)),
+                      "")
+                << "the drag moved no anchor";
+        }
+    };
+    for (const bool undo : {false, true}) {
+        SCOPED_TRACE(undo ? "undone" : "forward");
+        ASSERT_NO_FATAL_FAILURE(dragged(undo));
     }
 }
 

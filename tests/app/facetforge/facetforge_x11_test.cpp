@@ -821,8 +821,8 @@ TEST_F(FacetforgeProgram, WithoutAProjectTheStartUpDialogCanQuit) {
 
 // File > Preferences... opens "User Preferences" over the program, as its golden picture shows it
 // (made by tools/make_program_picture.sh --goldens); typed values are held to their
-// limits, the draft shaders box greys its shadows box at once, OK closes the window, and the
-// preferences file written at exit holds what was stored.
+// limits, the draft shaders box greys its shadows box at once, a slider shows the count it keeps,
+// OK closes the window, and the preferences file written at exit holds what was stored.
 TEST_F(FacetforgeProgram, PreferencesHoldTypedValuesToTheirLimitsAndAreSavedAtExit) {
     int x = 0, y = 0;
     ASSERT_NO_FATAL_FAILURE(startShowingMenuBar(&x, &y));
@@ -850,9 +850,25 @@ TEST_F(FacetforgeProgram, PreferencesHoldTypedValuesToTheirLimitsAndAreSavedAtEx
     const std::vector<plat::Rgb> shadows = capture(px + 45, py + 415, 100, 15);
     click(px + 31, py + 407);
     EXPECT_NE(capture(px + 45, py + 415, 100, 15), shadows) << "Show Shadows did not grey";
+    // The Ray Trace Max Ray Bounces slider dragged to a point between two counts: its label and
+    // thumb, the pointer off them (no tooltip over them), show the count the window shows when
+    // opened again, the one kept (the label once said 4 where 5 was kept).
+    drag(px + 57, py + 57, {{27, 0}, {20, 0}});
+    const auto bounces = [&] {
+        xdotool("mousemove " + at(px + 300, py + 690));
+        waitForWindowStill();
+        return capture(px + 15, py + 40, 188, 24);
+    };
+    const std::vector<plat::Rgb> dragged = bounces();
     click(px + 189, py + 650);  // OK
     EXPECT_TRUE(waitUntilGone("User Preferences", std::chrono::seconds(30)))
         << "OK did not close the window";
+    click(x + 20, y + 10);
+    click(x + 65, y + 259);
+    ASSERT_EQ(windowsNamed("User Preferences", 30000).size(), 1u) << "no User Preferences again";
+    EXPECT_TRUE(samePixels(bounces(), dragged)) << "the slider shows another count than it kept";
+    click(px + 189, py + 650);
+    EXPECT_TRUE(waitUntilGone("User Preferences", std::chrono::seconds(30)));
     chooseExit(x, y);
     EXPECT_EQ(waitForExit(20000), 0);
     const std::string prefs = get(path("home/config/Velloran/Velloran Facetforge 6 Prefs"));

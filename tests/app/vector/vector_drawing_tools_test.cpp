@@ -606,6 +606,32 @@ TEST_F(ArrowToolTest, DraggingAPointMovesItWithOneSnapshot) {
     EXPECT_EQ(undoLevels(), levels + 1);
 }
 
+// A rubber band only selects: with each of the Arrow's sub-tools it takes no undo level, whether
+// it catches the outline or nothing (it took a level that Undo gave back unchanged).
+TEST_F(ArrowToolTest, ARubberBandSelectsWithoutAnUndoLevel) {
+    openPolyline();
+    const struct {
+        int subTool;
+        Vector2 from, to;
+        bool catches;
+    } cases[] = {
+        {42, {-45, 45}, {45, -45}, true},
+        {43, {-45, 45}, {45, -45}, true},
+        {42, {-45, 45}, {-30, 30}, false},
+        {44, {-45, 45}, {-30, 30}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("sub-tool " + std::to_string(c.subTool) + (c.catches ? "" : ", nothing"));
+        view_->setVectorTool(kArrow, c.subTool);
+        view_->clearSelection(false);
+        const int levels = undoLevels();
+        drag(c.from, c.to);
+        EXPECT_EQ(!view_->selectedShapes().isEmpty() || !view_->selectedPoints().isEmpty(),
+                  c.catches);
+        EXPECT_EQ(undoLevels(), levels);
+    }
+}
+
 // Dropping the last anchor on the first asks to close; only a pressed "Close Curve" closes, an
 // alert that could not be shown (-1) declines.
 TEST_F(ArrowToolTest, ClosingAsksAndOnlyConsentCloses) {
@@ -714,6 +740,36 @@ TEST_F(ArrowToolTest, CurveSelectPressOnAShapeMovesItWithTheFrame) {
     EXPECT_NEAR(first->x, -10, 1e-9);
     EXPECT_NEAR(first->y, -15, 1e-9);
     EXPECT_EQ(outline.shapes[0].selected, 1);
+}
+
+// The frame round an object selected at object level is made again when the shelf turns to the
+// point sub-tool: with no point selected there is none, and a press on an anchor inside where it
+// stood drags that anchor alone, in one undo level (the frame kept from the object level named no
+// points, so the drag moved nothing and took a level).
+TEST_F(ArrowToolTest, TheFrameFollowsTheSubToolSoAnAnchorInsideItDrags) {
+    // The last anchor stands inside the object's frame, away from its handles and pivot.
+    object = addObject("hook", {curve_builders::shapeOf({curve_builders::linear(
+                                   {{-20, -20}, {20, -20}, {20, 20}, {-10, 10}})})});
+    view_->rebuildProfileList();
+    InputProfile2& outline = *object->outlineProfile()->outline();
+    // Selected as a command selects it (Convert Text To Outlines): the object, not its points.
+    view_->setVectorTool(kArrow, 42);
+    scene_->addToSelection(object, false, false, false);
+    view_->updateSelectionFrame(true);
+    ASSERT_TRUE(view_->frame().shown) << "no frame round the selected object";
+    view_->setVectorTool(kArrow, 44);
+    view_->toolChanged(true, false);
+    const int levels = undoLevels();
+    // To a place clear of the lines the anchors snap to.
+    drag({-10, 10}, {-7, 13});
+    bool found = false;
+    for (const CurvePoint2& p : outline.shapes[0].baseCurves[0].points)
+        found = found || (p.x == -7 && p.y == 13);
+    EXPECT_TRUE(found) << "the anchor did not follow the drag";
+    const CurvePoint2* first = outline.shapes[0].firstAnchor();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->position(), (Vector2{-20, -20})) << "the whole outline moved";
+    EXPECT_EQ(undoLevels(), levels + 1);
 }
 
 // Gives the Text tool one square of text outline at the click.
