@@ -13,8 +13,8 @@ bool drawResourceBitmap(int id, vlPicture& out);
 // 1613.
 bool drawControlBitmap(int id, vlPicture& out);
 // The tool shelf's buttons, 24 x 22, normal, down and disabled: modes 103-110, 312, 356; view
-// tools 115-128, 170, 171, 189, 190, 207, 316; shading 208, 1021; drawing tools and their
-// sub-tools 1600-1637, 20598-20634, 28318, 28319.
+// tools 115-128, 170, 171, 189, 190, 207, 316; shading 208, 1021; the profile toolbar's splits
+// 168, 174, 178, 179; drawing tools and their sub-tools 1600-1637, 20598-20634, 28318, 28319.
 bool drawToolShelfBitmap(int id, vlPicture& out);
 
 // The shared picture of a bitmap resource, made on first use and kept until freePictureCache;

@@ -208,6 +208,8 @@ enum GlyphKind {
     kTextGlyph,
     kShadingGlyph,
     kSplitGlyph,
+    kSplitsShownGlyph,
+    kSplitArrowGlyph,
 };
 
 // The glyph of a kind, centred on the 24 x 22 button.
@@ -391,6 +393,18 @@ Glyph glyphOf(GlyphKind kind) {
             outline(g, {5, 5, 19, 5, 19, 17, 5, 17});
             g.push_back(stroke(12, 5, 12, 17, 1.2));
             break;
+        case kSplitsShownGlyph:
+            // A bevel's profile edge cut in three by two splits.
+            arc(g, 4, 18, 14, -kPi / 2, 0);
+            for (const double a : {-kPi * 0.35, -kPi * 0.15})
+                g.push_back(accent(stroke(4 + 11 * std::cos(a), 18 + 11 * std::sin(a),
+                                          4 + 17 * std::cos(a), 18 + 17 * std::sin(a), 2.0)));
+            break;
+        case kSplitArrowGlyph:
+            // A split's arrow pointing at the profile edge it cuts.
+            g.push_back(stroke(4, 15, 20, 15));
+            g.push_back(accent(polygon({12, 14, 8, 6, 16, 6})));
+            break;
     }
     return g;
 }
@@ -495,6 +509,10 @@ constexpr BitmapEntry kBitmaps[] = {
     {1637, kTextGlyph, 1},
     {208, kShadingGlyph, 0},
     {1021, kShadingGlyph, 1},
+    {168, kSplitsShownGlyph, 0},
+    {174, kSplitsShownGlyph, 1},
+    {178, kSplitArrowGlyph, 0},
+    {179, kSplitArrowGlyph, 1},
 };
 
 void put(vlPicture& p, int x, int y, Rgb c) {

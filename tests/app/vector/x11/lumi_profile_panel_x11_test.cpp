@@ -26,6 +26,8 @@
 #include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/vl_drag_ctl.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_picture.h"
+#include "toolkit/vl_resource_bitmaps.h"
 
 namespace lumi_profile_panel_x11_test {
 
@@ -157,6 +159,9 @@ TEST_F(ProfilePanelTest, TheToolbarHoldsItsFiveButtons) {
         EXPECT_EQ(button->pictureIdAt(vlPictureButton::kNormal), c.pictures[0]);
         EXPECT_EQ(button->pictureIdAt(vlPictureButton::kDown), c.pictures[1]);
         EXPECT_EQ(button->pictureIdAt(vlPictureButton::kDownHover), c.pictures[2]);
+        // A picture id nothing draws leaves the button blank on the screen.
+        for (int32_t picture : c.pictures)
+            EXPECT_TRUE(pictureForResource(picture)->hasPixels()) << "picture " << picture;
         // The tooltip starts with its title (the toolkit shows each "\r" as a line break).
         std::string title = c.tooltip;
         for (char& ch : title)
