@@ -430,6 +430,8 @@ class SetAsideProject {
         LumiSceneManager::Scenes read = manager_.takeScenes();
         const RenderSettings readSettings = manager_.sceneRenderer().settings();
         manager_.putScenes(std::move(scenes_));
+        // The kept render settings name the kept background map, whose name goes with its scene.
+        render_.view.backgroundMedia = NameHandle();
         closeProject(manager_, false);
         manager_.putScenes(std::move(read));
         manager_.sceneRenderer().settings() = readSettings;

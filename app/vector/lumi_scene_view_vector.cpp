@@ -975,6 +975,7 @@ bool LumiSceneViewVector::applyTracingImageMaterial() {
         if (shownObjects_[i] != nullptr && shownProfiles_[i] != nullptr)
             outlined.insert(shownObjects_[i]);
     }
+    std::vector<MaterialX*> traced;
     for (int m = 0; m < members.count(); ++m) {
         auto* object = dynamic_cast<ObjectX*>(members[m]);
         if (object == nullptr || outlined.count(object) == 0) continue;
@@ -998,6 +999,7 @@ bool LumiSceneViewVector::applyTracingImageMaterial() {
         auto* map = new ImageMap(s, mapName.c_str(), *source);
         if (!fileName.empty()) map->setImageFileByName(fileName.c_str());
         material->attachImageMap(0, mapName.c_str(), 0.0, false, false);
+        traced.push_back(material);
         // The picture projected flat along z, once over its own size, where it lay.
         base->mappingStyle = kMappingPlanarZ;
         base->applySpread = true;
@@ -1012,6 +1014,11 @@ bool LumiSceneViewVector::applyTracingImageMaterial() {
             if (drawn != stack) drawn->assign(*stack);
         }
     }
+    // A saved layer names its picture by path alone, which each new layer takes from its map
+    // now: saved before, it would be written without one and show nothing opened again. (Once
+    // all are made: a copy made of a material already traced here takes no map along.)
+    for (MaterialX* material : traced)
+        material->relinkChannels();
     refreshPanels({kMaterialDocksPanel, kPreviewPanel, kObjectListPanel, kObjectDrawingPanel}, 0);
     return true;
 }

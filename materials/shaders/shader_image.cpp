@@ -65,6 +65,17 @@ Scene* currentScene() {
     return currentProgramScene();
 }
 
+// The maps the project keeps for a background: the scene's own and each view's, named after its
+// camera. They are replaced and played as a background, so no layer's. While a project is read
+// they are not marked as kept yet, nor once a background was cleared: their names tell.
+bool keptForBackground(const ImageMap& map) {
+    if (map.alwaysMark() != 0 || std::strcmp(map.name(), "defaultBGImageMap") == 0) return true;
+    constexpr char kViewSuffix[] = "_BKGDIMG";
+    const size_t n = std::strlen(map.name());
+    const size_t k = sizeof kViewSuffix - 1;
+    return n >= k && std::strcmp(map.name() + n - k, kViewSuffix) == 0;
+}
+
 }  // namespace shader_image_detail
 
 ShaderImage::ShaderImage() {
@@ -149,9 +160,9 @@ ImageMap* ShaderImage::mapToShare(Scene* scene, const char* path) {
     // of a path to one map: a second map of the path would be dropped by the save after that.
     for (int i = 0; i < scene->imageMapCount(); ++i) {
         auto* map = dynamic_cast<ImageMap*>(scene->imageMap(i));
-        // Internal maps, and those the project keeps for itself (a view's background, replaced
-        // with the background and played as a background), are no layer's to share.
-        if (map == nullptr || map->name()[0] == '|' || map->alwaysMark() != 0) continue;
+        // Internal maps, and those the project keeps for itself, are no layer's to share.
+        if (map == nullptr || map->name()[0] == '|' || shader_image_detail::keptForBackground(*map))
+            continue;
         const char* shown = map->imageFileName();
         if (shown != nullptr && std::strcmp(shown, path) == 0) return map;
     }
@@ -183,9 +194,10 @@ void ShaderImage::relinkMedia(Scene* scene) {
         path_.assignNormalized(file->path().c_str());
     } else if (path_.isEmpty()) {
         imageMap_.release();
-    } else if (auto* found = dynamic_cast<ImageMap*>(scene->findImageMapByFile(path_.c_str()))) {
-        linkTo(found);
     } else {
+        // The map of the path that a layer may share, as a layer made now would; a background's
+        // map taken here would be the layer's from then on, and the next save would drop the
+        // layer's own map with its settings.
         attachImage(scene);
     }
     // Everything sampling reads is made here, on the main thread: the resolved link and the

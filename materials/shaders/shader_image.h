@@ -53,8 +53,9 @@ class ShaderImage : public Shader {
     double mediaDuration() const override;
     bool isMovie() const override;
     void collectMovies(std::vector<ImageFile*>& list) const override;
-    // Main thread: links to the scene's map of the path (creating one when there is none) and
-    // prepares its medium at the current scene time, so that render threads only read.
+    // Main thread: keeps a link to a map of the scene, or links to its map to share for the path
+    // (creating one when there is none), and prepares its medium at the current scene time, so
+    // that render threads only read.
     void relinkMedia(Scene* scene) override;
     void markReferences() override;
 
@@ -73,7 +74,8 @@ class ShaderImage : public Shader {
     // from "ImageMap.1") when there is none; with an empty path the link is cleared.
     void attachImage(Scene* scene);
     // The map a new layer of the picture at path shows it through: the scene's first map of the
-    // path that is neither internal nor kept by the project for itself; none when there is none.
+    // path that is neither internal nor kept by the project for a background; none when there is
+    // none.
     static ImageMap* mapToShare(Scene* scene, const char* path);
     // The path ends in ".mov" or ".avi" (any case).
     bool isMovieFile() const;

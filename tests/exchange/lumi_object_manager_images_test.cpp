@@ -375,4 +375,42 @@ TEST_F(ImageObjectsSaveTest, PicturesImportedTwiceSaveTheSameOnceOpenedAgain) {
     }
 }
 
+// The background's map is the project's, not the layer's: a picture that is both the view
+// background (shown, or cleared and so no longer kept) and an image object keeps two maps, each
+// with its own settings, through a save, a reopen and the saves after it; another background
+// chosen then leaves the object's picture as it was.
+TEST_F(ImageObjectsSaveTest, APictureThatIsAlsoTheBackgroundKeepsItsLayersMap) {
+    const std::string a = picture("a.png");
+    const std::string b = picture("b.png");
+    const std::string file = path("background.vlp");
+    for (bool cleared : {false, true}) {
+        SCOPED_TRACE(cleared ? "background cleared before the import" : "background shown");
+        newProject(project_, nullptr, true);
+        project_.setBackgroundMedia(a.c_str(), nullptr, false);
+        if (cleared) project_.setBackgroundMedia(nullptr, nullptr, false);
+        ASSERT_EQ(objects_.importImageFiles({a}, nullptr).size(), 1u);
+        const std::vector<std::string> made = layers();
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].find("defaultBGImageMap"), std::string::npos) << made[0];
+        project_.scene()->setName("background.vlp");
+        project_.scene()->clearSelection(false);
+        ASSERT_EQ(writeProjectFile(project_, file.c_str(), true), 0);
+        const std::string first = get(file);
+        for (int reopen = 1; reopen <= 2; ++reopen) {
+            SCOPED_TRACE(reopen);
+            bool opened = false;
+            newProject(project_, file.c_str(), true, false, &opened);
+            ASSERT_TRUE(opened);
+            EXPECT_EQ(layers(), made);
+            // A cleared background is not written.
+            EXPECT_STREQ(project_.backgroundImageFile(), cleared ? nullptr : a.c_str());
+            ASSERT_EQ(writeProjectFile(project_, file.c_str(), true), 0);
+            // Compared by a flag: the whole project in a failure says nothing more.
+            EXPECT_TRUE(get(file) == first);
+        }
+        project_.setBackgroundMedia(b.c_str(), nullptr, false);
+        EXPECT_EQ(layers(), made);
+    }
+}
+
 }  // namespace lumi_object_manager_images_test

@@ -453,6 +453,25 @@ TEST_F(ProjectFilesTest, OpeningAProjectFindsItsMovedPictures) {
     EXPECT_EQ(std::string(read->imageFile()->pathText()), moved);
 }
 
+// A project opened in place of one with a background picture: the set-aside project's render
+// settings let go of its background map before its scene is closed (they had released the name
+// into the closed scene's table), and the opened project shows its own background.
+TEST_F(ProjectFilesTest, AProjectOpensInPlaceOfOneWithABackgroundPicture) {
+    newProject(manager, nullptr, true);
+    manager.setBackgroundMedia("/nowhere/sky.png", nullptr, false);
+    const std::string saved = path("Sky.vlp");
+    ASSERT_EQ(writeProjectFile(manager, saved.c_str(), true), 0);
+    for (int open = 1; open <= 2; ++open) {
+        SCOPED_TRACE(open);
+        bool opened = false;
+        newProject(manager, saved.c_str(), true, false, &opened);
+        ASSERT_TRUE(opened);
+        EXPECT_STREQ(manager.backgroundImageFile(), "/nowhere/sky.png");
+        EXPECT_STREQ(manager.sceneRenderer().settings().view.backgroundMedia.name(),
+                     "defaultBGImageMap");
+    }
+}
+
 // A project whose main camera was renamed, or that was written without one (as a project of
 // the render queue's tool is), opens as itself: its main camera is a copy of its first camera,
 // or a new one when it has none, and one notice says so.

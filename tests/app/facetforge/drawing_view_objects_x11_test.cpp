@@ -1,10 +1,12 @@
 // The Object Drawing view's whole-object edits in the running program: with the Arrow, Control+C
 // copies the selected letters and Control+V pastes them as new objects, one undo level that one
 // Control+Z takes back to the saved bytes; Control+D duplicates them the same way. A rubber band
-// only selects and takes no undo level.
+// only selects and takes no undo level. Letters traced over the view's picture keep it through a
+// save and an opening.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/support/program_window.h"
@@ -129,6 +131,46 @@ TEST_F(DrawingViewObjects, AnAnchorOfAConvertedLetterDragsAfterThePointSubTool) 
         SCOPED_TRACE(undo ? "undone" : "forward");
         ASSERT_NO_FATAL_FAILURE(dragged(undo));
     }
+}
+
+// Trace (the "." key) over the view's picture: every selected letter's material shows the
+// picture, and the saved project names it in each of them, as it does once opened again. (The
+// traced layers were saved without their picture's path, and opened again showed nothing.)
+TEST_F(DrawingViewObjects, TracedLettersKeepTheirPictureOnceOpenedAgain) {
+    start();
+    ASSERT_TRUE(findWindow(true)) << "no main window";
+    ASSERT_TRUE(still());
+    // Panel > Object Drawing, then the shelf's background picture.
+    ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(156, 9) + " mousedown 1", "mouseup 1",
+                                     "mousemove " + at(200, 111) + " click 1",
+                                     "mousemove " + at(336, 74) + " click 1"}));
+    ASSERT_FALSE(shownWindow("Select An Image", 30000).empty()) << "no picture chooser";
+    const std::string picture = std::string(FF_EXAMPLES_DIR) + "/materials-image.png";
+    ASSERT_TRUE(std::filesystem::exists(picture));
+    ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + picture + "'"));
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_TRUE(noWindowNamed("Select An Image"));
+    ASSERT_NO_FATAL_FAILURE(
+        settled({"mousemove " + at(864, 514) + " click 1", "key ctrl+a", "key period"}));
+    ASSERT_TRUE(still());
+    const auto occurrences = [](const std::string& bytes, const std::string& text) {
+        int n = 0;
+        for (size_t at = 0; (at = bytes.find(text, at)) != std::string::npos; at += text.size())
+            ++n;
+        return n;
+    };
+    const std::string layer = "      image \"" + picture + "\"\n";
+    const std::string traced = saved();
+    ASSERT_FALSE(traced.empty()) << "Control+S saved nothing";
+    // One material for each letter traced.
+    const int letters = occurrences(traced, "   name \"Trace Material.");
+    ASSERT_GT(letters, 0) << "nothing was traced";
+    EXPECT_EQ(occurrences(traced, layer), letters);
+    stopProgram();
+    start();
+    ASSERT_TRUE(findWindow(true)) << "no main window";
+    ASSERT_TRUE(still());
+    EXPECT_EQ(occurrences(saved(), layer), letters);
 }
 
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();

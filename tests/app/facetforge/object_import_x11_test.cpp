@@ -4,8 +4,9 @@
 // objects as one undo level, which one Control+Z takes back, and Cancel leaves the project as it
 // was; a damaged picture chosen is told and changes nothing. A picture answered Yes to the
 // template question takes the Material Editor's material, and an imported picture renders at
-// once; a picture imported twice saves, opens and collects with its one map. A model whose file
-// has moved is offered for locating when it is reloaded.
+// once; a picture imported twice, or that is the background too, saves and opens with its maps,
+// and collects with its one map. A model whose file has moved is offered for locating when it is
+// reloaded.
 
 #include <gtest/gtest.h>
 
@@ -419,32 +420,75 @@ TEST_F(ObjectImports, AnImportedPictureRendersAtOnce) {
     EXPECT_GT(blue, 2000) << "the render shows no picture on the imported object";
 }
 
-// A picture imported into the bundled title, once or twice, saved, opened again and saved gives
-// the same bytes but for the selection. (The Object List's preview had kept the framing of the
-// title alone, which the project opened again framed afresh with the picture. A picture imported
-// twice had a map for each import: opened again, both materials took the first map, and the save
-// dropped the second.)
+// A picture imported into the bundled title, once or twice, or also chosen as the 3D Preview's
+// background first, saved, opened again and saved gives the same bytes but for the selection.
+// (The Object List's preview had kept the framing of the title alone, which the project opened
+// again framed afresh with the picture. A picture imported twice had a map for each import:
+// opened again, both materials took the first map, and the save dropped the second. A picture
+// that was the background too: opened again, the material took a background's map, and the save
+// dropped the material's own.) The views' own maps of a background are left out of the
+// comparison: a project opened again writes them only once its views show the picture again.
 TEST_F(ObjectImports, AnImportedPictureSavesTheSameOnceOpenedAgain) {
     const std::string title = get(path("p.vlp"));
     const std::string picture = std::string(FF_EXAMPLES_DIR) + "/materials-image.png";
-    for (const int imports : {1, 2}) {
-        SCOPED_TRACE(std::to_string(imports) + " imports");
+    // The saved bytes without the selection and without the maps named after a view's camera.
+    const auto compared = [](const std::string& bytes) {
+        std::string out = withoutSelection(bytes);
+        const std::string begin = "  begin ImageMap\n";
+        const std::string end = "  end ImageMap\n";
+        for (size_t at = 0; (at = out.find(begin, at)) != std::string::npos;) {
+            const size_t after = out.find(end, at) + end.size();
+            const std::string block = out.substr(at, after - at);
+            if (block.find("_BKGDIMG\"\n") != std::string::npos)
+                out.erase(at, after - at);
+            else
+                at = after;
+        }
+        return out;
+    };
+    const struct {
+        const char* what;
+        int imports;
+        bool background;
+    } cases[] = {
+        {"1 import", 1, false},
+        {"2 imports", 2, false},
+        {"the background, then 1 import", 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         put(path("p.vlp"), title);
         start();
         ASSERT_NO_FATAL_FAILURE(pointerInside());
-        for (int i = 0; i < imports; ++i) {
+        if (c.background) {
+            // The 3D Preview shelf's background picture.
+            const std::vector<std::string> shown = programWindows();
+            ASSERT_NO_FATAL_FAILURE(clickAt(375, 70));
+            const std::string chooser = newWindow(shown);
+            ASSERT_FALSE(chooser.empty()) << "no picture chooser";
+            ASSERT_NO_FATAL_FAILURE(chooseTyped(chooser, picture));
+            ASSERT_TRUE(waitForIdle());
+            ASSERT_NO_FATAL_FAILURE(pointerInside());
+        }
+        for (int i = 0; i < c.imports; ++i) {
             ASSERT_NO_FATAL_FAILURE(chooseThrough("ctrl+shift+i", picture));
             ASSERT_NO_FATAL_FAILURE(answerTemplateQuestion());
         }
         const std::string imported = saved();
-        ASSERT_GT(occurrences(imported, "\"Image." + std::to_string(imports) + "\""), 0)
+        ASSERT_GT(occurrences(imported, "\"Image." + std::to_string(c.imports) + "\""), 0)
             << "no picture was imported";
-        stopProgram();
-        start();
-        ASSERT_NO_FATAL_FAILURE(pointerInside());
-        const std::string reopened = saved();
-        ASSERT_FALSE(reopened.empty()) << "Control+S saved nothing";
-        EXPECT_EQ(difference(withoutSelection(reopened), withoutSelection(imported)), "");
+        EXPECT_EQ(occurrences(imported, "   name \"ImageMap.1\"\n"), 1);
+        EXPECT_EQ(occurrences(imported, "   name \"defaultBGImageMap\"\n"), c.background ? 1 : 0);
+        // Opened again twice: the first save after each opening is the one before.
+        for (int reopen = 1; reopen <= 2; ++reopen) {
+            SCOPED_TRACE("opened again " + std::to_string(reopen));
+            stopProgram();
+            start();
+            ASSERT_NO_FATAL_FAILURE(pointerInside());
+            const std::string reopened = saved();
+            ASSERT_FALSE(reopened.empty()) << "Control+S saved nothing";
+            EXPECT_EQ(difference(compared(reopened), compared(imported)), "");
+        }
         stopProgram();
     }
 }

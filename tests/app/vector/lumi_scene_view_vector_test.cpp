@@ -13,9 +13,13 @@
 #include "app/views/tool_numbers.h"
 #include "core/alert_message.h"
 #include "core/box2.h"
+#include "materials/images/image_map.h"
+#include "materials/material_channel_color.h"
 #include "materials/material_mapping.h"
 #include "materials/material_stack.h"
 #include "materials/material_x.h"
+#include "materials/shaders/shader_block.h"
+#include "materials/shaders/shader_image.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile.h"
@@ -1358,6 +1362,20 @@ TEST_F(VectorViewTest, TraceProjectsThePictureOntoEachSelectedObject) {
         ASSERT_NE(drawn, nullptr);
         EXPECT_STREQ(drawn->item(0)->materialName(), item->materialName());
         EXPECT_EQ(drawn->item(0)->mappingStyle, kMappingPlanarZ);
+    }
+    // Each copy's colour layer names the picture by its path, which is all a saved project keeps
+    // of it (a layer saved with no path shows nothing once opened again), and shows its own map.
+    for (const char* material : {"Trace Material.1", names.back().c_str()}) {
+        SCOPED_TRACE(material);
+        auto* copy = dynamic_cast<MaterialX*>(scene_->findMaterial(material));
+        ASSERT_NE(copy, nullptr);
+        ASSERT_GT(copy->colorChannel(0).layerCount(), 0);
+        auto* layer = dynamic_cast<ShaderImage*>(copy->colorChannel(0).layerAt(0)->rgbShader());
+        ASSERT_NE(layer, nullptr);
+        EXPECT_STREQ(layer->path().c_str(), path.c_str());
+        ASSERT_NE(layer->imageMap(), nullptr);
+        EXPECT_EQ(std::string(layer->imageMap()->name()).rfind("Trace ImageMap.", 0), 0u)
+            << layer->imageMap()->name();
     }
     // Both objects share the default style, so its stack names the second copy; the first copy
     // is still in the scene under its own name.

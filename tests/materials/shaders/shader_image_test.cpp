@@ -494,6 +494,48 @@ TEST_F(ShaderImageTest, MapsKeptForTheProjectAreNotShared) {
     EXPECT_EQ(s.imageMapCount(), 3);
 }
 
+// A layer read from a project names only its picture and links when it is relinked, before the
+// project marks its backgrounds as kept (and a cleared background is kept no longer): it links
+// past the background maps of its picture, to its own map or to a new one, never to a map that a
+// background change replaces and the next save would write in place of the layer's.
+TEST_F(ShaderImageTest, ARelinkedLayerPassesByTheBackgroundsOfItsPicture) {
+    const std::string picture = fixture("rgba.png");
+    struct Case {
+        const char* what;
+        std::vector<const char*> maps;  // in the scene's order, all of the picture
+        const char* linked;             // the map the layer links to; none: a new one
+    };
+    const Case cases[] = {
+        {"the scene's background", {"defaultBGImageMap"}, nullptr},
+        {"a view's background", {"dflt_cam_BKGDIMG"}, nullptr},
+        {"both backgrounds before the layer's own map",
+         {"defaultBGImageMap", "dflt_cam_BKGDIMG", "Trace ImageMap.1"},
+         "Trace ImageMap.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneX s;
+        for (const char* name : c.maps)
+            (new ImageMap(&s, name))->setImageFileName(picture.c_str());
+        ShaderImage layer;
+        layer.setKey(picture.c_str());
+        layer.relinkMedia(&s);
+        ImageMap* linked = layer.imageMap();
+        ASSERT_NE(linked, nullptr);
+        EXPECT_STREQ(linked->imageFileName(), picture.c_str());
+        if (c.linked != nullptr) {
+            EXPECT_STREQ(linked->name(), c.linked);
+            EXPECT_EQ(s.imageMapCount(), static_cast<int>(c.maps.size()));
+        } else {
+            EXPECT_STREQ(linked->name(), "ImageMap.1");
+            EXPECT_EQ(s.imageMapCount(), static_cast<int>(c.maps.size()) + 1);
+        }
+        // Relinked again (as when the scene's images are resolved anew), it stays.
+        layer.relinkMedia(&s);
+        EXPECT_EQ(layer.imageMap(), linked);
+    }
+}
+
 TEST_F(ShaderImageTest, MovieFilesOpenTheTimingDialog) {
     SceneX s;
     ShaderImage movie;
