@@ -93,6 +93,8 @@ constexpr InternalCamera kInternalCameras[] = {
 };
 
 constexpr char kBackgroundMap[] = "defaultBGImageMap";
+// What a view's own copy of its background picture is named after its camera.
+constexpr char kViewBackgroundSuffix[] = "_BKGDIMG";
 
 // --- readers ---
 
@@ -786,6 +788,12 @@ void LumiSceneManager::fixUpProjectScene() {
     // As after any scene load, the defaults outlive purges: text rebuilds need the style.
     markDefaultsAlwaysWritten(scene_.get());
     if (SceneMember* map = backgroundImageMap()) map->setAlwaysMark(1);
+    // The views' own maps of their background outlive the purge after an opening: the views take
+    // them up again in place, where a map made anew would be written at the end of its list.
+    for (int i = 0; i < scene_->cameraCount(); ++i) {
+        const std::string name = std::string(scene_->camera(i)->name()) + kViewBackgroundSuffix;
+        if (SceneMember* map = scene_->findImageMap(name.c_str())) map->setAlwaysMark(1);
+    }
     for (const InternalCamera& c : kInternalCameras) {
         if (scene_->findCamera(c.name) != nullptr) continue;
         SceneMember* member = registry.create("CameraX", scene_.get(), c.name);

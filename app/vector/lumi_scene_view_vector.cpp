@@ -960,7 +960,8 @@ bool LumiSceneViewVector::applyTracingImageMaterial() {
     DynArray<SceneMember*> members;
     for (int i = 0; i < s->selectionCount(); ++i)
         members.append(s->selected(i));
-    checkpointMemberList(members, true);
+    // With what the objects refer to: the material and its projection live in their styles.
+    checkpointMemberList(members, false);
     rebuildProfileList();
     const NodeTransform projection = traceProjection(tracingPlacement_, w, h);
     const auto uniqueName = [&](const char* wanted) {

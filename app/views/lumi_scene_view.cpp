@@ -394,6 +394,13 @@ void LumiSceneView::setBackgroundImage(const char* path, const ImageThumbnail* t
         refer(map);
         return;
     }
+    // A view without a picture of its own, told to show none, leaves the renderer's picture be:
+    // it is the other views' (the drawing view, opened without one, would take it from the 3D
+    // views, which then let go of theirs).
+    if (map == nullptr && path == nullptr) {
+        renderView_.backgroundMedia = NameHandle();
+        return;
+    }
     refer(nullptr);
     if (map != nullptr) {
         const std::string oldFile = map->imageFileName() != nullptr ? map->imageFileName() : "";

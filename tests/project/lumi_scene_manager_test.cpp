@@ -17,6 +17,7 @@
 #include "render/images/image_services_install.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
+#include "scene/camera_x.h"
 #include "scene/default_scene.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
@@ -322,6 +323,28 @@ TEST_F(SceneManagerTest, DefaultsSurviveTheLoadPurgeAndAreSaved) {
     EXPECT_NE(again.find("name \"defaultObjXStyle\""), std::string::npos);
     EXPECT_NE(again.find("name \"defaultMtl\""), std::string::npos);
     EXPECT_EQ(again, first);
+}
+
+// A view's own map of its background, named after its camera and referred to by nothing in the
+// scene, outlives the purge of an opening in its place: the view takes it up again there.
+TEST_F(SceneManagerTest, AViewsBackgroundMapSurvivesTheLoadPurgeInPlace) {
+    manager->setScene(new SceneX());
+    manager->fixUpProjectScene();
+    SceneX& scene = *manager->scene();
+    new CameraX(&scene, "shot");
+    for (const char* name : {"shot_BKGDIMG", "|CamTop_BKGDIMG"}) {
+        auto* map = new ImageMap(&scene, name);
+        map->setAlwaysMark(1);
+        map->setImageFileName("/pictures/sky.png");
+    }
+    const std::string first = saved(*manager, "first.vlp");
+    ASSERT_EQ(loadProject(*manager, path("first.vlp").c_str(), false), 0);
+    EXPECT_NE(manager->scene()->findImageMap("shot_BKGDIMG"), nullptr);
+    const std::string again = saved(*manager, "again.vlp");
+    const size_t shot = again.find("name \"shot_BKGDIMG\"");
+    ASSERT_NE(shot, std::string::npos);
+    EXPECT_LT(shot, again.find("name \"|CamTop_BKGDIMG\""));
+    EXPECT_LT(first.find("name \"shot_BKGDIMG\""), first.find("name \"|CamTop_BKGDIMG\""));
 }
 
 // A file saved with other values than the fresh preferences' keeps them, process-wide copies

@@ -2,7 +2,7 @@
 // copies the selected letters and Control+V pastes them as new objects, one undo level that one
 // Control+Z takes back to the saved bytes; Control+D duplicates them the same way. A rubber band
 // only selects and takes no undo level. Letters traced over the view's picture keep it through a
-// save and an opening.
+// save and an opening; Undo takes a Trace back whole.
 
 #include <gtest/gtest.h>
 
@@ -150,9 +150,19 @@ TEST_F(DrawingViewObjects, TracedLettersKeepTheirPictureOnceOpenedAgain) {
     ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + picture + "'"));
     ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
     ASSERT_TRUE(noWindowNamed("Select An Image"));
-    ASSERT_NO_FATAL_FAILURE(
-        settled({"mousemove " + at(864, 514) + " click 1", "key ctrl+a", "key period"}));
+    ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(864, 514) + " click 1", "key ctrl+a"}));
     ASSERT_TRUE(still());
+    const std::string before = saved();
+    ASSERT_FALSE(before.empty()) << "Control+S saved nothing";
+    // One undo level for the Trace, which Undo takes back to the bytes saved before; then the
+    // letters traced again by Redo. (A save empties the history.)
+    ASSERT_NO_FATAL_FAILURE(key("period"));
+    EXPECT_EQ(undoLevels(), 1);
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
+    EXPECT_TRUE(saved() == before) << "Undo left the letters traced";
+    ASSERT_NO_FATAL_FAILURE(key("period"));
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+z"));
+    ASSERT_NO_FATAL_FAILURE(key("ctrl+y"));
     const auto occurrences = [](const std::string& bytes, const std::string& text) {
         int n = 0;
         for (size_t at = 0; (at = bytes.find(text, at)) != std::string::npos; at += text.size())

@@ -426,26 +426,13 @@ TEST_F(ObjectImports, AnImportedPictureRendersAtOnce) {
 // again framed afresh with the picture. A picture imported twice had a map for each import:
 // opened again, both materials took the first map, and the save dropped the second. A picture
 // that was the background too: opened again, the material took a background's map, and the save
-// dropped the material's own.) The views' own maps of a background are left out of the
-// comparison: a project opened again writes them only once its views show the picture again.
+// dropped the material's own. The views' own maps of a background: opened again, the Object
+// Drawing view, without a picture, let go of the renderer's, and the 3D views then dropped theirs;
+// the one named after the project's camera was purged as unused and came back last.)
 TEST_F(ObjectImports, AnImportedPictureSavesTheSameOnceOpenedAgain) {
     const std::string title = get(path("p.vlp"));
     const std::string picture = std::string(FF_EXAMPLES_DIR) + "/materials-image.png";
-    // The saved bytes without the selection and without the maps named after a view's camera.
-    const auto compared = [](const std::string& bytes) {
-        std::string out = withoutSelection(bytes);
-        const std::string begin = "  begin ImageMap\n";
-        const std::string end = "  end ImageMap\n";
-        for (size_t at = 0; (at = out.find(begin, at)) != std::string::npos;) {
-            const size_t after = out.find(end, at) + end.size();
-            const std::string block = out.substr(at, after - at);
-            if (block.find("_BKGDIMG\"\n") != std::string::npos)
-                out.erase(at, after - at);
-            else
-                at = after;
-        }
-        return out;
-    };
+    const auto compared = [](const std::string& bytes) { return withoutSelection(bytes); };
     const struct {
         const char* what;
         int imports;

@@ -1384,6 +1384,38 @@ TEST_F(VectorViewTest, TraceProjectsThePictureOntoEachSelectedObject) {
     std::filesystem::remove_all(folder);
 }
 
+// Undo takes a Trace back whole: the material and its projection live in the object's style,
+// which the level must hold besides the object. Redo traces the object again.
+TEST_F(VectorViewTest, UndoAndRedoOfTraceReachTheStyle) {
+    char folder[] = "/tmp/ff_trace_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = makePicture(folder, 40, 30);
+    view_->setTracingImage(path.c_str(), true, false, true);
+    new ObjectXStyle(scene_, "ownStyle", ObjectXStyle::kAllParts);
+    ObjectX* object = addObject("traced", {square(0, 0, 10)});
+    object->setStyle("ownStyle");
+    const auto top = [object]() -> MaterialStackItem* {
+        auto* stack = dynamic_cast<MaterialStack*>(object->materialStack(0, true));
+        return stack != nullptr ? stack->item(0) : nullptr;
+    };
+    ASSERT_NE(top(), nullptr);
+    const std::string material = top()->materialName();
+    const int mapping = top()->mappingStyle;
+    ASSERT_NE(mapping, kMappingPlanarZ);
+    ASSERT_TRUE(view_->applyTracingImageMaterial());
+    ASSERT_STREQ(top()->materialName(), "Trace Material.1");
+    ASSERT_GE(undoProject(manager_), 0);
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->materialName(), material);
+    EXPECT_EQ(top()->mappingStyle, mapping);
+    ASSERT_GE(redoProject(manager_), 0);
+    ASSERT_NE(top(), nullptr);
+    EXPECT_STREQ(top()->materialName(), "Trace Material.1");
+    EXPECT_EQ(top()->mappingStyle, kMappingPlanarZ);
+    EXPECT_NE(scene_->findMaterial("Trace Material.1"), nullptr);
+    std::filesystem::remove_all(folder);
+}
+
 // Trace refuses without a selection, a shown picture or a loaded one, changing nothing; the
 // view's "." key then explains what it needs.
 TEST_F(VectorViewTest, TraceRefusesWithoutSelectionOrPicture) {

@@ -1935,6 +1935,23 @@ TEST_F(SceneViewTest, TheBackgroundPictureLivesInTheSceneUnderTheCamerasName) {
     EXPECT_STREQ(view->renderView().backgroundMedia.name(), "");
 }
 
+// A view without a picture, told to show none (the drawing view as a project opens), leaves the
+// renderer the other views' picture: the 3D views would otherwise let go of theirs at the next
+// look at the renderer.
+TEST_F(SceneViewTest, AViewWithoutAPictureLeavesTheRenderersPicture) {
+    const RenderView& renderer = manager->sceneRenderer().renderView();
+    view->setBackgroundImage("/pictures/sky.png", nullptr, true);
+    ASSERT_STREQ(renderer.backgroundMedia.name(), "dflt_cam_BKGDIMG");
+    LumiSceneView other(vlRect(10, 170, 110, 240), host.get(), 9, "|CamTop", false, true, false);
+    other.setBackgroundImage(nullptr, nullptr, true);
+    EXPECT_STREQ(renderer.backgroundMedia.name(), "dflt_cam_BKGDIMG");
+    EXPECT_STREQ(other.renderView().backgroundMedia.name(), "");
+    EXPECT_NE(scene().findImageMap("dflt_cam_BKGDIMG"), nullptr);
+    // The view whose picture the renderer shows lets go of it with its own.
+    view->setBackgroundImage(nullptr, nullptr, true);
+    EXPECT_STREQ(renderer.backgroundMedia.name(), "");
+}
+
 TEST_F(SceneViewTest, ABusyPictureIsReplacedOnlyByAnother) {
     auto* picture = new vlPicture(8, 8);
     view->setBusyPicture(picture);
