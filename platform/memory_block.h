@@ -87,44 +87,38 @@ void freeScratchMemory(void* data, std::size_t bytes) noexcept;
 // The bytes of freed large blocks and working lists kept for reuse.
 std::size_t retainedMappingBytes() noexcept;
 
-// A standard-library allocator over allocateWorkingMemory.
-template <class T>
-struct WorkingAllocator {
+// A standard-library allocator over one pair of the functions above (Memory::take and
+// Memory::give).
+template <class T, class Memory>
+struct BlockAllocator {
     using value_type = T;
-    WorkingAllocator() noexcept = default;
+    BlockAllocator() noexcept = default;
     template <class U>
-    WorkingAllocator(const WorkingAllocator<U>&) noexcept {}
+    BlockAllocator(const BlockAllocator<U, Memory>&) noexcept {}
     T* allocate(std::size_t n) {
         if (n > MemoryBlock::kMaxSize / sizeof(T)) throw std::bad_alloc();
-        void* p = allocateWorkingMemory(n * sizeof(T));
+        void* p = Memory::take(n * sizeof(T));
         if (p == nullptr) throw std::bad_alloc();
         return static_cast<T*>(p);
     }
-    void deallocate(T* p, std::size_t n) noexcept { freeWorkingMemory(p, n * sizeof(T)); }
+    void deallocate(T* p, std::size_t n) noexcept { Memory::give(p, n * sizeof(T)); }
     template <class U>
-    bool operator==(const WorkingAllocator<U>&) const noexcept {
+    bool operator==(const BlockAllocator<U, Memory>&) const noexcept {
         return true;
     }
 };
 
-// A standard-library allocator over allocateScratchMemory.
-template <class T>
-struct ScratchAllocator {
-    using value_type = T;
-    ScratchAllocator() noexcept = default;
-    template <class U>
-    ScratchAllocator(const ScratchAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) {
-        if (n > MemoryBlock::kMaxSize / sizeof(T)) throw std::bad_alloc();
-        void* p = allocateScratchMemory(n * sizeof(T));
-        if (p == nullptr) throw std::bad_alloc();
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, std::size_t n) noexcept { freeScratchMemory(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const ScratchAllocator<U>&) const noexcept {
-        return true;
-    }
+struct WorkingMemory {
+    static void* take(std::size_t bytes) noexcept { return allocateWorkingMemory(bytes); }
+    static void give(void* data, std::size_t bytes) noexcept { freeWorkingMemory(data, bytes); }
 };
+struct ScratchMemory {
+    static void* take(std::size_t bytes) noexcept { return allocateScratchMemory(bytes); }
+    static void give(void* data, std::size_t bytes) noexcept { freeScratchMemory(data, bytes); }
+};
+template <class T>
+using WorkingAllocator = BlockAllocator<T, WorkingMemory>;
+template <class T>
+using ScratchAllocator = BlockAllocator<T, ScratchMemory>;
 
 }  // namespace plat
