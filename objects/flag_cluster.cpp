@@ -450,8 +450,16 @@ void FlagCluster::passMaterials(Object* flag, Object* const poles[4], Object* co
     for (int k = 0; k < 4; ++k)
         stacks[k] = flagMaterialStack(k, true, false);
     const uint32_t unitFlags = ObjectFlags::selectionOwner | ObjectFlags::materialOwner;
+    // A part made afresh stands at the root with its place under the cluster as its own: it keeps
+    // that place as it joins, whatever the cluster's parents place the cluster at (under a group
+    // an animation had moved, a duplicated flag's parts came in displaced and turned).
+    const auto join = [this](Object& part) {
+        const NodeTransform placed = part.localTransform();
+        part.reparent(nameHandle());
+        part.localTransform() = placed;
+    };
     if (flag != nullptr) {
-        flag->reparent(nameHandle());
+        join(*flag);
         flag->setFlag(unitFlags, false);
         flag->setMaterialStack(0, stacks[0], true);
         flag->setMaterialStack(1, stacks[1], true);
@@ -459,7 +467,7 @@ void FlagCluster::passMaterials(Object* flag, Object* const poles[4], Object* co
     }
     for (int i = 0; i < 4; ++i) {
         if (poles[i] == nullptr) continue;
-        poles[i]->reparent(nameHandle());
+        join(*poles[i]);
         poles[i]->setFlag(unitFlags, false);
         for (int p = 0; p <= kMaxPartIndex; ++p)
             poles[i]->setMaterialStack(p, stacks[2], true);
@@ -468,7 +476,7 @@ void FlagCluster::passMaterials(Object* flag, Object* const poles[4], Object* co
     const std::string capsMaterial = firstMaterial(stacks[3]);
     for (int i = 0; i < 4; ++i) {
         if (caps[i] == nullptr) continue;
-        caps[i]->reparent(nameHandle());
+        join(*caps[i]);
         // Parts showing a material of their own (a cap from a cap file may) keep it.
         for (Object* o : treeOf(caps[i])) {
             o->setFlag(ObjectFlags::selectionOwner, false);

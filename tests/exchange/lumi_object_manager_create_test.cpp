@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "anim/anim_track.h"
+#include "core/dyn_array.h"
+#include "core/name_handle.h"
 #include "exchange/lumi_object_manager.h"
 #include "geometry/input_profile2.h"
 #include "objects/object_p.h"
@@ -17,6 +19,7 @@
 #include "objects/object_x_style.h"
 #include "objects/primitive_settings.h"
 #include "scene/default_scene.h"
+#include "scene/node_transform.h"
 #include "scene/scene_x.h"
 #include "scene/undo_history.h"
 #include "sim/flag_cloth.h"
@@ -245,6 +248,45 @@ TEST_F(CreateObjectsTest, PolePartsAreTranslatedByTheFlag) {
     pole->reparent(flag->nameHandle());
     pole->setFlag(ObjectFlags::selectionOwner | ObjectFlags::materialOwner, false);
     EXPECT_EQ(manager_.partThroughSelectionUnit(pole, 0), 2);
+}
+
+// A flag builds its parts where they stand under it, whatever places the flag: a flag built
+// first under a group that an animation had moved and turned (as a duplicated grouped flag is)
+// once had its parts placed against the group's place as well, standing displaced and turned.
+TEST_F(CreateObjectsTest, AFlagsPartsStandUnderItAlikeWhereverItHangs) {
+    const auto partPlaces = [](Object& flag) {
+        std::vector<std::string> places;
+        DynArray<NameHandle> parts(0, 8);
+        flag.collectDescendants(parts, false);
+        for (const NameHandle& handle : parts) {
+            auto* part = dynamic_cast<Object*>(static_cast<SceneMember*>(handle.target()));
+            if (part == nullptr) continue;
+            const NodeTransform& t = part->localTransform();
+            const std::string name = part->name();
+            places.push_back(name.substr(name.find('|')) + " " + std::to_string(t.translate().x) +
+                             " " + std::to_string(t.translate().y) + " " +
+                             std::to_string(t.translate().z) + " " + std::to_string(t.rotate().y));
+        }
+        return places;
+    };
+    Object* atRoot = nullptr;
+    ASSERT_EQ(manager_.createFlagObject(nullptr, false, false, 1.0, nullptr, &atRoot), 0);
+    atRoot->updateBounds(kQualityPreview);
+    const std::vector<std::string> expected = partPlaces(*atRoot);
+    ASSERT_GE(expected.size(), 3u);  // cloth, pole and cap
+
+    auto* group = new ObjectP(scene_.get(), "Group");
+    group->localTransform().setTranslate(156.0, -198.0, -83.0);
+    group->localTransform().setRotate(0.0, 90.0, 0.0);
+    Object* grouped = nullptr;
+    ASSERT_EQ(manager_.createFlagObject(nullptr, false, false, 1.0, nullptr, &grouped), 0);
+    grouped->reparent(group->nameHandle());
+    grouped->updateBounds(kQualityPreview);
+    EXPECT_EQ(partPlaces(*grouped), expected);
+    // Rebuilt where it hangs, the parts stay.
+    grouped->addDirtyBits(0x40);
+    grouped->updateBounds(kQualityPreview);
+    EXPECT_EQ(partPlaces(*grouped), expected);
 }
 
 // The drawing tools ask the program's object manager for an object to draw into. It goes on the

@@ -688,7 +688,11 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // brought the notice again (with a track selected, it applied that preset with an undo level and
 // played it); a cut primitive pasted into the title's track, cleared with Clear Objects and pasted
 // again took up the records the clearing had left in the track's poses, which hung it at the
-// root with the track still listing it, so that the end saved did not open again.
+// root with the track still listing it, so that the end saved did not open again; a grouped flag
+// duplicated at the title's first frame, where its animation moves and turns the group, built
+// its copy's cloth, pole and cap placed against the group's place as well, and the track's poses
+// took them there: a material swatch dropped after it let the poses place them so, which the end
+// saved and the project opened again or Redo did not.
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -710,6 +714,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {43146, {"flag", "select all", "group", "duplicate"}},
         {125, {"primitive", "pick", "preset", "frame"}},
         {45141, {"primitive", "cut", "clear", "paste", "clear", "paste"}},
+        {46108, {"flag", "group", "frame", "duplicate", "material"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
