@@ -25,6 +25,7 @@
 #include "render/images/image_services_install.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
+#include "scene/image_map_interface.h"
 #include "scene/member_class_registry.h"
 #include "scene/object.h"
 #include "scene/scene_loader.h"
@@ -91,10 +92,6 @@ constexpr InternalCamera kInternalCameras[] = {
     {"|CamAlt1", 3, 4}, {"|CamAlt2", 3, 6},  {"|CamFront", 0, 0}, {"|CamBack", 0, 8},
     {"|CamLeft", 0, 1}, {"|CamRight", 0, 1}, {"|CamTop", 0, 3},   {"|CamBottom", 0, 9},
 };
-
-constexpr char kBackgroundMap[] = "defaultBGImageMap";
-// What a view's own copy of its background picture is named after its camera.
-constexpr char kViewBackgroundSuffix[] = "_BKGDIMG";
 
 // --- readers ---
 
@@ -630,7 +627,8 @@ int LumiSceneManager::writeCommands(CommandIO* io) {
     check(io->printLine("HardShadingAngle \"%g\"\n", p.hardShadingAngle));
     render("BackgroundColor");
     if (project && backgroundImageMap() != nullptr)
-        check(io->printLine("BackgroundMedia %s\n", CommandIO::quoted(kBackgroundMap).c_str()));
+        check(io->printLine("BackgroundMedia %s\n",
+                            CommandIO::quoted(kSceneBackgroundMapName).c_str()));
     render("UseBackgroundMedia");
     render("BackgroundMediaOpacity");
     render("CompBackgroundMedia");
@@ -774,7 +772,7 @@ Camera* LumiSceneManager::mainCamera() const {
 }
 
 SceneMember* LumiSceneManager::backgroundImageMap() const {
-    return scene_ != nullptr ? scene_->findImageMap(kBackgroundMap) : nullptr;
+    return scene_ != nullptr ? scene_->findImageMap(kSceneBackgroundMapName) : nullptr;
 }
 
 void LumiSceneManager::fixUpProjectScene() {
@@ -791,7 +789,7 @@ void LumiSceneManager::fixUpProjectScene() {
     // The views' own maps of their background outlive the purge after an opening: the views take
     // them up again in place, where a map made anew would be written at the end of its list.
     for (int i = 0; i < scene_->cameraCount(); ++i) {
-        const std::string name = std::string(scene_->camera(i)->name()) + kViewBackgroundSuffix;
+        const std::string name = std::string(scene_->camera(i)->name()) + kViewBackgroundMapSuffix;
         if (SceneMember* map = scene_->findImageMap(name.c_str())) map->setAlwaysMark(1);
     }
     for (const InternalCamera& c : kInternalCameras) {
@@ -833,7 +831,7 @@ void LumiSceneManager::setBackgroundMedia(const char* path, const ImageThumbnail
     RenderView& view = sceneRenderer_->settings().view;
     view.backgroundMedia = NameHandle();
     if (path == nullptr) return;
-    if (map == nullptr) map = new ImageMap(scene_.get(), kBackgroundMap);
+    if (map == nullptr) map = new ImageMap(scene_.get(), kSceneBackgroundMapName);
     map->setAlwaysMark(1);
     map->setImageFileName(path);
     if (thumbnail != nullptr) map->setThumbnail(thumbnail, true);

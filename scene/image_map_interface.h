@@ -1,6 +1,19 @@
 #pragma once
 
+#include <cstring>
+
 class SceneMember;
+
+// The image maps that show a background: the scene's own, and each view's, named after its camera
+// with the suffix.
+inline constexpr char kSceneBackgroundMapName[] = "defaultBGImageMap";
+inline constexpr char kViewBackgroundMapSuffix[] = "_BKGDIMG";
+inline bool isBackgroundMapName(const char* name) {
+    if (std::strcmp(name, kSceneBackgroundMapName) == 0) return true;
+    const size_t n = std::strlen(name);
+    const size_t k = sizeof kViewBackgroundMapSuffix - 1;
+    return n >= k && std::strcmp(name + n - k, kViewBackgroundMapSuffix) == 0;
+}
 
 // What the scene asks of an image map, which the materials library builds (ImageMap): the image
 // file it links to, by member or by path.

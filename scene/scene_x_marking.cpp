@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "scene/dag_node.h"
+#include "scene/image_map_interface.h"
 #include "scene/object.h"
 #include "scene/text_block_interface.h"
 #include "scene/text_character_interface.h"
@@ -130,7 +131,7 @@ void SceneX::markForWrite(int categories, bool internalToo) {
     markAll(memberLists[kLightList]);
     if (SceneMember* material = findMaterial("defaultMtl")) material->markWithDependencies();
     if (SceneMember* style = findObjectStyle("defaultObjXStyle")) style->markWithDependencies();
-    if (SceneMember* map = findImageMap("defaultBGImageMap")) map->markWithDependencies();
+    if (SceneMember* map = findImageMap(kSceneBackgroundMapName)) map->markWithDependencies();
 }
 
 bool SceneX::isMemberInUse(SceneMember* member) {

@@ -13,6 +13,7 @@
 #include "core/vector3.h"
 #include "core/vl_point.h"
 #include "core/vl_rect.h"
+#include "scene/image_map_interface.h"
 #include "scene/render_view.h"
 #include "toolkit/vl_gl_window.h"
 
@@ -121,7 +122,7 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     void setBackgroundImage(const char* path, const ImageThumbnail* thumbnail, bool show);
     // The path of the view's background picture, or none.
     const char* backgroundImagePath() const;
-    std::string backgroundMapName() const { return cameraName_ + "_BKGDIMG"; }
+    std::string backgroundMapName() const { return cameraName_ + kViewBackgroundMapSuffix; }
     void setDrawScene(bool on) { drawScene_ = on; }
     void setColorScheme(int scheme);
     int colorScheme() const { return colorScheme_; }

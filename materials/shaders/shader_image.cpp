@@ -13,6 +13,7 @@
 #include "materials/images/image_thumbnail.h"
 #include "scene/current_scene_source.h"
 #include "scene/default_scene_services.h"
+#include "scene/image_map_interface.h"
 #include "scene/scene.h"
 #include "scene/scene_x.h"
 
@@ -69,11 +70,7 @@ Scene* currentScene() {
 // camera. They are replaced and played as a background, so no layer's. While a project is read
 // they are not marked as kept yet, nor once a background was cleared: their names tell.
 bool keptForBackground(const ImageMap& map) {
-    if (map.alwaysMark() != 0 || std::strcmp(map.name(), "defaultBGImageMap") == 0) return true;
-    constexpr char kViewSuffix[] = "_BKGDIMG";
-    const size_t n = std::strlen(map.name());
-    const size_t k = sizeof kViewSuffix - 1;
-    return n >= k && std::strcmp(map.name() + n - k, kViewSuffix) == 0;
+    return map.alwaysMark() != 0 || isBackgroundMapName(map.name());
 }
 
 }  // namespace shader_image_detail
