@@ -153,6 +153,29 @@ int LumiTrackManager::capturePosesAtFrame() {
     return 0;
 }
 
+bool LumiTrackManager::transitionsPutBack(const std::vector<Object*>& objects) const {
+    if (mainScene() == nullptr || objects.empty()) return false;
+    const int frame = currentWholeFrame();
+    const std::vector<AnimTrack*> tracks = sceneTracks();
+    for (Object* object : objects) {
+        if (object == nullptr || (object->hasFlag(ObjectFlags::hasFragments) &&
+                                  object->hasFlag(ObjectFlags::fragmentsShown)))
+            return false;
+        // Every track that places the object there moves it through a transition.
+        bool placed = false;
+        for (const AnimTrack* track : tracks) {
+            if (track == nullptr || track->trackType() != AnimTrack::kObjectTrack) continue;
+            if (track->node() == object) return false;
+            if (track->memberIndex(object, frame) < 0) continue;
+            const AnimTrackSegment* segment = segmentForAdjust(*track, frame, nullptr);
+            if (segment == nullptr || segment->isTransition() == 0) return false;
+            placed = true;
+        }
+        if (!placed) return false;
+    }
+    return true;
+}
+
 int LumiTrackManager::recenterSelectedPivots() {
     SceneX* scene = mainScene();
     if (scene == nullptr) return 0;

@@ -528,6 +528,12 @@ class LumiTrackManager : public CommandEnabler {
     // Every track's pose at the current frame takes its elements' placements as starts, their
     // tweaks cleared; every track recomputed: 0.
     int capturePosesAtFrame();
+    // Whether a hand move of these objects at the current frame is one the animation puts back:
+    // each is a member of an object track whose segment there is a transition, which a move never
+    // changes (adjustAtPose writes into poses only), so that the next evaluation places it where
+    // it stood. False for an empty list and for anything else (a group, a track's own node, an
+    // object no track animates, or one shown as fragments, whose pieces move instead).
+    bool transitionsPutBack(const std::vector<Object*>& objects) const;
     // Each selected object's pivot to the centre of its render box in its track's segments at
     // the current frame (text-block nulls left out); then every track recomputed: 0.
     int recenterSelectedPivots();

@@ -1267,9 +1267,11 @@ bool LumiSceneView::onMouseUp(vlEvent& event) {
             cameras->refreshCurrentView();
     }
     // Objects dragged about change what the Object List's preview frames while its Auto-Fit is
-    // on, and the placement the Object Controls show.
+    // on, and the placement the Object Controls show. Objects the animation put back moved
+    // nothing the preview frames.
     if (pressed && dragStarted_ && mode_ == tool_numbers::kObjectMode) {
-        if (ProjectPanel* list = projectPanel(kObjectListPanel))
+        ProjectPanel* list = projectPanel(kObjectListPanel);
+        if (list != nullptr && !manipulator_->putBackByAnimation())
             list->run(PanelStep::refitPreview, 0);
         if (ProjectPanel* controls = projectPanel(kObjectControlsPanel))
             controls->run(PanelStep::update, 0);

@@ -241,7 +241,7 @@ void ViewManipulator::mouseDown(double x, double y, bool shift, bool control, bo
     shift_ = shift;
     control_ = control;
     alt_ = alt;
-    objectsChanged_ = cameraChanged_ = false;
+    objectsChanged_ = cameraChanged_ = putBack_ = false;
     moved_ = 0;
     activeKind_ = targetKind_;
     activeMode_ = mode_;
@@ -406,6 +406,19 @@ bool ViewManipulator::Impl::mainCameraOffPose(const ViewManipulator& vm) {
         return false;
     LumiTrackManager* tracks = manager->trackManager();
     return tracks != nullptr && cameraOffPose(*tracks, vm.camera_);
+}
+
+bool ViewManipulator::Impl::animationPutsBack(const ViewManipulator& vm) {
+    LumiTrackManager* tracks = trackManager();
+    if (tracks == nullptr) return false;
+    std::vector<Object*> objects;
+    objects.reserve(static_cast<size_t>(vm.members_.count()));
+    for (SceneMember* member : vm.members_) {
+        auto* object = dynamic_cast<Object*>(member);
+        if (object == nullptr) return false;
+        objects.push_back(object);
+    }
+    return tracks->transitionsPutBack(objects);
 }
 
 void ViewManipulator::Impl::checkpoint(ViewManipulator& vm, bool objectsToo) {

@@ -124,6 +124,9 @@ class ViewManipulator {
     bool moved() const { return moved_ != 0; }
     bool objectsChanged() const { return objectsChanged_; }
     bool cameraChanged() const { return cameraChanged_; }
+    // The objects the gesture moved are ones the animation puts back at the frame shown (each
+    // inside a transition of its track): the gesture took no undo level and changed nothing.
+    bool putBackByAnimation() const { return putBack_; }
     const Vector3& pivot() const { return pivot_; }
     int32_t scaleMode() const { return scaleMode_; }
     // The members the current gesture manipulates.
@@ -203,5 +206,6 @@ class ViewManipulator {
     bool pickFilterOn_ = false;
     bool objectsChanged_ = false;
     bool cameraChanged_ = false;
+    bool putBack_ = false;
     bool clickDeselects_ = true;
 };

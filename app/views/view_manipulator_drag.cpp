@@ -129,10 +129,13 @@ int32_t ViewManipulator::mouseDrag(double x, double y, bool shift, bool control,
     } else {
         // A drag of no object (nothing selected, or only what cannot move) changes nothing: it
         // takes no undo level, and its release writes no placements into the poses (which would
-        // record every pose under the frame afresh).
+        // record every pose under the frame afresh). Nor does a drag of objects that are inside
+        // a transition of their tracks: no pose takes the move, and the release puts them back.
         const bool anyMember = !members_.isEmpty();
-        if (moved_ == 0 && workMode != kZoom && workMode != kPick && anyMember)
-            Impl::checkpoint(*this, true);
+        if (moved_ == 0 && workMode != kZoom && workMode != kPick && anyMember) {
+            putBack_ = Impl::animationPutsBack(*this);
+            if (!putBack_) Impl::checkpoint(*this, true);
+        }
         bool ran = true;
         switch (workMode) {
             case kTumble:

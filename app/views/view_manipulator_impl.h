@@ -44,6 +44,9 @@ struct ViewManipulator::Impl {
     static bool mainCameraOffPose(const ViewManipulator& vm);
     // True when the camera has a track with segments and no pose answers for the current frame.
     static bool cameraOffPose(LumiTrackManager& tracks, const Camera* camera);
+    // True when the track manager answers that every member is an object the animation puts
+    // back at the current frame, whatever the gesture does to it.
+    static bool animationPutsBack(const ViewManipulator& vm);
     // One undo level before a gesture's first change: every animation track of the main scene,
     // then the camera (objectsToo clear) or the manipulated members.
     static void checkpoint(ViewManipulator& vm, bool objectsToo);

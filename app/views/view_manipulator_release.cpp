@@ -310,6 +310,13 @@ void ViewManipulator::Impl::commit(ViewManipulator& vm) {
     SceneX* scene = Impl::scene(vm);
     if (vm.objectsChanged_) {
         if (tracks == nullptr || scene == nullptr) return;
+        // Objects inside their transitions go back where the animation puts them. In set mode no
+        // notice is due, and capturing the poses under the frame would rewrite other tracks'
+        // poses without the undo level this gesture did not take.
+        if (vm.putBack_ && tracks->setMode()) {
+            tracks->updateAnimation(tracks->sceneCurrentFrame(), true, 0, true);
+            return;
+        }
         DynArray<SceneMember*> saved;
         const bool swap = !named(vm.camera_, kProfileCameraName);
         if (swap) {

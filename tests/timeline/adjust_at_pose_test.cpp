@@ -228,6 +228,48 @@ TEST(AdjustAtPose, SetModeCapturesStartsWithoutNotices) {
     }
 }
 
+// A hand move the animation puts back: the view takes no undo level for it. Tracks A and B each
+// animate their member "Am" / "Bm"; "loose" is in no track and "A" is track A's own node.
+TEST(AdjustAtPose, TransitionsPutBackOnlyMembersEveryTrackMovesThroughATransition) {
+    struct Case {
+        const char* what;
+        const char* bSpans;
+        double frame;
+        const char* objects;
+        bool fragments;  // the first object shown as its fragments
+        bool putBack;
+    };
+    const Case cases[] = {
+        {"a member inside its track's transition", "P0-29", 15, "Am", false, true},
+        {"the same member at a pose", "P0-29", 5, "Am", false, false},
+        {"after the last pose, which holds it", "P0-29", 40, "Am", false, false},
+        {"a fraction of a frame counts as the frame it is in", "P0-29", 9.75, "Am", false, false},
+        {"two members, each inside a transition", "P0-9 T10-19", 15, "Am Bm", false, true},
+        {"two members, one of them at a pose", "P0-29", 15, "Am Bm", false, false},
+        {"an object no track animates", "P0-29", 15, "Am loose", false, false},
+        {"a track's own node", "P0-29", 15, "A", false, false},
+        {"a member shown as its fragments", "P0-29", 15, "Am", true, false},
+        {"nothing", "P0-29", 15, "", false, false},
+    };
+    for (const Case& c : cases) {
+        AdjustScene m;
+        m.track("A", AnimTrack::kObjectTrack, "P0-9 T10-19 P20-29");
+        m.track("B", AnimTrack::kObjectTrack, c.bSpans);
+        m.object("loose");
+        m.rebuild();
+        ASSERT_EQ(m.manager.setSceneCurrentFrame(c.frame), 0) << c.what;
+        std::vector<Object*> objects;
+        std::istringstream in(c.objects);
+        for (std::string name; in >> name;) {
+            objects.push_back(dynamic_cast<Object*>(m.scene.findMember(name.c_str())));
+            ASSERT_NE(objects.back(), nullptr) << c.what << ": " << name;
+        }
+        if (c.fragments)
+            objects.front()->setFlag(ObjectFlags::hasFragments | ObjectFlags::fragmentsShown, true);
+        EXPECT_EQ(m.manager.transitionsPutBack(objects), c.putBack) << c.what;
+    }
+}
+
 // An object whose render box is set by the test (its outline as the bevel view left it).
 class BoxObject : public ObjectP {
   public:

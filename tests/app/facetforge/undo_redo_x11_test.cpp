@@ -752,26 +752,6 @@ TEST_F(ProgramUndoRedo, ViewDragsUndoneAndRedone) {
          2,
          {},
          refitted},
-        // A drag in the middle of the title's fly-in, where the letters that have not set off
-        // yet stand at their start and one is in flight: it changes no pose, so every letter
-        // stands where the transition puts it at that frame, before the drag and after it, and
-        // Undo gives back the bytes saved there before it.
-        {"an object drag in the middle of the fly-in",
-         [this] {
-             ASSERT_NO_FATAL_FAILURE(answerTheTweakWarning());
-             ASSERT_NO_FATAL_FAILURE(showFrame(kMidFlyIn));
-         },
-         [this] { ASSERT_NO_FATAL_FAILURE(objectDrag()); },
-         1,
-         {},
-         [](const std::string& start, const std::string& forward) {
-             const std::string letters = under(start, "TextBlock");
-             EXPECT_NE(letters.find("\n   translate 156.439000 -198.248000 -83.452800\n"),
-                       std::string::npos)
-                 << "the c does not stand at its start";
-             EXPECT_EQ(under(forward, "TextBlock"), letters) << "the drag moved a letter";
-             refitted(start, forward);
-         }},
         // At the title's first pose, whose layout scatters the letters about their starts, a
         // drag with nothing selected, then one of every letter: the first changes nothing and
         // takes no level. It once wrote the placements into the pose all the same, the scattered
@@ -1640,6 +1620,74 @@ TEST_F(ProgramUndoRedo, MaterialEditorLayerEditsUndoneAndRedone) {
         EXPECT_EQ(count(saves.start, row.text), row.inStart);
         EXPECT_EQ(count(saves.forward, row.text), row.inForward);
         ASSERT_NO_FATAL_FAILURE(readBackSavesTheSame());
+    }
+}
+
+// Drags of the title in the middle of its fly-in, where every letter is inside the track's
+// transition (those that have not set off yet stand at their start, one is in flight): no pose
+// takes the move, every letter goes back where the transition puts it, and the drag takes no
+// undo level. It took one that gave back the same bytes, so that the user's next Control+Z
+// undid nothing to be seen: here Control+Z after the drag undoes the style swatch before it.
+TEST_F(ProgramUndoRedo, ADragInsideATransitionTakesNoLevel) {
+    const Action atMidFlyIn = [this] {
+        ASSERT_NO_FATAL_FAILURE(answerTheTweakWarning());
+        ASSERT_NO_FATAL_FAILURE(showFrame(kMidFlyIn));
+    };
+    const Action drag = [this] { ASSERT_NO_FATAL_FAILURE(objectDrag()); };
+    const Action twoDragsAndANudge = [this] {
+        ASSERT_NO_FATAL_FAILURE(objectDrag());
+        ASSERT_NO_FATAL_FAILURE(settled(dragInputs(kMainViewX - 40, kMainViewY + 30, 25, -15)));
+        ASSERT_NO_FATAL_FAILURE(key("Left"));
+    };
+    const struct {
+        const char* name;
+        Action before;
+        Action action;
+        bool styleFirst;
+    } rows[] = {
+        {"a drag", atMidFlyIn, drag, false},
+        {"two drags and a nudge", atMidFlyIn, twoDragsAndANudge, false},
+        {"a drag after a style swatch, then Control+Z", atMidFlyIn, drag, true},
+        // The preset's track places the camera; Select All takes its null too, which the drag
+        // leaves out as it leaves out every top-level null.
+        {"a drag of everything under a camera preset",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(answerTheTweakWarning());
+             ASSERT_NO_FATAL_FAILURE(lastCameraPreset());
+             ASSERT_NO_FATAL_FAILURE(showFrame(kMidFlyIn));
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
+         },
+         drag, false},
+        {"a drag in the project saved and opened again",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(answerTheTweakWarning());
+             ASSERT_NO_FATAL_FAILURE(reopened());
+             ASSERT_NO_FATAL_FAILURE(clickAt(kLetterX, kLetterY));
+             ASSERT_GE(markValue("selected"), 1) << "the click selected nothing";
+             ASSERT_NO_FATAL_FAILURE(showFrame(kMidFlyIn));
+         },
+         drag, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Action action = [this, &row] {
+            if (row.styleFirst) {
+                ASSERT_NO_FATAL_FAILURE(redStyle());
+            }
+            ASSERT_NO_FATAL_FAILURE(row.action());
+            EXPECT_EQ(markValue("frame"), kMidFlyIn);
+        };
+        std::string start;
+        const int levels = row.styleFirst ? 1 : 0;
+        const std::vector<std::string> keys =
+            row.styleFirst ? std::vector<std::string>{"ctrl+z"} : std::vector<std::string>{};
+        const std::string end = play(row.before, &action, keys, levels, &start);
+        ASSERT_FALSE(end.empty());
+        ASSERT_NE(
+            under(start, "TextBlock").find("\n   translate 156.439000 -198.248000 -83.452800\n"),
+            std::string::npos)
+            << "the c does not stand at its start";
+        EXPECT_EQ(difference(end, start), "");
     }
 }
 

@@ -411,6 +411,62 @@ TEST_F(ManipulatorTest, OnlyADragThatMovesSomethingWritesThePose) {
     }
 }
 
+// Inside a transition of the track no pose takes a hand move: a drag or a nudge of the box there
+// takes no undo level (it took one that gave back what it held), writes into neither pose, and
+// the release puts the box back where the transition places it.
+TEST_F(ManipulatorTest, AMoveInsideATransitionTakesNoLevelAndTheBoxGoesBack) {
+    setUndoDepth(scene, 10);
+    auto* track = new AnimTrack(scene, "Boxes", AnimTrack::kObjectTrack);
+    tracks.setSetMode(true);
+    track->setMembers({left});
+    for (int i = 0; i < 3; ++i) {
+        AnimTrackSegment* s = i == 1 ? track->appendTransition() : track->appendPose();
+        ASSERT_NE(s, nullptr);
+        s->setStartFrame(i * 10);
+        s->setLength(10);
+        s->addObjectElements({left});
+    }
+    tracks.recomputeTracks(nullptr);
+    const auto starts = [track] {
+        std::vector<Vector3> out;
+        for (int i : {0, 2})
+            for (const auto& cache : track->segmentAt(i)->elementCaches())
+                out.push_back(cache->startTransform().translate());
+        return out;
+    };
+    for (const bool nudge : {false, true}) {
+        tracks.updateAnimation(15.0, true, 0, true);
+        const NodeTransform placed = left->localTransform();
+        const std::vector<Vector3> before = starts();
+        ASSERT_FALSE(before.empty());
+        clearUndoHistory(scene);
+        select({left});
+        auto objects = make(ViewManipulator::kTargetObjects, ViewManipulator::kTrack);
+        const char* move = nudge ? "nudge" : "drag";
+        if (nudge)
+            objects->nudge(1, true, false, false);
+        else
+            gesture(*objects, 100.0, 100.0, 130.0, 100.0);
+        EXPECT_TRUE(objects->putBackByAnimation()) << move;
+        int position = 0;
+        int redo = 0;
+        undoState(scene, position, redo);
+        EXPECT_EQ(position, 0) << move;
+        EXPECT_EQ(starts(), before) << move;
+        EXPECT_TRUE(left->localTransform() == placed) << move;
+    }
+    // At the pose after it the same drag is written into the pose, in one level.
+    tracks.updateAnimation(25.0, true, 0, true);
+    clearUndoHistory(scene);
+    auto objects = make(ViewManipulator::kTargetObjects, ViewManipulator::kTrack);
+    gesture(*objects, 100.0, 100.0, 130.0, 100.0);
+    EXPECT_FALSE(objects->putBackByAnimation());
+    int position = 0;
+    int redo = 0;
+    undoState(scene, position, redo);
+    EXPECT_EQ(position, 1);
+}
+
 // The camera's limits: a dolly never brings the orthographic width below 2 nor an orbiting
 // camera nearer than 1, however far the pointer goes; a downward drag widens the view.
 TEST_F(ManipulatorTest, CameraDollyKeepsItsLimits) {
