@@ -239,6 +239,15 @@ class KeepWork : public ProgramWindowTest {
         if (!waitForIdle()) return "";
         return std::filesystem::exists(project) ? get(project) : "";
     }
+    // Control+O of the project's file, and the wait until the program has read it.
+    void openAgain(const std::string& project) {
+        ASSERT_NO_FATAL_FAILURE(xdotool("key ctrl+o"));
+        ASSERT_FALSE(waitForWindow("^Select Stridemaker Scene file$").empty()) << "no file window";
+        ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + project + "'"));
+        ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+        ASSERT_TRUE(gone("Select Stridemaker Scene file"));
+        ASSERT_TRUE(waitForIdle());
+    }
     // File > Exit. The click on Exit goes without xdotool's round trip: the program may end
     // while xdotool asks about the window under the pointer, which then fails.
     void chooseExit() {
@@ -252,7 +261,7 @@ class KeepWork : public ProgramWindowTest {
 // each render reads its file, and the program opens the user's project again afterwards. The
 // camera track stands before the text's, and neither it nor its null takes the text's name
 // ("Objects"), as they did on every reading; saved again, the project keeps its members, names
-// and tracks.
+// and tracks, and every byte it held opened again just before the render.
 TEST_F(KeepWork, ARenderOfTheOpenProjectKeepsItsMembersAndTheirNames) {
     const std::string project = path("ab.vlp");
     ASSERT_NO_FATAL_FAILURE(makeATitleWithACameraPreset(project));
@@ -283,6 +292,14 @@ TEST_F(KeepWork, ARenderOfTheOpenProjectKeepsItsMembersAndTheirNames) {
         return n;
     };
     ASSERT_EQ(count(get(queue), "RenderStatus NotRendered"), 2) << get(queue);
+    // The run ends by opening the user's project again, and an open changes some lines by itself:
+    // each panel frames its own camera afresh as it takes the scene, and the letters forget which
+    // of the typed ones they were. The project opened here first (saved as the window stands, so
+    // that it opens in this workspace), the render changes nothing more.
+    ASSERT_FALSE(saveAgain(project).empty());
+    ASSERT_NO_FATAL_FAILURE(openAgain(project));
+    const std::string opened = saveAgain(project);
+    ASSERT_FALSE(opened.empty());
     ASSERT_NO_FATAL_FAILURE(
         xdotool("mousemove " + at(kRenderProjects[0], kRenderProjects[1]) + " click 1"));
     const auto rendered = std::chrono::steady_clock::now() + std::chrono::minutes(10);
@@ -299,6 +316,7 @@ TEST_F(KeepWork, ARenderOfTheOpenProjectKeepsItsMembersAndTheirNames) {
 
     const std::string after = saveAgain(project);
     ASSERT_FALSE(after.empty());
+    EXPECT_EQ(difference(after, opened), "") << "the render changed the open project";
     for (const std::string* file : {&before, &after}) {
         SCOPED_TRACE(file == &before ? "before the render" : "after the render");
         for (const auto& [name, times] : memberNames(*file))
