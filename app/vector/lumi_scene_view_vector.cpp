@@ -22,6 +22,7 @@
 #include "materials/material_mapping.h"
 #include "materials/material_stack.h"
 #include "materials/material_x.h"
+#include "materials/shaders/shader_image.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile.h"
@@ -977,6 +978,7 @@ bool LumiSceneViewVector::applyTracingImageMaterial() {
             outlined.insert(shownObjects_[i]);
     }
     std::vector<MaterialX*> traced;
+    const std::string picture = source->imageFileName() != nullptr ? source->imageFileName() : "";
     for (int m = 0; m < members.count(); ++m) {
         auto* object = dynamic_cast<ObjectX*>(members[m]);
         if (object == nullptr || outlined.count(object) == 0) continue;
@@ -989,17 +991,23 @@ bool LumiSceneViewVector::applyTracingImageMaterial() {
         MaterialX* material = first != nullptr
                                   ? MaterialX::cloneNamed(s, materialName.c_str(), *first)
                                   : new MaterialX(s, materialName.c_str());
-        // Copies of the picture's file and map of their own, so that a later picture in the
-        // view leaves this material as it is.
-        std::string fileName;
-        if (ImageFile* file = source->imageFile()) {
-            fileName = uniqueName("Trace ImageFile.1");
-            new ImageFile(s, fileName.c_str(), *file);
+        // The picture through a map that is no background's, so that a later picture in the
+        // view leaves this material as it is: the scene's map of the picture when it has one, as
+        // every layer of the picture shows it once saved and opened again (a map of each
+        // letter's own would be dropped by the save after that), else a copy of the view's map.
+        ImageMap* map = ShaderImage::mapToShare(s, picture.c_str());
+        if (map == nullptr) {
+            map = new ImageMap(s, uniqueName("Trace ImageMap.1").c_str(), *source);
+            // A still keeps the scene's file of its path, into which an opened project merges
+            // any copy; a movie's use has a file of its own.
+            ImageFile* file = source->imageFile();
+            if (file != nullptr && file->isMovieFile()) {
+                const std::string fileName = uniqueName("Trace ImageFile.1");
+                new ImageFile(s, fileName.c_str(), *file);
+                map->setImageFileByName(fileName.c_str());
+            }
         }
-        const std::string mapName = uniqueName("Trace ImageMap.1");
-        auto* map = new ImageMap(s, mapName.c_str(), *source);
-        if (!fileName.empty()) map->setImageFileByName(fileName.c_str());
-        material->attachImageMap(0, mapName.c_str(), 0.0, false, false);
+        material->attachImageMap(0, map->name(), 0.0, false, false);
         traced.push_back(material);
         // The picture projected flat along z, once over its own size, where it lay.
         base->mappingStyle = kMappingPlanarZ;

@@ -205,8 +205,10 @@ void ShaderImage::relinkMedia(Scene* scene) {
 
 void ShaderImage::copyIntoScene(Scene* target, Scene* source, int mode) {
     if (target == nullptr || source == nullptr) return;
-    auto* sourceMap = dynamic_cast<ImageMap*>(source->findImageMapByFile(path_.c_str()));
-    if (sourceMap == nullptr || path_.isEmpty()) {
+    // The maps a layer of the picture shares in either scene, never a background's: taken by
+    // path alone, a background's map would be copied under the background's name, or updated.
+    ImageMap* sourceMap = mapToShare(source, path_.c_str());
+    if (sourceMap == nullptr) {
         imageMap_.release();
         return;
     }
@@ -214,18 +216,15 @@ void ShaderImage::copyIntoScene(Scene* target, Scene* source, int mode) {
         linkTo(sourceMap);
         return;
     }
-    auto* targetMap = dynamic_cast<ImageMap*>(target->findImageMapByFile(path_.c_str()));
-    if (mode == 2 || targetMap == nullptr) {
+    // A new copy too (mode 2) takes the target's map of the picture: a saved layer names only
+    // its picture, and an opened project links every layer of it to one map, so a second map
+    // made for the copy would be dropped by the save after that, with the timing set on it.
+    ImageMap* targetMap = mapToShare(target, path_.c_str());
+    if (targetMap == nullptr) {
         linkTo(new ImageMap(target, *sourceMap, mode));
         return;
     }
-    if (mode == 0) {
-        if (target == source) {
-            linkTo(sourceMap);
-            return;
-        }
-        targetMap->assign(*sourceMap);
-    }
+    if (mode == 0 && target != source) targetMap->assign(*sourceMap);
     linkTo(targetMap);
 }
 

@@ -28,7 +28,8 @@ class ShaderImage : public Shader {
 
     // The path; the link only when both shaders' maps are of the same scene, else none.
     void assign(const Shader& other) override;
-    // Links to (or copies) the map of the path in the target scene by the member copy mode.
+    // Links to the target's map to share for the path, or to a copy of the source's when the
+    // target has none; mode 0 updates the target's from the source's, mode 5 links the source's.
     void copyIntoScene(Scene* target, Scene* source, int mode) override;
     Shader* clone() const override { return new ShaderImage(*this); }
     const char* typeName() const override { return "Image"; }

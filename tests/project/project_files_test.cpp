@@ -16,6 +16,11 @@
 #include "core/read_budget.h"
 #include "materials/images/image_file.h"
 #include "materials/images/image_map.h"
+#include "materials/material_channel.h"
+#include "materials/material_x.h"
+#include "materials/shaders/shader_block.h"
+#include "materials/shaders/shader_image.h"
+#include "objects/object_p.h"
 #include "platform/file_handle.h"
 #include "project/camera_view_manager.h"
 #include "project/held_keys_source.h"
@@ -470,6 +475,62 @@ TEST_F(ProjectFilesTest, AProjectOpensInPlaceOfOneWithABackgroundPicture) {
         EXPECT_STREQ(manager.sceneRenderer().settings().view.backgroundMedia.name(),
                      "defaultBGImageMap");
     }
+}
+
+// A material copied in the project (a swatch duplicated or dropped, a pasted set) shows its
+// picture through the map the original shows: a saved layer names only its picture, and the
+// opened project links every layer of it to one map. The timing set on the copy's layer (as the
+// movie timing dialog sets it) is then the one opened again, and the next save writes the same
+// file. (The copy had a map of its own, whose timing the opening left behind and the next save
+// dropped.)
+TEST_F(ProjectFilesTest, ACopiedMaterialsPictureKeepsItsTimingOpenedAgain) {
+    newProject(manager, nullptr, true);
+    SceneX* scene = manager.scene();
+    const std::string picture = std::string(FF_TEST_DATA_DIR) + "/images/palette.png";
+    const auto layerOf = [](SceneX* s, const std::string& material) -> ShaderImage* {
+        auto* m = dynamic_cast<MaterialX*>(s->findMaterial(material.c_str()));
+        if (m == nullptr || m->channel(0)->layerCount() == 0) return nullptr;
+        return dynamic_cast<ShaderImage*>(m->channel(0)->layerAt(0)->rgbShader());
+    };
+    auto* clip = new MaterialX(scene, "Clip");
+    clip->channel(0)->appendLayer(nullptr);
+    auto* image = dynamic_cast<ShaderImage*>(clip->channel(0)->ensureImageShader().rgbShader());
+    ASSERT_NE(image, nullptr);
+    image->setKey(picture.c_str());
+    clip->relinkChannels();
+    MaterialX* copy = MaterialX::copyFrom(scene, *clip, 2);
+    ASSERT_NE(copy, nullptr);
+    const std::string copyName = copy->name();
+    ASSERT_NE(copyName, "Clip");
+    (new ObjectP(scene, "Card"))->setMaterialByName(0, "Clip", true);
+    (new ObjectP(scene, "Copy card"))->setMaterialByName(0, copyName.c_str(), true);
+    ShaderImage* copied = layerOf(scene, copyName);
+    ASSERT_NE(copied, nullptr);
+    ASSERT_NE(copied->imageMap(), nullptr);
+    copied->imageMap()->setStartTime(3.0);
+    copied->imageMap()->setLoop(false);
+    EXPECT_EQ(copied->imageMap(), image->imageMap()) << "the copy shows another map";
+
+    const std::string file = path("Clips.vlp");
+    // Opened, the scene takes its file's name.
+    scene->setName("Clips.vlp");
+    ASSERT_EQ(writeProjectFile(manager, file.c_str(), true), 0);
+    const std::string first = get(file);
+    bool opened = false;
+    newProject(manager, file.c_str(), true, false, &opened);
+    ASSERT_TRUE(opened);
+    for (const std::string& material : {std::string("Clip"), copyName}) {
+        SCOPED_TRACE(material);
+        ShaderImage* layer = layerOf(manager.scene(), material);
+        ASSERT_NE(layer, nullptr);
+        const ImageMap* map = layer->imageMap();
+        ASSERT_NE(map, nullptr);
+        EXPECT_STREQ(map->imageFileName(), picture.c_str());
+        EXPECT_EQ(map->startTime(), 3.0);
+        EXPECT_FALSE(map->loop());
+    }
+    ASSERT_EQ(writeProjectFile(manager, file.c_str(), true), 0);
+    EXPECT_EQ(firstDifference(first, get(file)), "") << "the save after opening changed the file";
 }
 
 // A project whose main camera was renamed, or that was written without one (as a project of

@@ -2,12 +2,14 @@
 // copies the selected letters and Control+V pastes them as new objects, one undo level that one
 // Control+Z takes back to the saved bytes; Control+D duplicates them the same way. A rubber band
 // only selects and takes no undo level. Letters traced over the view's picture keep it through a
-// save and an opening; Undo takes a Trace back whole.
+// save and an opening, and another picture chosen in the view; Undo takes a Trace back whole.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/program_window.h"
 #include "tests/support/saved_project.h"
@@ -134,8 +136,11 @@ TEST_F(DrawingViewObjects, AnAnchorOfAConvertedLetterDragsAfterThePointSubTool) 
 }
 
 // Trace (the "." key) over the view's picture: every selected letter's material shows the
-// picture, and the saved project names it in each of them, as it does once opened again. (The
-// traced layers were saved without their picture's path, and opened again showed nothing.)
+// picture, also once another picture is chosen in the view, and the saved project names it in
+// each of them, as it does once opened again, with the same maps and files. (The traced layers
+// were saved without their picture's path, and opened again showed nothing. Each letter had a map
+// and a file of its own: opened again, the letters shared the first map and the picture's first
+// file, and the save after that dropped the others.)
 TEST_F(DrawingViewObjects, TracedLettersKeepTheirPictureOnceOpenedAgain) {
     start();
     ASSERT_TRUE(findWindow(true)) << "no main window";
@@ -169,6 +174,14 @@ TEST_F(DrawingViewObjects, TracedLettersKeepTheirPictureOnceOpenedAgain) {
             ++n;
         return n;
     };
+    // Another picture in the view leaves the letters' picture as it was.
+    ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(336, 74) + " click 1"}));
+    ASSERT_FALSE(shownWindow("Select An Image", 30000).empty()) << "no picture chooser";
+    ASSERT_NO_FATAL_FAILURE(
+        xdotool("type --delay 20 '" + std::string(FF_TEST_DATA_DIR) + "/images/rgba.png'"));
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_TRUE(noWindowNamed("Select An Image"));
+    ASSERT_TRUE(still());
     const std::string layer = "      image \"" + picture + "\"\n";
     const std::string traced = saved();
     ASSERT_FALSE(traced.empty()) << "Control+S saved nothing";
@@ -176,11 +189,34 @@ TEST_F(DrawingViewObjects, TracedLettersKeepTheirPictureOnceOpenedAgain) {
     const int letters = occurrences(traced, "   name \"Trace Material.");
     ASSERT_GT(letters, 0) << "nothing was traced";
     EXPECT_EQ(occurrences(traced, layer), letters);
+    // One map of the letters' own and the picture's one file.
+    EXPECT_EQ(occurrences(traced, "  name \"Trace ImageMap."), 1);
+    EXPECT_EQ(occurrences(traced, "\n   image \"" + picture + "\"\n"), 1);
+    // The project's maps and files, in the order of their text (the views' own maps are listed
+    // in another order once opened).
+    const auto imageBlocks = [](const std::string& bytes) {
+        std::vector<std::string> blocks;
+        for (const char* kind : {"ImageFile", "ImageMap"}) {
+            const std::string begin = std::string("  begin ") + kind + "\n";
+            const std::string end = std::string("  end ") + kind + "\n";
+            for (size_t at = bytes.find(begin); at != std::string::npos;
+                 at = bytes.find(begin, at)) {
+                const size_t stop = bytes.find(end, at);
+                if (stop == std::string::npos) break;
+                blocks.push_back(bytes.substr(at, stop - at));
+                at = stop;
+            }
+        }
+        std::sort(blocks.begin(), blocks.end());
+        return blocks;
+    };
     stopProgram();
     start();
     ASSERT_TRUE(findWindow(true)) << "no main window";
     ASSERT_TRUE(still());
-    EXPECT_EQ(occurrences(saved(), layer), letters);
+    const std::string reopened = saved();
+    EXPECT_EQ(occurrences(reopened, layer), letters);
+    EXPECT_EQ(imageBlocks(reopened), imageBlocks(traced));
 }
 
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();

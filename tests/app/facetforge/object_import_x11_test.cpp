@@ -5,8 +5,8 @@
 // was; a damaged picture chosen is told and changes nothing. A picture answered Yes to the
 // template question takes the Material Editor's material, and an imported picture renders at
 // once; a picture imported twice, or that is the background too, saves and opens with its maps,
-// and collects with its one map. A model whose file has moved is offered for locating when it is
-// reloaded.
+// as does its material duplicated in the Material Editor, and collects with its one map. A model
+// whose file has moved is offered for locating when it is reloaded.
 
 #include <gtest/gtest.h>
 
@@ -478,6 +478,57 @@ TEST_F(ObjectImports, AnImportedPictureSavesTheSameOnceOpenedAgain) {
         }
         stopProgram();
     }
+}
+
+// A picture that is the 3D Preview's background too, imported, and its material duplicated in
+// the Material Editor (Material Commands > Duplicate Material): the copy shows the picture
+// through the import's map, and the project saved, opened again and saved gives the same bytes
+// but for the selection. (The copy took the first map of the picture, the 3D Preview's
+// background map, and made a copy of it, which the project opened again left behind and the
+// save after that dropped.)
+TEST_F(ObjectImports, AMaterialDuplicatedWithItsPictureSavesTheSameOnceOpenedAgain) {
+    const std::string picture = std::string(FF_EXAMPLES_DIR) + "/materials-image.png";
+    start();
+    ASSERT_NO_FATAL_FAILURE(pointerInside());
+    // The 3D Preview shelf's background picture, then the picture imported.
+    const std::vector<std::string> shown = programWindows();
+    ASSERT_NO_FATAL_FAILURE(clickAt(375, 70));
+    const std::string chooser = newWindow(shown);
+    ASSERT_FALSE(chooser.empty()) << "no picture chooser";
+    ASSERT_NO_FATAL_FAILURE(chooseTyped(chooser, picture));
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_NO_FATAL_FAILURE(pointerInside());
+    ASSERT_NO_FATAL_FAILURE(chooseThrough("ctrl+shift+i", picture));
+    ASSERT_NO_FATAL_FAILURE(answerTemplateQuestion());
+    // Opened again with the imported material in the Material Editor.
+    std::string project = saved();
+    ASSERT_NE(project.find("   name \"defaultBGImageMap\"\n"), std::string::npos);
+    const std::string editor = "CurrentMaterial \"" + editorMaterial(project) + "\"";
+    const size_t at = project.find(editor);
+    ASSERT_NE(at, std::string::npos) << "no Material Editor material saved";
+    project.replace(at, editor.size(), "CurrentMaterial \"ImageMaterial.1\"");
+    stopProgram();
+    put(path("p.vlp"), project);
+    start();
+    ASSERT_NO_FATAL_FAILURE(pointerInside());
+    // Panel > Material Editor (the seventh item), then its Material Commands > Duplicate Material.
+    ASSERT_NO_FATAL_FAILURE(clickAt(156, 10));
+    ASSERT_NO_FATAL_FAILURE(clickAt(176, 152));
+    ASSERT_NO_FATAL_FAILURE(clickAt(269, 65));
+    ASSERT_NO_FATAL_FAILURE(clickAt(261, 102));
+    ASSERT_TRUE(still());
+    const std::string duplicated = saved();
+    const std::string copy = editorMaterial(duplicated);
+    ASSERT_NE(copy, "ImageMaterial.1") << "nothing was duplicated";
+    const std::string block = materialBlock(duplicated, copy);
+    ASSERT_FALSE(block.empty()) << "the copy " << copy << " was not saved";
+    EXPECT_NE(block.find("      image \"" + picture + "\"\n"), std::string::npos) << block;
+    EXPECT_EQ(occurrences(duplicated, "  begin ImageMap\n"),
+              occurrences(project, "  begin ImageMap\n"));
+    stopProgram();
+    start();
+    ASSERT_NO_FATAL_FAILURE(pointerInside());
+    EXPECT_EQ(difference(withoutSelection(saved()), withoutSelection(duplicated)), "");
 }
 
 // Collect Files of a picture imported twice: the collected project keeps the picture's one map,

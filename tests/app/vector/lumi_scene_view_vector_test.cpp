@@ -13,6 +13,7 @@
 #include "app/views/tool_numbers.h"
 #include "core/alert_message.h"
 #include "core/box2.h"
+#include "materials/images/image_file.h"
 #include "materials/images/image_map.h"
 #include "materials/material_channel_color.h"
 #include "materials/material_mapping.h"
@@ -1331,9 +1332,18 @@ TEST_F(VectorViewTest, TraceProjectsThePictureOntoEachSelectedObject) {
     ASSERT_TRUE(view_->applyTracingImageMaterial());
     EXPECT_EQ(undoLevels(), levels + 1);
     EXPECT_EQ(scene_->materialCount(), materials + 2);
-    EXPECT_EQ(scene_->imageMapCount(), maps + 2);
+    // One map of the picture for both, no background's: every layer of a picture shows it
+    // through one map once saved and opened again, and a map of each letter's own was dropped by
+    // the save after that.
+    EXPECT_EQ(scene_->imageMapCount(), maps + 1);
     ASSERT_NE(scene_->findMaterial("Trace Material.1"), nullptr);
-    ASSERT_NE(scene_->findImageFile("Trace ImageFile.1"), nullptr);
+    // The picture keeps one file, which an opened project would merge a copy into.
+    int files = 0;
+    for (int i = 0; i < scene_->imageFileCount(); ++i) {
+        const auto* file = dynamic_cast<const ImageFile*>(scene_->imageFile(i));
+        files += file != nullptr && std::string(file->path().c_str()) == path ? 1 : 0;
+    }
+    EXPECT_EQ(files, 1);
     ASSERT_NE(scene_->findImageMap("Trace ImageMap.1"), nullptr);
     std::vector<std::string> names;
     for (ObjectX* object : {first, second}) {
@@ -1352,7 +1362,8 @@ TEST_F(VectorViewTest, TraceProjectsThePictureOntoEachSelectedObject) {
         EXPECT_NEAR(moved.x, 12.5, 1e-9);  // 50 units of 400 pixels
         EXPECT_NEAR(moved.y, 20.0, 1e-9);  // 20 units of 100 pixels
         EXPECT_NEAR(item->transform().scale().x, 0.5, 1e-9);
-        // The material reaches the picture through its own map and file.
+        // The material reaches the picture through a map and file of its own, apart from the
+        // view's.
         int w = 0;
         int h = 0;
         ASSERT_TRUE(item->imageSize(w, h, 0));
@@ -1364,7 +1375,8 @@ TEST_F(VectorViewTest, TraceProjectsThePictureOntoEachSelectedObject) {
         EXPECT_EQ(drawn->item(0)->mappingStyle, kMappingPlanarZ);
     }
     // Each copy's colour layer names the picture by its path, which is all a saved project keeps
-    // of it (a layer saved with no path shows nothing once opened again), and shows its own map.
+    // of it (a layer saved with no path shows nothing once opened again), and shows the traced
+    // map.
     for (const char* material : {"Trace Material.1", names.back().c_str()}) {
         SCOPED_TRACE(material);
         auto* copy = dynamic_cast<MaterialX*>(scene_->findMaterial(material));
@@ -1374,13 +1386,16 @@ TEST_F(VectorViewTest, TraceProjectsThePictureOntoEachSelectedObject) {
         ASSERT_NE(layer, nullptr);
         EXPECT_STREQ(layer->path().c_str(), path.c_str());
         ASSERT_NE(layer->imageMap(), nullptr);
-        EXPECT_EQ(std::string(layer->imageMap()->name()).rfind("Trace ImageMap.", 0), 0u)
-            << layer->imageMap()->name();
+        EXPECT_STREQ(layer->imageMap()->name(), "Trace ImageMap.1");
     }
     // Both objects share the default style, so its stack names the second copy; the first copy
     // is still in the scene under its own name.
     EXPECT_NE(names.back(), "Trace Material.1");
     EXPECT_NE(scene_->findMaterial(names.back().c_str()), nullptr);
+    // Traced again, the letters show the picture through the same map.
+    const int traced = scene_->imageMapCount();
+    ASSERT_TRUE(view_->applyTracingImageMaterial());
+    EXPECT_EQ(scene_->imageMapCount(), traced);
     std::filesystem::remove_all(folder);
 }
 

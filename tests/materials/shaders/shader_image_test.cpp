@@ -23,6 +23,7 @@
 #include "render/images/image_services_install.h"
 #include "render/images/raster_image.h"
 #include "scene/default_scene_services.h"
+#include "scene/image_map_interface.h"
 #include "scene/scene_x.h"
 #include "tests/materials/shaders/shader_lines.h"
 #include "tests/support/current_scene.h"
@@ -310,7 +311,8 @@ TEST_F(ShaderImageTest, CopiesBetweenScenesByMode) {
     const Case cases[] = {
         {1, false, false, 1},  // copied in
         {1, true, false, 1},   // the target's own
-        {2, true, false, 2},   // always a new copy
+        {2, false, false, 1},  // copied in
+        {2, true, false, 1},   // the target's own, as the layer shows it once opened again
         {5, false, true, 0},   // the source's, by name
         {0, true, false, 1},   // the target's, updated from the source
     };
@@ -344,6 +346,82 @@ TEST_F(ShaderImageTest, CopiesBetweenScenesByMode) {
     image.relinkMedia(&target);
     image.copyIntoScene(&target, &source, 1);
     EXPECT_EQ(image.imageMap(), nullptr);
+}
+
+// A copied layer (a material dropped, pasted, taken from the library or duplicated) shows what the
+// original shows: the source's map it copies is the layer's own, and the map it takes in the
+// target is the one every layer of the picture shares there, never a background's. (Taken by path
+// alone, the copy took the first map of the picture, a background's when the picture was one
+// too: it showed that map's timing, a copy into another scene was named as that scene's
+// background, and a second map made within one scene was dropped by the save after reopening.)
+TEST_F(ShaderImageTest, ACopiedLayerTakesTheMapItsOriginalShows) {
+    const std::string picture = fixture("palette.png");
+    const auto mapOf = [&](Scene& s, const char* name, double start) {
+        auto* map = new ImageMap(&s, name);
+        map->setImageFileName(picture.c_str());
+        map->setStartTime(start);
+        return map;
+    };
+    struct Case {
+        const char* what;
+        int mode;
+        bool sameScene;
+        bool targetBackground;  // the target shows the picture as its view's background
+    };
+    const Case cases[] = {
+        {"into another scene", 1, false, false},
+        {"as a new copy into another scene", 2, false, false},
+        {"as a pasted copy into another scene", 3, false, false},
+        {"updating another scene's", 0, false, false},
+        {"into a scene with the picture as its background", 1, false, true},
+        {"as a new copy into a scene with the picture as its background", 2, false, true},
+        {"updating a scene with the picture as its background", 0, false, true},
+        {"as a new copy within the scene", 2, true, false},
+        {"within the scene", 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneX source;
+        SceneX other;
+        SceneX& target = c.sameScene ? source : other;
+        // The scene's background first, then the layer's own map.
+        ImageMap* sourceBackground = mapOf(source, "defaultBGImageMap", 9.0);
+        ShaderImage layer;
+        layer.setKey(picture.c_str());
+        layer.relinkMedia(&source);
+        ImageMap* own = layer.imageMap();
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(own, sourceBackground);
+        own->setStartTime(4.0);
+        ImageMap* targetBackground =
+            c.targetBackground ? mapOf(target, "dflt_cam_BKGDIMG", 7.0) : nullptr;
+        const int maps = target.imageMapCount();
+
+        layer.copyIntoScene(&target, &source, c.mode);
+        ImageMap* linked = layer.imageMap();
+        ASSERT_NE(linked, nullptr);
+        EXPECT_EQ(linked->scene(), &target);
+        EXPECT_FALSE(isBackgroundMapName(linked->name())) << linked->name();
+        EXPECT_NE(linked, targetBackground);
+        EXPECT_EQ(linked->startTime(), 4.0);
+        EXPECT_STREQ(linked->imageFileName(), picture.c_str());
+        // One map of the picture besides the backgrounds.
+        EXPECT_EQ(target.imageMapCount(), c.sameScene ? maps : maps + 1);
+        if (c.sameScene) {
+            EXPECT_EQ(linked, own);
+        }
+        EXPECT_EQ(sourceBackground->startTime(), 9.0);
+        if (targetBackground != nullptr) {
+            EXPECT_EQ(targetBackground->startTime(), 7.0);
+        }
+        // A second copy into the target shares the map the first made there.
+        ShaderImage again;
+        again.setKey(picture.c_str());
+        again.relinkMedia(&source);
+        again.copyIntoScene(&target, &source, c.mode);
+        EXPECT_EQ(again.imageMap(), linked);
+        EXPECT_EQ(target.imageMapCount(), c.sameScene ? maps : maps + 1);
+    }
 }
 
 TEST_F(ShaderImageTest, CopiesKeepTheLinkOnlyWithinOneScene) {
