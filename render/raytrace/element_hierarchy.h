@@ -263,9 +263,9 @@ class ElementHierarchy {
     size_t nodeCount_ = 0;
     size_t packCount_ = 0;
     std::span<const Box3> boxes_;  // the elements' boxes, the builder's caller's
-    // The root box grown by twice the pad; the fourth lane lets every ray through, for the
-    // four-lane entry point.
-    alignas(32) double rootLo_[4] = {0.0, 0.0, 0.0, -INFINITY};
+    // The root box grown by twice the pad; the fourth lane lets every ray through from its
+    // origin on, for the four-lane entry point.
+    alignas(32) double rootLo_[4] = {0.0, 0.0, 0.0, 0.0};
     alignas(32) double rootHi_[4] = {0.0, 0.0, 0.0, INFINITY};
     // The margin's part that is the same for every ray: twice the largest coordinate or extent
     // of the root box, and the reach of 1e6.

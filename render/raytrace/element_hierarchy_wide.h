@@ -265,9 +265,10 @@ __attribute__((target("avx2,fma,popcnt"), always_inline)) inline int
 ElementHierarchy::nearestOnWideWalk(const Vector3& origin, const Vector3& direction,
                                     Hit& hit) const {
     // nearest's steps on the lanes x, y, z of one vector, each lane rounded as the scalar step
-    // (nothing fused); the fourth lane's direction is 1 and its root box unbounded, so that it
-    // never decides the start or the stop. The components are read one by one (a ray just
-    // stored is not read across its stores).
+    // (nothing fused); the fourth lane's direction is 1 and its root box runs from 0 on without
+    // end, so that it never decides the stop and holds the start at 0 or after, as nearest's
+    // clamp does. The components are read one by one (a ray just stored is not read across its
+    // stores).
     const __m256d o = _mm256_setr_pd(origin.x, origin.y, origin.z, 0.0);
     const __m256d d = _mm256_setr_pd(direction.x, direction.y, direction.z, 1.0);
     // finiteRay's test of the single-precision copies, on these lanes: a double converts to a
@@ -301,7 +302,8 @@ ElementHierarchy::nearestOnWideWalk(const Vector3& origin, const Vector3& direct
     const __m256d exits = _mm256_max_pd(lo, hi);
     __m128d in = _mm_max_pd(_mm256_castpd256_pd128(entries), _mm256_extractf128_pd(entries, 1));
     __m128d out = _mm_min_pd(_mm256_castpd256_pd128(exits), _mm256_extractf128_pd(exits, 1));
-    in = _mm_max_sd(_mm_max_sd(in, _mm_unpackhi_pd(in, in)), _mm_setzero_pd());
+    // (The fourth lane's entry is 0, the clamp's zero: a zero of either sign comes out as 0.)
+    in = _mm_max_sd(in, _mm_unpackhi_pd(in, in));
     out = _mm_min_sd(out, _mm_unpackhi_pd(out, out));
     const double start = _mm_cvtsd_f64(in);
     if (!(start <= _mm_cvtsd_f64(out))) return -1;
@@ -314,7 +316,9 @@ ElementHierarchy::nearestOnWideWalk(const Vector3& origin, const Vector3& direct
     _mm_store_ps(from.so, _mm256_cvtpd_ps(at));
     _mm_store_ps(from.inv, _mm256_cvtpd_ps(i));
     from.start = start;
-    from.behind = hierarchy_walk::floatBelow(-start);
+    // floatBelow(-start) for a start of 0 or after, whose magnitude is the start itself: the
+    // same operations, each negated.
+    from.behind = -static_cast<float>(start + start * 1e-6 + 1e-30);
     const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), o);
     __m128d largest = _mm_max_pd(_mm256_castpd256_pd128(size), _mm256_extractf128_pd(size, 1));
     largest = _mm_max_sd(largest, _mm_unpackhi_pd(largest, largest));
