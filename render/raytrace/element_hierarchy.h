@@ -94,6 +94,14 @@ class ElementHierarchy {
     // The same with the direction's inverse given as rayInverse makes it.
     int nearest(const Vector3& origin, const Vector3& direction, const double inverse[3],
                 const float o[3], const float d[3], Hit& hit) const;
+    // Whether casts take the AVX2 walk, as the first cast chose (no before it).
+    static bool wideWalkChosen() {
+        return wideWalkChoice_.load(std::memory_order_relaxed) == kWideWalkTaken;
+    }
+    // nearest on the AVX2 walk, for a caller compiled for AVX2, FMA and POPCNT once
+    // wideWalkChosen() and the hierarchy is not empty: inline there from
+    // element_hierarchy_wide.h, so that the caller and the walk keep one frame.
+    int nearestOnWideWalk(const Vector3& origin, const Vector3& direction, Hit& hit) const;
 
     // Whether casts take the AVX2 walk (its box tests fused multiply-adds, its children
     // placed by counting) where the processor has AVX2, FMA and POPCNT (they do unless told not
@@ -221,11 +229,11 @@ class ElementHierarchy {
                      const float d[3], Hit& hit) const;
     // The same, the single-precision copies made here.
     int nearestAsked(const Vector3& origin, const Vector3& direction, Hit& hit) const;
-    // nearest on the AVX2 walk, its entry point worked out on the four lanes of a vector: the
-    // same operations as nearest's own, axis by axis, so the same start. It answers -1 at once
-    // for a ray that finiteRay turns away, telling it from the origin and direction in double
-    // precision, and makes their single-precision copies on the same lanes (a caller's copies
-    // are the same values).
+    // nearestOnWideWalk out of line, for callers compiled for any processor. Its entry point is
+    // worked out on the four lanes of a vector: the same operations as nearest's own, axis by
+    // axis, so the same start. It answers -1 at once for a ray that finiteRay turns away,
+    // telling it from the origin and direction in double precision, and makes their
+    // single-precision copies on the same lanes (a caller's copies are the same values).
     int nearestWide(const Vector3& origin, const Vector3& direction, Hit& hit) const;
     // Slots from..7 of node marked unused.
     static void unusedSlots(Node& node, int from);
@@ -255,9 +263,9 @@ class ElementHierarchy {
     size_t nodeCount_ = 0;
     size_t packCount_ = 0;
     std::span<const Box3> boxes_;  // the elements' boxes, the builder's caller's
-    // The root box grown by twice the pad; the fourth lane lets every ray through, for the
-    // four-lane entry point.
-    alignas(32) double rootLo_[4] = {0.0, 0.0, 0.0, -INFINITY};
+    // The root box grown by twice the pad; the fourth lane lets every ray through from its
+    // origin on, for the four-lane entry point.
+    alignas(32) double rootLo_[4] = {0.0, 0.0, 0.0, 0.0};
     alignas(32) double rootHi_[4] = {0.0, 0.0, 0.0, INFINITY};
     // The margin's part that is the same for every ray: twice the largest coordinate or extent
     // of the root box, and the reach of 1e6.

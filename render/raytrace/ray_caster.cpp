@@ -16,6 +16,7 @@
 #include "objects/object_ports.h"
 #include "objects/ray_record.h"
 #include "render/raytrace/element_hierarchy.h"
+#include "render/raytrace/element_hierarchy_wide.h"
 #include "render/raytrace/kd_tree.h"
 #include "render/raytrace/object_ray_structure.h"
 #include "scene/dag_node.h"
@@ -153,6 +154,52 @@ __attribute__((noinline)) double fillSurface(Ray& ray, Object* object,
     return record.t;
 }
 
+// The structure of the object at the position when the ray may meet it, with the object; none
+// when it has no walk or the ray's exclusion list keeps it off.
+__attribute__((always_inline)) inline const ObjectRayStructure* castableAt(
+    SceneX& scene, const SceneKdTree& sceneTree, const Ray& ray, int index, Object*& object) {
+    // The object at the position, as the tree's build found it there (never none). The scene
+    // does not change while a frame's casts run, so its list still holds it, which one
+    // comparison confirms; should it not, the scene is asked as it stands (a list now shorter
+    // has nothing there).
+    object = sceneTree.objects[static_cast<size_t>(index)];
+    if (!scene.objectListHolds(index, object)) [[unlikely]] {
+        object = index < scene.objectCount() ? scene.object(index) : nullptr;
+        if (object == nullptr) return nullptr;
+    }
+    const auto* tree = object->rayStructure();
+    if (tree == nullptr || !tree->hasWalk()) return nullptr;
+    if (excluded(ray, object)) return nullptr;
+    return tree;
+}
+
+// The element the object's walk found (none: -1) into the ray when it lies no farther than
+// nearest, which then becomes its distance.
+__attribute__((always_inline)) inline bool keepHit(Ray& ray, Object* object,
+                                                   const ObjectRayStructure& tree, int index,
+                                                   int element, const ElementHierarchy::Hit& hit,
+                                                   double& nearest) {
+    double t = hit.t;
+    if (element < 0 || t > nearest) return false;
+    // Whether the segment meets the object's box is a plain predicate, so it may as well be
+    // asked after the walk, of the element found: a point well inside the box answers it, and
+    // the walk tells when its own test of the element's box found the point that far inside.
+    if (!hit.withinBoxes && !segmentReachesBox(tree.worldBox(), ray.origin, ray.direction, 1e6, t))
+        return false;
+
+    // The object's own element test fills the surface of the one element kept.
+    if (ray.surfaceless == 0) {
+        t = fillSurface(ray, object, tree, element);
+        if (t < 0.0) return false;
+    }
+    ray.t = t;
+    ray.hitElement = element;
+    ray.hitObject = object;
+    ray.hitObjectIndex = index;
+    nearest = t;
+    return true;
+}
+
 // The nearest element of the object along the ray: the object's box first, then its tree.
 // Inline in both of its callers: a scene of one object casts straight at it, where the inverse
 // is never known and nothing lies nearer, and those choices then fold away. (Whether the inverse
@@ -164,18 +211,9 @@ __attribute__((always_inline)) inline bool castRayAtObject(SceneX& scene,
                                                            const SceneKdTree& sceneTree, Ray& ray,
                                                            const CastInput* in, int index,
                                                            double& nearest) {
-    // The object at the position, as the tree's build found it there (never none). The scene
-    // does not change while a frame's casts run, so its list still holds it, which one
-    // comparison confirms; should it not, the scene is asked as it stands (a list now shorter
-    // has nothing there).
-    Object* object = sceneTree.objects[static_cast<size_t>(index)];
-    if (!scene.objectListHolds(index, object)) [[unlikely]] {
-        object = index < scene.objectCount() ? scene.object(index) : nullptr;
-        if (object == nullptr) return false;
-    }
-    const auto* tree = object->rayStructure();
-    if (tree == nullptr || !tree->hasWalk()) return false;
-    if (excluded(ray, object)) return false;
+    Object* object = nullptr;
+    const ObjectRayStructure* tree = castableAt(scene, sceneTree, ray, index, object);
+    if (tree == nullptr) return false;
     int element = -1;
     ElementHierarchy::Hit hit;
     if (tree->hasHierarchy()) [[likely]] {
@@ -189,26 +227,33 @@ __attribute__((always_inline)) inline bool castRayAtObject(SceneX& scene,
     } else {
         element = nearestInKdTree(*tree, ray, in, hit.t);
     }
-    double t = hit.t;
-    if (element < 0 || t > nearest) return false;
-    // Whether the segment meets the object's box is a plain predicate, so it may as well be
-    // asked after the walk, of the element found: a point well inside the box answers it, and
-    // the walk tells when its own test of the element's box found the point that far inside.
-    if (!hit.withinBoxes && !segmentReachesBox(tree->worldBox(), ray.origin, ray.direction, 1e6, t))
-        return false;
-
-    // The object's own element test fills the surface of the one element kept.
-    if (ray.surfaceless == 0) {
-        t = fillSurface(ray, object, *tree, element);
-        if (t < 0.0) return false;
-    }
-    ray.t = t;
-    ray.hitElement = element;
-    ray.hitObject = object;
-    ray.hitObjectIndex = index;
-    nearest = t;
-    return true;
+    return keepHit(ray, object, *tree, index, element, hit, nearest);
 }
+
+#if defined(FF_HIERARCHY_WIDE_WALK)
+// castRayAtObject for a scene of one object once the AVX2 walk is chosen, compiled for it with
+// the walk inline: the cast and the walk then keep one frame, where each saved its registers in
+// a frame of its own, and the cast's caller reaches it by a jump.
+__attribute__((target("avx2,fma,popcnt"), noinline)) bool castAtSoleObjectWide(
+    Ray& ray, SceneX& scene, const SceneKdTree& sceneTree, int32_t index) {
+    Object* object = nullptr;
+    if (const ObjectRayStructure* tree = castableAt(scene, sceneTree, ray, index, object)) {
+        int element = -1;
+        ElementHierarchy::Hit hit;
+        if (tree->hasHierarchy()) [[likely]] {
+            element = tree->hierarchy().nearestOnWideWalk(ray.origin, ray.direction, hit);
+        } else {
+            // (Apart from the hit, whose address the walk above then never takes.)
+            double t = hit.t;
+            element = nearestInKdTree(*tree, ray, nullptr, t);
+            hit.t = t;
+        }
+        double nearest = DBL_MAX;
+        keepHit(ray, object, *tree, index, element, hit, nearest);
+    }
+    return ray.hitObject != nullptr;
+}
+#endif
 
 // The light's shadow feelers through the same cast.
 bool castShadowRay(ShadowRay& shadow, Scene* scene, double maxDistance) {
@@ -302,34 +347,71 @@ KdTree* buildSceneKdTree(Scene* scene, const DynArray<int>& objectIndices) {
     return tree.release();
 }
 
-bool castSceneRay(Ray& ray, Scene* scene, double maxDistance) {
-    if (ray.depth > MaxBounces || scene == nullptr) return false;
-    // The scene is nearly always exactly a SceneX, which a type comparison tells more cheaply
-    // than a cast that walks the class tree.
-    auto* sceneX = typeid(*scene) == typeid(SceneX) ? static_cast<SceneX*>(scene)
-                                                    : dynamic_cast<SceneX*>(scene);
-    const KdTree* kept = sceneX != nullptr ? sceneX->rayTree() : nullptr;
-    if (kept == nullptr) return false;
-    const SceneKdTree& tree = sceneTreeOf(*kept);
+namespace {
+
+// castSceneRay at a scene of one object without a limit, a title's scene: the object's walk
+// starts with a test of its own box, which holds the scene tree's, so the tree's test of that box
+// is skipped. Its hits are those of the element test either way, which no scene box decides.
+// The object's walk makes the inverse direction it needs. (Apart from castSceneRay, as the casts
+// through the tree are, so that castSceneRay reaches each by a jump and keeps no frame.)
+__attribute__((noinline)) bool castAtSoleObject(Ray& ray, SceneX& scene, const SceneKdTree& tree,
+                                                int32_t index) {
+    double nearest = DBL_MAX;
+    castRayAtObject<false>(scene, tree, ray, nullptr, index, nearest);
+    return ray.hitObject != nullptr;
+}
+
+// castSceneRay through the scene's tree, which is not empty.
+__attribute__((noinline)) bool castThroughSceneTree(Ray& ray, SceneX& scene,
+                                                    const SceneKdTree& tree, double maxDistance) {
     const bool limited = maxDistance > 0.0;
-    // A tree of one item is never empty.
-    const int32_t sole = tree.soleContextIndex();
-    if (sole >= 0 && !limited) {
-        // One object and no limit, a title's scene: the object's walk starts with a test of its
-        // own box, which holds the scene tree's, so the tree's test of that box is skipped. Its
-        // hits are those of the element test either way, which no scene box decides. The
-        // object's walk makes the inverse direction it needs.
-        double nearest = DBL_MAX;
-        castRayAtObject<false>(*sceneX, tree, ray, nullptr, sole, nearest);
-        return ray.hitObject != nullptr;
-    }
-    if (tree.empty()) return false;
     CastInput in(ray.origin, ray.direction);
     rayInverse(ray.direction, in.inverse);
     in.convert();
     tree.traverse(ray.origin, ray.direction, in.inverse, maxDistance, limited,
                   [&](int32_t index, double& distance) {
-                      return castRayAtObject<true>(*sceneX, tree, ray, &in, index, distance);
+                      return castRayAtObject<true>(scene, tree, ray, &in, index, distance);
                   });
     return ray.hitObject != nullptr;
+}
+
+// castSceneRay at the scene's tree.
+__attribute__((always_inline)) inline bool castAtSceneTree(Ray& ray, SceneX& scene,
+                                                           const SceneKdTree& tree,
+                                                           double maxDistance) {
+    // A tree of one item is never empty.
+    const int32_t sole = tree.soleContextIndex();
+    if (sole >= 0 && !(maxDistance > 0.0)) {
+#if defined(FF_HIERARCHY_WIDE_WALK)
+        if (ElementHierarchy::wideWalkChosen()) return castAtSoleObjectWide(ray, scene, tree, sole);
+#endif
+        return castAtSoleObject(ray, scene, tree, sole);
+    }
+    if (tree.empty()) return false;
+    return castThroughSceneTree(ray, scene, tree, maxDistance);
+}
+
+// castSceneRay at no scene or at one whose type castSceneRay did not find exactly SceneX's (the
+// same type through another type record, or a class derived from it).
+__attribute__((noinline)) bool castAtSceneOfOtherType(Ray& ray, Scene* scene, double maxDistance) {
+    if (scene == nullptr) return false;
+    // The type comparison tells the same type more cheaply than a cast that walks the class tree.
+    auto* sceneX = typeid(*scene) == typeid(SceneX) ? static_cast<SceneX*>(scene)
+                                                    : dynamic_cast<SceneX*>(scene);
+    const KdTree* kept = sceneX != nullptr ? sceneX->rayTree() : nullptr;
+    if (kept == nullptr) return false;
+    return castAtSceneTree(ray, *sceneX, sceneTreeOf(*kept), maxDistance);
+}
+
+}  // namespace
+
+bool castSceneRay(Ray& ray, Scene* scene, double maxDistance) {
+    if (ray.depth > MaxBounces) return false;
+    // The scene is nearly always exactly a SceneX, its type record the one compared with.
+    if (scene == nullptr || &typeid(*scene) != &typeid(SceneX)) [[unlikely]]
+        return castAtSceneOfOtherType(ray, scene, maxDistance);
+    auto& sceneX = static_cast<SceneX&>(*scene);
+    const KdTree* kept = sceneX.rayTree();
+    if (kept == nullptr) return false;
+    return castAtSceneTree(ray, sceneX, sceneTreeOf(*kept), maxDistance);
 }

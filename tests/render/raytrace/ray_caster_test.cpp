@@ -12,6 +12,7 @@
 
 #include "materials/material_settings.h"
 #include "platform/memory_block.h"
+#include "render/raytrace/element_hierarchy.h"
 #include "render/raytrace/kd_tree.h"
 #include "render/raytrace/object_ray_structure.h"
 #include "tests/render/raytrace/ray_scene.h"
@@ -558,6 +559,65 @@ TEST_F(RayCasterTest, AHitNamesTheObjectTheSceneListsAtItsPosition) {
         if (c.change == Change::none) {
             EXPECT_EQ(hits, c.objects);
         }
+    }
+}
+
+// A cast at a scene of one object goes its own way once the AVX2 walk is chosen, and another
+// way before (or without) it; both must fill the ray alike, surface and all, as must the casts
+// through a scene tree of two objects.
+TEST_F(RayCasterTest, EitherWalkFillsTheRayAlike) {
+    std::mt19937 rng(31);
+    for (int objects : {1, 2}) {
+        SCOPED_TRACE(objects);
+        SceneX local;
+        for (int i = 0; i < objects; ++i) {
+            ObjectP::fromPackedGeometry(&local, ("soup" + std::to_string(i)).c_str(),
+                                        randomSoup(rng, 400, 6.0, 1.5));
+        }
+        if (objects > 1) local.object(1)->localTransform().setTranslate(2.0, -1.0, 0.5);
+        buildTrees(local);
+        std::uniform_real_distribution<double> start(-12.0, 12.0);
+        constexpr int kRays = 1500;
+        std::vector<Vector3> origins;
+        std::vector<Vector3> directions;
+        for (int r = 0; r < kRays; ++r) {
+            origins.push_back({start(rng), start(rng), start(rng)});
+            directions.push_back(randomDirection(rng));
+        }
+        // All rays on one walk, then all on the other: the first cast after the choice is
+        // allowed makes it, and the casts after it take the chosen walk's way.
+        std::vector<Ray> rays[2];
+        std::vector<bool> hit[2];
+        for (int wide = 0; wide < 2; ++wide) {
+            ElementHierarchy::allowWideWalk(wide != 0);
+            rays[wide].resize(kRays);
+            for (int r = 0; r < kRays; ++r) {
+                Ray& ray = rays[wide][static_cast<size_t>(r)];
+                ray.surfaceless = r % 3 == 0 ? 1 : 0;
+                ray.origin = origins[static_cast<size_t>(r)];
+                ray.direction = directions[static_cast<size_t>(r)];
+                hit[wide].push_back(castSceneRay(ray, &local, 0.0));
+            }
+        }
+        ElementHierarchy::allowWideWalk(true);
+        int hits = 0;
+        for (size_t r = 0; r < kRays; ++r) {
+            ASSERT_EQ(hit[0][r], hit[1][r]) << "ray " << r;
+            if (!hit[0][r]) continue;
+            ++hits;
+            const Ray& plain = rays[0][r];
+            const Ray& wide = rays[1][r];
+            EXPECT_EQ(plain.t, wide.t);
+            EXPECT_EQ(plain.hitObject, wide.hitObject);
+            EXPECT_EQ(plain.hitObjectIndex, wide.hitObjectIndex);
+            EXPECT_EQ(plain.hitElement, wide.hitElement);
+            EXPECT_EQ(plain.frontFacing, wide.frontFacing);
+            EXPECT_EQ(plain.point, wide.point);
+            EXPECT_EQ(plain.normal, wide.normal);
+            EXPECT_EQ(plain.texCoord, wide.texCoord);
+            if (HasFailure()) return;
+        }
+        EXPECT_GT(hits, 150);
     }
 }
 
