@@ -959,9 +959,10 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                 if (!mac) {
                     // Every place from n0 on is written below, up to where the map is cut after
                     // the walk: grown without being zeroed first (a map by code is 64K places).
+                    // The sources follow the walk, each place appended as it is reached.
                     if (top > map.glyphs.capacity()) map.glyphs.reserveForOverwrite(top);
                     map.glyphs.setCount(top);
-                    map.source.resize(static_cast<size_t>(top), kFromNone);
+                    map.source.reserve(static_cast<size_t>(top));
                 }
                 // The glyph of code u in segment k, inline in each walk: the walks ask code by
                 // code.
@@ -1003,13 +1004,12 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                     const uint32_t endCode = segEnd[k];
                     if (endCode == 0xFFFF) break;
                     if (!mac && withList && static_cast<int>(u) >= n0) {
-                        // The rest of the segment at once: glyph 0 throughout, then the glyphs
-                        // of the listed codes.
+                        // The rest of the segment at once: the glyphs of the listed codes
+                        // alone, since the map is cut to those once read (the others' places
+                        // are never read).
                         const uint32_t segLast = std::min(endCode, limit);
-                        std::fill(&map.glyphs[static_cast<int>(u)],
-                                  &map.glyphs[static_cast<int>(segLast)] + 1, 0u);
-                        std::fill(map.source.begin() + u, map.source.begin() + segLast + 1,
-                                  static_cast<uint8_t>(from));
+                        map.source.insert(map.source.end(), segLast - u + 1,
+                                          static_cast<uint8_t>(from));
                         for (uint32_t w = u / 64; w <= segLast / 64; ++w) {
                             uint64_t bits = listed[w];
                             while (bits != 0) {
@@ -1033,7 +1033,7 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                     }
                     if (!mac) {
                         map.glyphs[static_cast<int>(u)] = glyph;
-                        map.source[u] = static_cast<uint8_t>(from);
+                        map.source.push_back(static_cast<uint8_t>(from));
                         filled = static_cast<int>(u) + 1;
                         continue;
                     }
