@@ -700,14 +700,21 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
             if (code > 0xFFFF) wide.push_back(code);
         const std::vector<uint32_t> wideGlyphs = readWideCodes(cmap, wide);
         size_t next = 0;
-        DynArray<uint32_t> slots(font->charList.count(), 16);
-        for (const uint32_t code : font->charList) {
+        const int listed = font->charList.count();
+        // Each slot written in place, once: an append a code, its room checked each time, was
+        // not inlined.
+        DynArray<uint32_t> slots;
+        slots.reserveForOverwrite(listed);
+        slots.setCount(listed);
+        uint32_t* const glyphOfSlot = slots.data();
+        const uint32_t* const byCode = charMap.data();
+        const auto mapped = static_cast<int64_t>(charMap.count());
+        for (int k = 0; k < listed; ++k) {
+            const uint32_t code = font->charList[k];
             if (code > 0xFFFF)
-                slots.append(wideGlyphs[next++]);
+                glyphOfSlot[k] = wideGlyphs[next++];
             else
-                slots.append(static_cast<int64_t>(code) < charMap.count()
-                                 ? charMap[static_cast<int>(code)]
-                                 : 0);
+                glyphOfSlot[k] = static_cast<int64_t>(code) < mapped ? byCode[code] : 0;
         }
         charMap = std::move(slots);
     } else if (charMap.count() > font->slotCount()) {
