@@ -1175,6 +1175,9 @@ std::vector<uint32_t> TrueTypeFontParser::readWideCodes(const Table& cmap,
 
 bool TrueTypeFontParser::readLoca(const Table& loca) {
     const int32_t entrySize = locaLong ? 4 : 2;
+    // Every glyph's location is written below (none are left when the table is refused): the
+    // room is not zero-filled first.
+    glyphLocations.reserveForOverwrite(numGlyphs);
     glyphLocations.setCount(numGlyphs);
     const auto available = static_cast<int64_t>(loca.length / static_cast<uint32_t>(entrySize));
     // The entries read lie inside the table, which lies inside the file: read in at once and
@@ -1211,6 +1214,7 @@ bool TrueTypeFontParser::readLoca(const Table& loca) {
                      std::to_string(g + 1) + " starts at " + std::to_string(next) +
                      ", before glyph " + std::to_string(g) + " at " + std::to_string(previous) +
                      ")");
+            glyphLocations.setCount(0);
             return false;
         }
         const int64_t length = next - previous;
