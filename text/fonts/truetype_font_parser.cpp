@@ -1017,14 +1017,17 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                         const uint32_t segLast = std::min(endCode, limit);
                         map.source.insert(map.source.end(), segLast - u + 1,
                                           static_cast<uint8_t>(from));
+                        // The listed codes of u to segLast alone, the words at either end
+                        // masked to them: a segment is often a few codes of a word.
                         for (uint32_t w = u / 64; w <= segLast / 64; ++w) {
                             uint64_t bits = listed[w];
+                            if (w == u / 64) bits &= ~uint64_t{0} << (u % 64);
+                            if (w == segLast / 64) bits &= (uint64_t{2} << (segLast % 64)) - 1;
                             while (bits != 0) {
                                 const uint32_t c =
                                     w * 64 + static_cast<uint32_t>(std::countr_zero(bits));
                                 bits &= bits - 1;
-                                if (c >= u && c <= segLast)
-                                    map.glyphs[static_cast<int>(c)] = glyphOf(c, k);
+                                map.glyphs[static_cast<int>(c)] = glyphOf(c, k);
                             }
                         }
                         filled = static_cast<int>(segLast) + 1;
