@@ -109,12 +109,26 @@ struct CodeMap {
     }
 };
 
-// The Mac OS Roman code of each Unicode character up to the last one that has one (-1 for none),
-// looked up once rather than per character of every Macintosh subtable read.
+// Each Unicode character that has a Mac OS Roman code, in order up to the last one, with its
+// code: looked up once, rather than each character of every Macintosh subtable read looked up
+// in a table of the 8,483 characters up to the last, most of them without one.
 constexpr uint32_t kLastMacRomanUnicode = 0x2122;
 
-const std::vector<int16_t>& macRomanCodes() {
-    static const std::vector<int16_t> codes = macRomanCodesUpTo(kLastMacRomanUnicode);
+struct MacRomanCode {
+    uint16_t unicode;
+    uint8_t code;
+};
+
+const std::vector<MacRomanCode>& macRomanCodes() {
+    static const std::vector<MacRomanCode> codes = [] {
+        std::vector<MacRomanCode> pairs;
+        const std::vector<int16_t> byUnicode = macRomanCodesUpTo(kLastMacRomanUnicode);
+        for (size_t u = 0; u < byUnicode.size(); ++u)
+            if (byUnicode[u] >= 0)
+                pairs.push_back(
+                    MacRomanCode{static_cast<uint16_t>(u), static_cast<uint8_t>(byUnicode[u])});
+        return pairs;
+    }();
     return codes;
 }
 
@@ -1104,11 +1118,10 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
             // The Macintosh map holds Mac OS Roman codes; each Unicode character that has one
             // takes its glyph, unless another subtable mapped it.
             const uint32_t lastCode = withList ? kLastMacRomanUnicode : 255;
-            const std::vector<int16_t>& macCodes = macRomanCodes();
-            for (uint32_t u = 0; u <= lastCode; ++u) {
-                const int code = macCodes[u];
-                if (code < 0 || macHas[static_cast<size_t>(code)] == 0) continue;
-                map.put(u, macGlyphs[static_cast<size_t>(code)], kFromMac, true);
+            for (const MacRomanCode& pair : macRomanCodes()) {
+                if (pair.unicode > lastCode) break;
+                if (macHas[pair.code] == 0) continue;
+                map.put(pair.unicode, macGlyphs[pair.code], kFromMac, true);
             }
         }
         if (stop) return;
