@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -2092,13 +2093,16 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
         restoreArrowCursor();
         return;
     }
-    std::vector<GlyphContours*> outs(static_cast<size_t>(positions), nullptr);
+    // Each position's place written once: none for a position that shares another's glyph.
+    const auto outs =
+        std::make_unique_for_overwrite<GlyphContours*[]>(static_cast<size_t>(positions));
     for (int k = 0; k < positions; ++k) {
-        if (sharedRecord[static_cast<size_t>(k)] >= 0) continue;
-        outs[static_cast<size_t>(k)] =
-            intoSlots ? &slots[k] : &font->glyphRecords[firstIndex + k].contours;
+        GlyphContours* out = nullptr;
+        if (sharedRecord[static_cast<size_t>(k)] < 0)
+            out = intoSlots ? &slots[k] : &font->glyphRecords[firstIndex + k].contours;
+        outs[static_cast<size_t>(k)] = out;
     }
-    packed.finish(outs.data());
+    packed.finish(outs.get());
     for (int k = 0; k < positions; ++k) {
         const int32_t shared = sharedRecord[static_cast<size_t>(k)];
         if (shared < 0) continue;
