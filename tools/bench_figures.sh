@@ -225,11 +225,13 @@ done
 # The page's table against this script's: every row of the table marked with a key the script
 # knows, every key with one row, and every benchmark the script names registered in bench/.
 if [ "$check" = 1 ]; then
-    FIGURES=$FIGURES python3 - "$readme" "$top/bench" <<'PY'
+    # The keys, programs and benchmarks alone: a row's figure text keeps its history, and one value
+    # of the environment holds 128 KB at most.
+    FIGURES=$(echo "$FIGURES" | cut -d'|' -f1-3) python3 - "$readme" "$top/bench" <<'PY'
 import os, pathlib, re, sys
 
 readme, bench = sys.argv[1], pathlib.Path(sys.argv[2])
-figures = [line.split("|", 3) for line in os.environ["FIGURES"].splitlines() if line]
+figures = [line.split("|", 2) for line in os.environ["FIGURES"].splitlines() if line]
 keys = [f[0] for f in figures]
 problems = [f"the script knows {k} twice" for k in sorted({k for k in keys if keys.count(k) > 1})]
 text = open(readme, encoding="utf-8").read()
@@ -253,7 +255,7 @@ for key in keys:
 registered = set()
 for source in bench.rglob("*_bench.cpp"):
     registered.update(re.findall(r"BENCHMARK\w*\(\s*(\w+)", source.read_text(encoding="utf-8")))
-for key, _, names, _ in figures:
+for key, _, names in figures:
     for name in names.split():
         family = re.split(r"[/<]", name, maxsplit=1)[0]
         if family not in registered:
