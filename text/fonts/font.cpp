@@ -541,8 +541,10 @@ void Font::takeCodeList(DynArray<uint32_t>* list) {
     if (i == n || (*list)[i] != kLetterM) list->insertAfter(kLetterM, i - 1);
     hasCharList = true;
     charList = *list;
-    listSorted_ = std::is_sorted(charList.begin(), charList.end());
     indexCodes();
+    // An indexed list rises: looked at again only when it is not.
+    listSorted_ =
+        indexedCount_ == charList.count() || std::is_sorted(charList.begin(), charList.end());
 }
 
 std::unique_ptr<Font> Font::ofFirstCodes(const Font& whole, DynArray<uint32_t>* list) {
