@@ -892,8 +892,14 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
     std::vector<uint64_t> listed;
     if (withList) {
         listed.assign(65536 / 64, 0);
-        for (const uint32_t code : font->charList)
-            if (code <= 0xFFFF) listed[code / 64] |= uint64_t{1} << (code % 64);
+        // The font's index of its list holds the same bits, a word at a time.
+        const int indexed = std::min<int>(font->listedWords(), 65536 / 64);
+        for (int w = 0; w < indexed; ++w)
+            listed[static_cast<size_t>(w)] = font->listedBits(w);
+        if (indexed == 0) {
+            for (const uint32_t code : font->charList)
+                if (code <= 0xFFFF) listed[code / 64] |= uint64_t{1} << (code % 64);
+        }
     }
     const auto needed = [&](uint32_t code) {
         return !withList || (code < 65536 && ((listed[code / 64] >> (code % 64)) & 1) != 0);
