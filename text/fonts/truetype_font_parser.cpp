@@ -1209,47 +1209,59 @@ bool TrueTypeFontParser::readLoca(const Table& loca) {
     const uint64_t entryBytes =
         static_cast<uint64_t>(std::max<int64_t>(available, 0)) * static_cast<uint64_t>(entrySize);
     const uint8_t* entries = entryBytes > 0 ? fileBytes(loca.offset, entryBytes) : nullptr;
-    auto offsetAt = [&](int64_t i) -> int64_t {
-        if (entries != nullptr) {
-            const uint8_t* at = entries + static_cast<size_t>(i) * static_cast<size_t>(entrySize);
-            return locaLong ? int64_t{uint32_t{uint16At(at)} << 16 | uint16At(at + 2)}
-                            : int64_t{uint16At(at)} * 2;
-        }
+    // The checked reads, where the entries are not in hand.
+    auto checkedOffsetAt = [&](int64_t i) -> int64_t {
         const uint64_t at =
             loca.offset + static_cast<uint64_t>(i) * static_cast<uint64_t>(entrySize);
         return locaLong ? int64_t{u32(at, "a glyph location")}
                         : int64_t{u16(at, "a glyph location")} * 2;
     };
-    int64_t previous = available > 0 ? offsetAt(0) : 0;
-    for (int32_t g = 0; g < numGlyphs; ++g) {
-        GlyphLocation& location = glyphLocations[g];
-        // Glyphs past the end of a short table are empty.
-        if (g + 1 >= available) {
-            location = GlyphLocation{};
-            continue;
+    GlyphLocation* const locations = glyphLocations.data();
+    const int32_t glyphs = numGlyphs;
+    // The glyphs whose end the table gives; those past the end of a short table are empty.
+    const auto read = static_cast<int32_t>(std::clamp<int64_t>(available - 1, 0, glyphs));
+    // One loop for each form of the entries, with the glyphs and their places in locals: the
+    // locations' stores would otherwise have every glyph read the form and the list again.
+    auto walk = [&](auto offsetAt) -> bool {
+        int64_t previous = available > 0 ? offsetAt(0) : 0;
+        for (int32_t g = 0; g < read; ++g) {
+            const int64_t next = offsetAt(g + 1);
+            // Each glyph starts where the one before it ends or later: a location that goes back
+            // (a byte lost or repeated in the table) would give every glyph after it others' data.
+            if (next < previous) [[unlikely]] {
+                fail(loca.offset + static_cast<uint64_t>(g + 1) * static_cast<uint64_t>(entrySize),
+                     "glyph locations that do not go back in the 'loca' table (glyph " +
+                         std::to_string(g + 1) + " starts at " + std::to_string(next) +
+                         ", before glyph " + std::to_string(g) + " at " + std::to_string(previous) +
+                         ")");
+                glyphLocations.setCount(0);
+                return false;
+            }
+            const int64_t length = next - previous;
+            if (previous > std::numeric_limits<int32_t>::max() || length <= 0 ||
+                length > std::numeric_limits<int32_t>::max()) {
+                locations[g] =
+                    GlyphLocation{static_cast<int32_t>(std::min<int64_t>(previous, 0)), 0};
+            } else {
+                locations[g] =
+                    GlyphLocation{static_cast<int32_t>(previous), static_cast<int32_t>(length)};
+            }
+            previous = next;
         }
-        const int64_t next = offsetAt(g + 1);
-        // Each glyph starts where the one before it ends or later: a location that goes back
-        // (a byte lost or repeated in the table) would give every glyph after it others' data.
-        if (next < previous) {
-            fail(loca.offset + static_cast<uint64_t>(g + 1) * static_cast<uint64_t>(entrySize),
-                 "glyph locations that do not go back in the 'loca' table (glyph " +
-                     std::to_string(g + 1) + " starts at " + std::to_string(next) +
-                     ", before glyph " + std::to_string(g) + " at " + std::to_string(previous) +
-                     ")");
-            glyphLocations.setCount(0);
-            return false;
-        }
-        const int64_t length = next - previous;
-        if (previous > std::numeric_limits<int32_t>::max() || length <= 0 ||
-            length > std::numeric_limits<int32_t>::max()) {
-            location = GlyphLocation{static_cast<int32_t>(std::min<int64_t>(previous, 0)), 0};
-        } else {
-            location = GlyphLocation{static_cast<int32_t>(previous), static_cast<int32_t>(length)};
-        }
-        previous = next;
+        for (int32_t g = read; g < glyphs; ++g)
+            locations[g] = GlyphLocation{};
+        return true;
+    };
+    if (entries == nullptr) return walk(checkedOffsetAt);
+    if (locaLong) {
+        return walk([entries](int64_t i) {
+            const uint8_t* at = entries + static_cast<size_t>(i) * 4;
+            return int64_t{uint32_t{uint16At(at)} << 16 | uint16At(at + 2)};
+        });
     }
-    return true;
+    return walk([entries](int64_t i) {
+        return int64_t{uint16At(entries + static_cast<size_t>(i) * 2)} * 2;
+    });
 }
 
 TrueTypeFontParser::SimpleRead TrueTypeFontParser::readSimpleGlyph(const uint8_t* p,
