@@ -541,8 +541,10 @@ void Font::takeCodeList(DynArray<uint32_t>* list) {
     if (i == n || (*list)[i] != kLetterM) list->insertAfter(kLetterM, i - 1);
     hasCharList = true;
     charList = *list;
-    listSorted_ = std::is_sorted(charList.begin(), charList.end());
     indexCodes();
+    // An indexed list rises: looked at again only when it is not.
+    listSorted_ =
+        indexedCount_ == charList.count() || std::is_sorted(charList.begin(), charList.end());
 }
 
 std::unique_ptr<Font> Font::ofFirstCodes(const Font& whole, DynArray<uint32_t>* list) {
@@ -852,17 +854,22 @@ int Font::scaleGlyphs() {
     const int slots = std::min({glyphs_.count(), advances.count(), leftBearings.count()});
     // Glyphs a reader put into the slots itself: slot k's metrics are the list's kth.
     const int given = std::min(slots, static_cast<int>(slotMetrics.size()));
+    // Through locals: the metrics' stores would otherwise have every slot read the arrays' places
+    // again. Emptying a damaged glyph's slot moves neither array.
+    const SlotMetrics* const metricsOf = slotMetrics.data();
+    float* const advanceOf = advances.data();
+    float* const bearingOf = leftBearings.data();
     for (int k = 0; k < given; ++k) {
-        const SlotMetrics& metrics = slotMetrics[static_cast<size_t>(k)];
-        if (metrics.damaged) {
+        const SlotMetrics& metrics = metricsOf[k];
+        if (metrics.damaged) [[unlikely]] {
             ++damagedGlyphs;
-            advances[k] = 0.0f;
-            leftBearings[k] = 0.0f;
+            advanceOf[k] = 0.0f;
+            bearingOf[k] = 0.0f;
             glyphs_[k] = GlyphContours();
             continue;
         }
-        advances[k] = static_cast<float>(metrics.advance) * s;
-        leftBearings[k] = static_cast<float>(metrics.leftBearing) * s;
+        advanceOf[k] = static_cast<float>(metrics.advance) * s;
+        bearingOf[k] = static_cast<float>(metrics.leftBearing) * s;
     }
     slotMetrics = std::vector<SlotMetrics>();
     for (int k = 0; k < glyphRecords.count(); ++k) {

@@ -471,6 +471,13 @@ class Font : public CommandEnabler {
     void reportOverBudget(const ReadBudget& budget);
     // The slot of a code, or -1.
     int slotOf(uint32_t code) const;
+    // While the list of codes is indexed as it is (a long list of codes below 65536, rising): the
+    // words of 64 codes up to its last one's, and word w's listed codes, bit c % 64 for code c.
+    // No words for a list not indexed.
+    int listedWords() const {
+        return indexedCount_ == charList.count() ? static_cast<int>(codeWords_.size()) : 0;
+    }
+    uint64_t listedBits(int w) const { return codeWords_[static_cast<size_t>(w)].listed; }
 
   private:
     // The letter M put into a sorted list of codes where it lacks it (always read, for mWidth),

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -109,12 +110,26 @@ struct CodeMap {
     }
 };
 
-// The Mac OS Roman code of each Unicode character up to the last one that has one (-1 for none),
-// looked up once rather than per character of every Macintosh subtable read.
+// Each Unicode character that has a Mac OS Roman code, in order up to the last one, with its
+// code: looked up once, rather than each character of every Macintosh subtable read looked up
+// in a table of the 8,483 characters up to the last, most of them without one.
 constexpr uint32_t kLastMacRomanUnicode = 0x2122;
 
-const std::vector<int16_t>& macRomanCodes() {
-    static const std::vector<int16_t> codes = macRomanCodesUpTo(kLastMacRomanUnicode);
+struct MacRomanCode {
+    uint16_t unicode;
+    uint8_t code;
+};
+
+const std::vector<MacRomanCode>& macRomanCodes() {
+    static const std::vector<MacRomanCode> codes = [] {
+        std::vector<MacRomanCode> pairs;
+        const std::vector<int16_t> byUnicode = macRomanCodesUpTo(kLastMacRomanUnicode);
+        for (size_t u = 0; u < byUnicode.size(); ++u)
+            if (byUnicode[u] >= 0)
+                pairs.push_back(
+                    MacRomanCode{static_cast<uint16_t>(u), static_cast<uint8_t>(byUnicode[u])});
+        return pairs;
+    }();
     return codes;
 }
 
@@ -700,14 +715,21 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
             if (code > 0xFFFF) wide.push_back(code);
         const std::vector<uint32_t> wideGlyphs = readWideCodes(cmap, wide);
         size_t next = 0;
-        DynArray<uint32_t> slots(font->charList.count(), 16);
-        for (const uint32_t code : font->charList) {
+        const int listed = font->charList.count();
+        // Each slot written in place, once: an append a code, its room checked each time, was
+        // not inlined.
+        DynArray<uint32_t> slots;
+        slots.reserveForOverwrite(listed);
+        slots.setCount(listed);
+        uint32_t* const glyphOfSlot = slots.data();
+        const uint32_t* const byCode = charMap.data();
+        const auto mapped = static_cast<int64_t>(charMap.count());
+        for (int k = 0; k < listed; ++k) {
+            const uint32_t code = font->charList[k];
             if (code > 0xFFFF)
-                slots.append(wideGlyphs[next++]);
+                glyphOfSlot[k] = wideGlyphs[next++];
             else
-                slots.append(static_cast<int64_t>(code) < charMap.count()
-                                 ? charMap[static_cast<int>(code)]
-                                 : 0);
+                glyphOfSlot[k] = static_cast<int64_t>(code) < mapped ? byCode[code] : 0;
         }
         charMap = std::move(slots);
     } else if (charMap.count() > font->slotCount()) {
@@ -870,8 +892,14 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
     std::vector<uint64_t> listed;
     if (withList) {
         listed.assign(65536 / 64, 0);
-        for (const uint32_t code : font->charList)
-            if (code <= 0xFFFF) listed[code / 64] |= uint64_t{1} << (code % 64);
+        // The font's index of its list holds the same bits, a word at a time.
+        const int indexed = std::min<int>(font->listedWords(), 65536 / 64);
+        for (int w = 0; w < indexed; ++w)
+            listed[static_cast<size_t>(w)] = font->listedBits(w);
+        if (indexed == 0) {
+            for (const uint32_t code : font->charList)
+                if (code <= 0xFFFF) listed[code / 64] |= uint64_t{1} << (code % 64);
+        }
     }
     const auto needed = [&](uint32_t code) {
         return !withList || (code < 65536 && ((listed[code / 64] >> (code % 64)) & 1) != 0);
@@ -959,9 +987,10 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                 if (!mac) {
                     // Every place from n0 on is written below, up to where the map is cut after
                     // the walk: grown without being zeroed first (a map by code is 64K places).
+                    // The sources follow the walk, each place appended as it is reached.
                     if (top > map.glyphs.capacity()) map.glyphs.reserveForOverwrite(top);
                     map.glyphs.setCount(top);
-                    map.source.resize(static_cast<size_t>(top), kFromNone);
+                    map.source.reserve(static_cast<size_t>(top));
                 }
                 // The glyph of code u in segment k, inline in each walk: the walks ask code by
                 // code.
@@ -1003,21 +1032,23 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                     const uint32_t endCode = segEnd[k];
                     if (endCode == 0xFFFF) break;
                     if (!mac && withList && static_cast<int>(u) >= n0) {
-                        // The rest of the segment at once: glyph 0 throughout, then the glyphs
-                        // of the listed codes.
+                        // The rest of the segment at once: the glyphs of the listed codes
+                        // alone, since the map is cut to those once read (the others' places
+                        // are never read).
                         const uint32_t segLast = std::min(endCode, limit);
-                        std::fill(&map.glyphs[static_cast<int>(u)],
-                                  &map.glyphs[static_cast<int>(segLast)] + 1, 0u);
-                        std::fill(map.source.begin() + u, map.source.begin() + segLast + 1,
-                                  static_cast<uint8_t>(from));
+                        map.source.insert(map.source.end(), segLast - u + 1,
+                                          static_cast<uint8_t>(from));
+                        // The listed codes of u to segLast alone, the words at either end
+                        // masked to them: a segment is often a few codes of a word.
                         for (uint32_t w = u / 64; w <= segLast / 64; ++w) {
                             uint64_t bits = listed[w];
+                            if (w == u / 64) bits &= ~uint64_t{0} << (u % 64);
+                            if (w == segLast / 64) bits &= (uint64_t{2} << (segLast % 64)) - 1;
                             while (bits != 0) {
                                 const uint32_t c =
                                     w * 64 + static_cast<uint32_t>(std::countr_zero(bits));
                                 bits &= bits - 1;
-                                if (c >= u && c <= segLast)
-                                    map.glyphs[static_cast<int>(c)] = glyphOf(c, k);
+                                map.glyphs[static_cast<int>(c)] = glyphOf(c, k);
                             }
                         }
                         filled = static_cast<int>(segLast) + 1;
@@ -1033,7 +1064,7 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                     }
                     if (!mac) {
                         map.glyphs[static_cast<int>(u)] = glyph;
-                        map.source[u] = static_cast<uint8_t>(from);
+                        map.source.push_back(static_cast<uint8_t>(from));
                         filled = static_cast<int>(u) + 1;
                         continue;
                     }
@@ -1094,11 +1125,10 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
             // The Macintosh map holds Mac OS Roman codes; each Unicode character that has one
             // takes its glyph, unless another subtable mapped it.
             const uint32_t lastCode = withList ? kLastMacRomanUnicode : 255;
-            const std::vector<int16_t>& macCodes = macRomanCodes();
-            for (uint32_t u = 0; u <= lastCode; ++u) {
-                const int code = macCodes[u];
-                if (code < 0 || macHas[static_cast<size_t>(code)] == 0) continue;
-                map.put(u, macGlyphs[static_cast<size_t>(code)], kFromMac, true);
+            for (const MacRomanCode& pair : macRomanCodes()) {
+                if (pair.unicode > lastCode) break;
+                if (macHas[pair.code] == 0) continue;
+                map.put(pair.unicode, macGlyphs[pair.code], kFromMac, true);
             }
         }
         if (stop) return;
@@ -1168,6 +1198,9 @@ std::vector<uint32_t> TrueTypeFontParser::readWideCodes(const Table& cmap,
 
 bool TrueTypeFontParser::readLoca(const Table& loca) {
     const int32_t entrySize = locaLong ? 4 : 2;
+    // Every glyph's location is written below (none are left when the table is refused): the
+    // room is not zero-filled first.
+    glyphLocations.reserveForOverwrite(numGlyphs);
     glyphLocations.setCount(numGlyphs);
     const auto available = static_cast<int64_t>(loca.length / static_cast<uint32_t>(entrySize));
     // The entries read lie inside the table, which lies inside the file: read in at once and
@@ -1176,46 +1209,59 @@ bool TrueTypeFontParser::readLoca(const Table& loca) {
     const uint64_t entryBytes =
         static_cast<uint64_t>(std::max<int64_t>(available, 0)) * static_cast<uint64_t>(entrySize);
     const uint8_t* entries = entryBytes > 0 ? fileBytes(loca.offset, entryBytes) : nullptr;
-    auto offsetAt = [&](int64_t i) -> int64_t {
-        if (entries != nullptr) {
-            const uint8_t* at = entries + static_cast<size_t>(i) * static_cast<size_t>(entrySize);
-            return locaLong ? int64_t{uint32_t{uint16At(at)} << 16 | uint16At(at + 2)}
-                            : int64_t{uint16At(at)} * 2;
-        }
+    // The checked reads, where the entries are not in hand.
+    auto checkedOffsetAt = [&](int64_t i) -> int64_t {
         const uint64_t at =
             loca.offset + static_cast<uint64_t>(i) * static_cast<uint64_t>(entrySize);
         return locaLong ? int64_t{u32(at, "a glyph location")}
                         : int64_t{u16(at, "a glyph location")} * 2;
     };
-    int64_t previous = available > 0 ? offsetAt(0) : 0;
-    for (int32_t g = 0; g < numGlyphs; ++g) {
-        GlyphLocation& location = glyphLocations[g];
-        // Glyphs past the end of a short table are empty.
-        if (g + 1 >= available) {
-            location = GlyphLocation{};
-            continue;
+    GlyphLocation* const locations = glyphLocations.data();
+    const int32_t glyphs = numGlyphs;
+    // The glyphs whose end the table gives; those past the end of a short table are empty.
+    const auto read = static_cast<int32_t>(std::clamp<int64_t>(available - 1, 0, glyphs));
+    // One loop for each form of the entries, with the glyphs and their places in locals: the
+    // locations' stores would otherwise have every glyph read the form and the list again.
+    auto walk = [&](auto offsetAt) -> bool {
+        int64_t previous = available > 0 ? offsetAt(0) : 0;
+        for (int32_t g = 0; g < read; ++g) {
+            const int64_t next = offsetAt(g + 1);
+            // Each glyph starts where the one before it ends or later: a location that goes back
+            // (a byte lost or repeated in the table) would give every glyph after it others' data.
+            if (next < previous) [[unlikely]] {
+                fail(loca.offset + static_cast<uint64_t>(g + 1) * static_cast<uint64_t>(entrySize),
+                     "glyph locations that do not go back in the 'loca' table (glyph " +
+                         std::to_string(g + 1) + " starts at " + std::to_string(next) +
+                         ", before glyph " + std::to_string(g) + " at " + std::to_string(previous) +
+                         ")");
+                glyphLocations.setCount(0);
+                return false;
+            }
+            const int64_t length = next - previous;
+            if (previous > std::numeric_limits<int32_t>::max() || length <= 0 ||
+                length > std::numeric_limits<int32_t>::max()) {
+                locations[g] =
+                    GlyphLocation{static_cast<int32_t>(std::min<int64_t>(previous, 0)), 0};
+            } else {
+                locations[g] =
+                    GlyphLocation{static_cast<int32_t>(previous), static_cast<int32_t>(length)};
+            }
+            previous = next;
         }
-        const int64_t next = offsetAt(g + 1);
-        // Each glyph starts where the one before it ends or later: a location that goes back
-        // (a byte lost or repeated in the table) would give every glyph after it others' data.
-        if (next < previous) {
-            fail(loca.offset + static_cast<uint64_t>(g + 1) * static_cast<uint64_t>(entrySize),
-                 "glyph locations that do not go back in the 'loca' table (glyph " +
-                     std::to_string(g + 1) + " starts at " + std::to_string(next) +
-                     ", before glyph " + std::to_string(g) + " at " + std::to_string(previous) +
-                     ")");
-            return false;
-        }
-        const int64_t length = next - previous;
-        if (previous > std::numeric_limits<int32_t>::max() || length <= 0 ||
-            length > std::numeric_limits<int32_t>::max()) {
-            location = GlyphLocation{static_cast<int32_t>(std::min<int64_t>(previous, 0)), 0};
-        } else {
-            location = GlyphLocation{static_cast<int32_t>(previous), static_cast<int32_t>(length)};
-        }
-        previous = next;
+        for (int32_t g = read; g < glyphs; ++g)
+            locations[g] = GlyphLocation{};
+        return true;
+    };
+    if (entries == nullptr) return walk(checkedOffsetAt);
+    if (locaLong) {
+        return walk([entries](int64_t i) {
+            const uint8_t* at = entries + static_cast<size_t>(i) * 4;
+            return int64_t{uint32_t{uint16At(at)} << 16 | uint16At(at + 2)};
+        });
     }
-    return true;
+    return walk([entries](int64_t i) {
+        return int64_t{uint16At(entries + static_cast<size_t>(i) * 2)} * 2;
+    });
 }
 
 TrueTypeFontParser::SimpleRead TrueTypeFontParser::readSimpleGlyph(const uint8_t* p,
@@ -2065,13 +2111,16 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
         restoreArrowCursor();
         return;
     }
-    std::vector<GlyphContours*> outs(static_cast<size_t>(positions), nullptr);
+    // Each position's place written once: none for a position that shares another's glyph.
+    const auto outs =
+        std::make_unique_for_overwrite<GlyphContours*[]>(static_cast<size_t>(positions));
     for (int k = 0; k < positions; ++k) {
-        if (sharedRecord[static_cast<size_t>(k)] >= 0) continue;
-        outs[static_cast<size_t>(k)] =
-            intoSlots ? &slots[k] : &font->glyphRecords[firstIndex + k].contours;
+        GlyphContours* out = nullptr;
+        if (sharedRecord[static_cast<size_t>(k)] < 0)
+            out = intoSlots ? &slots[k] : &font->glyphRecords[firstIndex + k].contours;
+        outs[static_cast<size_t>(k)] = out;
     }
-    packed.finish(outs.data());
+    packed.finish(outs.get());
     for (int k = 0; k < positions; ++k) {
         const int32_t shared = sharedRecord[static_cast<size_t>(k)];
         if (shared < 0) continue;
