@@ -1412,6 +1412,54 @@ TEST_F(ProgramUndoRedo, ConvertTextToOutlinesUndoneAndRedone) {
         << "the text was not converted";
 }
 
+// The title converted to outlines, then nudged by the arrow keys in the Object Drawing view, the
+// whole letters with the Arrow and their points with its point sub-tool: each nudge is one undo
+// level, which Undo takes back to the bytes saved before it and Redo gives again. The nudges'
+// levels once held the letters without their outlines, so that Undo left the outlines moved.
+TEST_F(ProgramUndoRedo, DrawingViewNudgesUndoneAndRedone) {
+    // The steps first, then Panel > Object Drawing, the shelf's Arrow (and its point sub-tool),
+    // a click in the view and everything in it selected.
+    const auto drawingView = [this](const Action& first, bool points) {
+        return [this, first, points] {
+            ASSERT_NO_FATAL_FAILURE(first());
+            const auto at = [this](int dx, int dy) {
+                return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
+            };
+            std::vector<std::string> inputs = {
+                "mousemove " + at(156, 9) + " mousedown 1", "mouseup 1",
+                "mousemove " + at(200, 111) + " click 1", "mousemove " + at(28, 75) + " click 1"};
+            if (points) inputs.push_back("mousemove " + at(76, 111) + " click 1");
+            inputs.push_back("mousemove " + at(864, 514) + " click 1");
+            inputs.push_back("key ctrl+a");
+            ASSERT_NO_FATAL_FAILURE(settled(inputs));
+            ASSERT_GT(markValue("selected"), 0) << "Control+A selected nothing";
+        };
+    };
+    const Action converted = [this] { ASSERT_NO_FATAL_FAILURE(convertToOutlines()); };
+    eachUndoneAndRedone({
+        {"the letters nudged right", drawingView(converted, false),
+         [this] { ASSERT_NO_FATAL_FAILURE(key("Right")); }, 1},
+        {"their points nudged up by ten, then left", drawingView(converted, true),
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(key("shift+Up"));
+             ASSERT_NO_FATAL_FAILURE(key("Left"));
+         },
+         2},
+        // Under a camera preset's track, in the project saved and opened again.
+        {"points nudged down by ten under a camera preset, opened again",
+         drawingView(
+             [this] {
+                 ASSERT_NO_FATAL_FAILURE(convertToOutlines());
+                 ASSERT_NO_FATAL_FAILURE(lastCameraPreset());
+                 ASSERT_NO_FATAL_FAILURE(reopened());
+             },
+             true),
+         [this] { ASSERT_NO_FATAL_FAILURE(key("shift+Down")); },
+         1,
+         {kSelected}},
+    });
+}
+
 // A camera preset on the title, which has no camera track, then a click in the Main Camera's
 // view: the track the preset needs and the preset are one undo level (the track once took a level
 // of its own, and one Control+Z left the track without the preset). The click records no view of
