@@ -244,9 +244,12 @@ void ObjectScrap::paste(std::vector<Object*>& out, SceneX* target, bool offset) 
             const int k = index < parentIndex_.size() ? parentIndex_[index] : -1;
             if (k >= 0 && k < i && static_cast<size_t>(k) < out.size()) {
                 Object* parent = out[static_cast<size_t>(k)];
-                object->localTransform().setMatrix(Matrix4::multiply(
-                    object->localTransform().matrix(), parent->localTransform().matrix()));
+                // The copy keeps its placement under its parent as copied: the parent may already
+                // hang under its own pasted parent, so its world place is no longer its local one
+                // (a flag's parts in a group placed by an animation came back displaced).
+                const NodeTransform placement = object->localTransform();
                 object->reparent(parent->nameHandle());
+                object->localTransform() = placement;
             }
         }
     }

@@ -1415,7 +1415,8 @@ bool LumiSceneViewVector::onKeyDown(vlEvent& event) {
             for (int i = 0; i < s->selectionCount(); ++i)
                 members.append(s->selected(i));
         }
-        if (members.count() > 0) checkpointMemberList(members, true);
+        // With what the objects refer to: the nudged points live in their outlines.
+        if (members.count() > 0) checkpointMemberList(members, false);
         nudgeSelection(kDirections[key - kKeyLeft], event.shift, event.alt);
         return true;
     }

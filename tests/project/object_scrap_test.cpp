@@ -268,7 +268,13 @@ TEST_F(ObjectScrapTest, OffsetMovesPastedTextBlocksByThePreference) {
 }
 
 TEST_F(ObjectScrapTest, ParentsAndWorldPlacementsSurvive) {
+    // A group placed and turned, as an animation leaves it, holding a parent that holds a child:
+    // a child two levels down once came back placed against the group's place as well.
+    auto* group = new ObjectP(scene_.get(), "Group");
+    group->localTransform().setTranslate(150.0, -200.0, -80.0);
+    group->localTransform().setRotate(0.0, 90.0, 0.0);
     auto* parent = new ObjectP(scene_.get(), "Parent");
+    parent->reparent(group->nameHandle());
     parent->localTransform().setTranslate(10.0, 0.0, 0.0);
     auto* child = new ObjectP(scene_.get(), "Child");
     child->reparent(parent->nameHandle());
@@ -278,17 +284,18 @@ TEST_F(ObjectScrapTest, ParentsAndWorldPlacementsSurvive) {
     struct Case {
         const char* name;
         std::vector<SceneMember*> selection;
-        bool parentSelected;
         std::vector<int> parentIndex;
     };
     const Case cases[] = {
-        {"child alone", {child}, false, {-1}},
-        {"parent then child", {parent, child}, true, {-1, 0}},
+        {"child alone", {child}, {-1}},
+        {"parent then child", {parent, child}, {-1, 0}},
+        {"group, parent and child", {group, parent, child}, {-1, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scene_->clearSelection(false);
-        if (c.parentSelected) scene_->select(parent, false);
+        for (SceneMember* member : c.selection)
+            if (member != child) scene_->addToSelection(member, false, false, true);
         scrap_.copySelection(c.selection);
         EXPECT_EQ(scrap_.parentIndex(), c.parentIndex);
         std::vector<Object*> pasted;
@@ -299,11 +306,17 @@ TEST_F(ObjectScrapTest, ParentsAndWorldPlacementsSurvive) {
         const Matrix4 world = pastedChild->worldMatrix();
         for (int k = 12; k < 15; ++k)
             EXPECT_NEAR(world.m[k], childWorld.m[k], 1e-9) << k;
-        if (c.parentSelected) {
-            EXPECT_EQ(pastedChild->parent(), pasted[0]);
-            const Vector3 local = pastedChild->localTransform().translate();
-            EXPECT_NEAR(local.x, 1.0, 1e-9);
-            EXPECT_NEAR(local.y, 2.0, 1e-9);
+        if (c.selection.size() > 1) {
+            // Each copy hangs under the copy of its parent, placed under it as the original is.
+            for (size_t i = 1; i < pasted.size(); ++i) {
+                EXPECT_EQ(pasted[i]->parent(), pasted[i - 1]) << i;
+                const Vector3 copied = pasted[i]->localTransform().translate();
+                const Vector3 original =
+                    static_cast<Object*>(c.selection[i])->localTransform().translate();
+                EXPECT_EQ(copied.x, original.x) << i;
+                EXPECT_EQ(copied.y, original.y) << i;
+                EXPECT_EQ(copied.z, original.z) << i;
+            }
         } else {
             EXPECT_TRUE(pastedChild->isTopLevel());
         }

@@ -425,11 +425,12 @@ class ProgramUndoRedo : public ProgramWindowTest {
         }
         return found;
     }
-    // Those of the lines that begin so.
+    // Those of the lines that begin so; the last line may lack its line end.
     static std::string objectsOf(const std::string& lines, const std::string& prefix) {
         std::string found;
         for (size_t at = 0; at < lines.size();) {
-            const size_t end = lines.find('\n', at);
+            size_t end = lines.find('\n', at);
+            end = end == std::string::npos ? lines.size() : end;
             const std::string line = lines.substr(at, end - at);
             if (line.rfind(prefix, 0) == 0) found += line + "\n";
             at = end + 1;
@@ -461,6 +462,25 @@ class ProgramUndoRedo : public ProgramWindowTest {
             found.push_back(t);
         }
         return found;
+    }
+    // The translate and rotate lines of the objects under each of the parents, in their order.
+    static std::string placementsUnder(const std::string& project,
+                                       const std::vector<std::string>& parentNames) {
+        std::string found;
+        for (const std::string& parent : parentNames) {
+            const std::string blocks = under(project, parent);
+            found += parent + ":\n" + objectsOf(blocks, "   translate ") +
+                     objectsOf(blocks, "   rotate ");
+        }
+        return found;
+    }
+    // The title grouped, and the group moved by the Track tool's nudges and turned by the Tumble
+    // tool's, as an animation may leave it: the letters hang two levels below a placed group.
+    void groupMovedAndTurned() {
+        ASSERT_NO_FATAL_FAILURE(key("ctrl+g"));
+        for (const char* k : {"m", "shift+Right", "shift+Up", "t", "shift+Right"})
+            ASSERT_NO_FATAL_FAILURE(key(k));
+        ASSERT_EQ(markValue("selected"), 12) << "not the group, the text's null and its letters";
     }
     // The bundled project's frame shown, and a frame in the middle of its fly-in.
     static constexpr int kStartFrame = 89;
@@ -1218,6 +1238,26 @@ TEST_F(ProgramUndoRedo, LayerEditsUndoneAndRedone) {
          {"Flag.3", "Flag.3|Flag", "Flag.3|Pole1", "Flag.3|Cap1", "Primitive.2", "Flag.4",
           "Flag.4|Flag", "Flag.4|Pole1", "Flag.4|Cap1", "Flag.1", "Flag.1|Flag", "Flag.1|Pole1",
           "Flag.1|Cap1"}},
+        // The title grouped, the group moved and turned, then cut with its text and pasted: the
+        // paste stands where the cut took it from. The letters once came back placed against the
+        // group's place as well, at the world's origin unturned while their group stood moved
+        // and turned; the project reads back as saved.
+        {"a moved and turned group cut and pasted",
+         [this] { ASSERT_NO_FATAL_FAILURE(groupMovedAndTurned()); },
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(cutTitle());
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+v"));
+         },
+         2,
+         {},
+         [this](const std::string& start, const std::string& forward) {
+             const std::vector<std::string> parentNames = {"Objects", "Group.1", "TextBlock"};
+             EXPECT_NE(objectsOf(under(start, "Objects"), "   rotate "),
+                       "   rotate 0.000000 0.000000 0.000000\n")
+                 << "the group was not turned";
+             EXPECT_EQ(placementsUnder(forward, parentNames), placementsUnder(start, parentNames));
+             ASSERT_NO_FATAL_FAILURE(readBackSavesTheSame());
+         }},
         // Clear Objects takes the texts with their letters (it once left them, with nothing to
         // show them, and Redo's refresh purged them), also the second time, with nothing left.
         {"clear objects",
@@ -1350,6 +1390,54 @@ TEST_F(ProgramUndoRedo, ConvertTextToOutlinesUndoneAndRedone) {
     ASSERT_NO_FATAL_FAILURE(undoAndRedoGiveTheBytesBack(styled, convert, {}, 1, &saves));
     EXPECT_EQ(saves.forward.find("begin TextBlock"), std::string::npos)
         << "the text was not converted";
+}
+
+// The title converted to outlines, then nudged by the arrow keys in the Object Drawing view, the
+// whole letters with the Arrow and their points with its point sub-tool: each nudge is one undo
+// level, which Undo takes back to the bytes saved before it and Redo gives again. The nudges'
+// levels once held the letters without their outlines, so that Undo left the outlines moved.
+TEST_F(ProgramUndoRedo, DrawingViewNudgesUndoneAndRedone) {
+    // The steps first, then Panel > Object Drawing, the shelf's Arrow (and its point sub-tool),
+    // a click in the view and everything in it selected.
+    const auto drawingView = [this](const Action& first, bool points) {
+        return [this, first, points] {
+            ASSERT_NO_FATAL_FAILURE(first());
+            const auto at = [this](int dx, int dy) {
+                return std::to_string(x_ + dx) + " " + std::to_string(y_ + dy);
+            };
+            std::vector<std::string> inputs = {
+                "mousemove " + at(156, 9) + " mousedown 1", "mouseup 1",
+                "mousemove " + at(200, 111) + " click 1", "mousemove " + at(28, 75) + " click 1"};
+            if (points) inputs.push_back("mousemove " + at(76, 111) + " click 1");
+            inputs.push_back("mousemove " + at(864, 514) + " click 1");
+            inputs.push_back("key ctrl+a");
+            ASSERT_NO_FATAL_FAILURE(settled(inputs));
+            ASSERT_GT(markValue("selected"), 0) << "Control+A selected nothing";
+        };
+    };
+    const Action converted = [this] { ASSERT_NO_FATAL_FAILURE(convertToOutlines()); };
+    eachUndoneAndRedone({
+        {"the letters nudged right", drawingView(converted, false),
+         [this] { ASSERT_NO_FATAL_FAILURE(key("Right")); }, 1},
+        {"their points nudged up by ten, then left", drawingView(converted, true),
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(key("shift+Up"));
+             ASSERT_NO_FATAL_FAILURE(key("Left"));
+         },
+         2},
+        // Under a camera preset's track, in the project saved and opened again.
+        {"points nudged down by ten under a camera preset, opened again",
+         drawingView(
+             [this] {
+                 ASSERT_NO_FATAL_FAILURE(convertToOutlines());
+                 ASSERT_NO_FATAL_FAILURE(lastCameraPreset());
+                 ASSERT_NO_FATAL_FAILURE(reopened());
+             },
+             true),
+         [this] { ASSERT_NO_FATAL_FAILURE(key("shift+Down")); },
+         1,
+         {kSelected}},
+    });
 }
 
 // A camera preset on the title, which has no camera track, then a click in the Main Camera's

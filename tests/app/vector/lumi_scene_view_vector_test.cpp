@@ -410,6 +410,54 @@ TEST_F(VectorViewTest, ArrowKeysNudgeALoneAnchorWithoutAFrame) {
     EXPECT_NEAR(shape.baseCurves[0].points[0].y - before.y, 0.0, 1e-12);
 }
 
+// Undo takes an arrow-key nudge back whole and Redo gives it again, with the points selected or
+// the whole object: the moved points live in the object's outline, which the nudge's level must
+// hold besides the object (it once held the object alone, and Undo left the outline moved).
+TEST_F(VectorViewTest, UndoAndRedoOfANudgeReachTheOutline) {
+    const struct {
+        const char* name;
+        int subTool;
+        uint32_t key;
+        bool shift;
+        double dx, dy;
+    } cases[] = {
+        {"points", 44, kKeyRight, false, 1, 0},
+        {"points, Shift", 44, kKeyUp, true, 0, 10},
+        {"object", 42, kKeyLeft, true, -10, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "nudged " + std::to_string(&c - cases);
+        ObjectX* object = addObject(name.c_str(), {square(0, 0, 10)});
+        InputProfile2& outline = outlineOfObject(object);
+        outline.shapes[0].selected = 1;
+        outline.shapes[0].selectAllPoints(nullptr, true);
+        view_->setVectorTool(kArrow, c.subTool);
+        view_->updateSelectionFrame(true);
+        const std::string face = object->outlineProfile()->name();
+        const auto left = [this, &face]() -> Vector2 {
+            auto* profile = dynamic_cast<Profile*>(scene_->findProfile(face.c_str()));
+            if (profile == nullptr) return {-1000.0, -1000.0};
+            Box2 bounds;
+            profile->outlineBounds(bounds, false);
+            return {bounds.xMin, bounds.yMin};
+        };
+        vlEvent key;
+        key.key = c.key;
+        key.shift = c.shift;
+        ASSERT_TRUE(view_->onKeyDown(key));
+        EXPECT_NEAR(left().x, c.dx, 1e-9);
+        EXPECT_NEAR(left().y, c.dy, 1e-9);
+        ASSERT_GE(undoProject(manager_), 0);
+        EXPECT_NEAR(left().x, 0.0, 1e-9) << "Undo left the outline moved";
+        EXPECT_NEAR(left().y, 0.0, 1e-9) << "Undo left the outline moved";
+        ASSERT_GE(redoProject(manager_), 0);
+        EXPECT_NEAR(left().x, c.dx, 1e-9);
+        EXPECT_NEAR(left().y, c.dy, 1e-9);
+        scene_->clearSelection(false);
+    }
+}
+
 // A press finds points before curves, and the frame's handles by their kinds.
 TEST_F(VectorViewTest, PressFindsPointsCurvesAndHandles) {
     ObjectX* object = addObject("a", {square(0, -20, 40)});
