@@ -139,7 +139,7 @@ void cleanPolygon(CapPolygons& polygons, int k, const PolyShape2& shape, bool ke
     double area = 0.0;
     for (int i = 0; i < kept; ++i) {
         const Vector2& p = shape.vertices[ids[i]];
-        const Vector2& q = shape.vertices[ids[(i + 1) % kept]];
+        const Vector2& q = shape.vertices[ids[i + 1 < kept ? i + 1 : 0]];
         area += p.x * q.y - q.x * p.y;
     }
     if (!keepSlivers && !(std::fabs(area) > kMinPolygonArea2)) {
