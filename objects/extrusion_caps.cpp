@@ -31,6 +31,12 @@ class CapPolygons {
         ids_.setCount(0);
         runs_.setCount(0);
     }
+    // Room for this many ids and polygons in all, so that the lists grow once; both are written as
+    // they are extended, so their new storage is not zero-filled.
+    void reserve(int ids, int polygons) {
+        if (ids > ids_.capacity()) ids_.reserveForOverwrite(ids);
+        if (polygons > runs_.capacity()) runs_.reserveForOverwrite(polygons);
+    }
     int size(int k) const { return runs_[k].count; }
     int* ids(int k) { return ids_.data() + runs_[k].first; }
     const int* ids(int k) const { return ids_.data() + runs_[k].first; }
@@ -224,6 +230,9 @@ void capPolygons(PolyShape2& shape, CapPolygons& polygons) {
     polygons.clear();
     if (shape.prec.isEmpty()) return;
     const int startSize = shape.prec.count();
+    // A fan of m points hands out m - 2 entries, the last piece all of its own: the pieces come to
+    // about one entry in four, their ids to half as many again as the entries.
+    polygons.reserve(2 * startSize, startSize / 2 + 1);
     shape.buildVertexGrid();
     DynArray<int> ids;
     // Each round hands out at least one entry or ends; the bound only stops a corrupt list.
