@@ -224,12 +224,14 @@ done
 
 # The page's table against this script's: every row of the table marked with a key the script
 # knows, every key with one row, and every benchmark the script names registered in bench/.
+# The figures reach Python on descriptor 3, not in the environment: no variable there may be
+# longer than 128 KiB, and the table's texts together are.
 if [ "$check" = 1 ]; then
-    FIGURES=$FIGURES python3 - "$readme" "$top/bench" <<'PY'
+    python3 - "$readme" "$top/bench" 3<<<"$FIGURES" <<'PY'
 import os, pathlib, re, sys
 
 readme, bench = sys.argv[1], pathlib.Path(sys.argv[2])
-figures = [line.split("|", 3) for line in os.environ["FIGURES"].splitlines() if line]
+figures = [line.split("|", 3) for line in os.fdopen(3, encoding="utf-8").read().splitlines() if line]
 keys = [f[0] for f in figures]
 problems = [f"the script knows {k} twice" for k in sorted({k for k in keys if keys.count(k) > 1})]
 text = open(readme, encoding="utf-8").read()
@@ -311,11 +313,11 @@ done
 
 # The build the figures come from, named in each row ("Release build").
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
-CHOSEN=$chosen BUILD_TYPE=$build_type python3 - "$results" "$dry_run" "$(date -u +%Y-%m-%d)" "$(getconf _NPROCESSORS_ONLN)" "$readme" <<'PY'
+BUILD_TYPE=$build_type python3 - "$results" "$dry_run" "$(date -u +%Y-%m-%d)" "$(getconf _NPROCESSORS_ONLN)" "$readme" 3<<<"$chosen" <<'PY'
 import json, os, re, sys
 
 results, dry_run, today, cores, readme = sys.argv[1], sys.argv[2] == "1", sys.argv[3], sys.argv[4], sys.argv[5]
-chosen = [line.split("|", 3) for line in os.environ["CHOSEN"].splitlines() if line]
+chosen = [line.split("|", 3) for line in os.fdopen(3, encoding="utf-8").read().splitlines() if line]
 SCALES = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 # What a run reports besides its own counters.
 REPORTED = {"name", "run_name", "run_type", "repetitions", "repetition_index", "threads", "iterations",
