@@ -343,14 +343,16 @@ def medians(program):
 
 
 def shown(secs):
+    # The unit is picked by the value as it is written: 999.7 ns is 1 µs, not "1e+03 ns".
     for unit, scale in (("s", 1.0), ("ms", 1e-3), ("µs", 1e-6), ("ns", 1e-9)):
-        if secs >= scale or unit == "ns":
-            v = secs / scale
-            return (f"{v:.3g}" if v < 1000 else f"{v:,.0f}") + " " + unit
+        v = secs / scale
+        if float(f"{v:.3g}") >= 1 or unit == "ns":
+            return number(v) + " " + unit
 
 
 def number(v):
-    return f"{v:.3g}" if abs(v) < 1000 else f"{v:,.0f}"
+    # Three digits below what rounds to 1,000: 999.7 written so would read "1e+03".
+    return f"{v:.3g}" if abs(v) < 999.5 else f"{v:,.0f}"
 
 
 def rate(v, unit=""):
