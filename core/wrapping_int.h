@@ -19,6 +19,16 @@ inline int32_t wrappingMul(int32_t a, int32_t b) {
 
 // i brought into [0, n) modulo n (n > 0), for walking round a closed outline from any index.
 inline int wrapIndex(int i, int n) {
+    // Walks round an outline mostly ask for an index inside it or one step past either end:
+    // those need no division, which costs as much as the rest of such a step.
+    if (n > 0) {
+        if (i >= 0) {
+            if (i < n) return i;
+            if (i - n < n) return i - n;
+        } else if (i >= -n) {
+            return i + n;
+        }
+    }
     const int r = i % n;
     return r < 0 ? r + n : r;
 }

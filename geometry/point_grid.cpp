@@ -74,7 +74,7 @@ void PointGrid::frame(const DynArray<Vector2>& points, int cellsX, int cellsY) {
     built_ = true;
 }
 
-void PointGrid::build(const DynArray<Vector2>& points, int cellsX, int cellsY) {
+void PointGrid::build(const DynArray<Vector2>& points, int cellsX, int cellsY, bool sums) {
     frame(points, cellsX, cellsY);
     itemCells_.setCount(0);
     itemRows_.setCount(0);
@@ -94,9 +94,36 @@ void PointGrid::build(const DynArray<Vector2>& points, int cellsX, int cellsY) {
     // Each cell's first starts past its end and steps back as the points, taken last to first,
     // fill it from the back: its items come out ascending and first ends at its start.
     int at = 0;
-    for (Cell& c : cells) {
-        at += c.count;
-        c.first = at;
+    if (!sums) {
+        countSums_.setCount(0);
+        for (Cell& c : cells) {
+            at += c.count;
+            c.first = at;
+        }
+    } else {
+        // The same pass makes the sums: each row's are the row above's plus the running count
+        // along the row. Every entry is written: new storage need not be zero-filled first.
+        const int stride = nx + 1;
+        const int size = stride * (ny + 1);
+        if (size > countSums_.capacity()) countSums_.reserveForOverwrite(size);
+        countSums_.setCount(size);
+        int* table = countSums_.data();
+        for (int c = 0; c < stride; ++c)
+            table[c] = 0;
+        Cell* cell = cells.data();
+        for (int r = 0; r < ny; ++r) {
+            const int* above = table + stride * r;
+            int* row = table + stride * (r + 1);
+            int running = 0;
+            row[0] = 0;
+            for (int c = 0; c < nx; ++c, ++cell) {
+                const int n = cell->count;
+                at += n;
+                cell->first = at;
+                running += n;
+                row[c + 1] = above[c + 1] + running;
+            }
+        }
     }
     cellItems.setCount(points.count());
     for (int i = points.count() - 1; i >= 0; --i)
@@ -107,6 +134,7 @@ void PointGrid::buildCompact(const DynArray<Vector2>& points, int cellsX, int ce
     frame(points, cellsX, cellsY);
     cells.setCount(0);
     pointCells_.setCount(0);
+    countSums_.setCount(0);
     const int n = points.count();
     cellItems.setCount(n);
     itemCells_.setCount(n);

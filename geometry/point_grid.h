@@ -30,8 +30,8 @@ class PointGrid {
     static constexpr int kMaxCellsPerAxis = 1024;
 
     // Rebuilds bounds, scales and cells; cell counts below 1 become 1, above
-    // kMaxCellsPerAxis that many.
-    void build(const DynArray<Vector2>& points, int cellsX, int cellsY);
+    // kMaxCellsPerAxis that many. With sums, countSums is made in the same pass over the cells.
+    void build(const DynArray<Vector2>& points, int cellsX, int cellsY, bool sums = false);
     // The same cells, points and query answers without the cell table (cells stays empty).
     void buildCompact(const DynArray<Vector2>& points, int cellsX, int cellsY);
     // True once built, in either form.
@@ -43,6 +43,9 @@ class PointGrid {
     int countIn(const CellRange& range) const;
     // The cell of each point by its index, as build sorted it; empty when compact.
     const DynArray<int>& pointCells() const { return pointCells_; }
+    // The points in the cells of rows below r and columns below c, at (nx + 1) * r + c for r up to
+    // ny and c up to nx, so that any range's count is four reads; empty unless build made it.
+    const DynArray<int>& countSums() const { return countSums_; }
 
     // Clears out, then appends the point indices of every cell the rectangle touches,
     // row by row, columns ascending; -1 when the grid has no cells, else 0.
@@ -75,6 +78,7 @@ class PointGrid {
     DynArray<int> itemRows_{0, 10};
     DynArray<int> itemColumns_{0, 10};
     DynArray<int> pointCells_{0, 10};  // the cell of each point, by point; empty when compact
+    DynArray<int> countSums_{0, 10};   // (nx + 1) x (ny + 1) sums of counts, when asked for
 
     // Bounds and scales over the points.
     void frame(const DynArray<Vector2>& points, int cellsX, int cellsY);

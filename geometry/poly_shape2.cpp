@@ -544,7 +544,7 @@ void PolyShape2::buildVertexGrid() {
     if (compact)
         grid.buildCompact(points, poly_shape2_detail::kGridCells, poly_shape2_detail::kGridCells);
     else
-        grid.build(points, poly_shape2_detail::kGridCells, poly_shape2_detail::kGridCells);
+        grid.build(points, poly_shape2_detail::kGridCells, poly_shape2_detail::kGridCells, true);
     // The tree is built when a triangle first covers too many points to read from the cells;
     // small shapes never need it.
     treeBuilt_ = false;
@@ -590,39 +590,21 @@ void PolyShape2::buildVertexGrid() {
         // A compact grid is counted point by point: no table of sums.
         for (int item = 0; item < points.count(); ++item)
             gridCellOf_[item] = grid.cellOf(points[item]);
-        gridCellSums_.setCount(0);
         return;
     }
-    // The grid sorted the points by the cells it found for them.
+    // The grid sorted the points by the cells it found for them, and summed their counts.
     const DynArray<int>& cellOfPoint = grid.pointCells();
     for (int item = 0; item < points.count(); ++item)
         gridCellOf_[item] = cellOfPoint[item];
-    // Each row's sums are the row above plus the running count along the row.
-    const int stride = grid.nx + 1;
-    sizeWhole(gridCellSums_, stride * (grid.ny + 1));
-    for (int c = 0; c < stride; ++c)
-        gridCellSums_[c] = 0;
-    for (int r = 0; r < grid.ny; ++r) {
-        const int* above = &gridCellSums_[stride * r];
-        int* row = &gridCellSums_[stride * (r + 1)];
-        const PointGrid::Cell* cell = &grid.cells[grid.nx * r];
-        int running = 0;
-        row[0] = 0;
-        for (int c = 0; c < grid.nx; ++c) {
-            running += cell[c].count;
-            row[c + 1] = above[c + 1] + running;
-        }
-    }
 }
 
 int PolyShape2::pointsInCells(const PointGrid::CellRange& range) const {
     if (grid.isCompact()) return grid.countIn(range);
     const int stride = grid.nx + 1;
-    if (gridCellSums_.count() != stride * (grid.ny + 1)) return 0;
-    return gridCellSums_[stride * (range.r1 + 1) + range.c1 + 1] -
-           gridCellSums_[stride * range.r0 + range.c1 + 1] -
-           gridCellSums_[stride * (range.r1 + 1) + range.c0] +
-           gridCellSums_[stride * range.r0 + range.c0];
+    const DynArray<int>& sums = grid.countSums();
+    if (sums.count() != stride * (grid.ny + 1)) return 0;
+    return sums[stride * (range.r1 + 1) + range.c1 + 1] - sums[stride * range.r0 + range.c1 + 1] -
+           sums[stride * (range.r1 + 1) + range.c0] + sums[stride * range.r0 + range.c0];
 }
 
 bool PolyShape2::isDeadEnd(int e) const {

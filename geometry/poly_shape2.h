@@ -165,7 +165,6 @@ class PolyShape2 {
     DynArray<Vector2> gridPoints_{0, 10};        // position of each gridded point
     DynArray<unsigned char> itemHidden_{0, 10};  // gridded points out of the search
     DynArray<int> gridCellOf_{0, 10};            // grid cell of each gridded point
-    DynArray<int> gridCellSums_{0, 10};  // points in the cells above and left, (nx + 1) x (ny + 1)
 
     // Reverse links of prec, kept through the triangulation; emptied by every other change of
     // the links, and rebuilt on the next extractConvexPolygon.

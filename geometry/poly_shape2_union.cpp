@@ -485,10 +485,16 @@ bool mergeCloseGroups(PolyShape2& s, double tolerance) {
                (a.p.x == b.p.x && (a.p.y < b.p.y || (a.p.y == b.p.y && a.entry < b.entry)));
     });
     const int placedCount = static_cast<int>(placed.size());
+    // The lists below are written whole, or (the groups' bounds and lowest IDs) at every slot that
+    // is read, before they are read: their storage is taken once, not zero-filled.
+    const auto sizeWhole = [](auto& list, int n) {
+        if (n > list.capacity()) list.reserveForOverwrite(n);
+        list.setCount(n);
+    };
     DynArray<int> entries;
     DynArray<int> siteStart;
     DynArray<Vector2> sitePoints;
-    entries.setCount(placedCount);
+    sizeWhole(entries, placedCount);
     siteStart.reserveForOverwrite(placedCount + 1);
     sitePoints.reserveForOverwrite(placedCount);
     // Written in place, the counts set once the sites are known: an append here stays a call.
@@ -509,7 +515,7 @@ bool mergeCloseGroups(PolyShape2& s, double tolerance) {
     sitePoints.setCount(sites);
     // Sites within the tolerance of each other join one group.
     DynArray<int> parent;
-    parent.setCount(sites);
+    sizeWhole(parent, sites);
     for (int k = 0; k < sites; ++k)
         parent[k] = k;
     const auto root = [&parent](int k) {
@@ -520,7 +526,7 @@ bool mergeCloseGroups(PolyShape2& s, double tolerance) {
         return k;
     };
     DynArray<Vector2> intervals;
-    intervals.setCount(sites);
+    sizeWhole(intervals, sites);
     for (int k = 0; k < sites; ++k)
         intervals[k] = {sitePoints[k].x - tolerance, sitePoints[k].x + tolerance};
     IntervalSweep sweep(intervals);
@@ -537,9 +543,9 @@ bool mergeCloseGroups(PolyShape2& s, double tolerance) {
     DynArray<Vector2> low;
     DynArray<Vector2> high;
     DynArray<int> lowest;
-    low.setCount(sites);
-    high.setCount(sites);
-    lowest.setCount(sites);
+    sizeWhole(low, sites);
+    sizeWhole(high, sites);
+    sizeWhole(lowest, sites);
     for (int k = 0; k < sites; ++k) {
         const int r = root(k);
         const Vector2& p = sitePoints[k];

@@ -32,7 +32,8 @@ int stitchBevelBand(const DynArray<Vector2>& ringOutline, int material, int prev
     const int a = previousRingStart;
     const int b = ringStart;
     for (int i = 1; i <= bandLength; ++i) {
-        const int k = i % m;
+        // The next corner round the ring, without a division: i runs up to m at most.
+        const int k = i < m ? i : 0;
         int polygon[4];
         int count = 0;
         polygon[count++] = b + i - 1;

@@ -21,6 +21,47 @@ constexpr int kMaxPolygon = 4096;
 // Twice the smallest polygon area a cap keeps.
 constexpr double kMinPolygonArea2 = 1e-10;
 
+// A cap's polygons as runs of one list of vertex ids: a letter's cap has hundreds of pieces of a
+// few points each, and a list of its own for each was a heap block made and freed.
+class CapPolygons {
+  public:
+    int count() const { return runs_.count(); }
+    bool isEmpty() const { return runs_.isEmpty(); }
+    void clear() {
+        ids_.setCount(0);
+        runs_.setCount(0);
+    }
+    // Room for this many ids and polygons in all, so that the lists grow once; both are written as
+    // they are extended, so their new storage is not zero-filled.
+    void reserve(int ids, int polygons) {
+        if (ids > ids_.capacity()) ids_.reserveForOverwrite(ids);
+        if (polygons > runs_.capacity()) runs_.reserveForOverwrite(polygons);
+    }
+    int size(int k) const { return runs_[k].count; }
+    int* ids(int k) { return ids_.data() + runs_[k].first; }
+    const int* ids(int k) const { return ids_.data() + runs_[k].first; }
+    // Appends a polygon of n ids, which must not lie in this list.
+    void append(const int* ids, int n) { runs_.append(Run{put(ids, n), n}); }
+    // Polygon k becomes its first n ids.
+    void shorten(int k, int n) { runs_[k].count = n; }
+    // Polygon k becomes the n ids, which must not lie in this list.
+    void replace(int k, const int* ids, int n) { runs_[k] = Run{put(ids, n), n}; }
+
+  private:
+    struct Run {
+        int first = 0;
+        int count = 0;
+    };
+    int put(const int* ids, int n) {
+        const int first = ids_.count();
+        ids_.setCount(first + n);
+        std::copy(ids, ids + n, ids_.data() + first);
+        return first;
+    }
+    DynArray<int> ids_;
+    DynArray<Run> runs_;
+};
+
 Box2 pointBounds(const PolyShape2& shape) {
     Box2 box;
     for (const Vector2& v : shape.vertices)
@@ -76,14 +117,16 @@ int tagOf(const TileGrid& g, const DynArray<Vector2>& points, int first,
 // Slivers of no area go too unless they are kept: a tiled cap's pieces may close on a straight
 // run of outline points, and dropping such a piece would open the edges it shares. A dropped
 // sliver's cleaned points are left in dropped when it is given.
-void cleanPolygon(DynArray<int>& ids, const PolyShape2& shape, bool keepSlivers,
+void cleanPolygon(CapPolygons& polygons, int k, const PolyShape2& shape, bool keepSlivers,
                   DynArray<int>* dropped = nullptr) {
-    for (int i = 0; i + 2 < ids.count(); ++i) {
+    int* ids = polygons.ids(k);
+    const int n = polygons.size(k);
+    for (int i = 0; i + 2 < n; ++i) {
         if (ids[i] == ids[i + 2]) ids[i + 1] = ids[i];
     }
     // Repeated points go in place: what is kept never lies past what is read.
     int kept = 0;
-    for (int i = 0; i < ids.count(); ++i) {
+    for (int i = 0; i < n; ++i) {
         const int id = ids[i];
         if (kept > 0) {
             const Vector2& a = shape.vertices[ids[kept - 1]];
@@ -97,17 +140,20 @@ void cleanPolygon(DynArray<int>& ids, const PolyShape2& shape, bool keepSlivers,
         const Vector2& b = shape.vertices[ids[kept - 1]];
         if (a.x == b.x && a.y == b.y) --kept;
     }
-    ids.setCount(kept);
+    polygons.shorten(k, kept);
     // A sliver left along a cut line covers nothing and would only double the edges it lies on.
     double area = 0.0;
-    for (int i = 0; i < ids.count(); ++i) {
+    for (int i = 0; i < kept; ++i) {
         const Vector2& p = shape.vertices[ids[i]];
-        const Vector2& q = shape.vertices[ids[(i + 1) % ids.count()]];
+        const Vector2& q = shape.vertices[ids[i + 1 < kept ? i + 1 : 0]];
         area += p.x * q.y - q.x * p.y;
     }
     if (!keepSlivers && !(std::fabs(area) > kMinPolygonArea2)) {
-        if (dropped != nullptr) *dropped = ids;
-        ids.setCount(0);
+        if (dropped != nullptr) {
+            dropped->setCount(kept);
+            std::copy(ids, ids + kept, dropped->data());
+        }
+        polygons.shorten(k, 0);
     }
 }
 
@@ -119,14 +165,15 @@ uint64_t edgeKey(int from, int to) {
 // corner a rounding error off the line of a diagonal): the sides and the sliver's short-edge
 // neighbour end there, while the piece across the long edge runs straight past it, which leaves
 // a crack. That piece takes the sliver's points lying on the edge they share, in order.
-void joinSliverPoints(DynArray<DynArray<int>>& polygons, const DynArray<DynArray<int>>& slivers,
+void joinSliverPoints(CapPolygons& polygons, const DynArray<DynArray<int>>& slivers,
                       const PolyShape2& shape) {
     if (slivers.isEmpty()) return;
     std::unordered_map<uint64_t, int> pieceOfEdge;  // directed edge -> polygon holding it
     for (int k = 0; k < polygons.count(); ++k) {
-        const DynArray<int>& ids = polygons[k];
-        for (int i = 0; i < ids.count(); ++i)
-            pieceOfEdge[edgeKey(ids[i], ids[(i + 1) % ids.count()])] = k;
+        const int* ids = polygons.ids(k);
+        const int n = polygons.size(k);
+        for (int i = 0; i < n; ++i)
+            pieceOfEdge[edgeKey(ids[i], ids[(i + 1) % n])] = k;
     }
     struct OnEdge {
         double t;
@@ -153,36 +200,39 @@ void joinSliverPoints(DynArray<DynArray<int>>& polygons, const DynArray<DynArray
             }
             if (between.empty()) continue;
             const int pieceIndex = across->second;
-            DynArray<int>& piece = polygons[pieceIndex];
-            if (piece.count() + static_cast<int>(between.size()) > kMaxPolygon) continue;
+            const int* piece = polygons.ids(pieceIndex);
+            const int pieceSize = polygons.size(pieceIndex);
+            if (pieceSize + static_cast<int>(between.size()) > kMaxPolygon) continue;
             // The piece runs to -> from: the points go in from to's end.
             std::sort(between.begin(), between.end(),
                       [](const OnEdge& l, const OnEdge& r) { return l.t > r.t; });
             int at = 0;
-            while (at < piece.count() &&
-                   (piece[at] != to || piece[(at + 1) % piece.count()] != from))
+            while (at < pieceSize && (piece[at] != to || piece[(at + 1) % pieceSize] != from))
                 ++at;
-            if (at == piece.count()) continue;
+            if (at == pieceSize) continue;
             // The piece starts at the first point taken, so that its fan has no flat triangle.
             DynArray<int> joined;
             for (const OnEdge& p : between)
                 joined.append(p.id);
-            for (int k = 1; k <= piece.count(); ++k)
-                joined.append(piece[(at + k) % piece.count()]);
+            for (int k = 1; k <= pieceSize; ++k)
+                joined.append(piece[(at + k) % pieceSize]);
             pieceOfEdge.erase(edgeKey(to, from));
             for (int k = 0; k < joined.count(); ++k)
                 pieceOfEdge[edgeKey(joined[k], joined[(k + 1) % joined.count()])] = pieceIndex;
-            piece = joined;
+            polygons.replace(pieceIndex, joined.data(), joined.count());
         }
     }
 }
 
 // The polygons of the shape's loops, as vertex lists: convex pieces while the triangulator gives
 // them, then whatever loops remain whole.
-void capPolygons(PolyShape2& shape, DynArray<DynArray<int>>& polygons) {
-    polygons.setCount(0);
+void capPolygons(PolyShape2& shape, CapPolygons& polygons) {
+    polygons.clear();
     if (shape.prec.isEmpty()) return;
     const int startSize = shape.prec.count();
+    // A fan of m points hands out m - 2 entries, the last piece all of its own: the pieces come to
+    // about one entry in four, their ids to half as many again as the entries.
+    polygons.reserve(2 * startSize, startSize / 2 + 1);
     shape.buildVertexGrid();
     DynArray<int> ids;
     // Each round hands out at least one entry or ends; the bound only stops a corrupt list.
@@ -192,7 +242,7 @@ void capPolygons(PolyShape2& shape, DynArray<DynArray<int>>& polygons) {
             got = shape.extractLoop(ids, kMaxPolygon);
             if (got == 0) break;
         }
-        if (!ids.isEmpty()) polygons.append(ids);
+        if (!ids.isEmpty()) polygons.append(ids.data(), ids.count());
         if (shape.prec.count() > 3 * startSize) break;
     }
 }
@@ -217,23 +267,20 @@ class TileClipper {
     void keepWhole(int a, int b) { kept_.insert({std::min(a, b), std::max(a, b)}); }
 
     // Replaces the polygons by their pieces, each within one tile.
-    void clip(DynArray<DynArray<int>>& polygons) {
+    void clip(CapPolygons& polygons) {
         std::vector<std::vector<int>> columns;
         std::vector<std::vector<int>> pieces;
         std::vector<int> polygon;
-        for (const DynArray<int>& ids : polygons) {
-            polygon.assign(ids.begin(), ids.end());
+        for (int k = 0; k < polygons.count(); ++k) {
+            polygon.assign(polygons.ids(k), polygons.ids(k) + polygons.size(k));
             columns.clear();
             cutAxis(polygon, 0, columns);
             for (std::vector<int>& column : columns)
                 cutAxis(column, 1, pieces);
         }
-        polygons.setCount(0);
-        for (const std::vector<int>& piece : pieces) {
-            DynArray<int>& out = polygons[polygons.append(DynArray<int>())];
-            for (int id : piece)
-                out.append(id);
-        }
+        polygons.clear();
+        for (const std::vector<int>& piece : pieces)
+            polygons.append(piece.data(), static_cast<int>(piece.size()));
     }
 
   private:
@@ -567,7 +614,7 @@ void scaleAboutOwnCentre(PolyShape2& shape, double extent) {
 struct CapPieces {
     PolyShape2 shape;
     Box2 box;
-    DynArray<DynArray<int>> polygons;  // cleaned; fewer than 3 vertices are skipped when placed
+    CapPolygons polygons;  // cleaned; fewer than 3 vertices are skipped when placed
 };
 
 void triangulateCap(const CapRequest& r, const PolyShape2& face, bool rings, CapPieces& out) {
@@ -586,7 +633,7 @@ void triangulateCap(const CapRequest& r, const PolyShape2& face, bool rings, Cap
     else if (sector)
         shape.cutToSector(r.buildAngleStart, r.buildAngleEnd);
     out.box = pointBounds(shape);
-    DynArray<DynArray<int>>& polygons = out.polygons;
+    CapPolygons& polygons = out.polygons;
     if (tiled) {
         TileClipper clipper(shape, r.tile);
         for (const auto& [a, b] : cutEdges)
@@ -598,9 +645,9 @@ void triangulateCap(const CapRequest& r, const PolyShape2& face, bool rings, Cap
     }
     DynArray<DynArray<int>> slivers;
     DynArray<int> dropped;
-    for (DynArray<int>& ids : polygons) {
+    for (int k = 0; k < polygons.count(); ++k) {
         dropped.setCount(0);
-        cleanPolygon(ids, shape, tiled, &dropped);
+        cleanPolygon(polygons, k, shape, tiled, &dropped);
         if (dropped.count() >= 3) slivers.append(dropped);
     }
     joinSliverPoints(polygons, slivers, shape);
@@ -647,9 +694,10 @@ void placeCap(const CapRequest& r, const CapPieces& pieces, const CapPlacement& 
     const TileGrid grid = tileGrid(placed, r.tile);
     const int material = back ? r.backMtlIdx : r.frontMtlIdx;
     DynArray<int> indices;
-    for (const DynArray<int>& ids : pieces.polygons) {
-        if (ids.count() < 3) continue;
-        const int n = ids.count();
+    for (int k = 0; k < pieces.polygons.count(); ++k) {
+        const int n = pieces.polygons.size(k);
+        if (n < 3) continue;
+        const int* ids = pieces.polygons.ids(k);
         indices.setCount(n);
         for (int i = 0; i < n; ++i)
             indices[i] = first + (down ? ids[n - 1 - i] : ids[i]);
@@ -664,9 +712,10 @@ void placeCap(const CapRequest& r, const CapPieces& pieces, const CapPlacement& 
 void reserveCaps(const CapPieces& pieces, int placed, int built, PackedObjDB& mesh) {
     int64_t indices = 0;
     int64_t polygons = 0;
-    for (const DynArray<int>& ids : pieces.polygons) {
-        if (ids.count() < 3) continue;
-        indices += ids.count();
+    for (int k = 0; k < pieces.polygons.count(); ++k) {
+        const int n = pieces.polygons.size(k);
+        if (n < 3) continue;
+        indices += n;
         ++polygons;
     }
     const int64_t vertices = mesh.vertexCount() + int64_t{pieces.shape.vertices.count()} * placed;

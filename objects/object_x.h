@@ -156,10 +156,12 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
         // The caps as stored: empty while given away.
         const PackedObjDB& mesh() const { return mesh_.view(); }
         int computeCount() const { return computeCount_; }
-        // Once the whole mesh has copied the caps, their own storage is freed; the port stays
+        // Once the whole mesh holds the caps, their own storage is freed; the port stays
         // current, and the caps are built again, alike (not counted as a compute), when next
         // asked for.
         void giveAway();
+        // The same, for a whole mesh that starts as the caps: it takes their storage.
+        void giveAwayInto(PackedObjDB& whole);
         bool givenAway() const { return givenAway_; }
 
         // What compute reads outside the face: the lathe's bevel end points.
@@ -233,9 +235,11 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
         // requests set first. sizesNow: image sizes looked up on the fly, as on one thread.
         void gather(const GeometrySettings& request, bool sides, bool sizesNow, Inputs& in);
         // The mesh from the face list and caps without touching any port and without the texture
-        // projection; false without either.
+        // projection; false without either. With capsPort (the port caps is the mesh of, given
+        // away once the build is done) the whole mesh takes the caps' storage instead of a copy.
         bool build(GeometrySettings& request, const Inputs& in,
-                   const std::vector<PolyShape2>* faces, const PackedObjDB* caps);
+                   const std::vector<PolyShape2>* faces, const PackedObjDB* caps,
+                   FrontBackGeometryPort* capsPort = nullptr);
 
         ObjectX* object_;
         LazyMesh mesh_;

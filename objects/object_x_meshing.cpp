@@ -102,13 +102,12 @@ void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality,
                 auto* r = geometry.settings() != nullptr
                               ? static_cast<GeometrySettings*>(geometry.settings())
                               : &defaults;
-                job.geometryOk =
-                    geometry.build(*r, job.geometryIn, job.faceOk ? &face.faces() : nullptr,
-                                   job.capsOk ? &caps.mesh() : nullptr);
-                // The whole mesh holds the caps now: their own copy and the gathered inputs go
-                // at once, so that this thread's next letter reuses the memory rather than every
-                // letter's copy standing until the last is built.
-                if (job.geometryOk && job.capsOk) caps.giveAway();
+                // The whole mesh holds the caps once built: it takes their storage, and the
+                // gathered inputs go at once, so that this thread's next letter reuses the memory
+                // rather than every letter's copy standing until the last is built.
+                job.geometryOk = geometry.build(
+                    *r, job.geometryIn, job.faceOk ? &face.faces() : nullptr,
+                    job.capsOk ? &caps.mesh() : nullptr, job.capsOk ? &caps : nullptr);
                 // So do the faces, which the caps and the sides were built from.
                 if (job.geometryOk && job.faceOk) face.giveAway();
                 job.capsIn = {};

@@ -202,6 +202,13 @@ void ObjectX::FrontBackGeometryPort::giveAway() {
     givenAway_ = true;
 }
 
+void ObjectX::FrontBackGeometryPort::giveAwayInto(PackedObjDB& whole) {
+    whole = std::move(mesh_.get());
+    // A copy would leave the building scratch behind; the caps are built directly and have none.
+    whole.clearBuildingScratch();
+    giveAway();
+}
+
 bool ObjectX::FrontBackGeometryPort::build(const Settings* settings, const Inputs& in,
                                            const std::vector<PolyShape2>* faces) {
     ++computeCount_;
@@ -255,11 +262,13 @@ bool ObjectX::GeometryPort::compute(Settings* settings) {
     object_->clearChangeBits(kChangeForceRebuild);
     Inputs in;
     if (faces != nullptr && caps != nullptr) gather(*r, !faces->empty(), true, in);
-    if (!build(*r, in, faces, caps)) return false;
+    // The whole mesh holds the caps once built: their own copy goes until they are asked for
+    // again, so the whole mesh takes it.
+    auto* own = dynamic_cast<FrontBackGeometryPort*>(frontBackGeometryInput.sourcePort());
+    const bool ownCaps = own != nullptr && caps != nullptr && caps == &own->mesh();
+    if (!build(*r, in, faces, caps, ownCaps ? own : nullptr)) return false;
     object_->projectTextureCoordinates(mesh_.get());
-    // The whole mesh holds the caps now: their own copy goes until they are asked for again.
-    if (auto* own = dynamic_cast<FrontBackGeometryPort*>(frontBackGeometryInput.sourcePort()))
-        own->giveAway();
+    if (own != nullptr) own->giveAway();
     return true;
 }
 
@@ -365,8 +374,8 @@ void ObjectX::GeometryPort::gather(const GeometrySettings& r, bool sides, bool s
 }
 
 bool ObjectX::GeometryPort::build(GeometrySettings& r, const Inputs& in,
-                                  const std::vector<PolyShape2>* faceList,
-                                  const PackedObjDB* caps) {
+                                  const std::vector<PolyShape2>* faceList, const PackedObjDB* caps,
+                                  FrontBackGeometryPort* capsPort) {
     ++computeCount_;
     r.forceRebuild = false;
     PackedObjDB& mesh = mesh_.get();
@@ -374,7 +383,10 @@ bool ObjectX::GeometryPort::build(GeometrySettings& r, const Inputs& in,
     lastBuildComplete_ = true;
     if (faceList == nullptr || caps == nullptr) return false;
     const std::vector<PolyShape2>& faces = *faceList;
-    mesh.assign(*caps);
+    if (capsPort != nullptr)
+        capsPort->giveAwayInto(mesh);
+    else
+        mesh.assign(*caps);
     if (!faces.empty() && in.hasStyle) {
         if (in.sides == Inputs::kBadHole) {
             lastBuildComplete_ = false;

@@ -104,9 +104,18 @@ Ints cellByCell(const PointGrid& grid, double x0, double x1, double y0, double y
     return out;
 }
 
+// A range's count from a grid's sums of counts: four reads.
+int countBySums(const PointGrid& grid, const PointGrid::CellRange& range) {
+    const DynArray<int>& sums = grid.countSums();
+    const int stride = grid.nx + 1;
+    return sums[stride * (range.r1 + 1) + range.c1 + 1] - sums[stride * range.r0 + range.c1 + 1] -
+           sums[stride * (range.r1 + 1) + range.c0] + sums[stride * range.r0 + range.c0];
+}
+
 TEST(PointGrid, QueryMatchesTheCellByCellWalk) {
     // Clustered points leave most cells empty, the case the row-wise copy skips over. A compact
-    // grid over the same points must answer every query, and count it, as the table does.
+    // grid over the same points must answer every query, and count it, as the table does; so
+    // must the sums of counts a grid makes when asked for them, which only that build keeps.
     std::mt19937 random(7);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     struct Case {
@@ -124,12 +133,18 @@ TEST(PointGrid, QueryMatchesTheCellByCellWalk) {
             list.push_back({cx + 100.0 * c.spread * unit(random), 100.0 * c.spread * unit(random)});
         }
         const PointGrid grid(points(list), c.cells, c.cells);
+        EXPECT_EQ(grid.countSums().count(), 0);
+        PointGrid summed;
+        summed.build(points(list), c.cells, c.cells, true);
+        ASSERT_EQ(summed.countSums().count(), (c.cells + 1) * (c.cells + 1));
+        EXPECT_EQ(ints(summed.cellItems), ints(grid.cellItems));
         // Rebuilt from the table's form, as a shape's grid is rebuilt.
-        PointGrid compact = grid;
+        PointGrid compact = summed;
         compact.buildCompact(points(list), c.cells, c.cells);
         ASSERT_TRUE(compact.isCompact());
         ASSERT_FALSE(grid.isCompact());
         EXPECT_EQ(ints(compact.cellItems), ints(grid.cellItems));
+        EXPECT_EQ(compact.countSums().count(), 0);
         // Each point's cell as the table holds it; a compact grid keeps no such list.
         Ints cellOfPoint(list.size(), -1);
         for (int cell = 0; cell < grid.cells.count(); ++cell) {
@@ -149,6 +164,7 @@ TEST(PointGrid, QueryMatchesTheCellByCellWalk) {
                 << c.points << " points, query " << x0 << " " << x1 << " " << y0 << " " << y1;
             const PointGrid::CellRange range = grid.cellRange(x0, x1, y0, y1);
             EXPECT_EQ(grid.countIn(range), static_cast<int>(expected.size()));
+            EXPECT_EQ(countBySums(summed, range), static_cast<int>(expected.size()));
             ASSERT_EQ(compact.query(x0, x1, y0, y1, out), 0);
             ASSERT_EQ(ints(out), expected) << "compact, " << c.points << " points";
             EXPECT_EQ(compact.countIn(range), static_cast<int>(expected.size()));

@@ -251,7 +251,7 @@ TEST(ObjectXMeshingTest, SharedBuildsMatchPullsAndLeavePortsCurrent) {
     return ::testing::AssertionSuccess();
 }
 
-// Once the whole mesh has copied the caps, the caps' own copy is freed, and after a shared build
+// Once the whole mesh has taken the caps, the caps' own copy is freed, and after a shared build
 // the faces too. Their ports stay current: asked for, or read by a rebuild of the whole mesh,
 // caps and faces are built again exactly as they were, and that is not counted as a compute.
 TEST(ObjectXMeshingTest, CapsAndFacesGivenToTheWholeMeshAreBuiltAgainAlike) {

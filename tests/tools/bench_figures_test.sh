@@ -26,7 +26,8 @@ runs = {
         ("internDistinctUnorderedMap/1000000", 1270, 1270, "ms", 0, 0, {}),
         ("findKeywords", 410, 410, "ns", 60975609.756, 0, {}),
         ("BM_CommandStreamReadFile", 605, 716, "ms", 0, 0, {}),
-        ("BM_CommandStreamWriteFile", 70, 122, "ms", 0, 742e6, {}),
+        # A wall time that rounds to a second at three digits.
+        ("BM_CommandStreamWriteFile", 70, 999.7, "ms", 0, 742e6, {}),
     ],
     "ff_exchange_models_bench": [
         ("BM_ImportedObjectMemory/10000/iterations:1", 90, 95, "ms", 0, 0, {"B/object": 13512.0}),
@@ -110,7 +111,7 @@ grep -q "^keyword_find: 16.4 ns" "$scratch/out" || fail "a dry run printed no fi
 # Rates, wall and CPU times and a benchmark's own counters, scaled, from programs of their own.
 readme
 run stream_write_file imported_object_memory viewport_letters || fail "figures of three programs failed: $(cat "$scratch/out")"
-grep -qF "| write a file <!-- fig:stream_write_file --> | 742 MB/s CPU (122 ms wall); Release build" "$scratch/README.md" ||
+grep -qF "| write a file <!-- fig:stream_write_file --> | 742 MB/s CPU (1 s wall); Release build" "$scratch/README.md" ||
   fail "the bytes a second and the wall time are not in the row: $(cat "$scratch/README.md")"
 grep -qF "| heap per object <!-- fig:imported_object_memory --> | 13.5 KB (was 16.2 KB" "$scratch/README.md" ||
   fail "the scaled counter is not in the row: $(cat "$scratch/README.md")"
