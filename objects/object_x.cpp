@@ -242,11 +242,14 @@ NameHandle ObjectX::carryStyle(const ObjectX& source, MergeMode mode) {
     if (s == nullptr || scene() == nullptr) return NameHandle();
     SceneMember* existing = memberNamed(s->name());
     // Lathe and noodle styles hold the object's own cross-section: never shared by a copy.
-    if (mode == 2 || s->isLathe() || s->isNoodle()) return copyMember(s, scene(), 2);
+    const bool ownStyle = s->isLathe() || s->isNoodle();
+    if (mode == 2 || (ownStyle && existing != nullptr)) return copyMember(s, scene(), 2);
     // A copy into a scene that lacks the style (an undo snapshot, the clipboard, a restore) takes
     // the style as it is, under its own name, with the materials and bevels it names: each once,
     // and the scene's own of that name when it has one. Its own materials (mode 2) would turn one
-    // material named by several parts into as many numbered copies.
+    // material named by several parts into as many numbered copies, and a material another
+    // member brought along first into a numbered copy of it (a lathe's style is copied whole
+    // there too: no other object shares it).
     if (existing == nullptr) return copyMember(s, scene(), mode == 3 || mode == 4 ? 3 : 2);
     if (mode != 0) return internName(s->name());
     if (scene() == source.scene()) return source.style_;

@@ -192,6 +192,31 @@ TEST_F(ObjectXUndo, ARestyleUndoneAndRedoneWritesWhatEachStepWrote) {
     }
 }
 
+// A letter and a lathe object given one material in one level of both (as a material swatch
+// dropped on the two selected): redone, both name that material again, and undone and redone
+// again likewise. The lathe's style, its own, went into the redo's record with materials of its
+// own, numbered after the one the letter had brought there, and the redo gave it "Red Plastic.1".
+TEST_F(ObjectXUndo, ALetterAndALatheGivenOneMaterialGetItBackFromRedo) {
+    letter("T A", "ProfileT.1", 10.0);
+    letter("Lathe", "ProfileT.2", 20.0)->style()->setExtrusionStyle(kExtrusionLathe);
+    new MaterialX(scene_.get(), "Red Plastic");
+    DynArray<SceneMember*> both;
+    for (const char* name : {"T A", "Lathe"})
+        both.append(scene_->findObject(name));
+    ASSERT_EQ(checkpointMemberList(both, false), 0);
+    for (SceneMember* member : both)
+        for (int slot = 0; slot < 5; ++slot)
+            dynamic_cast<ObjectX*>(member)->style()->setPartMaterial(slot, "Red Plastic", true);
+    const std::string given = saved("given.vlscene");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_GE(undo(), 0);
+        ASSERT_GE(redo(), 0);
+        EXPECT_TRUE(saved("redone.vlscene") == given) << "the redo did not give the material back";
+        EXPECT_EQ(scene_->findMember("Red Plastic.1"), nullptr);
+    }
+}
+
 // A warp of no particular kind: forcing the meshing only asks whether the object has one.
 class AnyWarp : public WarpSetting {
   public:

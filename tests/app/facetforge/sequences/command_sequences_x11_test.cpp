@@ -692,7 +692,9 @@ TEST_P(CommandSequence, UndoRedoAndReopenKeepTheUsersWork) {
 // duplicated at the title's first frame, where its animation moves and turns the group, built
 // its copy's cloth, pole and cap placed against the group's place as well, and the track's poses
 // took them there: a material swatch dropped after it let the poses place them so, which the end
-// saved and the project opened again or Redo did not.
+// saved and the project opened again or Redo did not; a material swatch dropped on the copies of
+// the title and a new lathe object, selected together, came back from Redo as two materials, the
+// lathe's a numbered copy of the letters'.
 TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
     errorFile_ = path("stderr.txt");
     const struct {
@@ -715,6 +717,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {125, {"primitive", "pick", "preset", "frame"}},
         {45141, {"primitive", "cut", "clear", "paste", "clear", "paste"}},
         {46108, {"flag", "group", "frame", "duplicate", "material"}},
+        {47223, {"lathe", "deselect", "select all", "duplicate", "material"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
