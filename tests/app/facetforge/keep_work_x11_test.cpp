@@ -97,6 +97,13 @@ constexpr int kTextOk[] = {944, 13};
 constexpr int kBackgroundPicture[] = {375, 70};
 constexpr int kEditMenu[] = {52, 10};
 constexpr int kClearBackground[] = {100, 225};
+// In the Main Camera's view a letter of the title; the Object Style Swatches' tab, its red
+// style's swatch, its Swatch... menu and the menu's Delete Selected Object Styles.
+constexpr int kTitleLetter[] = {634, 300};
+constexpr int kStylesTab[] = {610, 44};
+constexpr int kRedStyle[] = {191, 118};
+constexpr int kSwatchMenu[] = {1108, 64};
+constexpr int kDeleteStyles[] = {1146, 199};
 
 class KeepWork : public ProgramWindowTest {
   protected:
@@ -793,6 +800,35 @@ TEST_F(KeepWork, APreferenceSaveLeavesTheSceneChanged) {
     ASSERT_TRUE(waitForIdle());
     ASSERT_NO_FATAL_FAILURE(clickAt(kClearRecent[0], kClearRecent[1]));
     EXPECT_EQ(get(prefs).find(path("p.vlp")), std::string::npos) << "the recent list stayed";
+    ASSERT_NO_FATAL_FAILURE(chooseExit());
+    const std::string question = program_window::shownWindow("Velloran", 30000);
+    ASSERT_FALSE(question.empty()) << "a scene that was not saved was let go";
+    ASSERT_TRUE(program_window::pressAlertSecondButton(question));
+    EXPECT_EQ(waitForExit(60000), 0);
+    EXPECT_EQ(get(path("p.vlp")), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+}
+
+// Removing a swatch purges the scene and lets its undo levels go, which is no save of the scene:
+// the title deleted before it is still offered for saving at Exit, and No leaves the project's
+// file as it was (Exit had ended the program without a question, the deletion lost).
+TEST_F(KeepWork, ASwatchRemovedLeavesTheSceneChanged) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+    ASSERT_NO_FATAL_FAILURE(answerFontNotice());
+    ASSERT_NO_FATAL_FAILURE(clickIn(kTitleLetter));
+    ASSERT_NO_FATAL_FAILURE(key("Delete"));
+    ASSERT_EQ(markValue("undo"), 1) << "the title's deletion took no undo level";
+    ASSERT_NO_FATAL_FAILURE(clickIn(kStylesTab));
+    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(clickIn(kRedStyle));
+    ASSERT_NO_FATAL_FAILURE(clickIn(kSwatchMenu));
+    ASSERT_NO_FATAL_FAILURE(clickIn(kDeleteStyles));
+    ASSERT_FALSE(program_window::shownWindow("Velloran", 30000).empty())
+        << "the deletion asked nothing";
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_TRUE(gone("Velloran"));
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(markValue("undo"), 0) << "the swatch's removal kept the undo levels";
     ASSERT_NO_FATAL_FAILURE(chooseExit());
     const std::string question = program_window::shownWindow("Velloran", 30000);
     ASSERT_FALSE(question.empty()) << "a scene that was not saved was let go";
