@@ -86,7 +86,7 @@ void freeSpare(UndoHistory* history) {
 // again. Always -1, the recorders' failure result.
 int failRecording(UndoHistory* history, bool push) {
     if (push) {
-        history->clear();
+        history->dropLevels();
     } else {
         freeSpare(history);
     }
@@ -114,6 +114,17 @@ bool alreadyCopied(SceneX* snapshot, const SceneMember* member) {
 void clearUndoHistory(SceneX* scene) {
     if (scene == nullptr) return;
     if (UndoHistory* history = scene->existingUndoHistory()) history->clear();
+}
+
+void dropUndoLevels(SceneX* scene) {
+    if (scene == nullptr) return;
+    if (UndoHistory* history = scene->existingUndoHistory()) history->dropLevels();
+}
+
+bool sceneChangedSinceSave(SceneX* scene) {
+    const UndoHistory* history = scene != nullptr ? scene->existingUndoHistory() : nullptr;
+    return history != nullptr &&
+           (history->position() > 0 || history->redoCount() > 0 || history->changesDropped());
 }
 
 void setUndoDepth(SceneX* scene, int n) {
@@ -250,7 +261,7 @@ int checkpointContentOf(SceneX* scene, int kind, bool push, const DynArray<NameH
         collectSceneContent(scene, list);
         if (alsoNamed != nullptr) addNamedMembers(scene, *alsoNamed, list);
     } catch (const std::bad_alloc&) {
-        if (push) history->clear();
+        if (push) history->dropLevels();
         return -1;
     }
     if (checkpointMembers(history, list, kind, 1, push, false) != 0) return -1;
@@ -322,7 +333,7 @@ int checkpointMemberList(const DynArray<SceneMember*>& members, bool keep) {
             }
         }
     } catch (const std::bad_alloc&) {
-        history->clear();
+        history->dropLevels();
         return -1;
     }
     if (checkpointMembers(history, list, kUndoMemberList, 1, true, keep) != 0) return -1;

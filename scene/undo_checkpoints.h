@@ -44,8 +44,15 @@ inline constexpr int kUndoResultSelection = 1;
 
 // --- the scene's history ---
 
-// Empties the scene's history when it has one (none is created).
+// Empties the scene's history when it has one (none is created): the scene counts as unchanged,
+// as after a save or an opening.
 void clearUndoHistory(SceneX* scene);
+// Empties the levels as clearUndoHistory does, but a scene that had steps to undo or redo still
+// counts as changed (sceneChangedSinceSave): for a purge or a reset that is no save.
+void dropUndoLevels(SceneX* scene);
+// Whether closing the scene would lose changes: steps to undo or redo, or such steps dropped
+// since the scene was last saved or opened.
+bool sceneChangedSinceSave(SceneX* scene);
 // Sets the number of levels, creating the history when needed; a changed number discards the
 // history.
 void setUndoDepth(SceneX* scene, int n);

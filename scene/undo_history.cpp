@@ -26,6 +26,7 @@ void UndoHistory::setDepth(int n) {
     n = std::min(n, kMaxDepth);
     if (n < 1) n = 0;
     if (n == depth_) return;
+    changesDropped_ = changesDropped_ || position_ > 0 || redoCount_ > 0;
     freeRecords();
     depth_ = 0;
     position_ = 0;
@@ -76,6 +77,14 @@ void UndoHistory::clear() {
         record->clearContent();
     position_ = 0;
     redoCount_ = 0;
+    changesDropped_ = false;
+}
+
+void UndoHistory::dropLevels() {
+    if (applying_) return;
+    const bool changed = changesDropped_ || position_ > 0 || redoCount_ > 0;
+    clear();
+    changesDropped_ = changed;
 }
 
 void UndoHistory::freeSlot(int i) {

@@ -22,9 +22,9 @@ class UndoHistory {
     UndoHistory(const UndoHistory&) = delete;
     UndoHistory& operator=(const UndoHistory&) = delete;
 
-    // Nothing for the current depth. Any other depth discards the whole history and makes n levels
-    // (at most kMaxDepth); below 1 no level at all, so that push refuses every step. Ignored while
-    // a step is being applied.
+    // Nothing for the current depth. Any other depth discards the whole history, as dropLevels
+    // does, and makes n levels (at most kMaxDepth); below 1 no level at all, so that push refuses
+    // every step. Ignored while a step is being applied.
     void setDepth(int n);
     // Reserves the level for a new step: drops the redo steps, and frees the oldest level when
     // every level is taken. The index the caller fills next (and then advances past), or -1 when
@@ -32,8 +32,15 @@ class UndoHistory {
     int push();
     // Empties the redoable levels.
     void dropRedo();
-    // Empties every record; nothing can be undone or redone. Ignored while a step is being applied.
+    // Empties every record; nothing can be undone or redone, and the scene counts as unchanged (it
+    // was saved, opened or is going). Ignored while a step is being applied.
     void clear();
+    // Empties every record as clear does, but a scene that had steps to undo or redo still counts
+    // as changed: the levels go for another reason than a save, and the close question must still
+    // ask.
+    void dropLevels();
+    // Whether steps were dropped (dropLevels, a new depth) since the last clear.
+    bool changesDropped() const { return changesDropped_; }
     // Empties the record at i (the record stays in place).
     void freeSlot(int i);
     // Releases the names of the record at i and forgets its snapshot without deleting it; the
@@ -69,4 +76,5 @@ class UndoHistory {
     int position_ = 0;
     int redoCount_ = 0;
     bool applying_ = false;
+    bool changesDropped_ = false;
 };

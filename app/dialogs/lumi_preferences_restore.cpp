@@ -102,7 +102,8 @@ void LumiPrefsDialog::refreshAfterRestore() {
 void LumiPrefsDialog::resetUserPrefs() {
     LumiSceneManager* manager = sceneManager();
     SceneX* scene = manager != nullptr ? manager->scene() : nullptr;
-    if (scene != nullptr) clearUndoHistory(scene);
+    // Resetting the preferences is no save of the scene: closing still asks.
+    if (scene != nullptr) dropUndoLevels(scene);
     if (manager != nullptr) {
         RenderView& view = manager->sceneRenderer().settings().view;
         for (int i = 0; i < 3; ++i)

@@ -404,10 +404,8 @@ void VelloranApp::alert(const char* text, bool offerSave) {
 
 bool VelloranApp::confirmClose() {
     if (sceneManager_ == nullptr || sceneManager_->scene() == nullptr) return true;
-    int position = 0;
-    int redo = 0;
-    undoState(sceneManager_->scene(), position, redo);
-    if (position == 0 && redo == 0) return true;
+    // Levels dropped by a swatch removal or a new undo depth still count as changes.
+    if (!sceneChangedSinceSave(sceneManager_->scene())) return true;
     vlWindow* owner = appFrameManager().frameWindow();
     const int answer = alertDialog(owner, kSaveQuestion, "Yes", "No", "Cancel", 0, "");
     // An alert that could not be shown is no permission to lose the scene.

@@ -176,7 +176,7 @@ void ImageFile::setThumbnail(std::unique_ptr<ImageThumbnail> picture) {
 }
 
 bool ImageFile::hasPlaceholderThumbnail() const {
-    return thumbnail_ != nullptr && thumbnail_->samePixels(ImageThumbnail::placeholder());
+    return thumbnail_ != nullptr && thumbnail_->isPlaceholder();
 }
 
 void ImageFile::makeThumbnailFromFile() {

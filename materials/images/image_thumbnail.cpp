@@ -73,3 +73,23 @@ const ImageThumbnail& ImageThumbnail::placeholder() {
     }();
     return picture;
 }
+
+bool ImageThumbnail::isPlaceholder() const {
+    static const ImageThumbnail saved = [] {
+        const ImageThumbnail& made = placeholder();
+        ImageThumbnail copy;
+        std::vector<uint8_t> jpeg;
+        JpegImage image;
+        if (JpegCodec::compress(made.pixels_.data(), made.width_, made.height_, 4, made.width_ * 4,
+                                image_thumbnail_detail::kQuality, jpeg) != 0 ||
+            JpegCodec::decompress(jpeg.data(), jpeg.size(), int64_t{made.width_} * made.height_,
+                                  image) != 0 ||
+            image.width != made.width_ || image.height != made.height_)
+            return copy;
+        copy.width_ = made.width_;
+        copy.height_ = made.height_;
+        copy.pixels_.swap(image.rgba);
+        return copy;
+    }();
+    return samePixels(placeholder()) || (saved.hasPixels() && samePixels(saved));
+}

@@ -42,6 +42,9 @@ class ImageThumbnail {
 
     // The placeholder picture of a file that cannot be found (37 x 32 pixels), one per process.
     static const ImageThumbnail& placeholder();
+    // Whether the pixels are the placeholder's, as made or as read back from a file saved while
+    // the picture was missing (the JPEG data do not give back the very same pixels).
+    bool isPlaceholder() const;
 
   private:
     int width_ = 0;

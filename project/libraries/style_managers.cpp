@@ -47,7 +47,8 @@ std::string writeSwatchFile(LumiStyle& record, const SwatchKind& kind) {
 
 void purgeCurrentScene() {
     if (SceneX* scene = currentScene()) {
-        clearUndoHistory(scene);
+        // The purge is no save: edits made before it must still be offered for saving on close.
+        dropUndoLevels(scene);
         scene->purgeUnused(1, true);
     }
 }

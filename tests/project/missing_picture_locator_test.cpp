@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/folders.h"
+#include "core/jpeg_codec.h"
 #include "materials/images/image_file.h"
 #include "materials/images/image_thumbnail.h"
 #include "project/version_signature.h"
@@ -137,6 +140,40 @@ TEST_F(LocatorTest, AnImageFileFindsItsMovedPicture) {
     bool missing = false;
     EXPECT_EQ(file->resolveFile(&missing, false), 0);
     EXPECT_EQ(std::string(file->pathText()), libraries_ + "/Velloran Maps/brick.png");
+}
+
+// A project saved while its picture was missing holds the placeholder as JPEG data, which reads
+// back with other pixels than the placeholder's own; once the picture is back the file makes its
+// own thumbnail again (the placeholder had stayed, and was saved on as the picture's).
+TEST_F(LocatorTest, APlaceholderReadBackGivesWayToThePictureFound) {
+    const std::string picture = path("work/palette.png");
+    put(picture, get(std::string(FF_TEST_DATA_DIR) + "/images/palette.png"));
+    const ImageThumbnail& made = ImageThumbnail::placeholder();
+    std::vector<uint8_t> jpeg;
+    ASSERT_EQ(JpegCodec::compress(made.pixels(), made.width(), made.height(), 4, made.width() * 4,
+                                  100, jpeg),
+              0);
+    JpegImage image;
+    ASSERT_EQ(JpegCodec::decompress(jpeg.data(), jpeg.size(), int64_t{made.width()} * made.height(),
+                                    image),
+              0);
+    auto readBack = std::make_unique<ImageThumbnail>(made.width(), made.height());
+    ASSERT_EQ(image.rgba.size(), static_cast<size_t>(made.width()) * made.height() * 4);
+    std::copy(image.rgba.begin(), image.rgba.end(), readBack->pixels());
+    ASSERT_FALSE(readBack->samePixels(made)) << "the JPEG data gave the very same pixels";
+    EXPECT_TRUE(readBack->isPlaceholder());
+    EXPECT_FALSE(ImageThumbnail(made.width(), made.height()).isPlaceholder());
+
+    SceneX scene("Pictures");
+    auto* file = new ImageFile(&scene, "palette");
+    file->setPath(picture.c_str());
+    file->setThumbnail(std::move(readBack));
+    bool missing = false;
+    EXPECT_EQ(file->resolveFile(&missing, false), 0);
+    EXPECT_FALSE(missing);
+    ASSERT_NE(file->thumbnail(), nullptr) << "the found picture made no thumbnail";
+    EXPECT_FALSE(file->thumbnail()->isPlaceholder()) << "the placeholder stayed";
+    EXPECT_TRUE(asked_.empty());
 }
 
 }  // namespace missing_picture_locator_test

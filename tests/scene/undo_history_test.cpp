@@ -162,4 +162,72 @@ TEST(UndoHistory, NothingRecordsOrClearsWhileAStepIsApplied) {
     EXPECT_EQ(history.push(), 1);
 }
 
+// A scene stays changed through levels dropped for anything but a save: the close question must
+// still ask after a swatch removal's purge or a new depth took the steps away.
+TEST(UndoHistory, DroppedStepsKeepTheSceneChangedUntilCleared) {
+    enum class Loss { none, clear, drop, newDepth, sameDepth };
+    struct Case {
+        const char* name;
+        int steps;
+        bool undoOne;  // the last step undone, so that only a redo step is left with one step
+        Loss loss;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"nothing done", 0, false, Loss::none, false},
+        {"a step", 1, false, Loss::none, true},
+        {"a step undone", 1, true, Loss::none, true},
+        {"a step, saved", 2, false, Loss::clear, false},
+        {"steps dropped", 2, false, Loss::drop, true},
+        {"a redo step dropped", 1, true, Loss::drop, true},
+        {"nothing done, dropped", 0, false, Loss::drop, false},
+        {"steps, a new depth", 2, false, Loss::newDepth, true},
+        {"steps, the same depth", 2, false, Loss::sameDepth, true},
+        {"nothing done, a new depth", 0, false, Loss::newDepth, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneX scene;
+        UndoHistory* history = scene.undoHistory();
+        for (int step = 0; step < c.steps; ++step)
+            record(*history, step);
+        if (c.undoOne) {
+            history->retreat();
+            history->addRedo();
+        }
+        switch (c.loss) {
+            case Loss::none:
+                break;
+            case Loss::clear:
+                clearUndoHistory(&scene);
+                break;
+            case Loss::drop:
+                dropUndoLevels(&scene);
+                break;
+            case Loss::newDepth:
+                setUndoDepth(&scene, 12);
+                break;
+            case Loss::sameDepth:
+                setUndoDepth(&scene, UndoHistory::kDefaultDepth);
+                break;
+        }
+        EXPECT_EQ(sceneChangedSinceSave(&scene), c.changed);
+        if (c.loss == Loss::drop || c.loss == Loss::newDepth) {
+            EXPECT_EQ(history->position(), 0);
+            EXPECT_EQ(history->redoCount(), 0);
+            EXPECT_TRUE(allEmptyFrom(*history, 0));
+        }
+        // A second drop keeps what the first knew; only a save or a close lets it go.
+        dropUndoLevels(&scene);
+        EXPECT_EQ(sceneChangedSinceSave(&scene), c.changed);
+        clearUndoHistory(&scene);
+        EXPECT_FALSE(sceneChangedSinceSave(&scene));
+    }
+    SceneX without;
+    EXPECT_FALSE(sceneChangedSinceSave(&without));
+    dropUndoLevels(&without);
+    EXPECT_EQ(without.existingUndoHistory(), nullptr);
+    EXPECT_FALSE(sceneChangedSinceSave(nullptr));
+}
+
 }  // namespace undo_history_test

@@ -97,6 +97,13 @@ constexpr int kTextOk[] = {944, 13};
 constexpr int kBackgroundPicture[] = {375, 70};
 constexpr int kEditMenu[] = {52, 10};
 constexpr int kClearBackground[] = {100, 225};
+// In the Main Camera's view a letter of the title; the Object Style Swatches' tab, its red
+// style's swatch, its Swatch... menu and the menu's Delete Selected Object Styles.
+constexpr int kTitleLetter[] = {634, 300};
+constexpr int kStylesTab[] = {610, 44};
+constexpr int kRedStyle[] = {191, 118};
+constexpr int kSwatchMenu[] = {1108, 64};
+constexpr int kDeleteStyles[] = {1146, 199};
 
 class KeepWork : public ProgramWindowTest {
   protected:
@@ -811,6 +818,92 @@ TEST_F(KeepWork, APreferenceSaveLeavesTheSceneChanged) {
     ASSERT_TRUE(waitForIdle());
     ASSERT_NO_FATAL_FAILURE(clickAt(kClearRecent[0], kClearRecent[1]));
     EXPECT_EQ(get(prefs).find(path("p.vlp")), std::string::npos) << "the recent list stayed";
+    ASSERT_NO_FATAL_FAILURE(chooseExit());
+    const std::string question = program_window::shownWindow("Velloran", 30000);
+    ASSERT_FALSE(question.empty()) << "a scene that was not saved was let go";
+    ASSERT_TRUE(program_window::pressAlertSecondButton(question));
+    EXPECT_EQ(waitForExit(60000), 0);
+    EXPECT_EQ(get(path("p.vlp")), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+}
+
+// A picture moved away and skipped when the project opens is saved with the missing-picture card
+// as its thumbnail; put back, it gives the project its own thumbnail again (the card read back
+// stayed for good, shown and saved as the picture's).
+TEST_F(KeepWork, APictureSkippedAndPutBackTakesItsOwnThumbnailAgain) {
+    const std::string picture = path("pictures/pic.png");
+    const std::string away = path("pic-away.png");
+    put(picture, get(std::string(FF_EXAMPLES_DIR) + "/materials-image.png"));
+    const std::string project = path("p.vlp");
+    // The thumbnail lines of the image file block that names the picture.
+    const auto thumbnail = [&picture](const std::string& file) {
+        for (const auto& [name, block] : blocks(file, "ImageFile")) {
+            if (block.find(picture) == std::string::npos) continue;
+            const size_t at = block.find("ThumbnailSize");
+            return at == std::string::npos ? std::string("none") : block.substr(at);
+        }
+        return std::string();
+    };
+    start();
+    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+    ASSERT_NO_FATAL_FAILURE(answerFontNotice());
+    ASSERT_NO_FATAL_FAILURE(clickIn(kBackgroundPicture));
+    ASSERT_FALSE(waitForWindow("^Select An Image$", true).empty()) << "no picture chooser";
+    ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + picture + "'"));
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_TRUE(gone("Select An Image"));
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_FALSE(thumbnail(saveAgain(project)).empty()) << "no picture was chosen";
+    stopProgram();
+
+    std::filesystem::rename(picture, away);
+    start();
+    const std::string locate = program_window::shownWindow("Locate file", 60000);
+    ASSERT_FALSE(locate.empty()) << "the moved picture was not asked for";
+    // Skip stands at the right of the dialog's bottom row.
+    const WindowPlace inside = program_window::insidePlace(locate);
+    ASSERT_GT(inside.width, 0);
+    ASSERT_TRUE(program_window::waitForStill(inside.x, inside.y, inside.width, inside.height));
+    ASSERT_NO_FATAL_FAILURE(xdotool("mousemove " + std::to_string(inside.x + inside.width - 48) +
+                                    " " + std::to_string(inside.y + inside.height - 24) +
+                                    " click 1"));
+    ASSERT_TRUE(gone("Locate file"));
+    ASSERT_TRUE(findWindow()) << "the project did not open";
+    ASSERT_NO_FATAL_FAILURE(answerFontNotice());
+    const std::string card = thumbnail(saveAgain(project));
+    ASSERT_NE(card.find("ThumbnailSize 37 32"), std::string::npos) << "no card was saved";
+    stopProgram();
+
+    std::filesystem::rename(away, picture);
+    start();
+    ASSERT_TRUE(findWindow()) << "the project did not open";
+    ASSERT_NO_FATAL_FAILURE(answerFontNotice());
+    const std::string own = thumbnail(saveAgain(project));
+    ASSERT_FALSE(own.empty()) << "the picture was lost";
+    // Compared whole: the JPEG bytes would fill the failure's message.
+    EXPECT_TRUE(own != card) << "the picture put back kept the missing-picture card";
+}
+
+// Removing a swatch purges the scene and lets its undo levels go, which is no save of the scene:
+// the title deleted before it is still offered for saving at Exit, and No leaves the project's
+// file as it was (Exit had ended the program without a question, the deletion lost).
+TEST_F(KeepWork, ASwatchRemovedLeavesTheSceneChanged) {
+    start();
+    ASSERT_TRUE(findWindow()) << "no window titled Facetforge";
+    ASSERT_NO_FATAL_FAILURE(answerFontNotice());
+    ASSERT_NO_FATAL_FAILURE(clickIn(kTitleLetter));
+    ASSERT_NO_FATAL_FAILURE(key("Delete"));
+    ASSERT_EQ(markValue("undo"), 1) << "the title's deletion took no undo level";
+    ASSERT_NO_FATAL_FAILURE(clickIn(kStylesTab));
+    ASSERT_TRUE(still());
+    ASSERT_NO_FATAL_FAILURE(clickIn(kRedStyle));
+    ASSERT_NO_FATAL_FAILURE(clickIn(kSwatchMenu));
+    ASSERT_NO_FATAL_FAILURE(clickIn(kDeleteStyles));
+    ASSERT_FALSE(program_window::shownWindow("Velloran", 30000).empty())
+        << "the deletion asked nothing";
+    ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+    ASSERT_TRUE(gone("Velloran"));
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(markValue("undo"), 0) << "the swatch's removal kept the undo levels";
     ASSERT_NO_FATAL_FAILURE(chooseExit());
     const std::string question = program_window::shownWindow("Velloran", 30000);
     ASSERT_FALSE(question.empty()) << "a scene that was not saved was let go";

@@ -189,6 +189,24 @@ TEST_F(VelloranAppTest, CloseAsksOnlyWithHistoryAndKeepsTheSceneUnlessAllowed) {
     }
 }
 
+// Levels let go by a swatch removal's purge or a new undo depth are no save: closing still asks,
+// until a save.
+TEST_F(VelloranAppTest, DroppedLevelsStillAskUntilSaved) {
+    startedApp();
+    ASSERT_NO_FATAL_FAILURE(makeHistory());
+    dropUndoLevels(app_->sceneManager()->scene());
+    answerWith(10);
+    EXPECT_FALSE(app_->confirmClose());
+    EXPECT_EQ(questions, std::vector<std::string>{kSaveQuestion});
+    app_->setProjectPath(path("p.vlp"));
+    answerWith(1);
+    EXPECT_TRUE(app_->confirmClose());
+    EXPECT_FALSE(get(path("p.vlp")).empty());
+    questions.clear();
+    EXPECT_TRUE(app_->confirmClose());
+    EXPECT_TRUE(questions.empty()) << "the saved scene was offered for saving again";
+}
+
 TEST_F(VelloranAppTest, YesSavesAndAFailedSaveKeepsTheProgramRunning) {
     startedApp();
     ASSERT_NO_FATAL_FAILURE(makeHistory());
