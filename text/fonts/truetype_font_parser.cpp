@@ -78,12 +78,22 @@ int32_t mulFix(int32_t coordinate, int32_t fixed) {
     return static_cast<int32_t>(p < 0 ? -magnitude : magnitude);
 }
 
-// The charMap being built with the source of each position.
+// The charMap being built with the source of each position. The places past those source holds
+// came from a subtable other than a Macintosh one: a map by code is 64K places, and most fonts
+// have no later subtable that asks where a place came from.
 struct CodeMap {
     DynArray<uint32_t>& glyphs;
     std::vector<uint8_t> source;
 
     int count() const { return glyphs.count(); }
+
+    uint8_t sourceAt(uint32_t code) const {
+        return code < source.size() ? source[code] : static_cast<uint8_t>(kFromDirect);
+    }
+    // The sources of the places below n held in source.
+    void holdSources(size_t n) {
+        if (source.size() < n) source.resize(n, kFromDirect);
+    }
 
     // Sets code's glyph from a subtable of the given source. Appends the zero-filled gap up to
     // code first; existing positions are replaced only when overwrite is set, and a Macintosh
@@ -92,18 +102,25 @@ struct CodeMap {
         const auto n = static_cast<uint32_t>(glyphs.count());
         if (code == n) {
             // The walks go code by code: the next code is the common case.
+            holdSources(n);
             glyphs.append(glyph);
             source.push_back(static_cast<uint8_t>(from));
             return;
         }
         if (code > n) {
+            holdSources(n);
             glyphs.setCount(static_cast<int>(code) + 1);
             source.resize(code + 1, kFromNone);
             for (uint32_t c = n; c < code; ++c)
                 glyphs[static_cast<int>(c)] = 0;
         } else {
             if (!overwrite) return;
-            if (from == kFromMac && source[code] == kFromDirect) return;
+            if (from == kFromMac && sourceAt(code) == kFromDirect) return;
+            if (code >= source.size() && from == kFromDirect) {
+                glyphs[static_cast<int>(code)] = glyph;
+                return;
+            }
+            holdSources(code + 1);
         }
         glyphs[static_cast<int>(code)] = glyph;
         source[code] = static_cast<uint8_t>(from);
@@ -993,10 +1010,10 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                 if (!mac) {
                     // Every place from n0 on is written below, up to where the map is cut after
                     // the walk: grown without being zeroed first (a map by code is 64K places).
-                    // The sources follow the walk, each place appended as it is reached.
+                    // Their source, this subtable, is that of every place past those the map's
+                    // sources hold (none of the places from n0 on has one there).
                     if (top > map.glyphs.capacity()) map.glyphs.reserveForOverwrite(top);
                     map.glyphs.setCount(top);
-                    map.source.reserve(static_cast<size_t>(top));
                 }
                 // The glyph of code u in segment k, inline in each walk: the walks ask code by
                 // code.
@@ -1021,8 +1038,7 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                 // earlier).
                 uint32_t first = 0;
                 if (!mac && n0 > 0 &&
-                    std::find(map.source.begin(), map.source.begin() + n0, kFromMac) ==
-                        map.source.begin() + n0)
+                    std::find(map.source.begin(), map.source.end(), kFromMac) == map.source.end())
                     first = static_cast<uint32_t>(n0);
                 uint32_t k = 0;
                 for (uint32_t u = first; u <= limit; ++u) {
@@ -1042,8 +1058,6 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                         // alone, since the map is cut to those once read (the others' places
                         // are never read).
                         const uint32_t segLast = std::min(endCode, limit);
-                        map.source.insert(map.source.end(), segLast - u + 1,
-                                          static_cast<uint8_t>(from));
                         // The listed codes of u to segLast alone, the words at either end
                         // masked to them: a segment is often a few codes of a word.
                         for (uint32_t w = u / 64; w <= segLast / 64; ++w) {
@@ -1065,21 +1079,17 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                     if (!mac && static_cast<int>(u) < n0) {
                         // Codes already mapped keep their glyph unless a Macintosh subtable gave
                         // it.
-                        if (map.source[u] == kFromMac) map.put(u, glyph, from, true);
+                        if (map.sourceAt(u) == kFromMac) map.put(u, glyph, from, true);
                         continue;
                     }
                     if (!mac) {
                         map.glyphs[static_cast<int>(u)] = glyph;
-                        map.source.push_back(static_cast<uint8_t>(from));
                         filled = static_cast<int>(u) + 1;
                         continue;
                     }
                     emit(u, glyph, false);
                 }
-                if (!mac) {
-                    map.glyphs.setCount(filled);
-                    map.source.resize(static_cast<size_t>(filled));
-                }
+                if (!mac) map.glyphs.setCount(filled);
                 break;
             }
             case 6: {
