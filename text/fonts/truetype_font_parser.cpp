@@ -253,6 +253,9 @@ struct TrueTypeFontParser::GlyphLoad {
         int32_t maxX = 0;
         int32_t minY = 0;
         int32_t maxY = 0;
+        // The base's origin (see originOffset) once asked for: 0 not yet, 1 found, 2 none.
+        int32_t origin = 0;
+        int32_t originState = 0;
     };
     std::vector<int32_t> baseOf;
     std::vector<Base> bases;
@@ -1904,10 +1907,24 @@ bool TrueTypeFontParser::placeComponents(uint32_t g, const uint8_t* p, const uin
                 }
                 if (placed.base >= 0) load.placed.push_back(placed);
             }
-            int32_t offset = 0;
-            if (depth == 0 && (flags & kUseMyMetrics) != 0 && originOffset(component, offset)) {
-                load.origin = offset;
-                load.originSet = true;
+            if (depth == 0 && (flags & kUseMyMetrics) != 0) {
+                int32_t offset = 0;
+                bool found = false;
+                const int32_t kept = load.baseOf[component];
+                if (kept >= 0) {
+                    // Accented letters of one base ask for its origin again and again.
+                    GlyphLoad::Base& base = load.bases[static_cast<size_t>(kept)];
+                    if (base.originState == 0)
+                        base.originState = originOffset(component, base.origin) ? 1 : 2;
+                    found = base.originState == 1;
+                    offset = base.origin;
+                } else {
+                    found = originOffset(component, offset);
+                }
+                if (found) {
+                    load.origin = offset;
+                    load.originSet = true;
+                }
             }
         }
         return true;
