@@ -78,12 +78,22 @@ int32_t mulFix(int32_t coordinate, int32_t fixed) {
     return static_cast<int32_t>(p < 0 ? -magnitude : magnitude);
 }
 
-// The charMap being built with the source of each position.
+// The charMap being built with the source of each position. The places past those source holds
+// came from a subtable other than a Macintosh one: a map by code is 64K places, and most fonts
+// have no later subtable that asks where a place came from.
 struct CodeMap {
     DynArray<uint32_t>& glyphs;
     std::vector<uint8_t> source;
 
     int count() const { return glyphs.count(); }
+
+    uint8_t sourceAt(uint32_t code) const {
+        return code < source.size() ? source[code] : static_cast<uint8_t>(kFromDirect);
+    }
+    // The sources of the places below n held in source.
+    void holdSources(size_t n) {
+        if (source.size() < n) source.resize(n, kFromDirect);
+    }
 
     // Sets code's glyph from a subtable of the given source. Appends the zero-filled gap up to
     // code first; existing positions are replaced only when overwrite is set, and a Macintosh
@@ -92,18 +102,25 @@ struct CodeMap {
         const auto n = static_cast<uint32_t>(glyphs.count());
         if (code == n) {
             // The walks go code by code: the next code is the common case.
+            holdSources(n);
             glyphs.append(glyph);
             source.push_back(static_cast<uint8_t>(from));
             return;
         }
         if (code > n) {
+            holdSources(n);
             glyphs.setCount(static_cast<int>(code) + 1);
             source.resize(code + 1, kFromNone);
             for (uint32_t c = n; c < code; ++c)
                 glyphs[static_cast<int>(c)] = 0;
         } else {
             if (!overwrite) return;
-            if (from == kFromMac && source[code] == kFromDirect) return;
+            if (from == kFromMac && sourceAt(code) == kFromDirect) return;
+            if (code >= source.size() && from == kFromDirect) {
+                glyphs[static_cast<int>(code)] = glyph;
+                return;
+            }
+            holdSources(code + 1);
         }
         glyphs[static_cast<int>(code)] = glyph;
         source[code] = static_cast<uint8_t>(from);
@@ -199,6 +216,11 @@ void roomToOverwrite(DynArray<T>& list, int n) {
     if (n > list.capacity()) list.reserveForOverwrite(std::max(n, 2 * list.capacity()));
 }
 
+// Whether a box's every point is held by 16-bit coordinates.
+bool fitsNarrow(int32_t minX, int32_t maxX, int32_t minY, int32_t maxY) {
+    return minX >= -0x8000 && maxX <= 0x7FFF && minY >= -0x8000 && maxY <= 0x7FFF;
+}
+
 }  // namespace
 
 struct TrueTypeFontParser::GlyphLoad {
@@ -218,8 +240,9 @@ struct TrueTypeFontParser::GlyphLoad {
     // bases, and each composite would otherwise decode its bases again. baseOf holds, per glyph,
     // its entry in bases or -1 (sized at the first composite).
     struct Base {
-        int32_t pointsAt = 0;  // in basePoints, closing copies included
-        int32_t endsAt = 0;    // in baseEnds: each contour's point count
+        // In basePoints, closing copies included; -1 when only the 16-bit copy holds them.
+        int32_t pointsAt = 0;
+        int32_t endsAt = 0;  // in baseEnds: each contour's point count
         int32_t contours = 0;
         int32_t filePoints = 0;
         // The points again in 16 bits, and a bit per point (whole bytes, the rest clear), when
@@ -230,6 +253,9 @@ struct TrueTypeFontParser::GlyphLoad {
         int32_t maxX = 0;
         int32_t minY = 0;
         int32_t maxY = 0;
+        // The base's origin (see originOffset) once asked for: 0 not yet, 1 found, 2 none.
+        int32_t origin = 0;
+        int32_t originState = 0;
     };
     std::vector<int32_t> baseOf;
     std::vector<Base> bases;
@@ -987,10 +1013,10 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                 if (!mac) {
                     // Every place from n0 on is written below, up to where the map is cut after
                     // the walk: grown without being zeroed first (a map by code is 64K places).
-                    // The sources follow the walk, each place appended as it is reached.
+                    // Their source, this subtable, is that of every place past those the map's
+                    // sources hold (none of the places from n0 on has one there).
                     if (top > map.glyphs.capacity()) map.glyphs.reserveForOverwrite(top);
                     map.glyphs.setCount(top);
-                    map.source.reserve(static_cast<size_t>(top));
                 }
                 // The glyph of code u in segment k, inline in each walk: the walks ask code by
                 // code.
@@ -1015,8 +1041,7 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                 // earlier).
                 uint32_t first = 0;
                 if (!mac && n0 > 0 &&
-                    std::find(map.source.begin(), map.source.begin() + n0, kFromMac) ==
-                        map.source.begin() + n0)
+                    std::find(map.source.begin(), map.source.end(), kFromMac) == map.source.end())
                     first = static_cast<uint32_t>(n0);
                 uint32_t k = 0;
                 for (uint32_t u = first; u <= limit; ++u) {
@@ -1036,8 +1061,6 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                         // alone, since the map is cut to those once read (the others' places
                         // are never read).
                         const uint32_t segLast = std::min(endCode, limit);
-                        map.source.insert(map.source.end(), segLast - u + 1,
-                                          static_cast<uint8_t>(from));
                         // The listed codes of u to segLast alone, the words at either end
                         // masked to them: a segment is often a few codes of a word.
                         for (uint32_t w = u / 64; w <= segLast / 64; ++w) {
@@ -1059,21 +1082,17 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                     if (!mac && static_cast<int>(u) < n0) {
                         // Codes already mapped keep their glyph unless a Macintosh subtable gave
                         // it.
-                        if (map.source[u] == kFromMac) map.put(u, glyph, from, true);
+                        if (map.sourceAt(u) == kFromMac) map.put(u, glyph, from, true);
                         continue;
                     }
                     if (!mac) {
                         map.glyphs[static_cast<int>(u)] = glyph;
-                        map.source.push_back(static_cast<uint8_t>(from));
                         filled = static_cast<int>(u) + 1;
                         continue;
                     }
                     emit(u, glyph, false);
                 }
-                if (!mac) {
-                    map.glyphs.setCount(filled);
-                    map.source.resize(static_cast<size_t>(filled));
-                }
+                if (!mac) map.glyphs.setCount(filled);
                 break;
             }
             case 6: {
@@ -1714,26 +1733,23 @@ int32_t TrueTypeFontParser::keptBase(uint32_t g, GlyphLoad& load) {
     if (load.packed != nullptr && !load.packedOf.empty() && load.packedOf[g] >= 0 &&
         load.packed->narrowView(load.packedOf[g], view)) {
         // Packed narrow already, moved by its origin: its points are those the decode below
-        // would give once they are moved back. Kept wide, and again in 16 bits where they fit
-        // there, in one pass; the bits are the packed ones.
+        // would give once they are moved back. Kept in 16 bits where they fit there, the bits
+        // the packed ones; kept wide only when they do not.
         int32_t origin = 0;
         if (!originOffset(g, origin)) origin = 0;
         const int total = view.points;
         const int onBytes = (total + 7) / 8;
         GlyphLoad::Base base;
-        base.pointsAt = load.basePoints.count();
+        base.pointsAt = -1;
         base.endsAt = static_cast<int32_t>(load.baseEnds.size());
         base.contours = view.contours;
         base.filePoints = total - view.contours;
         base.narrowAt = load.baseXY.count();
         base.bitsAt = load.baseOn.count();
-        roomToOverwrite(load.basePoints, base.pointsAt + total);
         roomToOverwrite(load.baseXY, base.narrowAt + 2 * total);
         roomToOverwrite(load.baseOn, base.bitsAt + onBytes);
-        load.basePoints.setCount(base.pointsAt + total);
         load.baseXY.setCount(base.narrowAt + 2 * total);
         load.baseOn.setCount(base.bitsAt + onBytes);
-        GlyphPoint* q = load.basePoints.data() + base.pointsAt;
         int16_t* xy = load.baseXY.data() + base.narrowAt;
         int32_t minX = std::numeric_limits<int32_t>::max();
         int32_t maxX = std::numeric_limits<int32_t>::min();
@@ -1742,13 +1758,21 @@ int32_t TrueTypeFontParser::keptBase(uint32_t g, GlyphLoad& load) {
         for (int i = 0; i < total; ++i) {
             const int32_t x = view.xy[2 * i] + origin;
             const int32_t y = view.xy[2 * i + 1];
-            q[i] = GlyphPoint{x, y, static_cast<uint32_t>(view.on[i / 8] >> (i % 8)) & 1u};
             minX = std::min(minX, x);
             maxX = std::max(maxX, x);
             minY = std::min(minY, y);
             maxY = std::max(maxY, y);
             xy[2 * i] = static_cast<int16_t>(x);
             xy[2 * i + 1] = static_cast<int16_t>(y);
+        }
+        if (!fitsNarrow(minX, maxX, minY, maxY)) {
+            base.pointsAt = load.basePoints.count();
+            roomToOverwrite(load.basePoints, base.pointsAt + total);
+            load.basePoints.setCount(base.pointsAt + total);
+            GlyphPoint* q = load.basePoints.data() + base.pointsAt;
+            for (int i = 0; i < total; ++i)
+                q[i] = GlyphPoint{view.xy[2 * i] + origin, view.xy[2 * i + 1],
+                                  static_cast<uint32_t>(view.on[i / 8] >> (i % 8)) & 1u};
         }
         std::memcpy(load.baseOn.data() + base.bitsAt, view.on, static_cast<size_t>(onBytes));
         for (int c = 0; c < view.contours; ++c)
@@ -1764,25 +1788,21 @@ int32_t TrueTypeFontParser::keptBase(uint32_t g, GlyphLoad& load) {
     size_t points = 0;
     size_t xBytes = 0;
     if (readSimpleGlyph(p, limit, nc, load, points, xBytes, false) != SimpleRead::kRead) return -1;
-    // Decoded straight into the kept points, each contour closed by a copy of its first, and in
-    // the same pass into their 16-bit copy and bits, with the box that tells whether that copy
-    // holds them: the points are written once each, and read again by nothing.
+    // Decoded straight into the 16-bit copy and bits, each contour closed by a copy of its
+    // first point, with the box that tells whether that copy holds them: the points are written
+    // once each. Only a base the copy does not hold is decoded again, wide.
     const int total = static_cast<int>(points + nc);
     GlyphLoad::Base base;
-    base.pointsAt = load.basePoints.count();
+    base.pointsAt = -1;
     base.endsAt = static_cast<int32_t>(load.baseEnds.size());
     base.contours = numberOfContours;
     base.filePoints = static_cast<int32_t>(points);
     base.narrowAt = load.baseXY.count();
     base.bitsAt = load.baseOn.count();
-    roomToOverwrite(load.basePoints, base.pointsAt + total);
     roomToOverwrite(load.baseXY, base.narrowAt + 2 * total);
     roomToOverwrite(load.baseOn, base.bitsAt + (total + 7) / 8);
-    load.basePoints.setCount(base.pointsAt + total);
     load.baseXY.setCount(base.narrowAt + 2 * total);
     load.baseOn.setCount(base.bitsAt + (total + 7) / 8);
-    GlyphPoint* q = load.basePoints.data() + base.pointsAt;
-    GlyphPoint* opening = q;
     int16_t* xy = load.baseXY.data() + base.narrowAt;
     uint8_t* on = load.baseOn.data() + base.bitsAt;
     int32_t minX = std::numeric_limits<int32_t>::max();
@@ -1791,8 +1811,9 @@ int32_t TrueTypeFontParser::keptBase(uint32_t g, GlyphLoad& load) {
     int32_t maxY = std::numeric_limits<int32_t>::min();
     unsigned bits = 0;
     int at = 0;
+    int opening = 0;
+    GlyphPoint first;
     auto put = [&](const GlyphPoint& point) {
-        *q++ = point;
         minX = std::min(minX, point.x);
         maxX = std::max(maxX, point.x);
         minY = std::min(minY, point.y);
@@ -1809,14 +1830,31 @@ int32_t TrueTypeFontParser::keptBase(uint32_t g, GlyphLoad& load) {
     decodeSimpleGlyph(
         load.ends, load.flags, load.coordinates.data(), xBytes,
         [&](int32_t x, int32_t y, uint32_t flag) {
+            if (at == opening) first = GlyphPoint{x, y, flag & 1u};
             put(GlyphPoint{x, y, flag & 1u});
         },
         [&](size_t) {
-            put(*opening);
-            load.baseEnds.push_back(static_cast<int32_t>(q - opening));
-            opening = q;
+            put(first);
+            load.baseEnds.push_back(static_cast<int32_t>(at - opening));
+            opening = at;
         });
     if (at % 8 != 0) on[at / 8] = static_cast<uint8_t>(bits);
+    if (!fitsNarrow(minX, maxX, minY, maxY)) {
+        base.pointsAt = load.basePoints.count();
+        roomToOverwrite(load.basePoints, base.pointsAt + total);
+        load.basePoints.setCount(base.pointsAt + total);
+        GlyphPoint* q = load.basePoints.data() + base.pointsAt;
+        GlyphPoint* start = q;
+        decodeSimpleGlyph(
+            load.ends, load.flags, load.coordinates.data(), xBytes,
+            [&](int32_t x, int32_t y, uint32_t flag) {
+                *q++ = GlyphPoint{x, y, flag & 1u};
+            },
+            [&](size_t) {
+                *q = *start;
+                start = ++q;
+            });
+    }
     return load.addKept(g, base, minX, maxX, minY, maxY);
 }
 
@@ -1869,10 +1907,24 @@ bool TrueTypeFontParser::placeComponents(uint32_t g, const uint8_t* p, const uin
                 }
                 if (placed.base >= 0) load.placed.push_back(placed);
             }
-            int32_t offset = 0;
-            if (depth == 0 && (flags & kUseMyMetrics) != 0 && originOffset(component, offset)) {
-                load.origin = offset;
-                load.originSet = true;
+            if (depth == 0 && (flags & kUseMyMetrics) != 0) {
+                int32_t offset = 0;
+                bool found = false;
+                const int32_t kept = load.baseOf[component];
+                if (kept >= 0) {
+                    // Accented letters of one base ask for its origin again and again.
+                    GlyphLoad::Base& base = load.bases[static_cast<size_t>(kept)];
+                    if (base.originState == 0)
+                        base.originState = originOffset(component, base.origin) ? 1 : 2;
+                    found = base.originState == 1;
+                    offset = base.origin;
+                } else {
+                    found = originOffset(component, offset);
+                }
+                if (found) {
+                    load.origin = offset;
+                    load.originSet = true;
+                }
             }
         }
         return true;
@@ -1991,6 +2043,20 @@ int TrueTypeFontParser::appendBase(int32_t at, GlyphLoad& load, GlyphContours& o
     }
     if (!budget_.addPoints(counted)) return 0;
     out.reservePoints(counted);
+    if (base.pointsAt < 0) {
+        const int16_t* xy = load.baseXY.data() + base.narrowAt;
+        const uint8_t* on = load.baseOn.data() + base.bitsAt;
+        int i = 0;
+        for (int c = 0; c < base.contours; ++c) {
+            const int n = load.baseEnds[static_cast<size_t>(base.endsAt + c)];
+            GlyphPoint* to = out.appendContour(n);
+            for (int k = 0; k < n; ++k, ++i)
+                to[k] = GlyphPoint{xy[2 * i], xy[2 * i + 1],
+                                   static_cast<uint32_t>(on[i / 8] >> (i % 8)) & 1u};
+        }
+        load.points += counted;
+        return base.filePoints;
+    }
     const GlyphPoint* from = load.basePoints.data() + base.pointsAt;
     for (int c = 0; c < base.contours; ++c) {
         const int n = load.baseEnds[static_cast<size_t>(base.endsAt + c)];

@@ -483,6 +483,46 @@ TEST(TrueTypeGlyphs, ComponentsMovedPastSixteenBitsAreKeptWhole) {
     EXPECT_EQ(points(recordOf(font, 0x64)).size(), 8u);
 }
 
+// A base whose own points leave 16 bits is kept whole for the composites that place it, whether
+// its glyph was packed in 16 bits (moved to its origin, its box's left edge less its bearing, it
+// fits them) or not.
+TEST(TrueTypeGlyphs, BasesPastSixteenBitsAreKeptWhole) {
+    // M is the rectangle (12, 0) to (800, 700), its third point's x change the word 788: made
+    // 32767, its right side lies at 32779.
+    std::vector<uint8_t> wide = fileBytes(fixture("composites.ttf"));
+    const uint8_t change[] = {0x03, 0x14};
+    const auto found = std::search(wide.begin() + static_cast<long>(tableOffset(wide, "glyf")),
+                                   wide.end(), std::begin(change), std::end(change));
+    ASSERT_NE(found, wide.end());
+    put16(wide, static_cast<size_t>(found - wide.begin()), 32767);
+    std::vector<uint8_t> moved = wide;
+    // One long metric, then a bearing a glyph: M, glyph 2, given 1000 is packed whole too.
+    put16(moved, tableOffset(moved, "hmtx") + 4 + 2, 1000);
+    const std::string path = ::testing::TempDir() + "/outlines_wide_base.ttf";
+    for (const std::vector<uint8_t>* bytes : {&wide, &moved}) {
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes->data()),
+                      static_cast<std::streamsize>(bytes->size()));
+        }
+        SCOPED_TRACE(bytes == &wide ? "packed in 16 bits" : "packed whole");
+        DynArray<uint32_t> list = codes({0x4D, 0x62, 0x64});
+        const Font font = readRecords(path, &list);
+        // "pair": A, then M moved by 700.
+        EXPECT_EQ(points(recordOf(font, 0x62)), (Points{{0, 0},
+                                                        {300, 601},
+                                                        {601, 0},
+                                                        {0, 0},
+                                                        {712, 0},
+                                                        {712, 700},
+                                                        {33479, 700},
+                                                        {33479, 0},
+                                                        {712, 0}}));
+        EXPECT_FALSE(recordOf(font, 0x62).damaged);
+    }
+    std::remove(path.c_str());
+}
+
 TEST(TrueTypeDamage, AMissingFileReadsAsEmptyAndAMissingTableIsRefused) {
     DynArray<uint32_t> list = codes({0x41});
     Font missing(false, kFontTrueType, "", "/nonexistent/font.ttf", &list);
