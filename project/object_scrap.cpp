@@ -7,6 +7,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "anim/anim_track.h"
+#include "anim/element_cache.h"
+#include "anim/track_segment.h"
 #include "core/alert_message.h"
 #include "core/dyn_array.h"
 #include "core/matrix4.h"
@@ -104,6 +107,7 @@ void ObjectScrap::copySelection(const std::vector<SceneMember*>& members) {
     parentIndex_.clear();
     scene_.reset(SceneX::withName(kSceneName));
     textBlockIndex_.clear();
+    placements_.clear();
     std::vector<Object*> copied;
     std::unordered_set<const SceneMember*> listed;
     std::vector<TextBlock*> blocks;
@@ -156,6 +160,21 @@ void ObjectScrap::copySelection(const std::vector<SceneMember*>& members) {
         parentIndex_.push_back(parent != nullptr && found != position.end() ? found->second : -1);
         auto* copy = dynamic_cast<Object*>(mergeMember(scene_.get(), object, 3, nullptr));
         if (copy == nullptr) continue;
+        if (tracks_ != nullptr) {
+            if (AnimTrack* track = tracks_->trackOfObject(object)) {
+                TrackPlacement kept;
+                kept.track = track->name();
+                if (AnimElementCache* cache = tracks_->elementCacheOfObject(object))
+                    kept.current = cache->startTransform();
+                for (AnimTrackSegment* segment : track->segments()) {
+                    AnimElementCache* cache = AnimTrackSegment::findElementCache(
+                        segment->elementCaches(), object, nullptr);
+                    kept.bySegment.push_back(
+                        cache != nullptr ? std::optional(cache->startTransform()) : std::nullopt);
+                }
+                placements_.emplace(copy->name(), std::move(kept));
+            }
+        }
         // Without its parent the copy keeps the original's place in the world.
         if (parent != nullptr && !parent->isSelected())
             copy->localTransform().setMatrix(object->worldMatrix());
@@ -261,6 +280,12 @@ void ObjectScrap::paste(std::vector<Object*>& out, SceneX* target, bool offset) 
     }
 }
 
+const ObjectScrap::TrackPlacement* ObjectScrap::copiedPlacement(const char* name) const {
+    if (name == nullptr) return nullptr;
+    const auto found = placements_.find(name);
+    return found != placements_.end() ? &found->second : nullptr;
+}
+
 bool ObjectScrap::hasMembers() const {
     return scene_ != nullptr && scene_->objectCount() > 0;
 }
@@ -275,6 +300,7 @@ void ObjectScrap::objects(std::vector<Object*>& out) const {
 void ObjectScrap::setCurves(const std::vector<CompositeCurve2>& shapes) {
     curves_ = shapes;
     scene_.reset();
+    placements_.clear();
 }
 
 void ObjectScrap::copyShaderBlocks(const std::vector<const ShaderBlock*>& blocks) {

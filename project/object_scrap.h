@@ -1,9 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "geometry/composite_curve2.h"
+#include "scene/node_transform.h"
 
 class AnimTrackSegment;
 class LumiTrackManager;
@@ -44,6 +48,19 @@ class ObjectScrap {
     // index (-1 for objects that are not characters).
     const std::vector<int>& parentIndex() const { return parentIndex_; }
     const std::vector<int>& textBlockIndex() const { return textBlockIndex_; }
+    // Where a copied object stood in its track when it was copied: its placement in the segment
+    // at the frame shown, and in each of the track's segments in order (none where the segment
+    // had no element of it). A paste whose source is gone (after a cut) gives them to the copy:
+    // the copy's node holds the animated placement of that frame, which the track would move
+    // a second time.
+    struct TrackPlacement {
+        std::optional<NodeTransform> current;
+        std::string track;
+        std::vector<std::optional<NodeTransform>> bySegment;
+    };
+    // By the name the object bears in the scrap; none when it had no track or no track manager
+    // was set.
+    const TrackPlacement* copiedPlacement(const char* name) const;
 
     const std::vector<CompositeCurve2>& curveScrap() const { return curves_; }
     // The curve scrap becomes a copy of the shapes; the copied objects are dropped.
@@ -70,6 +87,7 @@ class ObjectScrap {
     std::unique_ptr<SceneX> scene_;
     std::vector<int> parentIndex_;
     std::vector<int> textBlockIndex_;
+    std::unordered_map<std::string, TrackPlacement> placements_;
     std::vector<CompositeCurve2> curves_;
     std::vector<std::unique_ptr<ShaderBlock>> shaderBlocks_;
     std::unique_ptr<ShaderBlock> shaderBlock_;

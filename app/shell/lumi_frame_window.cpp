@@ -8,6 +8,7 @@
 
 #include "anim/anim_track.h"
 #include "anim/element_cache.h"
+#include "anim/track_segment.h"
 #include "app/shell/app_command_table.h"
 #include "app/shell/app_parts.h"
 #include "app/shell/lumi_frame_manager.h"
@@ -614,17 +615,39 @@ bool LumiFrameWindow::paste(int32_t offset, int32_t newLayer) {
     }
 
     if (pastedAll && timeline != nullptr) {
-        // Animated sources hand their placement in the current segment on to their copies.
+        // Animated sources hand their placement in the current segment on to their copies. A
+        // source cut away (its copy may have taken its free name) hands on the placements the
+        // clipboard took when it was copied: in each segment when the copy is back in the same
+        // track, else in the current one.
+        const auto place = [&](Object& copy, AnimElementCache& to, NodeTransform placement) {
+            if (offset != 0 && !underPasted(copy)) offsetPlacement(copy, placement, shift);
+            to.setStartTransform(placement);
+        };
         for (size_t i = 0; i < sources.size() && i < pastedNames.size(); ++i) {
             Object* source = scene->findObject(sources[i]->name());
             Object* copy = scene->findObject(pastedNames[i].c_str());
-            if (source == nullptr || copy == nullptr || source == copy) continue;
-            AnimElementCache* from = timeline->elementCacheOfObject(source);
+            if (copy == nullptr) continue;
             AnimElementCache* to = timeline->elementCacheOfObject(copy);
-            if (from == nullptr || to == nullptr) continue;
-            NodeTransform placement = from->startTransform();
-            if (offset != 0 && !underPasted(*copy)) offsetPlacement(*copy, placement, shift);
-            to->setStartTransform(placement);
+            if (to == nullptr) continue;
+            if (source != nullptr && source != copy) {
+                if (AnimElementCache* from = timeline->elementCacheOfObject(source))
+                    place(*copy, *to, from->startTransform());
+                continue;
+            }
+            const ObjectScrap::TrackPlacement* copied = scrap->copiedPlacement(sources[i]->name());
+            if (copied == nullptr) continue;
+            AnimTrack* track = timeline->trackOfObject(copy);
+            if (track != nullptr && copied->track == track->name() &&
+                copied->bySegment.size() == track->segments().size()) {
+                for (size_t k = 0; k < copied->bySegment.size(); ++k) {
+                    AnimElementCache* cache = AnimTrackSegment::findElementCache(
+                        track->segments()[k]->elementCaches(), copy, nullptr);
+                    if (cache != nullptr && copied->bySegment[k])
+                        place(*copy, *cache, *copied->bySegment[k]);
+                }
+            } else if (copied->current) {
+                place(*copy, *to, *copied->current);
+            }
         }
         timeline->recomputeTracks(nullptr);
     }

@@ -1277,6 +1277,89 @@ TEST_F(ProgramUndoRedo, LayerEditsUndoneAndRedone) {
     });
 }
 
+// The title cut and pasted while its fly-in moves it: the letters come back where they were, in the
+// scene and in each of their track's poses. The paste once took each letter's place of the frame
+// shown as the one it rests at, and the fly-in moved the letters as far again.
+TEST_F(ProgramUndoRedo, ATitleCutAndPastedDuringItsFlyIn) {
+    eachUndoneAndRedone({
+        // At the first frame; the project reads back as saved.
+        {"cut and paste at the first frame",
+         [this] { ASSERT_NO_FATAL_FAILURE(firstFrame()); },
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(cutTitle());
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+v"));
+         },
+         2,
+         {},
+         [this](const std::string& start, const std::string& forward) {
+             const std::string letters = under(start, "TextBlock");
+             EXPECT_NE(objectsOf(letters, "   translate "),
+                       objectsOf(letters, "   translate 0.000000 0.000000 0.000000"))
+                 << "the letters stand where the fly-in ends";
+             EXPECT_EQ(placementsUnder(forward, {"TextBlock"}),
+                       placementsUnder(start, {"TextBlock"}));
+             EXPECT_EQ(objectsOf(forward, "     start"), objectsOf(start, "     start"));
+             ASSERT_NO_FATAL_FAILURE(readBackSavesTheSame());
+         }},
+        // Cut at the first frame and pasted at a frame in the middle of the fly-in: back at the
+        // first frame the letters stand where the cut took them from.
+        {"cut at the first frame and pasted at another",
+         [this] { ASSERT_NO_FATAL_FAILURE(firstFrame()); },
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(cutTitle());
+             ASSERT_NO_FATAL_FAILURE(showFrame(kMidFlyIn));
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+v"));
+             ASSERT_NO_FATAL_FAILURE(showFrame(0));
+         },
+         2,
+         {},
+         [](const std::string& start, const std::string& forward) {
+             EXPECT_EQ(placementsUnder(forward, {"TextBlock"}),
+                       placementsUnder(start, {"TextBlock"}));
+             EXPECT_EQ(objectsOf(forward, "     start"), objectsOf(start, "     start"));
+         }},
+        // A group of the title, moved and turned, cut with its text at the first frame.
+        {"a moved and turned group cut and pasted at the first frame",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(groupMovedAndTurned());
+             ASSERT_NO_FATAL_FAILURE(firstFrame());
+         },
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(cutTitle());
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+v"));
+         },
+         2,
+         {},
+         [](const std::string& start, const std::string& forward) {
+             const std::vector<std::string> parentNames = {"Objects", "Group.1", "TextBlock"};
+             EXPECT_EQ(placementsUnder(forward, parentNames), placementsUnder(start, parentNames));
+             EXPECT_EQ(objectsOf(forward, "     start"), objectsOf(start, "     start"));
+         }},
+        // Beside a camera track: the camera's preset shows the first frame, and leaves the title
+        // to be selected again.
+        {"cut and paste at the first frame beside a camera track",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(cameraPreset(2));
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+a"));
+             ASSERT_GT(markValue("selected"), 10) << "Control+A did not select the title";
+         },
+         [this] {
+             // One object more stays than without the camera's preset.
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+x"));
+             EXPECT_EQ(markValue("objects"), 2) << "the cut left objects behind";
+             ASSERT_NO_FATAL_FAILURE(key("ctrl+v"));
+         },
+         2,
+         {kSelected},
+         [](const std::string& start, const std::string& forward) {
+             EXPECT_EQ(placementsUnder(forward, {"TextBlock"}),
+                       placementsUnder(start, {"TextBlock"}));
+             EXPECT_EQ(objectsOf(forward, "     start"), objectsOf(start, "     start"));
+             cameraStays(start, forward);
+         }},
+    });
+}
+
 // The title shattered from its pose's fragmentation controls, cut again into more slices and then,
 // with the cut's centre moved, into fewer pieces: four levels. Redo once gave every piece it put
 // back the number 0 ("fragment_index 0"), and the cut into fewer pieces left the names of the

@@ -9,6 +9,7 @@
 
 #include "anim/anim_track.h"
 #include "anim/element_cache.h"
+#include "anim/track_segment.h"
 #include "app/shell/velloran_app.h"
 #include "core/alert_message.h"
 #include "exchange/lumi_object_manager.h"
@@ -261,6 +262,69 @@ TEST_F(LumiFrameWindowTest, APasteJoinsTheSelectedRowAndTakesTheCachedPlacement)
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->startTransform().translate(), (Vector3{60.0, -30.0, 30.0}));
     EXPECT_EQ(cache->startTransform().translate(), (Vector3{10.0, 20.0, 30.0}));
+}
+
+// After a cut the source is gone: the copy's cached placements are the ones the clipboard took
+// from the source's track, not the animated placement its node held, which the track would move
+// a second time. Back in that track the copy takes them in each pose; in a new layer, in the
+// current one. A second paste of the same cut takes the first copy's, moved by the offset.
+TEST_F(LumiFrameWindowTest, ACutPastedBackKeepsTheCachedPlacements) {
+    projectPrefs().duplicationOffset = Vector3{50.0, -50.0, 0.0};
+    LumiTrackManager* timeline = app_->trackManager();
+    timeline->setSetMode(false);
+    const int first = scene_->objectCount();
+    auto* ball = new ObjectP(scene_, "Ball");
+    ball->localTransform().setTranslate(1.0, 2.0, 3.0);
+    // The track keeps a member after the cut, so that the cut asks nothing.
+    auto* box = new ObjectP(scene_, "Box");
+    ASSERT_EQ(timeline->ensureObjectTrack(first, 0, false), 0);
+    ASSERT_EQ(timeline->rebuildTimeline(), 0);
+    AnimTrack* track = timeline->trackOfObject(ball);
+    ASSERT_NE(track, nullptr);
+    ASSERT_GE(track->insertSegmentForObjects({ball, box}, 0, 50, 59, nullptr, nullptr), 0);
+    ASSERT_EQ(track->segmentCount(), 2);
+    const Vector3 placed[2] = {{10.0, 20.0, 30.0}, {4.0, 5.0, 6.0}};
+    const auto cacheIn = [&](int k, Object* object) {
+        return AnimTrackSegment::findElementCache(track->segmentAt(k)->elementCaches(), object,
+                                                  nullptr);
+    };
+    for (int k = 0; k < 2; ++k) {
+        AnimElementCache* cache = cacheIn(k, ball);
+        ASSERT_NE(cache, nullptr) << k;
+        NodeTransform start = cache->startTransform();
+        start.setTranslate(placed[k].x, placed[k].y, placed[k].z);
+        cache->setStartTransform(start);
+    }
+    ASSERT_EQ(timeline->elementCacheOfObject(ball), cacheIn(0, ball));
+
+    for (const bool sameTrack : {true, false}) {
+        SCOPED_TRACE(sameTrack ? "back in its track" : "in a new layer");
+        selectOnly(scene_->findObject("Ball"));
+        ASSERT_TRUE(window_->cut());
+        ASSERT_EQ(scene_->findObject("Ball"), nullptr);
+        if (sameTrack) selectOnly(box);
+        window_->paste(0, 0);
+        Object* back = scene_->findObject("Ball");
+        ASSERT_NE(back, nullptr);
+        AnimElementCache* backCache = timeline->elementCacheOfObject(back);
+        ASSERT_NE(backCache, nullptr);
+        EXPECT_EQ(backCache->startTransform().translate(), placed[0]);
+        EXPECT_EQ(timeline->trackOfObject(back) == track, sameTrack);
+        if (sameTrack) {
+            ASSERT_NE(cacheIn(1, back), nullptr);
+            EXPECT_EQ(cacheIn(1, back)->startTransform().translate(), placed[1]);
+        }
+    }
+
+    window_->paste(1, 0);
+    Object* again = copyOf(scene_, scene_->findObject("Ball"));
+    ASSERT_NE(again, nullptr);
+    AnimElementCache* againCache = timeline->elementCacheOfObject(again);
+    ASSERT_NE(againCache, nullptr);
+    EXPECT_EQ(againCache->startTransform().translate(), (Vector3{60.0, -30.0, 30.0}));
+    EXPECT_EQ(
+        timeline->elementCacheOfObject(scene_->findObject("Ball"))->startTransform().translate(),
+        placed[0]);
 }
 
 // A duplicated group joins its track in the order the rows show it: each copy followed by the
