@@ -422,6 +422,18 @@ void LumiSceneView::setBackgroundImage(const char* path, const ImageThumbnail* t
     refer(map);
 }
 
+void LumiSceneView::releaseBackgroundImage(bool show) {
+    renderView_.useBackgroundMedia = show ? 1 : 0;
+    LumiSceneManager* manager = sceneManager();
+    RenderView* shared = manager != nullptr ? &manager->sceneRenderer().renderView() : nullptr;
+    if (shared != nullptr) shared->useBackgroundMedia = show ? 1 : 0;
+    if (shared != nullptr && shared->backgroundMedia.name() != nullptr &&
+        backgroundMapName() == shared->backgroundMedia.name()) {
+        shared->backgroundMedia = NameHandle();
+    }
+    renderView_.backgroundMedia = NameHandle();
+}
+
 const char* LumiSceneView::backgroundImagePath() const {
     SceneX* scene = currentProgramScene();
     if (scene == nullptr) return nullptr;
