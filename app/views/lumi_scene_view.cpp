@@ -407,10 +407,11 @@ void LumiSceneView::setBackgroundImage(const char* path, const ImageThumbnail* t
         SceneMember* file = map->imageFileMember();
         map->setAlwaysMark(0);
         delete map;
-        // The picture's file goes too, unless another map still shows it.
-        if (file != nullptr && scene->findImageMapByFile(oldFile.c_str()) == nullptr) {
+        // The picture's file goes too, unless another map still shows it; that map then keeps it
+        // as long as it is kept itself, so that the file is never left behind it.
+        if (file != nullptr) {
             file->setAlwaysMark(0);
-            delete file;
+            if (scene->findImageMapByFile(oldFile.c_str()) == nullptr) delete file;
         }
     }
     if (path == nullptr) return;
