@@ -80,6 +80,7 @@ void vlPicture::fill(const vlFloatColor& color) {
 
 void vlPicture::setPixel(int x, int y, const vlFloatColor& color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    jpeg_.clear();
     vlFloatColor c = color.a > 0 ? color : vlFloatColor{0, 0, 0, 0};
     uint8_t* p = pixels_.data() + (size_t(y) * width_ + x) * 4;
     p[0] = static_cast<uint8_t>(static_cast<int>(c.r * 255) & 0xFF);
@@ -97,9 +98,9 @@ int vlPicture::writeThumbnail(CommandIO* io, bool raw) {
     // Resource pictures are the program's own and are not saved with records.
     if (!hasPixels() || resourceId_ != 0) return -1;
     // Compressed before anything is written, so that a failure leaves no half record.
-    std::vector<uint8_t> jpeg;
-    if (JpegCodec::compress(pixels_.data(), width_, height_, 4, width_ * 4,
-                            vl_picture_detail::kThumbnailQuality, jpeg) != 0) {
+    std::vector<uint8_t> jpeg = jpeg_;
+    if (jpeg.empty() && JpegCodec::compress(pixels_.data(), width_, height_, 4, width_ * 4,
+                                            vl_picture_detail::kThumbnailQuality, jpeg) != 0) {
         return -1;
     }
     return jpeg_thumbnail::write(io, width_, height_, jpeg, raw);
@@ -115,6 +116,7 @@ int vlPicture::readThumbnail(CommandIO* io, bool raw) {
         JpegCodec::decompress(data.data(), data.size(), int64_t{width_} * height_, image) == 0 &&
         image.width == width_ && image.height == height_) {
         pixels_.swap(image.rgba);
+        jpeg_.swap(data);
     }
     return 0;
 }

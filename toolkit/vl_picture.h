@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CommandIO;
@@ -57,12 +58,20 @@ class vlPicture {
     int width() const { return width_; }
     int height() const { return height_; }
     bool hasPixels() const { return !pixels_.empty(); }
-    uint8_t* pixels() { return pixels_.data(); }
+    // Writable pixels: the picture will be compressed afresh when written.
+    uint8_t* pixels() {
+        jpeg_.clear();
+        return pixels_.data();
+    }
     const uint8_t* pixels() const { return pixels_.data(); }
+    // The JPEG data these pixels were just decoded from. While the pixels stay untouched the
+    // thumbnail writes those same data, so that reading and writing again changes no byte.
+    void keepThumbnailData(std::vector<uint8_t> jpeg) { jpeg_ = std::move(jpeg); }
 
     // "ThumbnailSize %d %d", then "JPEGBinaryThumbnail" with the byte count and the raw JPEG
     // bytes (raw), or "JPEGThumbnail" with twice the count and a line of hexadecimal digits.
-    // 0, or -1 when the picture has no pixels, is a resource or the stream could not write.
+    // 0, or -1 when the picture has no pixels, is a resource or the stream could not write. A
+    // picture read from JPEG data and not changed since writes those same data.
     virtual int writeThumbnail(CommandIO* io, bool raw);
     // Reads the count and the data that follow "JPEGBinaryThumbnail" (raw) or "JPEGThumbnail".
     // -1 when the picture has no size, the count is out of range or the data are cut short. Data
@@ -74,4 +83,5 @@ class vlPicture {
     int width_ = 0;
     int height_ = 0;
     std::vector<uint8_t> pixels_;
+    std::vector<uint8_t> jpeg_;  // the data the pixels were decoded from, while unchanged
 };

@@ -1,6 +1,7 @@
 #include "app/controls/lumi_shelf_panel_ui_state.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/controls/lumi_tool_shelf.h"
@@ -82,6 +83,7 @@ int LumiShelfPanelUIState::readThumbnailData(CommandIO* io, CommandEnabler* obje
         return 0;
     }
     std::memcpy(picture->pixels(), image.rgba.data(), image.rgba.size());
+    picture->keepThumbnailData(std::move(data));
     state.thumbnail = std::move(picture);
     return 0;
 }

@@ -245,7 +245,9 @@ void LumiObjectEditorPanel::attachScene(SceneX* scene) {
     if (chooser != nullptr) chooser->setImageFile(nullptr, nullptr);
     const bool on = chooser == nullptr || chooser->isImageOn();
     const bool locked = chooser != nullptr && chooser->isLocked();
-    canvas_->setTracingImage(nullptr, on, locked, false);
+    // The map of the canvas's picture stays: made anew by the state applied next, it would be
+    // listed, and saved, after the edge view's.
+    canvas_->releaseTracingImage(on, locked);
     canvas_->setTracingPlacement(Matrix4::identity());
     appliedTransform_ = NodeTransform("trs", "xyz");
     appliedPlacement_ = Matrix4::identity();

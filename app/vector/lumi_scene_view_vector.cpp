@@ -895,6 +895,17 @@ void LumiSceneViewVector::setTracingImage(const char* path, bool shown, bool loc
     drawEditing(true);
 }
 
+void LumiSceneViewVector::releaseTracingImage(bool shown, bool locked) {
+    releaseBackgroundImage(shown);
+    tracingShown_ = false;
+    tracingLocked_ = locked;
+    if (transformsTracingImage_) {
+        transformsTracingImage_ = false;
+        frame_.shown = false;
+    }
+    drawEditing(true);
+}
+
 bool AnchorSnapTargets::correction(const DynArray<Vector2>& anchors, double tolerance,
                                    Vector2* out) const {
     bool found = false;

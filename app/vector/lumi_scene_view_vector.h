@@ -436,6 +436,9 @@ class LumiSceneViewVector : public LumiSceneView {
     // The view's background picture with its chooser switches; with fit a new picture spans 200
     // units along its longer side, centred. Locking or hiding it releases it from the selection.
     void setTracingImage(const char* path, bool shown, bool locked, bool fit);
+    // Shows no tracing picture and leaves the scene's map of it be: a project just opened holds
+    // the map that its saved state, applied next, takes up again where it is listed.
+    void releaseTracingImage(bool shown, bool locked);
     bool tracingImageShown() const { return tracingShown_; }
     bool tracingImageLocked() const { return tracingLocked_; }
     // The picture's pixel size; 0 x 0 without one.

@@ -407,10 +407,11 @@ void LumiSceneView::setBackgroundImage(const char* path, const ImageThumbnail* t
         SceneMember* file = map->imageFileMember();
         map->setAlwaysMark(0);
         delete map;
-        // The picture's file goes too, unless another map still shows it.
-        if (file != nullptr && scene->findImageMapByFile(oldFile.c_str()) == nullptr) {
+        // The picture's file goes too, unless another map still shows it; that map then keeps it
+        // as long as it is kept itself, so that the file is never left behind it.
+        if (file != nullptr) {
             file->setAlwaysMark(0);
-            delete file;
+            if (scene->findImageMapByFile(oldFile.c_str()) == nullptr) delete file;
         }
     }
     if (path == nullptr) return;
@@ -420,6 +421,18 @@ void LumiSceneView::setBackgroundImage(const char* path, const ImageThumbnail* t
     if (thumbnail != nullptr) map->setThumbnail(thumbnail, true);
     if (SceneMember* file = map->imageFileMember()) file->setAlwaysMark(1);
     refer(map);
+}
+
+void LumiSceneView::releaseBackgroundImage(bool show) {
+    renderView_.useBackgroundMedia = show ? 1 : 0;
+    LumiSceneManager* manager = sceneManager();
+    RenderView* shared = manager != nullptr ? &manager->sceneRenderer().renderView() : nullptr;
+    if (shared != nullptr) shared->useBackgroundMedia = show ? 1 : 0;
+    if (shared != nullptr && shared->backgroundMedia.name() != nullptr &&
+        backgroundMapName() == shared->backgroundMedia.name()) {
+        shared->backgroundMedia = NameHandle();
+    }
+    renderView_.backgroundMedia = NameHandle();
 }
 
 const char* LumiSceneView::backgroundImagePath() const {

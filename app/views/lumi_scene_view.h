@@ -120,6 +120,9 @@ class LumiSceneView : public vlGLWindow, public ToolShelfView {
     // path replaces the map; none (or "") removes it with its image file when nothing else uses
     // that file. The thumbnail, when given, is copied.
     void setBackgroundImage(const char* path, const ImageThumbnail* thumbnail, bool show);
+    // Shows none, as setBackgroundImage with none, but leaves the map in the scene for a later
+    // setBackgroundImage to take up again or remove.
+    void releaseBackgroundImage(bool show);
     // The path of the view's background picture, or none.
     const char* backgroundImagePath() const;
     std::string backgroundMapName() const { return cameraName_ + kViewBackgroundMapSuffix; }

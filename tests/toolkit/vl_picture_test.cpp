@@ -279,6 +279,55 @@ TEST_F(VlPictureTest, DataThatDoNotDecodeLeaveThePictureAlone) {
     }
 }
 
+// Compressing decoded pixels again loses a little at every save; a picture read back and left as
+// it is writes the data it was read from, and an edit, however made, is compressed afresh.
+TEST_F(VlPictureTest, AThumbnailReadBackWritesItsDataAgainUntilItsPixelsChange) {
+    for (bool ascii : {false, true}) {
+        SCOPED_TRACE(ascii ? "hexadecimal" : "binary");
+        gAsciiSaveMode = ascii;
+        ImageRecord record;
+        record.thumbnail = std::make_unique<vlPicture>(testPicture(37, 32));
+        const std::string first = writeRecord(record, "first.txt");
+        ImageRecord reread;
+        ASSERT_EQ(readRecord(reread, "first.txt"), 0) << commandErrorText;
+        ASSERT_TRUE(reread.thumbnail);
+        const vlPicture read = *reread.thumbnail;
+        // The copies a panel keeps of its picture carry the data with them.
+        for (const vlPicture& copy : {read, vlPicture(read, -1, -1)}) {
+            reread.thumbnail = std::make_unique<vlPicture>(copy);
+            EXPECT_EQ(writeRecord(reread, "again.txt"), first);
+        }
+        struct Edit {
+            const char* name;
+            void (*apply)(vlPicture&);
+        };
+        const Edit edits[] = {
+            {"setPixel",
+             [](vlPicture& p) {
+                 p.setPixel(3, 3, {1, 1, 1, 1});
+             }},
+            {"fill",
+             [](vlPicture& p) {
+                 p.fill({1, 1, 1, 1});
+             }},
+            {"pixels", [](vlPicture& p) { std::memset(p.pixels(), 255, 16); }},
+        };
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(edit.name);
+            reread.thumbnail = std::make_unique<vlPicture>(read);
+            edit.apply(*reread.thumbnail);
+            const vlPicture& edited = *reread.thumbnail;
+            ImageRecord fresh;
+            fresh.thumbnail = std::make_unique<vlPicture>(edited.width(), edited.height());
+            std::memcpy(fresh.thumbnail->pixels(), edited.pixels(),
+                        static_cast<size_t>(edited.width()) * edited.height() * 4);
+            const std::string written = writeRecord(reread, "edited.txt");
+            EXPECT_NE(written, first);
+            EXPECT_EQ(written, writeRecord(fresh, "fresh.txt"));
+        }
+    }
+}
+
 // The JPEG inside a written record: the bytes after the count line of the binary form.
 std::string jpegOfRecord(const std::string& text) {
     const std::string key = "JPEGBinaryThumbnail\n ";

@@ -185,10 +185,14 @@ TYPED_TEST(ShelfPanelUIStateTest, ARefusedThumbnailSizeIsWarnedOf) {
     EXPECT_NE(io.firstWarning().find("60000 60000"), std::string::npos) << io.firstWarning();
 }
 
-// The thumbnail written in either form reads back at its size, and writes the same bytes again.
+// The thumbnail written in either form reads back at its size, and writes the same bytes again:
+// a picture of detail, which loses a little at every compression, keeps its saved data.
 TYPED_TEST(ShelfPanelUIStateTest, TheThumbnailReadsBackInBothForms) {
     TypeParam state;
     state.thumbnail = std::make_unique<vlPicture>(8, 6);
+    uint8_t* pixels = state.thumbnail->pixels();
+    for (int i = 0; i < 8 * 6 * 4; ++i)
+        pixels[i] = static_cast<uint8_t>(i % 4 == 3 ? 255 : i * 37 % 251);
     const bool ascii = gAsciiSaveMode;
     for (const bool hex : {true, false}) {
         SCOPED_TRACE(hex ? "hexadecimal" : "binary");
@@ -200,6 +204,10 @@ TYPED_TEST(ShelfPanelUIStateTest, TheThumbnailReadsBackInBothForms) {
         EXPECT_EQ(again.thumbnail->width(), 8);
         EXPECT_EQ(again.thumbnail->height(), 6);
         EXPECT_EQ(memoryLines(again), block);
+        // As the panel stores it: a copy of its chooser's copy of the record's picture.
+        TypeParam stored;
+        stored.thumbnail = std::make_unique<vlPicture>(vlPicture(*again.thumbnail, -1, -1));
+        EXPECT_EQ(memoryLines(stored), block);
     }
     gAsciiSaveMode = ascii;
 }

@@ -2,7 +2,8 @@
 // copies the selected letters and Control+V pastes them as new objects, one undo level that one
 // Control+Z takes back to the saved bytes; Control+D duplicates them the same way. A rubber band
 // only selects and takes no undo level. Letters traced over the view's picture keep it through a
-// save and an opening, and another picture chosen in the view; Undo takes a Trace back whole.
+// save and an opening, and another picture chosen in the view; Undo takes a Trace back whole. A
+// picture chosen in the view alone saves the same bytes each time the project is opened again.
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,70 @@ TEST_F(DrawingViewObjects, TracedLettersKeepTheirPictureOnceOpenedAgain) {
     const std::string reopened = saved();
     EXPECT_EQ(occurrences(reopened, layer), letters);
     EXPECT_EQ(imageBlocks(reopened), imageBlocks(traced));
+}
+
+// Where two saves part: the offset of the first byte that differs, with the text around it.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    const size_t from = at > 200 ? at - 200 : 0;
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+           ", first difference at " + std::to_string(at) + " after:\n" + a.substr(from, at - from);
+}
+
+// A picture chosen in the view, and nothing traced over it, saves the same bytes however often
+// the project is opened again: the view's maps keep their order and the panel's thumbnail of the
+// picture its data; so do two pictures chosen one after another, and a choice undone and redone.
+TEST_F(DrawingViewObjects, APictureChosenInTheViewSavesTheSameOnceOpenedAgain) {
+    const std::string first = std::string(FF_EXAMPLES_DIR) + "/materials-image.png";
+    const std::string second = std::string(FF_TEST_DATA_DIR) + "/images/rgba.png";
+    struct Case {
+        const char* name;
+        std::vector<std::string> pictures;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"one picture", {first}, {}},
+        {"two pictures one after another", {first, second}, {}},
+        {"undone and redone", {first}, {"ctrl+z", "ctrl+y"}},
+    };
+    const std::string title = get(std::string(FF_EXAMPLES_DIR) + "/title.vlp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stopProgram();
+        put(path("p.vlp"), title);
+        start();
+        ASSERT_TRUE(findWindow(true)) << "no main window";
+        ASSERT_TRUE(still());
+        // Panel > Object Drawing, then the shelf's background picture.
+        ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(156, 9) + " mousedown 1", "mouseup 1",
+                                         "mousemove " + at(200, 111) + " click 1"}));
+        for (const std::string& picture : c.pictures) {
+            ASSERT_NO_FATAL_FAILURE(settled({"mousemove " + at(336, 74) + " click 1"}));
+            ASSERT_FALSE(shownWindow("Select An Image", 30000).empty()) << "no picture chooser";
+            ASSERT_NO_FATAL_FAILURE(xdotool("type --delay 20 '" + picture + "'"));
+            ASSERT_NO_FATAL_FAILURE(xdotool("key Return"));
+            ASSERT_TRUE(noWindowNamed("Select An Image"));
+            ASSERT_TRUE(still());
+        }
+        for (const std::string& keys : c.keys)
+            ASSERT_NO_FATAL_FAILURE(key(keys));
+        const std::string saving = saved();
+        ASSERT_FALSE(saving.empty()) << "Control+S saved nothing";
+        ASSERT_NE(saving.find("JPEGBinaryThumbnail"), std::string::npos);
+        EXPECT_NE(saving.find("image \"" + c.pictures.back() + "\"\n"), std::string::npos);
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE("opened " + std::to_string(opening) + " times");
+            stopProgram();
+            start();
+            ASSERT_TRUE(findWindow(true)) << "no main window";
+            ASSERT_TRUE(still());
+            const std::string again = saved();
+            ASSERT_FALSE(again.empty()) << "Control+S saved nothing";
+            EXPECT_TRUE(again == saving) << firstDifference(saving, again);
+        }
+    }
 }
 
 [[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();

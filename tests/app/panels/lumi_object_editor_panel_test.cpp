@@ -348,6 +348,47 @@ TEST_F(ObjectEditorPanelTest, TheChosenPictureIsTracedSavedAndTransferred) {
     EXPECT_EQ(undoLevels(), levels + 1);
 }
 
+// A project opened with a picture in the panel holds the maps of both views; the panel made for
+// it and given its saved state takes them up where they are listed, so that the project saves as
+// it was read. A state without the picture lets the canvas's map go.
+TEST_F(ObjectEditorPanelTest, AnOpenedProjectsPictureMapsKeepTheirPlace) {
+    const std::string png = std::string(FF_TEST_DATA_DIR) + "/images/palette.png";
+    vlBackgroundChooser* chooser = panel_->toolShelf()->backgroundChooser();
+    ASSERT_NE(chooser, nullptr);
+    chooser->setImageFile(&png, nullptr);
+    vlEvent chosen;
+    chosen.id = 25;
+    chosen.value = vlBackgroundChooser::kImageId;
+    panel_->toolShelf()->onCommand(chosen);
+    const auto maps = [this] {
+        std::vector<std::string> names;
+        for (int i = 0; i < scene()->imageMapCount(); ++i)
+            names.emplace_back(scene()->imageMap(i)->name());
+        return names;
+    };
+    const std::vector<std::string> chosenMaps = maps();
+    ASSERT_EQ(chosenMaps,
+              (std::vector<std::string>{"|VectorCanvasCam_BKGDIMG", "|VectorEdgeCam_BKGDIMG"}));
+    LumiObjectEditorPanelUIState state;
+    panel_->saveUIState(state);
+    for (const bool withPicture : {true, false}) {
+        SCOPED_TRACE(withPicture ? "with the picture" : "without");
+        if (!withPicture) panel_->captureUIState(state);
+        panel_.reset();
+        panel_ = std::make_unique<LumiObjectEditorPanel>(vlRect(0, 0, kWidth, kHeight), nullptr);
+        panel_->applyUIState(state);
+        if (withPicture) {
+            EXPECT_EQ(maps(), chosenMaps);
+            ASSERT_NE(panel_->canvas()->backgroundImagePath(), nullptr);
+            EXPECT_EQ(panel_->canvas()->backgroundImagePath(), png);
+            EXPECT_TRUE(panel_->canvas()->tracingImageShown());
+        } else {
+            EXPECT_EQ(scene()->findImageMap("|VectorCanvasCam_BKGDIMG"), nullptr);
+            EXPECT_FALSE(panel_->canvas()->tracingImageShown());
+        }
+    }
+}
+
 TEST_F(ObjectEditorPanelTest, SavingWithoutAPictureWritesAnEmptyNameAndNoThumbnail) {
     LumiObjectEditorPanelUIState state;
     state.backgroundImage = "/old/picture.png";

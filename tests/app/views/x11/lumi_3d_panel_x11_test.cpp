@@ -25,6 +25,7 @@
 #include "app/views/tool_numbers.h"
 #include "app/views/view_manipulator.h"
 #include "core/alert_message.h"
+#include "materials/images/image_map.h"
 #include "materials/material_x.h"
 #include "objects/object_p.h"
 #include "platform/cursor.h"
@@ -1933,6 +1934,26 @@ TEST_F(SceneViewTest, TheBackgroundPictureLivesInTheSceneUnderTheCamerasName) {
     EXPECT_EQ(scene().findImageMap("|CamTop_BKGDIMG"), nullptr);
     EXPECT_EQ(view->backgroundImagePath(), nullptr);
     EXPECT_STREQ(view->renderView().backgroundMedia.name(), "");
+}
+
+// Another picture in a view keeps the old picture's file while another map shows it, and no
+// longer: a file that nothing shows is not written, as the project opened again has none.
+TEST_F(SceneViewTest, AnOldPicturesFileIsWrittenWhileAMapShowsItAndNoLonger) {
+    LumiSceneView other(vlRect(10, 170, 110, 240), host.get(), 9, "|CamTop", false, true, false);
+    auto* letters = new ImageMap(&scene(), "Trace ImageMap.1");
+    letters->setImageFileName("/pictures/sky.png");
+    ASSERT_EQ(scene().imageFileCount(), 1);
+    SceneMember* sky = scene().imageFile(0);
+    view->setBackgroundImage("/pictures/sky.png", nullptr, true);
+    other.setBackgroundImage("/pictures/sky.png", nullptr, true);
+    view->setBackgroundImage("/pictures/sea.png", nullptr, true);
+    scene().markForWrite(1, true);
+    EXPECT_NE(sky->isMarked(), 0) << "the other view still shows it";
+    other.setBackgroundImage("/pictures/sea.png", nullptr, true);
+    ASSERT_EQ(scene().imageFileCount(), 2) << "the letters' map still shows it";
+    delete letters;
+    scene().markForWrite(1, true);
+    EXPECT_EQ(sky->isMarked(), 0) << "written with nothing to show it";
 }
 
 // A view without a picture, told to show none (the drawing view as a project opens), leaves the
