@@ -466,6 +466,8 @@ TEST(ElementHierarchyTest, RaysThatAreNotFiniteMeetNothing) {
         {"a NaN origin", {nan, 0.0, -30.0}, {0.0, 0.0, 1.0}},
         {"an infinite direction", {0.0, 0.0, -30.0}, {0.0, 0.0, inf}},
         {"an origin past the floats", {0.0, 0.0, -1e39}, {0.0, 0.0, 1.0}},
+        // Half a float's step past the largest float: the tie rounds to the infinity.
+        {"an origin rounding to the floats' end", {0.0, 0.0, -0x1.ffffffp+127}, {0.0, 0.0, 1.0}},
     };
     std::vector<bool> walks{false};
     if (ElementHierarchy::wideWalkAvailable()) walks.push_back(true);
