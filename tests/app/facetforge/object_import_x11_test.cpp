@@ -58,6 +58,16 @@ class ObjectImports : public ProgramWindowTest {
         ASSERT_FALSE(chooser.empty()) << "no chooser opened";
         ASSERT_NO_FATAL_FAILURE(chooseTyped(chooser, typed));
     }
+    // The 3D Preview shelf's background picture chosen through its chooser.
+    void chooseBackground(const std::string& picture) {
+        const std::vector<std::string> shown = programWindows();
+        ASSERT_NO_FATAL_FAILURE(clickAt(375, 70));
+        const std::string chooser = newWindow(shown);
+        ASSERT_FALSE(chooser.empty()) << "no picture chooser";
+        ASSERT_NO_FATAL_FAILURE(chooseTyped(chooser, picture));
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_NO_FATAL_FAILURE(pointerInside());
+    }
     // The template question that follows a chosen picture, answered with its first button (Yes:
     // the Material Editor's material is the template).
     void answerTemplateQuestion() {
@@ -447,16 +457,7 @@ TEST_F(ObjectImports, AnImportedPictureSavesTheSameOnceOpenedAgain) {
         put(path("p.vlp"), title);
         start();
         ASSERT_NO_FATAL_FAILURE(pointerInside());
-        if (c.background) {
-            // The 3D Preview shelf's background picture.
-            const std::vector<std::string> shown = programWindows();
-            ASSERT_NO_FATAL_FAILURE(clickAt(375, 70));
-            const std::string chooser = newWindow(shown);
-            ASSERT_FALSE(chooser.empty()) << "no picture chooser";
-            ASSERT_NO_FATAL_FAILURE(chooseTyped(chooser, picture));
-            ASSERT_TRUE(waitForIdle());
-            ASSERT_NO_FATAL_FAILURE(pointerInside());
-        }
+        if (c.background) ASSERT_NO_FATAL_FAILURE(chooseBackground(picture));
         for (int i = 0; i < c.imports; ++i) {
             ASSERT_NO_FATAL_FAILURE(chooseThrough("ctrl+shift+i", picture));
             ASSERT_NO_FATAL_FAILURE(answerTemplateQuestion());
@@ -491,13 +492,7 @@ TEST_F(ObjectImports, AMaterialDuplicatedWithItsPictureSavesTheSameOnceOpenedAga
     start();
     ASSERT_NO_FATAL_FAILURE(pointerInside());
     // The 3D Preview shelf's background picture, then the picture imported.
-    const std::vector<std::string> shown = programWindows();
-    ASSERT_NO_FATAL_FAILURE(clickAt(375, 70));
-    const std::string chooser = newWindow(shown);
-    ASSERT_FALSE(chooser.empty()) << "no picture chooser";
-    ASSERT_NO_FATAL_FAILURE(chooseTyped(chooser, picture));
-    ASSERT_TRUE(waitForIdle());
-    ASSERT_NO_FATAL_FAILURE(pointerInside());
+    ASSERT_NO_FATAL_FAILURE(chooseBackground(picture));
     ASSERT_NO_FATAL_FAILURE(chooseThrough("ctrl+shift+i", picture));
     ASSERT_NO_FATAL_FAILURE(answerTemplateQuestion());
     // Opened again with the imported material in the Material Editor.
