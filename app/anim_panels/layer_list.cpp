@@ -156,13 +156,9 @@ Object* LumiLayerList::currentObject() const {
 int LumiLayerList::takeUndoLevel() const {
     SceneX* s = scene();
     if (s == nullptr) return -1;
-    // Copies of the objects and tracks: undo puts back their parents and members as they were.
-    DynArray<SceneMember*> content(0, 10);
-    collectSceneContent(s, content);
-    DynArray<SceneMember*> members(content.count() + 1, 10);
-    for (int i = 0; i < content.count() && content[i] != nullptr; ++i)
-        members.append(content[i]);
-    return members.count() > 0 ? checkpointMemberList(members, false) : -1;
+    // The scene's content, as the other edits record it: copies of the objects and tracks alone
+    // put the letters back beside the outlines their text still held, under new outline names.
+    return checkpointSceneContent(s, true);
 }
 
 // --- filling ---

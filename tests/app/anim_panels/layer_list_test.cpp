@@ -395,6 +395,43 @@ TEST_F(LayerListTest, AnAcceptedDropIsOneUndoLevelThatRestoresTheHierarchy) {
     EXPECT_EQ(parentName(scene->findObject("B")), "Objects");
 }
 
+// A text dropped into a null: Undo gives back the scene as it was written before the drop and Redo
+// the scene of the drop. A level of copies of the objects and tracks brought the letters back
+// beside the outlines their text still held, under new outline names, each step anew.
+TEST_F(LayerListTest, UndoAndRedoOfATextDroppedIntoANullGiveBackTheWrittenScene) {
+    Object* textNull = ObjectP::createNullObject(scene.get(), "T", 1);
+    TextBlock* block = text_scene::makeCharacterText(*scene, u"ab");
+    ASSERT_NE(block, nullptr);
+    Object* null = ObjectP::createNullObject(scene.get(), "Null.1", 0);
+    ASSERT_NE(objectTrack("Objects", {textNull, null}), nullptr);
+    scene->clearSelection(false);
+    open();
+    manager.updateAnimation(-1, true, 0, true);
+    scene->setWriteAll(true);
+    char folder[] = "/tmp/ff_drop_undo_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    int saves = 0;
+    const auto written = [&] {
+        const std::string file = std::string(folder) + "/" + std::to_string(++saves) + ".vlscene";
+        EXPECT_EQ(writeSceneFile(file.c_str(), scene.get()), 0);
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    select({textNull});
+    const std::string before = written();
+    drag(nameOf(rowOf(textNull)), nameOf(rowOf(null)));
+    ASSERT_EQ(parentName(textNull), "Null.1") << alert();
+    const std::string dropped = written();
+    DynArray<SceneMember*> restored(0, 10);
+    ASSERT_GE(undoStep(scene.get(), restored), 0);
+    manager.updateAnimation(-1, true, 0, true);
+    EXPECT_TRUE(written() == before) << "undo; see " << folder << "/" << saves;
+    ASSERT_GE(redoStep(scene.get(), restored), 0);
+    manager.updateAnimation(-1, true, 0, true);
+    EXPECT_TRUE(written() == dropped) << "redo; see " << folder << "/" << saves;
+    if (!HasFailure()) std::filesystem::remove_all(folder);
+}
+
 TEST_F(LayerListTest, GroupingAcrossTracksIsRefused) {
     a = sphere("A", 0);
     b = sphere("B", 10);
