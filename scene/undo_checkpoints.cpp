@@ -11,6 +11,7 @@
 
 #include "core/name_handle.h"
 #include "scene/object.h"
+#include "scene/root.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_member.h"
 #include "scene/scene_x.h"
@@ -197,6 +198,7 @@ constexpr int kOrderedLists[] = {
     SceneX::kImageMapList, SceneX::kImageFileList, SceneX::kObjectStyleList,
 };
 
+// With the order, the node each object hangs below, which the snapshot's copies do not keep.
 void recordListOrder(SceneX* scene, UndoSlot& level) {
     level.listOrder.clear();
     for (int list : kOrderedLists) {
@@ -206,6 +208,14 @@ void recordListOrder(SceneX* scene, UndoSlot& level) {
         for (const SceneMember* member : members)
             order.emplace_back(member->name());
         level.listOrder.emplace_back(list, std::move(order));
+    }
+    level.parents.clear();
+    const Root* root = scene->root();
+    for (int i = 0; i < scene->objectCount(); ++i) {
+        const Object* object = scene->object(i);
+        const DAGNode* parent = object->parent();
+        if (parent != nullptr && parent != root)
+            level.parents.emplace_back(object->name(), parent->name());
     }
 }
 
@@ -487,11 +497,13 @@ void UndoAction::keep() {
     const int argument = spare->argument;
     std::vector<std::unique_ptr<UndoSideValue>> sides = std::move(spare->sides);
     std::vector<std::pair<int, std::vector<std::string>>> listOrder = std::move(spare->listOrder);
+    std::vector<std::pair<std::string, std::string>> parents = std::move(spare->parents);
     history->setSlot(index, kind, argument, spare->releaseContent());
     record->keep = keepFlag;
     record->names = std::move(names);
     record->sides = std::move(sides);
     record->listOrder = std::move(listOrder);
+    record->parents = std::move(parents);
     history->advance();
     UndoAction::levelTaken();
 }

@@ -16,5 +16,6 @@ void UndoSlot::clearContent() {
 SceneX* UndoSlot::releaseContent() {
     names = DynArray<NameHandle>(0, 10);
     listOrder.clear();
+    parents.clear();
     return std::exchange(snapshot, nullptr);
 }

@@ -35,11 +35,12 @@ class UndoSlot {
 
     // Releases the names, deletes the snapshot and the side values; kind, argument and keep stay.
     void clearContent();
-    // Releases the names and the list order and hands the snapshot to the caller without
-    // deleting it.
+    // Releases the names, the list order and the parents and hands the snapshot to the caller
+    // without deleting it.
     SceneX* releaseContent();
     bool isEmpty() const {
-        return snapshot == nullptr && names.isEmpty() && sides.empty() && listOrder.empty();
+        return snapshot == nullptr && names.isEmpty() && sides.empty() && listOrder.empty() &&
+               parents.empty();
     }
 
     int kind = kEmptyKind;
@@ -56,4 +57,7 @@ class UndoSlot {
     // named members refer to (materials, profiles, styles, cameras, lights, pictures), the names
     // in the order the list had when the level was recorded.
     std::vector<std::pair<int, std::vector<std::string>>> listOrder;
+    // A scene-content level: each object that hung below another node then, with that node's
+    // name. The snapshot's copies all hang under its own root, so this is the only record of it.
+    std::vector<std::pair<std::string, std::string>> parents;
 };

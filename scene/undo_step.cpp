@@ -199,13 +199,16 @@ class StepApplier {
         const DynArray<NameHandle>& names = level_->names;
         int i = 0;
         std::unordered_set<std::string> kept;
+        std::unordered_set<std::string> madeAgain;
         for (; i < names.count(); ++i) {
             auto* member = static_cast<SceneMember*>(names[i].target());
             if (member == nullptr) break;
             kept.insert(member->name());
+            if (scene_->findMember(member->name()) == nullptr) madeAgain.insert(member->name());
             mergeMember(scene_, member, 4, nullptr);
         }
         removeMembersNotIn(kept);
+        hangUnderRecordedParents(madeAgain);
         // The lights made since go as the objects made since do (a new light track's light).
         for (const std::string& name : lightsMade)
             if (SceneMember* light = scene_->findMember(name.c_str())) deleteSceneMember(light);
@@ -221,6 +224,22 @@ class StepApplier {
         }
         scene_->normalizeSelection();
         return kUndoResultContent;
+    }
+
+    // An object made again hangs under the root, as every new node does, and its track puts it
+    // back under its node only while it has a pose to evaluate: it goes under the node it hung
+    // below when the level was recorded, which may have come back with it, keeping its own
+    // placement.
+    void hangUnderRecordedParents(const std::unordered_set<std::string>& madeAgain) {
+        for (const auto& [childName, parentName] : level_->parents) {
+            if (madeAgain.count(childName) == 0) continue;
+            Object* child = scene_->findObject(childName.c_str());
+            auto* parent = dynamic_cast<DAGNode*>(scene_->findMember(parentName.c_str()));
+            if (child == nullptr || parent == nullptr || child->parent() == parent) continue;
+            const NodeTransform local = child->localTransform();
+            child->setParentByName(parent->name());
+            if (child->parent() == parent) child->localTransform() = local;
+        }
     }
 
     // The warps the tracks bound to the objects go with the tracks: an object restored in place

@@ -140,6 +140,46 @@ TEST(UndoContent, AnObjectMadeAfterTheLevelGoesOnUndo) {
     EXPECT_NE(scene.findMember("E"), nullptr);
 }
 
+// An object made again hangs under the node it hung below when the level was recorded, with its
+// own placement, also when that node comes back in the same step: the copies all start under the
+// root, and a track without a pose never put them back.
+TEST(UndoContent, AnObjectMadeAgainHangsUnderItsNodeAgain) {
+    const struct {
+        const char* label;
+        bool nodeGoesToo;
+    } cases[] = {
+        {"the object alone", false},
+        {"the object and its node", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        UndoClasses classes;
+        SceneX scene;
+        buildAnimatedScene(scene);
+        UndoObject* node = addObject(scene, "Node");
+        node->localTransform().setTranslate(10.0, 0.0, 0.0);
+        UndoObject* held = addObject(scene, "Held");
+        held->reparent(node->nameHandle());
+        held->localTransform().setTranslate(0.0, 5.0, 0.0);
+        const std::string before = sceneText(scene);
+        ASSERT_EQ(checkpointSceneContentBeforeDelete(&scene, true), 0);
+        deleteSceneMember(held);
+        if (c.nodeGoesToo) deleteSceneMember(node);
+        const std::string after = sceneText(scene);
+
+        EXPECT_EQ(undo(scene), 12);
+        EXPECT_EQ(sceneText(scene), before);
+        auto* back = static_cast<UndoObject*>(scene.findMember("Held"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->parent(), dynamic_cast<DAGNode*>(scene.findMember("Node")));
+        EXPECT_EQ(back->localTransform().translate().y, 5.0);
+        EXPECT_EQ(redo(scene), 12);
+        EXPECT_EQ(sceneText(scene), after);
+        EXPECT_EQ(undo(scene), 12);
+        EXPECT_EQ(sceneText(scene), before);
+    }
+}
+
 // A light made after the level (a new light track's) goes on undo, as an object made since does,
 // and comes back on redo, also where nothing made since uses it; a light the level knew stays.
 TEST(UndoContent, ALightMadeAfterTheLevelGoesOnUndoAndComesBackOnRedo) {

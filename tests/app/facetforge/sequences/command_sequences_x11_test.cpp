@@ -718,6 +718,7 @@ TEST_F(CommandSequences, FoundSequencesKeepTheUsersWork) {
         {45141, {"primitive", "cut", "clear", "paste", "clear", "paste"}},
         {46108, {"flag", "group", "frame", "duplicate", "material"}},
         {47223, {"lathe", "deselect", "select all", "duplicate", "material"}},
+        {47228, {"ruler", "primitive", "delete", "undo", "save", "delete"}},
     };
     for (const auto& sequence : found) {
         SCOPED_TRACE(sequence.named.back());
