@@ -457,7 +457,9 @@ TEST_F(ObjectImports, AnImportedPictureSavesTheSameOnceOpenedAgain) {
         put(path("p.vlp"), title);
         start();
         ASSERT_NO_FATAL_FAILURE(pointerInside());
-        if (c.background) ASSERT_NO_FATAL_FAILURE(chooseBackground(picture));
+        if (c.background) {
+            ASSERT_NO_FATAL_FAILURE(chooseBackground(picture));
+        }
         for (int i = 0; i < c.imports; ++i) {
             ASSERT_NO_FATAL_FAILURE(chooseThrough("ctrl+shift+i", picture));
             ASSERT_NO_FATAL_FAILURE(answerTemplateQuestion());
